@@ -21,6 +21,8 @@
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -1052,24 +1054,21 @@ Protection::UploadAdmission AppModel::personalUploadAdmission()
 
 // ---- preview warm-up --------------------------------------------------------
 
-void AppModel::warmPreviews(const QString& libraryFolder)
+QList<std::pair<QString, double>> AppModel::previewRequests(const QString& libraryFolder,
+                                                           const QList<kelvast::Trip>& trips,
+                                                           const kelvast::TripArrangement& arrangement)
 {
-    if (m_previewWarmup) {
-        m_previewWarmup->cancelled = true;
-        m_previewWarmup.reset();
-    }
-    const QList<kelvast::Trip>& trips = m_library->trips();
-    auto warmup = std::make_shared<PreviewWarmup>();
+    QList<std::pair<QString, double>> requests;
     const auto urlOf = [&libraryFolder](const kelvast::LibraryFile& file) { return file.path.url(libraryFolder); };
 
-    const kelvast::ArrangedLibrary arranged = m_library->arrangement().apply(trips);
+    const kelvast::ArrangedLibrary arranged = arrangement.apply(trips);
     for (const kelvast::Trip& trip : trips) {
         const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip);
         if (!cover)
             continue;
         if (const auto url = urlOf(*cover))
             for (const double side : coverSides)
-                warmup->requests.append({*url, side});
+                requests.append({*url, side});
     }
 
     const kelvast::Trip* newest = nullptr;
@@ -1088,13 +1087,41 @@ void AppModel::warmPreviews(const QString& libraryFolder)
         for (const QList<kelvast::LibraryFile>* files : {&newest->photos, &newest->videos})
             for (const kelvast::LibraryFile& file : *files)
                 if (const auto url = urlOf(file))
-                    warmup->requests.append({*url, gridSide});
+                    requests.append({*url, gridSide});
     }
 
-    if (warmup->requests.isEmpty())
-        return;
+    return requests;
+}
+
+void AppModel::warmPreviews(const QString& libraryFolder)
+{
+    if (m_previewWarmup) {
+        m_previewWarmup->cancelled = true;
+        m_previewWarmup.reset();
+    }
+    // The requests are made on the pool from the shared lists (a pass over
+    // the adventures and the newest one's files); only the newest warm-up
+    // takes them, whole.
+    auto warmup = std::make_shared<PreviewWarmup>();
     m_previewWarmup = warmup;
-    queued([warmup](AppModel& model) { model.warmNext(warmup); });
+    const QPointer<AppModel> weak(this);
+    QThreadPool::globalInstance()->start(
+        [weak, warmup, libraryFolder, trips = m_library->trips(), arrangement = m_library->arrangement()] {
+            QList<std::pair<QString, double>> requests = previewRequests(libraryFolder, trips, arrangement);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, warmup, requests = std::move(requests)]() mutable {
+                    if (!weak || warmup->cancelled || weak->m_previewWarmup != warmup)
+                        return;
+                    if (requests.isEmpty()) {
+                        weak->m_previewWarmup.reset();
+                        return;
+                    }
+                    warmup->requests = std::move(requests);
+                    weak->queued([warmup](AppModel& model) { model.warmNext(warmup); });
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void AppModel::warmNext(const std::shared_ptr<PreviewWarmup>& warmup)

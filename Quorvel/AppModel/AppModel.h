@@ -607,6 +607,10 @@ public:
     /// sizes, then the newest adventure's recordings in the grid size, one
     /// image at a time. Cancels a running warm-up; returns at once.
     void warmPreviews(const QString& libraryFolder);
+    /// The warm-up's requests in their order, for any thread.
+    static QList<std::pair<QString, double>> previewRequests(const QString& libraryFolder,
+                                                             const QList<kelvast::Trip>& trips,
+                                                             const kelvast::TripArrangement& arrangement);
     bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
 
     /// The facts smart-collection rules are evaluated against, gathered from

@@ -8,10 +8,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -98,8 +101,12 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
         m_task.cancel();
 
     const QString ledger = ledgerPath(root);
-    const QList<Entry> entries = entriesOf(trips);
-    const int total = int(entries.size());
+    // The entries are made on the build's thread from the shared list; the
+    // GUI thread only counts the adventures' media.
+    qsizetype media = 0;
+    for (const kelvast::Trip& trip : trips)
+        media += trip.photos.size() + trip.videos.size();
+    const int total = int(media);
     const quint64 run = ++m_run;
     setProgress(Progress{0, total});
 
@@ -117,8 +124,8 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
     };
     m_task = kelvast::runDetached(
         kelvast::TaskPriority::utility,
-        [root, entries, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
-            return build(root, entries, ledger, reporter, [&stop] { return stop.requested(); }, readers);
+        [root, trips, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
+            return build(root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
         });
     kelvast::whenFinished(this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) {
         finished(run, key, future);
@@ -136,8 +143,11 @@ void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::o
     const std::optional<Built> built = future.result();
     if (!built || m_key != key)
         return;
-    m_signals = built->signals_;
-    m_hashes = built->hashes;
+    // The tables shown until now are let go on the pool, not here.
+    auto old = std::make_shared<std::pair<QHash<kelvast::RelativePath, kelvast::EditSignals>,
+                                          QHash<kelvast::RelativePath, kelvast::PerceptualHash>>>(
+        std::exchange(m_signals, built->signals_), std::exchange(m_hashes, built->hashes));
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
     setIndex(built->index);
     setReady(true);
 }

@@ -117,8 +117,7 @@ CardSession::CardSession(const MountedVolume& volume, const kelvast::CameraCard&
 {
     if (!m_environment.timeZone)
         m_environment.timeZone = [] { return QTimeZone::systemTimeZone(); };
-    const QString id = volume.uuid ? *volume.uuid : QStringLiteral("name:") + volume.name;
-    identity = CardIdentity::make(id, volume.name, card.items);
+    identity = volume.identityOf(card);
     refresh();
     readDeviceName();
 }

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace quorvel {
 
@@ -72,6 +74,35 @@ ThumbnailCache& ThumbnailCache::shared()
     }();
     return *instance;
 }
+
+/// The stamps of one state of the library, made from its shared file list
+/// once, by the first pool job that asks (or the one `updateStamps` starts).
+class ThumbnailCache::StampTable {
+public:
+    StampTable(const QList<kelvast::LibraryFile>& files, const QString& root) : m_files(files), m_root(root) {}
+
+    std::optional<QString> stamp(const QString& path) const
+    {
+        std::call_once(m_built, [this] { build(); });
+        const auto found = m_stamps.constFind(path);
+        return found == m_stamps.cend() ? std::nullopt : std::optional(*found);
+    }
+
+private:
+    void build() const
+    {
+        m_stamps.reserve(m_files.size());
+        const QString base = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
+        for (const auto& file : std::as_const(m_files))
+            m_stamps.insert(base + file.path.string(), stampOf(file.size, file.modified));
+        m_files.clear();
+    }
+
+    mutable QList<kelvast::LibraryFile> m_files;
+    QString m_root;
+    mutable std::once_flag m_built;
+    mutable QHash<QString, QString> m_stamps;
+};
 
 ThumbnailCache::ThumbnailCache(const QString& folder, Limits limits, QObject* parent)
     : QObject(parent), m_folder(folder), m_limits(limits)
@@ -221,9 +252,9 @@ void ThumbnailCache::image(const QString& path, double side, QObject* context, R
 void ThumbnailCache::run(const QString& path, int side, bool fellBack)
 {
     const QString key = memoryKey(path, side);
-    const std::optional<QString> known = m_stamps.contains(path) ? std::optional(m_stamps.value(path)) : std::nullopt;
     const QString folder = m_folder;
-    m_pool.start([this, path, side, key, known, folder, fellBack] {
+    m_pool.start([this, path, side, key, table = m_stamps, folder, fellBack] {
+        const std::optional<QString> known = table ? table->stamp(path) : std::nullopt;
         const std::optional<QString> stamp = known ? known : readStamp(path);
         if (!stamp) {
             QMetaObject::invokeMethod(
@@ -297,10 +328,10 @@ void ThumbnailCache::preview(const QString& path, QObject* context, Result done)
     for (int s : previewLadder())
         if (const QImage* hit = m_cache.object(memoryKey(path, s)))
             inMemory.insert(s, *hit);
-    const std::optional<QString> known = m_stamps.contains(path) ? std::optional(m_stamps.value(path)) : std::nullopt;
     QPointer<QObject> guard(context);
-    m_pool.start([this, path, known, inMemory, guard, done = std::move(done)] {
+    m_pool.start([this, path, table = m_stamps, inMemory, guard, done = std::move(done)] {
         std::optional<QImage> result;
+        const std::optional<QString> known = table ? table->stamp(path) : std::nullopt;
         std::optional<QString> stamp = known ? known : readStamp(path);
         if (stamp) {
             for (int s : previewLadder()) {
@@ -365,12 +396,19 @@ void ThumbnailCache::renderKept(QCache<QString, QImage>& kept, const QString& ke
 
 void ThumbnailCache::updateStamps(const QList<kelvast::LibraryFile>& files, const QString& root)
 {
-    QHash<QString, QString> stamps;
-    stamps.reserve(files.size());
-    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    for (const auto& file : files)
-        stamps.insert(base + file.path.string(), stampOf(file.size, file.modified));
-    m_stamps = std::move(stamps);
+    // The GUI thread only swaps the tables: the new one is built on the
+    // pool, and the old one is let go there too.
+    auto table = std::make_shared<const StampTable>(files, root);
+    std::shared_ptr<const StampTable> old = std::exchange(m_stamps, table);
+    m_pool.start([table = std::move(table), old = std::move(old)]() mutable {
+        old.reset();
+        table->stamp(QString());
+    });
+}
+
+std::optional<QString> ThumbnailCache::knownStamp(const QString& path) const
+{
+    return m_stamps ? m_stamps->stamp(path) : std::nullopt;
 }
 
 qint64 ThumbnailCache::prune(const QString& folder, qint64 above, qint64 downTo)

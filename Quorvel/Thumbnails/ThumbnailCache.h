@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -77,7 +78,13 @@ public:
     void fullImage(const QString& path, QObject* context, Result done);
     static constexpr int fullSide = 8192;
     /// Stamps of the library's files: root + "/" + relative path → stamp.
+    /// Returns at once: the table is built on the cache's pool from the
+    /// shared list, and every request made from now on reads this table (a
+    /// request that comes before it is built waits for it on the pool).
     void updateStamps(const QList<kelvast::LibraryFile>& files, const QString& root);
+    /// The stamp the library's table knows for `path`; waits for the table
+    /// to be built. For tests.
+    std::optional<QString> knownStamp(const QString& path) const;
 
     /// Deletes the oldest JPEG files while the folder holds more than
     /// `above` bytes, down to at most `downTo`. Returns the bytes left.
@@ -105,6 +112,7 @@ public:
 
 private:
     struct Job;
+    class StampTable;
     void run(const QString& path, int side, bool fallback);
     void finish(const QString& key, std::optional<QImage> image, bool fellBack, const QString& path, int side);
     void deliver(const QString& key, const std::optional<QImage>& image);
@@ -116,7 +124,8 @@ private:
     QCache<QString, QImage> m_cache;
     QCache<QString, QImage> m_large;
     QCache<QString, QImage> m_viewer;
-    QHash<QString, QString> m_stamps;
+    /// The newest table; never read or released on the GUI thread.
+    std::shared_ptr<const StampTable> m_stamps;
     QHash<QString, QList<std::pair<QPointer<QObject>, Result>>> m_waiting;
     QThreadPool m_pool;
     std::atomic<int> m_renders{0};

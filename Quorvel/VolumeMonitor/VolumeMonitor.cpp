@@ -166,6 +166,8 @@ std::optional<MountedVolume> VolumeMonitor::makeVolume(const kelvast::platform::
     case kelvast::CardScanner::Access::readable:
         try {
             volume.card = kelvast::CardScanner::scan(volume.url, limit);
+            if (volume.card)
+                volume.cardIdentity = kelvast::CardIdentity::make(volume.cardId(), volume.name, volume.card->items);
         } catch (const std::exception&) {
             // Too many entries, or the walk failed: listed without a card.
             volume.card.reset();
@@ -178,6 +180,24 @@ std::optional<MountedVolume> VolumeMonitor::makeVolume(const kelvast::platform::
         break;
     }
     return volume;
+}
+
+kelvast::CardIdentity MountedVolume::identityOf(const kelvast::CameraCard& scanned) const
+{
+    // The scan's identity counts only for the volume's own list (the same
+    // shared items) with this volume's id and name, and only while its
+    // counts still match that list: a copy of the volume whose card was
+    // changed afterwards gets an identity made anew.
+    if (cardIdentity && card && card->items.constData() == scanned.items.constData()
+        && card->items.size() == scanned.items.size() && cardIdentity->files == scanned.items.size()
+        && cardIdentity->id == cardId() && cardIdentity->name == name) {
+        qint64 bytes = 0;
+        for (const kelvast::CardItem& item : scanned.items)
+            bytes += item.size;
+        if (bytes == cardIdentity->bytes)
+            return *cardIdentity;
+    }
+    return kelvast::CardIdentity::make(cardId(), name, scanned.items);
 }
 
 void VolumeMonitor::sortByName(QList<MountedVolume>& volumes)

@@ -9,6 +9,7 @@
 // older ones are dropped. Which volumes the system lists, and their names and
 // kinds, come from platform/VolumeWatch (docs/volume-monitor.md).
 
+#include "ingest/CardReleaseBook.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeIdentity.h"
 
@@ -42,6 +43,16 @@ struct MountedVolume {
     std::optional<kelvast::CameraCard> card;
     std::optional<qint64> totalBytes;
     std::optional<qint64> availableBytes;
+    /// The identity of `card`, made with it on the scan's thread (a pass over
+    /// every file); absent when the volume was listed without one.
+    std::optional<kelvast::CardIdentity> cardIdentity = std::nullopt;
+
+    /// The id a card on this volume is known by: its UUID, else "name:" and
+    /// its name.
+    QString cardId() const { return uuid ? *uuid : QStringLiteral("name:") + name; }
+    /// The identity of `card` on this volume: the one made by the scan when
+    /// it belongs to this very card, else made now.
+    kelvast::CardIdentity identityOf(const kelvast::CameraCard& card) const;
 
     bool operator==(const MountedVolume&) const = default;
 };

@@ -1335,6 +1335,13 @@ protected:
         for (int i = 0; i < 200; ++i)
             QCoreApplication::processEvents();
     }
+    /// The warm-up's requests are made on the pool: waits until it ended.
+    void warmedUp() { ASSERT_TRUE(waitFor([this] { return !model->isWarmingPreviews(); })); }
+    /// Waits until `count` requests were made.
+    void requested(qsizetype count)
+    {
+        ASSERT_TRUE(waitFor([this, count] { return requests.size() >= count; }));
+    }
     QList<std::pair<QString, double>> requests;
     QList<std::function<void()>> pending;
 };
@@ -1352,7 +1359,7 @@ TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
     services->library->setTrips(trips);
     services->library->setReady(QStringLiteral("/lib"), 5);
     model->libraryChanged();
-    settle();
+    warmedUp();
 
     ASSERT_EQ(requests.size(), 53);
     for (int i = 0; i < 50; ++i) {
@@ -1372,13 +1379,14 @@ TEST_F(PreviewWarmupTest, UndatedAdventuresAreNeverNewestAndAnEmptyLibraryAsksNo
     record(true);
     services->library->setTrips({adventure("Alt", std::nullopt), adventure("Neu", 2), adventure("Auch", std::nullopt)});
     model->warmPreviews(QStringLiteral("/lib"));
-    settle();
+    warmedUp();
     ASSERT_EQ(requests.size(), 16);
     EXPECT_EQ(requests.last(), (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 220}));
 
     requests.clear();
     services->library->setTrips({});
     model->warmPreviews(QStringLiteral("/lib"));
+    warmedUp();
     settle();
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_FALSE(model->isWarmingPreviews());
@@ -1390,6 +1398,7 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImag
     record(false);
     services->library->setTrips({adventure("Alt", 1)});
     model->warmPreviews(QStringLiteral("/lib"));
+    requested(1);
     settle();
     ASSERT_EQ(requests.size(), 1);
     ASSERT_TRUE(model->isWarmingPreviews());
@@ -1397,12 +1406,14 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImag
     services->library->setTrips({adventure("Neu", 2)});
     model->warmPreviews(QStringLiteral("/lib"));
     pending.takeFirst()(); // the old warm-up's image arrives late
+    requested(2);
     settle();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1], (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 40}));
     while (!pending.isEmpty()) {
+        const qsizetype before = requests.size();
         pending.takeFirst()();
-        settle();
+        ASSERT_TRUE(waitFor([&] { return requests.size() > before || !model->isWarmingPreviews(); }));
     }
     EXPECT_EQ(requests.size(), 1 + 6);
     for (const auto& request : requests.mid(1))

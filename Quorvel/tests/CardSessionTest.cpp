@@ -229,6 +229,23 @@ TEST_F(CardSessionTest, TheIdentityIsTheUUIDElseTheVolumeName)
     }
 }
 
+TEST_F(CardSessionTest, TheIdentityTheScanMadeForThisCardIsTakenAsItIs)
+{
+    const QList<CardItem> items{photo(QStringLiteral("IMG_0001.JPG"), 1000), photo(QStringLiteral("IMG_0002.JPG"), 20)};
+    MountedVolume volume = volumeWith(items);
+    // What the volume scan made beside the card (here marked, so that a
+    // pass over the files on the GUI thread would show).
+    kelvast::CardIdentity scanned = kelvast::CardIdentity::make(volume.cardId(), volume.name, items);
+    scanned.signature = QStringLiteral("vom Scan");
+    volume.cardIdentity = scanned;
+    EXPECT_EQ(make(volume).identity, scanned);
+
+    // Another card than the scanned one gets its own identity.
+    MountedVolume other = volume;
+    other.card->items[0].size = 1001;
+    EXPECT_EQ(make(other).identity, kelvast::CardIdentity::make(other.cardId(), other.name, other.card->items));
+}
+
 // ---- device name ----------------------------------------------------------------------------
 
 /// A small JPEG whose EXIF names the camera.

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
@@ -202,6 +203,27 @@ TEST(ThumbnailCacheTest, KnownStampServesDiskWhileTheDriveIsAway)
     EXPECT_EQ(preview->width(), 1080);
     EXPECT_TRUE(ask(later, photo, 540).has_value());
     EXPECT_FALSE(ask(later, photo, 220).has_value());
+}
+
+TEST(ThumbnailCacheTest, TheNewestStampTableAnswersWhateverTheOrderItIsBuiltIn)
+{
+    QTemporaryDir caches;
+    ThumbnailCache cache(caches.filePath(QStringLiteral("thumbnails")));
+    const QDateTime modified(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc());
+    const auto file = [&modified](const char* path, qint64 size) {
+        return kelvast::LibraryFile{*kelvast::RelativePath::make(QString::fromUtf8(path)), size, modified};
+    };
+    EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/A.JPG")), std::nullopt);
+    // Each call returns at once; the tables are built on the pool, and a
+    // later one replaces an earlier one that is still being built.
+    cache.updateStamps({file("A.JPG", 10), file("B.JPG", 20)}, QStringLiteral("/lib"));
+    cache.updateStamps({file("A.JPG", 11)}, QStringLiteral("/lib/"));
+    EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/A.JPG")), ThumbnailCache::stampOf(11, modified));
+    EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/B.JPG")), std::nullopt);
+    cache.waitForIdle();
+    EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/A.JPG")), ThumbnailCache::stampOf(11, modified));
+    cache.updateStamps({}, QStringLiteral("/lib"));
+    EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/A.JPG")), std::nullopt);
 }
 
 TEST(ThumbnailCacheTest, MemoryEvictionAndDiskPruning)

@@ -170,6 +170,21 @@ TEST_F(VolumeMonitorScan, ListsUserVolumesByNameWithTheirCards)
     EXPECT_GT(*card2.totalBytes, 0);
     EXPECT_LE(*card2.availableBytes, *card2.totalBytes);
 
+    // The card's identity is made with the scan, off the GUI thread, and
+    // counts for that card only.
+    ASSERT_TRUE(card2.cardIdentity);
+    EXPECT_EQ(*card2.cardIdentity,
+              kelvast::CardIdentity::make(QStringLiteral("AAAA-0002"), QStringLiteral("Karte 2"), card2.card->items));
+    EXPECT_EQ(card2.identityOf(*card2.card), *card2.cardIdentity);
+    kelvast::CameraCard changed = *card2.card;
+    changed.items[1].size = 3001;
+    EXPECT_EQ(card2.identityOf(changed),
+              kelvast::CardIdentity::make(QStringLiteral("AAAA-0002"), QStringLiteral("Karte 2"), changed.items));
+    EXPECT_NE(card2.identityOf(changed).signature, card2.cardIdentity->signature);
+    MountedVolume renamed = card2;
+    renamed.name = QStringLiteral("Urlaub");
+    EXPECT_EQ(renamed.identityOf(*renamed.card).name, QStringLiteral("Urlaub"));
+
     const MountedVolume& card10 = volumes[2];
     EXPECT_EQ(card10.uuid, QStringLiteral("AAAA-0010"));
     ASSERT_TRUE(card10.card);

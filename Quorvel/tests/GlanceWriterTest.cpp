@@ -53,6 +53,8 @@ qulonglong glanceInode(const QString& path)
 
 using namespace detail_glancewritertest;
 
+struct WriteGate;
+
 class GlanceWriterTest : public AppCoreTest {
 protected:
     void SetUp() override
@@ -97,6 +99,8 @@ protected:
         }
     }
     QString glanceFile() const { return glanceFolder + QStringLiteral("/glance.json"); }
+
+    std::shared_ptr<WriteGate> startWriterBehindAClosedGate();
 
     std::unique_ptr<DrivenLibraryServices> services;
     std::unique_ptr<AppModel> model;
@@ -352,7 +356,9 @@ struct WriteGate {
     }
 };
 
-TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskWaits)
+/// Starts the writer with every write held at a closed gate on the writing
+/// thread, until the test opens it.
+std::shared_ptr<WriteGate> GlanceWriterTest::startWriterBehindAClosedGate()
 {
     auto gate = std::make_shared<WriteGate>();
     gate->close();
@@ -362,6 +368,12 @@ TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskW
     setup.store = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder);
     setup.writing = [gate](const kelvast::GlanceSnapshot& snapshot) { gate->pass(snapshot); };
     writer = std::make_unique<GlanceWriter>(model.get(), setup);
+    return gate;
+}
+
+TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskWaits)
+{
+    const auto gate = startWriterBehindAClosedGate();
     // The first refresh hands its snapshot over and returns; its write
     // waits at the gate on the writing thread.
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
@@ -400,14 +412,7 @@ TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskW
 
 TEST_F(GlanceWriterTest, TheWritersEndWritesTheSnapshotStillWaiting)
 {
-    auto gate = std::make_shared<WriteGate>();
-    gate->close();
-    GlanceWriter::Setup setup;
-    setup.mayWrite = [] { return true; };
-    setup.now = [this] { return clock; };
-    setup.store = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder);
-    setup.writing = [gate](const kelvast::GlanceSnapshot& snapshot) { gate->pass(snapshot); };
-    writer = std::make_unique<GlanceWriter>(model.get(), setup);
+    const auto gate = startWriterBehindAClosedGate();
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
     const int before = writer->refreshes();
     model->assignments().setEntries(

@@ -172,6 +172,17 @@ bool cardSettled(AppModel& model)
     return session->isChecked() && !session->hasRefreshTask() && !session->isImporting();
 }
 
+/// The process's clock for the trace lines.
+QElapsedTimer& traceClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
+}
+
 // With QUORVEL_BENCH_TRACE set, every event that holds the GUI thread for
 // more than 8 ms is named (its receiver's class and the event's type):
 // where a stall comes from. The measuring side prints these lines.
@@ -190,8 +201,8 @@ public:
         const QByteArray receiverClass(receiver->metaObject()->className());
         const bool handled = QApplication::notify(receiver, event);
         if (clock.nsecsElapsed() > 8'000'000)
-            std::printf("stall: %s, event type %d, %.1f ms\n", receiverClass.constData(), type,
-                        double(clock.nsecsElapsed()) / 1e6);
+            std::printf("stall: %s, event type %d, %.1f ms, at %lld ms\n", receiverClass.constData(), type,
+                        double(clock.nsecsElapsed()) / 1e6, static_cast<long long>(traceClock().elapsed()));
         return handled;
     }
 
@@ -202,6 +213,7 @@ private:
 int runWindow(int& argc, char** argv, const QString& card)
 {
     TracingApplication app(argc, argv);
+    traceClock();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
     if (SupportFile::instanceLockState() != LockState::held) {
@@ -239,6 +251,9 @@ int runWindow(int& argc, char** argv, const QString& card)
         case Phase::window:
             if (paint.painted) {
                 phase = Phase::library;
+                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
+                    std::printf("stall: (the library phase begins at %lld ms)\n",
+                                static_cast<long long>(traceClock().elapsed()));
                 inPhase.start();
                 heartbeat.restart();
             }
@@ -248,6 +263,9 @@ int runWindow(int& argc, char** argv, const QString& card)
                 libraryStall = heartbeat.longestMs();
                 libraryMs = double(inPhase.elapsed());
                 phase = Phase::card;
+                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
+                    std::printf("stall: (the card phase begins at %lld ms)\n",
+                                static_cast<long long>(traceClock().elapsed()));
                 settled = false;
                 inPhase.start();
                 heartbeat.restart();
@@ -258,6 +276,9 @@ int runWindow(int& argc, char** argv, const QString& card)
         case Phase::card:
             if (settledFor(cardSettled(model))) {
                 cardStall = heartbeat.longestMs();
+                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
+                    std::printf("stall: (the card phase ends at %lld ms)\n",
+                                static_cast<long long>(traceClock().elapsed()));
                 std::printf("stall library: %.3f\nstall card: %.3f\nlibrary phase: %.0f\ncard phase: %lld\n",
                             libraryStall, cardStall, libraryMs, static_cast<long long>(inPhase.elapsed()));
                 std::fflush(stdout);

@@ -663,11 +663,8 @@ void AppModel::libraryChanged()
     m_oneDrive->setDefaultFolder(folder ? LibraryLocation(*folder).folderName
                                         : kelvast::OneDriveService::fallbackFolder());
     protectedFoldersChanged();
-    m_editedPaths.clear();
-    for (const kelvast::Trip& trip : m_library->trips())
-        for (auto it = trip.facts.cbegin(); it != trip.facts.cend(); ++it)
-            if (it->isEdited)
-                m_editedPaths.insert(it.key());
+    // The edited paths of the adventures are collected when next asked for.
+    m_editedPathsStale = true;
     if (folder)
         stampThumbnails(m_library->files(), *folder);
     const bool ready = folder && m_library->state() == LibraryStore::State::ready;
@@ -775,6 +772,19 @@ std::optional<qint64> AppModel::singleCopyCount(const kelvast::Trip& trip) const
     return count;
 }
 
+const QSet<kelvast::RelativePath>& AppModel::editedPaths() const
+{
+    if (m_editedPathsStale) {
+        m_editedPathsStale = false;
+        m_editedPaths.clear();
+        for (const kelvast::Trip& trip : m_library->trips())
+            for (auto it = trip.facts.cbegin(); it != trip.facts.cend(); ++it)
+                if (it->isEdited)
+                    m_editedPaths.insert(it.key());
+    }
+    return m_editedPaths;
+}
+
 UploadSignals AppModel::freshUploadSignals()
 {
     UploadSignals fresh;
@@ -784,7 +794,7 @@ UploadSignals AppModel::freshUploadSignals()
             fresh.ratings.insert(*path, it.value());
     fresh.deadlines = m_assignments->board().uploadNeeds();
     fresh.rejected = m_rejects->suggestedPaths(*m_ratings);
-    fresh.edited = m_editedPaths;
+    fresh.edited = editedPaths();
     return fresh;
 }
 

@@ -636,7 +636,7 @@ public:
     QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
 
     /// The library files whose media facts mark them as edited.
-    const QSet<kelvast::RelativePath>& editedPaths() const { return m_editedPaths; }
+    const QSet<kelvast::RelativePath>& editedPaths() const;
 
     /// One place where copies of an adventure's recordings lie.
     struct Place {
@@ -959,7 +959,10 @@ private:
         bool cancelled = false;
     };
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
-    QSet<kelvast::RelativePath> m_editedPaths;
+    /// The edited files of the adventures as of the last library change,
+    /// collected on the first read after it.
+    mutable QSet<kelvast::RelativePath> m_editedPaths;
+    mutable bool m_editedPathsStale = false;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
 };

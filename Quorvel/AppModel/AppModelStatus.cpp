@@ -6,6 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 
 #include "Quorvel/AppModel/SystemStatus.h"
+#include "Quorvel/Protection/CardFileFacts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/UsageMode.h"
 #include "ingest/ImportCheck.h"
@@ -202,7 +203,7 @@ kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
         facts.cardName = card->volume.name;
         facts.cardIsFree = statusFacts.card && statusFacts.card->isFree;
         if (card->isChecked())
-            facts.cardMissingFiles = kelvast::ImportCheck::Summary(card->results()).missing;
+            facts.cardMissingFiles = CardFileFacts::of(*card, *m_protection).missing;
     }
     facts.anyImporting = m_cardRoad->isImporting();
     facts.phase = m_protection->phase();

@@ -3,6 +3,8 @@
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/Queued.h"
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/Saturating.h"
@@ -68,6 +70,10 @@ CardSession* CardRoad::newSession(const MountedVolume& volume, const kelvast::Ca
 {
     std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, card, *m_library);
     CardSession* session = made.get();
+    // The copy counts its figures are made with.
+    session->copiesNow = [protection = QPointer<Protection>(m_protection)]() -> kelvast::CardSafety::Copies {
+        return protection ? protection->copies() : kelvast::CardSafety::Copies{};
+    };
     session->onChecked = [this] {
         postQueued<CardRoad>(this, [](CardRoad& road) {
             road.announceCards();
@@ -178,12 +184,12 @@ void CardRoad::advanceCardFlows()
 
 void CardRoad::rejudgeReleases()
 {
-    const kelvast::CardSafety::Copies copies = m_protection->copies();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (CardSession* session : cardSessions()) {
         if (!session->isChecked() || session->isImporting())
             continue;
-        const ReleaseCheck check = kelvast::CardSafety::releaseCheck(session->results(), copies, session->contents());
+        // The judgement of the card's lists now, with the protection's copy counts.
+        const ReleaseCheck check = CardFileFacts::of(*session, *m_protection).release;
         CardReleaseBook book = m_releases->book();
         const CardReleaseBook::Change change = book.update(session->identity, check, now);
         if (change.which == CardReleaseBook::Change::Case::unchanged)
@@ -236,7 +242,7 @@ void CardRoad::announceCards()
         for (const QString& entry : seen)
             stored.append(entry);
         defaults.setArray(QStringLiteral("seenCards"), stored);
-        if (wizard && !m_cardSheet && (isNew || kelvast::ImportCheck::Summary(session->results()).missing > 0))
+        if (wizard && !m_cardSheet && (isNew || CardFileFacts::of(*session, *m_protection).missing > 0))
             showCardSheet(session);
     }
 }

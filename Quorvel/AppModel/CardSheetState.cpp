@@ -4,16 +4,12 @@
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "core/GermanFormat.h"
-#include "core/Saturating.h"
 #include "glance/CardName.h"
 #include "ingest/CardReport.h"
 #include "ingest/ImportCheck.h"
 #include "sync/NightCheck.h"
 
 #include <QHash>
-#include <QStringView>
-
-#include <algorithm>
 
 namespace quorvel {
 
@@ -125,51 +121,6 @@ std::optional<QString> otherFilesDetail(const CardSheetFacts& facts)
         + facts.firstOtherName + QStringLiteral("“. Sie kommen nach „") + folder + QStringLiteral("“.");
 }
 
-/// The destination folder of a plan step's library path.
-QStringView destinationFolder(QStringView path, const QStringList& outsidePrefixes)
-{
-    for (const QString& prefix : outsidePrefixes)
-        if (path.startsWith(prefix))
-            return path.first(prefix.size() - 1);
-    const qsizetype first = path.indexOf(QLatin1Char('/'));
-    if (first < 0)
-        return path;
-    const qsizetype second = path.indexOf(QLatin1Char('/'), first + 1);
-    return second < 0 ? path : path.first(second);
-}
-
-/// Holds the facts of one session as a child of it, with the lists they were
-/// made from (shared copies, so an unchanged list compares in one step).
-class CardFileFactsMemo : public QObject {
-public:
-    using QObject::QObject;
-
-    QList<kelvast::CardItem> items;
-    QList<kelvast::ImportCheckResult> results;
-    kelvast::CardSafety::Contents contentChecks;
-    QSet<kelvast::RelativePath> copiedVerified;
-    kelvast::CardSafety::Copies copies;
-    kelvast::ImportPlan checkedPlan;
-    kelvast::ImportPlan targetPlan;
-    QList<kelvast::ImportPreview::Outside> outside;
-    bool itemsDone = false;
-    bool checksDone = false;
-    bool targetsDone = false;
-    CardFileFacts facts;
-};
-
-/// Whether `kept` holds what `current` holds. An equal copy that no longer
-/// shares its data (its owner copied and changed nothing) is taken over, so
-/// the next comparison is one step again instead of a walk over every file.
-template <typename T>
-bool keepsSame(T& kept, const T& current)
-{
-    if (!(kept == current))
-        return false;
-    kept = current;
-    return true;
-}
-
 } // namespace detail_cardsheetstate
 
 using namespace detail_cardsheetstate;
@@ -179,11 +130,6 @@ size_t qHash(const CardSheetState::ChecklistItem& item, size_t seed)
     return qHashMulti(seed, item.title, item.detail, int(item.mark));
 }
 
-size_t qHash(const CardTargetRow& row, size_t seed)
-{
-    return qHashMulti(seed, row.folder, row.title, row.shots, row.bytes, row.isOutside);
-}
-
 QString countWords(qint64 done, qint64 total)
 {
     if (done < total || total <= 0)
@@ -191,127 +137,6 @@ QString countWords(qint64 done, qint64 total)
     if (total == 1)
         return QStringLiteral("die Aufnahme");
     return QStringLiteral("alle ") + number(total) + QStringLiteral(" Aufnahmen");
-}
-
-QString CardTargetRow::detail() const
-{
-    QStringList parts;
-    parts.append(shots == 1 ? QStringLiteral("eine Aufnahme") : number(shots) + QStringLiteral(" Aufnahmen"));
-    parts.append(kelvast::GermanFormat::bytes(bytes));
-    if (isOutside)
-        parts.append(QStringLiteral("nicht in der Reisezeit (mehr als drei Tage daneben), deshalb eigener Ordner"));
-    return parts.join(QStringLiteral(" · "));
-}
-
-QList<CardTargetRow> destinationRows(const kelvast::ImportPlan& plan,
-                                     const QList<kelvast::ImportPreview::Outside>& outside)
-{
-    QStringList prefixes;
-    QSet<QString> outsideFolders;
-    for (const kelvast::ImportPreview::Outside& group : outside) {
-        prefixes.append(group.folder + QLatin1Char('/'));
-        outsideFolders.insert(group.folder);
-    }
-    QList<CardTargetRow> rows;
-    QHash<QString, qsizetype> index;
-    // Consecutive steps mostly share a folder: the last one is kept at hand.
-    QStringView last;
-    qsizetype lastRow = -1;
-    for (const kelvast::ImportStep& step : plan.steps) {
-        if (step.item.kind == kelvast::MediaKind::sidecar)
-            continue;
-        const QStringView folder = destinationFolder(step.destination.string(), prefixes);
-        if (lastRow < 0 || folder != last) {
-            const QString key = folder.toString();
-            auto found = index.constFind(key);
-            if (found == index.cend()) {
-                found = index.insert(key, rows.size());
-                rows.append(CardTargetRow{key, {}, 0, 0, outsideFolders.contains(key)});
-            }
-            lastRow = *found;
-            last = folder;
-        }
-        CardTargetRow& row = rows[lastRow];
-        row.shots += 1;
-        row.bytes = kelvast::saturatingAdd(row.bytes, step.item.size);
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const CardTargetRow& a, const CardTargetRow& b) {
-        if (a.isOutside != b.isOutside)
-            return !a.isOutside;
-        return a.bytes > b.bytes;
-    });
-    return rows;
-}
-
-QList<CardTargetRow> destinationRows(const CardSession& session)
-{
-    return destinationRows(session.plan(), session.outside());
-}
-
-const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protection& protection)
-{
-    // The memo is a child of the session and goes with it; making it changes
-    // nothing the session shows.
-    CardFileFactsMemo* memo = nullptr;
-    for (QObject* child : session.children())
-        if ((memo = dynamic_cast<CardFileFactsMemo*>(child)))
-            break;
-    if (!memo)
-        memo = new CardFileFactsMemo(const_cast<CardSession*>(&session));
-    CardFileFacts& facts = memo->facts;
-
-    if (!memo->itemsDone || !keepsSame(memo->items, session.card.items)) {
-        memo->items = session.card.items;
-        facts.items = memo->items.size();
-        facts.recordings = std::count_if(memo->items.cbegin(), memo->items.cend(), [](const kelvast::CardItem& item) {
-            return item.kind != kelvast::MediaKind::sidecar;
-        });
-        memo->itemsDone = true;
-    }
-
-    if (!memo->checksDone || !keepsSame(memo->results, session.results())
-        || !keepsSame(memo->contentChecks, session.contentChecks()) || !keepsSame(memo->copiedVerified, session.copiedVerified())
-        || !keepsSame(memo->checkedPlan, session.plan()) || !keepsSame(memo->copies, protection.copies())) {
-        memo->results = session.results();
-        memo->contentChecks = session.contentChecks();
-        memo->copiedVerified = session.copiedVerified();
-        memo->checkedPlan = session.plan();
-        memo->copies = protection.copies();
-        facts.contents = session.contents();
-        facts.uncheckedAlreadyThere = 0;
-        facts.mismatches = 0;
-        for (const kelvast::ImportCheckResult& result : std::as_const(memo->results)) {
-            const auto verdict = facts.contents.constFind(result.item.path);
-            if (result.isAlreadyThere() && verdict == facts.contents.cend())
-                ++facts.uncheckedAlreadyThere;
-            const auto check = memo->contentChecks.constFind(result.item.path);
-            if (check != memo->contentChecks.cend() && *check != kelvast::CardSafety::ContentCheck::identical)
-                ++facts.mismatches;
-        }
-        facts.failedChecks = kelvast::CardFlow::failedChecks(memo->results, facts.contents, memo->checkedPlan);
-        facts.missing = kelvast::ImportCheck::Summary(memo->results).missing;
-        facts.notSafe = kelvast::CardSafety::verdict(memo->results, memo->copies, facts.contents).count;
-        facts.standing = kelvast::CardSafety::standing(memo->results, memo->copies, facts.contents);
-        memo->checksDone = true;
-    }
-
-    if (!memo->targetsDone || !keepsSame(memo->targetPlan, session.plan()) || !keepsSame(memo->outside, session.outside())) {
-        memo->targetPlan = session.plan();
-        memo->outside = session.outside();
-        facts.planBytes = memo->targetPlan.totalBytes();
-        facts.destinationRows = quorvel::destinationRows(memo->targetPlan, memo->outside).size();
-        facts.otherFiles = 0;
-        facts.firstOtherName.clear();
-        for (const kelvast::ImportStep& step : std::as_const(memo->targetPlan.steps)) {
-            if (!step.item.isOther)
-                continue;
-            if (facts.otherFiles == 0)
-                facts.firstOtherName = kelvast::CardReport::visible(step.item.path.name());
-            ++facts.otherFiles;
-        }
-        memo->targetsDone = true;
-    }
-    return facts;
 }
 
 std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool backup)

@@ -4,13 +4,11 @@
 // the lines under it, its progress, its securing checklist and its one main
 // button. The card sheet draws it; the today page's card table and the
 // app-wide status line read the same value, so none of them ever words a card
-// differently. Worked out afresh from the live stores on every call; nothing
-// is kept but a memo of the per-file counts, which is recomputed as soon as a
-// list it was made from is another one.
-//
-// Also here: the destination folders of a card's planned import (the rows
-// the card sheet lists and counts).
+// differently. Worked out afresh from the live stores on every call; the
+// per-file figures come from the session's memo (`CardFileFacts`), which is
+// made again as soon as a list it was made from is another one.
 
+#include "Quorvel/Protection/CardFileFacts.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/Trail.h"
 #include "ingest/CardFlow.h"
@@ -81,56 +79,6 @@ size_t qHash(const CardSheetState::ChecklistItem& item, size_t seed = 0);
 /// "3 von 5" while not all are done (or nothing is to be done), else "die
 /// Aufnahme" for one and "alle 5 Aufnahmen" for more.
 QString countWords(qint64 done, qint64 total);
-
-/// One destination folder of a card's planned import.
-struct CardTargetRow {
-    /// Library-relative folder, such as a year and an adventure name.
-    QString folder;
-    /// Display name; empty in the untitled rows.
-    QString title;
-    qint64 shots = 0;
-    qint64 bytes = 0;
-    /// The folder is one the import engine placed outside the trip.
-    bool isOutside = false;
-
-    /// "eine Aufnahme" or "5 Aufnahmen", the bytes and, outside the trip,
-    /// why the folder is its own, joined with " · ".
-    QString detail() const;
-    bool operator==(const CardTargetRow&) const = default;
-};
-
-size_t qHash(const CardTargetRow& row, size_t seed = 0);
-
-/// The destination folders of the plan's recordings (sidecars count
-/// nowhere), untitled: folders inside the trip first, larger bytes first.
-QList<CardTargetRow> destinationRows(const kelvast::ImportPlan& plan,
-                                     const QList<kelvast::ImportPreview::Outside>& outside);
-QList<CardTargetRow> destinationRows(const CardSession& session);
-
-/// The per-file figures of a card the sheet, the card flow and the trail
-/// read; each computed once per state of the lists it is made from.
-struct CardFileFacts {
-    qint64 items = 0;
-    /// Items that are not sidecars.
-    qint64 recordings = 0;
-    kelvast::CardSafety::Contents contents;
-    qint64 uncheckedAlreadyThere = 0;
-    qint64 failedChecks = 0;
-    qint64 missing = 0;
-    /// The files the release verdict counts (missing or only once).
-    qint64 notSafe = 0;
-    kelvast::CardSafety::Standing standing;
-    /// Results whose content check found something other than identical.
-    qint64 mismatches = 0;
-    qint64 planBytes = 0;
-    qint64 destinationRows = 0;
-    /// Plan steps of "other" files and the first one's visible name.
-    qint64 otherFiles = 0;
-    QString firstOtherName;
-
-    /// The facts of the session now, with the protection's copy counts.
-    static const CardFileFacts& of(const CardSession& session, const Protection& protection);
-};
 
 /// What the card's state is decided from; gathered from the stores by
 /// `cardSheetFacts`, or set by hand in tests.

@@ -1,5 +1,6 @@
 #include "Quorvel/Protection/CardSession.h"
 
+#include "Quorvel/Protection/CardFileFacts.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
 #include "core/GermanFormat.h"
@@ -63,6 +64,16 @@ QString jobKey(const kelvast::CopyJob& job)
     return job.source + QChar(0) + job.destination + QChar(0) + QString::number(job.size);
 }
 
+/// Whether two values hold the same shared data (so they are equal).
+template <typename T> bool sharesData(const QList<T>& a, const QList<T>& b)
+{
+    return a.isSharedWith(b);
+}
+bool sharesData(const kelvast::ImportPlan& a, const kelvast::ImportPlan& b)
+{
+    return a.steps.isSharedWith(b.steps) && a.heldBack.isSharedWith(b.heldBack) && a.blocked.isSharedWith(b.blocked);
+}
+
 } // namespace detail_cardsession
 
 using namespace detail_cardsession;
@@ -78,6 +89,21 @@ struct CardSession::Comparison {
     // The result.
     QString suggestion;
     ImportPreview preview;
+    // The figures of the result, made on the pool from these lists.
+    CardFileLists lists;
+    CardFileFacts facts;
+    // The session's lists when the result came back, and whether the
+    // result's equal them (told on the pool, where an equal result list is
+    // replaced by the session's own, so the GUI thread compares nothing).
+    QList<ImportCheckResult> resultsBefore;
+    QList<CardItem> newShotsBefore;
+    kelvast::ImportPlan planBefore;
+    QList<ImportPreview::Outside> outsideBefore;
+    bool sameResults = false;
+    bool sameNewShots = false;
+    bool samePlan = false;
+    bool sameOutside = false;
+    std::optional<kelvast::DateRange> newShotsRange;
 };
 
 // One import: what the copy thread needs and what the finish step reads.
@@ -187,12 +213,29 @@ bool CardSession::isChecked() const
 
 kelvast::CardSafety::Contents CardSession::contents() const
 {
+    return mergedContents(m_copiedVerified, m_contentChecks);
+}
+
+kelvast::CardSafety::Contents CardSession::mergedContents(const QSet<RelativePath>& copiedVerified,
+                                                          const kelvast::CardSafety::Contents& contentChecks)
+{
+    // Nothing verified by a copy: the verdicts as they are, shared.
+    if (copiedVerified.isEmpty())
+        return contentChecks;
     kelvast::CardSafety::Contents all;
-    for (const RelativePath& path : m_copiedVerified)
+    all.reserve(copiedVerified.size() + contentChecks.size());
+    for (const RelativePath& path : copiedVerified)
         all.insert(path, Verification::identical);
-    for (auto it = m_contentChecks.cbegin(); it != m_contentChecks.cend(); ++it)
+    for (auto it = contentChecks.cbegin(); it != contentChecks.cend(); ++it)
         all.insert(it.key(), it.value());
     return all;
+}
+
+CardFileMemo& CardSession::fileMemo() const
+{
+    if (!m_fileMemo)
+        m_fileMemo = std::make_unique<CardFileMemo>();
+    return *m_fileMemo;
 }
 
 qint64 CardSession::uncheckedAlreadyThere() const
@@ -300,10 +343,18 @@ void CardSession::refresh()
 
     // Verdicts are judged again after every library change; an identical one
     // stays only while its library copy is still listed.
+    // Only the places of those verdicts are looked for in the library's list.
+    QSet<RelativePath> places;
+    for (auto it = m_contentChecks.cbegin(); it != m_contentChecks.cend(); ++it) {
+        const auto place = m_knownPlaces.constFind(it.key());
+        if (it.value() == Verification::identical && place != m_knownPlaces.cend())
+            places.insert(*place);
+    }
     QSet<RelativePath> listed;
-    listed.reserve(library->files().size());
-    for (const kelvast::LibraryFile& file : library->files())
-        listed.insert(file.path);
+    if (!places.isEmpty())
+        for (const kelvast::LibraryFile& file : library->files())
+            if (places.contains(file.path))
+                listed.insert(file.path);
     kelvast::CardSafety::Contents kept;
     for (auto it = m_contentChecks.cbegin(); it != m_contentChecks.cend(); ++it) {
         const auto place = m_knownPlaces.constFind(it.key());
@@ -349,34 +400,136 @@ void CardSession::refresh()
         QThread::HighPriority);
 }
 
-void CardSession::applyComparison(const std::shared_ptr<Comparison>& comparison)
+bool CardSession::takesComparison(const std::shared_ptr<Comparison>& comparison)
 {
     // A newer comparison runs (or none should): this one is stale.
     if (comparison->token->isCancelled() || m_refreshTask != comparison->token)
+        return false;
+    if (library->generation() != comparison->generation || m_isImporting) {
+        m_refreshTask.reset();
+        m_refreshingGeneration = -1;
+        return false;
+    }
+    if (comparison->chosen != m_chosenTripFolder) {
+        m_refreshTask.reset();
+        m_refreshingGeneration = -1;
+        refresh();
+        return false;
+    }
+    return true;
+}
+
+void CardSession::applyComparison(const std::shared_ptr<Comparison>& comparison)
+{
+    if (!takesComparison(comparison))
+        return;
+    // The comparison stays the running one until its figures are made: on
+    // the pool, from the lists it hands over and the verdicts and copy
+    // counts of now, so both are taken together and no figure is ever
+    // older than the lists it describes.
+    comparison->resultsBefore = m_results;
+    comparison->newShotsBefore = m_newShots;
+    comparison->planBefore = m_plan;
+    comparison->outsideBefore = m_outside;
+    comparison->lists.items = card.items;
+    comparison->lists.results = comparison->preview.results;
+    comparison->lists.contentChecks = m_contentChecks;
+    comparison->lists.copiedVerified = m_copiedVerified;
+    comparison->lists.plan = comparison->preview.plan;
+    comparison->lists.outside = comparison->preview.outside;
+    if (copiesNow)
+        comparison->lists.copies = copiesNow();
+    QPointer<CardSession> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, comparison, before = m_environment.beforeFigures] {
+            if (before)
+                before(comparison->generation);
+            if (!comparison->token->isCancelled()) {
+                ImportPreview& preview = comparison->preview;
+                if ((comparison->sameResults = preview.results == comparison->resultsBefore))
+                    preview.results = comparison->resultsBefore;
+                if ((comparison->sameNewShots = preview.newShots == comparison->newShotsBefore))
+                    preview.newShots = comparison->newShotsBefore;
+                if ((comparison->samePlan = preview.plan == comparison->planBefore))
+                    preview.plan = comparison->planBefore;
+                if ((comparison->sameOutside = preview.outside == comparison->outsideBefore))
+                    preview.outside = comparison->outsideBefore;
+                comparison->newShotsRange = preview.newShotsDateRange();
+                comparison->lists.results = preview.results;
+                comparison->lists.plan = preview.plan;
+                comparison->lists.outside = preview.outside;
+                comparison->facts = CardFileFacts::of(comparison->lists);
+            }
+            onGuiThread([self, comparison] {
+                if (self)
+                    self->applyFigured(comparison);
+            });
+        },
+        QThread::HighPriority);
+}
+
+void CardSession::applyFigured(const std::shared_ptr<Comparison>& comparison)
+{
+    if (!takesComparison(comparison))
         return;
     m_refreshTask.reset();
     m_refreshingGeneration = -1;
-    if (library->generation() != comparison->generation || m_isImporting)
-        return;
-    if (comparison->chosen != m_chosenTripFolder) {
-        refresh();
-        return;
-    }
-    assign(m_suggestedFolder, std::optional<QString>(comparison->suggestion), &CardSession::suggestedFolderChanged);
-    applyPreview(comparison->preview);
+    QList<void (CardSession::*)()> changed;
+    take(m_suggestedFolder, std::optional<QString>(comparison->suggestion), &CardSession::suggestedFolderChanged,
+         changed);
+    // A list the session still holds as it was when the result came back
+    // is known equal or not from the pool: only a changed one is set.
+    ImportPreview& preview = comparison->preview;
+    const auto known = [&changed, this](auto& member, const auto& before, bool same, const auto& value,
+                                        void (CardSession::*signal)()) {
+        if (!same && sharesData(member, before)) {
+            member = value;
+            changed.append(signal);
+        } else {
+            take(member, value, signal, changed);
+        }
+    };
+    known(m_results, comparison->resultsBefore, comparison->sameResults, preview.results, &CardSession::resultsChanged);
+    known(m_newShots, comparison->newShotsBefore, comparison->sameNewShots, preview.newShots,
+          &CardSession::newShotsChanged);
+    take(m_newShotsDateRange, comparison->newShotsRange, &CardSession::newShotsDateRangeChanged, changed);
+    known(m_plan, comparison->planBefore, comparison->samePlan, preview.plan, &CardSession::planChanged);
+    take(m_tripFolder, preview.tripFolder, &CardSession::tripFolderChanged, changed);
+    known(m_outside, comparison->outsideBefore, comparison->sameOutside, preview.outside, &CardSession::outsideChanged);
+    // The figures count for exactly the lists they were made from (equal to
+    // the session's now; kept as the session holds them, so the next read
+    // compares each in one step) and are in place before the first change
+    // signal: what changes later (a verdict, a copy count) is made again
+    // when read.
+    comparison->lists.results = m_results;
+    comparison->lists.plan = m_plan;
+    comparison->lists.outside = m_outside;
+    fileMemo().take(comparison->lists, comparison->facts);
+    for (const auto signal : std::as_const(changed))
+        emit(this->*signal)();
     setCheckedGeneration(comparison->generation);
     if (onChecked)
         onChecked();
 }
 
+void CardSession::takePreview(const ImportPreview& preview, QList<void (CardSession::*)()>& changed)
+{
+    take(m_results, preview.results, &CardSession::resultsChanged, changed);
+    take(m_newShots, preview.newShots, &CardSession::newShotsChanged, changed);
+    take(m_newShotsDateRange, preview.newShotsDateRange(), &CardSession::newShotsDateRangeChanged, changed);
+    take(m_plan, preview.plan, &CardSession::planChanged, changed);
+    take(m_tripFolder, preview.tripFolder, &CardSession::tripFolderChanged, changed);
+    take(m_outside, preview.outside, &CardSession::outsideChanged, changed);
+}
+
 void CardSession::applyPreview(const ImportPreview& preview)
 {
-    setResults(preview.results);
-    assign(m_newShots, preview.newShots, &CardSession::newShotsChanged);
-    assign(m_newShotsDateRange, preview.newShotsDateRange(), &CardSession::newShotsDateRangeChanged);
-    assign(m_plan, preview.plan, &CardSession::planChanged);
-    assign(m_tripFolder, preview.tripFolder, &CardSession::tripFolderChanged);
-    assign(m_outside, preview.outside, &CardSession::outsideChanged);
+    // Every list is in place before the first change signal, so whoever
+    // reads on a signal sees one state.
+    QList<void (CardSession::*)()> changed;
+    takePreview(preview, changed);
+    for (const auto signal : std::as_const(changed))
+        emit(this->*signal)();
 }
 
 void CardSession::replan()

@@ -43,6 +43,8 @@
 
 namespace quorvel {
 
+class CardFileMemo;
+
 /// A cancel request shared between a session and the work it started;
 /// guarded by its own lock because the import reads it on its thread.
 class CancelFlag {
@@ -90,6 +92,9 @@ public:
         /// Called on the comparison's worker thread before the preview is
         /// computed, with the library generation it works on.
         std::function<void(qint64 generation)> beforeComparison;
+        /// Called on the pool thread before the figures of a finished
+        /// comparison are made, with the library generation compared.
+        std::function<void(qint64 generation)> beforeFigures;
         /// Called on the copy thread after each ended copy.
         std::function<void(const kelvast::BatchProgress&)> copied;
 
@@ -175,6 +180,9 @@ public:
 
     /// Called on the GUI thread after each applied comparison.
     std::function<void()> onChecked;
+    /// The copy counts the card's figures are made with (the protection's),
+    /// read on the GUI thread; without it, none are known.
+    std::function<kelvast::CardSafety::Copies()> copiesNow;
     /// Called on the GUI thread after each content-check verdict that is
     /// not `identical`, and once more when a content check ends.
     std::function<void()> onVerified;
@@ -184,6 +192,11 @@ public:
     bool isChecked() const;
     /// Verified copies count as identical; content-check verdicts win.
     kelvast::CardSafety::Contents contents() const;
+    static kelvast::CardSafety::Contents mergedContents(const QSet<kelvast::RelativePath>& copiedVerified,
+                                                        const kelvast::CardSafety::Contents& contentChecks);
+    /// The per-file figures kept for this session (read through
+    /// `CardFileFacts::of`).
+    CardFileMemo& fileMemo() const;
     /// `alreadyThere` results without any content verdict.
     qint64 uncheckedAlreadyThere() const;
     /// The results whose content check found something other than identical.
@@ -287,6 +300,8 @@ protected:
     qint64 m_refreshingGeneration = -1;
     /// Counts the content checks started; a check writes only while it is the last.
     quint64 m_verifyRuns = 0;
+    /// The per-file figures, made on first read or with each comparison.
+    mutable std::unique_ptr<CardFileMemo> m_fileMemo;
 
 private:
     struct Comparison;
@@ -303,8 +318,22 @@ private:
 
     void readDeviceName();
     QList<kelvast::TripSpan> tripSpans() const;
+    /// Sets a changed value without telling it yet: its signal is noted in `changed`.
+    template <typename T>
+    void take(T& member, const T& value, void (CardSession::*signal)(), QList<void (CardSession::*)()>& changed)
+    {
+        if (member == value)
+            return;
+        member = value;
+        changed.append(signal);
+    }
+    void takePreview(const kelvast::ImportPreview& preview, QList<void (CardSession::*)()>& changed);
     void applyPreview(const kelvast::ImportPreview& preview);
+    /// Whether a finished comparison may still be applied; drops it (and
+    /// ends the running comparison) when not.
+    bool takesComparison(const std::shared_ptr<Comparison>& comparison);
     void applyComparison(const std::shared_ptr<Comparison>& comparison);
+    void applyFigured(const std::shared_ptr<Comparison>& comparison);
     void finishImport(const std::shared_ptr<ImportRun>& run, const kelvast::BatchCopyReport& report);
     void verifyNext(const std::shared_ptr<VerifyRun>& run);
     void recordVerdict(const std::shared_ptr<VerifyRun>& run, Verification verdict,

@@ -1,6 +1,7 @@
 #include "Quorvel/Protection/NightUploadService.h"
 
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/Protection/CardFileFacts.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
@@ -795,7 +796,7 @@ void NightUploadService::verifyCards()
     const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
     for (CardSession* card : sessions) {
         if (card->isImporting() || card->verifyProgress() || m_cardsVerified.contains(card->volume.url)
-            || !card->isChecked() || card->uncheckedAlreadyThere() < 1)
+            || !card->isChecked() || CardFileFacts::of(*card, *m_protection).uncheckedAlreadyThere < 1)
             continue;
         m_cardsVerified.insert(card->volume.url);
         note(QStringLiteral("Vergleicht ") + nightCardName(*card) + QStringLiteral(" Byte für Byte mit der Bibliothek."));

@@ -7,6 +7,7 @@
 
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/Protection/CardFileFacts.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
@@ -162,6 +163,7 @@ protected:
     void TearDown() override
     {
         gate.release();
+        figuresGate.release();
         sessions.clear();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
@@ -180,6 +182,7 @@ protected:
         CardSession::Environment environment = CardSession::Environment::standard();
         environment.timeZone = [] { return QTimeZone::utc(); };
         environment.beforeComparison = [this](qint64) { gate.pass(); };
+        environment.beforeFigures = [this](qint64) { figuresGate.pass(); };
         environment.copied = [this](const kelvast::BatchProgress& progress) {
             if (onCopied)
                 onCopied(progress);
@@ -199,6 +202,8 @@ protected:
     QTemporaryDir dir;
     SessionLibrary library;
     ComparisonGate gate;
+    /// Holds the figures of a finished comparison on the pool until opened.
+    ComparisonGate figuresGate;
     std::function<void(const kelvast::BatchProgress&)> onCopied;
     std::vector<std::unique_ptr<TestSession>> sessions;
     int checkedCalls = 0;
@@ -476,6 +481,181 @@ TEST_F(CardSessionTest, AnAssignmentOfAnEqualValueTellsNothing)
     EXPECT_EQ(results.count(), 0);
     EXPECT_EQ(plan.count(), 0);
     EXPECT_EQ(wants.count(), 1);
+}
+
+// ---- figures ------------------------------------------------------------------------------
+
+/// The session's lists now, with `copies`.
+CardFileLists listsOf(const CardSession& session, const kelvast::CardSafety::Copies& copies = std::nullopt)
+{
+    return CardFileLists{session.card.items,
+                         session.results(),
+                         session.contentChecks(),
+                         session.copiedVerified(),
+                         session.plan(),
+                         session.outside(),
+                         copies};
+}
+
+TEST_F(CardSessionTest, TheFiguresArriveWithTheListsTheyDescribe)
+{
+    const QList<CardItem> items{photo(QStringLiteral("A.JPG"), 10), photo(QStringLiteral("B.JPG"), 20),
+                                photo(QStringLiteral("C.JPG"), 30)};
+    const QList<LibraryFile> files{LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt},
+                                   LibraryFile{rel(QStringLiteral("2026/B.JPG")), 20, std::nullopt}};
+    const kelvast::CardSafety::Copies copies = QHash<RelativePath, qint64>{{rel(QStringLiteral("2026/A.JPG")), 2}};
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 1, files);
+    figuresGate.close();
+    TestSession& session = make(volumeWith(items));
+    session.copiesNow = [copies] { return copies; };
+    ASSERT_TRUE(waitFor([&] { return figuresGate.entered == 1; }));
+    // Compared, but nothing is shown until its figures are made.
+    EXPECT_TRUE(session.hasRefreshTask());
+    EXPECT_FALSE(session.isChecked());
+    EXPECT_TRUE(session.results().isEmpty());
+
+    // The first signal of the new lists already finds their figures.
+    bool describedAtSignal = false;
+    QObject::connect(&session, &CardSession::resultsChanged, &session,
+                     [&] { describedAtSignal = session.fileMemo().describes(listsOf(session, copies)); });
+    figuresGate.release();
+    ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
+    EXPECT_TRUE(describedAtSignal);
+    EXPECT_TRUE(session.fileMemo().describes(listsOf(session, copies)));
+    EXPECT_EQ(checkedCalls, 1);
+
+    const CardFileFacts made = session.fileMemo().refresh(listsOf(session, copies));
+    EXPECT_EQ(made, CardFileFacts::of(listsOf(session, copies)));
+    EXPECT_EQ(made.items, 3);
+    EXPECT_EQ(made.cardBytes, 60);
+    EXPECT_EQ(made.missing, 1);
+    EXPECT_EQ(made.uncheckedAlreadyThere, 2);
+    EXPECT_EQ(made.standing, (kelvast::CardSafety::Standing{3, 2, 1, 0}));
+    EXPECT_EQ(made.notSafe, 1);
+    EXPECT_EQ(made.release, kelvast::CardSafety::ReleaseCheck::revoke);
+    ASSERT_EQ(made.targetRows.size(), 1);
+    EXPECT_EQ(made.targetRows.first().shots, 1);
+    EXPECT_EQ(made.destinationRows, 1);
+}
+
+TEST_F(CardSessionTest, FiguresOfAnOlderComparisonAreDropped)
+{
+    const CardItem item = photo(QStringLiteral("IMG_0001.JPG"), 1000);
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 1);
+    figuresGate.close();
+    TestSession& session = make(volumeWith({item}));
+    ASSERT_TRUE(waitFor([&] { return figuresGate.entered == 1; }));
+
+    // The library changes while the first comparison's figures are made.
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 2,
+                  {LibraryFile{rel(QStringLiteral("2026/Alpen/IMG_0001.JPG")), 1000, std::nullopt}});
+    session.refresh();
+    EXPECT_EQ(session.refreshingGeneration(), 2);
+    figuresGate.release();
+    ASSERT_TRUE(waitFor([&] { return session.checkedGeneration() == 2; }));
+    ASSERT_TRUE(settled(session));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checkedCalls, 1);
+    ASSERT_EQ(session.results().size(), 1);
+    EXPECT_TRUE(session.results().first().isAlreadyThere());
+    EXPECT_TRUE(session.fileMemo().describes(listsOf(session)));
+    const CardFileFacts& figures = session.fileMemo().refresh(listsOf(session));
+    EXPECT_EQ(figures.missing, 0);
+    EXPECT_EQ(figures.uncheckedAlreadyThere, 1);
+    EXPECT_TRUE(figures.targetRows.isEmpty());
+}
+
+TEST_F(CardSessionTest, AVerdictWhileTheFiguresAreMadeIsCountedWhenRead)
+{
+    const CardItem item = photo(QStringLiteral("A.JPG"), 10);
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 1,
+                  {LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt}});
+    figuresGate.close();
+    TestSession& session = make(volumeWith({item}));
+    ASSERT_TRUE(waitFor([&] { return figuresGate.entered == 1; }));
+    session.setContentChecks({{item.path, Verification::different}});
+    figuresGate.release();
+    ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
+    // Made for the verdicts before it: not taken as the figures of now.
+    EXPECT_FALSE(session.fileMemo().describes(listsOf(session)));
+    const CardFileFacts& figures = session.fileMemo().refresh(listsOf(session));
+    EXPECT_EQ(figures.mismatches, 1);
+    EXPECT_EQ(figures.failedChecks, 1);
+    EXPECT_EQ(figures.release, kelvast::CardSafety::ReleaseCheck::revoke);
+    EXPECT_EQ(figures, CardFileFacts::of(listsOf(session)));
+
+    // And new copy counts are counted at the next read.
+    const kelvast::CardSafety::Copies copies = QHash<RelativePath, qint64>{{rel(QStringLiteral("2026/A.JPG")), 2}};
+    session.setContentChecks({{item.path, Verification::identical}});
+    EXPECT_EQ(session.fileMemo().refresh(listsOf(session)).release, kelvast::CardSafety::ReleaseCheck::pending);
+    const CardFileFacts& twice = session.fileMemo().refresh(listsOf(session, copies));
+    EXPECT_EQ(twice.standing, (kelvast::CardSafety::Standing{1, 1, 1, 1}));
+    EXPECT_EQ(twice.release, kelvast::CardSafety::ReleaseCheck::release);
+}
+
+TEST_F(CardSessionTest, AComparisonAgainTellsOnlyTheListsThatChanged)
+{
+    const CardItem first = photo(QStringLiteral("A.JPG"), 10);
+    const CardItem second = photo(QStringLiteral("B.JPG"), 20);
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 1);
+    TestSession& session = make(volumeWith({first, second}));
+    ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
+    QSignalSpy results(&session, &CardSession::resultsChanged);
+    QSignalSpy plan(&session, &CardSession::planChanged);
+    QSignalSpy newShots(&session, &CardSession::newShotsChanged);
+
+    // A new generation with the same files: nothing is told.
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 2);
+    session.refresh();
+    ASSERT_TRUE(waitFor([&] { return session.checkedGeneration() == 2; }));
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_EQ(plan.count(), 0);
+    EXPECT_EQ(newShots.count(), 0);
+    EXPECT_EQ(session.plan().steps.size(), 2);
+
+    // One of them lies in the library now.
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 3,
+                  {LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt}});
+    session.refresh();
+    ASSERT_TRUE(waitFor([&] { return session.checkedGeneration() == 3; }));
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(plan.count(), 1);
+    EXPECT_EQ(newShots.count(), 1);
+    ASSERT_EQ(session.results().size(), 2);
+    EXPECT_TRUE(session.results().first().isAlreadyThere());
+    ASSERT_EQ(session.plan().steps.size(), 1);
+    EXPECT_EQ(session.plan().steps.first().item, second);
+    EXPECT_EQ(session.fileMemo().refresh(listsOf(session)), CardFileFacts::of(listsOf(session)));
+}
+
+TEST_F(CardSessionTest, AListChangedWhileTheFiguresAreMadeIsComparedAgain)
+{
+    const CardItem item = photo(QStringLiteral("A.JPG"), 10);
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 1);
+    TestSession& session = make(volumeWith({item}));
+    ASSERT_TRUE(waitFor([&] { return session.isChecked(); }));
+    ASSERT_EQ(session.plan().steps.size(), 1);
+
+    // The next comparison finds the same plan, but the session plans anew
+    // (against other files of the same generation) before it is taken.
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 2);
+    figuresGate.close();
+    session.refresh();
+    ASSERT_TRUE(waitFor([&] { return figuresGate.entered == 1; }));
+    library.ready(QStringLiteral("/home/u/Bibliothek"), 2,
+                  {LibraryFile{rel(QStringLiteral("2026/A.JPG")), 10, std::nullopt}});
+    session.replan();
+    ASSERT_TRUE(session.plan().steps.isEmpty());
+    figuresGate.release();
+    ASSERT_TRUE(waitFor([&] { return session.checkedGeneration() == 2; }));
+    // The comparison's plan, which its results describe, and figures of it.
+    ASSERT_EQ(session.results().size(), 1);
+    EXPECT_FALSE(session.results().first().isAlreadyThere());
+    ASSERT_EQ(session.plan().steps.size(), 1);
+    EXPECT_EQ(session.plan().steps.first().item, item);
+    EXPECT_TRUE(session.fileMemo().describes(listsOf(session)));
+    EXPECT_EQ(session.fileMemo().refresh(listsOf(session)).missing, 1);
+    EXPECT_EQ(session.fileMemo().refresh(listsOf(session)), CardFileFacts::of(listsOf(session)));
 }
 
 // ---- import ----------------------------------------------------------------------------------

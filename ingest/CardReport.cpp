@@ -97,6 +97,20 @@ QString seconds1970Text(const QDateTime& date)
     return QString::fromStdString(text);
 }
 
+/// What the session's tables say of one card file, while its row is made.
+struct Looked {
+    CardReport::Outcome outcome = CardReport::Outcome::missing;
+    /// Its copy in the library is there (its content check is looked up).
+    bool present = false;
+    /// Its copy counts as found: neither different nor unreadable.
+    bool found = false;
+    const CardSafety::ContentCheck* check = nullptr;
+    const QDateTime* checkedAt = nullptr;
+    const Fingerprint* fingerprint = nullptr;
+    std::optional<bool> inBackup;
+    std::optional<bool> inOneDrive;
+};
+
 /// The report's bytes, written into one buffer that is sized once for the
 /// whole text and grows only when a bound was too small.
 class Utf8Writer {
@@ -384,42 +398,89 @@ CardReport CardReport::make(const Input& input)
 
     report.rows.reserve(input.results.size());
     largebuffer::preferHugePages(report.rows.data(), size_t(report.rows.capacity()) * sizeof(Row));
-    for (const ImportCheckResult& result : input.results) {
-        Row& row = report.rows.emplace_back();
-        row.cardPath = result.item.path.string();
-        row.size = result.item.size;
-        if (result.item.isBlocked) {
-            row.outcome = links.contains(result.item.path) ? Outcome::link
-                : listedClashes.contains(result.item.path) ? Outcome::nameClash
-                                                           : Outcome::blocked;
-        } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
-            row.outcome = Outcome::nameClash;
-        } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
-            row.outcome = Outcome::missing;
-        } else {
-            const auto check = input.contents.constFind(result.item.path);
-            if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::different) {
-                row.outcome = Outcome::different;
-            } else if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::unreadable) {
-                row.outcome = Outcome::unreadable;
+    // The rows go in blocks, each table asked about every row of a block
+    // before the next table: a lookup mostly waits for memory, and the
+    // lookups of one table for different rows do not wait for each other,
+    // so the processor overlaps them.
+    using detail_cardreport::Looked;
+    constexpr qsizetype kBlock = 256;
+    std::array<Looked, kBlock> looked;
+    const qsizetype count = input.results.size();
+    for (qsizetype start = 0; start < count; start += kBlock) {
+        const qsizetype size = std::min(kBlock, count - start);
+        const ImportCheckResult* block = input.results.constData() + start;
+        for (qsizetype i = 0; i < size; ++i) {
+            const ImportCheckResult& result = block[i];
+            Looked& look = looked[size_t(i)];
+            look = Looked();
+            if (result.item.isBlocked) {
+                look.outcome = links.contains(result.item.path) ? Outcome::link
+                    : listedClashes.contains(result.item.path)  ? Outcome::nameClash
+                                                                : Outcome::blocked;
+            } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
+                look.outcome = Outcome::nameClash;
+            } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
+                look.outcome = Outcome::missing;
             } else {
-                if (check != input.contents.constEnd())
-                    row.outcome = input.copied.contains(result.item.path) ? Outcome::copied : Outcome::compared;
-                else
-                    row.outcome = Outcome::unchecked;
-                row.libraryPath = result.path->string();
-                if (const auto at = input.checkedAt.constFind(result.item.path); at != input.checkedAt.constEnd())
-                    row.checkedAt = *at;
-                if (const auto fp = input.fingerprints.constFind(*result.path); fp != input.fingerprints.constEnd()) {
-                    row.checksum = fp->digest;
-                    // An empty file has nothing to copy: it is at home in
-                    // every place the library is kept, as the copy counts say.
-                    const bool empty = fp->size == 0;
-                    if (input.backup)
-                        row.inBackup = empty || input.backup->contains(*fp);
-                    if (input.oneDrive)
-                        row.inOneDrive = empty || input.oneDrive->contains(*fp);
-                }
+                look.present = true;
+                if (const auto check = input.contents.constFind(result.item.path); check != input.contents.constEnd())
+                    look.check = &*check;
+            }
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            Looked& look = looked[size_t(i)];
+            if (!look.present)
+                continue;
+            if (look.check && *look.check == CardSafety::ContentCheck::different) {
+                look.outcome = Outcome::different;
+            } else if (look.check && *look.check == CardSafety::ContentCheck::unreadable) {
+                look.outcome = Outcome::unreadable;
+            } else {
+                look.found = true;
+                if (const auto at = input.checkedAt.constFind(block[i].item.path); at != input.checkedAt.constEnd())
+                    look.checkedAt = &*at;
+            }
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            Looked& look = looked[size_t(i)];
+            if (!look.found)
+                continue;
+            if (look.check)
+                look.outcome = input.copied.contains(block[i].item.path) ? Outcome::copied : Outcome::compared;
+            else
+                look.outcome = Outcome::unchecked;
+            if (const auto fp = input.fingerprints.constFind(*block[i].path); fp != input.fingerprints.constEnd())
+                look.fingerprint = &*fp;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            Looked& look = looked[size_t(i)];
+            const Fingerprint* fp = look.fingerprint;
+            if (!fp)
+                continue;
+            // An empty file has nothing to copy: it is at home in every
+            // place the library is kept, as the copy counts say.
+            const bool empty = fp->size == 0;
+            if (input.backup)
+                look.inBackup = empty || input.backup->contains(*fp);
+            if (input.oneDrive)
+                look.inOneDrive = empty || input.oneDrive->contains(*fp);
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            const ImportCheckResult& result = block[i];
+            const Looked& look = looked[size_t(i)];
+            Row& row = report.rows.emplace_back();
+            row.cardPath = result.item.path.string();
+            row.size = result.item.size;
+            row.outcome = look.outcome;
+            if (!look.found)
+                continue;
+            row.libraryPath = result.path->string();
+            if (look.checkedAt)
+                row.checkedAt = *look.checkedAt;
+            if (look.fingerprint) {
+                row.checksum = look.fingerprint->digest;
+                row.inBackup = look.inBackup;
+                row.inOneDrive = look.inOneDrive;
             }
         }
     }

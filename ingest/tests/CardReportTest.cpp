@@ -106,6 +106,88 @@ TEST_F(CardReportTest, RowsFromTheSessionFacts)
               QStringLiteral("Eine Verknüpfung bleibt auf der Karte: „DCIM/link“. Quorvel folgt Verknüpfungen nie."));
 }
 
+// A card of many files: every row reads the same as it does on a card of
+// its own kind of files alone, wherever it lies among the others.
+TEST_F(CardReportTest, EveryRowOfALargeCardReadsAsItsOwnFacts)
+{
+    using O = CardReport::Outcome;
+    using C = CardSafety::ContentCheck;
+    CardReport::Input input;
+    input.backup = QSet<Fingerprint>();
+    input.oneDrive = QSet<Fingerprint>();
+    input.now = at("2026-03-01T10:00:00Z");
+    QList<O> expected;
+    constexpr int kKinds = 9;
+    constexpr int kFiles = 700; // more than two blocks of rows, not a whole number of them
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("DCIM/%1.ARW").arg(i);
+        const RelativePath there = path(QStringLiteral("t/%1.ARW").arg(i));
+        const Fingerprint print(1000 + i, QStringLiteral("d%1").arg(i));
+        CardItem file = item(name, 1000 + i);
+        switch (i % kKinds) {
+        case 0: // copied, on the backup
+        case 1: // compared, in OneDrive
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.contents.insert(file.path, C::identical);
+            if (i % kKinds == 0)
+                input.copied.insert(file.path);
+            input.checkedAt.insert(file.path, input.now.addSecs(-i));
+            input.fingerprints.insert(there, print);
+            (i % kKinds == 0 ? *input.backup : *input.oneDrive).insert(print);
+            expected << (i % kKinds == 0 ? O::copied : O::compared);
+            break;
+        case 2: // there, not compared, fingerprinted, nowhere else
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.fingerprints.insert(there, print);
+            expected << O::unchecked;
+            break;
+        case 3:
+        case 4:
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.contents.insert(file.path, i % kKinds == 3 ? C::different : C::unreadable);
+            input.checkedAt.insert(file.path, input.now);
+            input.fingerprints.insert(there, print);
+            expected << (i % kKinds == 3 ? O::different : O::unreadable);
+            break;
+        case 5:
+            file = ingesttest::blockedItem(name);
+            input.card.links.append(file.path);
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            expected << O::link;
+            break;
+        case 6:
+            input.results.append(ImportCheckResult::missing(ingesttest::blockedItem(name)));
+            expected << O::blocked;
+            break;
+        case 7:
+            input.results.append(ImportCheckResult::nameClash(file, there));
+            expected << O::nameClash;
+            break;
+        default:
+            input.results.append(ImportCheckResult::missing(file));
+            expected << O::missing;
+            break;
+        }
+    }
+
+    const CardReport r = CardReport::make(input);
+    ASSERT_EQ(r.rows.size(), kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        SCOPED_TRACE(i);
+        const CardReport::Row& row = r.rows.at(i);
+        const int kind = i % kKinds;
+        const bool found = kind <= 2;
+        EXPECT_EQ(row.cardPath, QStringLiteral("DCIM/%1.ARW").arg(i));
+        EXPECT_EQ(row.outcome, expected.at(i));
+        EXPECT_EQ(row.libraryPath, found ? std::optional(QStringLiteral("t/%1.ARW").arg(i)) : std::nullopt);
+        EXPECT_EQ(row.checksum, found ? std::optional(QStringLiteral("d%1").arg(i)) : std::nullopt);
+        EXPECT_EQ(row.checkedAt, kind <= 1 ? std::optional(input.now.addSecs(-i)) : std::nullopt);
+        EXPECT_EQ(row.inBackup, found ? std::optional(kind == 0) : std::nullopt);
+        EXPECT_EQ(row.inOneDrive, found ? std::optional(kind == 1) : std::nullopt);
+        EXPECT_EQ(row.isSecured(), kind <= 1);
+    }
+}
+
 // An empty file needs no second copy: it counts as on the backup and in
 // OneDrive wherever those are known, so the summary accounts for it.
 TEST_F(CardReportTest, AnEmptyCopiedFileIsSecuredWhereverTheLibraryIsKept)

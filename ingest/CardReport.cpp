@@ -165,6 +165,25 @@ public:
             add(text.toUtf8());
     }
 
+    /// A text of printable ASCII alone is written as it is; anything else
+    /// is not written, and the answer is false.
+    bool addIfPrintableAscii(QStringView text)
+    {
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        room(size);
+        char* out = m_data + m_at;
+        bool other = false;
+        for (qsizetype i = 0; i < size; ++i) {
+            other |= units[i] < 0x20 || units[i] >= 0x7F;
+            out[i] = char(units[i]);
+        }
+        if (other)
+            return false;
+        m_at += size;
+        return true;
+    }
+
     void add(qint64 value)
     {
         room(24);
@@ -404,12 +423,20 @@ CardReport CardReport::make(const Input& input)
     // so the processor overlaps them.
     using detail_cardreport::Looked;
     constexpr qsizetype kBlock = 256;
+    constexpr qsizetype kAhead = 8;
     std::array<Looked, kBlock> looked;
     const qsizetype count = input.results.size();
     for (qsizetype start = 0; start < count; start += kBlock) {
         const qsizetype size = std::min(kBlock, count - start);
         const ImportCheckResult* block = input.results.constData() + start;
         for (qsizetype i = 0; i < size; ++i) {
+            // The texts the hashes of later rows read are on their way.
+            if (i + kAhead < size) {
+                const ImportCheckResult& later = block[i + kAhead];
+                __builtin_prefetch(later.item.path.composed().constData());
+                if (later.path)
+                    __builtin_prefetch(later.path->composed().constData());
+            }
             const ImportCheckResult& result = block[i];
             Looked& look = looked[size_t(i)];
             look = Looked();
@@ -453,6 +480,8 @@ CardReport CardReport::make(const Input& input)
                 look.fingerprint = &*fp;
         }
         for (qsizetype i = 0; i < size; ++i) {
+            if (i + kAhead < size && looked[size_t(i + kAhead)].fingerprint)
+                __builtin_prefetch(looked[size_t(i + kAhead)].fingerprint->digest.constData());
             Looked& look = looked[size_t(i)];
             const Fingerprint* fp = look.fingerprint;
             if (!fp)
@@ -658,17 +687,27 @@ QByteArray CardReport::textUtf8(const QTimeZone& zone) const
     }
     out.line(QStringLiteral("Datei auf der Karte\tGröße (Bytes)\tPrüfsumme (QuickXorHash)\tGeprüft\tErgebnis\t"
                             "In der Bibliothek\tBackup\tOneDrive"));
+    // A cell of printable ASCII that starts with neither a blank nor a
+    // formula character (nearly every path and checksum) is its text.
+    const auto addCell = [&out](const QString& text) {
+        if (text.isEmpty())
+            return;
+        const char16_t first = text.front().unicode();
+        if (first != u' ' && !detail_cardreport::isFormulaStart(first) && out.addIfPrintableAscii(text))
+            return;
+        out.add(cell(text));
+    };
     // Checks of one card come in runs within the same second: its text is
     // formatted once.
     qint64 lastSecond = std::numeric_limits<qint64>::min();
     QByteArray lastCheckedText;
     for (const Row& r : rows) {
-        out.add(cell(r.cardPath));
+        addCell(r.cardPath);
         out.add('\t');
         out.add(r.size);
         out.add('\t');
         if (r.checksum)
-            out.add(cell(*r.checksum));
+            addCell(*r.checksum);
         out.add('\t');
         if (r.checkedAt && r.checkedAt->isValid()) {
             const qint64 ms = r.checkedAt->toMSecsSinceEpoch();
@@ -685,7 +724,7 @@ QByteArray CardReport::textUtf8(const QTimeZone& zone) const
         out.add(detail_cardreport::rowOf(r.outcome).label);
         out.add('\t');
         if (r.libraryPath)
-            out.add(cell(*r.libraryPath));
+            addCell(*r.libraryPath);
         out.add('\t');
         if (r.inBackup)
             out.add(*r.inBackup ? "ja" : "nein");

@@ -367,6 +367,39 @@ TEST_F(CardReportTest, TableCellsOfEveryScriptAsUtf8)
     EXPECT_TRUE(bytes.endsWith("\t\t\n"));
 }
 
+// Each cell of the table reads as `cell` makes it, whatever the text holds.
+TEST_F(CardReportTest, TableCellsReadAsTheirCells)
+{
+    using O = CardReport::Outcome;
+    const QStringList texts = {QStringLiteral("DCIM/A.ARW"),
+                               QStringLiteral("DCIM/a\tb.ARW"),
+                               QStringLiteral("DCIM/a\u007Fb.ARW"),
+                               QStringLiteral("DCIM/a\x01.ARW"),
+                               QStringLiteral(" +1.ARW"),
+                               QStringLiteral("+1.ARW"),
+                               QStringLiteral("@a"),
+                               QStringLiteral("DCIM/\u00FC.ARW"),
+                               QStringLiteral("DCIM/\u202E.ARW"),
+                               QStringLiteral("~a")};
+    QList<CardReport::Row> rows;
+    for (const QString& text : texts) {
+        CardReport::Row r = row(text, O::compared, 1);
+        r.libraryPath = text;
+        r.checksum = text;
+        rows.append(r);
+    }
+    const QStringList lines = report(rows).text(QTimeZone::utc()).split(QLatin1Char('\n'));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString cell = CardReport::cell(text);
+        EXPECT_TRUE(lines.contains(cell + QStringLiteral("\t1\t") + cell + QStringLiteral("\t\t")
+                                   + cardreport::label(O::compared) + QLatin1Char('\t') + cell
+                                   + QStringLiteral("\t\t")));
+    }
+    EXPECT_EQ(CardReport::cell(texts.at(1)), QStringLiteral("DCIM/a\u2409b.ARW"));
+    EXPECT_EQ(CardReport::cell(texts.at(4)), QStringLiteral("' +1.ARW"));
+}
+
 TEST_F(CardReportTest, TextFileAndName)
 {
     using O = CardReport::Outcome;

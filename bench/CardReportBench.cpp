@@ -1,6 +1,7 @@
 // The backup report of a card of 250,000 files: building the report from a
 // session's results and writing its tab-separated text, against `awk`
-// printing the same rows from a prepared tab-separated file.
+// printing the same rows from a prepared tab-separated file. The building
+// and the writing of the text are printed apart. About 6 s in all.
 //
 //   bench_CardReport
 //

@@ -286,7 +286,9 @@ QString CardSession::fileURL(const QString& root, const RelativePath& path) cons
 void CardSession::readDeviceName()
 {
     QStringList files;
-    for (const CardItem& item : card.items) {
+    // As const: the items share their data with the scan's list, and a
+    // detaching loop would copy every item of the card here.
+    for (const CardItem& item : std::as_const(card.items)) {
         if (item.kind == kelvast::MediaKind::sidecar || item.isBlocked)
             continue;
         files.append(fileURL(volume.url, item.path));
@@ -316,10 +318,12 @@ void CardSession::readDeviceName()
 
 // ---- comparison -----------------------------------------------------------------------
 
-QList<kelvast::TripSpan> CardSession::tripSpans() const
+QList<kelvast::TripSpan> CardSession::tripSpans(const QList<kelvast::Trip>& trips)
 {
+    // A pass over every file of the library (each adventure's dates): the
+    // comparison makes it on its pool thread.
     QList<kelvast::TripSpan> spans;
-    for (const kelvast::Trip& trip : library->trips()) {
+    for (const kelvast::Trip& trip : trips) {
         if (trip.kind == kelvast::TripKind::collection)
             continue;
         if (const std::optional<kelvast::DateRange> dates = trip.dateRange())
@@ -375,7 +379,7 @@ void CardSession::refresh()
     QPointer<CardSession> self(this);
     QThreadPool::globalInstance()->start(
         [self, comparison, items = card.items, files = library->files(), trips = library->trips(), checks = contents(),
-         known = m_knownPlaces, spans = tripSpans(), timeZone = m_environment.timeZone(),
+         known = m_knownPlaces, timeZone = m_environment.timeZone(),
          before = m_environment.beforeComparison] {
             if (before)
                 before(comparison->generation);
@@ -390,7 +394,8 @@ void CardSession::refresh()
                 };
                 comparison->suggestion = ImportPreview::suggestedTripFolder(newShots, std::nullopt, matching, timeZone);
                 const QString destination = comparison->chosen.value_or(comparison->suggestion);
-                comparison->preview = ImportPreview::make(items, files, destination, timeZone, checks, known, spans);
+                comparison->preview =
+                    ImportPreview::make(items, files, destination, timeZone, checks, known, tripSpans(trips));
             }
             onGuiThread([self, comparison] {
                 if (self)
@@ -539,7 +544,7 @@ void CardSession::replan()
         return;
     const std::optional<QString> destination = m_chosenTripFolder ? m_chosenTripFolder : m_suggestedFolder;
     applyPreview(ImportPreview::make(card.items, library->files(), destination, m_environment.timeZone(), contents(),
-                                     m_knownPlaces, tripSpans()));
+                                     m_knownPlaces, tripSpans(library->trips())));
 }
 
 // ---- import ---------------------------------------------------------------------------

@@ -317,7 +317,7 @@ private:
     }
 
     void readDeviceName();
-    QList<kelvast::TripSpan> tripSpans() const;
+    static QList<kelvast::TripSpan> tripSpans(const QList<kelvast::Trip>& trips);
     /// Sets a changed value without telling it yet: its signal is noted in `changed`.
     template <typename T>
     void take(T& member, const T& value, void (CardSession::*signal)(), QList<void (CardSession::*)()>& changed)

@@ -5,7 +5,8 @@
 // the same run: `TripDays::days` plus `TripDays::highlights` over the same
 // shots (median of interleaved rounds).
 // Target: the rebuild within half a frame of 16.7 ms.
-// Run from a Release build:  QT_QPA_PLATFORM=offscreen bench_AdventureGlimpse
+// Run from a Release build:  bench_AdventureGlimpse (offscreen unless
+// QT_QPA_PLATFORM names another platform)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);

@@ -1,8 +1,10 @@
 // The export recognition an adventure page repeats every 15 seconds, in its
 // steady state: 2,000 exports in the export folder and its subfolders, all
 // recorded already, against 300 open personal assignments with 20 material
-// paths each. Beside it: `find <folder> -maxdepth 2 -type f` on the same
-// folder. Target: at most 5 times find's time.
+// paths each. Beside it: `find <folder> -maxdepth 2 -type f -printf …` on
+// the same folder, printing each file's modification time and path: find
+// reads each file's time as the recognition must for its quiet rule.
+// Target: at most 5 times find's time.
 // Run from a Release build:  bench_AssignmentExports [exports] [assignments]
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
@@ -89,7 +91,7 @@ int main(int argc, char** argv)
                 assignmentCount, materialCount);
 
     const bench::Summary summary = bench::compare(
-        "matchExports, all exports recorded, vs find -maxdepth 2 -type f", bench::rounds(),
+        "matchExports, all exports recorded, vs find -maxdepth 2 -type f -printf '%T@ %p'", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
                 int found = -1;
@@ -105,7 +107,7 @@ int main(int argc, char** argv)
         },
         [&] {
             return bench::runCommands(
-                {{{"find", folder.toStdString(), "-maxdepth", "2", "-type", "f"}, "/dev/null"}});
+                {{{"find", folder.toStdString(), "-maxdepth", "2", "-type", "f", "-printf", "%T@ %p\n"}, "/dev/null"}});
         });
     char text[200];
     std::snprintf(text, sizeof text, "steady export recognition: %.4f s <= 5 x find %.4f s (ratio %.2f)",

@@ -1,11 +1,14 @@
 // The version pick-up of a reload of the personal assignments: 500
 // assignments in progress whose edited folders exist in a local export
 // folder with their recorded versions (so nothing new is written, as on
-// most reloads), beside `ls` listing the same 500 folders.
-//   reload:  loading the store (its records written a few seconds before),
-//            then listing each edited folder off the GUI thread, one after
-//            the other, and looking for new versions
-//   ls:      one `ls -1` run over the 500 folders
+// most reloads), beside `find` reading the same folders.
+//   reload:  loading the store (its records written a few seconds before, so
+//            each is checked by its file status and taken from the memory of
+//            the last load), then listing each edited folder off the GUI
+//            thread, one after the other, and looking for new versions
+//   find:    one `find` run over the store's record folder, printing each
+//            record's time and size (a status read, as the reload's check),
+//            and over the 500 folders, printing their names
 // Run from a Release build:  bench_AssignmentPickUp [assignments]
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
@@ -22,6 +25,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QThread>
@@ -71,11 +75,15 @@ int main(int argc, char** argv)
     QDir().mkpath(library);
     const AssignmentRepository repository =
         AssignmentRepository::solo(std::make_shared<LocalMetadataStore>(quorvel::AssignmentService::soloRootFor(library)));
-    std::vector<std::string> lsArgs{"ls", "-1"};
+    const QString soloRoot = quorvel::AssignmentService::soloRootFor(library);
+    std::vector<std::string> editedFolders;
+    QString recordFolder;
     for (int i = 0; i < count; ++i) {
         Assignment a = bench::makeAssignment(i);
         a.folder = QStringLiteral("Auftrag %1").arg(i);
         repository.create(a);
+        if (recordFolder.isEmpty())
+            recordFolder = QFileInfo(soloRoot + u'/' + repository.file(a.id)).absolutePath();
         const QString folder = exports + u'/' + a.folder;
         QDir().mkpath(folder);
         for (const AssignmentVersion& version : a.versions) {
@@ -84,10 +92,21 @@ int main(int argc, char** argv)
                 return 1;
             file.write("bild");
         }
-        lsArgs.push_back(QFile::encodeName(folder).toStdString());
+        editedFolders.push_back(QFile::encodeName(folder).toStdString());
     }
+    // find RECORDS EDITED… -mindepth 1 -maxdepth 1
+    //      ( -path 'RECORDS/*' -printf '%T@ %s %p\n' ) -o -print
+    const std::string records = QFile::encodeName(recordFolder).toStdString();
+    std::vector<std::string> findArgs{"find", records};
+    findArgs.insert(findArgs.end(), editedFolders.begin(), editedFolders.end());
+    for (const char* word : {"-mindepth", "1", "-maxdepth", "1", "(", "-path"})
+        findArgs.push_back(word);
+    findArgs.push_back(records + "/*");
+    for (const char* word : {"-printf", "%T@ %s %p\n", ")", "-o", "-print"})
+        findArgs.push_back(word);
     std::printf("Version pick-up: a reload of %d personal assignments in progress whose edited folders\n"
-                "exist in a local export folder, beside ls listing the same folders.\n",
+                "exist in a local export folder, beside find reading the record folder and listing the same\n"
+                "folders.\n",
                 count);
 
     // A reload finds records written some time before, not within the file
@@ -110,7 +129,7 @@ int main(int argc, char** argv)
                     run.ok = run.ok && entry.assignment.versions.size() == 2;
             });
         },
-        [&] { return bench::runCommands({{lsArgs, "/dev/null"}}); });
-    bench::printTarget("reload with version pick-up at most 2 times ls (median)", summary.ok && summary.ratio <= 2.0);
+        [&] { return bench::runCommands({{findArgs, "/dev/null"}}); });
+    bench::printTarget("reload with version pick-up at most 2 times find (median)", summary.ok && summary.ratio <= 2.0);
     return 0;
 }

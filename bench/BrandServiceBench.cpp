@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +65,13 @@ int main(int argc, char** argv)
                 quorvel::BrandService service;
                 const double cpuBefore = threadCpuMs();
                 service.useLibrary(library); // starts the reload
+                // Asleep in the event loop until the reload's events come
+                // (with a time limit, processEvents would return at once
+                // and this thread spin beside the reload).
+                QTimer wake;
+                wake.start(5);
                 while (service.drafts().size() != count)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 run.figure("GUI thread ms", threadCpuMs() - cpuBefore);
                 run.ok = service.drafts().size() == count && service.problems().isEmpty();
             });

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -91,10 +92,16 @@ std::int64_t readCold(const std::string& folder)
 bool runUntil(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(6 * 3600 * 1000);
+    // The event loop sleeps until an event comes, the timer's at the
+    // latest. (processEvents with a time limit leaves out
+    // WaitForMoreEvents and returns at once when nothing is pending: this
+    // thread would spin a core beside the session's workers.)
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

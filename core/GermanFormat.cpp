@@ -1,4 +1,5 @@
 #include "core/GermanFormat.h"
+#include "core/DateTexts.h"
 
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
@@ -79,10 +80,11 @@ std::unique_ptr<icu::TimeZone> zoneOrUtc(const QTimeZone& zone)
     return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
 }
 
+// Far beyond any real date (200,000 years) the locale data has no words.
+constexpr qint64 maxMillis = qint64(200'000) * 366 * 86'400'000;
+
 QString formatDate(const QDateTime& date, const QString& skeleton, const QTimeZone& zone)
 {
-    // Far beyond any real date (200,000 years) the locale data has no words.
-    constexpr qint64 maxMillis = qint64(200'000) * 366 * 86'400'000;
     if (!date.isValid() || date.toMSecsSinceEpoch() > maxMillis || date.toMSecsSinceEpoch() < -maxMillis)
         return {};
     // Formatters are costly to build: one per skeleton and thread. So is a
@@ -116,6 +118,17 @@ QString formatDate(const QDateTime& date, const QString& skeleton, const QTimeZo
     icu::UnicodeString out;
     formatter->format(UDate(date.toMSecsSinceEpoch()), out);
     return plainSpaces(fromIcu(out));
+}
+
+// The abbreviated weekday without its dots ("Fr").
+QString weekdayWord(const QDateTime& date, const QTimeZone& zone)
+{
+    QString weekday = formatDate(date, QStringLiteral("EEE"), zone);
+    while (weekday.startsWith(QLatin1Char('.')))
+        weekday.remove(0, 1);
+    while (weekday.endsWith(QLatin1Char('.')))
+        weekday.chop(1);
+    return weekday;
 }
 
 const icu::number::LocalizedNumberFormatter& integerFormatter()
@@ -404,12 +417,8 @@ QString weekdayTime(const QDateTime& date, const QTimeZone& timeZone)
 {
     if (!date.isValid())
         return {};
-    QString weekday = detail_germanformat::formatDate(date, QStringLiteral("EEE"), timeZone);
-    while (weekday.startsWith(QLatin1Char('.')))
-        weekday.remove(0, 1);
-    while (weekday.endsWith(QLatin1Char('.')))
-        weekday.chop(1);
-    return weekday + QStringLiteral("., ") + detail_germanformat::formatDate(date, QStringLiteral("HHmm"), timeZone);
+    return detail_germanformat::weekdayWord(date, timeZone) + QStringLiteral("., ")
+        + detail_germanformat::formatDate(date, QStringLiteral("HHmm"), timeZone);
 }
 
 QString weekdayDayMonth(const QDateTime& date, const QTimeZone& timeZone)
@@ -430,6 +439,88 @@ QString time(const QDateTime& date, const QTimeZone& timeZone)
 std::optional<DateInterval> week(const QDateTime& date, const Calendar& calendar)
 {
     return calendar.withFirstWeekday(Calendar::monday).withMinimumDaysInFirstWeek(4).weekInterval(date);
+}
+
+// ---- DateTexts ---------------------------------------------------------------
+
+namespace detail_germanformat {
+
+constexpr qint64 minutesPerDay = 24 * 60;
+
+qint64 floorDivision(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+template <typename Word>
+QString remembered(QHash<qint64, QString>& memory, const std::optional<qint64>& key, Word&& word)
+{
+    if (!key)
+        return word();
+    auto known = memory.constFind(*key);
+    if (known == memory.cend())
+        known = memory.insert(*key, word());
+    return *known;
+}
+
+} // namespace detail_germanformat
+
+DateTexts::DateTexts(const QTimeZone& timeZone) : m_zone(timeZone), m_icuZone(detail_germanformat::zoneOrUtc(timeZone))
+{
+}
+
+DateTexts::~DateTexts() = default;
+
+std::optional<qint64> DateTexts::localMinute(const QDateTime& date) const
+{
+    if (!date.isValid() || !m_icuZone)
+        return std::nullopt;
+    const qint64 millis = date.toMSecsSinceEpoch();
+    if (millis > detail_germanformat::maxMillis || millis < -detail_germanformat::maxMillis)
+        return std::nullopt;
+    // The formatter's calendar places an instant by the zone's offset at
+    // that instant, read just so.
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    m_icuZone->getOffset(UDate(millis), false, raw, daylight, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return detail_germanformat::floorDivision(millis + raw + daylight, 60'000);
+}
+
+QString DateTexts::weekdayDayMonth(const QDateTime& date)
+{
+    const std::optional<qint64> minute = localMinute(date);
+    const std::optional<qint64> day =
+        minute ? std::optional<qint64>(detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay)) : std::nullopt;
+    return detail_germanformat::remembered(m_days, day, [&] { return GermanFormat::weekdayDayMonth(date, m_zone); });
+}
+
+QString DateTexts::weekdayTime(const QDateTime& date)
+{
+    // The weekday of the day and the time of the minute, worded apart as
+    // `weekdayTime` does.
+    const std::optional<qint64> minute = localMinute(date);
+    if (!minute)
+        return GermanFormat::weekdayTime(date, m_zone);
+    const qint64 day = detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay);
+    const QString weekday = detail_germanformat::remembered(
+        m_weekdays, day, [&] { return detail_germanformat::weekdayWord(date, m_zone); });
+    const QString clock = detail_germanformat::remembered(m_clockTimes, *minute - day * detail_germanformat::minutesPerDay, [&] {
+        return detail_germanformat::formatDate(date, QStringLiteral("HHmm"), m_zone);
+    });
+    return weekday + QStringLiteral("., ") + clock;
+}
+
+QString DateTexts::time(const QDateTime& date)
+{
+    const std::optional<qint64> minute = localMinute(date);
+    const std::optional<qint64> ofDay =
+        minute ? std::optional<qint64>(*minute - detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay) * detail_germanformat::minutesPerDay)
+               : std::nullopt;
+    return detail_germanformat::remembered(m_times, ofDay, [&] { return GermanFormat::time(date, m_zone); });
 }
 
 } // namespace kelvast::GermanFormat

@@ -175,6 +175,27 @@ QString caseFold(const QString& text)
             out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 0x20) : units[i];
         return folded;
     }
+    // Latin-1 folds by a few rules of its own (the full folding of the
+    // Unicode case-folding table for U+0000 to U+00FF): the capitals to their
+    // small letters, "µ" to the Greek "μ", "ß" to "ss".
+    if (std::all_of(units, units + size, [](char16_t u) { return u < 0x100; })) {
+        const qsizetype sharpS = std::count(units, units + size, u'\u00DF');
+        QString folded(size + sharpS, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t u = units[i];
+            if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+                *out++ = char16_t(u + 0x20);
+            else if (u == 0xB5)
+                *out++ = 0x03BC;
+            else if (u == 0xDF) {
+                *out++ = u's';
+                *out++ = u's';
+            } else
+                *out++ = u;
+        }
+        return folded;
+    }
     // Full folding can lengthen ("ß" becomes "ss"): one more try at the size ICU asks for.
     QString folded;
     qsizetype room = size + size / 4 + 8;

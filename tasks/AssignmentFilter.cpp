@@ -32,6 +32,38 @@ QString searchedPageText(const Assignment& assignment)
     return pieces.join(QLatin1Char('\n'));
 }
 
+/// Whether the searched text of the assignment (title, client, adventure and
+/// the pages but the caption's, as `searchedPageText`, joined by line
+/// breaks) holds the folded search. Composing and folding stop at a line
+/// break, so a search without one is found in the joined text exactly when
+/// it is found in one of the pieces: those are looked through one by one,
+/// without joining them.
+bool searchedTextContains(const Assignment& assignment, const QString& foldedSearch)
+{
+    if (foldedSearch.contains(QLatin1Char('\n'))) {
+        const QString text = assignment.title + QLatin1Char('\n') + assignment.client().value_or(QString())
+            + QLatin1Char('\n') + assignment.adventureID.value_or(QString()) + QLatin1Char('\n')
+            + searchedPageText(assignment);
+        return folded(text).contains(foldedSearch);
+    }
+    const auto holds = [&foldedSearch](const QString& piece) { return folded(piece).contains(foldedSearch); };
+    if (holds(assignment.title) || holds(assignment.client().value_or(QString()))
+        || holds(assignment.adventureID.value_or(QString())))
+        return true;
+    // The pages in the order of `allPages()`, read where they are: the
+    // briefing's page, then the assignment's own (the caption's page, which
+    // `allPages()` adds last, is not searched).
+    static const QString briefingTitle = AssignmentPage(Assignment::briefingPageID, PageKind::briefing,
+                                                        QStringLiteral("Briefing"), QString(), QDateTime())
+                                             .title;
+    if (holds(briefingTitle) || holds(assignment.briefing.notes))
+        return true;
+    for (const AssignmentPage& page : assignment.pages)
+        if (page.id != Assignment::captionPageID && (holds(page.title) || holds(page.body)))
+            return true;
+    return false;
+}
+
 /// Stable order of (key, title) pairs by the title in Finder order.
 void sortByTitle(QList<std::pair<QString, QString>>& pairs)
 {
@@ -75,13 +107,8 @@ bool AssignmentFilter::matches(const Assignment& assignment, const QString& fold
     if (brandID && assignment.brandID != brandID)
         return false;
 
-    if (!foldedSearch.isEmpty()) {
-        const QString text = assignment.title + QLatin1Char('\n') + assignment.client().value_or(QString())
-            + QLatin1Char('\n') + assignment.adventureID.value_or(QString()) + QLatin1Char('\n')
-            + detail_assignment_filter::searchedPageText(assignment);
-        if (!detail_assignment_filter::folded(text).contains(foldedSearch))
-            return false;
-    }
+    if (!foldedSearch.isEmpty() && !detail_assignment_filter::searchedTextContains(assignment, foldedSearch))
+        return false;
 
     switch (person.kind) {
     case Person::Kind::all:

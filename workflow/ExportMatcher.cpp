@@ -13,9 +13,18 @@ namespace kelvast::ExportMatcher {
 namespace detail_exportmatcher {
 
 // Lower-cased and composed: the form stems and slugs are compared in.
-QString normal(const QString& text)
+QString normal(QStringView text)
 {
-    return unicode::nfc(unicode::lowercase(text));
+    // ASCII is composed and lower-cases letter by letter.
+    const char16_t* units = text.utf16();
+    if (std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x80; })) {
+        QString lowered(text.size(), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 0x20) : units[i];
+        return lowered;
+    }
+    return unicode::nfc(unicode::lowercase(text.toString()));
 }
 
 QString slugOfNormal(const QString& normalText)
@@ -43,7 +52,16 @@ bool isSeparatorAt(const QString& text, qsizetype at)
     return !unicode::isMark(next);
 }
 
-using Index = std::unordered_map<QString, qsizetype>;
+// Looked up by views, so no beginning of a stem is copied to be looked up.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(QStringView text) const noexcept { return qHash(text); }
+};
+struct ViewEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+};
+using Index = std::unordered_map<QString, qsizetype, ViewHash, ViewEqual>;
 
 // Keeps the lowest candidate number for each key.
 void note(Index& index, const QString& key, qsizetype candidate)
@@ -53,7 +71,7 @@ void note(Index& index, const QString& key, qsizetype candidate)
     index.try_emplace(key, candidate);
 }
 
-void lookUp(const Index& index, const QString& key, qsizetype& best)
+void lookUp(const Index& index, QStringView key, qsizetype& best)
 {
     if (const auto it = index.find(key); it != index.end())
         best = std::min(best, it->second);
@@ -89,9 +107,16 @@ QString stem(const QString& path)
     while (end > 0 && path[end - 1] == QLatin1Char('/'))
         --end;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
-    const QString name = path.mid(slash + 1, end - slash - 1);
-    const auto single = RelativePath::make(name);
-    return normal(single ? single->stem() : name);
+    const QStringView name = QStringView(path).mid(slash + 1, end - slash - 1);
+    // A name that is a normal path already is its own relative path: its
+    // stem is read off in place.
+    if (RelativePath::isNormalText(name)) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return normal(dot <= 0 ? name : name.left(dot));
+    }
+    const QString owned = name.toString();
+    const auto single = RelativePath::make(owned);
+    return normal(single ? single->stem() : owned);
 }
 
 QString slug(const QString& text)
@@ -128,13 +153,13 @@ Result match(const QStringList& exports, const QList<Candidate>& candidates)
         lookUp(items, exportStem, best);
         for (qsizetype at = 1; at < exportStem.size(); ++at) {
             if (isSeparatorAt(exportStem, at))
-                lookUp(items, exportStem.left(at), best);
+                lookUp(items, QStringView(exportStem).left(at), best);
         }
         const QString exportSlug = slugOfNormal(exportStem);
         lookUp(titles, exportSlug, best);
         for (qsizetype at = 1; at < exportSlug.size(); ++at) {
             if (exportSlug[at] == QLatin1Char('-'))
-                lookUp(titles, exportSlug.left(at), best);
+                lookUp(titles, QStringView(exportSlug).left(at), best);
         }
         if (best == none)
             result.unmatched.append(exported);

@@ -1,4 +1,5 @@
 #include "workflow/PostTime.h"
+#include "workflow/PostTimeTexts.h"
 
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
@@ -27,6 +28,16 @@ QString postTimeText(const QDateTime& date, const QTimeZone& home, const QTimeZo
     if (home.offsetFromUtc(date) == local.offsetFromUtc(date))
         return here;
     return here + QStringLiteral(" (zu Hause ") + GermanFormat::time(date, home) + QLatin1Char(')');
+}
+
+PostTimeTexts::PostTimeTexts(const QTimeZone& home, const QTimeZone& local) : m_home(home), m_local(local) {}
+
+QString PostTimeTexts::text(const QDateTime& date)
+{
+    const QString here = m_local.weekdayTime(date);
+    if (m_home.timeZone().offsetFromUtc(date) == m_local.timeZone().offsetFromUtc(date))
+        return here;
+    return here + QStringLiteral(" (zu Hause ") + m_home.time(date) + QLatin1Char(')');
 }
 
 } // namespace kelvast

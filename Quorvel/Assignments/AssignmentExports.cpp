@@ -15,12 +15,16 @@
 #include "core/DistantDates.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace quorvel {
 
@@ -46,19 +50,37 @@ QThreadPool& exportListingPool()
     return *pool;
 }
 
+/// The modification time of a file (a link followed) in milliseconds since
+/// 1970, as QFileInfo gives it; none when it is no regular file or cannot be
+/// read.
+std::optional<qint64> regularFileModified(const QString& file)
+{
+    const std::filesystem::path path(QFile::encodeName(file).toStdString());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error)
+        return std::nullopt;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return std::chrono::floor<std::chrono::milliseconds>(
+               std::chrono::file_clock::to_sys(modified).time_since_epoch())
+        .count();
+}
+
 /// The media files of the export folder below `root` (which ends in "/"),
 /// as paths relative to it, leaving out the files written to in the last
 /// seconds.
 QStringList listExports(const QString& folder, const QString& root, const QDateTime& now)
 {
     QStringList exports;
-    const QDateTime settledBefore = now.addSecs(-exportQuietSeconds);
+    // Compared as instants: no file time is turned into a local time.
+    const qint64 settledBefore = now.addSecs(-exportQuietSeconds).toMSecsSinceEpoch();
     for (const QString& file : WorkflowStore::mediaFiles(folder)) {
         const QString standardized = SupportFile::standardizedPath(file);
         if (!standardized.startsWith(root) || standardized.size() == root.size())
             continue;
-        const QFileInfo info(file);
-        if (!info.isFile() || info.lastModified() > settledBefore)
+        const std::optional<qint64> modified = regularFileModified(file);
+        if (!modified || *modified > settledBefore)
             continue;
         exports.append(standardized.mid(root.size()));
     }

@@ -63,12 +63,6 @@ QString lowered(const QString& text)
     return text.toLower();
 }
 
-/// The instant of a date as a memo key; every invalid date shares one.
-qint64 instantKey(const QDateTime& date)
-{
-    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
 QString uuidWord(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -407,7 +401,9 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
     QHash<AssignmentScope, bool> projectMatches;
     const QList<AssignmentEntry>& entries = assignments.entries();
     QList<Assignment> kept;
+    kept.reserve(entries.size());
     QHash<QUuid, qsizetype> firstKept;
+    firstKept.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const AssignmentEntry& entry = entries[i];
         const Assignment& assignment = entry.assignment;
@@ -443,9 +439,17 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
     const qsizetype count = kept.size() + teamLines.size();
     QStringList out;
     const kelvast::tasks::AssignmentBoard board(std::move(kept), {}, false);
-    out.reserve(board.assignments().size() + 2);
-    for (const Assignment& assignment : board.assignments())
-        out << QStringLiteral("• ") + lines.line(entries[firstKept.value(assignment.id)]);
+    // The assignment lines, one under the other, as one piece.
+    QString assignmentLines;
+    assignmentLines.reserve(board.assignments().size() * 330);
+    for (const Assignment& assignment : board.assignments()) {
+        if (!assignmentLines.isEmpty())
+            assignmentLines += QLatin1Char('\n');
+        assignmentLines += u"• ";
+        assignmentLines += lines.line(entries[firstKept.value(assignment.id)]);
+    }
+    if (!board.assignments().isEmpty())
+        out << assignmentLines;
     if (!teamLines.isEmpty())
         out << QStringLiteral("Team-Posts ohne Auftrag:\n") + teamLines.join(QLatin1Char('\n'));
     // The board orders shot wishes by themselves: a board of the wishes alone
@@ -731,8 +735,8 @@ QStringList unlinkedTeamPostLines(const std::optional<QString>& project, Automat
 }
 
 AssignmentLines::AssignmentLines(AutomationModel& model, QDateTime now)
-    : m_model(model), m_now(std::move(now)), m_local(QTimeZone::systemTimeZone()),
-      m_home(WorkflowStore::homeTimeZone())
+    : m_model(model), m_now(std::move(now)), m_dueTexts(QTimeZone::systemTimeZone()),
+      m_postTexts(WorkflowStore::homeTimeZone(), QTimeZone::systemTimeZone())
 {
 }
 
@@ -782,42 +786,51 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
     } else {
         person = m_model.assignments().personName(std::nullopt, entry.scope);
     }
-    QStringList parts{assignment.title, kelvast::tasks::label(assignment.status), assignment.formatSummary(),
-                      QStringLiteral("für ") + person};
-    if (assignment.due) {
-        const qint64 key = instantKey(*assignment.due);
-        auto known = m_dueTexts.constFind(key);
-        if (known == m_dueTexts.cend())
-            known = m_dueTexts.insert(key,
-                                      QStringLiteral("bis ")
-                                          + kelvast::GermanFormat::weekdayDayMonth(*assignment.due, m_local));
-        parts << *known;
-    }
-    if (assignment.postAt) {
-        const qint64 key = instantKey(*assignment.postAt);
-        auto known = m_postTexts.constFind(key);
-        if (known == m_postTexts.cend())
-            known = m_postTexts.insert(key,
-                                       QStringLiteral("Post ")
-                                           + kelvast::postTimeText(*assignment.postAt, m_home, m_local));
-        parts << *known;
-    }
+    // The parts are written one after the other into one text, as joining
+    // them by " · " would.
+    static const QString separator = QStringLiteral(" · ");
+    QString text;
+    text.reserve(320);
+    bool first = true;
+    const auto part = [&](QStringView prefix, QStringView piece) {
+        if (!first)
+            text += separator;
+        first = false;
+        text += prefix;
+        text += piece;
+    };
+    part({}, assignment.title);
+    part({}, kelvast::tasks::label(assignment.status));
+    part({}, assignment.formatSummary());
+    part(u"für ", person);
+    if (assignment.due)
+        part(u"bis ", m_dueTexts.weekdayDayMonth(*assignment.due));
+    if (assignment.postAt)
+        part(u"Post ", m_postTexts.text(*assignment.postAt));
     if (assignment.isOverdue(m_now))
-        parts << QStringLiteral("überfällig");
+        part({}, u"überfällig");
     if (const TeamPost* post = teamPost(assignment))
-        parts << QStringLiteral("Team-Post: ") + kelvast::team::label(post->status);
-    if (!assignment.material.isEmpty())
-        parts << QString::number(assignment.material.size()) + QStringLiteral(" Verweise");
+        part(u"Team-Post: ", kelvast::team::label(post->status));
+    if (!assignment.material.isEmpty()) {
+        part({}, QString::number(assignment.material.size()));
+        text += u" Verweise";
+    }
     if (!assignment.versions.isEmpty()) {
-        QStringList versions;
-        for (const kelvast::tasks::AssignmentVersion& version : assignment.versions)
-            versions << version.label() + (version.approved ? QStringLiteral(" ✓") : QString());
-        parts << QStringLiteral("Versionen ") + versions.join(QStringLiteral(", "));
+        part(u"Versionen ", {});
+        for (qsizetype v = 0; v < assignment.versions.size(); ++v) {
+            const kelvast::tasks::AssignmentVersion& version = assignment.versions[v];
+            if (v > 0)
+                text += u", ";
+            text += version.label();
+            if (version.approved)
+                text += u" ✓";
+        }
     }
     if (assignment.adventureID)
-        parts << *assignment.adventureID;
-    parts << storeTitle(entry.scope) << QStringLiteral("ID ") + uuidWord(assignment.id);
-    return parts.join(QStringLiteral(" · "));
+        part({}, *assignment.adventureID);
+    part({}, storeTitle(entry.scope));
+    part(u"ID ", uuidWord(assignment.id));
+    return text;
 }
 
 // ---- team routing ------------------------------------------------------------------

@@ -15,12 +15,14 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
 #include "core/Calendar.h"
+#include "core/DateTexts.h"
 #include "mcp/ConfirmationText.h"
 #include "tasks/AssignmentPage.h"
 #include "tasks/AssignmentTemplate.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 #include "team/TeamProject.h"
+#include "workflow/PostTimeTexts.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -126,14 +128,12 @@ private:
 
     AutomationModel& m_model;
     QDateTime m_now;
-    QTimeZone m_local;
-    QTimeZone m_home;
     QHash<AssignmentScope, QString> m_titles;
     QHash<AssignmentScope, QHash<QString, QString>> m_names;
-    /// The texts of due dates and post times by instant: many assignments
-    /// share one (a bare day's due date is its evening).
-    QHash<qint64, QString> m_dueTexts;
-    QHash<qint64, QString> m_postTexts;
+    /// The texts of due dates and post times: many assignments share a day
+    /// or a minute.
+    kelvast::GermanFormat::DateTexts m_dueTexts;
+    kelvast::PostTimeTexts m_postTexts;
     bool m_indexed = false;
     /// The first post of each id, and of each assignment it was shared from.
     QHash<QUuid, kelvast::team::TeamPost> m_postsByID;

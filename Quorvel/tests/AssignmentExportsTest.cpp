@@ -114,15 +114,23 @@ TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventur
         writeExport(exportFolder + QLatin1Char('/') + name);
     // Still being written by the editing program: not yet an export.
     writeExport(exportFolder + QStringLiteral("/neu/IMG_0815-3.jpg"), 0);
+    // A folder with a picture's name and a link to nowhere are no exports;
+    // a link to a settled picture is one, with the time of its picture.
+    QDir().mkpath(exportFolder + QStringLiteral("/neu/IMG_0815-5.jpg"));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/fort.jpg"), exportFolder + QStringLiteral("/IMG_0815-6.jpg")));
+    writeExport(dir.path() + QStringLiteral("/draussen/IMG_0815-7.jpg"));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/draussen/IMG_0815-7.jpg"),
+                            exportFolder + QStringLiteral("/IMG_0815-7.jpg")));
 
-    EXPECT_EQ(match(alpen), 3);
+    EXPECT_EQ(match(alpen), 4);
     struct Case {
         const char* name;
         QUuid id;
         QStringList exports;
         AssignmentStatus status;
     } afterFirst[]{
-        {"by material", byMaterial.id, {QStringLiteral("IMG_0815-2.jpg")}, AssignmentStatus::readyToPost},
+        {"by material", byMaterial.id, {QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_0815-7.jpg")},
+         AssignmentStatus::readyToPost},
         {"by title", byTitle.id, {QStringLiteral("2026/Sommer in den Alpen 2.jpg")}, AssignmentStatus::readyToPost},
         {"ready stays", ready.id, {QStringLiteral("DSC_1.jpg")}, AssignmentStatus::readyToPost},
         {"posted", posted.id, {}, AssignmentStatus::posted},
@@ -144,7 +152,9 @@ TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventur
     EXPECT_EQ(match(alpen), 0);
     writeExport(exportFolder + QStringLiteral("/neu/IMG_0815-3.jpg"));
     EXPECT_EQ(match(alpen), 1);
-    EXPECT_EQ(read(byMaterial.id).exports, exportsTestPaths({QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("neu/IMG_0815-3.jpg")}));
+    EXPECT_EQ(read(byMaterial.id).exports,
+              exportsTestPaths({QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_0815-7.jpg"),
+                                QStringLiteral("neu/IMG_0815-3.jpg")}));
 
     // All adventures: the other adventure and the loose one now; never the
     // posted, archived or team assignments.

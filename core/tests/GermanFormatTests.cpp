@@ -1,8 +1,10 @@
 #include "core/GermanFormat.h"
+#include "core/DateTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTimeZone>
 
@@ -216,6 +218,38 @@ TEST(GermanFormatTest, DatesInTheGivenTimeZone)
     EXPECT_EQ(gfText(GermanFormat::dayTime(lateSaturdayUtc, QTimeZone())), "04.10.2025, 22:30");
     EXPECT_EQ(gfText(GermanFormat::dayTime(QDateTime(), gfBerlin())), "");
     EXPECT_EQ(gfText(GermanFormat::weekdayTime(QDateTime(), gfBerlin())), "");
+}
+
+TEST(GermanFormatTest, DateTextsWordEveryDateAsTheFunctionsDo)
+{
+    // Dates around midnight and both daylight-saving changes, in zones
+    // whose days begin at other instants; the texts taken from memory must
+    // be those of the day or minute the date falls in, not of a date
+    // worded before it.
+    const QTimeZone zones[] = {gfBerlin(), QTimeZone("America/New_York"), QTimeZone("Asia/Kolkata"),
+                               QTimeZone::utc(), QTimeZone()};
+    QList<QDateTime> dates;
+    for (const char* start : {"2025-03-29T20:00:00Z", "2025-10-25T20:00:00Z", "1969-12-31T20:00:00Z"})
+        for (int step = 0; step < 64; ++step)
+            dates << gfInstant(start).addSecs(qint64(step) * 47 * 60 + step % 3 * 20);
+    dates << QDateTime() << gfInstant("2025-03-30T00:59:59Z") << gfInstant("2025-03-30T01:00:00Z");
+    for (const QTimeZone& zone : zones) {
+        GermanFormat::DateTexts texts(zone);
+        // Twice over, so the second pass reads the memory throughout.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QDateTime& date : std::as_const(dates)) {
+                const std::string at = gfText(date.toString(Qt::ISODate)) + " in " + zone.id().toStdString();
+                EXPECT_EQ(gfText(texts.weekdayDayMonth(date)), gfText(GermanFormat::weekdayDayMonth(date, zone))) << at;
+                EXPECT_EQ(gfText(texts.weekdayTime(date)), gfText(GermanFormat::weekdayTime(date, zone))) << at;
+                EXPECT_EQ(gfText(texts.time(date)), gfText(GermanFormat::time(date, zone))) << at;
+            }
+    }
+    // The spring change in Berlin: 01:59 UTC+1, then 03:00 UTC+2.
+    GermanFormat::DateTexts berlin(gfBerlin());
+    EXPECT_EQ(gfText(berlin.weekdayTime(gfInstant("2025-03-30T00:59:00Z"))), "So., 01:59");
+    EXPECT_EQ(gfText(berlin.weekdayTime(gfInstant("2025-03-30T01:00:00Z"))), "So., 03:00");
+    EXPECT_EQ(gfText(berlin.weekdayDayMonth(gfInstant("2025-03-29T22:59:00Z"))), "Sa., 29. März");
+    EXPECT_EQ(gfText(berlin.weekdayDayMonth(gfInstant("2025-03-29T23:00:00Z"))), "So., 30. März");
 }
 
 TEST(GermanFormatTest, EveryWeekdayEndsInExactlyOneDot)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -214,6 +217,24 @@ TEST(UnicodeOrderTest, NormalTextIsWhatMakeKeeps)
 }
 
 } // namespace kelvast
+
+TEST(UnicodeOrderTest, LatinOneFoldsAsIcuFoldsIt)
+{
+    // Every character up to U+00FF alone, after an ASCII letter and after a
+    // character beyond Latin-1, against ICU's full folding.
+    const auto icuFolded = [](const QString& text) {
+        icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+        s.foldCase(U_FOLD_CASE_DEFAULT);
+        return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+    };
+    for (char16_t u = 0; u < 0x100; ++u)
+        for (const QString& text : {QString(QChar(u)), QStringLiteral("Ab") + QChar(u) + QStringLiteral("Z"),
+                                    QStringLiteral("\u0100") + QChar(u)})
+            EXPECT_EQ(unicode::caseFold(text), icuFolded(text)) << int(u);
+    const QString mixed = QStringLiteral("Stra\u00DFe \u00B5m \u00C0\u00D7\u00DE\u00FF \u00DF\u00DF");
+    EXPECT_EQ(unicode::caseFold(mixed), icuFolded(mixed));
+    EXPECT_EQ(unicode::caseFold(mixed), QStringLiteral("strasse \u03BCm \u00E0\u00D7\u00FE\u00FF ssss"));
+}
 
 TEST(UnicodeOrderTest, CaseFoldingIsFullFolding)
 {

@@ -67,6 +67,9 @@ TEST(AssignmentFilterTest, SearchLooksForTheWholeQueryInTitleClientPathAndPages)
         {"uber", false},   {"STRASSE", true},         {"seilbahn", true},
         {"zu fuss", true}, {"bergverlag", true},      {"2026/dolomiten", true},
         {"ablauf", true},  {"geheimwort", false},     {"Tour über die Straße\nBergverlag", true},
+        // Across the line breaks that join the pieces, in their order.
+        {"dolomiten\nbriefing\nmorgen", true}, {"abwarten\nablauf\nerst", true},
+        {"briefing", true}, {"MORGENLICHT", true}, {"seilbahn\nablauf", false}, {"fuß\ngeheimwort", false}, {"BERGVERLAG\n2026", true},
     };
     for (const auto& c : cases) {
         AssignmentFilter filter;

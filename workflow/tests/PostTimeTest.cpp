@@ -1,4 +1,5 @@
 #include "workflow/PostTime.h"
+#include "workflow/PostTimeTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +86,22 @@ TEST(PostTimeTest, TextAddsTheHomeTimeOnlyWhenTheOffsetsDifferAtThatMoment)
         {"just after it", "2025-03-30T01:30:00Z", "Africa/Lagos", "Europe/Berlin", "So., 02:30 (zu Hause 03:30)"},
         {"a fixed offset zone equal to home", "2025-10-03T16:00:00Z", "UTC+02:00", "Europe/Berlin", "Fr., 18:00"},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(postTimeText(instant(row.at), zone(row.home), zone(row.local)), QString::fromUtf8(row.expected))
             << row.name;
+        // The texts of many dates give the same, also when asked again.
+        PostTimeTexts texts(zone(row.home), zone(row.local));
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(texts.text(instant(row.at)), QString::fromUtf8(row.expected)) << row.name;
+    }
+    // One set of texts for a run of times across Berlin's spring change,
+    // each as the single text gives it.
+    PostTimeTexts lagosAtHomeInBerlin(zone("Europe/Berlin"), zone("Africa/Lagos"));
+    for (int step = 0; step < 12; ++step) {
+        const QDateTime at = instant("2025-03-29T22:10:00Z").addSecs(qint64(step) * 25 * 60);
+        EXPECT_EQ(lagosAtHomeInBerlin.text(at), postTimeText(at, zone("Europe/Berlin"), zone("Africa/Lagos")))
+            << at.toString(Qt::ISODate).toStdString();
+    }
 }
 
 } // namespace post_time_test

@@ -83,26 +83,41 @@ const QHash<QString, Device>& extensionDevices()
     return table;
 }
 
+// Each pattern is anchored and begins with literal text; a name that begins
+// with none of a pattern's `starts` cannot match it and is not handed to the
+// expression.
 struct NamePattern {
     QRegularExpression pattern;
     Device device;
+    QList<QLatin1StringView> starts;
+
+    bool matches(const QString& upperName) const
+    {
+        for (const QLatin1StringView start : starts)
+            if (upperName.startsWith(start))
+                return pattern.match(upperName).hasMatch();
+        return false;
+    }
 };
 
 const QList<NamePattern>& fileNamePatterns()
 {
+    using L = QLatin1StringView;
     static const QList<NamePattern> table{
-        {QRegularExpression(QStringLiteral("^C\\d{4}(M\\d{2})?\\.")), Device::sony},
-        {QRegularExpression(QStringLiteral("^(GOPR|GP\\d{2}|G[XHL]\\d{2})")), Device::gopro},
-        {QRegularExpression(QStringLiteral("^DJI_")), Device::dji},
-        {QRegularExpression(QStringLiteral("^(VID|IMG|LRV)_\\d{8}_\\d{6}_\\d{2}_\\d{3}\\.")), Device::insta360},
-        {QRegularExpression(QStringLiteral("^DSCF\\d{4}\\.")), Device::fujifilm},
-        {QRegularExpression(QStringLiteral("^DSC_\\d{4}\\.")), Device::nikon},
-        {QRegularExpression(QStringLiteral("^MVI_\\d{4}\\.")), Device::canon},
-        {QRegularExpression(QStringLiteral("^A\\d{3}C\\d{3}_\\w+_CANON")), Device::canon},
-        {QRegularExpression(QStringLiteral("^IMGP\\d{4}\\.")), Device::pentax},
-        {QRegularExpression(QStringLiteral("^SDIM\\d{4}")), Device::sigma},
-        {QRegularExpression(QStringLiteral("^A\\d{3}_C\\d{3}_\\w{6}")), Device::red},
-        {QRegularExpression(QStringLiteral("^A\\d{3}_\\d{8}_C\\d{3}\\.")), Device::blackmagic},
+        {QRegularExpression(QStringLiteral("^C\\d{4}(M\\d{2})?\\.")), Device::sony, {L("C")}},
+        {QRegularExpression(QStringLiteral("^(GOPR|GP\\d{2}|G[XHL]\\d{2})")), Device::gopro, {L("G")}},
+        {QRegularExpression(QStringLiteral("^DJI_")), Device::dji, {L("DJI_")}},
+        {QRegularExpression(QStringLiteral("^(VID|IMG|LRV)_\\d{8}_\\d{6}_\\d{2}_\\d{3}\\.")),
+         Device::insta360,
+         {L("VID_"), L("IMG_"), L("LRV_")}},
+        {QRegularExpression(QStringLiteral("^DSCF\\d{4}\\.")), Device::fujifilm, {L("DSCF")}},
+        {QRegularExpression(QStringLiteral("^DSC_\\d{4}\\.")), Device::nikon, {L("DSC_")}},
+        {QRegularExpression(QStringLiteral("^MVI_\\d{4}\\.")), Device::canon, {L("MVI_")}},
+        {QRegularExpression(QStringLiteral("^A\\d{3}C\\d{3}_\\w+_CANON")), Device::canon, {L("A")}},
+        {QRegularExpression(QStringLiteral("^IMGP\\d{4}\\.")), Device::pentax, {L("IMGP")}},
+        {QRegularExpression(QStringLiteral("^SDIM\\d{4}")), Device::sigma, {L("SDIM")}},
+        {QRegularExpression(QStringLiteral("^A\\d{3}_C\\d{3}_\\w{6}")), Device::red, {L("A")}},
+        {QRegularExpression(QStringLiteral("^A\\d{3}_\\d{8}_C\\d{3}\\.")), Device::blackmagic, {L("A")}},
     };
     return table;
 }
@@ -151,36 +166,116 @@ QString firstUpper(const QString& text)
     return unicode::uppercase(text.first(length)) + text.sliced(length);
 }
 
-// The words of a file's stem against the edit words of file names. Most
-// stems hold none of them even as a piece of text, which is cheap to see for
-// plain ASCII names; only the others are split into words.
-bool stemHasEditWord(const QString& stem)
+bool isAscii(QStringView text)
 {
-    bool ascii = true;
-    for (const QChar c : stem)
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        bool anyPiece = false;
-        for (const QString& word : EditedName::fileNameWords())
-            if (stem.contains(word, Qt::CaseInsensitive)) {
-                anyPiece = true;
-                break;
-            }
-        if (!anyPiece)
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
             return false;
-    }
-    return sharesWord(EditedName::words(stem), EditedName::fileNameWords());
+    return true;
 }
 
-QString upperName(QStringView name)
+// A short text changed case by case into a buffer of the caller's, for
+// lookups only: plain ASCII is changed in place, other text by the full
+// Unicode rules.
+using CaseBuffer = QVarLengthArray<QChar, 64>;
+
+QString asciiCased(QStringView text, CaseBuffer& buffer, bool upper)
 {
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80)
-            return unicode::uppercase(name.toString());
-    return name.toString().toUpper();
+    buffer.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (upper)
+            buffer[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c);
+        else
+            buffer[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c);
+    }
+    return QString::fromRawData(buffer.constData(), buffer.size());
+}
+
+// The lower case of a file extension; the result may refer to `buffer`.
+QString lowerExtensionOf(QStringView extension, CaseBuffer& buffer)
+{
+    return isAscii(extension) ? asciiCased(extension, buffer, false) : extension.toString().toLower();
+}
+
+// The words of a file's stem against the edit words of file names. A plain
+// ASCII stem's words are its runs of letters and digits in lower case, seen
+// in place; other stems are split by the Unicode rules.
+bool stemHasEditWord(QStringView stem)
+{
+    if (!isAscii(stem))
+        return sharesWord(EditedName::words(stem.toString()), EditedName::fileNameWords());
+    CaseBuffer buffer;
+    const QString lower = asciiCased(stem, buffer, false);
+    const auto inWord = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+    };
+    const QSet<QString>& words = EditedName::fileNameWords();
+    for (qsizetype i = 0; i < lower.size();) {
+        if (!inWord(lower.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < lower.size() && inWord(lower.at(end)))
+            ++end;
+        if (words.contains(QString::fromRawData(lower.constData() + i, end - i)))
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+// The upper case of a file name, for the name patterns; the result may
+// refer to `buffer`.
+QString upperName(QStringView name, CaseBuffer& buffer)
+{
+    return isAscii(name) ? asciiCased(name, buffer, true) : unicode::uppercase(name.toString());
+}
+
+// What a make and model (as CameraName::resolved gives them) say: the maker
+// of their brand and the camera's display name. A library holds few
+// cameras and many files of each; what the names give is remembered per
+// thread, up to a bound.
+struct CameraFacts {
+    std::optional<Device> device;
+    std::optional<QString> name;
+};
+
+struct CameraKey {
+    std::optional<QString> make;
+    std::optional<QString> model;
+    bool operator==(const CameraKey&) const = default;
+};
+
+size_t qHash(const CameraKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, bool(key.make), key.make.value_or(QString()), bool(key.model),
+                      key.model.value_or(QString()));
+}
+
+CameraFacts cameraFacts(const std::optional<QString>& make, const std::optional<QString>& model)
+{
+    // Neither make nor model names no brand; without a model there is no
+    // camera name.
+    if (!make && !model)
+        return {};
+    thread_local QHash<CameraKey, CameraFacts> known;
+    CameraKey key{make, model};
+    auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    CameraFacts made;
+    if (const std::optional<QString> brand = CameraName::brandName(make, model))
+        made.device = CameraName::maker(*brand);
+    if (model)
+        made.name = CameraName::display(make, model, std::nullopt);
+    constexpr qsizetype bound = 256;
+    if (known.size() >= bound)
+        known.clear();
+    known.insert(std::move(key), made);
+    return made;
 }
 
 } // namespace detail_MediaClassifier
@@ -263,61 +358,91 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
     return facts(file, tripFolder, metadata, cache);
 }
 
+const FolderCache::Chain& FolderCache::chain(QStringView parent, qsizetype depth)
+{
+    const QString key = QString::fromRawData(parent.data(), parent.size());
+    auto it = m_chains.find(key);
+    if (it == m_chains.end()) {
+        Chain made;
+        for (qsizetype start = 0; start < parent.size();) {
+            qsizetype end = parent.indexOf(QLatin1Char('/'), start);
+            if (end < 0)
+                end = parent.size();
+            if (end > start) {
+                const FolderTraits& t = traits(parent.sliced(start, end - start));
+                made.folders.push_back(Chain::Folder{start, end - start, t});
+                if (t.excluded) {
+                    made.excluded = true;
+                    break;
+                }
+            }
+            start = end + 1;
+        }
+        it = m_chains.insert(parent.toString(), std::move(made));
+    }
+    Chain& chain = *it;
+    if (!chain.excluded && chain.depth != depth) {
+        // Stage: the first inner folder from the top that may be a stage.
+        // Edited: an edit folder below the trip folder. Device: the deepest
+        // folder below the trip folder that names one.
+        chain.depth = depth;
+        chain.stage.reset();
+        chain.edited = false;
+        chain.device.reset();
+        const qsizetype count = chain.folders.size();
+        for (qsizetype i = depth; i < count; ++i) {
+            const Chain::Folder& folder = chain.folders.at(i);
+            if (!chain.stage && folder.traits.stageCandidate)
+                chain.stage =
+                    detail_MediaClassifier::firstUpper(parent.sliced(folder.start, folder.length).trimmed().toString());
+            chain.edited = chain.edited || folder.traits.edited;
+        }
+        for (qsizetype i = count - 1; !chain.device && i >= depth; --i)
+            chain.device = chain.folders.at(i).traits.device;
+    }
+    return chain;
+}
+
 std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFolder,
                                 const std::optional<MediaMetadata>& metadata, FolderCache& cache)
 {
     using namespace detail_MediaClassifier;
     const RelativePath& path = file.path;
 
-    // 1. Kind.
-    const std::optional<QString> extension = path.fileExtension();
-    if (!extension)
-        return std::nullopt;
-    const std::optional<MediaKind> kind = mediakind::fromFileExtension(*extension);
-    if (!kind || *kind == MediaKind::sidecar)
-        return std::nullopt;
-
-    // 2. Excluded folders.
+    // 1. Kind, by the extension: the text after the name's last ".", where
+    // that is not its first character (as RelativePath::fileExtension()).
     const QString& text = path.string();
     const qsizetype lastSlash = text.lastIndexOf(QLatin1Char('/'));
     const QStringView fileName = QStringView(text).sliced(lastSlash + 1);
-    QVarLengthArray<QStringView, 8> folders;
-    QVarLengthArray<const FolderTraits*, 8> traits;
-    for (qsizetype start = 0; start < lastSlash;) {
-        qsizetype end = text.indexOf(QLatin1Char('/'), start);
-        if (end < 0 || end > lastSlash)
-            end = lastSlash;
-        if (end > start) {
-            const QStringView folder = QStringView(text).sliced(start, end - start);
-            const FolderTraits& t = cache.traits(folder);
-            if (t.excluded)
-                return std::nullopt;
-            folders.push_back(folder);
-            traits.push_back(&t);
-        }
-        start = end + 1;
-    }
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    const QStringView extension = fileName.sliced(dot + 1);
+    const std::optional<MediaKind> kind = mediakind::fromFileExtension(extension);
+    if (!kind || *kind == MediaKind::sidecar)
+        return std::nullopt;
 
-    // 3. Trip depth: only the number of the trip folder's components counts.
+    // 2. Trip depth: only the number of the trip folder's components counts.
     qsizetype tripComponents = 0;
-    for (const QStringView piece : QStringView(tripFolder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        Q_UNUSED(piece);
-        ++tripComponents;
-    }
-    const qsizetype depth = std::min<qsizetype>(tripComponents, folders.size());
+    for (qsizetype i = 0; i < tripFolder.size(); ++i)
+        if (tripFolder.at(i) != QLatin1Char('/') && (i == 0 || tripFolder.at(i - 1) == QLatin1Char('/')))
+            ++tripComponents;
+    const QStringView parent = lastSlash < 0 ? QStringView() : QStringView(text).first(lastSlash);
+    // 3. Excluded folders, and the folders' traits below the trip folder,
+    // once per parent folder and trip depth. The depth is bounded by the
+    // number of folders, which the chain knows; a trip folder deeper than
+    // the parent leaves no inner folder.
+    const FolderCache::Chain& folders = cache.chain(parent, tripComponents);
+    if (folders.excluded)
+        return std::nullopt;
 
     // 4. Stage: the first inner folder from the top that may be a stage.
-    std::optional<QString> stage;
-    for (qsizetype i = depth; i < folders.size(); ++i) {
-        if (traits[i]->stageCandidate) {
-            stage = firstUpper(folders[i].trimmed().toString());
-            break;
-        }
-    }
+    const std::optional<QString>& stage = folders.stage;
 
     // 5. Edited: editing software, a format only edits have, an edit folder
     // below the trip folder, or an edit word in the file's own name.
-    const QString lowerExtension = extension->toLower();
+    CaseBuffer extensionBuffer;
+    const QString lowerExtension = lowerExtensionOf(extension, extensionBuffer);
     bool edited = false;
     if (metadata && metadata->software) {
         const QString software = metadata->software->toLower();
@@ -330,10 +455,11 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
     }
     if (!edited)
         edited = mediakind::editedOnlyExtensions().contains(lowerExtension);
-    for (qsizetype i = depth; !edited && i < folders.size(); ++i)
-        edited = traits[i]->edited;
     if (!edited)
-        edited = stemHasEditWord(path.stem());
+        edited = folders.edited;
+    if (!edited)
+        // The name's stem: the text before its last ".".
+        edited = stemHasEditWord(fileName.first(dot));
 
     // 6. Make and model.
     const auto [make, model] = metadata ? CameraName::resolved(metadata->make, metadata->model, metadata->software)
@@ -342,36 +468,33 @@ std::optional<MediaFacts> facts(const LibraryFile& file, const QString& tripFold
     // 7. Capture time.
     std::optional<QDateTime> captured = metadata && metadata->captured ? metadata->captured : file.modified;
 
-    // 8. Device.
-    std::optional<Device> device;
-    if (const std::optional<QString> brand = CameraName::brandName(make, model))
-        device = CameraName::maker(*brand);
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString nameExtension = dot < 0 ? QString() : fileName.sliced(dot + 1).toString().toLower();
-    if (!device && dot >= 0) {
-        auto it = extensionDevices().constFind(nameExtension);
+    // 8. Device: the brand of make and model (there is none without
+    // either), the extension, the name, the folders below the trip.
+    CameraFacts camera = cameraFacts(make, model);
+    std::optional<Device> device = camera.device;
+    if (!device) {
+        auto it = extensionDevices().constFind(lowerExtension);
         if (it != extensionDevices().constEnd())
             device = *it;
     }
     if (!device) {
-        const QString upper = upperName(fileName);
+        CaseBuffer nameBuffer;
+        const QString upper = upperName(fileName, nameBuffer);
         for (const NamePattern& row : fileNamePatterns()) {
-            if (row.pattern.match(upper).hasMatch()) {
+            if (row.matches(upper)) {
                 device = row.device;
                 break;
             }
         }
         if (!device && upper.startsWith(QLatin1String("IMG_"))
-            && (nameExtension == QLatin1String("heic") || nameExtension == QLatin1String("mov")))
+            && (lowerExtension == QLatin1String("heic") || lowerExtension == QLatin1String("mov")))
             device = Device::apple;
     }
-    for (qsizetype i = folders.size() - 1; !device && i >= depth; --i)
-        device = traits[i]->device;
+    if (!device)
+        device = folders.device;
 
     // 9. Camera.
-    std::optional<QString> camera = CameraName::display(make, model, std::nullopt);
-
-    return MediaFacts{*kind, captured, device, camera, edited, stage};
+    return MediaFacts{*kind, captured, device, std::move(camera.name), edited, stage};
 }
 
 QString capitalizingFirst(const QString& text)

@@ -80,8 +80,29 @@ class FolderCache {
 public:
     const FolderTraits& traits(QStringView folderName);
 
+    /// The folders of one parent folder path ("2026/Alpen/Tag 1"): each
+    /// folder's place in the text and its traits, top first, with what
+    /// follows from them below a trip folder of `depth` components.
+    struct Chain {
+        struct Folder {
+            qsizetype start = 0;
+            qsizetype length = 0;
+            FolderTraits traits;
+        };
+        QList<Folder> folders;
+        bool excluded = false; ///< some folder is excluded
+        qsizetype depth = -1; ///< the trip depth the fields below were made for
+        std::optional<QString> stage;
+        bool edited = false;
+        std::optional<Device> device; ///< of the deepest folder below the trip that has one
+    };
+    /// The chain of `parent`, with the fields of `depth` (at most the number
+    /// of folders) filled in.
+    const Chain& chain(QStringView parent, qsizetype depth);
+
 private:
     QHash<QString, FolderTraits> m_traits;
+    QHash<QString, Chain> m_chains;
 };
 
 /// The facts of one library file; absent for sidecars, unknown formats and

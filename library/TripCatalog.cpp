@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace kelvast {
 
@@ -27,16 +28,45 @@ qint64 timeKey(const std::optional<QDateTime>& date)
     return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
+// One classified file of the catalogue run: its index in the input, its
+// facts and its capture time as the sort key.
 struct Entry {
-    LibraryFile file;
+    qsizetype file;
     MediaFacts facts;
     qint64 time;
 };
 
 struct Group {
     TripCatalog::Placement placement;
-    QList<Entry> entries;
+    QList<qsizetype> entries; // indexes into the run's entries
 };
+
+// The trip folder of a normalised library path as a view into it: the same
+// folder TripCatalog::place() gives, without building the placement.
+QStringView tripFolderOf(const QString& text)
+{
+    const qsizetype first = text.indexOf(QLatin1Char('/'));
+    if (first < 0)
+        return {};
+    if (!OrganizeLibrary::yearOfFolder(QStringView(text).first(first)))
+        return QStringView(text).first(first);
+    const qsizetype second = text.indexOf(QLatin1Char('/'), first + 1);
+    return QStringView(text).first(second < 0 ? first : second);
+}
+
+std::optional<int> dayCount(const std::optional<DateRange>& range, const Calendar& calendar)
+{
+    if (!range)
+        return std::nullopt;
+    const std::optional<QDateTime> first = calendar.startOfDay(range->lower);
+    const std::optional<QDateTime> last = calendar.startOfDay(range->upper);
+    if (!first || !last)
+        return std::nullopt;
+    const std::optional<qint64> days = calendar.daysBetween(*first, *last);
+    if (!days || *days < 0 || *days >= std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*days) + 1;
+}
 
 bool isCollection(const QString& folder, const QString& title)
 {
@@ -147,17 +177,7 @@ std::optional<DateRange> Trip::dateRange() const
 
 std::optional<int> Trip::dayCount(const Calendar& calendar) const
 {
-    const std::optional<DateRange> range = dateRange();
-    if (!range)
-        return std::nullopt;
-    const std::optional<QDateTime> first = calendar.startOfDay(range->lower);
-    const std::optional<QDateTime> last = calendar.startOfDay(range->upper);
-    if (!first || !last)
-        return std::nullopt;
-    const std::optional<qint64> days = calendar.daysBetween(*first, *last);
-    if (!days || *days < 0 || *days >= std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*days) + 1;
+    return detail_TripCatalog::dayCount(dateRange(), calendar);
 }
 
 std::optional<int> Trip::dayCount() const
@@ -359,54 +379,96 @@ QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, Med
 {
     using namespace detail_TripCatalog;
     MediaClassifier::FolderCache folderCache;
-    QHash<QString, QString> identities; // trip folder text → identity
-    QHash<QString, qsizetype> groupIndex; // identity → index into groups
+    // Trip folder text → index into groups. Spellings that differ only in
+    // case or normalisation share one group, found by identity the first
+    // time a spelling shows up.
+    QHash<QString, qsizetype> folderGroups;
+    QHash<QString, qsizetype> identityGroups;
     QList<Group> groups;
+    std::vector<Entry> entries;
+    entries.reserve(size_t(files.size()));
+    const bool anyMetadata = !metadata.isEmpty();
 
-    for (const LibraryFile& file : files) {
-        const Placement placement = place(file.path);
-        auto meta = metadata.constFind(file.path);
-        const std::optional<MediaMetadata> fileMetadata =
-            meta == metadata.constEnd() ? std::nullopt : std::optional<MediaMetadata>(*meta);
-        std::optional<MediaFacts> facts = MediaClassifier::facts(file, placement.folder, fileMetadata, folderCache);
+    // Consecutive files mostly lie in the same trip: the last folder is
+    // checked before any lookup. A group is made for the first file that
+    // is classified, not before: a folder of sidecars only is no trip.
+    QStringView lastFolder;
+    qsizetype lastGroup = -1;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const LibraryFile& file = files.at(i);
+        const QStringView folder = tripFolderOf(file.path.string());
+        // The classifier is given the trip folder of this file's own spelling.
+        const QString ownFolder = QString::fromRawData(folder.data(), folder.size());
+        std::optional<MediaMetadata> fileMetadata;
+        if (anyMetadata) {
+            auto meta = metadata.constFind(file.path);
+            if (meta != metadata.constEnd())
+                fileMetadata = *meta;
+        }
+        std::optional<MediaFacts> facts = MediaClassifier::facts(file, ownFolder, fileMetadata, folderCache);
         if (!facts)
             continue;
-        auto known = identities.constFind(placement.folder);
-        if (known == identities.constEnd())
-            known = identities.insert(placement.folder, RelativePath::identity(placement.folder));
-        auto index = groupIndex.constFind(*known);
-        if (index == groupIndex.constEnd()) {
-            index = groupIndex.insert(*known, groups.size());
-            groups.push_back(Group{placement, {}});
+        if (lastGroup < 0 || folder != lastFolder) {
+            auto known = folderGroups.constFind(ownFolder);
+            if (known == folderGroups.constEnd()) {
+                Placement placement = place(file.path);
+                const QString identity = RelativePath::identity(placement.folder);
+                auto index = identityGroups.constFind(identity);
+                if (index == identityGroups.constEnd()) {
+                    index = identityGroups.insert(identity, groups.size());
+                    groups.push_back(Group{std::move(placement), {}});
+                }
+                known = folderGroups.insert(folder.toString(), *index);
+            }
+            lastFolder = folder;
+            lastGroup = *known;
         }
         const qint64 time = timeKey(facts->captured);
-        groups[*index].entries.push_back(Entry{file, std::move(*facts), time});
+        groups[lastGroup].entries.push_back(qsizetype(entries.size()));
+        entries.push_back(Entry{i, std::move(*facts), time});
     }
 
     QList<Trip> result;
     result.reserve(groups.size());
+    QList<qint64> latest;
+    latest.reserve(groups.size());
     for (Group& group : groups) {
-        std::sort(group.entries.begin(), group.entries.end(), [](const Entry& a, const Entry& b) {
-            if (a.time != b.time)
-                return a.time < b.time;
-            return unicode::compareScalars(a.file.path.string(), b.file.path.string()) < 0;
+        QList<qsizetype>& order = group.entries;
+        std::sort(order.begin(), order.end(), [&entries, &files](qsizetype a, qsizetype b) {
+            const Entry& x = entries[size_t(a)];
+            const Entry& y = entries[size_t(b)];
+            if (x.time != y.time)
+                return x.time < y.time;
+            const int byPath = unicode::compareScalars(files.at(x.file).path.string(), files.at(y.file).path.string());
+            if (byPath != 0)
+                return byPath < 0;
+            return x.file < y.file;
         });
         Trip trip;
-        trip.folder = group.placement.folder;
-        trip.title = group.placement.title;
+        trip.folder = std::move(group.placement.folder);
+        trip.title = std::move(group.placement.title);
         trip.year = group.placement.year;
-        trip.facts.reserve(group.entries.size());
-        for (Entry& entry : group.entries) {
+        qsizetype photoCount = 0;
+        for (const qsizetype e : order)
+            photoCount += entries[size_t(e)].facts.kind == MediaKind::photo ? 1 : 0;
+        trip.photos.reserve(photoCount);
+        trip.videos.reserve(order.size() - photoCount);
+        trip.facts.reserve(order.size());
+        for (const qsizetype e : order) {
+            Entry& entry = entries[size_t(e)];
+            const LibraryFile& file = files.at(entry.file);
             const bool photo = entry.facts.kind == MediaKind::photo;
-            trip.facts.emplace(entry.file.path, std::move(entry.facts));
-            (photo ? trip.photos : trip.videos).push_back(std::move(entry.file));
+            trip.facts.emplace(file.path, std::move(entry.facts));
+            (photo ? trip.photos : trip.videos).push_back(file);
         }
+        const std::optional<DateRange> range = trip.dateRange();
         if (isCollection(trip.folder, trip.title)) {
             trip.kind = TripKind::collection;
         } else {
-            const std::optional<int> days = trip.dayCount(calendar);
+            const std::optional<int> days = dayCount(range, calendar);
             trip.kind = days && *days < 2 ? TripKind::shoot : TripKind::adventure;
         }
+        latest.push_back(range ? range->upper.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
         result.push_back(std::move(trip));
     }
 
@@ -416,10 +478,8 @@ QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, Med
     };
     QList<Keyed> keys;
     keys.reserve(result.size());
-    for (qsizetype i = 0; i < result.size(); ++i) {
-        const std::optional<DateRange> range = result[i].dateRange();
-        keys.push_back({range ? range->upper.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
-    }
+    for (qsizetype i = 0; i < result.size(); ++i)
+        keys.push_back({latest[i], i});
     std::stable_sort(keys.begin(), keys.end(), [&result](const Keyed& a, const Keyed& b) {
         const Trip& x = result[a.index];
         const Trip& y = result[b.index];

@@ -26,6 +26,24 @@ struct ClassifierCase {
     bool edited;
 };
 
+static std::optional<MediaMetadata> caseMetadata(const ClassifierCase& c)
+{
+    if (!c.software)
+        return std::nullopt;
+    return MediaMetadata{std::nullopt, std::nullopt, std::nullopt, QString::fromUtf8(c.software)};
+}
+
+static void expectCase(const ClassifierCase& c, const std::optional<MediaFacts>& facts)
+{
+    ASSERT_EQ(facts.has_value(), c.hasFacts);
+    if (!facts)
+        return;
+    EXPECT_EQ(facts->kind, c.kind);
+    EXPECT_EQ(facts->device, c.device);
+    EXPECT_EQ(facts->stage, c.stage ? std::optional<QString>(QString::fromUtf8(c.stage)) : std::nullopt);
+    EXPECT_EQ(facts->isEdited, c.edited);
+}
+
 TEST(MediaClassifierTest, TableOfCases)
 {
     const ClassifierCase cases[] = {
@@ -89,18 +107,9 @@ TEST(MediaClassifierTest, TableOfCases)
     };
     for (const ClassifierCase& c : cases) {
         SCOPED_TRACE(c.path);
-        std::optional<MediaMetadata> metadata;
-        if (c.software)
-            metadata = MediaMetadata{std::nullopt, std::nullopt, std::nullopt, QString::fromUtf8(c.software)};
-        const auto facts = MediaClassifier::facts(classifierFile(QString::fromUtf8(c.path)),
-                                                  QString::fromUtf8(c.tripFolder), metadata);
-        ASSERT_EQ(facts.has_value(), c.hasFacts);
-        if (!facts)
-            continue;
-        EXPECT_EQ(facts->kind, c.kind);
-        EXPECT_EQ(facts->device, c.device);
-        EXPECT_EQ(facts->stage, c.stage ? std::optional<QString>(QString::fromUtf8(c.stage)) : std::nullopt);
-        EXPECT_EQ(facts->isEdited, c.edited);
+        expectCase(c,
+                   MediaClassifier::facts(classifierFile(QString::fromUtf8(c.path)), QString::fromUtf8(c.tripFolder),
+                                          caseMetadata(c)));
     }
 }
 
@@ -196,5 +205,106 @@ TEST(MediaClassifierTest, EditedAgreesWithTheSharedNameRule)
         EXPECT_EQ(facts->isEdited,
                   EditedName::looksEdited(path, std::min<qsizetype>(depth, path.string().count(QLatin1Char('/')))))
             << text;
+    }
+}
+
+// One cache serves a whole catalogue run: what it keeps per parent folder
+// must give the same facts as a fresh cache, whatever the trip depth the
+// parent is asked for and in whatever order. The rows are run in the order
+// given, so the same parent comes back at another depth.
+TEST(MediaClassifierTest, SharedCacheFollowsTheTripDepth)
+{
+    const ClassifierCase cases[] = {
+        // Export/Drohne/Auswahl below trips of 0 to 4 components.
+        {"Export/Drohne/Auswahl/x.jpg", "", nullptr, true, MediaKind::photo, Device::dji, "Auswahl", true},
+        {"Export/Drohne/Auswahl/y.jpg", "Export/Drohne", nullptr, true, MediaKind::photo, {}, "Auswahl", false},
+        {"Export/Drohne/Auswahl/z.jpg", "Export", nullptr, true, MediaKind::photo, Device::dji, "Auswahl", false},
+        {"Export/Drohne/Auswahl/x.jpg", "Export/Drohne/Auswahl", nullptr, true, MediaKind::photo, {}, nullptr, false},
+        {"Export/Drohne/Auswahl/x.jpg",
+         "Export/Drohne/Auswahl/Mehr",
+         nullptr,
+         true,
+         MediaKind::photo,
+         {},
+         nullptr,
+         false},
+        {"Export/Drohne/Auswahl/x.jpg", "", nullptr, true, MediaKind::photo, Device::dji, "Auswahl", true},
+        // The file's own name and metadata still decide before the folders.
+        {"Export/Drohne/Auswahl/DSC_0001.JPG", "Export", nullptr, true, MediaKind::photo, Device::nikon, "Auswahl",
+         false},
+        {"Export/Drohne/Auswahl/x.jpg", "Export", "Adobe Lightroom Classic", true, MediaKind::photo, Device::dji,
+         "Auswahl", true},
+        // An excluded folder anywhere above the file, at any trip depth; its
+        // parent and the folders beside it are not.
+        {"2024/Alpen/Tag 1/Cache/x.jpg", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
+        {"2024/Alpen/Tag 1/x.jpg", "2024/Alpen", nullptr, true, MediaKind::photo, {}, "Tag 1", false},
+        {"2024/Alpen/Tag 1/Cache/y.jpg", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
+        {"2024/Alpen/Tag 1/Cache/y.jpg",
+         "2024/Alpen/Tag 1/Cache",
+         nullptr,
+         false,
+         MediaKind::photo,
+         {},
+         nullptr,
+         false},
+        {"2024/Alpen/Tag 1/Cached Moments/x.jpg", "2024/Alpen", nullptr, true, MediaKind::photo, {}, "Tag 1", false},
+        {"Lightroom/Tag 1/x.jpg", "Lightroom", nullptr, false, MediaKind::photo, {}, nullptr, false},
+        // A sidecar or unknown format in a known parent has no facts and
+        // leaves the parent's answers as they are.
+        {"2024/Alpen/Tag 1/x.xmp", "2024/Alpen", nullptr, false, MediaKind::photo, {}, nullptr, false},
+        {"2024/Alpen/Tag 1/x.jpg", "2024", nullptr, true, MediaKind::photo, {}, "Alpen", false},
+        {"2024/Alpen/Tag 1/x.jpg", "2024/Alpen", nullptr, true, MediaKind::photo, {}, "Tag 1", false},
+        // A file at the top has no parent at all. The name's words are its
+        // runs of letters and digits, in any case; a longer run is no word.
+        {"x.jpg", "", nullptr, true, MediaKind::photo, {}, nullptr, false},
+        {"x_edit.jpg", "", nullptr, true, MediaKind::photo, {}, nullptr, true},
+        {"DSC_0001-EDIT.JPG", "", nullptr, true, MediaKind::photo, {}, nullptr, true},
+        {"Reise Export2.jpg", "", nullptr, true, MediaKind::photo, {}, nullptr, false},
+        {"Reise.Exported.jpg", "", nullptr, true, MediaKind::photo, {}, nullptr, false},
+        {"Reise.Export.jpg", "", nullptr, true, MediaKind::photo, {}, nullptr, true},
+        {"\xc3\xa4rger bearbeitet.JPG", "", nullptr, true, MediaKind::photo, {}, nullptr, true},
+        {".jpg", "", nullptr, false, MediaKind::photo, {}, nullptr, false},
+    };
+    MediaClassifier::FolderCache shared;
+    for (const ClassifierCase& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in " + c.tripFolder);
+        const std::optional<MediaMetadata> metadata = caseMetadata(c);
+        const LibraryFile file = classifierFile(QString::fromUtf8(c.path));
+        const QString trip = QString::fromUtf8(c.tripFolder);
+        const auto facts = MediaClassifier::facts(file, trip, metadata, shared);
+        EXPECT_EQ(facts, MediaClassifier::facts(file, trip, metadata));
+        expectCase(c, facts);
+    }
+}
+
+// The brand and camera name of a make and model are remembered: asked again,
+// and after more cameras than are kept, they are what the camera names say.
+TEST(MediaClassifierTest, RememberedCamerasAgreeWithTheCameraNames)
+{
+    using Names = std::pair<std::optional<QString>, std::optional<QString>>;
+    QList<Names> names{
+        {QStringLiteral("SONY"), QStringLiteral("ILCE-7M4")},
+        {QStringLiteral("Canon"), QStringLiteral("Canon EOS R5")},
+        {QStringLiteral("Apple"), QStringLiteral("iPhone 13 Pro")},
+        {QStringLiteral("DJI"), QStringLiteral("FC3582")},
+        {QStringLiteral("NIKON CORPORATION"), std::nullopt},
+        {std::nullopt, QStringLiteral("ILCE-7M4")},
+        {QString(), QStringLiteral("ILCE-7M4")},
+        {QStringLiteral("Phase One"), QString()},
+    };
+    for (int i = 0; i < 300; ++i)
+        names.push_back({QStringLiteral("Maker %1").arg(i % 7), QStringLiteral("Model %1").arg(i)});
+    const LibraryFile file = classifierFile(QStringLiteral("2024/Alpen/x.jpg"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [make, model] : names) {
+            SCOPED_TRACE((make.value_or(QStringLiteral("-")) + QLatin1Char('/') + model.value_or(QStringLiteral("-")))
+                             .toStdString());
+            const MediaMetadata metadata{std::nullopt, make, model, std::nullopt};
+            const auto facts = MediaClassifier::facts(file, QStringLiteral("2024/Alpen"), metadata);
+            ASSERT_TRUE(facts);
+            EXPECT_EQ(facts->camera, CameraName::display(make, model, std::nullopt));
+            const std::optional<QString> brand = CameraName::brandName(make, model);
+            EXPECT_EQ(facts->device, brand ? CameraName::maker(*brand) : std::nullopt);
+        }
     }
 }

@@ -1,5 +1,5 @@
 // The Box client against the fake Box (in this process):
-//   - an upload session of a 1 GiB file (8 MiB parts, each with its SHA-1,
+//   - an upload session of a 512 MiB file (8 MiB parts, each with its SHA-1,
 //     then the commit) beside the larger of `curl -T` of the same file to
 //     the same server and ContentHashReader (SHA-1 and QuickXorHash) alone
 //     on the same file (target: at most 1.25 times);
@@ -11,7 +11,8 @@
 //
 //   bench_Box [folder for the upload file] [MiB to upload] [upload|listing|both] [folders to list]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5). About a minute at the defaults;
-//   500 folders (1,503 requests, 30 s a side and round) were measured before. The file is written into the
+//   1024 MiB and 500 folders (1,503 requests, 30 s a side and round) were
+//   measured before. The file is written into the
 //   folder (default: the benchmark's own) and removed at the end.
 
 #define KELVAST_FAKE_BOX_WITHOUT_GTEST
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     const std::string folder =
         argc > 1 ? std::string(argv[1]) : QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString();
-    const long long mib = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 1024;
+    const long long mib = argc > 2 ? std::strtoll(argv[2], nullptr, 10) : 512;
     const std::string only = argc > 3 && std::string(argv[3]) != "both" ? std::string(argv[3]) : std::string();
     const int folders = argc > 4 ? std::max(1, std::atoi(argv[4])) : 50;
     const int rounds = bench::rounds();

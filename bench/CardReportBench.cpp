@@ -1,6 +1,7 @@
 // The backup report of a card of 250,000 files: building the report from a
 // session's results and writing its tab-separated text, against `awk`
-// printing the same rows from a prepared tab-separated file.
+// printing the same rows from a prepared tab-separated file. The building
+// and the writing of the text are printed apart. About 6 s in all.
 //
 //   bench_CardReport
 //
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace kelvast;
@@ -90,8 +92,13 @@ int main(int argc, char** argv)
         "card report of 250,000 entries: built and written as text", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
+                const auto start = std::chrono::steady_clock::now();
                 const CardReport report = CardReport::make(input);
+                const auto made = std::chrono::steady_clock::now();
                 const QByteArray text = report.textUtf8(zone);
+                run.figure("report built s", std::chrono::duration<double>(made - start).count());
+                run.figure("text written s",
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count());
                 run.figure("text MiB", double(text.size()) / (1024.0 * 1024.0));
             });
         },

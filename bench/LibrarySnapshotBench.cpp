@@ -1,4 +1,4 @@
-// The library store with a library of 500,000 files (400 files per
+// The library store with a library of 250,000 files (400 files per
 // adventure, every other one a photo with cached capture metadata):
 //   start:  the store is made with a stored library folder and reads its
 //           snapshot (decode, metadata lookups from the cache, adventures)
@@ -7,7 +7,9 @@
 //   apply:  a scan result (one file more) is swapped in on the GUI thread,
 //           measured from the first property signal of the apply to its last.
 // Run from a Release build:  bench_LibrarySnapshot [files]
-// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5). About a minute at the
+// default; 500,000 files, the earlier default, take about two. The start's
+// time limit is 1 s for 500,000 files, scaled by the number of files.
 
 #include "BenchSupport.h"
 
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +72,7 @@ MetadataCache generatedCache(const QList<LibraryFile>& files)
 int main(int argc, char** argv)
 {
     bench::startToolRunner();
-    const qsizetype count = argc > 1 ? qsizetype(std::atoll(argv[1])) : 500'000;
+    const qsizetype count = argc > 1 ? std::max<qsizetype>(1, qsizetype(std::atoll(argv[1]))) : 250'000;
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
@@ -182,12 +185,16 @@ int main(int argc, char** argv)
     std::printf("apply a scan result: median %.2f ms\n", applyMedian);
 
     const bool asFast = start.ratio <= 1.0;
-    const bool underASecond = start.projectSeconds < 1.0;
+    // 1 s for a library of 500,000 files, the same time a file for another size.
+    const double startLimit = double(count) / 500'000.0;
+    const bool inTime = start.projectSeconds < startLimit;
     const bool applyFast = applyMedian < 50.0;
     bench::printTarget("start at most as long as jq (median ratio)", asFast);
-    bench::printTarget("start under 1 s", underASecond);
+    char startText[120];
+    std::snprintf(startText, sizeof startText, "start under %.2f s (1 s for 500,000 files)", startLimit);
+    bench::printTarget(startText, inTime);
     bench::printTarget("applying a scan result under 50 ms", applyFast);
-    std::printf("\n%s\n", asFast && underASecond && applyFast && start.ok ? "all targets met" : "some targets missed");
+    std::printf("\n%s\n", asFast && inTime && applyFast && start.ok ? "all targets met" : "some targets missed");
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;
 }

@@ -1,18 +1,25 @@
 // The OneDrive client against the fake Microsoft Graph (in this process):
-//   - a walk of 2,000 folders of 50 files each with 20 ms per listing
+//   - a walk of 500 folders of 50 files each with 20 ms per listing
 //     request, beside the latency floor of its requests at 8 in flight
 //     (requests / 8 × 20 ms; target: at most 1.25 times);
-//   - an upload session of a large file beside `curl -T` of the same file
-//     to the same server (target: at least 0.8 times curl's throughput);
-//   - loading a drive snapshot of 1,000,000 nodes beside a bare JSON parse
+//   - an upload session of a large file (512 MiB) beside `curl -T` of the
+//     same file to the same server (target: at least 0.8 times curl's
+//     throughput);
+//   - the team fetch and the team upload of files of 5 MiB, as many as the
+//     upload's size holds (100), beside curl doing the same transfers one
+//     after another (target: at least 0.8 times curl's throughput);
+//   - loading a drive snapshot of 250,000 nodes beside a bare JSON parse
 //     of the same bytes (target: at most 1.5 times), and deriving its
 //     remote inventory beside making the same paths, digests and
 //     identifiers on as many threads, filling the same two tables on two
 //     threads and releasing them (target: at most 1.25 times).
 //
-//   bench_OneDrive [MiB to upload] [walk|upload|snapshot|inventory]
+//   bench_OneDrive [MiB to upload] [walk|upload|teamfetch|teamupload|snapshot|inventory|all]
+//                  [folders to walk] [snapshot nodes]
 //   QUORVEL_BENCH_ROUNDS sets the rounds (5); a part named second runs alone
-//   ("inventory": the snapshot's remote inventory without its load).
+//   ("inventory": the snapshot's remote inventory without its load). About
+//   a minute at the defaults; the earlier default, about three minutes, was
+//   `bench_OneDrive 1024 all 2000 1000000`.
 
 #include "BenchSupport.h"
 
@@ -58,10 +65,9 @@ OneDriveClient clientOf(const test::FakeGraph& graph)
                           10485760, DriveLocation::personal());
 }
 
-bool walkTarget(int rounds)
+bool walkTarget(int rounds, int folders)
 {
     test::FakeGraph graph;
-    constexpr int folders = 2000;
     constexpr int files = 50;
     for (int folder = 0; folder < folders; ++folder)
         for (int file = 0; file < files; ++file)
@@ -176,9 +182,8 @@ bool loadTarget(int rounds, const OneDriveSnapshot& snapshot, int count)
     return met;
 }
 
-bool snapshotTarget(int rounds, bool withLoad)
+bool snapshotTarget(int rounds, bool withLoad, int count)
 {
-    constexpr int count = 1000000;
     OneDriveSnapshot snapshot;
     snapshot.driveID = QStringLiteral("b!Drive");
     snapshot.deltaLink = QStringLiteral("https://graph.microsoft.com/v1.0/me/drive/root/delta?token=1");
@@ -279,8 +284,9 @@ bool snapshotTarget(int rounds, bool withLoad)
     const bench::Summary inventory = bench::compare(
         "remoteInventory() against making, filling and releasing the same two tables", rounds,
         [&] {
-            return bench::measure(
-                [&](bench::Run& r) { r.ok = snapshot.remoteInventory().inventory.size() == count - count / 50; });
+            return bench::measure([&](bench::Run& r) {
+                r.ok = snapshot.remoteInventory().inventory.size() == count - (count + 49) / 50;
+            });
         },
         floorRun);
     std::printf("  remoteInventory(): median %.3f s, the floor %.3f s\n", inventory.projectSeconds,
@@ -291,8 +297,12 @@ bool snapshotTarget(int rounds, bool withLoad)
     return loadMet && inventoryMet;
 }
 
-/// The 200 files of the team transfers, `total` bytes in all.
-constexpr int teamFiles = 200;
+/// The files of the team transfers, `total` bytes in all: 200 to the
+/// gibibyte, so each is about 5 MiB whatever the total.
+int teamFilesOf(qint64 total)
+{
+    return int(std::max<qint64>(1, total * 200 / (qint64(1) << 30)));
+}
 
 std::string teamFileName(int index)
 {
@@ -303,6 +313,7 @@ bool teamFetchTarget(int rounds, qint64 total)
 {
     test::FakeGraph graph;
     const OneDriveClient client = clientOf(graph);
+    const int teamFiles = teamFilesOf(total);
     const qint64 size = total / teamFiles;
     std::vector<std::string> ids;
     {
@@ -354,6 +365,7 @@ bool teamUploadTarget(int rounds, qint64 total)
 {
     test::FakeGraph graph;
     const OneDriveClient client = clientOf(graph);
+    const int teamFiles = teamFilesOf(total);
     const qint64 size = total / teamFiles;
     QTemporaryDir place(QDir::currentPath() + QStringLiteral("/teamupload-XXXXXX"));
     QStringList files;
@@ -402,13 +414,15 @@ bool teamUploadTarget(int rounds, qint64 total)
 int main(int argc, char** argv)
 {
     bench::startToolRunner();
-    const qint64 mib = argc > 1 ? std::strtoll(argv[1], nullptr, 10) : 1024;
+    const qint64 mib = argc > 1 ? std::max<qint64>(1, std::strtoll(argv[1], nullptr, 10)) : 512;
     const int rounds = bench::rounds();
-    const std::string only = argc > 2 ? argv[2] : "";
+    const std::string only = argc > 2 && std::string(argv[2]) != "all" ? std::string(argv[2]) : std::string();
+    const int folders = argc > 3 ? std::max(1, std::atoi(argv[3])) : 500;
+    const int nodes = argc > 4 ? std::max(50, std::atoi(argv[4])) : 250000;
     const auto runs = [&only](const char* part) { return only.empty() || only == part; };
     bool allMet = true;
     if (runs("walk"))
-        allMet = walkTarget(rounds) && allMet;
+        allMet = walkTarget(rounds, folders) && allMet;
     if (runs("upload"))
         allMet = uploadTarget(rounds, mib << 20) && allMet;
     if (runs("teamfetch"))
@@ -416,7 +430,7 @@ int main(int argc, char** argv)
     if (runs("teamupload"))
         allMet = teamUploadTarget(rounds, mib << 20) && allMet;
     if (runs("snapshot") || only == "inventory")
-        allMet = snapshotTarget(rounds, only != "inventory") && allMet;
+        allMet = snapshotTarget(rounds, only != "inventory", nodes) && allMet;
     std::printf("\n%s\n", allMet ? "all targets met" : "some targets missed");
     return 0;
 }

@@ -1,12 +1,14 @@
 // The cleanup's two reads of the disk beside the standard tools, in turns
 // through the shared harness:
-// - the content digest of a cached file of 2 GiB beside `sha256sum` of the
+// - the content digest of a cached file of 1 GiB beside `sha256sum` of the
 //   same file; target: at least 0.9 × its throughput (time at most 1/0.9).
 // - the emptiness test of a folder holding 100,000 empty folders beside
 //   `find <folder> ! -type d -print -quit`; target: at most 2 × its time.
 //
 // Usage: bench_OrganizeCleanupFiles [folder] [MiB] [folders]
-//        (default: the temporary folder, 2048, 100000)
+//        (default: the temporary folder, 1024, 100000; about a minute, of
+//        which the digest takes half; 2048 MiB, the earlier default, about
+//        a minute and a half)
 
 #include "library/OrganizeCleanupFiles.h"
 
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    const qint64 mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2048;
+    const qint64 mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1024;
     const int folders = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000;
 
     QTemporaryDir dir(base + QStringLiteral("/organize-cleanup-bench-XXXXXX"));

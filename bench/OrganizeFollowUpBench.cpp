@@ -1,15 +1,16 @@
 // The follow-up after an organize run on a large library.
 //
-// 1. `OrganizeFollowUp::apply` on the GUI thread: 500,000 library files in
-//    1,000 adventures, own ratings on every fifth file, and a relocation of
-//    20,000 item moves (40 adventures renamed, as 40 folder moves). Rounds
+// 1. `OrganizeFollowUp::apply` on the GUI thread: 250,000 library files in
+//    500 adventures, own ratings on every fifth file, and a relocation of
+//    10,000 item moves (20 adventures renamed, as 20 folder moves). Rounds
 //    alternate the relocation and its inverse, so every round moves the
 //    same number of paths.
 //      project    apply(), until it returns
 //      reference  carrying the rated paths once through the relocation's
 //                 carrier (the rekeying a ratings step cannot do without)
-//    Target: at most 6 frames of 16.7 ms (100 ms) on the GUI thread.
-// 2. The rewrite of a 500,000-entry fingerprint cache that `apply` hands to
+//    Target: at most 6 frames of 16.7 ms (100 ms) on the GUI thread for
+//    500,000 files, as many frames a file for another size (3 at the default).
+// 2. The rewrite of a 250,000-entry fingerprint cache that `apply` hands to
 //    a worker (the library's and the backup folder's caches, each of the
 //    same size), timed for one cache.
 //      project    FingerprintStore::update with the relocation, as the worker does it
@@ -17,8 +18,10 @@
 //                 same cache, unchanged
 //    Target: at most 1.5 times the reference.
 //
-// Run from a Release build:  bench_OrganizeFollowUp [files]   (500,000)
-// QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
+// Run from a Release build:  bench_OrganizeFollowUp [files]   (250,000)
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5). About a minute at the
+// default; 500,000 files (40 folder moves), the earlier default, take about
+// two: every apply round also waits for the worker's rewrite of both caches.
 //
 // Measured on the shared 2-core build machine (Release, 500,000 files):
 // apply() 79 ms, 4.7 frames, against 45 ms for carrying the rated paths
@@ -40,6 +43,7 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,9 +97,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
-    long long count = 500000;
+    long long count = 250000;
     if (argc > 1)
-        count = std::atoll(argv[1]);
+        count = std::max(500LL, std::atoll(argv[1]));
     platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     platform::Defaults::setStandard(&defaults);
     const QString folder = home.filePath(QStringLiteral("Bibliothek"));
@@ -103,7 +107,8 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     QDir().mkpath(backup);
 
-    // 1,000 adventures of 500 photos; 40 of them are renamed by the run.
+    // Adventures of 500 photos (1,000 for 500,000 files); every 25th of them,
+    // at most 40, is renamed by the run.
     QList<LibraryFile> files;
     QList<Trip> trips;
     quorvel::Ratings::Map ratings;
@@ -203,10 +208,16 @@ int main(int argc, char** argv)
         });
 
     const double frames = gui.projectSeconds / 0.0167;
+    // 6 frames for a library of 500,000 files, the same time a file for another size.
+    const double frameLimit = 6.0 * double(count) / 500000.0;
     std::printf("apply() on the GUI thread: %.1f frames of 16.7 ms (median)\n", frames);
-    const bool quick = frames <= 6;
+    const bool quick = frames <= frameLimit;
     const bool close = rewrite.ratio <= 1.5;
-    bench::printTarget("apply() at most 6 frames (100 ms) on the GUI thread", quick);
+    char quickText[120];
+    std::snprintf(quickText, sizeof quickText,
+                  "apply() at most %.1f frames (%.0f ms) on the GUI thread (6 for 500,000 files)", frameLimit,
+                  frameLimit * 16.7);
+    bench::printTarget(quickText, quick);
     bench::printTarget("cache rewrite at most 1.5 times loading and saving it unchanged (median ratio)", close);
     platform::Defaults::setStandard(nullptr);
     const bool all = quick && close && gui.ok && rewrite.ok;

@@ -3,15 +3,16 @@
 // kernel's caches dropped before each side, where this process may:
 // /proc/sys/vm/drop_caches needs root):
 //
-// - the walk: a drive of 200,000 files in 20,000 folders (plain names, no
+// - the walk: a drive of 100,000 files in 10,000 folders (plain names, no
 //   camera maker read) beside `find <dir> -printf '%s %T@ %p\n'`. Target:
 //   at most 2 × find;
-// - the duplicate phase: a drive of 20,000 duplicate candidates (10,000
+// - the duplicate phase: a drive of 5,000 duplicate candidates (2,500
 //   pairs of 1 MB files) beside a plain loop that reads the same 2 × 64 KiB
 //   of each file with pread. Target: at most 1.5 × the loop.
 //
 // Usage: bench_OrganizeSurvey [folder] [files] [candidates]
-//        (default: the temporary folder, 200000, 20000)
+//        (default: the temporary folder, 100000, 5000: about a minute;
+//        200000 and 20000, the earlier default, take over two)
 
 #include "library/OrganizeScanner.h"
 
@@ -151,8 +152,8 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    const int files = argc > 2 ? std::max(10, std::atoi(argv[2])) : 200'000;
-    const int candidates = argc > 3 ? std::max(2, std::atoi(argv[3])) : 20'000;
+    const int files = argc > 2 ? std::max(10, std::atoi(argv[2])) : 100'000;
+    const int candidates = argc > 3 ? std::max(2, std::atoi(argv[3])) : 5'000;
     const int rounds = bench::rounds();
 
     QTemporaryDir dir(base + QStringLiteral("/organize-survey-bench-XXXXXX"));

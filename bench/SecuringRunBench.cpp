@@ -2,10 +2,12 @@
 // to do, and the recording of its verified fingerprints beside one read and
 // write of the cache it records them in:
 //
-//   bench_SecuringRun [work folder] [--small]
+//   bench_SecuringRun [work folder] [--full|--small]
 //
-// The set: 1 file of 2 GiB and 2,000 of 1 MiB (3.95 GiB) in a library
-// folder (--small: a tenth of each).
+// The set: 1 file of 512 MiB and 500 of 1 MiB (1 GiB) in a library folder,
+// and a cache of 125,000 entries, which runs in about a minute; --full: four
+// times each (1 × 2 GiB, 2,000 × 1 MiB, 500,000 entries: about three
+// minutes, the earlier default); --small: a tenth of the full set.
 //   backup step:  Protection::startSecuring with every file planned for the
 //                 backup folder (verified copies two at a time, each proved
 //                 against its planned fingerprint, the fingerprints recorded
@@ -13,12 +15,13 @@
 //   reference:    `cp -a` of the library folder, `sync`, the copies' cached
 //                 pages dropped and every copy read back (`xxhsum -H2`).
 //   recording:    FingerprintStore::update with FingerprintCache::record of
-//                 2,000 verified files into a cache of 500,000 entries;
+//                 the 500 verified files into a cache of 125,000 entries;
 //   reference:    FingerprintCache::load and save of that cache once.
 // Targets: the backup step at most 1.3 times its reference, the recording
 // at most 2 times. Before each side the previous copies are removed and
 // synced away and the library's pages dropped (not timed). Needs about
-// 9 GiB free in the work folder (default: the system's temporary folder).
+// 3 GiB free in the work folder (--full: 9 GiB; default: the system's
+// temporary folder).
 
 #include "BenchSupport.h"
 
@@ -144,16 +147,20 @@ int main(int argc, char** argv)
     bench::useHome(home.path().toStdString());
     QCoreApplication app(argc, argv);
     QString base = QDir::tempPath();
-    int share = 1;
+    int share = 4;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QStringLiteral("--small"))
             share = 10;
+        else if (a == QStringLiteral("--full"))
+            share = 1;
         else
             base = a;
     }
+    // The full set, or a share of each of its parts.
     const std::int64_t largeSize = 2048 * kMiB / share;
     const int smallCount = 2000 / share;
+    const int cacheEntries = 500000 / share;
     const std::int64_t bytes = largeSize + smallCount * kMiB;
 
     struct statvfs fs {};
@@ -207,13 +214,13 @@ int main(int argc, char** argv)
     const bool copiesMet = copies.ok && copies.ratio <= 1.3;
     bench::printTarget("backup step within 1.3 times cp -a + sync + cold read-back", copiesMet);
 
-    // The recording: the small files' verified copies (2,000; the last round
-    // left them in the backup) into a cache of 500,000 entries.
+    // The recording: the small files' verified copies (the last round left
+    // them in the backup) into a cache of the set's size.
     const QString cacheFile = work.path() + QStringLiteral("/fingerprints.json");
     {
         kelvast::FingerprintCache big;
         big.volume = kelvast::platform::volumeIdentity(setup.backup);
-        for (int i = 0; i < 500000; ++i)
+        for (int i = 0; i < cacheEntries; ++i)
             big.entries.insert(QStringLiteral("%1/%2/IMG_%3.JPG").arg(2000 + i % 25).arg(i % 400).arg(i),
                                {2048 + i, 1.7e9 + i, kelvast::QuickXorHash::hash(QByteArray::number(i)).hex()});
         big.save(cacheFile);
@@ -222,7 +229,8 @@ int main(int argc, char** argv)
     for (const kelvast::Transfer& transfer : std::as_const(setup.transfers).mid(1))
         verified.emplace(setup.backup + QLatin1Char('/') + transfer.destination.string(), transfer.fingerprint);
     const bench::Summary recording = bench::compare(
-        "recording " + std::to_string(verified.size()) + " fingerprints in a cache of 500,000", bench::rounds(),
+        "recording " + std::to_string(verified.size()) + " fingerprints in a cache of " + std::to_string(cacheEntries),
+        bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run&) {
                 kelvast::FingerprintStore::update(

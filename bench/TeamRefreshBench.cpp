@@ -1,12 +1,14 @@
 // The team service's refresh of every connected project against the fake
 // Microsoft Graph (in this process), 20 ms added to every request of the
-// Graph host: 10 projects with 100 posts each, refreshed one after another
+// Graph host: 2 projects with 100 posts each, refreshed one after another
 // as the polling pass does, beside the floor of the same requests one after
 // another (requests × 20 ms; target: at most 1.2 times). The longest gap
 // between two ticks of a 1 ms timer on the GUI thread during the refresh is
 // printed as a share of a 16.7 ms frame (target: below one frame).
 //
-//   bench_TeamRefresh      QUORVEL_BENCH_ROUNDS sets the rounds (5)
+//   bench_TeamRefresh [projects]   QUORVEL_BENCH_ROUNDS sets the rounds (5)
+//   About a minute at the default; 10 projects, the earlier default, wait
+//   about a minute a round.
 
 #include "BenchSupport.h"
 
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -36,7 +39,6 @@ using namespace kelvast::team;
 
 namespace {
 
-constexpr int projects = 10;
 constexpr int postsPerProject = 100;
 constexpr double frameMs = 1000.0 / 60.0;
 
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
     bench::useHome(home.path().toStdString());
     QCoreApplication application(argc, argv);
     const int rounds = bench::rounds();
+    const int projects = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
 
     test::FakeGraph graph;
     QList<TeamConnection> connections;

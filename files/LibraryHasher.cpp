@@ -19,7 +19,7 @@ namespace detail_libraryhasher {
 
 struct Todo {
     const LibraryFile* file;
-    QString folder; // adventure folder, empty when absent
+    QString folder; // adventure folder, empty when absent (never empty otherwise)
 };
 
 } // namespace detail_libraryhasher
@@ -119,7 +119,12 @@ std::optional<Result> inventory(const QString& root, const std::vector<LibraryFi
                 ++state.progress.done;
                 state.progress.bytesDone = saturatingAdd(state.progress.bytesDone, file.size);
                 state.progress.readBytesDone = saturatingAdd(state.progress.readBytesDone, file.size);
-                state.progress.folder = adventureFolder(file.path);
+                // Found once for the order already: not split again here,
+                // under the lock every worker waits for.
+                if (item->folder.isEmpty())
+                    state.progress.folder.reset();
+                else
+                    state.progress.folder = item->folder;
                 if (report) {
                     try {
                         report(state.progress);

@@ -26,20 +26,38 @@ std::optional<QString> trimmedText(const std::optional<QString>& text)
     return unicode::trimmedSpaces(*text);
 }
 
+/// The keys read from every photo, made once: making a key costs more than
+/// finding it.
+struct ExifKeys {
+    Exiv2::ExifKey dates[3] = {Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"),
+                               Exiv2::ExifKey("Exif.Photo.DateTimeDigitized"), Exiv2::ExifKey("Exif.Image.DateTime")};
+    Exiv2::ExifKey offset{"Exif.Photo.OffsetTimeOriginal"};
+    Exiv2::ExifKey make{"Exif.Image.Make"};
+    Exiv2::ExifKey model{"Exif.Image.Model"};
+    Exiv2::ExifKey software{"Exif.Image.Software"};
+
+    static const ExifKeys& shared()
+    {
+        static const ExifKeys keys;
+        return keys;
+    }
+};
+
 MediaMetadata photoFromExif(const PhotoMetadata& photo)
 {
+    const ExifKeys& keys = ExifKeys::shared();
     MediaMetadata result;
     std::optional<QString> date;
-    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+    for (const Exiv2::ExifKey& key : keys.dates) {
         date = photo.exifText(key);
         if (date)
             break;
     }
     if (date)
-        result.captured = parseCaptureDate(*date, photo.exifText("Exif.Photo.OffsetTimeOriginal"));
-    result.make = trimmedText(photo.exifText("Exif.Image.Make"));
-    result.model = trimmedText(photo.exifText("Exif.Image.Model"));
-    result.software = trimmedText(photo.exifText("Exif.Image.Software"));
+        result.captured = parseCaptureDate(*date, photo.exifText(keys.offset));
+    result.make = trimmedText(photo.exifText(keys.make));
+    result.model = trimmedText(photo.exifText(keys.model));
+    result.software = trimmedText(photo.exifText(keys.software));
     return result;
 }
 
@@ -103,7 +121,8 @@ MediaMetadataReader::Reading MediaMetadataReader::readFile(const QString& path)
 {
     using namespace detail_mediametadatareader;
     Reading reading;
-    const auto kind = mediakind::fromFileExtension(QFileInfo(path).suffix());
+    const QString suffix = QFileInfo(path).suffix();
+    const auto kind = mediakind::fromFileExtension(suffix);
     if (!kind || *kind == MediaKind::sidecar)
         return reading;
     reading.fileOpened = canOpenRegularFile(path);
@@ -112,9 +131,9 @@ MediaMetadataReader::Reading MediaMetadataReader::readFile(const QString& path)
         return reading;
     }
     if (*kind == MediaKind::photo) {
-        if (const auto photo = PhotoMetadata::read(path))
+        if (const auto photo = PhotoMetadata::readRegularFile(path))
             reading.metadata = photoFromExif(*photo);
-        else if (mediakind::isRaw(QFileInfo(path).suffix()))
+        else if (mediakind::isRaw(suffix))
             reading.metadata = photoFromLibRaw(path);
         if (!reading.metadata)
             reading.metadata = MediaMetadata{};

@@ -23,9 +23,14 @@ bool canOpenRegularFile(const QString& path)
 
 std::optional<PhotoMetadata> PhotoMetadata::read(const QString& path)
 {
-    prepareMediaLibraries();
     if (!canOpenRegularFile(path))
         return std::nullopt;
+    return readRegularFile(path);
+}
+
+std::optional<PhotoMetadata> PhotoMetadata::readRegularFile(const QString& path)
+{
+    prepareMediaLibraries();
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         if (!image.get())

@@ -25,6 +25,9 @@ struct PhotoMetadata {
 
     /// Absent when the file is no regular file or exiv2 cannot read it.
     static std::optional<PhotoMetadata> read(const QString& path);
+    /// The same for a file the caller has just found to be a regular file
+    /// (`canOpenRegularFile`): that check is not made a second time.
+    static std::optional<PhotoMetadata> readRegularFile(const QString& path);
 
     /// The text of an ASCII EXIF tag ("Exif.Image.Make"), absent when the
     /// tag is missing or holds no text.

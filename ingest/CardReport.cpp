@@ -97,6 +97,20 @@ QString seconds1970Text(const QDateTime& date)
     return QString::fromStdString(text);
 }
 
+/// What the session's tables say of one card file, while its row is made.
+struct Looked {
+    CardReport::Outcome outcome = CardReport::Outcome::missing;
+    /// Its copy in the library is there (its content check is looked up).
+    bool present = false;
+    /// Its copy counts as found: neither different nor unreadable.
+    bool found = false;
+    const CardSafety::ContentCheck* check = nullptr;
+    const QDateTime* checkedAt = nullptr;
+    const Fingerprint* fingerprint = nullptr;
+    std::optional<bool> inBackup;
+    std::optional<bool> inOneDrive;
+};
+
 /// The report's bytes, written into one buffer that is sized once for the
 /// whole text and grows only when a bound was too small.
 class Utf8Writer {
@@ -149,6 +163,25 @@ public:
             m_at += size;
         else
             add(text.toUtf8());
+    }
+
+    /// A text of printable ASCII alone is written as it is; anything else
+    /// is not written, and the answer is false.
+    bool addIfPrintableAscii(QStringView text)
+    {
+        const char16_t* units = text.utf16();
+        const qsizetype size = text.size();
+        room(size);
+        char* out = m_data + m_at;
+        bool other = false;
+        for (qsizetype i = 0; i < size; ++i) {
+            other |= units[i] < 0x20 || units[i] >= 0x7F;
+            out[i] = char(units[i]);
+        }
+        if (other)
+            return false;
+        m_at += size;
+        return true;
     }
 
     void add(qint64 value)
@@ -384,42 +417,99 @@ CardReport CardReport::make(const Input& input)
 
     report.rows.reserve(input.results.size());
     largebuffer::preferHugePages(report.rows.data(), size_t(report.rows.capacity()) * sizeof(Row));
-    for (const ImportCheckResult& result : input.results) {
-        Row& row = report.rows.emplace_back();
-        row.cardPath = result.item.path.string();
-        row.size = result.item.size;
-        if (result.item.isBlocked) {
-            row.outcome = links.contains(result.item.path) ? Outcome::link
-                : listedClashes.contains(result.item.path) ? Outcome::nameClash
-                                                           : Outcome::blocked;
-        } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
-            row.outcome = Outcome::nameClash;
-        } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
-            row.outcome = Outcome::missing;
-        } else {
-            const auto check = input.contents.constFind(result.item.path);
-            if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::different) {
-                row.outcome = Outcome::different;
-            } else if (check != input.contents.constEnd() && *check == CardSafety::ContentCheck::unreadable) {
-                row.outcome = Outcome::unreadable;
+    // The rows go in blocks, each table asked about every row of a block
+    // before the next table: a lookup mostly waits for memory, and the
+    // lookups of one table for different rows do not wait for each other,
+    // so the processor overlaps them.
+    using detail_cardreport::Looked;
+    constexpr qsizetype kBlock = 256;
+    constexpr qsizetype kAhead = 8;
+    std::array<Looked, kBlock> looked;
+    const qsizetype count = input.results.size();
+    for (qsizetype start = 0; start < count; start += kBlock) {
+        const qsizetype size = std::min(kBlock, count - start);
+        const ImportCheckResult* block = input.results.constData() + start;
+        for (qsizetype i = 0; i < size; ++i) {
+            // The texts the hashes of later rows read are on their way.
+            if (i + kAhead < size) {
+                const ImportCheckResult& later = block[i + kAhead];
+                __builtin_prefetch(later.item.path.composed().constData());
+                if (later.path)
+                    __builtin_prefetch(later.path->composed().constData());
+            }
+            const ImportCheckResult& result = block[i];
+            Looked& look = looked[size_t(i)];
+            look = Looked();
+            if (result.item.isBlocked) {
+                look.outcome = links.contains(result.item.path) ? Outcome::link
+                    : listedClashes.contains(result.item.path)  ? Outcome::nameClash
+                                                                : Outcome::blocked;
+            } else if (result.which == ImportCheckResult::Case::nameClash || clashes.contains(result.item.path)) {
+                look.outcome = Outcome::nameClash;
+            } else if (result.which == ImportCheckResult::Case::missing || !result.path) {
+                look.outcome = Outcome::missing;
             } else {
-                if (check != input.contents.constEnd())
-                    row.outcome = input.copied.contains(result.item.path) ? Outcome::copied : Outcome::compared;
-                else
-                    row.outcome = Outcome::unchecked;
-                row.libraryPath = result.path->string();
-                if (const auto at = input.checkedAt.constFind(result.item.path); at != input.checkedAt.constEnd())
-                    row.checkedAt = *at;
-                if (const auto fp = input.fingerprints.constFind(*result.path); fp != input.fingerprints.constEnd()) {
-                    row.checksum = fp->digest;
-                    // An empty file has nothing to copy: it is at home in
-                    // every place the library is kept, as the copy counts say.
-                    const bool empty = fp->size == 0;
-                    if (input.backup)
-                        row.inBackup = empty || input.backup->contains(*fp);
-                    if (input.oneDrive)
-                        row.inOneDrive = empty || input.oneDrive->contains(*fp);
-                }
+                look.present = true;
+                if (const auto check = input.contents.constFind(result.item.path); check != input.contents.constEnd())
+                    look.check = &*check;
+            }
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            Looked& look = looked[size_t(i)];
+            if (!look.present)
+                continue;
+            if (look.check && *look.check == CardSafety::ContentCheck::different) {
+                look.outcome = Outcome::different;
+            } else if (look.check && *look.check == CardSafety::ContentCheck::unreadable) {
+                look.outcome = Outcome::unreadable;
+            } else {
+                look.found = true;
+                if (const auto at = input.checkedAt.constFind(block[i].item.path); at != input.checkedAt.constEnd())
+                    look.checkedAt = &*at;
+            }
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            Looked& look = looked[size_t(i)];
+            if (!look.found)
+                continue;
+            if (look.check)
+                look.outcome = input.copied.contains(block[i].item.path) ? Outcome::copied : Outcome::compared;
+            else
+                look.outcome = Outcome::unchecked;
+            if (const auto fp = input.fingerprints.constFind(*block[i].path); fp != input.fingerprints.constEnd())
+                look.fingerprint = &*fp;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            if (i + kAhead < size && looked[size_t(i + kAhead)].fingerprint)
+                __builtin_prefetch(looked[size_t(i + kAhead)].fingerprint->digest.constData());
+            Looked& look = looked[size_t(i)];
+            const Fingerprint* fp = look.fingerprint;
+            if (!fp)
+                continue;
+            // An empty file has nothing to copy: it is at home in every
+            // place the library is kept, as the copy counts say.
+            const bool empty = fp->size == 0;
+            if (input.backup)
+                look.inBackup = empty || input.backup->contains(*fp);
+            if (input.oneDrive)
+                look.inOneDrive = empty || input.oneDrive->contains(*fp);
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            const ImportCheckResult& result = block[i];
+            const Looked& look = looked[size_t(i)];
+            Row& row = report.rows.emplace_back();
+            row.cardPath = result.item.path.string();
+            row.size = result.item.size;
+            row.outcome = look.outcome;
+            if (!look.found)
+                continue;
+            row.libraryPath = result.path->string();
+            if (look.checkedAt)
+                row.checkedAt = *look.checkedAt;
+            if (look.fingerprint) {
+                row.checksum = look.fingerprint->digest;
+                row.inBackup = look.inBackup;
+                row.inOneDrive = look.inOneDrive;
             }
         }
     }
@@ -597,17 +687,27 @@ QByteArray CardReport::textUtf8(const QTimeZone& zone) const
     }
     out.line(QStringLiteral("Datei auf der Karte\tGröße (Bytes)\tPrüfsumme (QuickXorHash)\tGeprüft\tErgebnis\t"
                             "In der Bibliothek\tBackup\tOneDrive"));
+    // A cell of printable ASCII that starts with neither a blank nor a
+    // formula character (nearly every path and checksum) is its text.
+    const auto addCell = [&out](const QString& text) {
+        if (text.isEmpty())
+            return;
+        const char16_t first = text.front().unicode();
+        if (first != u' ' && !detail_cardreport::isFormulaStart(first) && out.addIfPrintableAscii(text))
+            return;
+        out.add(cell(text));
+    };
     // Checks of one card come in runs within the same second: its text is
     // formatted once.
     qint64 lastSecond = std::numeric_limits<qint64>::min();
     QByteArray lastCheckedText;
     for (const Row& r : rows) {
-        out.add(cell(r.cardPath));
+        addCell(r.cardPath);
         out.add('\t');
         out.add(r.size);
         out.add('\t');
         if (r.checksum)
-            out.add(cell(*r.checksum));
+            addCell(*r.checksum);
         out.add('\t');
         if (r.checkedAt && r.checkedAt->isValid()) {
             const qint64 ms = r.checkedAt->toMSecsSinceEpoch();
@@ -624,7 +724,7 @@ QByteArray CardReport::textUtf8(const QTimeZone& zone) const
         out.add(detail_cardreport::rowOf(r.outcome).label);
         out.add('\t');
         if (r.libraryPath)
-            out.add(cell(*r.libraryPath));
+            addCell(*r.libraryPath);
         out.add('\t');
         if (r.inBackup)
             out.add(*r.inBackup ? "ja" : "nein");

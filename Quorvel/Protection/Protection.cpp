@@ -460,8 +460,26 @@ bool Protection::isBackupAvailable()
         // that device name: it is taken over once, when the folder holds the
         // files its fingerprint cache recorded, as recorded; until then the
         // backup counts as away.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QFileInfo cache(kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder));
+        RefusedTakeOver attempt{folder, *stored, *current,
+                                cache.exists() ? QString::number(cache.size()) + QLatin1Char('@')
+                                        + QString::number(cache.lastModified().toMSecsSinceEpoch())
+                                               : QString(),
+                                {}};
+        if (m_refusedTakeOver && now < m_refusedTakeOver->retryAfter) {
+            attempt.retryAfter = m_refusedTakeOver->retryAfter;
+            if (attempt == *m_refusedTakeOver)
+                return false;
+        }
         const std::optional<QString> upgraded = takeOverOlderBackupVolume(folder, *stored);
-        return upgraded && *current == *upgraded;
+        if (upgraded && *current == *upgraded) {
+            m_refusedTakeOver.reset();
+            return true;
+        }
+        attempt.retryAfter = now.addSecs(60);
+        m_refusedTakeOver = attempt;
+        return false;
     }
     // Nothing stored yet (a folder taken over from earlier settings): an empty
     // folder may be the mount point an unplugged disk left on the system

@@ -627,6 +627,20 @@ private:
     /// `stored`); the cache keeps its entries under the new identity. The
     /// identity taken over, else nothing (nothing changes).
     std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored);
+    /// A take-over that found the folder not as recorded: while the folder,
+    /// the stored and the present identity and the fingerprint cache's file
+    /// stay the same, it is not tried again until `retryAfter` (the check
+    /// reads the whole cache, and the backup's state is asked from the GUI
+    /// thread on every redraw).
+    struct RefusedTakeOver {
+        QString folder;
+        QString stored;
+        QString current;
+        QString cacheStamp;
+        QDateTime retryAfter;
+        bool operator==(const RefusedTakeOver&) const = default;
+    };
+    std::optional<RefusedTakeOver> m_refusedTakeOver;
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)

@@ -1484,6 +1484,43 @@ TEST_F(ComparePassTest, AnOlderFormBackupIdentityIsTakenOverOnlyOverTheRecordedF
     QFile::remove(cacheFile);
 }
 
+TEST_F(ComparePassTest, ARefusedTakeOverIsNotTriedAgainUntilTheRecordChanges)
+{
+    const QString older = QStringLiteral("fs:fuse.sshfs|nas:/sicherung");
+    const QString now = QStringLiteral("fs:fuse.sshfs|nas:/sicherung|mount:u42");
+    auto protection = make();
+    defaults().setString(Protection::backupVolumeKey, older);
+    protection->volumeIdentityOf = [now](const QString&) { return std::optional<QString>(now); };
+    int tries = 0;
+    protection->upgradedVolumeOf = [&tries, older, now](const QString&, const QString& stored) {
+        ++tries;
+        return stored == older ? std::optional<QString>(now) : std::nullopt;
+    };
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), backupFolder);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cacheFile).path()));
+    kelvast::FingerprintCache elsewhere;
+    elsewhere.volume = QStringLiteral("uuid:andere");
+    elsewhere.save(cacheFile);
+
+    // Asked on every redraw: one refusal reads the record once.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_EQ(tries, 1);
+
+    // A new record is read at the next question, and taken over when it fits.
+    kelvast::FingerprintCache recorded;
+    recorded.volume = older;
+    const QFileInfo file(backupFolder + QStringLiteral("/fremd.jpg"));
+    recorded.entries.insert(QStringLiteral("fremd.jpg"),
+                            {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0,
+                             QStringLiteral("0123456789abcdef")});
+    recorded.save(cacheFile);
+    EXPECT_TRUE(protection->isBackupAvailable());
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), now);
+    QFile::remove(cacheFile);
+}
+
 TEST_F(ComparePassTest, ACancelledBackupSideStillRecountsTheNewLibraryInventory)
 {
     auto protection = make();

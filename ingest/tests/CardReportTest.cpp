@@ -106,6 +106,88 @@ TEST_F(CardReportTest, RowsFromTheSessionFacts)
               QStringLiteral("Eine Verknüpfung bleibt auf der Karte: „DCIM/link“. Quorvel folgt Verknüpfungen nie."));
 }
 
+// A card of many files: every row reads the same as it does on a card of
+// its own kind of files alone, wherever it lies among the others.
+TEST_F(CardReportTest, EveryRowOfALargeCardReadsAsItsOwnFacts)
+{
+    using O = CardReport::Outcome;
+    using C = CardSafety::ContentCheck;
+    CardReport::Input input;
+    input.backup = QSet<Fingerprint>();
+    input.oneDrive = QSet<Fingerprint>();
+    input.now = at("2026-03-01T10:00:00Z");
+    QList<O> expected;
+    constexpr int kKinds = 9;
+    constexpr int kFiles = 700; // more than two blocks of rows, not a whole number of them
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("DCIM/%1.ARW").arg(i);
+        const RelativePath there = path(QStringLiteral("t/%1.ARW").arg(i));
+        const Fingerprint print(1000 + i, QStringLiteral("d%1").arg(i));
+        CardItem file = item(name, 1000 + i);
+        switch (i % kKinds) {
+        case 0: // copied, on the backup
+        case 1: // compared, in OneDrive
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.contents.insert(file.path, C::identical);
+            if (i % kKinds == 0)
+                input.copied.insert(file.path);
+            input.checkedAt.insert(file.path, input.now.addSecs(-i));
+            input.fingerprints.insert(there, print);
+            (i % kKinds == 0 ? *input.backup : *input.oneDrive).insert(print);
+            expected << (i % kKinds == 0 ? O::copied : O::compared);
+            break;
+        case 2: // there, not compared, fingerprinted, nowhere else
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.fingerprints.insert(there, print);
+            expected << O::unchecked;
+            break;
+        case 3:
+        case 4:
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            input.contents.insert(file.path, i % kKinds == 3 ? C::different : C::unreadable);
+            input.checkedAt.insert(file.path, input.now);
+            input.fingerprints.insert(there, print);
+            expected << (i % kKinds == 3 ? O::different : O::unreadable);
+            break;
+        case 5:
+            file = ingesttest::blockedItem(name);
+            input.card.links.append(file.path);
+            input.results.append(ImportCheckResult::alreadyThere(file, there));
+            expected << O::link;
+            break;
+        case 6:
+            input.results.append(ImportCheckResult::missing(ingesttest::blockedItem(name)));
+            expected << O::blocked;
+            break;
+        case 7:
+            input.results.append(ImportCheckResult::nameClash(file, there));
+            expected << O::nameClash;
+            break;
+        default:
+            input.results.append(ImportCheckResult::missing(file));
+            expected << O::missing;
+            break;
+        }
+    }
+
+    const CardReport r = CardReport::make(input);
+    ASSERT_EQ(r.rows.size(), kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        SCOPED_TRACE(i);
+        const CardReport::Row& row = r.rows.at(i);
+        const int kind = i % kKinds;
+        const bool found = kind <= 2;
+        EXPECT_EQ(row.cardPath, QStringLiteral("DCIM/%1.ARW").arg(i));
+        EXPECT_EQ(row.outcome, expected.at(i));
+        EXPECT_EQ(row.libraryPath, found ? std::optional(QStringLiteral("t/%1.ARW").arg(i)) : std::nullopt);
+        EXPECT_EQ(row.checksum, found ? std::optional(QStringLiteral("d%1").arg(i)) : std::nullopt);
+        EXPECT_EQ(row.checkedAt, kind <= 1 ? std::optional(input.now.addSecs(-i)) : std::nullopt);
+        EXPECT_EQ(row.inBackup, found ? std::optional(kind == 0) : std::nullopt);
+        EXPECT_EQ(row.inOneDrive, found ? std::optional(kind == 1) : std::nullopt);
+        EXPECT_EQ(row.isSecured(), kind <= 1);
+    }
+}
+
 // An empty file needs no second copy: it counts as on the backup and in
 // OneDrive wherever those are known, so the summary accounts for it.
 TEST_F(CardReportTest, AnEmptyCopiedFileIsSecuredWhereverTheLibraryIsKept)
@@ -283,6 +365,39 @@ TEST_F(CardReportTest, TableCellsOfEveryScriptAsUtf8)
     }
     EXPECT_EQ(lines.at(header + 1 + cases.size()), QString());
     EXPECT_TRUE(bytes.endsWith("\t\t\n"));
+}
+
+// Each cell of the table reads as `cell` makes it, whatever the text holds.
+TEST_F(CardReportTest, TableCellsReadAsTheirCells)
+{
+    using O = CardReport::Outcome;
+    const QStringList texts = {QStringLiteral("DCIM/A.ARW"),
+                               QStringLiteral("DCIM/a\tb.ARW"),
+                               QStringLiteral("DCIM/a\u007Fb.ARW"),
+                               QStringLiteral("DCIM/a\x01.ARW"),
+                               QStringLiteral(" +1.ARW"),
+                               QStringLiteral("+1.ARW"),
+                               QStringLiteral("@a"),
+                               QStringLiteral("DCIM/\u00FC.ARW"),
+                               QStringLiteral("DCIM/\u202E.ARW"),
+                               QStringLiteral("~a")};
+    QList<CardReport::Row> rows;
+    for (const QString& text : texts) {
+        CardReport::Row r = row(text, O::compared, 1);
+        r.libraryPath = text;
+        r.checksum = text;
+        rows.append(r);
+    }
+    const QStringList lines = report(rows).text(QTimeZone::utc()).split(QLatin1Char('\n'));
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString cell = CardReport::cell(text);
+        EXPECT_TRUE(lines.contains(cell + QStringLiteral("\t1\t") + cell + QStringLiteral("\t\t")
+                                   + cardreport::label(O::compared) + QLatin1Char('\t') + cell
+                                   + QStringLiteral("\t\t")));
+    }
+    EXPECT_EQ(CardReport::cell(texts.at(1)), QStringLiteral("DCIM/a\u2409b.ARW"));
+    EXPECT_EQ(CardReport::cell(texts.at(4)), QStringLiteral("' +1.ARW"));
 }
 
 TEST_F(CardReportTest, TextFileAndName)

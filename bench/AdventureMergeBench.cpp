@@ -66,7 +66,7 @@ Trip makeAdventure(const QString& library, const QString& folder, const QString&
     trip.folder = folder;
     trip.title = title;
     trip.year = 2026;
-    const QDateTime captured(QDate(2026, 7, day), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime captured(QDate(2026, 7, day), QTime(9, 0), QTimeZone::utc());
     for (long long i = 0; i < count; ++i) {
         const bool video = i % 10 == 0;
         const QString relative = QStringLiteral("%1/%2_%3.%4")

@@ -97,16 +97,25 @@ void AdventureMergeModel::setTarget(const std::optional<QString>& target)
 {
     if (m_target == target)
         return;
+    // Everything that belonged to the old target goes before anyone hears of
+    // the new one: a late plan for it is dropped, its plan and the
+    // confirmation are cleared, and without a target nothing is read.
     m_target = target;
-    // A late plan for the target chosen before is dropped.
     ++m_planRequest;
+    const bool planGoes = m_plan.has_value();
+    m_plan.reset();
+    m_planSummary.reset();
+    const bool confirmationGoes = std::exchange(m_confirmed, false);
+    const bool readingEnds = !m_target && m_stage.which == Stage::Case::planning;
+    if (readingEnds)
+        m_stage = Stage::choosing();
     emit targetChanged();
-    setPlan(std::nullopt);
-    if (m_confirmed)
-        setConfirmed(false);
-    // Nothing is planned without a target: the reading ends here.
-    if (!m_target && m_stage.which == Stage::Case::planning)
-        setStage(Stage::choosing());
+    if (planGoes)
+        emit planChanged();
+    if (confirmationGoes)
+        emit confirmedChanged();
+    if (readingEnds)
+        emit stageChanged();
 }
 
 void AdventureMergeModel::setPlan(const std::optional<Plan>& plan)

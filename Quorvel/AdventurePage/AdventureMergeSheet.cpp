@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -808,7 +810,17 @@ void AdventureMergeSheet::fit()
     QLayout* frame = layout();
     frame->activate();
     const int height = frame->hasHeightForWidth() ? frame->totalHeightForWidth(sheetWidth) : frame->totalSizeHint().height();
-    resize(sheetWidth, std::max(height, frame->totalMinimumSize().height()));
+    const QSize size(sheetWidth, std::max(height, frame->totalMinimumSize().height()));
+    if (size == this->size())
+        return;
+    resize(size);
+    // A shown sheet stays centred on its window as it grows and shrinks
+    // between its faces.
+    if (isVisible() && parentWidget()) {
+        const QWidget* window = parentWidget()->window();
+        const QScreen* screen = window->screen();
+        move(AppLook::sheetPosition(window->frameGeometry(), size, screen ? screen->availableGeometry() : QRect()));
+    }
 }
 
 void AdventureMergeSheet::finishSheet()
@@ -816,6 +828,13 @@ void AdventureMergeSheet::finishSheet()
     if (m_model && !m_merge->undone() && m_merge->target())
         m_model->setRequestedSelection(SidebarSelection::trip(*m_merge->target()));
     accept();
+}
+
+void AdventureMergeSheet::paintEvent(QPaintEvent*)
+{
+    // On paper, whatever palette the presenter gives the dialog.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::paper());
 }
 
 void AdventureMergeSheet::keyPressEvent(QKeyEvent* event)

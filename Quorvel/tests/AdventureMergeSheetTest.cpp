@@ -1,7 +1,8 @@
 // The merge sheet offscreen (its picker, plan card, file list, warnings,
-// start rule, progress and result faces; PNGs under the build folder) and the
-// merge hint of an adventure's page (its reason texts, "Nein" kept in the
-// user defaults across a restart, recomputing when adventures come).
+// start rule, progress and result faces, a run that outlives the closed
+// sheet; PNGs under the build folder) and the merge hint of an adventure's
+// page (its reason texts, "Nein" kept in the user defaults across a restart,
+// recomputing when adventures come).
 
 #include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
@@ -12,9 +13,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QMutex>
+#include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -336,6 +341,71 @@ TEST_F(AdventureMergeSheetTest, ResultFaceUndoAndDone)
         else
             EXPECT_EQ(model->requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
     }
+}
+
+TEST_F(AdventureMergeSheetTest, OpensReadingBothFoldersThenShowsTheRealPlan)
+{
+    // The two adventures on disk; the sheet plans by itself for the
+    // preselected target.
+    const QString library = tempPath(QStringLiteral("Bibliothek"));
+    for (const QString& path : {QStringLiteral("/2026/Alpen Import/p13.jpg"), QStringLiteral("/2026/Alpen/p12.jpg")}) {
+        QDir().mkpath(QFileInfo(library + path).path());
+        QFile file(library + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8());
+    }
+    services->library->setFolder(library);
+    services->library->setTrips({alpen, source});
+    QCoreApplication::processEvents();
+    auto sheet = makeSheet();
+    EXPECT_EQ(sheet->merge().target(), QStringLiteral("2026/Alpen"));
+    EXPECT_TRUE(sheet->planningRow()->isVisibleTo(sheet.get()));
+    EXPECT_FALSE(sheet->planBlock()->isVisibleTo(sheet.get()));
+    ASSERT_TRUE(waitFor([&] { return sheet->planBlock()->isVisibleTo(sheet.get()); }));
+    EXPECT_FALSE(sheet->planningRow()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->headline()->text(), QStringLiteral("1 Foto zieht von „Alpen Import“ nach „Alpen“."));
+    EXPECT_EQ(sheet->listToggle()->text(), QStringLiteral("Alle 1 Datei zeigen"));
+    EXPECT_FALSE(sheet->startButton()->isEnabled());
+    sheet->confirmation()->click();
+    EXPECT_TRUE(sheet->startButton()->isEnabled());
+}
+
+TEST_F(AdventureMergeSheetTest, ARunGoesOnAfterTheSheetCloses)
+{
+    auto sheet = makeSheet();
+    services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+    Plan plan;
+    plan.moves = xmpMoves(2);
+    showPlan(*sheet, plan);
+    // The run waits until the test lets it go; the protocol, the history and
+    // the follow-up are written down as they come.
+    auto release = std::make_shared<QSemaphore>();
+    auto calls = std::make_shared<QStringList>();
+    AdventureMergeModel::Hooks& hooks = sheet->merge().hooks;
+    hooks.access = [](const QStringList& paths) { return std::optional(paths); };
+    hooks.run = [release](auto&&...) {
+        release->acquire();
+        return kelvast::OrganizeCleanup::Outcome{QDateTime::currentDateTimeUtc(), {kelvast::OrganizeCleanup::Done{}}, {}};
+    };
+    hooks.saveLog = [calls](const kelvast::OrganizeCleanup::Outcome&) {
+        *calls << QStringLiteral("log");
+        return true;
+    };
+    hooks.record = [calls](const kelvast::OrganizeCleanup::Outcome&, int) { *calls << QStringLiteral("history"); };
+    hooks.followUp = [calls](const kelvast::OrganizeRelocation&) { *calls << QStringLiteral("followUp"); };
+    sheet->confirmation()->click();
+    sheet->startButton()->click();
+    ASSERT_EQ(sheet->merge().stage(), Stage::running(0, 2));
+    const std::weak_ptr<AdventureMergeModel> merge = sheet->mergeModel();
+
+    // Closed and gone while the run goes on: the model stays until the run
+    // has recorded its result, then it goes too.
+    sheet->reject();
+    sheet.reset();
+    EXPECT_FALSE(merge.expired());
+    release->release();
+    ASSERT_TRUE(waitFor([&] { return merge.expired(); }));
+    EXPECT_EQ(*calls, (QStringList{QStringLiteral("log"), QStringLiteral("history"), QStringLiteral("followUp")}));
 }
 
 // ---- the hint ------------------------------------------------------------------

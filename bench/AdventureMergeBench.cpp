@@ -30,9 +30,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,18 +94,31 @@ Trip makeAdventure(const QString& library, const QString& folder, const QString&
     return trip;
 }
 
-/// Turns the event loop in passes of at most 5 ms until `done`; the longest
-/// pass in milliseconds (the call before counts as one, `first`).
+/// Turns the event loop until `done`, the GUI thread asleep between events
+/// as in the application (a loop that polls without rest would take a core
+/// from the worker it waits for); the longest stretch of GUI-thread work in
+/// milliseconds, from the gaps between the ticks of a 1 ms timer less the
+/// timer's own millisecond (the call before counts as one, `first`).
 double turnUntil(const std::function<bool()>& done, double first, bool& ok)
 {
     double longest = first;
     QElapsedTimer total;
     total.start();
-    QElapsedTimer slice;
-    while (!done() && total.elapsed() < 600'000) {
-        slice.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+    QElapsedTimer gap;
+    gap.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6 - 1.0);
+        gap.restart();
+        if (done() || total.elapsed() > 600'000)
+            loop.quit();
+    });
+    if (!done()) {
+        tick.start();
+        loop.exec();
     }
     ok = done();
     return longest;

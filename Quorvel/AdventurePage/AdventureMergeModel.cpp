@@ -105,6 +105,7 @@ void AdventureMergeModel::setTarget(const std::optional<QString>& target)
     const bool planGoes = m_plan.has_value();
     m_plan.reset();
     m_planSummary.reset();
+    m_planDestinations.reset();
     const bool confirmationGoes = std::exchange(m_confirmed, false);
     const bool readingEnds = !m_target && m_stage.which == Stage::Case::planning;
     if (readingEnds)
@@ -124,6 +125,7 @@ void AdventureMergeModel::setPlan(const std::optional<Plan>& plan)
         return;
     m_plan = plan;
     m_planSummary.reset();
+    m_planDestinations.reset();
     emit planChanged();
 }
 
@@ -215,12 +217,14 @@ void AdventureMergeModel::makePlan(const QString& library, const QList<kelvast::
     struct Planned {
         Plan plan;
         QString summary;
+        QList<std::pair<QString, int>> destinations;
     };
     kelvast::runDetachedThen(
         this, kelvast::TaskPriority::userInitiated,
         [library, source = m_source, target = *found, compute = hooks.plan] {
-            Planned planned{compute ? compute(library, source, target) : computePlan(library, source, target), {}};
+            Planned planned{compute ? compute(library, source, target) : computePlan(library, source, target), {}, {}};
             planned.summary = detail_adventuremergemodel::summaryFor(source, planned.plan.moves);
+            planned.destinations = planned.plan.destinations();
             return planned;
         },
         [this, request, wanted](const Planned& planned) {
@@ -230,10 +234,12 @@ void AdventureMergeModel::makePlan(const QString& library, const QList<kelvast::
                 emit planDropped();
                 return;
             }
-            // The summary is known before anyone reads the new plan.
+            // The summary and the destinations are known before anyone
+            // reads the new plan.
             if (m_plan != planned.plan) {
                 m_plan = planned.plan;
                 m_planSummary = planned.summary;
+                m_planDestinations = planned.destinations;
                 emit planChanged();
             }
             setStage(Stage::planned());
@@ -401,12 +407,19 @@ QString AdventureMergeModel::summary(const QList<kelvast::AdventureMerge::Move>&
     return detail_adventuremergemodel::summaryFor(m_source, moves);
 }
 
+QList<std::pair<QString, int>> AdventureMergeModel::planDestinations() const
+{
+    if (!m_plan)
+        return {};
+    return m_planDestinations ? *m_planDestinations : m_plan->destinations();
+}
+
 QString AdventureMergeModel::moveSentence(const QString& targetTitle) const
 {
     if (!m_plan)
         return {};
     QString place = targetTitle;
-    const QList<std::pair<QString, int>> destinations = m_plan->destinations();
+    const QList<std::pair<QString, int>> destinations = planDestinations();
     if (destinations.size() == 1) {
         QStringList parts;
         for (const QString& part : {targetTitle, destinations.first().first})

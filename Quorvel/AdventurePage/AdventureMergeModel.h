@@ -124,6 +124,10 @@ public:
     /// "3 Fotos und 1 Video ziehen von „Alpen Import“ nach „Alpen/Sony A7“.";
     /// empty without a plan.
     QString moveSentence(const QString& targetTitle) const;
+    /// The plan's destination folders with their move counts (the plan's
+    /// `destinations`, made with the plan off the GUI thread when it was
+    /// planned here); empty without a plan.
+    QList<std::pair<QString, int>> planDestinations() const;
 
     /// Builds the merge's input files of one adventure's listing from the
     /// adventure's media facts. Any thread.
@@ -170,6 +174,8 @@ private:
     /// The summary of the plan's moves, made with the plan off the GUI
     /// thread; empty while not known.
     std::optional<QString> m_planSummary;
+    /// The plan's destinations, made with it; empty while not known.
+    std::optional<QList<std::pair<QString, int>>> m_planDestinations;
     /// The hooks of the running run (resolved at its start).
     Hooks m_running;
     bool m_undoing = false;

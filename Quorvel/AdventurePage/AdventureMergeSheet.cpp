@@ -673,7 +673,7 @@ void AdventureMergeSheet::fillPlanCard()
         row->addWidget(wrapped(text, font, Palette::ink(), m_bullets), 1);
         m_bulletColumn->addLayout(row);
     };
-    const QList<std::pair<QString, int>> destinations = plan->destinations();
+    const QList<std::pair<QString, int>> destinations = m_merge->planDestinations();
     if (destinations.size() >= 2)
         for (const auto& [folder, count] : destinations)
             bullet(kelvast::GermanFormat::number(count) + QStringLiteral(" nach „")

@@ -21,6 +21,7 @@
 #include <QAbstractListModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -806,21 +807,43 @@ void AdventureMergeSheet::refresh()
 void AdventureMergeSheet::fit()
 {
     // The sheet's height follows its content at its fixed width (not capped
-    // to a part of the screen, as adjustSize would).
+    // to a part of the screen, as adjustSize would). Rows made just now (the
+    // plan card's bullets, the result's rows) lay out first, and a new width
+    // may wrap their lines anew: a few passes until the height stands.
+    const QSize before = size();
     QLayout* frame = layout();
-    frame->activate();
-    const int height = frame->hasHeightForWidth() ? frame->totalHeightForWidth(sheetWidth) : frame->totalSizeHint().height();
-    const QSize size(sheetWidth, std::max(height, frame->totalMinimumSize().height()));
-    if (size == this->size())
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        frame->activate();
+        const int height =
+            frame->hasHeightForWidth() ? frame->totalHeightForWidth(sheetWidth) : frame->totalSizeHint().height();
+        const QSize wanted(sheetWidth, std::max(height, frame->totalMinimumSize().height()));
+        if (wanted == size())
+            break;
+        resize(wanted);
+    }
+    if (size() == before)
         return;
-    resize(size);
     // A shown sheet stays centred on its window as it grows and shrinks
     // between its faces.
     if (isVisible() && parentWidget()) {
         const QWidget* window = parentWidget()->window();
         const QScreen* screen = window->screen();
-        move(AppLook::sheetPosition(window->frameGeometry(), size, screen ? screen->availableGeometry() : QRect()));
+        move(AppLook::sheetPosition(window->frameGeometry(), size(), screen ? screen->availableGeometry() : QRect()));
     }
+}
+
+bool AdventureMergeSheet::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A row shown or rewrapped later (after the event loop turned) still
+    // gives the sheet its height.
+    if (event->type() == QEvent::LayoutRequest && !m_fitting) {
+        m_fitting = true;
+        fit();
+        m_fitting = false;
+    }
+    return handled;
 }
 
 void AdventureMergeSheet::finishSheet()

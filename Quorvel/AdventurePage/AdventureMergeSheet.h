@@ -95,6 +95,7 @@ public:
     void finishSheet();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -117,6 +118,8 @@ private:
     QPointer<AppModel> m_model;
     std::shared_ptr<AdventureMergeModel> m_merge;
     bool m_showsList = false;
+    /// `fit` runs from a layout request; its own resizes make no new one.
+    bool m_fitting = false;
     QStringList m_editors;
     Editors m_readEditors;
     quint64 m_editorRequest = 0;

@@ -204,6 +204,13 @@ TEST_F(AdventureMergeSheetTest, PlanCardHeadlineBulletsAndList)
     plan.stays = {QStringLiteral("Link")};
     showPlan(*sheet, plan);
     EXPECT_EQ(sheet->headline()->text(), QStringLiteral("3 Dateien ziehen von „Alpen Import“ nach „Alpen“."));
+    // At once, without a turn of the event loop: every wrapped bullet has
+    // the room of all its lines.
+    for (const QLabel* label : sheet->planBlock()->findChildren<QLabel*>()) {
+        if (label->wordWrap() && label->isVisibleTo(sheet.get())) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
     const QStringList bullets = sheet->bullets();
     ASSERT_EQ(bullets.size(), 7);
     EXPECT_EQ(bullets[0], QStringLiteral("2 nach „Alpen/Sony A7“"));
@@ -257,6 +264,15 @@ TEST_F(AdventureMergeSheetTest, StartWaitsForBusyWorkAndEditors)
     services->protection->setPhase(Protection::Phase::copying);
     EXPECT_TRUE(sheet->busyWarning()->isVisibleTo(sheet.get()));
     EXPECT_FALSE(sheet->startButton()->isEnabled());
+    // The sheet settles with the room of every wrapped line.
+    const auto roomy = [&] {
+        const QList<QLabel*> labels = sheet->planBlock()->findChildren<QLabel*>();
+        return std::all_of(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+            return !label->wordWrap() || !label->isVisibleTo(sheet.get())
+                || label->height() >= label->heightForWidth(label->width());
+        });
+    };
+    ASSERT_TRUE(waitFor(roomy));
     saveGrab(sheet.get(), QStringLiteral("AdventureMergeSheet-busy"), sheet->size());
     services->protection->setPhase(Protection::Phase::idle);
     EXPECT_FALSE(sheet->busyWarning()->isVisibleTo(sheet.get()));

@@ -394,26 +394,61 @@ QString destination(const File& file, const FolderIndex& index, const QHash<QStr
     return keptPath(file, targets);
 }
 
-std::optional<File> partner(const File& file, const QList<File>& source)
+namespace detail_AdventureMerge {
+
+/// The name stems a file's partner may have: its own, the camera's other
+/// spellings of it and, for a stem ending in "m" and two digits, the stem
+/// without them.
+QSet<QString> partnerStems(const File& file)
 {
-    using namespace detail_AdventureMerge;
     static const QRegularExpression trailingMark(QStringLiteral("m\\d{2}$"));
     const QString stem = stemOf(nameOf(file.path));
     QSet<QString> variants = OrganizeCleanup::stemVariants(stem);
     const QRegularExpressionMatch match = trailingMark.match(stem);
     if (match.hasMatch())
         variants.insert(stem.left(match.capturedStart()));
-    const QString parent = parentOf(file.path);
-    QList<const File*> siblings;
-    for (const File& f : source)
-        if (f.kind && parentOf(f.path) == parent)
-            siblings.push_back(&f);
-    std::stable_sort(siblings.begin(), siblings.end(),
-                     [](const File* a, const File* b) { return codePointLess(a->path, b->path); });
-    for (const File* f : siblings)
-        if (variants.contains(stemOf(nameOf(f->path))))
-            return *f;
-    return std::nullopt;
+    return variants;
+}
+
+/// The media files of a source by folder and name stem, each the first in
+/// code-point order of its path (the first listed among equal paths): the
+/// partner of a file is then found without going through its folder again.
+class PartnerIndex {
+public:
+    explicit PartnerIndex(const QList<File>& source)
+    {
+        for (const File& f : source) {
+            if (!f.kind)
+                continue;
+            const File*& first = m_firsts[parentOf(f.path)][stemOf(nameOf(f.path))];
+            if (!first || codePointLess(f.path, first->path))
+                first = &f;
+        }
+    }
+    const File* find(const File& file) const
+    {
+        const auto folder = m_firsts.constFind(parentOf(file.path));
+        if (folder == m_firsts.constEnd())
+            return nullptr;
+        const File* best = nullptr;
+        for (const QString& stem : partnerStems(file)) {
+            const File* found = folder->value(stem);
+            if (found && (!best || codePointLess(found->path, best->path)))
+                best = found;
+        }
+        return best;
+    }
+
+private:
+    QHash<QString, QHash<QString, const File*>> m_firsts;
+};
+
+} // namespace detail_AdventureMerge
+
+std::optional<File> partner(const File& file, const QList<File>& source)
+{
+    const File* found = detail_AdventureMerge::PartnerIndex(source).find(file);
+    return found ? std::optional<File>(*found) : std::nullopt;
 }
 
 Plan plan(const QList<File>& source, const QList<File>& target)
@@ -442,10 +477,11 @@ Plan plan(const QList<File>& source, const QList<File>& target)
             if (!byPath.contains(source[i].path))
                 byPath.insert(source[i].path, destinations[i]);
         }
+    const PartnerIndex partners(source);
     for (qsizetype i = 0; i < source.size(); ++i) {
         if (source[i].kind)
             continue;
-        const std::optional<File> mate = partner(source[i], source);
+        const File* mate = partners.find(source[i]);
         if (mate && byPath.contains(mate->path))
             destinations[i] = joined(parentOf(byPath.value(mate->path)), nameOf(source[i].path));
         else

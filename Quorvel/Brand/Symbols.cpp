@@ -220,6 +220,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
                         "2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 "
                         "7.4l2.1-2.1' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("arrow.triangle.merge"),
+         QStringLiteral("<path d='M12 4v7M8.5 7.5L12 4l3.5 3.5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/><path d='M12 11c0 4.5-6 4.5-6 9M12 11c0 "
+                        "4.5 6 4.5 6 9' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("arrow.right"),
          QStringLiteral("<path d='M4.5 12h14M13 6.5l5.5 5.5-5.5 5.5' fill='none' stroke='C' stroke-width='2' "
                         "stroke-linecap='round' stroke-linejoin='round'/>")},

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 
+#include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
@@ -413,7 +414,10 @@ void MainWindowSheets::makeTriggers()
          clearFlag(&AppModel::setShowsNewAdventure)},
         {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->mergeSource().has_value(); },
          [model] { return model && model->mergeSource() ? model->mergeSource()->folder : QString(); },
-         sheet(QStringLiteral("Zusammenführen")),
+         [model](QWidget* window) -> QDialog* {
+             return new AdventureMergeSheet(model, model ? model->mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{},
+                                            window);
+         },
          [model] {
              if (model)
                  model->setMergeSource(std::nullopt);

@@ -3,6 +3,7 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AdventurePage/RejectStackSection.h"
@@ -99,6 +100,9 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     headerColumn->addWidget(m_stepper, 0, Qt::AlignLeft);
     column->addWidget(header);
     new Arrive(header, 0);
+    // Below the header: whether another adventure belongs to this one.
+    m_mergeHint = new AdventureMergeHint(model, m_trip, this);
+    column->addWidget(m_mergeHint);
 
     m_secureSection = new QWidget(this);
     m_secureSection->setObjectName(QStringLiteral("secureSection"));
@@ -221,6 +225,7 @@ void AdventurePage::refresh()
         m_trip = *now;
     m_title->setText(m_trip.title);
     m_facts->setTrip(m_trip);
+    m_mergeHint->setTrip(m_trip);
     m_summit->setTrip(m_trip);
     m_secure->setTrip(m_trip);
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());

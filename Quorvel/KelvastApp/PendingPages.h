@@ -77,6 +77,7 @@ class SummitStation;
 class TeamShareLink;
 class PageBarButton;
 class TripFactsRow;
+class AdventureMergeHint;
 class WorkflowStore;
 
 class AdventurePage : public QWidget {
@@ -92,6 +93,7 @@ public:
     ~AdventurePage() override;
     const kelvast::Trip& trip() const { return m_trip; }
     TripFactsRow* factsRow() const { return m_facts; }
+    AdventureMergeHint* mergeHint() const { return m_mergeHint; }
     AdventureStepper* stepper() const { return m_stepper; }
     SummitStation* summitStation() const { return m_summit; }
     /// The section of the summit station (hidden while a stage is shown).
@@ -150,6 +152,7 @@ private:
     kelvast::Trip m_trip;
     QLabel* m_title = nullptr;
     TripFactsRow* m_facts = nullptr;
+    AdventureMergeHint* m_mergeHint = nullptr;
     AdventureStepper* m_stepper = nullptr;
     QWidget* m_summitSection = nullptr;
     SummitStation* m_summit = nullptr;

@@ -4,6 +4,7 @@
 // placeholder assignments page that hosts the strip and sections.
 
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/SymbolGlyph.h"

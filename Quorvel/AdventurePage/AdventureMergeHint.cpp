@@ -1,0 +1,157 @@
+#include "Quorvel/AdventurePage/AdventureMergeHint.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "core/RunDetached.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quorvel {
+
+namespace detail_adventuremergehint {
+
+const kelvast::platform::DefaultsKeys::Registration registration({AdventureMergeHint::dismissedKey()});
+
+} // namespace detail_adventuremergehint
+
+QString AdventureMergeHint::dismissedKey()
+{
+    return QStringLiteral("mergeHintDismissed");
+}
+
+QString AdventureMergeHint::reason(const kelvast::AdventureMerge::Candidate& candidate)
+{
+    if (candidate.similarName)
+        return candidate.gap == 0 ? QStringLiteral("Ähnlicher Name, dieselben Tage.") : QStringLiteral("Ähnlicher Name.");
+    if (!candidate.gap)
+        return {};
+    if (*candidate.gap == 1)
+        return QStringLiteral("Einen Tag daneben.");
+    return QString::number(*candidate.gap) + QStringLiteral(" Tage daneben.");
+}
+
+bool AdventureMergeHint::isDismissed(const QString& dismissed, const QString& folder)
+{
+    return dismissed.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(folder);
+}
+
+AdventureMergeHint::AdventureMergeHint(AppModel* model, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+{
+    setObjectName(QStringLiteral("adventureMergeHint"));
+    setMaximumWidth(1440);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.triangle.merge"), Palette::inkMuted(), 14).pixmap(14, 14));
+    symbol->setAccessibleName(QString());
+    symbol->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    m_text = makeLabel(QString(), Font::text(13), Palette::ink(), this);
+    m_text->setObjectName(QStringLiteral("mergeHintText"));
+    row->addWidget(m_text, 0, Qt::AlignVCenter);
+    m_merge = new LinkButton(QStringLiteral("Zusammenführen …"), false, this);
+    m_merge->setObjectName(QStringLiteral("mergeHintMerge"));
+    row->addWidget(m_merge, 0, Qt::AlignVCenter);
+    m_decline = new LinkButton(QStringLiteral("Nein"), false, this);
+    m_decline->setObjectName(QStringLiteral("mergeHintDecline"));
+    row->addWidget(m_decline, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    connect(m_merge, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->setMergeSource(m_trip);
+    });
+    connect(m_decline, &QAbstractButton::clicked, this, &AdventureMergeHint::decline);
+    if (m_model)
+        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AdventureMergeHint::recompute);
+    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+            [this](const QString& key) {
+                if (key == dismissedKey())
+                    refresh();
+            });
+    setVisible(false);
+    recompute();
+}
+
+void AdventureMergeHint::setTrip(const kelvast::Trip& trip)
+{
+    if (m_trip == trip)
+        return;
+    m_trip = trip;
+    recompute();
+}
+
+void AdventureMergeHint::recompute()
+{
+    if (!m_model)
+        return;
+    const QList<kelvast::Trip> trips = m_model->library().trips();
+    const QString key = m_trip.folder + QLatin1Char('|') + QString::number(trips.size());
+    if (m_key == key)
+        return;
+    m_key = key;
+    // An adventure that cannot merge keeps what it had.
+    if (!kelvast::AdventureMerge::canMerge(m_trip)) {
+        emit candidateComputed();
+        return;
+    }
+    const quint64 request = ++m_request;
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::userInitiated,
+        [trip = m_trip, trips]() -> std::optional<kelvast::AdventureMerge::Candidate> {
+            const QList<kelvast::AdventureMerge::Candidate> found =
+                kelvast::AdventureMerge::candidates(trip, trips, kelvast::Calendar::system());
+            if (found.isEmpty() || !kelvast::AdventureMerge::isObvious(found.first(), trip))
+                return std::nullopt;
+            return found.first();
+        },
+        [this, request](const std::optional<kelvast::AdventureMerge::Candidate>& candidate) {
+            if (request != m_request)
+                return;
+            m_candidate = candidate;
+            refresh();
+            emit candidateComputed();
+        });
+}
+
+bool AdventureMergeHint::isShown() const
+{
+    if (!m_candidate)
+        return false;
+    const QString dismissed = kelvast::platform::Defaults::standard().string(dismissedKey()).value_or(QString());
+    return !isDismissed(dismissed, m_trip.folder);
+}
+
+QString AdventureMergeHint::text() const
+{
+    if (!m_candidate)
+        return {};
+    return QStringLiteral("Gehört das zu „") + m_candidate->title + QStringLiteral("“? ") + reason(*m_candidate);
+}
+
+void AdventureMergeHint::refresh()
+{
+    m_text->setText(text());
+    setVisible(isShown());
+}
+
+void AdventureMergeHint::decline()
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    const QString old = defaults.string(dismissedKey()).value_or(QString());
+    if (!isDismissed(old, m_trip.folder))
+        defaults.setString(dismissedKey(), old + (old.isEmpty() ? QString() : QStringLiteral("\n")) + m_trip.folder);
+    refresh();
+}
+
+} // namespace quorvel

@@ -499,6 +499,19 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     }
     EXPECT_EQ(page.frame()->mapTo(&page, QPoint()).x(), 0) << "the column stays at the leading edge";
 
+    // The service's last message heads the sections until it is cleared; a
+    // step's report goes to the header's note line.
+    EXPECT_FALSE(page.messageLine()->isVisibleTo(&page));
+    service().setMessage(QStringLiteral("Die Datei konnte nicht geschrieben werden."));
+    EXPECT_TRUE(page.messageLine()->isVisibleTo(&page));
+    EXPECT_EQ(page.messageLine()->text(), QStringLiteral("Die Datei konnte nicht geschrieben werden."));
+    service().setMessage(std::nullopt);
+    EXPECT_FALSE(page.messageLine()->isVisibleTo(&page));
+    EXPECT_FALSE(page.header()->noteLabel()->isVisibleTo(&page));
+    page.header()->nextStep()->report()(QStringLiteral("Lightroom Classic ist auf diesem Rechner nicht installiert."));
+    EXPECT_TRUE(page.header()->noteLabel()->isVisibleTo(&page));
+    EXPECT_EQ(page.header()->note(), QStringLiteral("Lightroom Classic ist auf diesem Rechner nicht installiert."));
+
     // Solo: no shot wishes, no acceptance line; a reel has the publishing section.
     EXPECT_EQ(page.shotGroup(), nullptr);
     EXPECT_FALSE(page.acceptedRow()->isVisibleTo(&page));

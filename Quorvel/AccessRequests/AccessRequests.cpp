@@ -19,7 +19,6 @@ namespace quorvel {
 namespace detail_accessrequests {
 
 constexpr double textSize = 13;
-constexpr double problemSize = 12;
 const QString grantTitle = QStringLiteral("Zugriff erlauben …");
 const QString cardTitle = QStringLiteral("Karte erlauben …");
 
@@ -195,71 +194,6 @@ void AccessRequests::showProblem()
     const std::optional<QString> shown = problem();
     m_problemLabel->setText(shown.value_or(QString()));
     m_problemLabel->setVisible(shown.has_value() && !m_shown.isEmpty());
-}
-
-// ---- LibraryAccessButton ---------------------------------------------------
-
-LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent)
-    : QWidget(parent), m_model(model), m_quiet(quiet), m_onGranted(std::move(onGranted))
-{
-    setObjectName(QStringLiteral("libraryAccessButton"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    const QString title = detail_accessrequests::grantTitle;
-    if (quiet)
-        m_button = new LinkButton(title, false, this);
-    else
-        m_button = new PrimaryButton(title, this);
-    layout->addWidget(m_button, 0, Qt::AlignHCenter);
-    m_problemLabel = makeLabel(QString(), Font::text(detail_accessrequests::problemSize), Palette::alert(), this);
-    m_problemLabel->setObjectName(QStringLiteral("accessProblem"));
-    m_problemLabel->setWordWrap(true);
-    m_problemLabel->setAlignment(Qt::AlignHCenter);
-    m_problemLabel->hide();
-    layout->addWidget(m_problemLabel, 0, Qt::AlignHCenter);
-    connect(m_button, &QAbstractButton::clicked, this, &LibraryAccessButton::request);
-    if (GrantPrompt* shown = prompt())
-        connect(shown, &GrantPrompt::problemChanged, this, &LibraryAccessButton::showProblem);
-    showProblem();
-}
-
-GrantPrompt* LibraryAccessButton::prompt() const
-{
-    return m_model ? &m_model->grantRequests().libraryPrompt() : nullptr;
-}
-
-std::optional<QString> LibraryAccessButton::problem() const
-{
-    const GrantPrompt* shown = prompt();
-    return shown ? shown->problem() : std::nullopt;
-}
-
-void LibraryAccessButton::showProblem()
-{
-    const std::optional<QString> shown = problem();
-    m_problemLabel->setText(shown.value_or(QString()));
-    m_problemLabel->setVisible(shown.has_value());
-}
-
-void LibraryAccessButton::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Shown again: an earlier refusal is gone.
-    if (event->spontaneous())
-        return;
-    if (GrantPrompt* shown = prompt())
-        shown->startFresh();
-}
-
-void LibraryAccessButton::request()
-{
-    if (!m_model)
-        return;
-    QPointer<LibraryAccessButton> self(this);
-    const bool granted = m_model->grantRequests().requestLibrary().kind == FolderAccess::Answer::Kind::granted;
-    if (granted && self && m_onGranted)
-        m_onGranted();
 }
 
 } // namespace quorvel

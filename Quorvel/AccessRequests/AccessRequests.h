@@ -2,11 +2,9 @@
 
 // The prompts that ask for access while the application runs: a list with
 // one row for every stored folder that exists but cannot be read and one row
-// for every locked card, each with a button that asks for the grant; and a
-// single button that asks for the library folder, for pages that cannot
-// show media while the library is locked. The requests, their refusals and
-// what follows a grant belong to the model (`GrantRequests`); these views
-// show them and pass the clicks on.
+// for every locked card, each with a button that asks for the grant. The
+// requests, their refusals and what follows a grant belong to the model
+// (`GrantRequests`); this list shows them and passes the clicks on.
 
 #include "Quorvel/Components/LibraryReachLine.h"
 #include "Quorvel/FolderAccess/AccessPlace.h"
@@ -72,37 +70,6 @@ private:
     QWidget* m_column;
     QVBoxLayout* m_rows;
     QList<QWidget*> m_shown;
-    QLabel* m_problemLabel;
-};
-
-class LibraryAccessButton : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int spacing = 6;
-
-    /// `quiet` draws a link, otherwise the prominent primary button;
-    /// `onGranted` runs after a successful grant.
-    LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent = nullptr);
-
-    /// The refusal shown below the button; none at first.
-    std::optional<QString> problem() const;
-    QAbstractButton* button() const { return m_button; }
-
-    /// What the button does: asks the model for the stored library folder.
-    void request();
-
-protected:
-    /// Shown again: an earlier refusal is gone.
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void showProblem();
-    GrantPrompt* prompt() const;
-
-    QPointer<AppModel> m_model;
-    bool m_quiet;
-    std::function<void()> m_onGranted;
-    QAbstractButton* m_button;
     QLabel* m_problemLabel;
 };
 

@@ -65,6 +65,7 @@
 #include "ingest/CardFlow.h"
 #include "ingest/CardReport.h"
 #include "library/SetupFlow.h"
+#include "tasks/AssignmentDocument.h"
 #include "tasks/WorkbenchExchangePairing.h"
 
 #include <QDateTime>
@@ -434,6 +435,12 @@ public:
     /// flag of its extension; id and rating key are the library path. Empty
     /// without a library folder. Nothing is read from the disk.
     QList<MediaItem> materialItems(const AssignmentEntry& entry) const;
+    /// The step the assignment's page offers next: the facts of the entry
+    /// and of the user's own address in its scope, as the status flow reads
+    /// them; none where no step applies. Changes nothing.
+    std::optional<kelvast::tasks::AssignmentDocument::NextAction> nextAction(const AssignmentEntry& entry) const;
+    /// The facts the next step is decided on (the same reading).
+    kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo

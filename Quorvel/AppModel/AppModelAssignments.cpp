@@ -125,3 +125,30 @@ QList<MediaItem> AppModel::materialItems(const AssignmentEntry& entry) const
 }
 
 } // namespace quorvel
+
+namespace quorvel {
+
+kelvast::tasks::AssignmentDocument::NextActionFacts AppModel::nextActionFacts(const AssignmentEntry& entry) const
+{
+    namespace document = kelvast::tasks::AssignmentDocument;
+    const kelvast::tasks::Assignment& assignment = entry.assignment;
+    const QString me = m_assignments->myAddress(entry.scope);
+    document::NextActionFacts facts;
+    facts.team = !entry.scope.isSolo();
+    facts.hasMaterial = !assignment.material.isEmpty();
+    facts.hasExports = !assignment.exports.isEmpty();
+    facts.hasVersions = !assignment.versions.isEmpty();
+    facts.hasApprovedVersion = assignment.approvedVersion().has_value();
+    facts.isDelivery = assignment.format == kelvast::tasks::AssignmentFormat::delivery;
+    facts.needsAcceptance = assignment.needsAcceptance(me);
+    facts.isAssignee = document::isAssignee(assignment, me);
+    facts.postedByBackend = document::postedByBackend(assignment);
+    return facts;
+}
+
+std::optional<kelvast::tasks::AssignmentDocument::NextAction> AppModel::nextAction(const AssignmentEntry& entry) const
+{
+    return kelvast::tasks::AssignmentDocument::nextAction(entry.assignment.status, nextActionFacts(entry));
+}
+
+} // namespace quorvel

@@ -291,6 +291,11 @@ public:
     /// Records the new versions of the edited folder and reports them in
     /// `message`. Never fails.
     virtual QFuture<void> checkNewVersions(QUuid id);
+    /// The look for new versions when an assignment's page opens: only in
+    /// progress or in review, the new versions of the edited folder are
+    /// written into the record without a report; only a failed write goes
+    /// to `message`. Nothing when the folder cannot be listed. Never fails.
+    QFuture<void> recordNewVersions(QUuid id);
     /// Uploads a finished file into the team project's edited folder of the
     /// assignment, never replacing a file there, then looks for new versions;
     /// the outcome is `message`. Never fails.

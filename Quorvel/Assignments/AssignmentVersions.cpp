@@ -10,6 +10,7 @@
 #include "Quorvel/Team/TeamService.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamProjectState.h"
+#include "tasks/VersionDetection.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -146,6 +147,39 @@ QFuture<void> AssignmentService::checkNewVersions(QUuid id)
                                                 : QStringLiteral("Neu: ") + labels.join(QStringLiteral(", "))
                                                       + QStringLiteral("."));
                 });
+        });
+}
+
+QFuture<void> AssignmentService::recordNewVersions(QUuid id)
+{
+    const std::optional<AssignmentEntry> known = entry(id);
+    if (!known)
+        return assignment_waits::finished();
+    const kelvast::tasks::AssignmentStatus status = known->assignment.status;
+    if (status != kelvast::tasks::AssignmentStatus::inProgress && status != kelvast::tasks::AssignmentStatus::review)
+        return assignment_waits::finished();
+    return assignment_waits::then(
+        this, editedFileNames(known->assignment, known->scope),
+        [this, id, known = *known](const QFuture<std::optional<QStringList>>& listed) {
+            const std::optional<QStringList> names = listed.result();
+            if (!names)
+                return assignment_waits::finished();
+            // Compared with the versions as they are now; the change finds
+            // them again on the record it reads.
+            const QList<kelvast::tasks::AssignmentVersion> existing = entry(id).value_or(known).assignment.versions;
+            if (kelvast::tasks::VersionDetection::newVersions(*names, existing, QDateTime::currentDateTimeUtc())
+                    .isEmpty())
+                return assignment_waits::finished();
+            return assignment_waits::then(this,
+                                          update(id,
+                                                 [names = *names](kelvast::tasks::Assignment& record, const QString&) {
+                                                     record.recordVersions(names, QDateTime::currentDateTimeUtc());
+                                                 }),
+                                          [this](const QFuture<kelvast::tasks::Assignment>& done) {
+                                              if (const std::optional<QString> failed =
+                                                      assignment_waits::failure(done))
+                                                  setMessage(failed);
+                                          });
         });
 }
 

@@ -515,6 +515,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("xmark.octagon.fill"),
          QStringLiteral("<path d='M8.3 2.5h7.4l5.8 5.8v7.4l-5.8 5.8H8.3l-5.8-5.8V8.3z' fill='C'/><path d='M9 9l6 "
                         "6M15 9l-6 6' stroke='P' stroke-width='2' stroke-linecap='round'/>")},
+        {QStringLiteral("hand.thumbsup"),
+         QStringLiteral("<path d='M7.5 10.5l3.6-6.3c.4-.7 1.3-.9 1.9-.4.6.4.8 1.1.6 1.8l-1 3.4h5.6c1.2 0 2 1.1 1.8 2.2l"
+                        "-1.3 6.4c-.2.9-1 1.6-1.9 1.6H7.5z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M3.5 10.5h4v8.7h-4z' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linejoin='round'/>")},
         {QStringLiteral("ellipsis"),
          QStringLiteral("<circle cx='6' cy='12' r='1.7' fill='C'/><circle cx='12' cy='12' r='1.7' fill='C'/><circle "
                         "cx='18' cy='12' r='1.7' fill='C'/>")},

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -150,6 +151,39 @@ void StatusHero::setMark(const MarkState& mark)
 void StatusHero::setTitle(const QString& title)
 {
     m_title->setText(title);
+}
+
+HeroCompanion::HeroCompanion(QWidget* scope, Make make) : QObject(scope), m_make(std::move(make))
+{
+    setObjectName(QStringLiteral("heroCompanion"));
+}
+
+void HeroCompanion::set(QWidget* scope, Make make)
+{
+    if (!scope)
+        return;
+    delete scope->findChild<HeroCompanion*>(QString(), Qt::FindDirectChildrenOnly);
+    if (make)
+        new HeroCompanion(scope, std::move(make));
+}
+
+HeroCompanion::Make HeroCompanion::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* entry = w->findChild<HeroCompanion*>(QString(), Qt::FindDirectChildrenOnly))
+            return entry->m_make;
+    return {};
+}
+
+void StatusHero::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_companion || m_companionTaken)
+        return;
+    m_companionTaken = true;
+    if (const HeroCompanion::Make make = HeroCompanion::of(this))
+        if (QWidget* companion = make(this))
+            setCompanion(companion);
 }
 
 void StatusHero::setCompanion(QWidget* companion)

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -56,6 +57,24 @@ private:
     bool m_hidden = false;
 };
 
+/// The interface environment entry `heroCompanion`: the view every
+/// `StatusHero` inside a widget shows beside its title, unless the hero was
+/// given one itself. A widget sets it for everything below it; the nearest
+/// ancestor that sets it wins. The entry makes a fresh view for each hero.
+class HeroCompanion : public QObject {
+    Q_OBJECT
+public:
+    using Make = std::function<QWidget*(QWidget* parent)>;
+    /// Sets (or with an empty `make` clears) the entry on `scope`.
+    static void set(QWidget* scope, Make make);
+    /// The entry seen from `widget`: its own or its nearest ancestor's; empty for none.
+    static Make of(const QWidget* widget);
+
+private:
+    HeroCompanion(QWidget* scope, Make make);
+    Make m_make;
+};
+
 class StatusHero : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +91,10 @@ public:
     /// The view placed after the action (`heroCompanion`); none by default.
     void setCompanion(QWidget* companion);
 
+protected:
+    /// Without a companion of its own, takes the one the environment makes.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuildActionRow();
     StatusMark* m_mark;
@@ -81,6 +104,7 @@ private:
     QVBoxLayout* m_column;
     QPointer<QWidget> m_action;
     QPointer<QWidget> m_companion;
+    bool m_companionTaken = false;
     QWidget* m_actionRow = nullptr;
 };
 

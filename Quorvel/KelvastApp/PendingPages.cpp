@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 
-#include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/AdventureMergeHint.h"
@@ -13,14 +12,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
-#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
-#include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
-#include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
-#include "Quorvel/AssignmentViews/MaterialPicker.h"
-#include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
-#include "Quorvel/AssignmentViews/ShotWishSheet.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -34,7 +26,6 @@
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
-#include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
@@ -47,15 +38,12 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Team/TeamService.h"
-#include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/GermanFormat.h"
-#include "core/MediaKind.h"
 #include "core/RunDetached.h"
 #include "platform/Defaults.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -446,212 +434,6 @@ void AssignmentsPage::followInboxSetting()
         m_inboxItem->setIsOpen(open);
     if (m_inbox)
         m_inbox->reveal(open);
-}
-
-namespace detail_pendingpages {
-
-/// The items of the files an assignment hands off, videos told by their
-/// extension.
-QList<MediaItem> handoffItemsOf(const AssignmentEntry& entry, AppModel& model)
-{
-    QList<MediaItem> items;
-    for (const QString& path : materialFiles(entry, model)) {
-        const QFileInfo file(path);
-        const bool isVideo = kelvast::mediakind::fromFileExtension(file.suffix()) == kelvast::MediaKind::video;
-        items.append(MediaItem(path, path, file.fileName(), isVideo));
-    }
-    return items;
-}
-
-} // namespace detail_pendingpages
-
-AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id)
-{
-    setObjectName(QStringLiteral("AssignmentDetailPage"));
-    Palette::fillWithPaper(this);
-    if (!model)
-        return;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 28, 32, 28);
-    column->setSpacing(12);
-    m_title = makeLabel(QString(), Font::text(22, Font::Weight::semibold), Palette::ink(), this);
-    m_title->setWordWrap(true);
-    m_message = makeLabel(QString(), Font::text(12), Palette::inkMuted(), this);
-    m_message->setWordWrap(true);
-    column->addWidget(m_title);
-    column->addWidget(m_message);
-
-    m_versions = new QWidget(this);
-    auto* versions = new QVBoxLayout(m_versions);
-    versions->setContentsMargins(0, 0, 0, 0);
-    versions->setSpacing(8);
-    versions->addWidget(new FinishedFilesRow(*model, id, m_versions));
-    versions->addWidget(new VersionNoteButton(*model, id, m_versions), 0, Qt::AlignLeading);
-    m_versions->setMaximumWidth(720);
-    column->addWidget(m_versions);
-    // The pages and the steps come below, once the assignment is known.
-    m_column = column;
-
-    m_handoff = new PrimaryButton(QString(), this);
-    m_handoff->setObjectName(QStringLiteral("handoffButton"));
-    connect(m_handoff, &QAbstractButton::clicked, this, &AssignmentDetailPage::handOff);
-    column->addWidget(m_handoff, 0, Qt::AlignLeading);
-    m_handoffAnswer = makeLabel(QString(), Font::text(12), Palette::inkMuted(), this);
-    m_handoffAnswer->setObjectName(QStringLiteral("handoffAnswer"));
-    m_handoffAnswer->setWordWrap(true);
-    m_handoffAnswer->hide();
-    column->addWidget(m_handoffAnswer);
-    m_material = new SecondaryButton(QStringLiteral("Material hinzufügen"), this);
-    m_material->setObjectName(QStringLiteral("materialButton"));
-    connect(m_material, &QAbstractButton::clicked, this, &AssignmentDetailPage::openMaterialPicker);
-    column->addWidget(m_material, 0, Qt::AlignLeading);
-    m_shotWish = new SecondaryButton(QStringLiteral("Shot-Wunsch …"), this);
-    m_shotWish->setObjectName(QStringLiteral("shotWishButton"));
-    connect(m_shotWish, &QAbstractButton::clicked, this, &AssignmentDetailPage::openShotWish);
-    column->addWidget(m_shotWish, 0, Qt::AlignLeading);
-    m_plan = new SecondaryButton(QStringLiteral("In Edits planen …"), this);
-    m_plan->setObjectName(QStringLiteral("planInEditsButton"));
-    connect(m_plan, &QAbstractButton::clicked, this, &AssignmentDetailPage::openPlanInEdits);
-    column->addWidget(m_plan, 0, Qt::AlignLeading);
-    column->addStretch(1);
-
-    connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refreshAssignment);
-    connect(&model->assignments(), &AssignmentService::messageChanged, this, &AssignmentDetailPage::refreshMessage);
-    refreshAssignment();
-    refreshMessage();
-}
-
-void AssignmentDetailPage::refreshAssignment()
-{
-    if (!m_model)
-        return;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    m_title->setText(entry ? entry->assignment.title : QStringLiteral("Diesen Auftrag gibt es hier nicht."));
-    m_versions->setVisible(entry.has_value());
-    m_handoff->setVisible(entry.has_value());
-    m_material->setVisible(entry.has_value());
-    m_shotWish->setVisible(entry.has_value());
-    m_plan->setVisible(entry.has_value());
-    if (entry) {
-        const EditorApp app =
-            handoffEditor(detail_pendingpages::handoffItemsOf(*entry, *m_model), entry->assignment.format);
-        m_handoff->setText(QStringLiteral("In ") + label(app) + QStringLiteral(" öffnen"));
-        if (!m_document) {
-            const int at = m_column->indexOf(m_versions) + 1;
-            m_document = new AssignmentDocumentView(*m_model, *entry, this);
-            m_document->setMaximumWidth(720);
-            m_document->setRequestedPage(m_requestedPage);
-            connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
-            m_steps = new StepsList(*m_model, *entry, this);
-            m_steps->setMaximumWidth(720);
-            m_column->insertWidget(at, m_document);
-            m_column->insertWidget(at + 1, m_steps);
-        }
-        m_document->setEntry(*entry);
-        m_steps->setEntry(*entry);
-        if (!m_teamLink) {
-            // Below the other rows, under "Material hinzufügen".
-            m_teamLink = new TeamShareLink(m_model, *entry, this);
-            m_column->insertWidget(m_column->indexOf(m_material) + 1, m_teamLink, 0, Qt::AlignLeading);
-        } else {
-            m_teamLink->setEntry(*entry);
-        }
-        if (!m_properties) {
-            // Directly under the title, above everything else.
-            m_properties = new AssignmentPropertyRow(*m_model, *entry, 2, this);
-            m_properties->setMaximumWidth(720);
-            m_column->insertWidget(m_column->indexOf(m_title) + 1, m_properties);
-        } else {
-            m_properties->setEntry(*entry);
-        }
-    }
-    if (m_document) {
-        m_document->setVisible(entry.has_value());
-        m_steps->setVisible(entry.has_value());
-    }
-    if (m_properties)
-        m_properties->setVisible(entry.has_value());
-    if (m_teamLink)
-        m_teamLink->setVisible(entry.has_value());
-}
-
-void AssignmentDetailPage::requestPage(std::optional<kelvast::tasks::PageKind> kind)
-{
-    m_requestedPage = kind;
-    if (m_document)
-        m_document->setRequestedPage(kind);
-}
-
-void AssignmentDetailPage::handOff()
-{
-    if (!m_model)
-        return;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    if (!entry)
-        return;
-    kelvast::whenFinished(this, openInEditor(*entry, detail_pendingpages::handoffItemsOf(*entry, *m_model), *m_model),
-                          [this](const QFuture<QString>& answer) {
-                              if (answer.resultCount() == 0)
-                                  return;
-                              m_handoffAnswer->setText(answer.result());
-                              m_handoffAnswer->show();
-                          });
-}
-
-MaterialPicker* AssignmentDetailPage::openMaterialPicker()
-{
-    if (!m_model)
-        return nullptr;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    if (!entry)
-        return nullptr;
-    auto* picker = new MaterialPicker(*m_model, *entry, window());
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->open();
-    return picker;
-}
-
-ShotWishSheet* AssignmentDetailPage::openShotWish()
-{
-    if (!m_model)
-        return nullptr;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    if (!entry)
-        return nullptr;
-    auto* sheet = new ShotWishSheet(m_model, entry->assignment.adventureID, entry->scope, window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
-PlanInEditsSheet* AssignmentDetailPage::openPlanInEdits()
-{
-    if (!m_model)
-        return nullptr;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    if (!entry)
-        return nullptr;
-    QPointer<AppModel> model = m_model;
-    auto* sheet = new PlanInEditsSheet(
-        m_model, *entry,
-        [model](const QString& message) {
-            if (model && !message.isEmpty())
-                model->showToast(message, QStringLiteral("paperplane"));
-        },
-        window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
-}
-
-void AssignmentDetailPage::refreshMessage()
-{
-    if (!m_model)
-        return;
-    const std::optional<QString>& message = m_model->assignments().message();
-    m_message->setText(message.value_or(QString()));
-    m_message->setVisible(message && !message->isEmpty());
 }
 
 namespace detail_pendingpages {

@@ -33,10 +33,6 @@ class QLabel;
 class QMenu;
 class QVBoxLayout;
 
-namespace kelvast::tasks {
-enum class PageKind;
-}
-
 namespace quorvel {
 
 class AdventureDaysSection;
@@ -46,17 +42,11 @@ class DevicePicker;
 class AppModel;
 class AssignmentBoardView;
 class AssignmentCard;
-class AssignmentDocumentView;
-class AssignmentPropertyRow;
 class DraftInboxBarItem;
 class OrganizeStandView;
 class DraftInboxView;
-class StepsList;
 class EditedPairsView;
 class MarkdownPageView;
-class MaterialPicker;
-class PlanInEditsSheet;
-class ShotWishSheet;
 class GridZoomControl;
 class HandoffStageView;
 class PublishStageView;
@@ -71,10 +61,8 @@ class MyTeamPostsSection;
 class PrimaryButton;
 class ProjectPostsSection;
 class ProjectStrip;
-class SecondaryButton;
 class SecureStation;
 class SummitStation;
-class TeamShareLink;
 class PageBarButton;
 class TripFactsRow;
 class AdventureMergeHint;
@@ -205,68 +193,6 @@ private:
     MyTeamPostsSection* m_myPosts = nullptr;
     AppModel* m_model = nullptr;
     AssignmentBoardView* m_board = nullptr;
-};
-
-/// Until the assignment's own page is built: its title, the service's status
-/// line, its finished versions and the note link.
-class AssignmentDetailPage : public QWidget {
-    Q_OBJECT
-public:
-    AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent = nullptr);
-    const QUuid& id() const { return m_id; }
-    /// "Material hinzufügen": opens the material picker for the assignment.
-    SecondaryButton* materialButton() const { return m_material; }
-    /// Opens the material picker over the window for the assignment as it
-    /// is now; none when the assignment is not known.
-    MaterialPicker* openMaterialPicker();
-    /// "Shot-Wunsch …": opens the shot wish sheet for the assignment's
-    /// adventure and scope.
-    SecondaryButton* shotWishButton() const { return m_shotWish; }
-    /// "In Edits planen …": opens the sheet that plans the post in Edits;
-    /// its hand-off sentence becomes a toast.
-    SecondaryButton* planButton() const { return m_plan; }
-    /// Opens either sheet over the window for the assignment as it is now;
-    /// none when the assignment is not known.
-    ShotWishSheet* openShotWish();
-    PlanInEditsSheet* openPlanInEdits();
-    /// "In <Programm> öffnen": hands the assignment's files to its program.
-    PrimaryButton* handoffButton() const { return m_handoff; }
-    /// The sentence of the last hand-off; hidden before the first.
-    QLabel* handoffAnswer() const { return m_handoffAnswer; }
-    /// The assignment's pages and its steps, once the assignment is known.
-    AssignmentDocumentView* document() const { return m_document; }
-    StepsList* steps() const { return m_steps; }
-    /// The assignment's property pills in two columns, under the title, once
-    /// the assignment is known.
-    AssignmentPropertyRow* properties() const { return m_properties; }
-    /// The assignment's team line below the other rows, once the assignment is known.
-    TeamShareLink* teamLink() const { return m_teamLink; }
-    /// Asks the document to show the page of a kind; the page keeps the
-    /// request until the document has served it.
-    void requestPage(std::optional<kelvast::tasks::PageKind> kind);
-    const std::optional<kelvast::tasks::PageKind>& requestedPage() const { return m_requestedPage; }
-
-private:
-    void refreshAssignment();
-    void refreshMessage();
-    void handOff();
-
-    QPointer<AppModel> m_model;
-    QUuid m_id;
-    QLabel* m_title = nullptr;
-    QLabel* m_message = nullptr;
-    QWidget* m_versions = nullptr;
-    PrimaryButton* m_handoff = nullptr;
-    QLabel* m_handoffAnswer = nullptr;
-    SecondaryButton* m_material = nullptr;
-    SecondaryButton* m_shotWish = nullptr;
-    SecondaryButton* m_plan = nullptr;
-    QVBoxLayout* m_column = nullptr;
-    AssignmentDocumentView* m_document = nullptr;
-    StepsList* m_steps = nullptr;
-    AssignmentPropertyRow* m_properties = nullptr;
-    TeamShareLink* m_teamLink = nullptr;
-    std::optional<kelvast::tasks::PageKind> m_requestedPage;
 };
 
 /// Until the post plan's own views are built: the planned posts in a

@@ -10,6 +10,7 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"

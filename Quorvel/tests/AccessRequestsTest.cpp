@@ -1,4 +1,5 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"

@@ -14,7 +14,8 @@
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Brand/QuickChip.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "tasks/AssignmentDocument.h"
@@ -1071,10 +1072,18 @@ TEST_F(AssignmentPropertyRowStoreTest, TheAssignmentPageShowsTheRowUnderItsTitle
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
     AssignmentDetailPage page(model.get(), made.id);
+    // Before it is measured the page is wide: the pills in one column beside the sections.
     ASSERT_NE(page.properties(), nullptr);
-    EXPECT_EQ(page.properties()->columns(), 2);
-    auto* column = static_cast<QVBoxLayout*>(page.layout());
-    EXPECT_EQ(column->indexOf(page.properties()), 1);
+    EXPECT_EQ(page.properties()->columns(), 1);
+    EXPECT_EQ(page.properties()->parentWidget(), page.propertyBlock());
+    EXPECT_EQ(page.properties()->pill(Pill::format)->face().value, QStringLiteral("Reel"));
+    // Narrow: two columns, under the title and above the sections.
+    page.resize(800, 700);
+    page.show();
+    ASSERT_TRUE(waitFor([&] { return !page.isWide() && page.properties()->columns() == 2; }));
+    const auto top = [&](QWidget* widget) { return widget->mapTo(&page, QPoint()).y(); };
+    ASSERT_TRUE(waitFor([&] { return top(page.propertyBlock()) < top(page.mainColumn()); }));
+    EXPECT_GT(top(page.propertyBlock()), top(page.header()->titleField()));
     EXPECT_EQ(page.properties()->pill(Pill::format)->face().value, QStringLiteral("Reel"));
     saveGrab(&page, QStringLiteral("AssignmentDetailPage-properties"), QSize(800, 700));
 }

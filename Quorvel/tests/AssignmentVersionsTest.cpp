@@ -10,6 +10,11 @@
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHeader.h"
+#include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -523,10 +528,12 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     AssignmentDetailPage page(model.get(), id);
     page.resize(900, 500);
     saveGrab(&page, QStringLiteral("assignment-versions-page"), QSize(900, 500));
-    EXPECT_EQ(page.findChildren<QLabel*>().value(0)->text(), QStringLiteral("Reel Alpen"));
+    EXPECT_EQ(page.header()->titleField()->toPlainText(), QStringLiteral("Reel Alpen"));
     FinishedFilesRow* row = page.findChild<FinishedFilesRow*>();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value(), QStringLiteral("v2 wartet auf Abnahme · 2 Fassungen"));
+    // In review without an approval: the note button beside "Abnehmen" in the header.
+    ASSERT_TRUE(page.header()->nextStep()->noteButton());
     ASSERT_TRUE(page.findChild<VersionNoteButton*>());
     bool messageShown = false;
     for (QLabel* label : page.findChildren<QLabel*>())
@@ -563,7 +570,8 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
 
     // A missing assignment shows no versions.
     AssignmentDetailPage missing(model.get(), QUuid::createUuid());
-    EXPECT_FALSE(missing.findChild<FinishedFilesRow*>()->isVisibleTo(&missing));
+    EXPECT_TRUE(missing.isMissing());
+    EXPECT_EQ(missing.findChild<FinishedFilesRow*>(), nullptr);
 }
 
 } // namespace quorvel::testing

@@ -7,6 +7,9 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -406,17 +409,23 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
     for (const Row& row : rows) {
         const QUuid id = add(row.format, row.material);
         AssignmentDetailPage page(model.get(), id);
-        ASSERT_TRUE(page.handoffButton()) << row.name;
-        EXPECT_EQ(page.handoffButton()->text(), QString::fromUtf8(row.button)) << row.name;
-        EXPECT_FALSE(page.handoffAnswer()->isVisibleTo(&page)) << row.name;
-        page.handoffButton()->click();
-        EXPECT_TRUE(waitFor([&page] { return page.handoffAnswer()->isVisibleTo(&page); })) << row.name;
-        EXPECT_EQ(page.handoffAnswer()->text(), QString::fromUtf8(row.answer)) << row.name;
+        // Planned: the next step is not the hand-off, so the section offers it.
+        ASSERT_TRUE(page.handoff()) << row.name;
+        OpenInEditorButton* editor = page.handoff()->editorButton();
+        ASSERT_TRUE(editor) << row.name;
+        EXPECT_FALSE(editor->isPrimary()) << row.name;
+        QLabel* answer = page.handoff()->messageLine();
+        EXPECT_EQ(editor->button()->text(), QString::fromUtf8(row.button)) << row.name;
+        EXPECT_FALSE(answer->isVisibleTo(&page)) << row.name;
+        editor->button()->click();
+        EXPECT_TRUE(waitFor([&] { return answer->isVisibleTo(&page); })) << row.name;
+        EXPECT_EQ(answer->text(), QString::fromUtf8(row.answer)) << row.name;
         EXPECT_EQ(model->assignments().entry(id)->assignment.status, AssignmentStatus::planned) << row.name;
     }
 
     AssignmentDetailPage missing(model.get(), QUuid::createUuid());
-    EXPECT_FALSE(missing.handoffButton()->isVisibleTo(&missing));
+    EXPECT_TRUE(missing.isMissing());
+    EXPECT_EQ(missing.handoff(), nullptr);
 }
 
 } // namespace quorvel::testing

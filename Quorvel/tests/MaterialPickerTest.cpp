@@ -6,6 +6,9 @@
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -352,7 +355,8 @@ TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
     ASSERT_TRUE(page.materialButton());
     EXPECT_TRUE(page.materialButton()->isVisible());
     EXPECT_EQ(page.materialButton()->text(), QStringLiteral("Material hinzufügen"));
-    EXPECT_TRUE(page.handoffButton()->isVisible());
+    ASSERT_TRUE(page.handoff() && page.handoff()->editorButton());
+    EXPECT_TRUE(page.handoff()->editorButton()->isVisible());
     QTest::mouseClick(page.materialButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     auto* picker = page.window()->findChild<MaterialPicker*>();
@@ -365,7 +369,7 @@ TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
 
     // An assignment that is gone offers nothing.
     AssignmentDetailPage unknown(model.get(), QUuid::createUuid());
-    EXPECT_FALSE(unknown.materialButton()->isVisibleTo(&unknown));
+    EXPECT_EQ(unknown.materialButton(), nullptr);
     EXPECT_EQ(unknown.openMaterialPicker(), nullptr);
 }
 

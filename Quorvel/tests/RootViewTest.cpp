@@ -7,6 +7,9 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHeader.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -394,12 +397,16 @@ TEST_F(RootViewTest, AnAssignmentOpensOnItsPageAndStaysThereWhenTheSidebarTakesT
         auto* page = root->detailColumn()->findChild<AssignmentDetailPage*>();
         ASSERT_TRUE(page) << c.what;
         EXPECT_EQ(page->id(), c.id) << c.what;
-        EXPECT_EQ(page->findChildren<QLabel*>().value(0)->text(), c.title) << c.what;
+        EXPECT_EQ(page->isMissing(), !c.versions) << c.what;
+        if (page->isMissing()) {
+            EXPECT_EQ(page->missingHero()->titleLabel()->text(), c.title) << c.what;
+            EXPECT_FALSE(page->findChild<FinishedFilesRow*>()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(page->header()->titleField()->toPlainText(), c.title) << c.what;
         auto* row = page->findChild<FinishedFilesRow*>();
         ASSERT_TRUE(row) << c.what;
-        EXPECT_EQ(row->isVisibleTo(page), c.versions) << c.what;
-        ASSERT_TRUE(page->findChild<VersionNoteButton*>()) << c.what;
-        EXPECT_EQ(page->findChild<VersionNoteButton*>()->isVisibleTo(page), c.versions) << c.what;
+        EXPECT_TRUE(row->isVisibleTo(page)) << c.what;
     }
     // A click on a row still chooses that page.
     const QModelIndex postPlan = root->sidebar()->model()->indexOf(SidebarSelection::postPlan());

@@ -13,6 +13,9 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
@@ -850,18 +853,13 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
     auto* page = new AssignmentDetailPage(model.get(), entry.id(), &window);
     window.show();
     QCoreApplication::processEvents();
-    ASSERT_NE(page->shotWishButton(), nullptr);
-    EXPECT_EQ(page->shotWishButton()->text(), QStringLiteral("Shot-Wunsch …"));
-    EXPECT_EQ(page->planButton()->text(), QStringLiteral("In Edits planen …"));
+    // Shot wishes belong to teams: a solo assignment has no such section.
+    EXPECT_EQ(page->shotGroup(), nullptr);
+    EXPECT_EQ(page->shotWishButton(), nullptr);
+    ASSERT_TRUE(page->handoff() && page->handoff()->editsButton());
+    EXPECT_EQ(page->handoff()->editsButton()->button()->text(), QStringLiteral("In Edits planen …"));
 
-    QPointer<ShotWishSheet> wish = page->openShotWish();
-    ASSERT_TRUE(wish);
-    EXPECT_EQ(wish->adventureID(), QStringLiteral("2026/Alpen"));
-    EXPECT_TRUE(wish->scope().isSolo());
-    wish->reject();
-    ASSERT_TRUE(waitFor([&] { return wish.isNull(); })) << "the sheet goes when it closes";
-
-    QPointer<PlanInEditsSheet> plan = page->openPlanInEdits();
+    QPointer<PlanInEditsSheet> plan = page->handoff()->editsButton()->openSheet();
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->entry().id(), entry.id());
     plan->setHandOff([](const QStringList&, const QString&, const QString&) {
@@ -871,6 +869,20 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
     plan->plan();
     ASSERT_TRUE(waitFor([&] { return plan.isNull(); }));
     EXPECT_EQ(toastLine(*model), QStringLiteral("paperplane | Edits ist nicht installiert."));
+
+    // The same assignment in a team: its shot wishes open the sheet for the adventure and the team.
+    const AssignmentScope team = AssignmentScope::team(QUuid::createUuid());
+    AssignmentEntry teamEntry = *service().entry(entry.id());
+    teamEntry.scope = team;
+    service().setEntries({teamEntry});
+    ASSERT_TRUE(waitFor([&] { return page->shotWishButton() != nullptr; }));
+    EXPECT_EQ(page->shotWishButton()->text(), QStringLiteral("Shot-Wunsch …"));
+    QPointer<ShotWishSheet> wish = page->openShotWish();
+    ASSERT_TRUE(wish);
+    EXPECT_EQ(wish->adventureID(), QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(wish->scope(), team);
+    wish->reject();
+    ASSERT_TRUE(waitFor([&] { return wish.isNull(); })) << "the sheet goes when it closes";
 }
 
 } // namespace quorvel::testing

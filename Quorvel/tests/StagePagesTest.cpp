@@ -257,6 +257,30 @@ TEST_F(StagePagesTest, RowsAreFramedByHairlinesAndOnlyTheFirstOffersTheNextStep)
     EXPECT_EQ(list.hairlines().size(), 3);
 }
 
+TEST_F(StagePagesTest, TheFirstRowShowsTheRealNextStepAndItsPress)
+{
+    const AssignmentEntry idea = stageEntry(QStringLiteral("Hütte"), StageStatus::idea);
+    const AssignmentEntry planned = stageEntry(QStringLiteral("See"), StageStatus::planned);
+    StageAssignmentList list(model.get(), trip, {idea, planned}, [](const QString&) {});
+    list.show();
+    NextStepButton* next = list.rows()[0]->nextStep();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->step(), kelvast::tasks::AssignmentDocument::NextAction::plan);
+    ASSERT_NE(next->button(), nullptr);
+    EXPECT_EQ(next->button()->text(), QStringLiteral("Einplanen"));
+    EXPECT_TRUE(next->isVisible());
+
+    // Planned without material: "Material hinzufügen" opens the assignment.
+    list.setEntries(trip, {planned, idea});
+    next = list.rows()[0]->nextStep();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->button(), nullptr);
+    EXPECT_EQ(next->button()->text(), QStringLiteral("Material hinzufügen"));
+    model->setRequestedSelection(std::nullopt);
+    next->button()->click();
+    EXPECT_EQ(model->requestedSelection(), SidebarSelection::assignment(planned.id()));
+}
+
 TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
 {
     AssignmentEntry entry = stageEntry(QString(40, QLatin1Char('W')) + QStringLiteral(" Ende des langen Titels"),

@@ -8,6 +8,9 @@
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
@@ -691,16 +694,18 @@ TEST_F(TeamSharingTest, TheAssignmentPageShowsTheLinkBelowItsRows)
     page.resize(760, 700);
     page.show();
     settleEvents();
-    ASSERT_NE(page.teamLink(), nullptr);
-    EXPECT_TRUE(page.teamLink()->isVisible());
-    EXPECT_EQ(page.teamLink()->text(), QStringLiteral("Mit dem Team teilen …"));
-    EXPECT_GT(page.teamLink()->geometry().top(), page.materialButton()->geometry().top());
+    ASSERT_NE(page.handoff(), nullptr);
+    TeamShareLink* link = page.handoff()->teamLink();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(link->text(), QStringLiteral("Mit dem Team teilen …"));
+    EXPECT_GT(link->mapTo(&page, QPoint()).y(), page.materialButton()->mapTo(&page, QPoint()).y());
 
     // The page's entry changes: the link follows.
     AssignmentEntry changed = entry;
     changed.assignment.material.clear();
     assignments->setEntries({changed});
-    EXPECT_FALSE(page.teamLink()->isEnabled());
+    EXPECT_FALSE(link->isEnabled());
 }
 
 // ---- end to end over the fake Graph ------------------------------------------------

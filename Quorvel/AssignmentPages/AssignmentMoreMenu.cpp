@@ -1,0 +1,77 @@
+#include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/BrandMenu.h"
+#include "Quorvel/Services/SidebarSelection.h"
+#include "core/RunDetached.h"
+
+#include <QAction>
+
+namespace quorvel {
+
+namespace detail_assignmentmoremenu {
+
+/// Shows the assignments page once the action has returned.
+void thenAssignments(AppModel* model, const QFuture<void>& action)
+{
+    QPointer<AppModel> guarded(model);
+    kelvast::whenFinished(model, action, [guarded](const QFuture<void>&) {
+        if (guarded)
+            guarded->setRequestedSelection(SidebarSelection::assignments());
+    });
+}
+
+} // namespace detail_assignmentmoremenu
+
+AssignmentMoreMenu::AssignmentMoreMenu(AppModel* model, AssignmentEntry entry, QWidget* parent)
+    : ToolbarMenuButton(QStringLiteral("ellipsis"), QStringLiteral("Mehr"), new BrandMenu, 28, parent), m_model(model),
+      m_entry(std::move(entry))
+{
+    setObjectName(QStringLiteral("mehr"));
+    setAccessibleName(QStringLiteral("Mehr"));
+    setToolTip(QStringLiteral("Archivieren oder löschen"));
+    menu()->setParent(this, menu()->windowFlags());
+    connect(menu(), &QMenu::aboutToShow, this, &AssignmentMoreMenu::rebuild);
+    rebuild();
+}
+
+void AssignmentMoreMenu::rebuild()
+{
+    if (m_model)
+        if (const std::optional<AssignmentEntry> now = m_model->assignments().entry(m_entry.assignment.id))
+            m_entry = *now;
+    QMenu* shown = menu();
+    shown->clear();
+    if (m_entry.assignment.archived)
+        connect(shown->addAction(QStringLiteral("Zurückholen")), &QAction::triggered, this, &AssignmentMoreMenu::restore);
+    else
+        connect(shown->addAction(QStringLiteral("Archivieren")), &QAction::triggered, this, &AssignmentMoreMenu::archive);
+    QAction* remove = shown->addAction(QStringLiteral("Löschen"));
+    BrandMenu::setDestructive(remove);
+    connect(remove, &QAction::triggered, this, &AssignmentMoreMenu::remove);
+}
+
+void AssignmentMoreMenu::restore()
+{
+    if (!m_model)
+        return;
+    // The page stays open.
+    m_model->changeAssignment(m_entry.assignment.id, QStringLiteral("Zurückholen"),
+                              [](kelvast::tasks::Assignment& assignment, const QString&) {
+                                  assignment.archived = false;
+                              });
+}
+
+void AssignmentMoreMenu::archive()
+{
+    if (m_model)
+        detail_assignmentmoremenu::thenAssignments(m_model, m_model->archive(m_entry.assignment.id));
+}
+
+void AssignmentMoreMenu::remove()
+{
+    if (m_model)
+        detail_assignmentmoremenu::thenAssignments(m_model, m_model->trash(m_entry.assignment.id));
+}
+
+} // namespace quorvel

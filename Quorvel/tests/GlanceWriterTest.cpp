@@ -63,11 +63,6 @@ protected:
         services = std::make_unique<DrivenLibraryServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
-        // The model's own first read of the personal assignments is under
-        // way; a later read drops its answer, so once this one is in, the
-        // empty store no longer replaces what a test puts into the list.
-        const QFuture<void> settled = model->assignments().reloadAll();
-        ASSERT_TRUE(kelvast::testing::waitFor([&settled] { return settled.isFinished(); }));
         library = tempPath(QStringLiteral("Bibliothek"));
         glanceFolder = tempPath(QStringLiteral("group"));
         ASSERT_TRUE(QDir().mkpath(library));

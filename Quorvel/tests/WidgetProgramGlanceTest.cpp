@@ -45,15 +45,15 @@ protected:
     {
         AppCoreTest::SetUp();
         ASSERT_TRUE(data.isValid());
-        environment.set("XDG_DATA_HOME", data.path().toUtf8());
+        ASSERT_TRUE(modelData.isValid());
+        // The model writes a snapshot of its own, with the real clock, into
+        // the shared file of its data folder: it gets a folder of its own,
+        // so that only the writer under test writes the file the widgets read.
+        environment.set("XDG_DATA_HOME", modelData.path().toUtf8());
         services = std::make_unique<DrivenLibraryServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
-        // The model's own first read of the personal assignments is under
-        // way; a later read drops its answer, so once this one is in, the
-        // empty store no longer replaces what a test puts into the list.
-        const QFuture<void> settled = model->assignments().reloadAll();
-        ASSERT_TRUE(kelvast::testing::waitFor([&settled] { return settled.isFinished(); }));
+        environment.set("XDG_DATA_HOME", data.path().toUtf8());
     }
     void TearDown() override
     {
@@ -64,6 +64,7 @@ protected:
     }
 
     QTemporaryDir data;
+    QTemporaryDir modelData;
     kelvast::testing::ScopedEnvironment environment;
     std::unique_ptr<DrivenLibraryServices> services;
     std::unique_ptr<AppModel> model;

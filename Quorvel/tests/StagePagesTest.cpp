@@ -288,8 +288,10 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
     entry.assignment.material = {stagePagePath(stageAlpen + QStringLiteral("/a.jpg"))};
     QWidget window;
     auto* list = new StageAssignmentList(model.get(), trip, {entry}, [](const QString&) {}, &window);
-    window.resize(520, 200);
-    list->setGeometry(0, 0, 520, 200);
+    // Too narrow for the title, wide enough for the actions with the next
+    // step's control (whose editor hand-off carries the editor's name).
+    window.resize(720, 200);
+    list->setGeometry(0, 0, 720, 200);
     window.show();
     QCoreApplication::processEvents();
     const StageAssignmentRow* row = list->rows().value(0);

@@ -293,9 +293,12 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
     window.resize(720, 200);
     list->setGeometry(0, 0, 720, 200);
     window.show();
-    QCoreApplication::processEvents();
     const StageAssignmentRow* row = list->rows().value(0);
     ASSERT_NE(row, nullptr);
+    // The row lays out again once its next-step control has filled in.
+    ASSERT_TRUE(kelvast::testing::waitFor(
+        [row] { return row->actions()->width() >= row->actions()->sizeHint().width(); }))
+        << row->actions()->width() << " of " << row->actions()->sizeHint().width();
     QLabel* title = row->titleLabel();
     EXPECT_FALSE(title->wordWrap());
     EXPECT_EQ(title->text(), entry.assignment.title);

@@ -629,7 +629,10 @@ TEST_F(PublishServiceTest, TheLoopRunsAtOnceThenAfterFiveMinutesOfBootClockAndFo
     EXPECT_FALSE(publish().access());
     EXPECT_EQ(accessRequests(), 3u);
 
-    // Signed in again: the same loop fills it.
+    // Signed in again: the same loop fills it. The sign-out removes the
+    // stored session on the model's storage thread; saved before that
+    // removal ran, the session would be removed again and never restored.
+    ASSERT_TRUE(waitFor([this] { return !services.accountStore->load(); }));
     services.accountStore->save(publishTestSession());
     model->account().restore();
     ASSERT_TRUE(waitFor([this] { return model->account().isSignedIn(); }));

@@ -101,14 +101,18 @@ template <typename Run> std::function<QFuture<QString>()> whileModelLives(Automa
     };
 }
 
-/// Proposes the change when the tool's policy asks for consent, else runs
-/// it at once.
+/// Proposes the change when the tool's policy asks for consent, else makes
+/// it at once with `atOnce` (the confirmation's action without one). The
+/// sentence of an accepted change is shown in the window, so an action
+/// fences no text with the call's answer tag; one made at once answers the
+/// assistant and does.
 QFuture<QString> askOrChange(const QString& tool, const AutomationArguments& arguments, bool inTeam,
-                          AutomationService& service, AutomationModel& model,
-                          AutomationService::Confirmation confirmation)
+                             AutomationService& service, AutomationModel& model,
+                             AutomationService::Confirmation confirmation,
+                             const std::function<QFuture<QString>()>& atOnce = {})
 {
     if (!kelvast::MCPToolPolicy::needsConfirmation(tool, arguments.values(), inTeam))
-        return confirmation.action();
+        return atOnce ? atOnce() : confirmation.action();
     return readyAnswer(service.proposeConfirmation(std::move(confirmation), model));
 }
 
@@ -298,11 +302,15 @@ QFuture<QString> scheduleWith(const AutomationArguments& arguments, AutomationSe
         confirmation.details << plan->details;
         followUp = plan->action;
     }
-    confirmation.action = whileModelLives(model, [entry, postAt, caption, timeText, followUp, tag](AutomationModel& current) {
-        return performPostTime(current, entry, postAt, caption, timeText, followUp, tag);
-    });
-    return askOrChange(QStringLiteral("schedule_assignment"), arguments, plan.has_value() || !inPersonalStore(entry.scope),
-                    service, model, std::move(confirmation));
+    const auto change = [&model, entry, postAt, caption, timeText, followUp](const QString& answerTag) {
+        return whileModelLives(model, [entry, postAt, caption, timeText, followUp, answerTag](AutomationModel& current) {
+            return performPostTime(current, entry, postAt, caption, timeText, followUp, answerTag);
+        });
+    };
+    confirmation.action = change(QString());
+    return askOrChange(QStringLiteral("schedule_assignment"), arguments,
+                       plan.has_value() || !inPersonalStore(entry.scope), service, model, std::move(confirmation),
+                       change(tag));
 }
 
 } // namespace detail_AutomationAssignmentChanges
@@ -333,7 +341,7 @@ QFuture<QString> scheduleAssignment(const AutomationArguments& arguments, Automa
         auto promise = startedPromise<QString>();
         QPointer<AutomationService> weakService(&service);
         AutomationModel* current = &model;
-        continueWith(&service, AutomationTeam::teamSchedulePlan(AutomationArguments(planArguments), service, model, tag),
+        continueWith(&service, AutomationTeam::teamSchedulePlan(AutomationArguments(planArguments), service, model, QString()),
                      promise,
                      [promise, weakService, current, arguments, tag, entry, time, caption,
                       timeText](const QFuture<AutomationTeam::TeamSchedulePlan>& planned) {
@@ -399,8 +407,8 @@ QFuture<QString> shotWishFor(const AutomationArguments& arguments, AutomationSer
                             .own(QStringLiteral(" anlegen"))
                             .build(),
                         message.build(), QStringLiteral("Anlegen"));
-    confirmation.action = whileModelLives(model, [text, place, adventure, scope, tag](AutomationModel& current) {
-        return performShotWish(current, text, place, adventure, scope, tag);
+    confirmation.action = whileModelLives(model, [text, place, adventure, scope](AutomationModel& current) {
+        return performShotWish(current, text, place, adventure, scope, QString());
     });
     return readyAnswer(service.proposeConfirmation(std::move(confirmation), model));
 }
@@ -529,13 +537,16 @@ QFuture<QString> updateAssignment(const AutomationArguments& arguments, Automati
                     .own(QStringLiteral(".") + (team ? wholeTeamSentence() : QString()))
                     .build(),
                 request.accept ? QStringLiteral("Annehmen") : QStringLiteral("Ändern"));
-            confirmation.action = whileModelLives(*current, [entry, request, tag](AutomationModel& model) {
-                return performUpdate(model, entry, request, tag);
-            });
+            const auto change = [current, entry, request](const QString& answerTag) {
+                return whileModelLives(*current, [entry, request, answerTag](AutomationModel& model) {
+                    return performUpdate(model, entry, request, answerTag);
+                });
+            };
+            confirmation.action = change(QString());
             forwardAnswer(weakService.data(),
-                    askOrChange(QStringLiteral("update_assignment"), arguments, team, *weakService, *current,
-                             std::move(confirmation)),
-                    promise);
+                          askOrChange(QStringLiteral("update_assignment"), arguments, team, *weakService, *current,
+                                      std::move(confirmation), change(tag)),
+                          promise);
         });
     return promise->future();
 }

@@ -27,6 +27,7 @@
 #include "core/GermanFormat.h"
 #include "mcp/MCPClient.h"
 #include "mcp/MCPConnectionFile.h"
+#include "mcp/MCPForeignText.h"
 #include "tasks/AssignmentDocument.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
@@ -250,16 +251,19 @@ protected:
     }
 
     /// The answer through the service's dispatch, or "Fehler: " + its error.
-    QString call(const QString& tool, const JSONValue::Object& arguments)
+    QString call(const QString& tool, const JSONValue::Object& arguments, const QString& tag = QString())
     {
         QFuture<kelvast::MCPToolResult> answer =
-            automation->handleToolCall(kelvast::MCPToolCall{tool, arguments, QString()});
+            automation->handleToolCall(kelvast::MCPToolCall{tool, arguments, tag});
         EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }, 10000));
         const kelvast::MCPToolResult result = answer.result();
         const QString text = std::get<kelvast::MCPContent::Text>(result.content.value(0).value).text;
         return result.isError ? QStringLiteral("Fehler: ") + text : text;
     }
-    QString call(const QString& tool, const QByteArray& json) { return call(tool, actArguments(json)); }
+    QString call(const QString& tool, const QByteArray& json, const QString& tag = QString())
+    {
+        return call(tool, actArguments(json), tag);
+    }
     static QByteArray named(const AssignmentEntry& entry, const QByteArray& more = {})
     {
         return "{\"assignment\": \"" + entry.assignment.id.toString(QUuid::WithoutBraces).toUtf8() + "\"" + more
@@ -415,6 +419,11 @@ TEST_F(AutomationAssignmentChangesTest, ScheduleReadsThePostTimeFirstAndChangesA
     EXPECT_FALSE(automation->confirmation());
     EXPECT_EQ(current(mine).postAt, at);
     EXPECT_EQ(current(mine).caption, QStringLiteral("Neu"));
+    // An answer to the assistant fences the title with the call's tag.
+    EXPECT_EQ(call(QStringLiteral("schedule_assignment"), named(mine, ", \"post_at\": \"2027-03-05T18:30:00Z\""),
+                   QStringLiteral("abcdefabcdef")),
+              kelvast::MCPForeignText::inlineSpan(QStringLiteral("Gipfel"), QStringLiteral("abcdefabcdef"))
+                  + QStringLiteral(": Posttermin ") + postTime(at) + QStringLiteral("."));
 
     // In a team it asks; an unchanged caption gives neither a line nor a detail.
     const AssignmentEntry ours =
@@ -442,7 +451,8 @@ TEST_F(AutomationAssignmentChangesTest, ALinkedTeamPostIsPlannedWithTheAssignmen
     const AssignmentEntry mine =
         stored(QStringLiteral("Gipfel"), AssignmentScope::solo(), [&post](Assignment& a) { a.teamPostID = post.id; });
     const QDateTime at(QDate(2027, 3, 5), QTime(18, 30), QTimeZone::utc());
-    EXPECT_EQ(call(QStringLiteral("schedule_assignment"), named(mine, ", \"post_at\": \"2027-03-05T18:30:00Z\"")),
+    EXPECT_EQ(call(QStringLiteral("schedule_assignment"), named(mine, ", \"post_at\": \"2027-03-05T18:30:00Z\""),
+                   QStringLiteral("abcdefabcdef")),
               AutomationService::waitingAnswer());
     const QStringList lines = automation->confirmation()->message.plain().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
@@ -530,7 +540,8 @@ TEST_F(AutomationAssignmentChangesTest, ATeamShotWishIsProposedWithAndWithoutAPl
               AutomationService::waitingAnswer());
     EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte einen Shot-Wunsch in „Alpen“ anlegen | Wunsch: „Seil“. Ort: "
                                              "„Hütte“. Das sieht das ganze Team. | Anlegen"));
-    EXPECT_EQ(call(QStringLiteral("add_shot_request"), R"({"text": "Seil", "assignee": "Anna Berg"})"),
+    EXPECT_EQ(call(QStringLiteral("add_shot_request"), R"({"text": "Seil", "assignee": "Anna Berg"})",
+                   QStringLiteral("abcdefabcdef")),
               AutomationService::waitingAnswer());
     EXPECT_EQ(automation->confirmation()->message.plain(),
               QStringLiteral("Wunsch: „Seil“. Das sieht das ganze Team."));
@@ -623,7 +634,10 @@ TEST_F(AutomationAssignmentChangesTest, UpdateReadsChangesInItsOrderAndWritesThe
 TEST_F(AutomationAssignmentChangesTest, ATeamUpdateWaitsForConsentAndNamesTheTeam)
 {
     const AssignmentEntry ours = stored(QStringLiteral("Grat"), teamScope());
-    EXPECT_EQ(call(QStringLiteral("update_assignment"), named(ours, ", \"title\": \"Grat im Nebel\"")),
+    // The sentence of an accepted change is for the window: titles in plain
+    // quotes, not fenced with the call's answer tag.
+    EXPECT_EQ(call(QStringLiteral("update_assignment"), named(ours, ", \"title\": \"Grat im Nebel\""),
+                   QStringLiteral("abcdefabcdef")),
               AutomationService::waitingAnswer());
     EXPECT_EQ(automation->confirmation()->message.plain(),
               QStringLiteral("Geändert wird: „Titel“. Das sieht das ganze Team."));

@@ -21,6 +21,7 @@
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
+#include "Quorvel/AutomationService/AutomationHandoffModel.h"
 #include "Quorvel/AutomationService/AutomationLibraryModel.h"
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
@@ -99,6 +100,7 @@ class AppModel : public QObject,
                  public NoticeModel,
                  public AutomationModel,
                  public AutomationLibraryModel,
+                 public AutomationHandoffModel,
                  public HandoffModel,
                  public ExportWatchModel {
     Q_OBJECT
@@ -434,7 +436,7 @@ public:
     /// would leave the folder is left out), its file name, and the video
     /// flag of its extension; id and rating key are the library path. Empty
     /// without a library folder. Nothing is read from the disk.
-    QList<MediaItem> materialItems(const AssignmentEntry& entry) const;
+    QList<MediaItem> materialItems(const AssignmentEntry& entry) const override;
     /// The step the assignment's page offers next: the facts of the entry
     /// and of the user's own address in its scope, as the status flow reads
     /// them; none where no step applies. Changes nothing.

@@ -1,5 +1,7 @@
 #include "Quorvel/AutomationService/AutomationAssignments.h"
 
+#include "Quorvel/AutomationService/AutomationAssignmentChanges.h"
+
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationPromises.h"
 #include "Quorvel/AutomationService/AutomationTeam.h"
@@ -176,7 +178,9 @@ const QStringList& toolNames()
 {
     static const QStringList names{QStringLiteral("list_assignments"), QStringLiteral("create_assignment"),
                                    QStringLiteral("list_assignment_templates"), QStringLiteral("get_assignment"),
-                                   QStringLiteral("write_assignment_page")};
+                                   QStringLiteral("write_assignment_page"), QStringLiteral("set_assignment_status"),
+                                   QStringLiteral("assign_assignment"), QStringLiteral("schedule_assignment"),
+                                   QStringLiteral("add_shot_request"), QStringLiteral("update_assignment")};
     return names;
 }
 
@@ -204,6 +208,16 @@ AutomationService::GroupHandler group()
             if (name == QLatin1String("write_assignment_page"))
                 return answered(
                     writeAssignmentPage(AutomationArguments(context.arguments), service, model, context.answerTag));
+            using Tool = QFuture<QString> (*)(const AutomationArguments&, AutomationService&, AutomationModel&,
+                                              const QString&);
+            static const std::pair<const char*, Tool> changes[] = {
+                {"set_assignment_status", &setAssignmentStatus}, {"assign_assignment", &assignAssignment},
+                {"schedule_assignment", &scheduleAssignment},     {"add_shot_request", &addShotRequest},
+                {"update_assignment", &updateAssignment},
+            };
+            for (const auto& [tool, run] : changes)
+                if (name == QLatin1String(tool))
+                    return answered(run(AutomationArguments(context.arguments), service, model, context.answerTag));
             return QtFuture::makeReadyFuture(std::optional<QString>());
         });
 }

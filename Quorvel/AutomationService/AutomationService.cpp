@@ -1,5 +1,6 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 
+#include "Quorvel/AutomationService/AutomationAssignmentChanges.h"
 #include "Quorvel/AutomationService/AutomationAssignments.h"
 #include "Quorvel/AutomationService/AutomationBrands.h"
 #include "Quorvel/AutomationService/AutomationOrganize.h"
@@ -115,6 +116,7 @@ AutomationService::AutomationService(Environment environment)
                 return service.rate(model, context);
             }));
     AutomationOrganize::install(*this);
+    AutomationAssignments::installHandoff(*this);
     setGroup(Group::assignments, AutomationAssignments::group());
     setGroup(Group::brands, AutomationBrands::group());
     setGroup(Group::posts, AutomationPosts::group());

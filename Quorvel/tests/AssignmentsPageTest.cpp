@@ -293,13 +293,18 @@ TEST_F(AssignmentsPageTest, TheInboxOfABrandMessageAloneIsShownFolded)
 
 TEST_F(AssignmentsPageTest, TheServicesMessageAndItsUnreadableFilesHaveLinesOfTheirOwn)
 {
+    service().setLibrary(library);
+    ASSERT_TRUE(waitFor([&] { return service().soloRoot().has_value(); }));
+    ASSERT_EQ(futureError(service().reloadAll()), std::nullopt);
+    EXPECT_TRUE(service().problems().isEmpty());
+    // A file that turns up later is read when the page is shown: the team
+    // connections, then every scope again.
     QDir().mkpath(AssignmentService::soloRootFor(library));
     QFile damaged(AssignmentService::soloRootFor(library) + QStringLiteral("/kaputt.json"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{ nicht json");
     damaged.close();
     auto page = shownPage();
-    service().setLibrary(library);
     ASSERT_TRUE(waitFor([&] { return page->unreadableLine()->isVisible(); }));
     EXPECT_EQ(page->unreadableLine()->text(), QStringLiteral("Nicht lesbar und übersprungen: kaputt.json"));
     EXPECT_TRUE(nearColour(labelColour(page->unreadableLine()), Palette::alert()));
@@ -311,6 +316,15 @@ TEST_F(AssignmentsPageTest, TheServicesMessageAndItsUnreadableFilesHaveLinesOfTh
     EXPECT_EQ(page->messageLine()->text(), QStringLiteral("Auftrag gespeichert."));
     service().setMessage(std::nullopt);
     EXPECT_FALSE(page->messageLine()->isVisible());
+
+    // A page that goes while its refresh runs drops its part of it; the
+    // next show of the other page reads the scopes again.
+    QFile::remove(damaged.fileName());
+    auto gone = shownPage();
+    gone.reset();
+    page->hide();
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return !page->unreadableLine()->isVisible(); }));
 }
 
 // --- Settings and entry context -----------------------------------------------------------

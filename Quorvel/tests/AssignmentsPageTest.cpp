@@ -622,6 +622,8 @@ TEST_F(AssignmentsPageTest, TheBoardStatePicture)
     ASSERT_EQ(futureError(model->brands().reject(gone.id)), std::nullopt);
     auto page = shownPage();
     ASSERT_TRUE(waitFor([&] { return page->draftInbox()->isVisible(); }));
+    // The picture once the inbox has unfolded.
+    ASSERT_TRUE(waitFor([&] { return page->draftInbox()->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
     EXPECT_TRUE(page->filterBar()->isVisible());
     EXPECT_EQ(page->urgencyPills()->shownCounts().overdue, 1);
     EXPECT_EQ(cardTitles(*page).size(), 2);

@@ -51,6 +51,13 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.3v5.6' "
                         "stroke='C' stroke-width='1.9' stroke-linecap='round'/><circle cx='12' cy='16.4' r='1.15' "
                         "fill='C'/>")},
+        {QStringLiteral("exclamationmark.circle.fill"),
+         QStringLiteral("<path d='M12 3a9 9 0 1 1 0 18a9 9 0 1 1 0-18zM10.95 7.3v5.6a1.05 1.05 0 0 0 2.1 0V7.3a1.05 1.05 "
+                        "0 0 0-2.1 0zM12 15.25a1.15 1.15 0 1 0 0 2.3a1.15 1.15 0 1 0 0-2.3z' fill='C' "
+                        "fill-rule='evenodd'/>")},
+        {QStringLiteral("square.split.1x2"),
+         QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M4 12h16' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("film"),
          QStringLiteral(
              "<rect x='3.5' y='4.5' width='17' height='15' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/><path "

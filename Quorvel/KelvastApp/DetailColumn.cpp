@@ -3,6 +3,7 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"

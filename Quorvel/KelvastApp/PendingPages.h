@@ -160,41 +160,6 @@ private:
     PublishStageView* m_publish = nullptr;
 };
 
-/// Until the assignments page is built: the drafts inbox's bar item
-/// "eingang" and, while the stored setting "draftInboxOpen" is set, the inbox.
-class AssignmentsPage : public QWidget {
-    Q_OBJECT
-public:
-    AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
-    const std::optional<QUuid>& initialProject() const { return m_initialProject; }
-    DraftInboxView* draftInbox() const { return m_inbox; }
-    DraftInboxBarItem* inboxBarItem() const { return m_inboxItem; }
-    /// The team project's head and its posts without assignment while the
-    /// page shows one team project; the user's team posts otherwise.
-    ProjectStrip* projectStrip() const { return m_strip; }
-    ProjectPostsSection* projectPosts() const { return m_projectPosts; }
-    MyTeamPostsSection* myTeamPosts() const { return m_myPosts; }
-    /// The status board of the page's assignments: a team project's own,
-    /// else those of the realm the window works in.
-    AssignmentBoardView* board() const { return m_board; }
-    /// The board's cards, column by column.
-    QList<AssignmentCard*> cards() const;
-
-private:
-    void followInboxSetting();
-    void showCards();
-    kelvast::tasks::AssignmentBoard shownBoard() const;
-
-    std::optional<QUuid> m_initialProject;
-    DraftInboxView* m_inbox = nullptr;
-    DraftInboxBarItem* m_inboxItem = nullptr;
-    ProjectStrip* m_strip = nullptr;
-    ProjectPostsSection* m_projectPosts = nullptr;
-    MyTeamPostsSection* m_myPosts = nullptr;
-    AppModel* m_model = nullptr;
-    AssignmentBoardView* m_board = nullptr;
-};
-
 /// Until the post plan's own views are built: the planned posts in a
 /// plain column, each row with its cover and kind badge, title, time and
 /// state pill; a locked row tells why it stays where it is.

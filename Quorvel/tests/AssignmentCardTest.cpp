@@ -12,6 +12,7 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

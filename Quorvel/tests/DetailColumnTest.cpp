@@ -6,6 +6,7 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

@@ -11,6 +11,7 @@
 #include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

@@ -8,6 +8,7 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"

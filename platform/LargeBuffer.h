@@ -25,7 +25,12 @@ namespace kelvast::largebuffer {
 /// otherwise, and each pool thread allocates from a heap of its own.
 inline void returnFreedPages()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator owns the heap then; the C library's trim
+    // would walk arenas it never set up.
+#else
     ::malloc_trim(0);
+#endif
 }
 
 /// Asks for huge pages for the whole 2 MiB pages inside a big buffer.

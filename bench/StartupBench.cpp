@@ -25,7 +25,8 @@
 //      camera import or a copy beside the start would: the slowest start
 //      to the first frame must stay within a second.
 //
-//   bench_Startup [files]   (default 100000)
+//   bench_Startup [files] [memory]   (default 100000; `memory` runs the third
+//   part alone, the memory of the library shown)
 
 #include "BenchSupport.h"
 #include "StoredLibrary.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const qsizetype count = argc > 1 ? qsizetype(std::atoll(argv[1])) : 100'000;
+    const bool memoryOnly = argc > 2 && std::string(argv[2]) == "memory";
     const QString here = QCoreApplication::applicationDirPath();
     const QString program = QFileInfo(here + QStringLiteral("/../Quorvel/quorvel")).absoluteFilePath();
     const QString reference = here + QStringLiteral("/startup_reference");
@@ -185,13 +187,16 @@ int main(int argc, char** argv)
         }
     Outs programOuts;
     Outs referenceOuts;
-    const bench::Summary summary = bench::compare(
-        "start to the first frame of the window (offscreen, fresh folders): quorvel vs the smallest Qt window",
-        bench::rounds(7), [&] { return start(program, programOuts); },
-        [&] { return start(reference, referenceOuts); });
-    std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
-                (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
-    printOuts(programOuts, referenceOuts);
+    bench::Summary summary;
+    if (!memoryOnly) {
+        summary = bench::compare(
+            "start to the first frame of the window (offscreen, fresh folders): quorvel vs the smallest Qt window",
+            bench::rounds(7), [&] { return start(program, programOuts); },
+            [&] { return start(reference, referenceOuts); });
+        std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
+                    (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
+        printOuts(programOuts, referenceOuts);
+    }
 
     QTemporaryDir work;
     StoredLibrary large;
@@ -206,25 +211,33 @@ int main(int argc, char** argv)
     std::printf("  snapshot %.1f MiB\n", double(large.snapshot.size()) / 1048576.0);
     Outs largeOuts;
     Outs emptyOuts;
-    const bench::Summary window = bench::compare(
-        "restart to the first frame of the window: a library of " + std::to_string(count)
-            + " files vs an empty library",
-        bench::rounds(7), [&] { return start(program, largeOuts, &large); },
-        [&] { return start(program, emptyOuts, &empty); });
-    printOuts(largeOuts, emptyOuts);
+    bench::Summary window;
+    if (!memoryOnly) {
+        window = bench::compare("restart to the first frame of the window: a library of " + std::to_string(count)
+                                    + " files vs an empty library",
+                                bench::rounds(7), [&] { return start(program, largeOuts, &large); },
+                                [&] { return start(program, emptyOuts, &empty); });
+        printOuts(largeOuts, emptyOuts);
+    }
     Outs ignored;
     const bench::Summary shown = bench::compare(
         "restart until the library is shown too: " + std::to_string(count) + " files vs an empty library",
         bench::rounds(5), [&] { return start(program, ignored, &large, "library"); },
         [&] { return start(program, ignored, &empty, "library"); }, bench::RatioUse::informationOnly);
     const double aboveMiB = double(shown.projectPeakKiB - shown.referencePeakKiB) / 1024.0;
-    std::printf("  the large library's first frame: %.3f s against %.3f s, ratio %.2f\n", window.projectSeconds,
-                window.referenceSeconds, window.ratio);
+    if (!memoryOnly)
+        std::printf("  the large library's first frame: %.3f s against %.3f s, ratio %.2f\n", window.projectSeconds,
+                    window.referenceSeconds, window.ratio);
     std::printf("  peak resident with the library shown: %.0f MiB against %.0f MiB, ratio %.2f, %.0f MiB above, "
                 "%.0f bytes per library file\n",
                 double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0,
                 shown.referencePeakKiB > 0 ? double(shown.projectPeakKiB) / double(shown.referencePeakKiB) : 0.0,
                 aboveMiB, count > 0 ? aboveMiB * 1048576.0 / double(count) : 0.0);
+    if (memoryOnly) {
+        bench::printTarget("the library of 100,000 files shown with at most 150 MiB above the empty library",
+                           shown.ok && aboveMiB <= 150.0);
+        return shown.ok ? 0 : 1;
+    }
 
     // A start beside a large write on the same disk: the program must not
     // wait for the disk before its first frame.

@@ -17,27 +17,18 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVAST_SANITIZED_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVAST_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-
 namespace kelvast::largebuffer {
 
 /// Hands the pages left free inside the allocator's heaps (every thread's)
 /// back to the system. A large passing structure (a parsed document, a
 /// listing) freed amid smaller blocks that stay leaves its pages resident
 /// otherwise, and each pool thread allocates from a heap of its own.
-///
-/// Not in a build with the address sanitizer: its allocator keeps its own
-/// heaps, and glibc's `malloc_trim` walks arenas the sanitizer never set
-/// up and crashes when a thread other than the first calls it.
 inline void returnFreedPages()
 {
-#if !defined(KELVAST_SANITIZED_ALLOCATOR)
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator owns the heap then; the C library's trim
+    // would walk arenas it never set up.
+#else
     ::malloc_trim(0);
 #endif
 }

@@ -124,6 +124,8 @@ struct LibraryStore::ScanResult {
     /// Why the listing failed, when there is no scan.
     QString error;
     QList<Trip> trips;
+    /// The metadata `trips` were built from.
+    Metadata tripsMetadata;
     /// The photos and videos of the scan, for the metadata pass.
     QList<LibraryFile> media;
     /// The lists shown when the scan started, and whether the new ones equal them.
@@ -256,6 +258,7 @@ void LibraryStore::setFiles(QList<LibraryFile> files)
 {
     if (detail_librarystore::same(m_files, files))
         return;
+    m_tripsMetadata.reset();
     m_files = std::move(files);
     emit filesChanged();
 }
@@ -264,6 +267,7 @@ void LibraryStore::setTrips(QList<Trip> trips)
 {
     if (detail_librarystore::same(m_trips, trips))
         return;
+    m_tripsMetadata.reset();
     m_trips = std::move(trips);
     emit tripsChanged();
 }
@@ -349,6 +353,7 @@ void LibraryStore::choose(const QString& folder)
         defaults.remove(volumeKey());
     ++m_snapshotLoad; // a snapshot still being read is the old folder's
     m_snapshotLoading = false;
+    m_scanAfterSnapshot = false;
     setFolder(folder);
     setFiles({});
     setTrips({});
@@ -356,6 +361,7 @@ void LibraryStore::choose(const QString& folder)
         m_metadata.clear();
         emit metadataChanged();
     }
+    m_tripsMetadata.reset();
     setFresh(false);
     setRefreshing(false);
     m_refreshAgain = false;
@@ -379,7 +385,10 @@ void LibraryStore::refresh()
         return;
     }
     if (m_state == State::scanning || m_isRefreshing) {
-        m_refreshAgain = true;
+        // A scan that waits for the stored snapshot has not listed anything
+        // yet, so it answers this call too.
+        if (!m_scanAfterSnapshot)
+            m_refreshAgain = true;
         return;
     }
     if (!m_files.isEmpty()) {
@@ -388,27 +397,49 @@ void LibraryStore::refresh()
     } else {
         setState(State::scanning);
     }
+    if (m_snapshotLoading) {
+        // The listing follows the snapshot's load instead of running beside
+        // it: a library's stored list, its decoded form and its adventures
+        // and a second list of the same files with its own adventures would
+        // otherwise all be in memory at once.
+        m_scanAfterSnapshot = true;
+        return;
+    }
+    startScan(folder);
+}
 
+void LibraryStore::startScan(const QString& folder)
+{
     // Only copies cross to the pool; the lists share their data until changed.
     const std::optional<QString> volume = kelvast::platform::Defaults::standard().string(volumeKey());
     const auto list = m_environment.list;
     const Metadata metadata = m_metadata;
     const QList<LibraryFile> filesBefore = m_files;
     const QList<Trip> tripsBefore = m_trips;
+    const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const QString snapshotPath = snapshotFile(folder);
     QFuture<ScanResult> work =
-        QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, snapshotPath] {
+        QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, tripsKnown, snapshotPath] {
             ScanResult result;
             result.folder = folder;
             result.filesBefore = filesBefore;
             result.tripsBefore = tripsBefore;
             try {
                 result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
+                // A listing of what is shown already keeps the shown list's
+                // data, and its own copy goes before anything is built from it.
+                result.sameFiles = result.scan->files == filesBefore;
+                if (result.sameFiles)
+                    result.scan->files = filesBefore;
                 if (result.scan->isComplete())
                     SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
-                result.trips = kelvast::TripCatalog::trips(result.scan->files, metadata);
+                // The same files with the metadata the shown adventures were
+                // built from make the same adventures.
+                result.trips = result.sameFiles && tripsKnown
+                    ? tripsBefore
+                    : kelvast::TripCatalog::trips(result.scan->files, metadata);
+                result.tripsMetadata = metadata;
                 result.media = detail_librarystore::mediaOf(result.scan->files);
-                result.sameFiles = result.scan->files == filesBefore;
                 result.sameTrips = result.trips == tripsBefore;
                 // The snapshot's text and the listing's working state are gone.
                 kelvast::largebuffer::returnFreedPages();
@@ -480,6 +511,7 @@ void LibraryStore::apply(ScanResult& result)
         oldTrips = std::exchange(m_trips, std::move(result.trips));
         emit tripsChanged();
     }
+    m_tripsMetadata = std::move(result.tripsMetadata);
     detail_librarystore::releaseOnPool(std::move(oldFiles), std::move(oldTrips));
     setGeneration(m_generation + 1);
     setFresh(complete);
@@ -554,11 +586,16 @@ void LibraryStore::loadSnapshot()
         }
     });
     detail_librarystore::whenDone(this, work, [this, load](std::optional<LoadedSnapshot> loaded) {
-        if (load == m_snapshotLoad)
+        const bool newest = load == m_snapshotLoad;
+        if (newest)
             m_snapshotLoading = false;
         if (loaded)
             applySnapshot(load, *loaded);
         detail_librarystore::releaseOnPool(std::move(loaded));
+        // The scan asked for while the snapshot was read starts now, behind
+        // the files just shown (or without them when there was none to show).
+        if (newest && std::exchange(m_scanAfterSnapshot, false) && m_folder)
+            startScan(*m_folder);
     });
 }
 
@@ -574,6 +611,7 @@ void LibraryStore::applySnapshot(quint64 load, LoadedSnapshot& loaded)
     m_files = std::move(loaded.files);
     m_metadata = std::move(loaded.metadata);
     m_trips = std::move(loaded.trips);
+    m_tripsMetadata = m_metadata;
     emit filesChanged();
     emit metadataChanged();
     emit tripsChanged();
@@ -610,10 +648,12 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
     const QString cacheFile = metadataFile(folder);
     const Metadata before = m_metadata;
     const QList<Trip> tripsBefore = m_trips;
+    const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const auto metadataOf = m_environment.metadataOf;
     QFuture<MetadataOutcome> work = QtConcurrent::run(
         &detail_librarystore::metadataPool(),
-        [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore, metadataOf] {
+        [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore, tripsKnown,
+         metadataOf] {
             MetadataOutcome outcome;
             kelvast::MetadataCache cache = kelvast::MetadataCache::load(cacheFile);
             Metadata found;
@@ -634,9 +674,14 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
                     pass->post(Progress{i, total}, pass);
             }
             if (!pass->cancelled) {
-                outcome.trips = kelvast::TripCatalog::trips(files, found);
                 outcome.sameMetadata = found == before;
-                outcome.sameTrips = *outcome.trips == tripsBefore;
+                if (outcome.sameMetadata && tripsKnown) {
+                    outcome.trips = tripsBefore;
+                    outcome.sameTrips = true;
+                } else {
+                    outcome.trips = kelvast::TripCatalog::trips(files, found);
+                    outcome.sameTrips = *outcome.trips == tripsBefore;
+                }
                 outcome.metadata = std::move(found);
             }
             // Also a stopped pass keeps what it read.
@@ -644,6 +689,10 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
                 cache.save(cacheFile);
             } catch (const std::exception&) {
             }
+            // The cache, its text and what was read of the files are gone
+            // from this thread's heap.
+            cache = kelvast::MetadataCache();
+            kelvast::largebuffer::returnFreedPages();
             return outcome;
         });
     detail_librarystore::whenDone(this, work, [this, pass, before, tripsBefore](MetadataOutcome outcome) mutable {
@@ -684,6 +733,7 @@ void LibraryStore::finishMetadata(const std::shared_ptr<MetadataPass>& pass, std
         oldTrips = std::exchange(m_trips, std::move(*trips));
         emit tripsChanged();
     }
+    m_tripsMetadata = m_metadata;
     detail_librarystore::releaseOnPool(std::move(oldMetadata), std::move(oldTrips), std::move(*result),
                                        std::move(*trips));
 }

@@ -258,6 +258,8 @@ private:
     /// Starts reading the stored snapshot of the folder on the pool.
     void loadSnapshot();
     void applySnapshot(quint64 load, LoadedSnapshot& loaded);
+    /// Lists the folder on the pool; the state is set already.
+    void startScan(const QString& folder);
     void apply(ScanResult& result);
     void startMetadata(const QString& folder, QList<kelvast::LibraryFile> files, QList<kelvast::LibraryFile> media);
     void cancelMetadata();
@@ -272,6 +274,14 @@ private:
     /// Counts the snapshot loads started; a choice of folder ends the last.
     quint64 m_snapshotLoad = 0;
     bool m_snapshotLoading = false;
+    /// A scan was asked for while the snapshot was read; it starts once the
+    /// load has ended.
+    bool m_scanAfterSnapshot = false;
+    /// The metadata the adventures shown were built from, with the files
+    /// shown (sharing its data); absent when not known. A scan that finds
+    /// the same files, or a metadata pass that finds the same metadata, takes
+    /// the adventures over instead of building them again beside them.
+    std::optional<Metadata> m_tripsMetadata;
 };
 
 } // namespace quorvel

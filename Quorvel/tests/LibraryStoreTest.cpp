@@ -60,6 +60,8 @@ struct FakeDisk {
     /// The identity the folder lies on now; empty: the disk is unplugged.
     QString mounted = QStringLiteral("uuid:A");
     std::atomic<int> listings{0};
+    /// Listings begun, also those still held.
+    std::atomic<int> asked{0};
     QList<std::optional<QString>> volumesAsked;
     /// While set, a listing waits until it is cleared.
     bool holding = false;
@@ -67,6 +69,7 @@ struct FakeDisk {
 
     Scan list(const QString&, const std::optional<QString>& volume)
     {
+        ++asked;
         std::unique_lock lock(mutex);
         released.wait(lock, [this] { return !holding; });
         ++listings;
@@ -356,6 +359,8 @@ TEST_F(LibraryStoreTest, AResultForAnEarlierFolderIsDropped)
     auto store = makeStore();
     disk.hold();
     store->refresh();
+    // The listing begins once the snapshot's load has ended.
+    ASSERT_TRUE(waitFor([&] { return disk.asked == 1; }));
     QSignalSpy reports(store.get(), &LibraryStore::changed);
     store->choose(second);
     EXPECT_EQ(store->folder(), second);
@@ -368,6 +373,27 @@ TEST_F(LibraryStoreTest, AResultForAnEarlierFolderIsDropped)
     EXPECT_EQ(store->generation(), 1);
     EXPECT_EQ(reports.count(), 1);
     EXPECT_NE(first, second);
+}
+
+TEST_F(LibraryStoreTest, AFolderChosenWhileTheSnapshotIsReadIsTheOnlyOneListed)
+{
+    const QString first = storedLibrary();
+    ASSERT_TRUE(SupportFile::saveBytes(
+        LibraryStore::Snapshot{first, {file(QStringLiteral("2025/Alt/C.JPG"))}}.encode(),
+        LibraryStore::snapshotFile(first)));
+    const QString second = folder(QStringLiteral("Zweite"));
+    auto store = makeStore();
+    ASSERT_TRUE(store->isLoadingSnapshot());
+    store->refresh(); // waits for the load
+    store->choose(second);
+    settleAll(*store);
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disk.listings, 1);
+    EXPECT_EQ(store->folder(), second);
+    EXPECT_EQ(store->files(), disk.files);
+    EXPECT_EQ(store->generation(), 1);
 }
 
 TEST_F(LibraryStoreTest, OverRandomEventsTheGenerationAndFreshnessKeepTheirPromises)
@@ -826,6 +852,69 @@ TEST_F(LibraryStoreTest, ASnapshotStillBeingReadNeverHidesWhatCameMeanwhile)
         }
         settleAll(*store);
     }
+}
+
+TEST_F(LibraryStoreTest, TheFirstScanFollowsTheSnapshotAndKeepsTheListsItFindsAgain)
+{
+    const QString library = storedLibrary();
+    // Large enough that its reading outlasts the start of a listing begun
+    // beside it.
+    QList<LibraryFile> stored;
+    for (int i = 0; i < 20'000; ++i)
+        stored.append(file(QStringLiteral("20%1/Reise %2/DSC%3.JPG").arg(10 + i / 4000).arg(i / 400).arg(i), i));
+    {
+        std::lock_guard lock(disk.mutex);
+        disk.files = stored;
+    }
+    ASSERT_TRUE(
+        SupportFile::saveBytes(LibraryStore::Snapshot{library, stored}.encode(), LibraryStore::snapshotFile(library)));
+
+    disk.hold();
+    auto store = makeStore();
+    ASSERT_TRUE(store->isLoadingSnapshot());
+    store->refresh();
+    store->refresh(); // answered by the same scan
+    EXPECT_EQ(store->state(), State::scanning);
+    ASSERT_TRUE(waitFor([&] { return disk.asked > 0 || !store->isLoadingSnapshot(); }));
+    // No listing begins while the snapshot is read.
+    EXPECT_FALSE(store->isLoadingSnapshot() && disk.asked > 0);
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+    EXPECT_EQ(store->files(), stored);
+    EXPECT_EQ(store->state(), State::ready);
+    EXPECT_TRUE(store->isRefreshing());
+    ASSERT_TRUE(waitFor([&] { return disk.asked > 0; }));
+    const QList<LibraryFile> shownFiles = store->files();
+    const QList<kelvast::Trip> shownTrips = store->trips();
+    ASSERT_EQ(shownTrips.size(), 50);
+    QSignalSpy filesChanged(store.get(), &LibraryStore::filesChanged);
+    QSignalSpy tripsChanged(store.get(), &LibraryStore::tripsChanged);
+    disk.release();
+    settleAll(*store);
+    EXPECT_EQ(disk.listings, 1);
+    EXPECT_EQ(store->generation(), 2);
+    EXPECT_TRUE(store->isFresh());
+    // The same files found again: the lists shown stay, nothing is told.
+    EXPECT_TRUE(store->files().isSharedWith(shownFiles));
+    EXPECT_TRUE(store->trips().isSharedWith(shownTrips));
+    EXPECT_EQ(filesChanged.count(), 0);
+    EXPECT_EQ(tripsChanged.count(), 0);
+
+    // Files that differ: the scan's list and adventures replace them, no file lost.
+    const LibraryFile added = file(QStringLiteral("2031/Neu/A.JPG"));
+    {
+        std::lock_guard lock(disk.mutex);
+        disk.files.append(added);
+    }
+    store->refresh();
+    settleAll(*store);
+    EXPECT_EQ(store->generation(), 3);
+    EXPECT_EQ(store->files().size(), stored.size() + 1);
+    EXPECT_EQ(store->files().last(), added);
+    EXPECT_EQ(store->trips().size(), 51);
+    EXPECT_TRUE(store->trip(QStringLiteral("2031/Neu")).has_value());
+    EXPECT_EQ(filesChanged.count(), 1);
+    EXPECT_EQ(tripsChanged.count(), 1);
+    EXPECT_EQ(store->trips(), kelvast::TripCatalog::trips(store->files(), store->metadata()));
 }
 
 TEST_F(LibraryStoreTest, OnlyACompleteScanIsWrittenAndOnlyTheSameFolderTextIsRead)

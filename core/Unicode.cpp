@@ -218,6 +218,18 @@ QString caseFold(const QString& text)
     return fromIcu(s);
 }
 
+QString foldCaseAndMarks(const QString& text)
+{
+    const QString decomposed = nfd(caseFold(text));
+    const std::u32string scalars = decomposed.toStdU32String();
+    std::u32string kept;
+    kept.reserve(scalars.size());
+    for (const char32_t scalar : scalars)
+        if (u_charType(UChar32(scalar)) != U_NON_SPACING_MARK)
+            kept.push_back(scalar);
+    return nfc(QString::fromStdU32String(kept));
+}
+
 QString lowercase(const QString& text)
 {
     icu::UnicodeString s(toIcu(text));

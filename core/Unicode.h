@@ -33,6 +33,11 @@ void appendNfkc(const QString& text, QString& out);
 
 /// Full case folding without a locale ("ß" → "ss", "Σ"/"ς" → "σ").
 QString caseFold(const QString& text);
+/// Full case folding without a locale, then the combining marks of the
+/// decomposed form (category Mn) dropped: "Ärger", "ärger" and "ARGER"
+/// fold alike. For comparing texts "ignoring case and accents"; the result
+/// is composed again (NFC).
+QString foldCaseAndMarks(const QString& text);
 /// Lowercase mapping without a locale (full mapping, root rules).
 QString lowercase(const QString& text);
 

@@ -149,6 +149,9 @@ const QHash<QString, QString>& table()
                         "cy='9.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.2 18.2c1.2-2 3-3 5.3-3s4.1 "
                         "1 5.3 3' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M19.5 2.5v6M16.5 "
                         "5.5h6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+        {QStringLiteral("line.3.horizontal.decrease"),
+         QStringLiteral("<path d='M3.5 6.5h17M6.5 12h11M9.5 17.5h5' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
         {QStringLiteral("slider.horizontal.3"),
          QStringLiteral("<path d='M3.5 6h17M3.5 12h17M3.5 18h17' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linecap='round'/><circle cx='15' cy='6' r='2.2' fill='C' stroke='C' stroke-width='1.8'/>"

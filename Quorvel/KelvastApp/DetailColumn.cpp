@@ -11,6 +11,7 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"

@@ -426,9 +426,7 @@ void MainWindowSheets::makeTriggers()
          [model] {
              if (!model || !model->collectionSheet())
                  return QString();
-             const CollectionSheet& shown = *model->collectionSheet();
-             return QString::number(int(shown.which)) + QLatin1Char(':') + shown.collectionID + QLatin1Char(':')
-                 + shown.adding.join(QLatin1Char('\n'));
+             return model->collectionSheet()->id();
          },
          [model](QWidget* window) -> QDialog* {
              const std::optional<CollectionSheet> shown = model ? model->collectionSheet() : std::nullopt;

@@ -26,8 +26,6 @@
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
-#include "Quorvel/MediaGrid/GridZoomViews.h"
-#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostEditor/PostEditorDialog.h"
 #include "Quorvel/PostViews/PostDrag.h"
@@ -590,65 +588,6 @@ MediaPageHeader* addMediaPageHeader(QWidget* page, const QString& title)
 }
 
 } // namespace detail_pendingpages
-
-CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent)
-    : QWidget(parent), m_model(model), m_collection(std::move(collection))
-{
-    // Header, zoom and grid scroll together in the page; the grid pins its
-    // day headers below the page bar.
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(16);
-    auto* top = new QHBoxLayout;
-    m_header = new MediaPageHeader(m_collection.name, {}, this);
-    m_zoomControl = new GridZoomControl(model, this);
-    top->addWidget(m_header, 1);
-    top->addWidget(m_zoomControl, 0, Qt::AlignBottom);
-    column->addLayout(top);
-    m_grid = new MediaGrid(model, {}, true, {}, true, this);
-    column->addWidget(m_grid);
-    column->addStretch();
-    if (model) {
-        // The hits follow everything the rules are evaluated against.
-        connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
-        model->followCollectionFacts(this, [this] { refresh(); });
-    }
-    refresh();
-}
-
-void CollectionPage::refresh()
-{
-    if (m_model)
-        if (const kelvast::SmartCollection* now = m_model->collections().list().collection(m_collection.id))
-            m_collection = *now;
-    m_header->setTitle(m_collection.name);
-    QList<MediaItem> items;
-    if (m_model) {
-        const kelvast::CollectionContext context = m_model->collectionContext();
-        const QList<kelvast::CollectionHit> hits = m_collection.hits(context);
-        // The hits of each adventure become its items, adventure by adventure.
-        QHash<QString, QList<kelvast::RelativePath>> byTrip;
-        QStringList order;
-        for (const kelvast::CollectionHit& hit : hits) {
-            auto found = byTrip.find(hit.tripID);
-            if (found == byTrip.end()) {
-                order.append(hit.tripID);
-                found = byTrip.insert(hit.tripID, {});
-            }
-            found->append(hit.file.path);
-        }
-        for (const QString& tripID : std::as_const(order))
-            for (const kelvast::Trip& trip : context.trips)
-                if (trip.folder == tripID) {
-                    items.append(m_model->mediaItems(byTrip.value(tripID), trip));
-                    break;
-                }
-        m_header->setFacts({detail_pendingpages::recordingsFact(hits.size())});
-    } else {
-        m_header->setFacts({detail_pendingpages::recordingsFact(0)});
-    }
-    m_grid->setItems(items);
-}
 
 ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
     : QWidget(parent), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)

@@ -47,13 +47,11 @@ class OrganizeStandView;
 class DraftInboxView;
 class EditedPairsView;
 class MarkdownPageView;
-class GridZoomControl;
 class HandoffStageView;
 class PublishStageView;
 class PostGridView;
 class QuickChip;
 class RejectStackSection;
-class MediaGrid;
 class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
@@ -248,28 +246,6 @@ private:
     OrganizeResults* m_results = nullptr;
     OrganizeCloudSection* m_cloud = nullptr;
     OrganizeStandView* m_stand = nullptr;
-};
-
-/// Until the collection's own page is built: its header with the name and
-/// the number of recordings its rules match.
-class CollectionPage : public QWidget {
-    Q_OBJECT
-public:
-    CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
-    const kelvast::SmartCollection& collection() const { return m_collection; }
-    MediaPageHeader* header() const { return m_header; }
-    /// The collection's hits, newest first, zoomable.
-    MediaGrid* grid() const { return m_grid; }
-    GridZoomControl* zoomControl() const { return m_zoomControl; }
-
-private:
-    void refresh();
-
-    QPointer<AppModel> m_model;
-    kelvast::SmartCollection m_collection;
-    MediaPageHeader* m_header = nullptr;
-    MediaGrid* m_grid = nullptr;
-    GridZoomControl* m_zoomControl = nullptr;
 };
 
 /// Until the project's own page is built: its header with the name and the

@@ -15,7 +15,7 @@
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/OrganizeStores/IdOrName.h"
-#include "Quorvel/Sidebar/ManualCollectionRows.h"
+#include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -284,7 +284,7 @@ void ToastView::paintEvent(QPaintEvent*)
 
 RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     : QWidget(parent), m_model(model), m_undo(undoStack), m_split(new QSplitter(Qt::Horizontal, this)),
-      m_sidebar(new Sidebar(model, SidebarProviders{&ManualCollectionRows::rows, &ProjectsSidebarSection::rows}, m_split)), m_detail(new DetailColumn(model, std::nullopt, m_split))
+      m_sidebar(new Sidebar(model, SidebarProviders{&CollectionsSidebarSection::rows, &ProjectsSidebarSection::rows}, m_split)), m_detail(new DetailColumn(model, std::nullopt, m_split))
 {
     setObjectName(QStringLiteral("RootView"));
     // The viewer's access button and Quick Look's player come from their page areas.

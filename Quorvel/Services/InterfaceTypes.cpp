@@ -148,6 +148,60 @@ size_t qHash(const ProjectPickerRequest& request, size_t seed) noexcept
     return qHash(request.project, seed);
 }
 
+QUuid CollectionSheet::collection() const
+{
+    return QUuid::fromString(collectionID.trimmed());
+}
+
+QString CollectionSheet::id() const
+{
+    switch (which) {
+    case Case::create:
+        return QStringLiteral("new");
+    case Case::newManual:
+        return QStringLiteral("manual-") + QString::number(adding.size());
+    case Case::edit: {
+        const QUuid uuid = collection();
+        return uuid.isNull() ? collectionID.toUpper() : uuid.toString(QUuid::WithoutBraces).toUpper();
+    }
+    }
+    return {};
+}
+
+bool CollectionSheet::operator==(const CollectionSheet& other) const
+{
+    if (which != other.which)
+        return false;
+    switch (which) {
+    case Case::create:
+        return true;
+    case Case::newManual:
+        return adding == other.adding;
+    case Case::edit:
+        return id() == other.id();
+    }
+    return true;
+}
+
+size_t qHash(const CollectionSheet& sheet, size_t seed) noexcept
+{
+    // The case's number first ("new" 0, "newManual" 1, "edit" 2), then the payload.
+    switch (sheet.which) {
+    case CollectionSheet::Case::create:
+        return ::qHash(0, seed);
+    case CollectionSheet::Case::newManual: {
+        size_t hash = ::qHash(1, seed);
+        hash = ::qHash(sheet.adding.size(), hash);
+        for (const QString& path : sheet.adding)
+            hash = ::qHash(path, hash);
+        return hash;
+    }
+    case CollectionSheet::Case::edit:
+        return ::qHash(sheet.id(), ::qHash(2, seed));
+    }
+    return seed;
+}
+
 QList<SetupSheet> SetupSheet::plainCases()
 {
     return {library(), backup(), oneDrive(), exportFolder(), edits(), account(), deleteAccount(), workTarget(),

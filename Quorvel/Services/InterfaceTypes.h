@@ -54,14 +54,34 @@ struct FolderPrompt {
 
 /// The collection sheet that is open: a new collection, editing the one with
 /// `collectionID`, or a new manual collection of the items in `adding`.
+/// Only the payload of its own case counts: `collectionID` for "edit",
+/// `adding` for "newManual".
 struct CollectionSheet {
     enum class Case { create, edit, newManual };
     Case which = Case::create;
+    /// "edit": the collection's UUID as text (any letter case, braces or not).
     QString collectionID;
+    /// "newManual": the library path texts to put into the new collection.
     QStringList adding;
 
-    bool operator==(const CollectionSheet&) const = default;
+    static CollectionSheet create() { return {}; }
+    static CollectionSheet edit(const QUuid& collection)
+    {
+        return {Case::edit, collection.toString(QUuid::WithoutBraces), {}};
+    }
+    static CollectionSheet newManual(const QStringList& paths) { return {Case::newManual, {}, paths}; }
+
+    /// The collection `collectionID` names; null when it names none.
+    QUuid collection() const;
+    /// Whether a presented sheet is replaced: "new", "manual-<number of
+    /// paths>" (two lists of one length share it), or the edited
+    /// collection's UUID in upper case.
+    QString id() const;
+
+    /// The same case and the same payload of that case (the paths in order).
+    bool operator==(const CollectionSheet& other) const;
 };
+size_t qHash(const CollectionSheet& sheet, size_t seed = 0) noexcept;
 
 /// The setup sheet that is open: one case, with the payload of the cases
 /// that carry one (the drive of "useAsBackup", the provider and iCloud flag

@@ -11,7 +11,9 @@
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
+#include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "core/GermanFormat.h"
@@ -197,7 +199,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(Palette::inkMuted());
         painter->drawText(QRectF(row.left() + leading, row.top(), row.width() - 2 * leading - 14, row.height()),
                           Qt::AlignVCenter | Qt::AlignLeft, title);
-        if (kind == Kind::section)
+        if (kind == Kind::section
+            || index.data(SidebarModel::GroupRole).toString() == CollectionsSidebarSection::blockID)
             Symbols::paint(*painter, QRectF(right - 10, row.center().y() - 5, 10, 10),
                            expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                            Palette::inkMuted());
@@ -594,6 +597,8 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
     // The projects block opens and closes with its setting.
     connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
             [this](const QString& key) {
+                if (key == CollectionsSidebarSection::openKey)
+                    applyExpansion();
                 if (key != ProjectsSidebarSection::openKey)
                     return;
                 applyExpansion();
@@ -604,9 +609,11 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
             [this](const QModelIndex& current) { picked(current); });
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {
         const SidebarRow* row = m_rows->row(index);
-        if (row && row->kind == SidebarRow::Kind::section)
+        if (row && (row->kind == SidebarRow::Kind::section || CollectionsSidebarSection::isHeader(*row)))
             m_list->setExpanded(index, !m_list->isExpanded(index));
     });
+    if (CollectionsSidebarSection* section = collectionsSection())
+        connect(section, &CollectionsSidebarSection::deletingChanged, this, &Sidebar::followCollectionRemoval);
     connect(m_list, &QTreeView::expanded, this, [this](const QModelIndex& index) { expansionChanged(index, true); });
     connect(m_list, &QTreeView::collapsed, this, [this](const QModelIndex& index) { expansionChanged(index, false); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -640,6 +647,8 @@ void Sidebar::expansionChanged(const QModelIndex& index, bool open)
         return;
     if (ProjectsSidebarSection::isHeader(*row))
         ProjectsSidebarSection::setOpen(open);
+    else if (CollectionsSidebarSection::isHeader(*row))
+        CollectionsSidebarSection::setOpen(open);
     else if (row->kind == SidebarRow::Kind::section)
         m_model->library().setCollapsed(!open, row->groupID);
 }
@@ -679,6 +688,8 @@ void Sidebar::applyExpansion()
             m_list->setExpanded(index, !arrangement.isCollapsed(row->groupID));
         else if (ProjectsSidebarSection::isHeader(*row))
             m_list->setExpanded(index, ProjectsSidebarSection::isOpen());
+        else if (CollectionsSidebarSection::isHeader(*row))
+            m_list->setExpanded(index, CollectionsSidebarSection::isOpen());
         else if (row->kind == SidebarRow::Kind::block)
             m_list->setExpanded(index, true);
     }
@@ -701,6 +712,21 @@ void Sidebar::placeIndexWidgets()
                 connect(button, &QAbstractButton::clicked, this, [this] {
                     if (m_model)
                         ProjectsSidebarSection::promptNewProject(*m_model);
+                });
+                m_list->setIndexWidget(inside, button);
+            }
+        }
+        if (CollectionsSidebarSection::isHeader(*row)) {
+            for (int child = 0; child < int(row->children.size()); ++child) {
+                const QModelIndex inside = m_rows->index(child, 0, index);
+                if (!CollectionsSidebarSection::isCreateButton(row->children[child]) || m_list->indexWidget(inside))
+                    continue;
+                auto* button = new RowButton(row->children[child].title, row->children[child].symbol, nullptr,
+                                             Palette::inkMuted());
+                button->setObjectName(QStringLiteral("CreateCollectionButton"));
+                connect(button, &QAbstractButton::clicked, this, [this] {
+                    if (CollectionsSidebarSection* section = collectionsSection())
+                        section->createCollection();
                 });
                 m_list->setIndexWidget(inside, button);
             }
@@ -877,6 +903,23 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         ProjectActions::fill(*menu, m_model, *project);
         return menu;
     }
+    if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*row)) {
+        auto* menu = new QMenu(this);
+        const QPointer<CollectionsSidebarSection> section = collectionsSection();
+        const QUuid id = *collection;
+        menu->addAction(CollectionsSidebarSection::editTitle, menu, [section, id] {
+            if (section)
+                section->editRules(id);
+        });
+        menu->addSeparator();
+        menu->addAction(CollectionsSidebarSection::removeTitle, menu, [this, section, id] {
+            // The collection as it is now (a rename may have come after the menu was made).
+            if (section && m_model)
+                if (const kelvast::SmartCollection* now = m_model->collections().list().collection(id))
+                    section->askToRemove(*now);
+        });
+        return menu;
+    }
     if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*row)) {
         auto* menu = new QMenu(this);
         ManualCollectionRows::addMenuEntries(*menu, m_model, *folder, [this](const kelvast::LogicalFolder& shown) {
@@ -1049,6 +1092,54 @@ void Sidebar::askRemove(const kelvast::TripGroup& asked)
             m_model->deleteGroup(group->id, {}, QStringLiteral("Gruppe löschen"));
     });
     m_removeDialog = box;
+    box->open();
+}
+
+QMessageBox* Sidebar::collectionRemoval() const
+{
+    return m_collectionRemoval;
+}
+
+CollectionsSidebarSection* Sidebar::collectionsSection() const
+{
+    return m_rows->collectionsSection();
+}
+
+void Sidebar::followCollectionRemoval()
+{
+    CollectionsSidebarSection* section = collectionsSection();
+    if (!section)
+        return;
+    // An open confirmation goes quietly: it no longer speaks for `deleting`.
+    if (m_collectionRemoval) {
+        QObject::disconnect(m_collectionRemoval, nullptr, this, nullptr);
+        m_collectionRemoval->close();
+    }
+    if (!section->isConfirmingRemoval())
+        return;
+    auto* box = new QMessageBox(window());
+    box->setObjectName(QStringLiteral("CollectionRemoveConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    const QString title = CollectionsSidebarSection::removalTitle(section->deleting()->name);
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(CollectionsSidebarSection::removalMessage);
+    QPushButton* remove = box->addButton(CollectionsSidebarSection::removalAction, QMessageBox::DestructiveRole);
+    box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
+    const QPointer<CollectionsSidebarSection> guarded(section);
+    connect(box, &QMessageBox::finished, this, [box, remove, guarded] {
+        if (!guarded)
+            return;
+        // Any other way out lets the collection go without removing it.
+        if (box->clickedButton() == remove)
+            guarded->remove();
+        else
+            guarded->setConfirmingRemoval(false);
+    });
+    m_collectionRemoval = box;
     box->open();
 }
 

@@ -33,6 +33,7 @@ namespace quorvel {
 
 class AppModel;
 class DeleteFolderDialog;
+class CollectionsSidebarSection;
 class ProjectsSidebarHeader;
 class SidebarSelectionStyle;
 
@@ -186,6 +187,12 @@ public:
     /// The removal confirmation of a manual collection (a row's context menu).
     DeleteFolderDialog* folderRemoval() const { return m_folderRemoval; }
 
+    /// The removal confirmation of a rule-based collection, while
+    /// `CollectionsSidebarSection::deleting` holds one.
+    QMessageBox* collectionRemoval() const;
+    /// The section of the collections block (counts, removal); none without one.
+    CollectionsSidebarSection* collectionsSection() const;
+
     /// The header of the projects block, while the profile shows it.
     ProjectsSidebarHeader* projectsHeader() const;
     /// Folds or unfolds a project's subprojects, as its chevron does; the
@@ -204,6 +211,8 @@ private:
     void placeIndexWidgets();
     void showPrompt();
     void closePrompt();
+    /// Opens or closes the collection removal confirmation with the section's `deleting`.
+    void followCollectionRemoval();
 
     QPointer<AppModel> m_model;
     SidebarModel* m_rows;
@@ -219,6 +228,7 @@ private:
     QPointer<QLineEdit> m_promptField;
     QPointer<QAbstractButton> m_promptConfirm;
     QPointer<QMessageBox> m_removeDialog;
+    QPointer<QMessageBox> m_collectionRemoval;
     DeleteFolderDialog* m_folderRemoval = nullptr;
     QVariantAnimation* m_chevronTurn = nullptr;
     QUuid m_turningProject;

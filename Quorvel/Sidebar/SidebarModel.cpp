@@ -1,7 +1,9 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
@@ -139,6 +141,18 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         // What the adventure rows show.
         connect(model, &AppModel::comparisonFinished, this, &SidebarModel::forgetTripValues);
         connect(&model->protection(), &Protection::copiesChanged, this, &SidebarModel::forgetTripValues);
+        // The rule-based collections: names and order from the store, counts
+        // from the section, row by row.
+        if (m_providers.collections) {
+            connect(&model->collections(), &CollectionStore::listChanged, this, &SidebarModel::scheduleRebuild);
+            m_collectionsSection = new CollectionsSidebarSection(model, this);
+            connect(m_collectionsSection, &CollectionsSidebarSection::countsChanged, this,
+                    [this](const QList<QUuid>& changed) {
+                        for (const QUuid& id : changed)
+                            if (const QModelIndex at = indexOf(SidebarSelection::collection(id)); at.isValid())
+                                emit dataChanged(at, at, {CountRole});
+                    });
+        }
         // The projects block: the tree, names and counts, and the folding.
         if (m_providers.projects) {
             connect(&model->projects(), &ProjectStore::listChanged, this, &SidebarModel::scheduleRebuild);
@@ -476,6 +490,9 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
                 + groupHelp(shown->groupID);
         if (shown->kind == Kind::brands)
             return brandsHelp();
+        if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
+            if (const kelvast::SmartCollection* found = m_model->collections().list().collection(*collection))
+                return found->summary();
         return {};
     case Qt::AccessibleDescriptionRole:
         // What the chevron of a tree row does now.
@@ -501,6 +518,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
             return ManualCollectionRows::count(*m_model, *folder);
         if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*shown))
             return ProjectsSidebarSection::count(*m_model, *project);
+        if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
+            return m_collectionsSection ? m_collectionsSection->count(*collection) : 0;
         if (shown->kind == Kind::organize)
             return m_model->organizeWatcher().openSteps();
         if (shown->kind == Kind::assignments) {

@@ -30,6 +30,7 @@
 namespace quorvel {
 
 class AppModel;
+class CollectionsSidebarSection;
 
 /// One row of the sidebar.
 struct SidebarRow {
@@ -81,6 +82,8 @@ bool sameRows(const QList<SidebarRow>& a, const QList<SidebarRow>& b);
 struct SidebarProviders {
     /// The collections block (rows tagged `collection` and `folder`).
     std::function<QList<SidebarRow>(AppModel&)> collections;
+    /// (With a collections block the model keeps a `CollectionsSidebarSection`
+    /// for the counts of the rule-based rows.)
     /// The projects block (rows tagged `project`).
     std::function<QList<SidebarRow>(AppModel&)> projects;
 };
@@ -141,6 +144,10 @@ public:
     QModelIndex sectionIndex(const QString& groupID) const;
     const SidebarRow* row(const QModelIndex& index) const;
 
+    /// The counts, removal and facts reading of the collections block;
+    /// none without a collections provider.
+    CollectionsSidebarSection* collectionsSection() const { return m_collectionsSection; }
+
     /// The manual collection whose row a drag hovers over; its row shows
     /// the drop symbol meanwhile.
     const std::optional<QUuid>& dropTarget() const { return m_dropTarget; }
@@ -195,6 +202,7 @@ private:
 
     QPointer<AppModel> m_model;
     SidebarProviders m_providers;
+    CollectionsSidebarSection* m_collectionsSection = nullptr;
     QList<SidebarRow> m_rows;
     int m_builds = 0;
     bool m_rebuildScheduled = false;

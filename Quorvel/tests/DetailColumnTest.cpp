@@ -3,6 +3,7 @@
 
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/KelvastApp/MainWindow.h"

@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
@@ -567,8 +568,9 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
     const kelvast::SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alle Videos"), {}};
     CollectionPage collectionPage(&model, collection);
     EXPECT_EQ(collectionPage.header()->title(), QStringLiteral("Alle Videos"));
+    // No hit: only the rules, which the name does not say.
     ASSERT_EQ(collectionPage.header()->facts().size(), 1);
-    EXPECT_EQ(collectionPage.header()->facts().first().text, QStringLiteral("0 Aufnahmen"));
+    EXPECT_EQ(collectionPage.header()->facts().first().text, QStringLiteral("alle Aufnahmen"));
 
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt,
                                            {}, std::nullopt);

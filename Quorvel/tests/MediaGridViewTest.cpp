@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
@@ -801,7 +802,8 @@ TEST_F(MediaGridCollectionPageTest, ChoosingASmartCollectionShowsItsHitsInTheGri
     MediaGrid* grid = pages.first()->grid();
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->isVisible());
-    EXPECT_TRUE(grid->isZoomable());
+    // The collection's grid is not among the window's zoomable grids.
+    EXPECT_FALSE(grid->isZoomable());
     QStringList ids = idsOf(grid->ordered());
     ids.sort();
     QStringList expected;
@@ -810,8 +812,7 @@ TEST_F(MediaGridCollectionPageTest, ChoosingASmartCollectionShowsItsHitsInTheGri
     expected.sort();
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(ids.size(), 4);
-    EXPECT_EQ(model->zoomableGrids(), 1);
-    EXPECT_NE(pages.first()->zoomControl(), nullptr);
+    EXPECT_EQ(model->zoomableGrids(), 0);
     saveGrab(&root, QStringLiteral("media-grid-collection-page"));
 }
 

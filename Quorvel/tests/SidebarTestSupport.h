@@ -16,6 +16,7 @@ public:
     using LibraryStore::LibraryStore;
     using LibraryStore::setFolder;
     using LibraryStore::setTrips;
+    using LibraryStore::setGeneration;
 };
 
 class SetTeam : public quorvel::TeamService {

@@ -1,0 +1,282 @@
+#include "Quorvel/CollectionViews/CollectionPage.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/MediaGrid/MediaGrid.h"
+#include "Quorvel/MediaGrid/MediaGridActions.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "core/GermanFormat.h"
+#include "core/Json.h"
+#include "core/Unicode.h"
+
+#include <QLabel>
+#include <QSet>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_collectionpage {
+
+/// FNV-1a over the bytes: the same rules give the same number in every run.
+quint64 stableHash(const QByteArray& bytes)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : bytes) {
+        hash ^= quint8(byte);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+} // namespace detail_collectionpage
+
+using kelvast::CollectionRule;
+
+QList<MediaItem> CollectionPage::mediaItems(const QList<kelvast::CollectionHit>& hits,
+                                            const std::optional<QString>& libraryFolder,
+                                            const std::optional<QHash<kelvast::RelativePath, qint64>>& copies)
+{
+    QList<MediaItem> items;
+    if (!libraryFolder)
+        return items;
+    QString root = *libraryFolder;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    items.reserve(hits.size());
+    for (const kelvast::CollectionHit& hit : hits) {
+        const QString& path = hit.file.path.string();
+        const bool alert = copies && copies->value(hit.file.path, 0) == 1;
+        items.append(MediaItem(path, root + QLatin1Char('/') + path, hit.file.path.name(),
+                               hit.facts.kind == kelvast::MediaKind::video, hit.facts.captured, alert, path));
+    }
+    return items;
+}
+
+QString CollectionPage::photosHelp(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 Foto") : kelvast::GermanFormat::number(count) + QStringLiteral(" Fotos");
+}
+
+QString CollectionPage::videosHelp(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 Video") : kelvast::GermanFormat::number(count) + QStringLiteral(" Videos");
+}
+
+bool CollectionPage::isNamedAfterRules(const QString& name, const QString& summary)
+{
+    return kelvast::unicode::foldCaseAndMarks(name) == kelvast::unicode::foldCaseAndMarks(summary);
+}
+
+QList<PageFact> CollectionPage::facts(const kelvast::SmartCollection& collection,
+                                      const QList<kelvast::CollectionHit>& hits,
+                                      const kelvast::CollectionContext& context)
+{
+    qint64 videos = 0;
+    qint64 inUse = 0;
+    for (const kelvast::CollectionHit& hit : hits) {
+        if (hit.facts.kind == kelvast::MediaKind::video)
+            ++videos;
+        if (context.usage.value(hit.file.path, 0) > 0)
+            ++inUse;
+    }
+    const qint64 photos = hits.size() - videos;
+    const QColor& tint = Palette::inkMuted();
+    QList<PageFact> shown;
+    if (photos >= 1)
+        shown.append({QStringLiteral("photo"), kelvast::GermanFormat::number(photos), photos, tint, photosHelp(photos)});
+    if (videos >= 1)
+        shown.append({QStringLiteral("video"), kelvast::GermanFormat::number(videos), videos, tint, videosHelp(videos)});
+    if (inUse >= 1)
+        shown.append({QStringLiteral("rectangle.3.group"),
+                      kelvast::GermanFormat::number(inUse) + QStringLiteral(" in Aufträgen"), inUse, tint,
+                      QStringLiteral("So viele stecken schon in Aufträgen")});
+    const QString summary = collection.summary();
+    if (!isNamedAfterRules(collection.name, summary))
+        shown.append({QStringLiteral("line.3.horizontal.decrease"), summary, std::nullopt, tint,
+                      QStringLiteral("Regeln: ") + summary});
+    return shown;
+}
+
+QStringList CollectionPage::notes(const kelvast::SmartCollection& collection,
+                                  const kelvast::CollectionContext& context, bool isReadingSizes)
+{
+    QSet<CollectionRule::Field> fields;
+    for (const kelvast::RuleGroup& group : collection.groups)
+        for (const CollectionRule& rule : group.anyOf)
+            fields.insert(rule.field);
+    QStringList lines;
+    if (fields.contains(CollectionRule::Field::singleCopy) && !context.copies)
+        lines.append(copiesNote);
+    if (fields.contains(CollectionRule::Field::orientation) && isReadingSizes)
+        lines.append(readingSizesNote);
+    if (fields.contains(CollectionRule::Field::usedInTask))
+        lines.append(assignmentsNote);
+    if (collection.skippedRules() > 0)
+        lines.append(skippedNote);
+    return lines;
+}
+
+QString CollectionPage::gridIdentity(const kelvast::SmartCollection& collection)
+{
+    kelvast::Json groups = kelvast::Json::array();
+    for (const kelvast::RuleGroup& group : collection.groups)
+        groups.push_back(group.toJson());
+    return kelvast::json::uuidText(collection.id) + QLatin1Char('-')
+        + QString::number(detail_collectionpage::stableHash(kelvast::json::compact(groups)));
+}
+
+CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent)
+    : QWidget(parent), m_model(model), m_collection(std::move(collection))
+{
+    setObjectName(QStringLiteral("CollectionPage"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 20, 24, 24);
+    m_column->setSpacing(24);
+
+    // The header and the note lines under it.
+    auto* top = new QVBoxLayout;
+    top->setSpacing(8);
+    m_header = new MediaPageHeader(m_collection.name, {}, this);
+    top->addWidget(m_header);
+    m_notes = new QVBoxLayout;
+    m_notes->setSpacing(8);
+    top->addLayout(m_notes);
+    m_column->addLayout(top);
+
+    m_changeRules = new SecondaryButton(changeRulesTitle);
+    m_changeRules->setObjectName(QStringLiteral("changeRules"));
+    connect(m_changeRules, &QAbstractButton::clicked, this, &CollectionPage::editRules);
+    m_empty = new EmptyState(emptyTitle, QString(), std::nullopt, m_changeRules, this);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    m_column->addWidget(m_empty);
+    m_column->addStretch();
+
+    m_editRules = new PageBarButton(QStringLiteral("Regeln bearbeiten"));
+    m_editRules->setObjectName(QStringLiteral("regeln"));
+    m_editRules->setAccessibleName(QStringLiteral("Regeln bearbeiten"));
+    m_editRules->setIcon(Symbols::icon(QStringLiteral("slider.horizontal.3"), Palette::inkMuted()));
+    m_editRules->setToolTip(QStringLiteral("Welche Aufnahmen in diese Sammlung kommen"));
+    connect(m_editRules, &QAbstractButton::clicked, this, &CollectionPage::editRules);
+    pageBarItem(this, QStringLiteral("regeln"), m_editRules);
+
+    if (model) {
+        // Everything the hits, facts and notes read.
+        model->followCollectionFacts(this, [this] { refresh(); });
+        connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
+        connect(&model->collections(), &CollectionStore::isReadingSizesChanged, this, &CollectionPage::refresh);
+        connect(&model->library(), &LibraryStore::folderChanged, this, &CollectionPage::refresh);
+    }
+    refresh();
+}
+
+QStringList CollectionPage::noteTexts() const
+{
+    QStringList texts;
+    for (const QLabel* label : m_noteLabels)
+        texts.append(label->text());
+    return texts;
+}
+
+void CollectionPage::editRules()
+{
+    if (m_model)
+        m_model->setCollectionSheet(CollectionSheet::edit(m_collection.id));
+}
+
+void CollectionPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_neededDimensions = m_collection.needsDimensions();
+    m_neededDurations = m_collection.needsDurations();
+    readFacts(*m_neededDimensions, *m_neededDurations);
+}
+
+void CollectionPage::readFacts(bool sizes, bool durations)
+{
+    if (!m_model)
+        return;
+    const LibraryStore& library = m_model->library();
+    if (sizes)
+        m_model->collections().readPixelSizes(library.folder(), library.files(), library.generation(), true);
+    if (durations)
+        m_model->collections().readDurations(library.folder(), library.files(), library.generation(), true);
+}
+
+void CollectionPage::refresh()
+{
+    if (m_model)
+        if (const kelvast::SmartCollection* now = m_model->collections().list().collection(m_collection.id))
+            m_collection = *now;
+
+    // The reads follow the rules while the page is shown.
+    if (m_neededDimensions && isVisible()) {
+        const bool dimensions = m_collection.needsDimensions();
+        const bool durations = m_collection.needsDurations();
+        const bool startSizes = dimensions && dimensions != *m_neededDimensions;
+        const bool startDurations = durations && durations != *m_neededDurations;
+        m_neededDimensions = dimensions;
+        m_neededDurations = durations;
+        readFacts(startSizes, startDurations);
+    }
+
+    const kelvast::CollectionContext context = m_model ? m_model->collectionContext() : kelvast::CollectionContext();
+    const QList<kelvast::CollectionHit> hits = m_collection.hits(context);
+    QList<MediaItem> items =
+        m_model ? mediaItems(hits, m_model->library().folder(), context.copies) : QList<MediaItem>();
+
+    m_header->setTitle(m_collection.name);
+    m_header->setFacts(facts(m_collection, hits, context));
+    showNotes(notes(m_collection, context, m_model && m_model->collections().isReadingSizes()));
+
+    // A change of the rules makes the grid anew; other changes update it in place.
+    const QString identity = gridIdentity(m_collection);
+    if (m_grid && (identity != m_gridIdentity || items.isEmpty())) {
+        m_grid->hide();
+        m_grid->deleteLater();
+        m_grid = nullptr;
+        m_items.clear();
+    }
+    if (!items.isEmpty() && !m_grid) {
+        MediaGridActions actions;
+        actions.removeTitle = removeTitle;
+        m_grid = new MediaGrid(m_model, items, true, actions, false, this);
+        m_grid->setObjectName(QStringLiteral("grid"));
+        m_column->insertWidget(m_column->indexOf(m_empty), m_grid);
+        m_gridIdentity = identity;
+    } else if (m_grid && items != m_items) {
+        m_grid->setItems(items);
+    }
+    if (!m_grid)
+        m_gridIdentity.clear();
+    m_empty->setVisible(items.isEmpty());
+    m_items = std::move(items);
+}
+
+void CollectionPage::showNotes(const QStringList& notes)
+{
+    if (notes == noteTexts())
+        return;
+    for (QLabel* label : std::as_const(m_noteLabels)) {
+        label->hide();
+        label->deleteLater();
+    }
+    m_noteLabels.clear();
+    for (const QString& note : notes) {
+        QLabel* label = makeLabel(note, Font::text(12), Palette::inkMuted(), this);
+        label->setObjectName(QStringLiteral("note"));
+        label->setWordWrap(true);
+        m_notes->addWidget(label);
+        m_noteLabels.append(label);
+    }
+}
+
+} // namespace quorvel

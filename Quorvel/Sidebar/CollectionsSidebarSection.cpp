@@ -1,0 +1,269 @@
+#include "Quorvel/Sidebar/CollectionsSidebarSection.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/Sidebar/ManualCollectionRows.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel {
+
+namespace detail_collectionssidebarsection {
+
+const kelvast::platform::DefaultsKeys::Registration registration({CollectionsSidebarSection::openKey});
+
+} // namespace detail_collectionssidebarsection
+
+using kelvast::platform::Defaults;
+
+bool CollectionsSidebarSection::isOpen()
+{
+    return Defaults::standard().boolean(openKey).value_or(false);
+}
+
+void CollectionsSidebarSection::setOpen(bool open)
+{
+    if (Defaults::standard().boolean(openKey) != open)
+        Defaults::standard().setBool(openKey, open);
+}
+
+QList<SidebarRow> CollectionsSidebarSection::rows(AppModel& model)
+{
+    SidebarRow block;
+    block.kind = SidebarRow::Kind::block;
+    block.title = title;
+    block.groupID = blockID;
+    // The manual collections first, as their own rows.
+    for (const SidebarRow& manual : ManualCollectionRows::rows(model))
+        for (SidebarRow child : manual.children) {
+            child.groupID = blockID;
+            block.children.append(std::move(child));
+        }
+    // Then the rule-based ones, in stored order.
+    for (const kelvast::SmartCollection& collection : model.collections().list().collections) {
+        SidebarRow row;
+        row.kind = SidebarRow::Kind::item;
+        row.title = collection.name;
+        row.symbol = symbol;
+        row.tag = SidebarSelection::collection(collection.id);
+        row.groupID = blockID;
+        block.children.append(std::move(row));
+    }
+    if (block.children.isEmpty()) {
+        SidebarRow create;
+        create.kind = SidebarRow::Kind::action;
+        create.title = createTitle;
+        create.symbol = QStringLiteral("plus");
+        create.groupID = blockID;
+        block.children.append(std::move(create));
+    }
+    return {block};
+}
+
+std::optional<QUuid> CollectionsSidebarSection::collectionOf(const SidebarRow& row)
+{
+    if (row.kind != SidebarRow::Kind::item || !row.tag || row.tag->which != SidebarSelection::Case::collection)
+        return std::nullopt;
+    return row.tag->id;
+}
+
+bool CollectionsSidebarSection::isHeader(const SidebarRow& row)
+{
+    return row.kind == SidebarRow::Kind::block && row.groupID == blockID;
+}
+
+bool CollectionsSidebarSection::isCreateButton(const SidebarRow& row)
+{
+    return row.kind == SidebarRow::Kind::action && row.groupID == blockID;
+}
+
+QString CollectionsSidebarSection::removalTitle(const QString& name)
+{
+    return QStringLiteral("„") + name + QStringLiteral("“ entfernen?");
+}
+
+void CollectionsSidebarSection::readLibraryFacts(AppModel& model)
+{
+    const LibraryStore& library = model.library();
+    model.collections().readPixelSizes(library.folder(), library.files(), library.generation(), false);
+    model.collections().readDurations(library.folder(), library.files(), library.generation(), false);
+}
+
+CollectionsSidebarSection::CollectionsSidebarSection(AppModel* model, QObject* parent)
+    : QObject(parent), m_model(model), m_stop(std::make_shared<std::atomic_bool>(false))
+{
+    // One thread: a newer pass waits for the stopped older one, which ends
+    // at its next collection.
+    m_pool.setMaxThreadCount(1);
+    if (!model)
+        return;
+    connect(&model->library(), &LibraryStore::generationChanged, this, [this] {
+        if (m_model)
+            readLibraryFacts(*m_model);
+    });
+    readLibraryFacts(*model);
+    // Everything the counts read: the facts of the context and the rules.
+    model->followCollectionFacts(this, [this] { requestCounts(); });
+    connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionsSidebarSection::scheduleCounts);
+    requestCounts();
+}
+
+CollectionsSidebarSection::~CollectionsSidebarSection()
+{
+    m_stop->store(true);
+    m_pool.waitForDone();
+}
+
+void CollectionsSidebarSection::createCollection()
+{
+    if (m_model)
+        m_model->setCollectionSheet(CollectionSheet::create());
+}
+
+void CollectionsSidebarSection::editRules(const QUuid& collection)
+{
+    if (m_model)
+        m_model->setCollectionSheet(CollectionSheet::edit(collection));
+}
+
+void CollectionsSidebarSection::askToRemove(const kelvast::SmartCollection& collection)
+{
+    m_deleting = collection;
+    emit deletingChanged();
+}
+
+void CollectionsSidebarSection::remove()
+{
+    if (m_deleting && m_model)
+        m_model->collections().remove(m_deleting->id);
+    if (!m_deleting)
+        return;
+    m_deleting.reset();
+    emit deletingChanged();
+}
+
+void CollectionsSidebarSection::setConfirmingRemoval(bool confirming)
+{
+    if (confirming || !m_deleting)
+        return;
+    m_deleting.reset();
+    emit deletingChanged();
+}
+
+QHash<QUuid, int> CollectionsSidebarSection::evaluate(const QList<kelvast::SmartCollection>& collections,
+                                                      const kelvast::CollectionContext& context,
+                                                      const std::atomic_bool* stop)
+{
+    QHash<QUuid, int> counts;
+    counts.reserve(collections.size());
+    for (const kelvast::SmartCollection& collection : collections) {
+        if (stop && stop->load())
+            return {};
+        counts.insert(collection.id, collection.count(context));
+    }
+    return counts;
+}
+
+void CollectionsSidebarSection::scheduleCounts()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scheduled = false;
+            requestCounts();
+        },
+        Qt::QueuedConnection);
+}
+
+void CollectionsSidebarSection::noteStall(const QElapsedTimer& timer)
+{
+    m_longestStallNanoseconds = std::max(m_longestStallNanoseconds, timer.nsecsElapsed());
+}
+
+void CollectionsSidebarSection::requestCounts()
+{
+    if (!m_model)
+        return;
+    if (m_running) {
+        // The newest request wins: the older pass stops, this one follows.
+        m_stop->store(true);
+        m_pending = true;
+        return;
+    }
+    m_pending = false;
+    QElapsedTimer gui;
+    gui.start();
+    QList<kelvast::SmartCollection> collections = m_model->collections().list().collections;
+    if (collections.isEmpty()) {
+        apply({}, 0, 0);
+        noteStall(gui);
+        return;
+    }
+    kelvast::CollectionContext context = m_model->collectionContext();
+    const qint64 work = qint64(context.candidates.size()) * collections.size();
+    const bool fitsAFrame = m_inlineBudget > 0
+        && (m_nanosecondsPerCheck > 0 ? work * m_nanosecondsPerCheck < double(m_inlineBudget) : work <= inlineWork);
+    if (fitsAFrame) {
+        QElapsedTimer pass;
+        pass.start();
+        const QHash<QUuid, int> counts = evaluate(collections, context);
+        apply(counts, pass.nsecsElapsed(), work);
+        noteStall(gui);
+        return;
+    }
+    m_running = true;
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    const std::shared_ptr<std::atomic_bool> stop = m_stop;
+    m_pool.start([this, stop, work, collections = std::move(collections), context = std::move(context)] {
+        QElapsedTimer pass;
+        pass.start();
+        QHash<QUuid, int> counts = evaluate(collections, context, stop.get());
+        const qint64 nanoseconds = pass.nsecsElapsed();
+        const bool stopped = stop->load();
+        // The section waits for this work in its destructor, so it is there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, counts = std::move(counts), nanoseconds, work, stopped] {
+                QElapsedTimer gui;
+                gui.start();
+                m_running = false;
+                if (!stopped && !m_pending)
+                    apply(counts, nanoseconds, work);
+                noteStall(gui);
+                if (m_pending)
+                    requestCounts();
+            },
+            Qt::QueuedConnection);
+    });
+    noteStall(gui);
+}
+
+void CollectionsSidebarSection::apply(const QHash<QUuid, int>& counts, qint64 nanoseconds, qint64 work)
+{
+    ++m_passes;
+    if (work > 0) {
+        m_lastPassNanoseconds = nanoseconds;
+        m_nanosecondsPerCheck = double(nanoseconds) / double(work);
+    }
+    QList<QUuid> changed;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (!m_counts.contains(it.key()) || m_counts.value(it.key()) != it.value())
+            changed.append(it.key());
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        if (!counts.contains(it.key()))
+            changed.append(it.key());
+    m_counts = counts;
+    if (!changed.isEmpty())
+        emit countsChanged(changed);
+}
+
+} // namespace quorvel

@@ -23,7 +23,7 @@ constexpr qint64 maxYear = 200'000;
 
 icu::UnicodeString toIcu(const QString& text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text)

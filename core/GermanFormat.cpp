@@ -29,7 +29,7 @@ namespace detail_germanformat {
 
 icu::UnicodeString toIcu(const QString& text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text)

@@ -36,7 +36,7 @@ template <typename Unit> bool isNormalUnits(const Unit* text, qsizetype size)
 // "." pieces; a leading "/", nothing left, a ".." piece or a NUL rejects.
 std::optional<QString> normalise(const QString& text)
 {
-    if (isNormalUnits(reinterpret_cast<const char16_t*>(text.utf16()), text.size()))
+    if (isNormalUnits(reinterpret_cast<const char16_t*>(text.constData()), text.size()))
         return text;
     if (text.startsWith(QLatin1Char('/')) || text.contains(QChar(u'\0')))
         return std::nullopt;

@@ -22,7 +22,7 @@ namespace detail_unicode {
 
 icu::UnicodeString toIcu(const QString& text)
 {
-    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    return icu::UnicodeString(false, reinterpret_cast<const UChar*>(text.constData()), int32_t(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text)
@@ -65,7 +65,7 @@ void appendNormalized(const icu::Normalizer2* normalizer, const QString& text, Q
     }
     // ICU's C handle is its C++ normaliser.
     const auto* c = reinterpret_cast<const UNormalizer2*>(normalizer);
-    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    const UChar* source = reinterpret_cast<const UChar*>(text.constData());
     qsizetype room = text.size() + text.size() / 4 + 16;
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.resize(start + room);
@@ -565,7 +565,7 @@ namespace detail_unicode {
 // rest is the very same UTF-16 (a lone surrogate stays what it is).
 template <typename F> QString trimmedBy(const QString& text, F trim)
 {
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype begin = 0;
     while (begin < size) {

@@ -124,7 +124,7 @@ Placement byContent(const OrganizeFolder& folder, const std::optional<int>& year
 bool mentionsPreset(const QString& text)
 {
     static constexpr char16_t word[] = u"preset";
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0, last = text.size() - 6; i <= last; ++i) {
         // `| 0x20` folds exactly the upper-case ASCII letter onto its lower case.
         qsizetype k = 0;

@@ -73,7 +73,7 @@ constexpr std::uint32_t none = 0xFFFFFFFFu;
 // reaches across a "/".
 QString nameKey(const QString& text)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i)
         if (p[i] >= 0x80)

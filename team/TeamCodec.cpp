@@ -95,7 +95,7 @@ Json encodeDate(const QDateTime& date)
 std::optional<QDateTime> dateFromText(const QString& text)
 {
     using namespace detail_team_codec;
-    const FixedForm fixed = readFixedForm(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+    const FixedForm fixed = readFixedForm(reinterpret_cast<const char16_t*>(text.constData()), text.size());
     if (!fixed.shape)
         return otherIsoForm(text);
     if (!fixed.msecs)

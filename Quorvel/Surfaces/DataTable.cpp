@@ -21,7 +21,7 @@ namespace quorvel {
 namespace detail_datatable {
 QString upperGerman(const QString& text)
 {
-    icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+    icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.constData()), int32_t(text.size()));
     s.toUpper(kelvast::GermanFormat::locale());
     return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
 }

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QSet>
 #include <QLocale>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextLayout>
@@ -106,6 +108,28 @@ QFont::Weight drawnWeight(const TextStyle& style)
     return style.weight;
 }
 
+namespace detail_glancestyle {
+
+// The styles the font database has shown for a family. Fonts are only
+// ever added, so a style once seen stays; a style not seen is asked of the
+// database again, as a font may have been registered since. Views are drawn
+// on the GUI thread only, the lock keeps a stray caller safe.
+bool hasStyle(const QString& family, const QString& styleName)
+{
+    static QMutex lock;
+    static QSet<QString> seen;
+    const QString key = family + QLatin1Char('\n') + styleName;
+    const QMutexLocker locked(&lock);
+    if (seen.contains(key))
+        return true;
+    const QStringList styles = QFontDatabase::styles(family);
+    for (const QString& each : styles)
+        seen.insert(family + QLatin1Char('\n') + each);
+    return styles.contains(styleName);
+}
+
+} // namespace detail_glancestyle
+
 QFont font(const TextStyle& style, double scale)
 {
     const QString name = style.figures ? figuresFamily() : family();
@@ -115,7 +139,7 @@ QFont font(const TextStyle& style, double scale)
     // The static files carry the weight in their style name; pick the file by
     // it so no synthetic bold is added. The figures font has one weight.
     const QString styleName = detail_glancestyle::styleNameFor(weight);
-    if (QFontDatabase::styles(name).contains(styleName))
+    if (detail_glancestyle::hasStyle(name, styleName))
         font.setStyleName(styleName);
     font.setWeight(weight);
     if (style.spacing != 0)
@@ -306,16 +330,23 @@ QImage paintPicture(const QSize& size, const std::function<void(QPainter&)>& pai
     return image;
 }
 
+void GlanceTile::paintPictureOnce() const
+{
+    if (!m_picture.isNull() && m_picture.size() == size())
+        return;
+    m_picture = paintPicture(size(), [this](QPainter& painter) { m_pictureTexts = paintInto(painter); });
+}
+
 QImage GlanceTile::render() const
 {
-    return paintPicture(size(), [this](QPainter& painter) { paintInto(painter); });
+    paintPictureOnce();
+    return m_picture;
 }
 
 QList<DrawnText> GlanceTile::drawnTexts() const
 {
-    QList<DrawnText> texts;
-    paintPicture(size(), [&](QPainter& painter) { texts = paintInto(painter); });
-    return texts;
+    paintPictureOnce();
+    return m_pictureTexts;
 }
 
 QStringList GlanceTile::drawnStrings() const

@@ -161,7 +161,9 @@ public:
     const RenderingMode& renderingMode() const { return m_mode; }
     QSize sizeHint() const override;
 
-    /// Paints the view at its current size into a picture.
+    /// The view painted at its current size. A view never changes once
+    /// built, so the picture painted at a size (for its accessible name,
+    /// say) is kept and handed out again until the size changes.
     QImage render() const;
     /// Every text the view draws at its current size.
     QList<DrawnText> drawnTexts() const;
@@ -177,9 +179,13 @@ protected:
 
 private:
     QList<DrawnText> paintInto(QPainter& painter) const;
+    /// Paints the picture and its texts unless they are at the current size.
+    void paintPictureOnce() const;
 
     WidgetFamily m_family;
     RenderingMode m_mode;
+    mutable QImage m_picture;
+    mutable QList<DrawnText> m_pictureTexts;
 };
 
 /// A tile drawn from a loaded snapshot, at the timeline entry's moment, in

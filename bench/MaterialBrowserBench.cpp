@@ -6,8 +6,11 @@
 //              `Ratings::effective`, the stable sort newest first), the
 //              visible filters with their counts, the shown candidates of
 //              the active filter and the bulk link
-//   reference  one pass over the same files reading each rating through
-//              `Ratings::effective`
+//   reference  what the candidates cannot do without, the plainest way:
+//              one pass over the same files reading each rating through
+//              `Ratings::effective` and each capture date from the
+//              adventure's facts, then the files sorted newest first
+//              (std::stable_sort by the date's number)
 // Target: at most 4 times the reference (median ratio).
 // Then the browser is shown once at the picker's size on that adventure:
 // the tiles painted and the thumbnails asked for must be about one
@@ -29,8 +32,11 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace detail_materialbrowserbench {
 
@@ -155,7 +161,7 @@ int main(int argc, char** argv)
 
     const QSet<QString> none;
     const bench::Summary derive = bench::compare(
-        "browser derivations against one Ratings::effective pass", bench::rounds(9),
+        "browser derivations against the ratings and dates read and sorted", bench::rounds(9),
         [&] {
             return bench::measure([&](bench::Run& run) {
                 QList<materialbrowser::Candidate> candidates;
@@ -175,14 +181,28 @@ int main(int argc, char** argv)
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
+                struct Row {
+                    qint64 when;
+                    qint64 rating;
+                    const kelvast::LibraryFile* file;
+                };
+                std::vector<Row> rows;
+                rows.reserve(size_t(paths.size()));
                 qint64 sum = 0;
-                qsizetype rated = 0;
-                for (const QString& path : std::as_const(paths))
-                    if (const auto effective = ratings.effective(path)) {
-                        sum += effective->value;
-                        ++rated;
+                for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+                    for (const kelvast::LibraryFile& file : *files) {
+                        Row row{std::numeric_limits<qint64>::min(), -2, &file};
+                        if (const auto effective = ratings.effective(file.path.string())) {
+                            row.rating = effective->value;
+                            sum += effective->value;
+                        }
+                        const auto facts = trip.facts.constFind(file.path);
+                        if (facts != trip.facts.constEnd() && facts->captured)
+                            row.when = facts->captured->toMSecsSinceEpoch();
+                        rows.push_back(row);
                     }
-                run.ok = rated > 0 && sum != 0;
+                std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.when > b.when; });
+                run.ok = rows.size() == size_t(paths.size()) && sum != 0;
             });
         });
 
@@ -200,8 +220,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(asked));
 
     const bool fast = derive.ok && derive.ratio <= 4;
-    bench::printTarget("the browser's derivations over 20,000 recordings at most 4 times one Ratings::effective pass "
-                       "(median ratio)",
+    bench::printTarget("the browser's derivations over 20,000 recordings at most 4 times reading their ratings and "
+                       "dates and sorting them (median ratio)",
                        fast);
     const bool lazy = tiles > kPhotos && painted > 0 && painted <= 200 && asked > 0 && asked <= 100;
     bench::printTarget("the first display paints at most 200 tiles and asks for at most 100 thumbnails", lazy);

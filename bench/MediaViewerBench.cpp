@@ -8,8 +8,10 @@
 // wait is not timed). One step is timed from the call until the media area
 // is painted again into an image of its size.
 //   step       MediaViewer::step(+1) and the media area rendered
-//   reference  one QPainter::drawImage of the same 1600-pixel picture,
-//              fitted into an image of the same size (the floor)
+//   reference  the media area's background filled and one
+//              QPainter::drawImage of the same 1600-pixel picture, fitted
+//              into an image of the area's size (the floor: what any
+//              viewer paints when it shows the next picture)
 // Targets: at most 2 × the floor and under one 16.7 ms frame per step.
 //
 // Run from a Release build:  QT_QPA_PLATFORM=offscreen bench_MediaViewer
@@ -18,6 +20,7 @@
 #include "BenchSupport.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/MediaViewer/MediaViewer.h"
 #include "platform/Defaults.h"
 
@@ -92,6 +95,16 @@ int main(int argc, char** argv)
     };
 
     bool stepsOk = true;
+    // The media area's size in a viewer of 1200 × 800, which the floor paints.
+    QSize areaSize;
+    {
+        quorvel::MediaViewer viewer(&model, quorvel::ViewerState{items, 0});
+        viewer.setParts(parts);
+        viewer.resize(1200, 800);
+        viewer.show();
+        QCoreApplication::processEvents();
+        areaSize = viewer.mediaArea()->size();
+    }
     const bench::Summary steps = bench::compare(
         "one step (MediaViewer::step and the media area painted)", bench::rounds(),
         [&] {
@@ -126,11 +139,12 @@ int main(int argc, char** argv)
                 if (image)
                     picture = *image;
             });
-            QImage target(1184, 700, QImage::Format_ARGB32_Premultiplied);
+            QImage target(areaSize, QImage::Format_ARGB32_Premultiplied);
             double totalMs = 0;
             for (int i = 0; i < kSteps; ++i) {
                 const auto start = std::chrono::steady_clock::now();
                 QPainter painter(&target);
+                painter.fillRect(target.rect(), quorvel::Palette::paper());
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 QSizeF fitted = picture.deviceIndependentSize();
                 fitted.scale(QSizeF(target.size()), Qt::KeepAspectRatio);

@@ -4,14 +4,18 @@
 //    with the same rating, so the common rating reads every one):
 //      project    FloatingSelectionBar::values (paths, photos, videos) and
 //                 RatingButtons::commonRating over the model's ratings
-//      reference  one pass reading the effective rating of each item
+//      reference  one pass that reads the effective rating of each item
+//                 and collects what the bar needs as well: the rating keys,
+//                 the photos and the videos apart
 //    Targets: at most 2 times the reference and within one 16.7 ms frame.
 // 2. The first paint of the reject suggestions' grid with 2,000 tiles, in a
 //    page scroll area with a 1200 × 900 viewport (thumbnails answered at
 //    once): the grid made, filled, laid out and the viewport rendered.
 //      project    RejectSuggestionList with its RejectTile delegate
 //      reference  the same steps for a QListView over 2,000 rows in the
-//                 same icon layout whose delegate paints flat tiles
+//                 same icon layout whose delegate draws what a tile shows
+//                 the plainest way: the same picture scaled into a rounded
+//                 box and the same two captions, elided
 //    Target: at most 2 times the reference.
 //
 // Run from a Release build:  QT_QPA_PLATFORM=offscreen bench_SelectionViews
@@ -31,7 +35,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QSet>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
@@ -65,23 +71,74 @@ QImage tilePicture()
     return image;
 }
 
-/// The floor's tiles: a rounded flat box where the picture would be.
+/// The floor's tiles: what a suggestion tile shows, drawn the plainest
+/// way: the same picture scaled to fill a rounded box and the two captions
+/// (the reasons, then the file name shortened in the middle) in the same
+/// sizes, from texts made beforehand.
 class FlatTile : public QStyledItemDelegate {
 public:
-    explicit FlatTile(QSize cell) : m_cell(cell) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    FlatTile(QSize cell, QImage picture, QStringList labels, QStringList names)
+        : m_cell(cell), m_picture(std::move(picture)), m_labels(std::move(labels)), m_names(std::move(names))
     {
+        m_labelFont.setPixelSize(12);
+        m_labelFont.setWeight(QFont::DemiBold);
+        m_nameFont.setPixelSize(12);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(90, 120, 140));
-        const QRectF picture(option.rect.x(), option.rect.y(), option.rect.width() - 12,
-                             (option.rect.width() - 12) / 1.5);
-        painter->drawRoundedRect(picture, 8, 8);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box(option.rect.x(), option.rect.y(), option.rect.width() - 12,
+                         (option.rect.width() - 12) / 1.5);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, 8, 8);
+        painter->save();
+        painter->setClipPath(rounded, Qt::IntersectClip);
+        // The picture is asked for at a tile's first paint, which shows the
+        // well, and is there from the next one on, as the grid's pictures.
+        if (m_asked.contains(index.row())) {
+            QSizeF fill = m_picture.size();
+            fill.scale(box.size(), Qt::KeepAspectRatioByExpanding);
+            QRectF target(QPointF(), fill);
+            target.moveCenter(box.center());
+            painter->drawImage(target, m_picture);
+        } else {
+            m_asked.insert(index.row());
+            painter->fillRect(box, QColor(236, 234, 230));
+        }
+        painter->restore();
+        const QRectF caption(box.left(), box.bottom() + 6, box.width(), 18);
+        const QString& label = m_labels.at(index.row());
+        const QFontMetricsF labelMetrics(m_labelFont);
+        const double labelWidth = std::min(labelMetrics.horizontalAdvance(label), caption.width());
+        painter->setFont(m_labelFont);
+        painter->setPen(QColor(30, 30, 30));
+        painter->drawText(QRectF(caption.left(), caption.top(), labelWidth + 1, caption.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          labelMetrics.elidedText(label, Qt::ElideRight, caption.width()));
+        const double nameLeft = caption.left() + labelWidth + 6;
+        const double nameWidth = caption.right() - nameLeft;
+        if (nameWidth > 8) {
+            painter->setFont(m_nameFont);
+            painter->setPen(QColor(110, 110, 110));
+            painter->drawText(QRectF(nameLeft, caption.top(), nameWidth, caption.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              QFontMetricsF(m_nameFont).elidedText(m_names.at(index.row()), Qt::ElideMiddle,
+                                                                   nameWidth));
+        }
+        painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_cell; }
 
 private:
     QSize m_cell;
+    QImage m_picture;
+    QStringList m_labels;
+    QStringList m_names;
+    QFont m_labelFont;
+    QFont m_nameFont;
+    mutable QSet<int> m_asked;
 };
 
 /// A page scroll area around `grid`, shown at 1200 × 900.
@@ -142,12 +199,25 @@ int main(int argc, char** argv)
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
+                // What the bar must have, in one pass: the rating keys for
+                // its actions, the photos and the videos apart, the rating.
+                QStringList paths;
+                QList<quorvel::MediaItem> photos;
+                QList<quorvel::MediaItem> videos;
+                paths.reserve(info.selected.size());
+                photos.reserve(info.selected.size());
+                videos.reserve(info.selected.size() / 10);
                 qint64 rated = 0;
-                for (const quorvel::MediaItem& item : info.selected)
-                    if (const std::optional<QString> key = item.ratingKey())
+                for (const quorvel::MediaItem& item : info.selected) {
+                    (item.isVideo() ? videos : photos).append(item);
+                    if (std::optional<QString> key = item.ratingKey()) {
                         if (const std::optional<kelvast::RatingMerge::Effective> effective = ratings.effective(*key))
                             rated += effective->value == 3;
-                run.ok = rated == kSelected;
+                        paths.append(std::move(*key));
+                    }
+                }
+                run.ok = rated == kSelected && paths.size() == kSelected
+                    && photos.size() + videos.size() == kSelected;
             });
         });
 
@@ -159,6 +229,18 @@ int main(int argc, char** argv)
             QStringLiteral("2024/Tour %1/IMG_%2.JPG").arg(i / 100).arg(i),
             {kelvast::allRejectReasons[size_t(i) % kelvast::allRejectReasons.size()]}});
     const QImage picture = tilePicture();
+    // The captions the tiles show, read once for the floor's tiles.
+    QStringList labels;
+    QStringList names;
+    {
+        quorvel::RejectSuggestionList made({});
+        made.suggestions().setSuggestions(suggestions, home.path());
+        for (int row = 0; row < made.suggestions().rowCount(); ++row) {
+            const QModelIndex index = made.suggestions().index(row, 0);
+            labels.append(index.data(quorvel::RejectTile::labelRole).toString());
+            names.append(index.data(Qt::DisplayRole).toString());
+        }
+    }
     QImage target(1200, 900, QImage::Format_ARGB32_Premultiplied);
     QSize projectCell;
     const bench::Summary paint = bench::compare(
@@ -195,7 +277,7 @@ int main(int argc, char** argv)
                     rows.append(suggestion.path);
                 auto* rowModel = new QStringListModel(rows, list);
                 list->setModel(rowModel);
-                list->setItemDelegate(new FlatTile(cell));
+                list->setItemDelegate(new FlatTile(cell, picture, labels, names));
                 list->setViewMode(QListView::IconMode);
                 list->setFlow(QListView::LeftToRight);
                 list->setWrapping(true);

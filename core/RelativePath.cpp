@@ -116,13 +116,20 @@ std::optional<QString> RelativePath::fileExtension() const
 
 std::optional<QStringView> RelativePath::fileExtensionView() const
 {
-    // Read off the whole path: the dot must lie in the name, after its
-    // first character.
-    const qsizetype slash = m_string.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = m_string.lastIndexOf(QLatin1Char('.'));
-    if (dot <= slash + 1)
-        return std::nullopt;
-    return QStringView(m_string).mid(dot + 1);
+    // The last dot of the name, after its first character; one pass back
+    // from the end that stops at the name's start.
+    const QChar* const begin = m_string.constData();
+    for (const QChar* at = begin + m_string.size(); at != begin;) {
+        --at;
+        if (*at == QLatin1Char('/'))
+            return std::nullopt;
+        if (*at == QLatin1Char('.')) {
+            if (at == begin || at[-1] == QLatin1Char('/'))
+                return std::nullopt;
+            return QStringView(at + 1, begin + m_string.size());
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<RelativePath> RelativePath::parent() const

@@ -22,12 +22,22 @@ bool isMine(const Assignment& assignment, const QSet<QString>& me, bool solo)
                        [&](const QString& address) { return team::TeamMember::normalized(address) == assignee; });
 }
 
-QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QList<Assignment>& assignments)
+QSet<QUuid> coveredPosts(const QList<Assignment>& assignments)
 {
     QSet<QUuid> covered;
     for (const Assignment& a : assignments)
         if (!a.archived && a.teamPostID)
             covered.insert(*a.teamPostID);
+    return covered;
+}
+
+QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QList<Assignment>& assignments)
+{
+    return teamPosts(board, me, coveredPosts(assignments));
+}
+
+QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QSet<QUuid>& covered)
+{
     QList<team::TeamPost> result;
     for (const team::TeamPost& post : board.tasks(me))
         if (!covered.contains(post.id))

@@ -26,6 +26,11 @@ bool isMine(const Assignment& assignment, const QSet<QString>& me, bool solo);
 /// The board's posts for the user that no non-archived assignment stands
 /// for yet, in the board's order.
 QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QList<Assignment>& assignments);
+/// The post ids the non-archived ones of `assignments` stand for.
+QSet<QUuid> coveredPosts(const QList<Assignment>& assignments);
+/// The same, with the ids the assignments stand for given
+/// (`coveredPosts`).
+QList<team::TeamPost> teamPosts(const team::TeamBoard& board, const QString& me, const QSet<QUuid>& covered);
 
 } // namespace MyWork
 

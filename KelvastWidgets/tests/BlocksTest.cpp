@@ -262,4 +262,25 @@ TEST(GlanceUnavailableTest, TextsByReadOutcome)
     }
 }
 
+TEST(GlanceTileTest, PictureKeptAtItsSizeAndPaintedAnewWhenResized)
+{
+    berlin();
+    GlanceUnavailable view(GlanceSnapshot::Read::Kind::missing, WidgetFamily::small);
+    const QImage first = view.render();
+    EXPECT_EQ(first.size(), familySize(WidgetFamily::small));
+    EXPECT_EQ(view.render().cacheKey(), first.cacheKey()) << "the same picture handed out again";
+    const QList<DrawnText> small = view.drawnTexts();
+
+    view.resize(familySize(WidgetFamily::medium));
+    const QImage wider = view.render();
+    EXPECT_EQ(wider.size(), familySize(WidgetFamily::medium));
+    EXPECT_NE(wider.cacheKey(), first.cacheKey());
+    const QList<DrawnText> medium = view.drawnTexts();
+    ASSERT_EQ(medium.size(), small.size());
+    EXPECT_GT(medium.last().rect.width() + 0.5, small.last().rect.width())
+        << "the texts are laid out at the new width";
+    EXPECT_TRUE(closeTo(wider.pixelColor(wider.width() - 2, wider.height() / 2), WidgetPalette::paper()))
+        << "the paper reaches the new right edge";
+}
+
 } // namespace kelvast

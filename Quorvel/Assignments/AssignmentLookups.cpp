@@ -175,10 +175,12 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const QList<
                                                                    const QList<kelvast::team::TeamConnection>& connections,
                                                                    const quorvel::TeamService& team)
 {
-    QHash<QUuid, QList<kelvast::tasks::Assignment>> byProject;
+    // Per project only the post ids its assignments stand for, not copies
+    // of the assignments.
+    QHash<QUuid, QSet<QUuid>> covered;
     for (const AssignmentEntry& entry : entries)
-        if (entry.scope.isTeam())
-            byProject[entry.scope.teamID()].append(entry.assignment);
+        if (entry.scope.isTeam() && !entry.assignment.archived && entry.assignment.teamPostID)
+            covered[entry.scope.teamID()].insert(*entry.assignment.teamPostID);
     QList<TeamPostPair> found;
     for (const kelvast::team::TeamConnection& connection : connections) {
         const std::optional<QString> me = team.myEmail(connection);
@@ -194,7 +196,7 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const QList<
                     mine.append(post);
         const kelvast::team::TeamBoard posts(mine);
         for (const kelvast::team::TeamPost& post :
-             kelvast::tasks::MyWork::teamPosts(posts, *me, byProject.value(connection.id)))
+             kelvast::tasks::MyWork::teamPosts(posts, *me, covered.value(connection.id)))
             found.append(TeamPostPair(connection, post));
     }
     return found;

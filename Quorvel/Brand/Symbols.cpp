@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace quorvel::Symbols {
 
@@ -573,9 +574,26 @@ QStringList names()
     return list;
 }
 
+namespace detail_symbols {
+// The parsed drawing of a symbol in a colour: a view rebuilt on every step
+// (the viewer's header, say) paints the same few symbols again and again,
+// and parsing their SVG each time costs more than drawing them. One cache
+// per thread, as a picture may be painted off the GUI thread too.
+QSvgRenderer& parsed(const QString& name, const QColor& colour)
+{
+    thread_local QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return **found;
+    if (cache.size() >= 256)
+        cache.clear();
+    return **cache.insert(key, std::make_shared<QSvgRenderer>(svgFor(name, colour)));
+}
+} // namespace detail_symbols
+
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour)
 {
-    QSvgRenderer renderer(detail_symbols::svgFor(name, colour));
+    QSvgRenderer& renderer = detail_symbols::parsed(name, colour);
     const double side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     renderer.render(&painter, square);

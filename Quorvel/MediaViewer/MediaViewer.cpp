@@ -154,6 +154,9 @@ class MediaArea : public QWidget {
 public:
     MediaArea(MediaViewer* viewer) : QWidget(viewer), m_viewer(viewer)
     {
+        // The area fills itself with paper before the picture: nothing
+        // under it need be painted first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         m_player = new PlayerView(this);
         m_player->hide();
         m_notice = new PreviewNotice(this);

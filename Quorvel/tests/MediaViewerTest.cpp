@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -369,6 +370,30 @@ TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
         // Rating still works.
         EXPECT_TRUE(press(probe, Qt::Key_4, {}, QStringLiteral("4")));
         EXPECT_EQ(ratingOf(0), 4);
+    }
+}
+
+TEST_F(MediaViewerTest, TheMediaAreaPaintsEveryPixelItself)
+{
+    // The area is opaque: nothing under it is painted first, so its own
+    // picture, a faded one too, must not depend on what lay there.
+    for (const bool rejected : {false, true}) {
+        SCOPED_TRACE(rejected ? "faded" : "plain");
+        model->rate({items[0]}, rejected ? -1 : 3);
+        MediaViewer& shown = open(0);
+        ASSERT_TRUE(shown.image());
+        QWidget* area = shown.mediaArea();
+        EXPECT_TRUE(area->testAttribute(Qt::WA_OpaquePaintEvent));
+        const auto renderedOver = [area](const QColor& under) {
+            QImage target(area->size(), QImage::Format_ARGB32_Premultiplied);
+            target.fill(under);
+            QPainter painter(&target);
+            area->render(&painter);
+            painter.end();
+            return target;
+        };
+        const QImage overMagenta = renderedOver(Qt::magenta);
+        EXPECT_EQ(overMagenta, renderedOver(Qt::white));
     }
 }
 

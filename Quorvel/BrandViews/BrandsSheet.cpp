@@ -159,10 +159,6 @@ BrandsSheet::BrandsSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("brandsSidebar"));
     sidebar->setFixedWidth(sidebarWidth);
-    sidebar->setAutoFillBackground(true);
-    QPalette well = sidebar->palette();
-    well.setColor(QPalette::Window, Palette::well());
-    sidebar->setPalette(well);
     auto* side = new QVBoxLayout(sidebar);
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(2);
@@ -193,10 +189,6 @@ BrandsSheet::BrandsSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_
 
     auto* line = new QWidget(this);
     line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    QPalette hair = line->palette();
-    hair.setColor(QPalette::Window, Palette::hairline());
-    line->setPalette(hair);
     whole->addWidget(line);
 
     // The detail: the empty state, or the current brand.
@@ -356,6 +348,16 @@ void BrandsSheet::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void BrandsSheet::paintEvent(QPaintEvent*)
+{
+    // Painted here rather than through palettes, which the application's
+    // look sets for every window.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::paper());
+    painter.fillRect(QRect(0, 0, sidebarWidth, height()), Palette::well());
+    painter.fillRect(QRect(sidebarWidth, 0, 1, height()), Palette::hairline());
 }
 
 void BrandsSheet::refresh()

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvel::testing {
@@ -47,6 +48,14 @@ using kelvast::tasks::PlatformFamily;
 
 void savePicture(QWidget& widget, const QString& name)
 {
+    // New parts of a shown window show themselves once the event loop runs.
+    if (auto* sheet = qobject_cast<BrandsSheet*>(&widget)) {
+        EXPECT_TRUE(kelvast::testing::waitFor([sheet] {
+            const QList<BrandRow*>& rows = sheet->rows();
+            return std::all_of(rows.cbegin(), rows.cend(), [](BrandRow* row) { return row->isVisible(); })
+                   && (!sheet->tabView() || sheet->tabView()->isVisible());
+        }));
+    }
     QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
     EXPECT_TRUE(widget.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name));
 }

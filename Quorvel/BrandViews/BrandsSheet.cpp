@@ -463,6 +463,8 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     }
     m_tabView->setObjectName(QStringLiteral("tab:") + rawValue(m_tab));
     m_scroll->setWidget(m_tabView);
+    // The scroll area fills its widget; the tab lies on the sheet's paper.
+    m_tabView->setAutoFillBackground(false);
     m_contentLayout->addWidget(m_scroll, 1);
 }
 

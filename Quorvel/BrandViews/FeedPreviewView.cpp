@@ -409,6 +409,9 @@ FeedPreviewView::FeedPreviewView(AppModel* model, BrandProfile brand, QWidget* p
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidget(content);
+    // The grid lies on its host's surface, not on the scroll area's fill.
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FeedPreviewView::updateViewport);
     // The view's own resize comes before its layout gives the grid's

@@ -24,6 +24,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -408,8 +409,14 @@ FeedPreviewView::FeedPreviewView(AppModel* model, BrandProfile brand, QWidget* p
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidget(content);
+    // The grid lies on its host's surface, not on the scroll area's fill.
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FeedPreviewView::updateViewport);
+    // The view's own resize comes before its layout gives the grid's
+    // viewport the new size; the rows coming into view are made then.
+    m_scroll->viewport()->installEventFilter(this);
 
     m_footnote =
         makeLabel(QStringLiteral("Nur Vorschau: Quorvel postet nichts. Ziehen tauscht Posttermine geplanter Aufträge."),
@@ -568,6 +575,13 @@ void FeedPreviewView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     updateViewport();
+}
+
+bool FeedPreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        updateViewport();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString FeedPreviewView::confirmationTitle() const

@@ -7,8 +7,7 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/BrandViews/FeedPreviewView.h"
-#include "Quorvel/PostViews/RhythmViews.h"
+#include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
@@ -33,7 +32,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -64,48 +62,6 @@ QDialog* placeholderSheet(QWidget* window, const QString& title)
     layout->addStretch();
     layout->addWidget(buttons);
     dialog->resize(420, 200);
-    return dialog;
-}
-
-/// The brands sheet until its tabs are built: the feed of the brand it is
-/// to show, else of the first active brand.
-QDialog* brandsSheet(QWidget* window, QPointer<AppModel> model)
-{
-    QDialog* dialog = placeholderSheet(window, QStringLiteral("Marken"));
-    if (!model)
-        return dialog;
-    const QList<kelvast::tasks::BrandProfile>& brands = model->brands().brands();
-    const std::optional<QUuid> wanted = model->brands().sheet();
-    auto found = std::find_if(brands.cbegin(), brands.cend(),
-                              [&wanted](const auto& brand) { return wanted && brand.id == *wanted; });
-    if (found == brands.cend())
-        found = std::find_if(brands.cbegin(), brands.cend(), [](const auto& brand) { return !brand.archived; });
-    if (found == brands.cend())
-        return dialog;
-    dialog->setProperty("placeholder", false);
-    auto* layout = static_cast<QVBoxLayout*>(dialog->layout());
-    delete layout->takeAt(1); // the stretch
-    layout->insertWidget(1, new FeedPreviewView(model, *found, dialog), 1);
-    // The rhythm of the same brand below its feed; after every save the
-    // editor is handed the brand as stored.
-    // It scrolls on its own, so a short screen squeezes neither part.
-    auto* rhythmScroll = new QScrollArea(dialog);
-    rhythmScroll->setObjectName(QStringLiteral("rhythmScroll"));
-    rhythmScroll->setFrameShape(QFrame::NoFrame);
-    rhythmScroll->setWidgetResizable(true);
-    rhythmScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* rhythm = new RhythmEditor(model, *found, rhythmScroll);
-    rhythmScroll->setWidget(rhythm);
-    layout->insertSpacing(2, 16);
-    layout->insertWidget(3, rhythmScroll, 2);
-    const QUuid id = found->id;
-    QObject::connect(&model->brands(), &BrandService::brandsChanged, rhythm, [model, rhythm, id] {
-        if (!model)
-            return;
-        if (const std::optional<kelvast::tasks::BrandProfile> saved = model->brands().brand(id))
-            rhythm->setBrand(*saved);
-    });
-    dialog->resize(560, 900);
     return dialog;
 }
 
@@ -398,7 +354,7 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); },
          [model] { return model && model->brands().sheet() ? model->brands().sheet()->toString() : QString(); },
-         [model](QWidget* window) -> QDialog* { return brandsSheet(window, model); },
+         [model](QWidget* window) -> QDialog* { return new BrandsSheet(model, window); },
          [model] {
              if (model)
                  model->brands().setShowsSheet(false);

@@ -312,12 +312,7 @@ TEST_F(MainWindowSheetsTest, TheReadmeNamesTheSheetsThatAreOnlyATitleAndTheMissi
         std::unique_ptr<QDialog> dialog(found->build(&parent));
         ASSERT_TRUE(dialog) << name;
         const bool onlyTitle = dialog->property("placeholder").toBool();
-        // Without a brand the brands sheet is its title alone too.
-        if (QLatin1String(name) == QLatin1String("BrandsSheet"))
-            EXPECT_TRUE(onlyTitle);
-        else
-            EXPECT_EQ(titleOnly.contains(dialog->windowTitle()), onlyTitle)
-                << name << ": " << titleOnly.toStdString();
+        EXPECT_EQ(titleOnly.contains(dialog->windowTitle()), onlyTitle) << name << ": " << titleOnly.toStdString();
     }
     // The menu bar.
     const bool saysNoMenuBar = std::any_of(points.cbegin(), points.cend(), [](const QString& point) {

@@ -283,7 +283,6 @@ void BrandsSheet::askName()
                                         QStringLiteral("Wofür du postest, zum Beispiel dein Name oder dein Studio."),
                                         QStringLiteral("Anlegen"), this);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
-    connect(prompt->cancelButton(), &QPushButton::clicked, prompt, &QDialog::reject);
     QPushButton* confirm = prompt->confirmButton();
     const auto allow = [this, confirm] {
         confirm->setEnabled(!RhythmEditor::trimmedName(m_promptState->name()).isEmpty());

@@ -68,6 +68,7 @@ NamePromptDialog::NamePromptDialog(NamePrompt& prompt, const QString& title, con
         if (self && self->isVisible())
             self->accept();
     });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(this, &QDialog::rejected, &prompt, [owner] {
         if (owner)
             owner->cancel();

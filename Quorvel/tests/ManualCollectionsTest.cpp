@@ -416,6 +416,13 @@ TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
     prompt.cancel();
     EXPECT_FALSE(model->folderPrompt());
     EXPECT_EQ(model->folders().list().folder(gipfel.id)->name, QStringLiteral("Gipfel"));
+    // So does the dialog's own "Abbrechen".
+    model->setFolderPrompt(FolderPromptModifier::rename(gipfel.id));
+    dialog->field()->setText(QStringLiteral("Neu"));
+    prompt.setName(dialog->field()->text());
+    dialog->cancelButton()->click();
+    EXPECT_FALSE(model->folderPrompt());
+    EXPECT_EQ(model->folders().list().folder(gipfel.id)->name, QStringLiteral("Gipfel"));
     const QUuid gone = QUuid::createUuid();
     model->setFolderPrompt(FolderPromptModifier::rename(gone));
     EXPECT_EQ(prompt.name(), QString());

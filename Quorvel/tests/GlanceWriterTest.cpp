@@ -619,18 +619,20 @@ TEST_F(GlanceWriterTest, AFailedLibraryStepIsTriedAgainAfterTheGap)
     makeReady();
     model->assignments().setEntries(
         {glanceEntry(QStringLiteral("Plan"), AssignmentStatus::planned, glanceTestNow.addDays(2))});
-    // A file where the library's folder for both files belongs.
-    const QString blocker = library + QStringLiteral("/.kelvast");
-    ASSERT_TRUE(QDir(blocker).removeRecursively());
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Folders where the overview and the sheet belong (the model's own
+    // writer has written its files there already).
+    const QStringList blockers = {library + QStringLiteral("/.kelvast/ueberblick.json"),
+                                  library + QLatin1Char('/') + QLatin1String(SW::sheetPath)};
+    for (const QString& blocker : blockers) {
+        QFile::remove(blocker);
+        ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/voll")));
     }
     makeWriter();
     settle();
     ASSERT_EQ(writer->librarySteps(), 1);
     EXPECT_EQ(writer->libraryFailures(), 1);
-    ASSERT_TRUE(QFile::remove(blocker));
+    for (const QString& blocker : blockers)
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
     // Within the gap the same plan is not stepped again.
     clock = glanceTestNow.addSecs(30);
     emit model->assignments().entriesChanged();

@@ -24,7 +24,9 @@
 // one frame (16.7 ms) above the reference's (medians of interleaved rounds).
 //
 //   bench_GuiStalls [files]   (default 100000; QUORVEL_BENCH_ROUNDS, 3;
-//   QUORVEL_BENCH_TRACE names each event over 8 ms of the window side)
+//   QUORVEL_BENCH_TRACE names each event over 8 ms of the window side, or
+//   over that many milliseconds when it is a number above 1, and each gap
+//   of more than 16 ms between two beats)
 
 #include "BenchSupport.h"
 #include "StoredLibrary.h"
@@ -118,6 +120,17 @@ private:
     QWidget* m_window;
 };
 
+/// The process's clock for the trace lines.
+QElapsedTimer& traceClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock;
+}
+
 // The longest gap between two heartbeats since the last `restart`.
 class Heartbeat {
 public:
@@ -142,6 +155,9 @@ private:
     void beat()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (m_trace && now - m_last > 16'000'000)
+            std::printf("stall: gap of %.1f ms between beats, ending at %lld ms\n", double(now - m_last) / 1e6,
+                        static_cast<long long>(traceClock().elapsed()));
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
         if (onBeat)
@@ -150,6 +166,7 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_clock;
+    bool m_trace = qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE");
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
@@ -172,17 +189,6 @@ bool cardSettled(AppModel& model)
     return session->isChecked() && !session->hasRefreshTask() && !session->isImporting();
 }
 
-/// The process's clock for the trace lines.
-QElapsedTimer& traceClock()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock;
-}
-
 // With QUORVEL_BENCH_TRACE set, every event that holds the GUI thread for
 // more than 8 ms is named (its receiver's class and the event's type):
 // where a stall comes from. The measuring side prints these lines.
@@ -190,7 +196,12 @@ class TracingApplication : public QApplication {
 public:
     TracingApplication(int& argc, char** argv)
         : QApplication(argc, argv), m_trace(qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
-    {}
+    {
+        // A number above 1 is the threshold in milliseconds instead of 8.
+        const int threshold = qEnvironmentVariableIntValue("QUORVEL_BENCH_TRACE");
+        if (threshold > 1)
+            m_traceNs = qint64(threshold) * 1'000'000;
+    }
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (!m_trace)
@@ -198,9 +209,13 @@ public:
         QElapsedTimer clock;
         clock.start();
         const int type = event->type();
-        const QByteArray receiverClass(receiver->metaObject()->className());
+        // Named with its owner too: a watcher of pool work or of the model
+        // says little on its own.
+        QByteArray receiverClass(receiver->metaObject()->className());
+        if (receiver->parent())
+            receiverClass += QByteArray(" of ") + receiver->parent()->metaObject()->className();
         const bool handled = QApplication::notify(receiver, event);
-        if (clock.nsecsElapsed() > 8'000'000)
+        if (clock.nsecsElapsed() > m_traceNs)
             std::printf("stall: %s, event type %d, %.1f ms, at %lld ms\n", receiverClass.constData(), type,
                         double(clock.nsecsElapsed()) / 1e6, static_cast<long long>(traceClock().elapsed()));
         return handled;
@@ -208,6 +223,7 @@ public:
 
 private:
     bool m_trace;
+    qint64 m_traceNs = 8'000'000;
 };
 
 int runWindow(int& argc, char** argv, const QString& card)
@@ -348,7 +364,7 @@ bench::Run startWindow(const QString& program, const bench::StoredLibrary& libra
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().toStdString()};
     if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
-        args.push_back("QUORVEL_BENCH_TRACE=1");
+        args.push_back("QUORVEL_BENCH_TRACE=" + qEnvironmentVariable("QUORVEL_BENCH_TRACE").toStdString());
     QString config;
     QString data;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {

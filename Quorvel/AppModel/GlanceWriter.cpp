@@ -10,7 +10,11 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace quorvel {
@@ -42,8 +46,131 @@ const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral
 
 } // namespace detail_glancewriter
 
+/// Writes the library step's files on a thread of its own: the overview
+/// (read, compared by its plan and replaced when it differs) and the
+/// shot-wish sheet. A step for a folder replaces the one for that folder
+/// still waiting; steps are written in the order handed over. The end
+/// writes what is waiting first.
+class GlanceWriter::LibraryFileWriter {
+public:
+    /// Called on the writing thread after each step with its number and
+    /// whether both files now hold it.
+    using Finished = std::function<void(quint64 number, bool written)>;
+    using Starting = std::function<void(const QString& library, const kelvast::GlanceSnapshot& plan)>;
+
+    struct Step {
+        QString library;
+        kelvast::GlanceSnapshot plan;
+        kelvast::tasks::ShotWishExchange::Sheet sheet;
+    };
+
+    LibraryFileWriter(Finished finished, Starting starting)
+        : m_finished(std::move(finished)), m_starting(std::move(starting))
+    {
+    }
+    ~LibraryFileWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        // The thread writes what is waiting before it ends.
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    LibraryFileWriter(const LibraryFileWriter&) = delete;
+    LibraryFileWriter& operator=(const LibraryFileWriter&) = delete;
+
+    /// Hands a step over and returns its number (counting from 1). A step
+    /// replaced before it was written is never reported.
+    quint64 post(Step step)
+    {
+        quint64 number = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            number = ++m_posted;
+            const auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                                           [&](const Waiting& w) { return w.step.library == step.library; });
+            if (same != m_pending.end())
+                m_pending.erase(same);
+            m_pending.push_back(Waiting{number, std::move(step)});
+            // Started with the first step: a writer that never writes has no thread.
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+        return number;
+    }
+    /// Waits until every step handed over so far is written or replaced.
+    void flush()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_pending.empty() && !m_busy; });
+    }
+
+private:
+    struct Waiting {
+        quint64 number;
+        Step step;
+    };
+
+    static bool write(const Step& step)
+    {
+        bool written = true;
+        const kelvast::GlanceStore overview = kelvast::GlanceStore::library(step.library);
+        try {
+            const std::optional<kelvast::GlanceSnapshot> stored = overview.read().loadedSnapshot;
+            if (!stored || !stored->hasSamePlan(step.plan))
+                overview.write(step.plan);
+        } catch (const std::exception&) {
+            written = false;
+        }
+        try {
+            kelvast::tasks::ShotWishExchange::writeSheet(step.sheet, step.library);
+        } catch (const std::exception&) {
+            written = false;
+        }
+        return written;
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_pending.empty() || m_stopping; });
+            if (m_pending.empty())
+                return; // stopping with nothing left
+            Waiting next = std::move(m_pending.front());
+            m_pending.pop_front();
+            m_busy = true;
+            lock.unlock();
+            if (m_starting)
+                m_starting(next.step.library, next.step.plan);
+            const bool written = write(next.step);
+            if (m_finished)
+                m_finished(next.number, written);
+            lock.lock();
+            m_busy = false;
+            if (m_pending.empty())
+                m_idle.notify_all();
+        }
+    }
+
+    const Finished m_finished;
+    const Starting m_starting;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Waiting> m_pending;
+    quint64 m_posted = 0;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
-    : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt, {}})
+    : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt, {}, {}})
 {
 }
 
@@ -73,13 +200,28 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
                     Qt::QueuedConnection);
             },
             std::move(setup.writing));
-        // What is still waiting reaches the disk before the program ends,
-        // even on the way out that skips the destructors.
-        if (QCoreApplication::instance())
-            connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &GlanceWriter::flushWrites);
     }
+    // What is still waiting reaches the disk before the program ends, even
+    // on the way out that skips the destructors.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &GlanceWriter::flushWrites);
     if (!model)
         return;
+    {
+        QPointer<GlanceWriter> self(this);
+        m_libraryWriter = std::make_unique<LibraryFileWriter>(
+            [self](quint64 number, bool written) {
+                // On the writing thread, as the snapshot's reports.
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, number, written] {
+                        if (self)
+                            self->reportLibraryWrite(number, written);
+                    },
+                    Qt::QueuedConnection);
+            },
+            std::move(setup.writingLibrary));
+    }
     m_host = std::make_unique<detail_glancewriter::ModelHost>(*model);
     m_bridge = std::make_unique<WorkbenchBridge>(*m_host);
     // The today watch follows the card sessions, protection, releases, the
@@ -112,14 +254,28 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
 
 GlanceWriter::~GlanceWriter()
 {
-    // Writes what is waiting, then ends the writing thread.
+    // Writes what is waiting, then ends the writing threads.
     m_fileWriter.reset();
+    m_libraryWriter.reset();
 }
 
 void GlanceWriter::flushWrites()
 {
     if (m_fileWriter)
         m_fileWriter->flush();
+    if (m_libraryWriter)
+        m_libraryWriter->flush();
+}
+
+void GlanceWriter::reportLibraryWrite(quint64 number, bool written)
+{
+    // A number not reported was replaced by a later step for its folder.
+    // A failed step leaves the library state as it was handed over: the
+    // step runs again once the gap has passed, or at once for another plan,
+    // other wishes or another folder.
+    m_libraryReported = std::max(m_libraryReported, number);
+    if (!written)
+        ++m_libraryFailures;
 }
 
 void GlanceWriter::reportWrite(quint64 number, bool written)
@@ -219,25 +375,15 @@ void GlanceWriter::writeOverview(const kelvast::GlanceSnapshot& snapshot,
     if (m_libraryState && m_libraryState->folder == library && snapshot.hasSamePlan(m_libraryState->plan) &&
         m_libraryState->wishes == sheet.wishes && m_libraryState->at.secsTo(at) < libraryGapSeconds)
         return;
-    // Set before any file is touched: a failed write is tried again after the gap.
+    // Set when the step is handed over: a failed write is tried again after the gap.
     m_libraryState = LibraryState{snapshot, sheet.wishes, library, at};
     ++m_librarySteps;
-    const kelvast::GlanceStore overview = kelvast::GlanceStore::library(library);
-    const std::optional<kelvast::GlanceSnapshot> stored = overview.read().loadedSnapshot;
-    if (!stored || !stored->hasSamePlan(snapshot)) {
-        kelvast::GlanceSnapshot plan(snapshot.writtenAt);
-        plan.assignments = snapshot.assignments;
-        plan.posts = snapshot.posts;
-        try {
-            overview.write(plan);
-        } catch (const std::exception&) {
-            // Tried again at the next step after the gap.
-        }
-    }
-    try {
-        SW::writeSheet(sheet, library);
-    } catch (const std::exception&) {
-    }
+    // The overview holds the plan only; the files are read, compared and
+    // written on the library writer's thread.
+    kelvast::GlanceSnapshot plan(snapshot.writtenAt);
+    plan.assignments = snapshot.assignments;
+    plan.posts = snapshot.posts;
+    m_libraryPosted = m_libraryWriter->post(LibraryFileWriter::Step{library, std::move(plan), sheet});
     applyShotWishInbox(library);
 }
 

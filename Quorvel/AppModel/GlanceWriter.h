@@ -16,8 +16,19 @@
 // the GUI thread: a snapshot handed over while a write runs replaces the one
 // still waiting, and the writer's end (and the program's quit) writes what
 // is waiting first. A failed write puts the last snapshot the file holds
-// back as the one compared with, so the next change tries again. The sheet goes to the workbench bridge only while
-// the library store is ready with a folder; an update that finds the bridge
+// back as the one compared with, so the next change tries again.
+//
+// The library step (at most once per gap with the same plan, wishes and
+// folder) builds the plan-only overview and the shot-wish sheet on the GUI
+// thread and hands them to a second writing thread, which reads the
+// library's overview, replaces it when its plan differs and writes the
+// sheet. A step handed over while one for the same folder still waits
+// replaces it; the steps are written in the order handed over, and the
+// writer's end (and the program's quit) writes what is waiting. A failed
+// write is tried again by the next step after the gap.
+//
+// The sheet goes to the workbench bridge only while the library store is
+// ready with a folder; an update that finds the bridge
 // still at work is made up for once the bridge has finished. The widget
 // program watches "glance.json" itself, so there is no reload step here.
 
@@ -56,6 +67,9 @@ public:
         /// Called on the writing thread right before each write of the
         /// snapshot file (tests).
         std::function<void(const kelvast::GlanceSnapshot&)> writing;
+        /// Called on the library step's writing thread right before each
+        /// step's files are written, with the folder and the plan (tests).
+        std::function<void(const QString& library, const kelvast::GlanceSnapshot& plan)> writingLibrary;
     };
 
     /// Seconds after which an unchanged snapshot is written again.
@@ -96,9 +110,15 @@ public:
     const std::optional<kelvast::GlanceSnapshot>& written() const { return m_written; }
     /// Whether a snapshot handed to the file has not yet been reported back
     /// as written or failed.
-    bool isWriting() const { return m_reported < m_posted; }
-    /// Waits until the snapshots handed over are on the disk (the program's
-    /// way out); their reports still come through the event loop.
+    bool isWriting() const { return m_reported < m_posted || isWritingLibrary(); }
+    /// Whether a library step handed to its writer has not yet been
+    /// reported back as written or failed.
+    bool isWritingLibrary() const { return m_libraryReported < m_libraryPosted; }
+    /// How many library steps were reported back as failed.
+    int libraryFailures() const { return m_libraryFailures; }
+    /// Waits until the snapshots and library steps handed over are on the
+    /// disk (the program's way out); their reports still come through the
+    /// event loop.
     void flushWrites();
     const std::optional<kelvast::GlanceStore>& store() const { return m_store; }
 
@@ -130,6 +150,7 @@ private:
     void refresh();
     void writeSnapshot(const kelvast::GlanceSnapshot& snapshot);
     void reportWrite(quint64 number, bool written);
+    void reportLibraryWrite(quint64 number, bool written);
     void writeOverview(const kelvast::GlanceSnapshot& snapshot,
                        const QList<kelvast::tasks::ShotWishExchange::Source>& sources, const QString& library);
     void applyShotWishInbox(const QString& library);
@@ -155,6 +176,12 @@ private:
     /// Made after the members it reports to, so it ends (writing what is
     /// waiting) before they go.
     std::unique_ptr<kelvast::GlanceStoreWriter> m_fileWriter;
+    /// The library step's files, on a thread of their own.
+    class LibraryFileWriter;
+    std::unique_ptr<LibraryFileWriter> m_libraryWriter;
+    quint64 m_libraryPosted = 0;
+    quint64 m_libraryReported = 0;
+    int m_libraryFailures = 0;
     std::function<bool()> m_mayWrite;
     std::function<QDateTime()> m_now;
     std::unique_ptr<WorkbenchBridge::Host> m_host;

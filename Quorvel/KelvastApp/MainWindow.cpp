@@ -120,8 +120,11 @@ void MainWindow::fitToScreen(QWidget* window, const QRect& wanted)
 void MainWindow::refresh()
 {
     ++m_refreshes;
+    // The page's own watch coalesces this with the model's changes of the
+    // same turn and builds anew only when what the page lists changed: a
+    // library change otherwise built it twice in one event.
     if (auto* today = findChild<TodayView*>())
-        today->refresh();
+        today->requestCheck();
 }
 
 void MainWindow::showInfos()

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace detail_recentadventures {
@@ -29,13 +31,12 @@ kelvast::ModeProfile profileOf(const AppModel& model)
 
 using namespace detail_recentadventures;
 
-RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int index, QWidget* parent)
+RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+                                       const std::optional<QString>& cover, int index, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RecentAdventureRow"));
-    const kelvast::ArrangedLibrary arranged = model->library().arrangement().apply(model->library().trips());
-    const kelvast::Trail trail = RecentAdventures::trailOf(*model, m_trip);
-    m_cover = todayCover(RecentAdventures::coverOf(*model, arranged, m_trip), 80, this);
+    m_cover = todayCover(cover, 80, this);
     QLabel* title = makeLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(40);
@@ -74,6 +75,16 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, int 
     setAccessibleDescription(trail.accessibilitySummary());
 }
 
+kelvast::Trip RecentAdventureRow::takeTrip()
+{
+    kelvast::Trip kept;
+    kept.folder = m_trip.folder;
+    kept.title = m_trip.title;
+    kept.year = m_trip.year;
+    kept.kind = m_trip.kind;
+    return std::exchange(m_trip, std::move(kept));
+}
+
 void RecentAdventureRow::open()
 {
     if (m_model)
@@ -108,24 +119,25 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-RecentAdventures::RecentAdventures(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RecentAdventures::RecentAdventures(AppModel* model, const Shown& shown, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trips(model ? shown.trips : QList<kelvast::Trip>{})
 {
     setObjectName(QStringLiteral("RecentAdventures"));
     setMaximumWidth(960);
-    const QList<kelvast::Trip> shown = trips();
-    if (shown.isEmpty())
+    if (m_trips.isEmpty())
         return;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new SectionHeader(title(), std::nullopt, nullptr, this));
+    column->addWidget(new SectionHeader(shown.title, std::nullopt, nullptr, this));
     auto* rows = new QWidget(this);
     auto* list = new QVBoxLayout(rows);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
     list->addWidget(todayHairline(rows));
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        list->addWidget(new RecentAdventureRow(model, shown[i], int(i), rows));
+    for (qsizetype i = 0; i < m_trips.size(); ++i)
+        list->addWidget(
+            new RecentAdventureRow(model, m_trips[i], shown.trails.value(i), shown.covers.value(i), int(i), rows));
     column->addWidget(rows);
 }
 
@@ -159,12 +171,12 @@ RecentAdventures::Shown RecentAdventures::shown(AppModel& model)
     return shown;
 }
 
-QList<kelvast::Trip> RecentAdventures::trips() const
+QList<kelvast::Trip> RecentAdventures::takeTrips()
 {
-    if (!m_model)
-        return {};
-    const kelvast::ArrangedLibrary arranged = m_model->library().arrangement().apply(m_model->library().trips());
-    return arranged.all.mid(0, 3);
+    QList<kelvast::Trip> taken = std::exchange(m_trips, {});
+    for (RecentAdventureRow* row : rows())
+        taken.append(row->takeTrip());
+    return taken;
 }
 
 QString RecentAdventures::title() const

@@ -21,9 +21,11 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -491,14 +493,26 @@ void TodayView::modelChanged()
         updateProgress();
         return;
     }
-    refresh();
+    build(now);
+}
+
+void TodayView::requestCheck()
+{
+    if (m_watch)
+        m_watch->request();
+    else
+        refresh();
 }
 
 void TodayView::refresh()
 {
+    build(plan());
+}
+
+void TodayView::build(const Plan& planned)
+{
     ++m_rebuilds;
-    const Plan planned = plan();
-    m_built = layoutOf(planned);
+    const std::optional<Layout> before = std::exchange(m_built, layoutOf(planned));
     // The new widgets take the old ones' place in one go: the old ones are
     // hidden now, the new ones shown and laid out before the next frame is
     // painted, so the page never shows a frame without them.
@@ -508,6 +522,13 @@ void TodayView::refresh()
         m_access->hide();
         m_access->setParent(this);
     }
+    // The adventures the old list and layout held may be the last copies of
+    // a replaced library's: their file lists are let go on the pool.
+    QList<kelvast::Trip> released = m_recent ? m_recent->takeTrips() : QList<kelvast::Trip>{};
+    if (before)
+        released += before->recent.trips;
+    if (!released.isEmpty())
+        (void)QtConcurrent::run([held = std::move(released)] {});
     while (QLayoutItem* item = m_column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -635,7 +656,7 @@ void TodayView::refresh()
 
         // 6. The recently visited adventures.
         if (ready) {
-            m_recent = new RecentAdventures(model, m_content);
+            m_recent = new RecentAdventures(model, planned.recent.value_or(RecentAdventures::Shown{}), m_content);
             m_recent->setVisible(!m_recent->trips().isEmpty());
             m_column->addWidget(m_recent);
         }

@@ -149,8 +149,13 @@ private:
 class RecentAdventureRow : public QWidget {
     Q_OBJECT
 public:
-    RecentAdventureRow(AppModel* model, kelvast::Trip trip, int index, QWidget* parent = nullptr);
+    /// The row of `trip`, with its trail and cover file as `RecentAdventures::shown` gives them.
+    RecentAdventureRow(AppModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+                       const std::optional<QString>& cover, int index, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
+    /// Hands over the row's adventure whole and keeps only its folder, title,
+    /// year and kind (what the row still acts on until it is gone).
+    kelvast::Trip takeTrip();
     /// Opens the adventure's page.
     void open();
     QWidget* cover() const { return m_cover; }
@@ -188,15 +193,23 @@ public:
     static std::optional<QString> coverOf(AppModel& model, const kelvast::ArrangedLibrary& arranged,
                                           const kelvast::Trip& trip);
 
-    explicit RecentAdventures(AppModel* model, QWidget* parent = nullptr);
-    /// The adventures to list: the first three of the arranged library.
-    QList<kelvast::Trip> trips() const;
+    /// The list of `shown`, as `shown(*model)` gave it: the page reads the
+    /// model once per build, and the rows take what it read.
+    RecentAdventures(AppModel* model, const Shown& shown, QWidget* parent = nullptr);
+    /// The adventures listed: the first three of the arranged library when
+    /// the list was built.
+    QList<kelvast::Trip> trips() const { return m_trips; }
+    /// Hands over the adventures it lists, the rows' own copies among them,
+    /// for a list that is about to go: whoever holds an adventure last lets
+    /// its file lists go, and that is then not the GUI thread.
+    QList<kelvast::Trip> takeTrips();
     /// "Zuletzt bearbeitet" for client work, else "Zuletzt unterwegs".
     QString title() const;
     QList<RecentAdventureRow*> rows() const;
 
 private:
     QPointer<AppModel> m_model;
+    QList<kelvast::Trip> m_trips;
 };
 
 /// The page.
@@ -211,6 +224,10 @@ public:
     /// marks and figures of the widgets it has, so a run that reports many
     /// times a second never blanks the page.
     void modelChanged();
+    /// Asks for `modelChanged` on the next turn of the event loop, once
+    /// however often it is asked meanwhile and together with the model's own
+    /// changes of that turn; without a model the page is built again now.
+    void requestCheck();
     /// Runs the action of a next step.
     void perform(const kelvast::TodayAgenda::Step& step);
     /// The access requests, shown below the status block (the window builds them).
@@ -247,6 +264,8 @@ private:
     struct Plan;
     Plan plan() const;
     static Layout layoutOf(const Plan& plan);
+    /// Builds the page from `planned`, read from the model just before.
+    void build(const Plan& planned);
     void updateProgress();
     /// Shows each page-bar item only while its condition holds.
     void showBarItems();

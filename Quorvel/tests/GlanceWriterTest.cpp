@@ -3,6 +3,7 @@
 // shot-wish sheet and the phone's fulfilled wishes.
 
 #include "Quorvel/AppModel/GlanceWriter.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -87,6 +88,20 @@ protected:
     {
         services->driven->setFolder(library);
         services->driven->setState(LibraryStore::State::ready);
+        settleModelsWriter(library);
+    }
+    /// The model keeps a writer of its own, which writes the library's files
+    /// too when this process holds the lock (on the real clock, so its plan
+    /// is empty): waits until its step for `folder` is on the disk, so that
+    /// it never lands after the test's writer's.
+    void settleModelsWriter(const QString& folder)
+    {
+        if (SupportFile::instanceLockState() != LockState::held)
+            return;
+        GlanceWriter& own = model->glance();
+        ASSERT_TRUE(kelvast::testing::waitFor([&] {
+            return own.libraryState() && own.libraryState()->folder == folder && !own.isWriting();
+        }));
     }
     /// The refreshes of the changes made so far, and the file writes they
     /// started, done and reported.
@@ -101,6 +116,7 @@ protected:
     QString glanceFile() const { return glanceFolder + QStringLiteral("/glance.json"); }
 
     std::shared_ptr<WriteGate> startWriterBehindAClosedGate();
+    std::shared_ptr<WriteGate> startLibraryStepsBehindAClosedGate();
 
     std::unique_ptr<DrivenLibraryServices> services;
     std::unique_ptr<AppModel> model;
@@ -492,8 +508,146 @@ TEST_F(GlanceWriterTest, LibraryStepKeepsItsGapAndWritesAPlanOnlyOverview)
     ASSERT_TRUE(QDir().mkpath(other));
     services->driven->setFolder(other);
     settle();
+    settleModelsWriter(other);
     EXPECT_EQ(writer->librarySteps(), 3);
     EXPECT_TRUE(kelvast::GlanceStore::library(other).read().loadedSnapshot);
+}
+
+/// Starts the writer on a ready library with each library step's files held
+/// at a closed gate on their writing thread, until the test opens it.
+std::shared_ptr<WriteGate> GlanceWriterTest::startLibraryStepsBehindAClosedGate()
+{
+    makeReady();
+    auto gate = std::make_shared<WriteGate>();
+    gate->close();
+    GlanceWriter::Setup setup;
+    setup.mayWrite = [] { return true; };
+    setup.now = [this] { return clock; };
+    setup.store = kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder);
+    setup.writingLibrary = [gate](const QString&, const kelvast::GlanceSnapshot& plan) { gate->pass(plan); };
+    writer = std::make_unique<GlanceWriter>(model.get(), setup);
+    return gate;
+}
+
+TEST_F(GlanceWriterTest, LibraryFilesAreWrittenOffTheGuiThreadAndOnlyTheNewestWaitingStep)
+{
+    const kelvast::tasks::ShotRequest wish(QUuid::createUuid(), QStringLiteral("Gipfel"), QStringLiteral("ich"),
+                                           glanceTestNow);
+    model->assignments().setShots({ShotEntry{AssignmentScope::solo(), wish}});
+    const auto gate = startLibraryStepsBehindAClosedGate();
+    // The model's own writer (on the real clock, whose window holds none of
+    // these plans) may have written an empty overview; none of this
+    // writer's plans is on the disk before the gate opens.
+    const auto plannedOnDisk = [this] {
+        const auto stored = kelvast::GlanceStore::library(library).read().loadedSnapshot;
+        return stored ? stored->assignments.size() : qsizetype(-1);
+    };
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
+    EXPECT_TRUE(writer->isWritingLibrary());
+    // Three new plans within the gap: three steps while the disk still
+    // holds none of them.
+    for (int i = 1; i <= 3; ++i) {
+        const int before = writer->refreshes();
+        QList<AssignmentEntry> entries;
+        for (int j = 0; j < i; ++j)
+            entries.append(glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned,
+                                       glanceTestNow.addDays(1)));
+        model->assignments().setEntries(entries);
+        ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; })) << i;
+        EXPECT_EQ(writer->librarySteps(), 1 + i);
+    }
+    EXPECT_EQ(gate->writes(), 1);
+    EXPECT_LE(plannedOnDisk(), 0);
+    gate->open();
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !writer->isWritingLibrary(); }));
+    {
+        std::lock_guard lock(gate->mutex);
+        ASSERT_EQ(gate->threads.size(), 2u);
+        for (const std::thread::id thread : gate->threads)
+            EXPECT_NE(thread, std::this_thread::get_id());
+        EXPECT_EQ(gate->assignmentCounts, (std::vector<qsizetype>{0, 3}));
+    }
+    EXPECT_EQ(writer->libraryFailures(), 0);
+    const auto overview = kelvast::GlanceStore::library(library).read().loadedSnapshot;
+    ASSERT_TRUE(overview);
+    ASSERT_EQ(overview->assignments.size(), 3);
+    EXPECT_EQ(overview->assignments.first().title, QStringLiteral("Plan 0"));
+    EXPECT_EQ(overview->writtenAt, glanceTestNow);
+    EXPECT_EQ(overview->backup, kelvast::GlanceBackup());
+    EXPECT_EQ(overview->usageMode, std::nullopt);
+    EXPECT_EQ(overview->copy, std::nullopt);
+    const std::optional<SW::Sheet> sheet = SW::readSheet(library);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->wishes.size(), 1);
+    EXPECT_EQ(sheet->wishes.first().id, wish.id);
+    EXPECT_EQ(sheet->wishes.first().text, QStringLiteral("Gipfel"));
+    EXPECT_EQ(sheet->wishes.first().project, std::nullopt);
+}
+
+TEST_F(GlanceWriterTest, TheWritersEndWritesTheLibraryStepsStillWaitingForEachFolder)
+{
+    const auto gate = startLibraryStepsBehindAClosedGate();
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return gate->held(); }));
+    int before = writer->refreshes();
+    model->assignments().setEntries(
+        {glanceEntry(QStringLiteral("Letzte"), AssignmentStatus::planned, glanceTestNow.addDays(1))});
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; }));
+    // A step for another folder waits beside the first folder's, never in
+    // its place.
+    const QString other = tempPath(QStringLiteral("Andere"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    before = writer->refreshes();
+    services->driven->setFolder(other);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; }));
+    EXPECT_EQ(writer->librarySteps(), 3);
+    settleModelsWriter(other);
+    // The program quits with both still waiting behind the first write.
+    gate->open();
+    writer.reset();
+    EXPECT_EQ(gate->writes(), 3);
+    for (const QString& folder : {library, other}) {
+        const auto overview = kelvast::GlanceStore::library(folder).read().loadedSnapshot;
+        ASSERT_TRUE(overview) << folder.toStdString();
+        ASSERT_EQ(overview->assignments.size(), 1);
+        EXPECT_EQ(overview->assignments.first().title, QStringLiteral("Letzte"));
+        EXPECT_TRUE(SW::readSheet(folder)) << folder.toStdString();
+    }
+}
+
+TEST_F(GlanceWriterTest, AFailedLibraryStepIsTriedAgainAfterTheGap)
+{
+    makeReady();
+    model->assignments().setEntries(
+        {glanceEntry(QStringLiteral("Plan"), AssignmentStatus::planned, glanceTestNow.addDays(2))});
+    // Folders where the overview and the sheet belong (the model's own
+    // writer has written its files there already).
+    const QStringList blockers = {library + QStringLiteral("/.kelvast/ueberblick.json"),
+                                  library + QLatin1Char('/') + QLatin1String(SW::sheetPath)};
+    for (const QString& blocker : blockers) {
+        QFile::remove(blocker);
+        ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/voll")));
+    }
+    makeWriter();
+    settle();
+    ASSERT_EQ(writer->librarySteps(), 1);
+    EXPECT_EQ(writer->libraryFailures(), 1);
+    for (const QString& blocker : blockers)
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+    // Within the gap the same plan is not stepped again.
+    clock = glanceTestNow.addSecs(30);
+    emit model->assignments().entriesChanged();
+    settle();
+    EXPECT_EQ(writer->librarySteps(), 1);
+    EXPECT_FALSE(kelvast::GlanceStore::library(library).read().loadedSnapshot);
+    clock = glanceTestNow.addSecs(GlanceWriter::libraryGapSeconds);
+    emit model->assignments().entriesChanged();
+    settle();
+    EXPECT_EQ(writer->librarySteps(), 2);
+    EXPECT_EQ(writer->libraryFailures(), 1);
+    const auto overview = kelvast::GlanceStore::library(library).read().loadedSnapshot;
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->assignments.size(), 1);
+    EXPECT_TRUE(SW::readSheet(library));
 }
 
 TEST_F(GlanceWriterTest, PersonalWishesHaveNoProjectAndLostTeamProjectsAreNamedProjekt)

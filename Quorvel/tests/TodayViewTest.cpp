@@ -6,6 +6,7 @@
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
@@ -31,6 +32,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvel::testing {
 
@@ -624,6 +627,82 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
     EXPECT_EQ(shortPeriod->text(), *shortTrip.periodText());
     EXPECT_LE(QFontMetrics(shortPeriod->font()).horizontalAdvance(shortPeriod->text()), shortPeriod->width());
     EXPECT_TRUE(shortPeriod->toolTip().isEmpty());
+}
+
+// The window asks the page to read the model again after each library
+// change: the page reads it once for all such requests and the model's own
+// changes of the turn, and builds anew only when what it lists changed.
+TEST_F(TodayViewTest, ARequestedCheckBuildsOnceWithTheLastStateAndOnlyWhenTheListChanged)
+{
+    readyLibrary(3);
+    TodayView view(model.get());
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 3; }));
+    auto* watch = view.findChild<TodayWatch*>();
+    ASSERT_TRUE(watch);
+    QSignalSpy checks(watch, &TodayWatch::changed);
+    const int before = view.rebuilds();
+    const QPointer<RecentAdventures> recent = view.recent();
+
+    // Nothing changed: the page is read once and keeps its widgets.
+    for (int i = 0; i < 3; ++i)
+        view.requestCheck();
+    EXPECT_EQ(view.rebuilds(), before) << "read on the next turn, not now";
+    ASSERT_TRUE(waitFor([&] { return checks.count() >= 1; }));
+    EXPECT_EQ(checks.count(), 1);
+    EXPECT_EQ(view.rebuilds(), before);
+    EXPECT_EQ(view.recent(), recent.data());
+
+    // Requests around two library changes of one turn: one build, with the last adventures.
+    checks.clear();
+    view.requestCheck();
+    services->library->setTrips({todayTrip(QStringLiteral("2026/Zwischenstand"), QStringLiteral("Zwischenstand"), 1)});
+    view.requestCheck();
+    services->library->setTrips({todayTrip(QStringLiteral("2026/Insel"), QStringLiteral("Insel"), 2),
+                                 todayTrip(QStringLiteral("2026/Berge"), QStringLiteral("Berge"), 1)});
+    view.requestCheck();
+    ASSERT_TRUE(waitFor([&] { return checks.count() >= 1 && view.rebuilds() > before; }));
+    ASSERT_TRUE(view.recent());
+    QStringList titles;
+    for (RecentAdventureRow* row : view.recent()->rows())
+        titles.append(row->trip().title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Berge"), QStringLiteral("Insel")}));
+    EXPECT_EQ(view.rebuilds(), before + 1);
+    EXPECT_EQ(checks.count(), 1);
+    EXPECT_TRUE(view.recent()->isVisible());
+}
+
+// A list about to go hands its adventures over whole (the page lets their
+// file lists go on the pool); each row keeps what it still acts on.
+TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNames)
+{
+    readyLibrary(2);
+    RecentAdventures list(model.get(), RecentAdventures::shown(*model));
+    ASSERT_EQ(list.rows().size(), 2);
+    const QList<kelvast::Trip> listed = list.trips();
+    ASSERT_EQ(listed.size(), 2);
+
+    const QList<kelvast::Trip> taken = list.takeTrips();
+    // The list's own copies and the rows' copies.
+    ASSERT_EQ(taken.size(), 4);
+    for (const kelvast::Trip& trip : taken) {
+        EXPECT_TRUE(listed.contains(trip)) << trip.title.toStdString();
+        EXPECT_EQ(trip.photos.size(), 2) << "handed over whole";
+    }
+    EXPECT_TRUE(list.trips().isEmpty());
+    for (RecentAdventureRow* row : list.rows()) {
+        const auto original = std::find_if(listed.begin(), listed.end(), [row](const kelvast::Trip& trip) {
+            return trip.folder == row->trip().folder;
+        });
+        ASSERT_NE(original, listed.end()) << row->trip().folder.toStdString();
+        EXPECT_EQ(row->trip().title, original->title);
+        EXPECT_EQ(row->trip().kind, original->kind);
+        EXPECT_TRUE(row->trip().photos.isEmpty());
+        EXPECT_TRUE(row->trip().videos.isEmpty());
+        EXPECT_TRUE(row->trip().facts.isEmpty());
+    }
 }
 
 } // namespace quorvel::testing

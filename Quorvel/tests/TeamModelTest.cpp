@@ -85,6 +85,7 @@ TEST_F(TeamModelTest, AStoredConnectionIsLoadedByPollingAndSeenByTheAssignmentLo
         ASSERT_EQ(team.connections(), QList<kelvast::team::TeamConnection>{connection});
         EXPECT_EQ(team.state(connection), nullptr);
 
+        ASSERT_TRUE(waitFor([&] { return model.oneDrive().isConnected(); }));
         team.startPolling();
         ASSERT_TRUE(waitFor([&] {
             const auto state = team.state(connection);
@@ -178,8 +179,12 @@ TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsO
             return QtFuture::makeReadyFuture(QString());
         };
 
+        // The personal OneDrive's account is read back in the background; a
+        // pass that began before it would find nobody signed in and wait a
+        // whole polling pause for the next.
+        ASSERT_TRUE(waitFor([&] { return model.oneDrive().isConnected(); }));
         team.startPolling();
-        ASSERT_TRUE(waitFor([&] { return notices.notices.size() >= 2; }, 15000)) << notices.notices.join(u'\n').toStdString();
+        ASSERT_TRUE(waitFor([&] { return notices.notices.size() >= 2; })) << notices.notices.join(u'\n').toStdString();
         waitFor([] { return false; }, 200);
         // The new post and the hand-off are told by two answers of the
         // drive, which may come in either order.

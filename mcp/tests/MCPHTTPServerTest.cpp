@@ -555,8 +555,12 @@ TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces
         for (Stranger& stranger : strangers) {
             if (stranger.closedAfter >= 0)
                 continue;
-            if (c.trickle && stranger.socket->state() == QAbstractSocket::ConnectedState)
+            if (c.trickle && stranger.socket->state() == QAbstractSocket::ConnectedState) {
+                // Out at once: without an event loop the byte would wait in the
+                // socket's buffer, and the server would see only silence.
                 stranger.socket->write("x");
+                stranger.socket->flush();
+            }
             stranger.socket->waitForReadyRead(0);
             stranger.received += stranger.socket->readAll();
             if (stranger.socket->state() != QAbstractSocket::ConnectedState) {

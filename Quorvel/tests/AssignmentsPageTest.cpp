@@ -130,7 +130,7 @@ protected:
         auto page = std::make_unique<AssignmentsPage>(model.get(), project);
         page->resize(1200, 900);
         page->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         return page;
     }
 

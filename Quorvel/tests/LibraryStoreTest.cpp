@@ -388,8 +388,8 @@ TEST_F(LibraryStoreTest, AFolderChosenWhileTheSnapshotIsReadIsTheOnlyOneListed)
     store->choose(second);
     settleAll(*store);
     ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+    ASSERT_TRUE(waitFor([&] { return store->files() == disk.files; }));
     QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
     EXPECT_EQ(disk.listings, 1);
     EXPECT_EQ(store->folder(), second);
     EXPECT_EQ(store->files(), disk.files);

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPromise>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -525,15 +527,44 @@ TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces
         QElapsedTimer since;
         qint64 closedAfter = -1;
         QByteArray received;
+        QElapsedTimer sent; // since the last byte went out
     };
+    // A trickling stranger sends its next byte a fifth of the silence after
+    // its last one. Out at once: without an event loop the byte would wait
+    // in the socket's buffer, and the server would see only silence.
+    const auto trickle = [&c, &idle](Stranger& stranger) {
+        if (!c.trickle || stranger.socket->state() != QAbstractSocket::ConnectedState
+            || stranger.sent.elapsed() < idle.count() / 5)
+            return;
+        stranger.socket->write("x");
+        stranger.socket->flush();
+        stranger.sent.start();
+    };
+    // All connect at once. While the server thread is kept busy, the
+    // system's queue of connections to accept fills and a late one waits a
+    // second for its retry: the ones already in trickle meanwhile, as they
+    // would while a blocking connect held the test up.
     std::vector<Stranger> strangers(size_t(c.strangers));
     for (Stranger& stranger : strangers) {
+        QObject::connect(stranger.socket.get(), &QTcpSocket::connected, stranger.socket.get(), [&stranger] {
+            stranger.since.start();
+            stranger.socket->write("POST /mcp HTTP/1.1\r\nX-Slow: ");
+            stranger.socket->flush();
+            stranger.sent.start();
+        });
         stranger.socket->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(stranger.socket->waitForConnected(2000));
-        stranger.since.start();
-        stranger.socket->write("POST /mcp HTTP/1.1\r\nX-Slow: ");
-        stranger.socket->waitForBytesWritten(1000);
     }
+    const auto connected = [&strangers] {
+        return std::all_of(strangers.begin(), strangers.end(),
+                           [](const Stranger& stranger) { return stranger.since.isValid(); });
+    };
+    QElapsedTimer connecting;
+    connecting.start();
+    while (!connected() && connecting.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::for_each(strangers.begin(), strangers.end(), trickle);
+    }
+    ASSERT_TRUE(connected());
     QThread::msleep(100); // the server thread has accepted them all
 
     QElapsedTimer clock;
@@ -555,12 +586,7 @@ TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces
         for (Stranger& stranger : strangers) {
             if (stranger.closedAfter >= 0)
                 continue;
-            if (c.trickle && stranger.socket->state() == QAbstractSocket::ConnectedState) {
-                // Out at once: without an event loop the byte would wait in the
-                // socket's buffer, and the server would see only silence.
-                stranger.socket->write("x");
-                stranger.socket->flush();
-            }
+            trickle(stranger);
             stranger.socket->waitForReadyRead(0);
             stranger.received += stranger.socket->readAll();
             if (stranger.socket->state() != QAbstractSocket::ConnectedState) {
@@ -568,7 +594,7 @@ TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces
                 --open;
             }
         }
-        QThread::msleep(c.trickle ? 200 : 20);
+        QThread::msleep(20);
     }
     EXPECT_EQ(open, 0u);
     // The oldest made room for later ones and for the client; the rest

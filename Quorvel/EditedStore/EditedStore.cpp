@@ -47,6 +47,13 @@ bool isNear(const std::optional<QDateTime>& version, const std::optional<QDateTi
 
 } // namespace detail_editedstore
 
+std::optional<EditedStore::OriginalClues> EditedStore::OriginalClues::of(const kelvast::EditSignals& clues)
+{
+    if (!clues.captured && !clues.cameraSerial && !clues.documentID)
+        return std::nullopt;
+    return OriginalClues{clues.captured, clues.cameraSerial, clues.documentID};
+}
+
 EditedStore::Readers EditedStore::Readers::standard()
 {
     return Readers{[](const QString& file) { return kelvast::EditSignalReader::examine(file); },
@@ -77,9 +84,8 @@ QList<EditedStore::Entry> EditedStore::entriesOf(const QList<kelvast::Trip>& tri
         for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
             for (const kelvast::LibraryFile& file : *files) {
                 const auto facts = trip.facts.constFind(file.path);
-                entries.append(Entry{trip.folder, file,
-                                     facts == trip.facts.constEnd() ? std::nullopt
-                                                                    : std::optional<kelvast::MediaFacts>(*facts)});
+                entries.append(
+                    Entry{trip.folder, file, facts == trip.facts.constEnd() ? std::nullopt : facts->captured});
             }
     }
     return entries;
@@ -144,9 +150,9 @@ void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::o
     if (!built || m_key != key)
         return;
     // The tables shown until now are let go on the pool, not here.
-    auto old = std::make_shared<std::pair<QHash<kelvast::RelativePath, kelvast::EditSignals>,
-                                          QHash<kelvast::RelativePath, kelvast::PerceptualHash>>>(
-        std::exchange(m_signals, built->signals_), std::exchange(m_hashes, built->hashes));
+    auto old = std::make_shared<
+        std::pair<QHash<kelvast::RelativePath, OriginalClues>, QHash<kelvast::RelativePath, kelvast::PerceptualHash>>>(
+        std::exchange(m_clues, built->clues), std::exchange(m_hashes, built->hashes));
     QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
     setIndex(built->index);
     setReady(true);
@@ -325,8 +331,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             for (const RelativePath& candidate : pass.candidates) {
                 if (taken == nearLimit)
                     break;
-                const std::optional<kelvast::MediaFacts>& facts = entries[entryOf.value(candidate)].facts;
-                if (!isNear(captured, facts ? facts->captured : std::nullopt))
+                if (!isNear(captured, entries[entryOf.value(candidate)].captured))
                     continue;
                 toHash.insert(candidate);
                 ++taken;
@@ -363,10 +368,16 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     }
 
     save();
-    // The ledger is done with: its table is freed on a thread of its own
-    // while the index is built (or here, when no thread can be started).
-    const std::jthread freeing = kelvast::releasedAside(std::move(ledger));
-    return Built{kelvast::EditedVersionIndex(std::move(collected)), std::move(signals_), std::move(hashes)};
+    // Of the clues only what `original` hands on is kept, for the files
+    // that have any. The ledger and the whole clues are done with then:
+    // they are freed on a thread of their own while the index is built (or
+    // here, when no thread can be started).
+    QHash<RelativePath, OriginalClues> clues;
+    for (auto it = signals_.cbegin(); it != signals_.cend(); ++it)
+        if (std::optional<OriginalClues> own = OriginalClues::of(it.value()))
+            clues.insert(it.key(), std::move(*own));
+    const std::jthread freeing = kelvast::releasedAside(std::make_pair(std::move(ledger), std::move(signals_)));
+    return Built{kelvast::EditedVersionIndex(std::move(collected)), std::move(clues), std::move(hashes)};
 }
 
 QList<kelvast::OriginalCandidate> EditedStore::originals(const kelvast::Trip& trip) const
@@ -386,8 +397,8 @@ std::optional<kelvast::OriginalCandidate> EditedStore::original(const kelvast::L
         return std::nullopt;
     kelvast::OriginalCandidate candidate;
     candidate.path = file.path;
-    const auto clues = m_signals.constFind(file.path);
-    if (clues != m_signals.constEnd()) {
+    const auto clues = m_clues.constFind(file.path);
+    if (clues != m_clues.constEnd()) {
         candidate.captured = clues->captured;
         candidate.cameraSerial = clues->cameraSerial;
         candidate.documentID = clues->documentID;

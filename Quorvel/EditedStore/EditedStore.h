@@ -21,6 +21,7 @@
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -44,15 +45,28 @@ public:
         /// The adventure's folder.
         QString trip;
         kelvast::LibraryFile file;
-        /// What the library knows of the file, when anything.
-        std::optional<kelvast::MediaFacts> facts;
+        /// The moment of capture the library knows of the file, when any.
+        std::optional<QDateTime> captured;
         bool operator==(const Entry&) const = default;
+    };
+
+    /// What a file's metadata tells about it as a possible original: the
+    /// part of its edit clues that `original` hands on. Kept only for files
+    /// that have any of them, so the table stays small beside the library.
+    struct OriginalClues {
+        std::optional<QDateTime> captured;
+        std::optional<QString> cameraSerial;
+        std::optional<QString> documentID;
+        bool operator==(const OriginalClues&) const = default;
+
+        /// Absent when the clues hold none of the three.
+        static std::optional<OriginalClues> of(const kelvast::EditSignals& clues);
     };
 
     /// The result of one finished build.
     struct Built {
         kelvast::EditedVersionIndex index;
-        QHash<kelvast::RelativePath, kelvast::EditSignals> signals_;
+        QHash<kelvast::RelativePath, OriginalClues> clues;
         QHash<kelvast::RelativePath, kelvast::PerceptualHash> hashes;
     };
 
@@ -79,8 +93,8 @@ public:
     ~EditedStore() override;
 
     const kelvast::EditedVersionIndex& index() const { return m_index; }
-    /// Edit clues of every library file of the last applied build.
-    const QHash<kelvast::RelativePath, kelvast::EditSignals>& editSignals() const { return m_signals; }
+    /// The clues of the library files that have any, of the last applied build.
+    const QHash<kelvast::RelativePath, OriginalClues>& originalClues() const { return m_clues; }
     /// Perceptual hashes known after the last applied build.
     const QHash<kelvast::RelativePath, kelvast::PerceptualHash>& hashes() const { return m_hashes; }
     /// Set while a build runs.
@@ -137,7 +151,7 @@ private:
     void finished(quint64 run, const QString& key, const QFuture<std::optional<Built>>& future);
 
     Readers m_readers;
-    QHash<kelvast::RelativePath, kelvast::EditSignals> m_signals;
+    QHash<kelvast::RelativePath, OriginalClues> m_clues;
     QHash<kelvast::RelativePath, kelvast::PerceptualHash> m_hashes;
     std::optional<Progress> m_progress;
     std::optional<QString> m_key;

@@ -262,7 +262,16 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     EXPECT_TRUE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/Abendlicht.jpg"))));
     EXPECT_TRUE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/DSC00004.JPG"))));
     EXPECT_FALSE(hashedPaths.contains(editedRel(alpen + QStringLiteral("/Gipfel.jpg"))));
-    EXPECT_EQ(store.editSignals().size(), 8);
+    // Of the clues the store keeps what an original hands on, only for the
+    // files that have any: the camera files' capture dates and documents,
+    // the Capture One export's document.
+    const auto& clues = store.originalClues();
+    EXPECT_EQ(clues.size(), 5);
+    const auto second = clues.constFind(editedRel(alpen + QStringLiteral("/DSC00002.JPG")));
+    ASSERT_NE(second, clues.constEnd());
+    EXPECT_EQ(second->documentID, QStringLiteral("xmp.did:original-2"));
+    EXPECT_TRUE(second->captured);
+    EXPECT_FALSE(clues.contains(editedRel(alpen + QStringLiteral("/Abendlicht.jpg"))));
     EXPECT_EQ(indexChanges.count(), 1);
 
     // The ledger holds every file; the JSON keeps its plain forms.
@@ -351,7 +360,7 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
                                          : QStringLiteral("DSC_%1.ARW").arg(n, 6, 10, QLatin1Char('0'));
             EditedStore::Entry entry{folder, fileAt(folder + QLatin1Char('/') + name, 1000 + n), std::nullopt};
             if (i % 11 != 4)
-                entry.facts = factsAt(noon.addSecs(i * 30));
+                entry.captured = noon.addSecs(i * 30);
             own.append(entry);
         }
         apart.append(own);
@@ -373,7 +382,7 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
             if (!built)
                 continue;
             records += built->index.records().values();
-            whole.signals_.insert(built->signals_);
+            whole.clues.insert(built->clues);
             whole.hashes.insert(built->hashes);
         }
         whole.index = kelvast::EditedVersionIndex(records);
@@ -382,7 +391,7 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
     const auto expectSame = [](const EditedStore::Built& whole, const EditedStore::Built& parts) {
         EXPECT_TRUE(whole.index.records() == parts.index.records());
         EXPECT_TRUE(whole.index.byOriginal() == parts.index.byOriginal());
-        EXPECT_TRUE(whole.signals_ == parts.signals_);
+        EXPECT_TRUE(whole.clues == parts.clues);
         EXPECT_TRUE(whole.hashes == parts.hashes);
     };
     const auto build = [&](const QList<EditedStore::Entry>& entries) {

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace detail_viewerheader {
@@ -135,6 +137,8 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     m_open = new ToolbarMenuButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Öffnen in"), m_openMenu,
                                    buttonSize, this);
     controls->addWidget(m_open);
+    connect(m_addMenu, &QMenu::aboutToShow, this, &ViewerHeader::fillStaleMenus);
+    connect(m_openMenu, &QMenu::aboutToShow, this, &ViewerHeader::fillStaleMenus);
 
     m_close = new ToolbarIconButton(QStringLiteral("xmark"), QStringLiteral("Schließen"), buttonSize, this);
     m_close->setToolTip(QStringLiteral("Schließen (Esc)"));
@@ -237,16 +241,43 @@ void ViewerHeader::rebuild()
     m_formats->setChecked(m_showsFormats.value());
     m_formats->setSelected(m_showsFormats.value());
     m_add->setVisible(hasKey);
-    fillAddMenu(path);
-    fillOpenMenu();
+    m_open->setToolTip(openTooltip(
+        program(item, m_programs.photoProgram ? m_programs.photoProgram() : EditorApp::lightroomClassic)));
+    // A step to another photo leaves the menus to be filled when shown; one
+    // open right now is filled at once.
+    m_addMenuStale = true;
+    m_openMenuStale = true;
+    if (m_addMenu->isVisible() || m_openMenu->isVisible())
+        fillStaleMenus();
 }
 
-void ViewerHeader::fillAddMenu(const std::optional<kelvast::RelativePath>& path)
+QMenu* ViewerHeader::addMenu() const
+{
+    const_cast<ViewerHeader*>(this)->fillStaleMenus();
+    return m_addMenu;
+}
+
+QMenu* ViewerHeader::openMenu() const
+{
+    const_cast<ViewerHeader*>(this)->fillStaleMenus();
+    return m_openMenu;
+}
+
+void ViewerHeader::fillStaleMenus()
+{
+    if (std::exchange(m_addMenuStale, false))
+        fillAddMenu();
+    if (std::exchange(m_openMenuStale, false))
+        fillOpenMenu();
+}
+
+void ViewerHeader::fillAddMenu()
 {
     detail_viewerheader::empty(m_addMenu);
     if (!m_model)
         return;
     const MediaItem& item = m_values.item;
+    const std::optional<kelvast::RelativePath> path = pathOf(item);
     const QList<AssignmentEntry> entries = path ? m_model->assignments().entriesUsing(*path) : QList<AssignmentEntry>{};
     const std::optional<QString> key = item.ratingKey();
     const QList<kelvast::LogicalFolder> folders =
@@ -290,7 +321,6 @@ void ViewerHeader::fillOpenMenu()
     const MediaItem& item = m_values.item;
     const EditorApp app =
         program(item, m_programs.photoProgram ? m_programs.photoProgram() : EditorApp::lightroomClassic);
-    m_open->setToolTip(openTooltip(app));
     const bool reachable = !m_values.unreachable;
     const QString url = item.url();
 

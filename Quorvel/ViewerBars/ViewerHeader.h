@@ -116,8 +116,10 @@ public:
     ToolbarMenuButton* addButton() const { return m_add; }
     ToolbarMenuButton* openButton() const { return m_open; }
     ToolbarIconButton* closeButton() const { return m_close; }
-    QMenu* addMenu() const { return m_addMenu; }
-    QMenu* openMenu() const { return m_openMenu; }
+    /// The menus are filled when they are shown or asked for, not on every
+    /// step to another photo.
+    QMenu* addMenu() const;
+    QMenu* openMenu() const;
 
 signals:
     /// A toggle flipped one of the viewer's flags.
@@ -128,8 +130,10 @@ public slots:
     void rebuild();
 
 private:
-    void fillAddMenu(const std::optional<kelvast::RelativePath>& path);
+    void fillAddMenu();
     void fillOpenMenu();
+    /// Fills the menus whose contents a rebuild left stale.
+    void fillStaleMenus();
 
     QPointer<AppModel> m_model;
     ViewerFlag m_showsFormats;
@@ -148,6 +152,8 @@ private:
     ToolbarIconButton* m_close;
     QMenu* m_addMenu;
     QMenu* m_openMenu;
+    bool m_addMenuStale = true;
+    bool m_openMenuStale = true;
 };
 
 } // namespace quorvel

@@ -283,6 +283,29 @@ TEST_F(ViewerBarsTest, TheAddMenuListsWhereTheFileIsAndNavigatesAfterClosing)
     EXPECT_EQ(bar->metaText()->text(), QStringLiteral("2 von 5 · in 1 Auftrag · in 1 Sammlung"));
 }
 
+// A step to another photo leaves the add menu to be filled when it is
+// shown: a menu kept from before shows the new photo's memberships once it
+// is about to show.
+TEST_F(ViewerBarsTest, AStepFillsTheAddMenuWhenItShows)
+{
+    const QString kept = QStringLiteral("2026/Wald/DSC07001.ARW");
+    const kelvast::LogicalFolder lichtung = model->folders().create(QStringLiteral("Lichtung"), std::nullopt);
+    model->folders().add({kept}, lichtung.id);
+
+    auto bar = header({libraryItem(kept), QStringLiteral("1 von 2"), 0, false});
+    QMenu* menu = bar->addMenu();
+    EXPECT_TRUE(menuLines(menu).contains(QStringLiteral("Lichtung · Sammlung")));
+
+    bar->setValues({libraryItem(QStringLiteral("2026/Wald/DSC07002.ARW")), QStringLiteral("2 von 2"), 0, false});
+    emit menu->aboutToShow();
+    EXPECT_FALSE(menuLines(menu).contains(QStringLiteral("Lichtung · Sammlung")));
+    EXPECT_TRUE(menuLines(menu).contains(QStringLiteral("Zu Sammlung hinzufügen")));
+
+    // Back to the first photo: the accessor fills the menu as well.
+    bar->setValues({libraryItem(kept), QStringLiteral("1 von 2"), 0, false});
+    EXPECT_TRUE(menuLines(bar->addMenu()).contains(QStringLiteral("Lichtung · Sammlung")));
+}
+
 TEST_F(ViewerBarsTest, AddingToAnAssignmentOrACollectionKeepsOnlyAReference)
 {
     const QString path = QStringLiteral("2026/Alpen/DSC01234.ARW");

@@ -362,8 +362,11 @@ std::optional<QUrl> PostEditor::openablePermalink(const std::optional<Assignment
 
 void PostEditor::perform(Action action)
 {
-    if (m_working || !action)
+    if (!action)
         return;
+    // The footer's buttons are disabled while one runs; a split or merge
+    // chosen meanwhile in its sheet runs beside it.
+    ++m_running;
     m_working = true;
     refreshFooter();
     const QPointer<PostEditor> editor(this);
@@ -376,7 +379,8 @@ void PostEditor::perform(Action action)
 void PostEditor::finishAction(const Outcome& outcome)
 {
     m_error = outcome.text;
-    m_working = false;
+    m_running = std::max(0, m_running - 1);
+    m_working = m_running > 0;
     // A failure before anything of the copy was stored keeps the copy, so
     // "try again" still has the edits; otherwise the copy is what the store
     // now holds.

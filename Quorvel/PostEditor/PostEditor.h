@@ -177,6 +177,7 @@ private:
     bool m_loaded = false;
     std::optional<QList<kelvast::tasks::PostPage>> m_loadedPages;
     bool m_working = false;
+    int m_running = 0;
     std::optional<QString> m_error;
 
     QStackedWidget* m_stack = nullptr;

@@ -27,7 +27,7 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
-#include "Quorvel/PostEditor/PostEditorDialog.h"
+#include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -361,16 +361,16 @@ void AdventurePage::showStage(int index, const QList<kelvast::WorkflowStage>& st
 
 namespace detail_pendingpages {
 
-/// The post editor window over a post, closing itself when done.
-PostEditorDialog* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
+/// The post editor sheet over a post, closing itself when done.
+PostEditor* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
 {
-    auto* editor = new PostEditorDialog(model, id, window);
+    auto* editor = new PostEditor(model, id, window);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->open();
     return editor;
 }
 
-/// Opens the post editor window over a row's post on a double click.
+/// Opens the post editor sheet over a row's post on a double click.
 class PostRowOpener : public QObject {
 public:
     PostRowOpener(QWidget* row, AppModel* model, const QUuid& id) : QObject(row), m_row(row), m_model(model), m_id(id)
@@ -478,7 +478,7 @@ void PostPlanPage::refreshGrid()
         connect(m_grid, &PostGridView::openPostChanged, this, [this] {
             if (!m_grid->openPost() || !m_model)
                 return;
-            PostEditorDialog* editor = detail_pendingpages::openPostEditor(m_model, *m_grid->openPost(), window());
+            PostEditor* editor = detail_pendingpages::openPostEditor(m_model, *m_grid->openPost(), window());
             const QPointer<PostGridView> grid = m_grid;
             connect(editor, &QDialog::finished, this, [grid] {
                 if (grid)

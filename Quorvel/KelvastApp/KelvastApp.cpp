@@ -38,6 +38,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -62,6 +63,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #ifndef QUORVEL_UPDATE_FEED
 #define QUORVEL_UPDATE_FEED ""
@@ -83,6 +85,14 @@ QIcon trayIcon()
     painter.setBrush(Palette::paper());
     painter.drawEllipse(QRectF(20, 20, 24, 24));
     return QIcon(pixmap);
+}
+
+/// Loads the image-format plugins once per process on the pool.
+void loadImageFormatsOnPool()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { QThreadPool::globalInstance()->start([] { (void)QImageReader::supportedImageFormats(); }); });
 }
 
 /// Notes when the first frame of a window has been drawn: on its first
@@ -176,6 +186,12 @@ KelvastApp::~KelvastApp()
 
 void KelvastApp::start(bool background)
 {
+    // The first icon read from a file (the window toolbar's extension
+    // button, from Qt's style) asks every image-format plugin whether it
+    // reads the file, which loads them all: about 10 ms of a start, on the
+    // GUI thread before the first frame. The pool loads them meanwhile,
+    // beside the model and the windows being built.
+    detail_kelvastapp::loadImageFormatsOnPool();
     QApplication::setQuitOnLastWindowClosed(false);
     // The intents a terminal, a script or a launcher asks over the channel.
     KelvastIntents::registerAll();

@@ -72,6 +72,10 @@ template <typename T, typename Handler> void whenDone(QObject* owner, const QFut
         QFuture<T> done = watcher->future();
         if (done.resultCount() > 0)
             handler(done.takeResult());
+        // The handler's own copies (lists it compared with) may be the last
+        // references to a replaced library's lists: they go on the pool, not
+        // with the watcher's deferred deletion on this thread.
+        (void)QtConcurrent::run([held = std::move(handler)] {});
     });
     watcher->setFuture(future);
 }
@@ -646,8 +650,10 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
     emit metadataProgressChanged();
 
     const QString cacheFile = metadataFile(folder);
-    const Metadata before = m_metadata;
-    const QList<Trip> tripsBefore = m_trips;
+    // Not const: the handler below moves its copies to the pool, and a
+    // const copy would only be copied there and stay behind in the watcher.
+    Metadata before = m_metadata;
+    QList<Trip> tripsBefore = m_trips;
     const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const auto metadataOf = m_environment.metadataOf;
     QFuture<MetadataOutcome> work = QtConcurrent::run(

@@ -16,6 +16,7 @@
 #include "Quorvel/Today/NightUploadViews.h"
 #include "core/GermanFormat.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace quorvel {
@@ -85,6 +87,33 @@ QToolButton* pageItem(const QString& id, const QString& title, const QString& sy
     button->setAutoRaise(true);
     button->setFont(Font::text(13, Font::Weight::medium));
     return button;
+}
+
+/// Works out once per process, on the pool, what the first rows of "Zuletzt
+/// unterwegs" use for the first time: ICU's German date and interval data
+/// (a row's period) and the rows' fonts. Their first use otherwise falls on
+/// the GUI thread, in the build that shows a library's first adventures,
+/// with their data read from disk just when the disk is busiest (the
+/// library's first scan); it took up to 0.7 s there.
+void prepareRowFormats()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        (void)QtConcurrent::run([] {
+            const QDateTime first(QDate(2024, 10, 3), QTime(12, 0), Qt::UTC);
+            kelvast::Trip trip;
+            kelvast::MediaFacts facts;
+            facts.captured = first;
+            trip.facts.insert(*kelvast::RelativePath::make(QStringLiteral("a.jpg")), facts);
+            (void)trip.periodText();
+            facts.captured = first.addDays(2);
+            trip.facts.insert(*kelvast::RelativePath::make(QStringLiteral("b.jpg")), facts);
+            (void)trip.periodText();
+            for (const QFont& font :
+                 {Font::text(13, Font::Weight::semibold), Font::figures(12), Font::text(12), Font::text(13)})
+                (void)QFontMetrics(font).horizontalAdvance(QStringLiteral("3.–5. Okt. 2025 Zuletzt"));
+        });
+    });
 }
 
 } // namespace detail_todayview
@@ -322,6 +351,7 @@ TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
     if (model) {
         connect(m_protocol, &QToolButton::clicked, model, [model] { model->setShowsNightUpload(true); });
         connect(m_details, &QToolButton::clicked, model, [model] { model->setShowsSyncDetails(true); });
+        detail_todayview::prepareRowFormats();
         m_watch = new TodayWatch(model, this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
         connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
@@ -364,6 +394,18 @@ bool TodayView::eventFilter(QObject* watched, QEvent* event)
         && !(watched == m_protocol ? m_showsProtocol : m_showsDetails))
         QMetaObject::invokeMethod(this, &TodayView::showBarItems, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+void TodayView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The rows' entrance curve is worked out once per process (a few
+    // milliseconds); after the page's first frame it runs in a turn of its
+    // own instead of inside the build that first shows rows.
+    static bool curvePrepared = false;
+    if (!std::exchange(curvePrepared, true))
+        QMetaObject::invokeMethod(
+            this, [] { (void)Motion::gentle.durationMs(); }, Qt::QueuedConnection);
 }
 
 void TodayView::showBarItems()

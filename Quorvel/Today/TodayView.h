@@ -253,6 +253,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     /// What the page lists, as far as its widgets cannot follow it in place.

@@ -851,7 +851,9 @@ void SelectStageView::showContent()
         return;
     }
     if (m_filter == Filter::edited) {
-        if (!m_edited) {
+        // The pairs view holds the adventure it was made for: a changed
+        // adventure gets a new one.
+        if (!m_edited || m_edited->trip() != m_trip) {
             clearContent();
             m_edited = new EditedPairsView(*m_model, m_trip, m_content);
             m_edited->setMinimumHeight(420);

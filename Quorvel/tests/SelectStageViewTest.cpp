@@ -195,6 +195,24 @@ TEST_F(SelectStageViewTest, AFilterChangeBuildsANewGridAndARatingOnlyRefillsIt)
     EXPECT_EQ(services->library->arrangement().covers.value(trip.folder), first.ratingKey().value_or(QString()));
 }
 
+TEST_F(SelectStageViewTest, AFilterChangeFadesTheContentInWithTheSmoothSpringOrTheReducedCurve)
+{
+    kelvast::Trip trip = makeTrip({{QStringLiteral("a.jpg"), 0}});
+    setTrips({trip});
+    SelectStageView view(model.get(), trip);
+    view.resize(1000, 800);
+    view.show();
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        ReduceMotion::setOn(reduced);
+        view.setFilter(reduced ? SelectStageView::Filter::best : SelectStageView::Filter::unrated);
+        EXPECT_EQ(view.contentFade().state(), QAbstractAnimation::Running);
+        EXPECT_EQ(view.contentFade().duration(), reduced ? Motion::reducedMs : Motion::smooth.durationMs());
+        QTRY_COMPARE(view.contentFade().state(), QAbstractAnimation::Stopped);
+    }
+    ReduceMotion::setOn(false);
+}
+
 TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOffForEveryAdventure)
 {
     kelvast::Trip trip = makeTrip(burst(3));

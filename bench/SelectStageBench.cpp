@@ -16,6 +16,7 @@
 
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "workflow/AestheticScore.h"
+#include "workflow/BurstGrouper.h"
 #include "workflow/SelectStage.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,12 @@ int main(int argc, char** argv)
                     sink += size_t(d.visible.size() + d.multiBursts.size() + d.reviewOrder.size());
                 });
                 run.figure("ms", ms);
+                // The burst grouping alone, for the floor.
+                QList<BurstGrouper::Shot> shots;
+                shots.reserve(adventure.snapshot.photos.size());
+                for (const SelectStage::Recording& r : adventure.snapshot.photos)
+                    shots.append({r.path, r.captured, r.device});
+                run.figure("grouping ms", kelvast::bench::timeMs([&] { sink += size_t(BurstGrouper::group(shots, 2).size()); }));
             });
         },
         [&] {
@@ -132,7 +139,8 @@ int main(int argc, char** argv)
             });
         });
     const double deriveMs = derive.figure("ms");
-    std::printf("derived values: %.2f ms = %.2f of a frame\n", deriveMs, deriveMs / kFrameMs);
+    std::printf("derived values: %.2f ms = %.2f of a frame (burst grouping alone %.2f ms)\n", deriveMs,
+                deriveMs / kFrameMs, derive.figure("grouping ms"));
     kelvast::bench::printTarget("derived values within half a frame (8.3 ms)", deriveMs <= kFrameMs / 2);
 
     // ---- scoring the thumbnails of the disk tier -------------------------------

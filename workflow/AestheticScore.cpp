@@ -38,7 +38,9 @@ std::optional<float> score(const QImage& image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return std::nullopt;
-    const std::optional<GrayImage> gray = ImageAnalyzer::grayscale(image, analysisSide);
+    // The fast halvings first: what is left for the gray grid is at most
+    // one smooth step.
+    const std::optional<GrayImage> gray = ImageAnalyzer::grayscale(ImageAnalyzer::fitted(image, analysisSide), analysisSide);
     if (!gray || gray->pixels.empty())
         return std::nullopt;
     return score(ImageAnalyzer::stats(*gray));

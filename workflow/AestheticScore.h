@@ -17,7 +17,7 @@
 namespace kelvast::AestheticScore {
 
 /// The longest side of the gray grid the score is computed on.
-inline constexpr int analysisSide = 512;
+inline constexpr int analysisSide = 220;
 
 /// The score of a picture; none for a null or empty picture.
 std::optional<float> score(const QImage& image);

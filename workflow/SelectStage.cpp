@@ -5,6 +5,7 @@
 #include "workflow/BurstGrouper.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kelvast::SelectStage {
 
@@ -150,40 +151,45 @@ QString dayChipAccessibleName(const QString& dayText)
 
 Derived derive(const Snapshot& s)
 {
+    // One linear pass per step over indices into the recordings (photos,
+    // then videos); only the look-ups the stores need hash a path.
     Derived d;
-    const auto rating = [&s](const QString& path) -> std::optional<qint64> {
-        return s.rating ? s.rating(path) : std::nullopt;
+    const qsizetype photoCount = s.photos.size();
+    const qsizetype total = photoCount + s.videos.size();
+    const auto recording = [&s, photoCount](qsizetype i) -> const Recording& {
+        return i < photoCount ? s.photos[i] : s.videos[i - photoCount];
     };
 
     // Files: the kind, then the shown day; then the device pick.
-    QList<const Recording*> files;
-    files.reserve(s.photos.size() + s.videos.size());
-    if (s.kind != Kind::videos)
-        for (const Recording& r : s.photos)
-            files.append(&r);
-    if (s.kind != Kind::photos)
-        for (const Recording& r : s.videos)
-            files.append(&r);
-    if (s.shownDay) {
-        const QDateTime day = *s.shownDay;
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const Recording* r) { return dayOf(r->captured, s.calendar) != day; }),
-                    files.end());
+    std::vector<qsizetype> shown;
+    shown.reserve(size_t(total));
+    const qsizetype first = s.kind == Kind::videos ? photoCount : 0;
+    const qsizetype last = s.kind == Kind::photos ? photoCount : total;
+    d.files.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) {
+        const Recording& r = recording(i);
+        if (s.shownDay && dayOf(r.captured, s.calendar) != *s.shownDay)
+            continue;
+        d.files.append(r.path);
+        if (!s.shownDevice || r.deviceName == *s.shownDevice)
+            shown.push_back(i);
     }
-    d.files.reserve(files.size());
-    d.shown.reserve(files.size());
-    for (const Recording* r : files) {
-        d.files.append(r->path);
-        if (!s.shownDevice || r->deviceName == *s.shownDevice)
-            d.shown.append(r->path);
-    }
+    d.shown.reserve(qsizetype(shown.size()));
+    for (const qsizetype i : shown)
+        d.shown.append(recording(i).path);
 
     // Bursts: every photo of the adventure, best shot first.
     QList<BurstGrouper::Shot> shots;
-    shots.reserve(s.photos.size());
-    for (const Recording& r : s.photos)
+    shots.reserve(photoCount);
+    QHash<QString, qsizetype> photoIndex;
+    photoIndex.reserve(photoCount);
+    for (qsizetype i = 0; i < photoCount; ++i) {
+        const Recording& r = s.photos[i];
         shots.append({r.path, r.captured, r.device});
+        photoIndex.insert(r.path, i);
+    }
     d.bursts = BurstGrouper::group(shots, burstGap);
+    std::vector<char> hidden(size_t(total), 0);
     for (QStringList& group : d.bursts) {
         if (group.size() < 2)
             continue;
@@ -192,34 +198,42 @@ Derived derive(const Snapshot& s)
         });
         d.multiBursts.append(group);
         if (s.bestOfBurstOnly)
-            for (qsizetype i = 1; i < group.size(); ++i)
+            for (qsizetype i = 1; i < group.size(); ++i) {
                 d.hidden.insert(group[i]);
+                hidden[size_t(photoIndex.value(group[i]))] = 1;
+            }
     }
 
-    // The filters' paths, all in shown order, in one pass.
-    QStringList best, rejected, edited;
-    for (const QString& path : d.shown) {
-        const std::optional<qint64> value = rating(path);
+    // The filters' members, all in shown order, in one pass.
+    std::vector<char> unrated(size_t(total), 0);
+    std::vector<qsizetype> unratedList, best, rejected, edited;
+    for (const qsizetype i : shown) {
+        const QString& path = recording(i).path;
+        const std::optional<qint64> value = s.rating ? s.rating(path) : std::nullopt;
         const bool isProtected = s.cameraProtected.contains(path);
         if (!value) {
-            d.unrated.append(path);
+            unrated[size_t(i)] = 1;
+            unratedList.push_back(i);
             if (isProtected)
-                best.append(path);
+                best.push_back(i);
         } else if (*value == -1) {
-            rejected.append(path);
+            rejected.push_back(i);
         } else if (*value >= 4 || isProtected) {
-            best.append(path);
+            best.push_back(i);
         }
         if (s.isEdited && s.isEdited(path))
-            edited.append(path);
+            edited.push_back(i);
     }
-    const auto pathsOf = [&](Filter filter) -> const QStringList& {
-        static const QStringList none;
+    d.unrated.reserve(qsizetype(unratedList.size()));
+    for (const qsizetype i : unratedList)
+        d.unrated.append(recording(i).path);
+    static const std::vector<qsizetype> none;
+    const auto membersOf = [&](Filter filter) -> const std::vector<qsizetype>& {
         switch (filter) {
         case Filter::all:
-            return d.shown;
+            return shown;
         case Filter::unrated:
-            return d.unrated;
+            return unratedList;
         case Filter::best:
             return best;
         case Filter::suggestions:
@@ -231,61 +245,58 @@ Derived derive(const Snapshot& s)
         }
         return none;
     };
-    const auto notHidden = [&d](const QStringList& paths) {
-        if (d.hidden.isEmpty())
-            return paths.size();
-        return qsizetype(std::count_if(paths.begin(), paths.end(), [&d](const QString& p) { return !d.hidden.contains(p); }));
+    const auto notHidden = [&hidden](const std::vector<qsizetype>& members) {
+        return qsizetype(std::count_if(members.begin(), members.end(), [&hidden](qsizetype i) { return !hidden[size_t(i)]; }));
     };
 
     // Review order: bursts (best only where bundled), then the videos; only
     // the unrated; the protected first.
     {
-        const QSet<QString> unrated(d.unrated.begin(), d.unrated.end());
         QStringList protectedFirst, others;
-        const auto take = [&](const QString& path) {
-            if (!unrated.contains(path))
+        const auto take = [&](qsizetype i) {
+            if (!unrated[size_t(i)])
                 return;
+            const QString& path = recording(i).path;
             (s.cameraProtected.contains(path) ? protectedFirst : others).append(path);
         };
         for (const QStringList& group : d.bursts) {
             if (s.bestOfBurstOnly && group.size() > 1)
-                take(group.first());
+                take(photoIndex.value(group.first()));
             else
                 for (const QString& path : group)
-                    take(path);
+                    take(photoIndex.value(path));
         }
-        for (const Recording& r : s.videos)
-            take(r.path);
+        for (qsizetype i = photoCount; i < total; ++i)
+            take(i);
         d.reviewOrder = protectedFirst + others;
     }
 
-    d.filterPaths = pathsOf(s.filter);
-    if (d.hidden.isEmpty()) {
-        d.visible = d.filterPaths;
-    } else {
-        d.visible.reserve(d.filterPaths.size());
-        for (const QString& path : d.filterPaths)
-            if (!d.hidden.contains(path))
-                d.visible.append(path);
+    const std::vector<qsizetype>& current = membersOf(s.filter);
+    d.filterPaths.reserve(qsizetype(current.size()));
+    d.visible.reserve(qsizetype(current.size()));
+    for (const qsizetype i : current) {
+        d.filterPaths.append(recording(i).path);
+        if (!hidden[size_t(i)])
+            d.visible.append(recording(i).path);
     }
     d.hiddenCount = d.filterPaths.size() - d.visible.size();
 
     for (const Filter filter : filters()) {
-        const bool current = filter == s.filter;
+        const bool isCurrent = filter == s.filter;
         switch (filter) {
         case Filter::all:
         case Filter::unrated:
         case Filter::best:
-            d.chips.append({filter, notHidden(pathsOf(filter))});
+            d.chips.append({filter, notHidden(membersOf(filter))});
             break;
         case Filter::suggestions:
-            if (s.suggestions > 0 || s.analysing || current)
+            if (s.suggestions > 0 || s.analysing || isCurrent)
                 d.chips.append({filter, s.suggestions});
             break;
         case Filter::rejected:
         case Filter::edited:
-            if (!pathsOf(filter).isEmpty() || current)
-                d.chips.append({filter, notHidden(pathsOf(filter))});
+            if (!membersOf(filter).empty() || isCurrent)
+                d.chips.append({filter, notHidden(membersOf(filter))});
             break;
         }
     }

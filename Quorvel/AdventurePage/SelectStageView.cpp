@@ -598,17 +598,27 @@ void SelectStageView::animated(const std::function<void()>& change)
     Motion::run(m_fade, Motion::pick(Motion::smooth), 0.0, 1.0);
 }
 
+QHash<kelvast::RelativePath, QString> SelectStageView::deviceNaming() const
+{
+    QList<kelvast::LibraryFile> all = m_trip.photos;
+    all.append(m_trip.videos);
+    const kelvast::Trip& trip = m_trip;
+    return kelvast::TripDevices::naming(
+        all, [&trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); });
+}
+
 kelvast::SelectStage::Snapshot SelectStageView::snapshot() const
+{
+    return snapshot(deviceNaming());
+}
+
+kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::RelativePath, QString>& naming) const
 {
     kelvast::SelectStage::Snapshot s;
     s.filter = m_filter;
     s.kind = m_kind;
     s.bestOfBurstOnly = bestOfBurstOnly();
-    QList<kelvast::LibraryFile> all = m_trip.photos;
-    all.append(m_trip.videos);
     const kelvast::Trip& trip = m_trip;
-    const QHash<kelvast::RelativePath, QString> naming = kelvast::TripDevices::naming(
-        all, [&trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); });
     const auto recording = [&](const kelvast::LibraryFile& file) {
         kelvast::SelectStage::Recording r;
         r.path = file.path.string();
@@ -675,14 +685,15 @@ void SelectStageView::refresh()
     if (m_model)
         if (const std::optional<kelvast::Trip> now = m_model->library().trip(m_trip.folder); now && *now != m_trip)
             m_trip = *now;
-    const kelvast::SelectStage::Snapshot now = snapshot();
+    const QHash<kelvast::RelativePath, QString> naming = deviceNaming();
+    const kelvast::SelectStage::Snapshot now = snapshot(naming);
     m_showsSuggestions = now.suggestions > 0 || now.analysing;
     m_derived = kelvast::SelectStage::derive(now);
     m_title->setText(m_derived.title);
     m_review->setText(m_derived.reviewTitle);
     m_review->updateGeometry();
     showChips();
-    showTools();
+    showTools(naming);
     showContent();
 }
 
@@ -718,7 +729,7 @@ void SelectStageView::showChips()
     m_zoom->setVisible(kelvast::SelectStage::showsGrid(m_filter));
 }
 
-void SelectStageView::showTools()
+void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& naming)
 {
     const bool grid = kelvast::SelectStage::showsGrid(m_filter);
     // The day chip: only while the adventure is narrowed to a day.
@@ -739,9 +750,6 @@ void SelectStageView::showTools()
     // The device picker, with the options of the files now shown.
     QList<kelvast::LibraryFile> all = m_trip.photos;
     all.append(m_trip.videos);
-    const kelvast::Trip& trip = m_trip;
-    const QHash<kelvast::RelativePath, QString> naming = kelvast::TripDevices::naming(
-        all, [&trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); });
     const kelvast::TripDevices::NameFunction name = [&naming](const kelvast::RelativePath& path) -> std::optional<QString> {
         const auto found = naming.constFind(path);
         return found == naming.constEnd() ? std::nullopt : std::optional<QString>(*found);

@@ -218,7 +218,10 @@ private:
     void scheduleRefresh();
     void refresh();
     void showChips();
-    void showTools();
+    void showTools(const QHash<kelvast::RelativePath, QString>& naming);
+    /// The merged device name of each recording of the adventure.
+    QHash<kelvast::RelativePath, QString> deviceNaming() const;
+    kelvast::SelectStage::Snapshot snapshot(const QHash<kelvast::RelativePath, QString>& naming) const;
     void showContent();
     void clearContent();
     /// Runs the change and fades the content in with the smooth spring.

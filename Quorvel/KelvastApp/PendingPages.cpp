@@ -1,11 +1,10 @@
 #include "Quorvel/KelvastApp/PendingPages.h"
 
-#include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 #include "Quorvel/AdventurePage/PublishStageView.h"
-#include "Quorvel/AdventurePage/RejectStackSection.h"
+#include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
@@ -25,7 +24,6 @@
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostViews/PostDrag.h"
@@ -102,29 +100,13 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     column->addWidget(m_secureSection);
     new Arrive(m_secureSection, 1);
 
-    // The list of pairs scrolls itself; the section gives it its height.
-    // While the select stage shows: which device's recordings it shows.
-    m_deviceSection = new QWidget(this);
-    m_deviceSection->setObjectName(QStringLiteral("deviceSection"));
-    auto* deviceRow = new QHBoxLayout(m_deviceSection);
-    deviceRow->setContentsMargins(0, 0, 0, 0);
-    deviceRow->addStretch(1);
-    column->addWidget(m_deviceSection);
-
-    // While the select stage shows: the adventure's reject suggestions.
-    m_rejectSection = new QWidget(this);
-    m_rejectSection->setObjectName(QStringLiteral("rejectSection"));
-    auto* rejectColumn = new QVBoxLayout(m_rejectSection);
-    rejectColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_rejectSection);
-
-    m_editedSection = new QWidget(this);
-    m_editedSection->setObjectName(QStringLiteral("editedSection"));
-    m_editedSection->setMinimumHeight(420);
-    auto* editedColumn = new QVBoxLayout(m_editedSection);
-    editedColumn->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_editedSection, 1);
-    new Arrive(m_editedSection, 1);
+    // The page of the select stage, made while that stage is chosen.
+    m_selectSection = new QWidget(this);
+    m_selectSection->setObjectName(QStringLiteral("selectSection"));
+    auto* selectColumn = new QVBoxLayout(m_selectSection);
+    selectColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_selectSection, 1);
+    new Arrive(m_selectSection, 1);
 
     m_summitSection = new QWidget(this);
     m_summitSection->setObjectName(QStringLiteral("summitSection"));
@@ -184,7 +166,6 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
         connect(model, &AppModel::usageModeChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::shownStageChanged, this, &AdventurePage::refresh);
         connect(&model->workflow(), &WorkflowStore::summitShownChanged, this, &AdventurePage::refresh);
-        connect(&model->workflow(), &WorkflowStore::shownDeviceChanged, this, &AdventurePage::refresh);
         // The trail's marks follow the copies and the adventure's assignments.
         connect(&model->protection(), &Protection::copiesChanged, this, &AdventurePage::refresh);
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AdventurePage::refresh);
@@ -224,19 +205,10 @@ void AdventurePage::refresh()
     m_secureSection->setVisible(selected >= 0 && selected < stages
                                 && shownStages[selected] == kelvast::WorkflowStage::secure);
     const bool selecting = selected >= 0 && selected < stages && shownStages[selected] == kelvast::WorkflowStage::select;
-    // The pairs view holds the adventure it was made for: a changed
-    // adventure gets a new one.
-    if (selecting && (!m_edited || m_edited->trip() != m_trip)) {
-        delete m_edited;
-        m_edited = new EditedPairsView(*m_model, m_trip, m_editedSection);
-        m_editedSection->layout()->addWidget(m_edited);
-    }
-    m_editedSection->setVisible(selecting);
     m_mosaic->setTrip(m_trip);
     m_days->setTrip(m_trip);
     m_days->setHiddenByStage(selecting);
-    showDevicePicker(selecting);
-    showRejects(selecting);
+    showSelectStage(selecting);
     showStagePage(selected >= 0 && selected < stages ? std::optional(shownStages[selected]) : std::nullopt);
 }
 
@@ -273,45 +245,23 @@ void AdventurePage::showStagePage(std::optional<kelvast::WorkflowStage> stage)
     m_stageSection->setVisible(handingOff || publishing);
 }
 
-void AdventurePage::showRejects(bool selecting)
+void AdventurePage::showSelectStage(bool selecting)
 {
-    // Made the first time the select stage shows; the analysis of the
-    // adventure starts then.
-    if (selecting && !m_rejects) {
-        m_rejects = new RejectStackSection(m_model, m_trip, m_rejectSection);
-        m_rejectSection->layout()->addWidget(m_rejects);
-        m_rejects->startAnalysis();
-    } else if (m_rejects) {
-        m_rejects->setTrip(m_trip);
+    // A stage left takes its page along, so its background work stops and
+    // a return starts a new page.
+    if (!selecting && m_select) {
+        delete m_select;
+        m_select = nullptr;
     }
-    m_rejectSection->setVisible(selecting);
-}
-
-void AdventurePage::showDevicePicker(bool selecting)
-{
-    auto* row = static_cast<QHBoxLayout*>(m_deviceSection->layout());
-    QList<kelvast::LibraryFile> files = m_trip.photos;
-    files.append(m_trip.videos);
-    const QList<kelvast::TripDevices::Option> options = kelvast::TripDevices::options(
-        files, files, [trip = m_trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); });
-    const WorkflowStore::ShownDevices& chosen = m_model->workflow().shownDevice();
-    const DevicePicker::Pick pick = chosen.contains(m_trip.folder)
-        ? DevicePicker::Pick(chosen.value(m_trip.folder)) : std::nullopt;
-    if (selecting && (!m_devices || m_devices->options() != options)) {
-        delete m_devices;
-        m_devices = new DevicePicker(options, pick, [model = m_model, folder = m_trip.folder](const DevicePicker::Pick& picked) {
-            WorkflowStore::ShownDevices shown = model->workflow().shownDevice();
-            if (picked)
-                shown.insert(folder, *picked);
-            else
-                shown.remove(folder);
-            model->workflow().setShownDevice(shown);
-        }, m_deviceSection);
-        row->insertWidget(0, m_devices);
-    } else if (m_devices) {
-        m_devices->showPick(pick);
+    if (selecting) {
+        if (m_select) {
+            m_select->setTrip(m_trip);
+        } else {
+            m_select = new SelectStageView(m_model, m_trip, m_selectSection);
+            m_selectSection->layout()->addWidget(m_select);
+        }
     }
-    m_deviceSection->setVisible(selecting);
+    m_selectSection->setVisible(selecting);
 }
 
 int AdventurePage::stageIndex(const kelvast::Trip& trip, const AppModel& model)

@@ -38,20 +38,18 @@ namespace quorvel {
 class AdventureDaysSection;
 class AdventureMosaic;
 class AdventureStepper;
-class DevicePicker;
 class AppModel;
 class AssignmentBoardView;
 class AssignmentCard;
 class DraftInboxBarItem;
 class OrganizeStandView;
 class DraftInboxView;
-class EditedPairsView;
 class MarkdownPageView;
 class HandoffStageView;
 class PublishStageView;
 class PostGridView;
 class QuickChip;
-class RejectStackSection;
+class SelectStageView;
 class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
@@ -71,8 +69,8 @@ class AdventurePage : public QWidget {
 public:
     /// Shows the adventure's title with its facts row and the stepper of its
     /// steps and, while the stage "Sichern" is chosen, the back-up station,
-    /// while the stage "Auswählen" is chosen, the adventure's edited versions
-    /// beside their originals, while the summit step is chosen, the summit
+    /// while the stage "Auswählen" is chosen, the select stage page, while
+    /// the summit step is chosen, the summit
     /// station; each section comes in staggered.
     AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     /// Saves typing in the note not yet saved.
@@ -87,21 +85,13 @@ public:
     SecureStation* secureStation() const { return m_secure; }
     /// The section of the back-up station (shown while the stage "Sichern" is chosen).
     QWidget* secureSection() const { return m_secureSection; }
-    /// The section of the edited versions (shown while the stage "Auswählen" is chosen).
-    QWidget* editedSection() const { return m_editedSection; }
-    /// Made the first time the section is shown; none before.
-    EditedPairsView* editedPairs() const { return m_edited; }
+    /// The page of the stage "Auswählen", made while that stage is chosen;
+    /// none otherwise.
+    SelectStageView* selectStage() const { return m_select; }
     /// The adventure's knowledge note, written in place.
     MarkdownPageView* knowledgeNote() const { return m_note; }
     AdventureMosaic* mosaic() const { return m_mosaic; }
     AdventureDaysSection* days() const { return m_days; }
-    /// Made while the select stage shows; none before.
-    DevicePicker* devicePicker() const { return m_devices; }
-    QWidget* deviceSection() const { return m_deviceSection; }
-    /// The reject suggestions, below the device picker while the select
-    /// stage shows; made the first time it shows, none before.
-    RejectStackSection* rejectStack() const { return m_rejects; }
-    QWidget* rejectSection() const { return m_rejectSection; }
     /// The section of the hand-off and post stages (shown while one of
     /// them is chosen).
     QWidget* stageSection() const { return m_stageSection; }
@@ -130,8 +120,7 @@ public:
 private:
     /// Follows the library's state of the adventure and the chosen step.
     void refresh();
-    void showDevicePicker(bool selecting);
-    void showRejects(bool selecting);
+    void showSelectStage(bool selecting);
     void showStagePage(std::optional<kelvast::WorkflowStage> stage);
 
     QPointer<AppModel> m_model;
@@ -144,15 +133,11 @@ private:
     SummitStation* m_summit = nullptr;
     QWidget* m_secureSection = nullptr;
     SecureStation* m_secure = nullptr;
-    QWidget* m_editedSection = nullptr;
-    EditedPairsView* m_edited = nullptr;
+    QWidget* m_selectSection = nullptr;
+    SelectStageView* m_select = nullptr;
     MarkdownPageView* m_note = nullptr;
     AdventureMosaic* m_mosaic = nullptr;
     AdventureDaysSection* m_days = nullptr;
-    QWidget* m_deviceSection = nullptr;
-    DevicePicker* m_devices = nullptr;
-    QWidget* m_rejectSection = nullptr;
-    RejectStackSection* m_rejects = nullptr;
     QWidget* m_stageSection = nullptr;
     HandoffStageView* m_handoff = nullptr;
     PublishStageView* m_publish = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Components/GermanDate.h"
@@ -395,7 +396,7 @@ TEST_F(AdventureGlimpseTest, OnlyRowsThatWereSeenMakeTheirStripsAndThePlusTileCo
     EXPECT_EQ(bare->moreText(), QStringLiteral("+%1").arg(13 - std::min(perRow, 13)));
 }
 
-TEST_F(AdventureGlimpseTest, ThePlaceholderPageShowsMosaicAndDaysAndThePickerInTheSelectStage)
+TEST_F(AdventureGlimpseTest, ThePlaceholderPageShowsMosaicAndDaysAndTheSelectStageWithItsPicker)
 {
     const kelvast::Trip trip = glimpseTrip(3);
     show(trip);
@@ -407,21 +408,24 @@ TEST_F(AdventureGlimpseTest, ThePlaceholderPageShowsMosaicAndDaysAndThePickerInT
     EXPECT_FALSE(page.mosaic()->tiles().isEmpty());
     ASSERT_NE(page.days(), nullptr);
     EXPECT_TRUE(page.days()->isVisible());
-    EXPECT_FALSE(page.deviceSection()->isVisible());
+    EXPECT_EQ(page.selectStage(), nullptr);
 
     page.days()->rows().first()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(page.stageIndex(trip, *model), 1);
     EXPECT_FALSE(page.days()->isVisible());
-    ASSERT_NE(page.devicePicker(), nullptr);
-    EXPECT_TRUE(page.deviceSection()->isVisible());
-    EXPECT_EQ(page.devicePicker()->currentText(), "Alle Geräte");
-    ASSERT_EQ(page.devicePicker()->count(), 4);
-    page.devicePicker()->setCurrentIndex(2);
-    emit page.devicePicker()->activated(2);
-    EXPECT_EQ(model->workflow().shownDevice().value(trip.folder), page.devicePicker()->options()[0].pick);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(page.devicePicker()->currentIndex(), 2);
+    ASSERT_NE(page.selectStage(), nullptr);
+    EXPECT_TRUE(page.selectStage()->isVisible());
+    DevicePicker* picker = page.selectStage()->devicePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->currentText(), "Alle Geräte");
+    ASSERT_EQ(picker->count(), 4);
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    EXPECT_EQ(model->workflow().shownDevice().value(trip.folder), picker->options()[0].pick);
+    QTRY_COMPARE(page.selectStage()->derived().shown.size() < page.selectStage()->derived().files.size(), true);
+    ASSERT_EQ(page.selectStage()->devicePicker(), picker);
+    EXPECT_EQ(picker->currentIndex(), 2);
 }
 
 } // namespace quorvel::testing

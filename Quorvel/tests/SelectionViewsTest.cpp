@@ -4,6 +4,7 @@
 // decisions by key and by double click, over a real model and undo stack.
 
 #include "Quorvel/AdventurePage/RejectStackSection.h"
+#include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
@@ -856,18 +857,22 @@ TEST_F(RejectStackSectionTest, TheAdventurePageShowsTheSectionOnTheSelectStage)
     suggest({QStringLiteral("a.jpg")});
     AdventurePage page(model.get(), trip);
     page.resize(1000, 900);
-    EXPECT_EQ(page.rejectStack(), nullptr);
+    page.show();
+    EXPECT_EQ(page.selectStage(), nullptr);
     AdventurePage::showStage(int(kelvast::workflowStages(kelvast::ModeProfile::forMode(model->usageMode()))
                                      .indexOf(kelvast::WorkflowStage::select)),
                              trip, *model);
-    QCoreApplication::processEvents();
-    ASSERT_NE(page.rejectStack(), nullptr);
-    EXPECT_TRUE(page.rejectStack()->hasStartedAnalysis());
-    EXPECT_FALSE(page.rejectSection()->isHidden());
-    EXPECT_EQ(page.rejectStack()->shown().size(), 1);
+    QTRY_VERIFY(page.selectStage() != nullptr);
+    SelectStageView* stage = page.selectStage();
+    // Shown, the stage starts the analysis of the adventure.
+    QTRY_VERIFY(stage->rejectAnalysis().isStarted());
+    ASSERT_NE(stage->chip(SelectStageView::Filter::suggestions), nullptr);
+    stage->chip(SelectStageView::Filter::suggestions)->click();
+    ASSERT_NE(stage->rejectStack(), nullptr);
+    EXPECT_FALSE(stage->rejectStack()->isHidden());
+    EXPECT_EQ(stage->rejectStack()->shown().size(), 1);
     AdventurePage::showStage(0, trip, *model);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(page.rejectSection()->isHidden());
+    QTRY_VERIFY(page.selectStage() == nullptr);
 }
 
 } // namespace quorvel::testing

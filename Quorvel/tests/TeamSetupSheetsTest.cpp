@@ -9,6 +9,7 @@
 #include "Quorvel/TeamViews/AddMemberSheet.h"
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
+#include "Quorvel/TeamViews/TeamSettings.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
@@ -18,6 +19,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamIntent.h"
@@ -865,6 +867,22 @@ TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
     ASSERT_TRUE(view.teamStep());
     view.setSetup(kelvast::WorkSetup::standard());
     EXPECT_FALSE(view.teamStep());
+}
+
+TEST_F(TeamSetupSheetsTest, TheNewTeamSheetShowsTheTeamPaneAndCloses)
+{
+    EXPECT_EQ(SetupSheet::newTeam().id(), QStringLiteral("new-team"));
+    EXPECT_NE(SetupSheet::newTeam(), SetupSheet::account());
+    int dismissed = 0;
+    SetupSheetView view(SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
+    ASSERT_TRUE(view.shown());
+    EXPECT_EQ(view.shown()->windowTitle(), QStringLiteral("Team"));
+    EXPECT_TRUE(view.shown()->findChild<TeamSettings*>());
+    auto* done = view.shown()->findChild<PrimaryButton*>(QStringLiteral("done"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), QStringLiteral("Fertig"));
+    done->click();
+    EXPECT_EQ(dismissed, 1);
 }
 
 } // namespace quorvel::testing

@@ -482,7 +482,11 @@ TEST_F(OnboardingViewTest, TheTeamWishOpensItsSheetOnlyAfterTheSheetClosed)
             EXPECT_EQ(model->setupSheet(), each.opens) << label;
             EXPECT_FALSE(visibleWhenSet) << label;
         } else {
-            QTest::qWait(120);
+            // A later action with the same delay runs after any follow-up would have.
+            bool after = false;
+            sheet->afterSheetCloses([&after] { after = true; });
+            ASSERT_TRUE(waitFor([&] { return after; })) << label;
+            EXPECT_EQ(sets, 0) << label;
             EXPECT_EQ(model->setupSheet(), std::nullopt) << label;
         }
         sheet.reset();

@@ -204,6 +204,7 @@ public:
         column->addWidget(new JourneyLine(
             QStringLiteral("Ein paar Schritte von der Karte bis zum ersten Post. Jeder lässt sich überspringen."), body));
         const QPointer<OnboardingView> owner(&sheet);
+        m_shown = sheet.setup();
         m_choice = new WorkSetupChoice({[owner] { return owner ? owner->setup() : kelvast::WorkSetup::standard(); },
                                         [owner](const kelvast::WorkSetup& setup) {
                                             if (owner)
@@ -223,6 +224,11 @@ public:
         if (!m_teamHolder)
             return;
         const kelvast::WorkSetup& setup = sheet.setup();
+        // The choice shows a setup given from elsewhere too.
+        if (m_choice && setup != m_shown) {
+            m_shown = setup;
+            m_choice->refresh();
+        }
         const bool asks = setup.who != kelvast::WorkSetup::Who::alone && !setup.backupOnly;
         const bool forClients = kelvast::forClients(setup.mode());
         if (m_team && (!asks || m_team->forClients() != forClients)) {
@@ -249,6 +255,7 @@ public:
 
 private:
     QPointer<WorkSetupChoice> m_choice;
+    kelvast::WorkSetup m_shown;
     QPointer<QWidget> m_teamHolder;
     QPointer<TeamOnboardingStep> m_team;
 };

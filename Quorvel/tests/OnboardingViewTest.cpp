@@ -658,6 +658,13 @@ TEST_F(OnboardingViewTest, TheWelcomePageAsksAboutATeamOnlyForTeamWork)
     }
     sheet->setSetup(setupOf(Who::team));
     ASSERT_TRUE(sheet->teamStep());
+    // The choice shows the setup the sheet holds.
+    auto* choice = sheet->body()->findChild<WorkSetupChoice*>();
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->whoCards()[1]->isSelected());
+    EXPECT_FALSE(choice->whoCards()[0]->isSelected());
+    sheet->pageArea()->ensureWidgetVisible(sheet->teamStep());
+    EXPECT_TRUE(waitFor([&] { return !sheet->trailView()->isAnimating(); }));
     saveGrab(sheet.get(), QStringLiteral("onboarding-welcome-team"));
 }
 

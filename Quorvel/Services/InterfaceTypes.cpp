@@ -231,6 +231,8 @@ QString SetupSheet::id() const
         return QStringLiteral("work-target");
     case Case::routing:
         return QStringLiteral("routing");
+    case Case::newTeam:
+        return QStringLiteral("new-team");
     case Case::newCloudTarget:
         return QStringLiteral("cloud-target-") + kelvast::toString(provider)
             + (iCloud ? QStringLiteral("-true") : QStringLiteral("-false"));

@@ -99,6 +99,7 @@ struct SetupSheet {
         workTarget,
         routing,
         newCloudTarget,
+        newTeam,
     };
 
     Case which = Case::library;
@@ -134,6 +135,8 @@ struct SetupSheet {
     static SetupSheet workTarget() { return of(Case::workTarget); }
     /// The sheet that decides what goes to the personal and the work side.
     static SetupSheet routing() { return of(Case::routing); }
+    /// Starting a team (the onboarding opens it for someone who wants to create one).
+    static SetupSheet newTeam() { return of(Case::newTeam); }
     /// The sheet that creates a further backup target of `provider`.
     static SetupSheet newCloudTarget(kelvast::CloudProvider provider, bool iCloud)
     {

@@ -10,6 +10,8 @@
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "Quorvel/SetupSteps/RoutingSheet.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/TeamViews/TeamSettings.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -74,6 +76,20 @@ QWidget* SetupSheetView::build()
         routing->setWindowTitle(QStringLiteral("Was wohin"));
         connect(routing, &RoutingSheet::dismissRequested, this, dismiss);
         return routing;
+    }
+    case Case::newTeam: {
+        // A team starts in the team pane: the work account signs in there and
+        // the first team project is connected; "Fertig" closes the sheet.
+        auto* sheet = new QWidget(this);
+        sheet->setWindowTitle(QStringLiteral("Team"));
+        auto* column = new QVBoxLayout(sheet);
+        column->setContentsMargins(0, 0, 0, 16);
+        column->addWidget(new TeamSettings(m_model, sheet), 1);
+        auto* done = new PrimaryButton(QStringLiteral("Fertig"), sheet);
+        done->setObjectName(QStringLiteral("done"));
+        connect(done, &QAbstractButton::clicked, this, dismiss);
+        column->addWidget(done, 0, Qt::AlignRight);
+        return sheet;
     }
     case Case::newCloudTarget: {
         auto* target = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model, this);

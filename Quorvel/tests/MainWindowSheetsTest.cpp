@@ -117,23 +117,24 @@ TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupR
     QPointer<OnboardingView> sheet = window.sheets()->onboarding();
     ASSERT_TRUE(sheet);
     saveGrab(sheet, QStringLiteral("OnboardingView"));
-    // The greeting and the journey's steps, one checklist row each, and no
-    // other words.
-    QLabel* title = sheet->findChild<QLabel*>(QStringLiteral("title"));
-    ASSERT_TRUE(title);
-    EXPECT_EQ(title->text(), QStringLiteral("Willkommen bei Quorvel."));
-    EXPECT_EQ(sheet->stepRows().size(), 9);
-    EXPECT_EQ(sheet->findChildren<QLabel*>().size(), 1 + sheet->stepRows().size());
+    // The welcome page of a first run, the first of the journey's nine steps.
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Willkommen bei Quorvel."));
+    EXPECT_EQ(sheet->counterLabel()->text(), QStringLiteral("Schritt 1 von 9"));
 
-    // Escape and the close button leave it up.
+    // Without a library folder Escape and the close button leave it up.
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->close());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(defaults().contains(QStringLiteral("onboardingDone")));
 
+    // With one, its last page finishes it.
+    static_cast<SheetsLibraryStore&>(model->library()).setSheetsFolder(tempPath(QStringLiteral("Bibliothek")));
+    emit model->library().folderChanged();
     int stateChanges = 0;
     QObject::connect(model.get(), &AppModel::showsSetupChanged, [&] { ++stateChanges; });
-    sheet->finishButton()->click();
+    sheet->go(sheet->steps().size());
+    ASSERT_EQ(sheet->primaryButton()->text(), QStringLiteral("Los geht’s"));
+    sheet->primaryButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);
     EXPECT_FALSE(model->showsSetup());
@@ -241,13 +242,15 @@ TEST_F(MainWindowSheetsTest, TheTourOpensOnItsFirstPageAndItsFinishingButtonsClo
 
 TEST_F(MainWindowSheetsTest, HelpWaitsUntilTheOnboardingIsFinished)
 {
-    auto model = makeModel(std::nullopt);
+    // Not finished before, with a library folder: "Später" ends it.
+    defaults().setBool(QStringLiteral("onboardingDone"), false);
+    auto model = makeModel(tempPath(QStringLiteral("Bibliothek")));
     MainWindow window(model.get());
     showAndSettle(window);
     ASSERT_NE(window.sheets()->onboarding(), nullptr);
     model->setHelpSheet(HelpSheet::tour);
     EXPECT_EQ(window.sheets()->help(), nullptr);
-    window.sheets()->onboarding()->finishButton()->click();
+    window.sheets()->onboarding()->laterButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.sheets()->onboarding(), nullptr);
     ASSERT_NE(window.sheets()->help(), nullptr);

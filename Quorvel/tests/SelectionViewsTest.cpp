@@ -10,6 +10,7 @@
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/KelvastApp/PendingPages.h"

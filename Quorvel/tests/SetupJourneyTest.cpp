@@ -1,6 +1,6 @@
 // The setup journey in the running model: the facts read from the live
 // stores, the reminder row of the today page with its two buttons, the
-// checklist rows of the onboarding and the step views it opens.
+// summary rows of the onboarding and the step views its pages show.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/JourneyFacts.h"
@@ -680,7 +680,10 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
     OnboardingView sheet(false, model.get());
-    const QList<JourneySummaryRow*> rows = sheet.stepRows();
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.go(sheet.steps().size());
+    const QList<JourneySummaryRow*> rows = sheet.summaryRows();
     ASSERT_EQ(rows.size(), 9);
     QStringList titles;
     for (JourneySummaryRow* row : rows)
@@ -693,13 +696,12 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
     EXPECT_EQ(rows[2]->state(), JourneyState::done);
     EXPECT_EQ(rows[1]->state(), JourneyState::open);
 
-    // The list follows the journey: backup-only leaves four steps; a skip shows.
+    // The list follows the journey: backup-only leaves four steps (the page
+    // beyond them is the summary still); a skip shows.
     model->setUsageMode(JourneyMode::backupOnly);
     model->setSetupSkipped({JourneyStep::account});
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(sheet.stepRows().size(), 4);
-    EXPECT_EQ(sheet.stepRows()[1]->state(), JourneyState::skipped);
+    ASSERT_TRUE(waitFor([&] { return sheet.summaryRows().size() == 4; }));
+    EXPECT_EQ(sheet.summaryRows()[1]->state(), JourneyState::skipped);
     saveGrab(&sheet, QStringLiteral("OnboardingView-steps"));
 }
 
@@ -951,41 +953,40 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
     OnboardingView sheet(false, model.get());
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.go(sheet.steps().size());
     JourneySummaryRow* phone = nullptr;
-    for (JourneySummaryRow* row : sheet.stepRows())
+    for (JourneySummaryRow* row : sheet.summaryRows())
         if (row->property("step").toString() == QStringLiteral("phone"))
             phone = row;
     ASSERT_TRUE(phone);
     phone->click();
     ASSERT_TRUE(qobject_cast<JourneyPhoneStep*>(sheet.stepView()));
-    EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("steps"))->isVisibleTo(&sheet));
-    auto* back = sheet.findChild<LinkButton*>(QStringLiteral("back"));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->text(), QStringLiteral("Zurück zur Übersicht"));
-    back->click();
-    EXPECT_EQ(sheet.stepView(), nullptr);
-    EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("steps"))->isVisibleTo(&sheet));
-
-    sheet.showStep(JourneyStep::card);
+    EXPECT_TRUE(sheet.summaryRows().isEmpty());
+    ASSERT_TRUE(sheet.backButton()->isVisible());
+    EXPECT_EQ(sheet.backButton()->text(), QStringLiteral("Zurück"));
+    sheet.backButton()->click();
     ASSERT_TRUE(qobject_cast<JourneyCardStep*>(sheet.stepView()));
-    sheet.showStep(JourneyStep::account);
+
+    const auto open = [&sheet](JourneyStep step) { sheet.go(sheet.steps().indexOf(step)); };
+    open(JourneyStep::account);
     ASSERT_TRUE(qobject_cast<JourneyAccountStep*>(sheet.stepView()));
-    EXPECT_TRUE(sheet.findChild<PrimaryButton*>(QStringLiteral("sendCode")));
-    sheet.showStep(JourneyStep::brand);
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Code schicken"));
+    open(JourneyStep::brand);
     ASSERT_TRUE(qobject_cast<JourneyBrandStep*>(sheet.stepView()));
-    sheet.showStep(JourneyStep::claude);
+    open(JourneyStep::claude);
     ASSERT_TRUE(qobject_cast<JourneyClaudeStep*>(sheet.stepView()));
-    sheet.showStep(JourneyStep::postPlan);
+    open(JourneyStep::postPlan);
     ASSERT_TRUE(qobject_cast<JourneyPostPlanStep*>(sheet.stepView()));
-    // Steps without a view stay on the list.
-    sheet.showOverview();
+    // The steps without a journey view show none.
     for (const JourneyStep step : {JourneyStep::welcome, JourneyStep::library, JourneyStep::exports}) {
-        sheet.showStep(step);
+        open(step);
         EXPECT_EQ(sheet.stepView(), nullptr) << kelvast::toString(step).toStdString();
     }
 }
 
-TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowTheSheetsTitle)
+TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowThePagesTitle)
 {
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
@@ -993,30 +994,25 @@ TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowTheSheetsTitle)
     OnboardingView sheet(false, model.get());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    auto* title = sheet.findChild<QLabel*>(QStringLiteral("title"));
-    ASSERT_TRUE(title);
-    // The sheet keeps the height the list gave it; a shorter step's view
-    // leaves room over, which belongs below the content.
-    const int opened = sheet.height();
+    // The sheet keeps its size whatever the page; a shorter page leaves room
+    // over, which belongs below the content.
     for (const JourneyStep step : {JourneyStep::claude, JourneyStep::postPlan, JourneyStep::card, JourneyStep::phone,
                                    JourneyStep::brand, JourneyStep::account}) {
-        sheet.showStep(step);
-        QLabel* heading = nullptr;
-        const QString text = kelvast::title(step);
+        sheet.go(sheet.steps().indexOf(step));
+        ASSERT_EQ(sheet.currentStep(), step);
+        QLabel* title = sheet.titleLabel();
+        QWidget* view = sheet.stepView();
+        ASSERT_TRUE(view);
         ASSERT_TRUE(kelvast::testing::waitFor([&] {
-            sheet.layout()->activate();
-            for (QLabel* label : sheet.findChild<QWidget*>(QStringLiteral("stepPage"))->findChildren<QLabel*>())
-                if (label->text() == text && label->isVisible())
-                    heading = label;
-            return heading != nullptr;
-        })) << text.toStdString();
-        EXPECT_GE(sheet.height(), opened);
+            return !sheet.isTransitioning() && view->isVisible() && title->isVisible();
+        })) << kelvast::toString(step).toStdString();
+        EXPECT_EQ(sheet.size(), QSize(860, 700));
         const int titleBottom = title->mapTo(&sheet, QPoint(0, title->height())).y();
-        const int headingTop = heading->mapTo(&sheet, QPoint(0, 0)).y();
-        EXPECT_LE(title->height(), title->sizeHint().height() + 1) << text.toStdString();
-        EXPECT_LE(heading->height(), heading->sizeHint().height() + 1) << text.toStdString();
-        // The layout's spacing twice and the space after the title.
-        EXPECT_LE(headingTop - titleBottom, 2 * sheet.layout()->spacing() + 8 + 2) << text.toStdString();
+        const int viewTop = view->mapTo(&sheet, QPoint(0, 0)).y();
+        EXPECT_LE(title->height(), title->sizeHint().height() + 1) << kelvast::toString(step).toStdString();
+        // The page's spacing between the title row and the body.
+        EXPECT_GE(viewTop - titleBottom, 0) << kelvast::toString(step).toStdString();
+        EXPECT_LE(viewTop - titleBottom, 20 + 12) << kelvast::toString(step).toStdString();
         saveGrab(&sheet, QStringLiteral("OnboardingView-step-") + kelvast::toString(step));
     }
 }
@@ -1224,14 +1220,17 @@ TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasT
     QCoreApplication::processEvents();
     ASSERT_EQ(futureError(model->brands().reload()), std::nullopt);
     OnboardingView sheet(false, model.get());
-    sheet.showStep(JourneyStep::brand);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const qsizetype brandPage = sheet.steps().indexOf(JourneyStep::brand);
+    sheet.go(brandPage);
     auto* step = qobject_cast<JourneyBrandStep*>(sheet.stepView());
     ASSERT_TRUE(step);
     ASSERT_EQ(step->mode(), JourneyBrandStep::Mode::newBrand);
     QTest::keyClicks(step->nameField()->field(), QStringLiteral("Studio am See"));
     // Away and back: the typed name is still there.
-    sheet.showOverview();
-    sheet.showStep(JourneyStep::brand);
+    sheet.go(brandPage - 1);
+    sheet.go(brandPage);
     step = qobject_cast<JourneyBrandStep*>(sheet.stepView());
     ASSERT_TRUE(step && step->nameField());
     EXPECT_EQ(step->nameField()->text(), QStringLiteral("Studio am See"));

@@ -9,6 +9,7 @@
 #include "Quorvel/TeamViews/AddMemberSheet.h"
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
+#include "Quorvel/TeamViews/TeamSettings.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
@@ -18,6 +19,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamIntent.h"
@@ -824,38 +826,63 @@ TEST_F(TeamSetupSheetsTest, TheTeamStepStartsEmptyKeepsTheLastChoiceAndNamesProj
     }
 }
 
-TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyInTheTeamModes)
+TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
 {
+    using Who = kelvast::WorkSetup::Who;
     const struct {
-        kelvast::UsageMode mode;
+        Who who;
+        bool clients;
+        bool backupOnly;
         bool shown;
-        bool forClients;
     } cases[]{
-        {kelvast::UsageMode::solo, false, false},       {kelvast::UsageMode::team, true, false},
-        {kelvast::UsageMode::teamClients, true, true},  {kelvast::UsageMode::soloClients, false, false},
-        {kelvast::UsageMode::backupOnly, false, false},
+        {Who::alone, false, false, false}, {Who::team, false, false, true}, {Who::both, true, false, true},
+        {Who::alone, true, false, false},  {Who::team, false, true, false},
     };
     for (const auto& each : cases) {
-        model->setUsageMode(each.mode);
+        kelvast::WorkSetup setup = kelvast::WorkSetup::standard();
+        setup.who = each.who;
+        setup.backupOnly = each.backupOnly;
+        if (each.clients)
+            setup.kinds.insert(kelvast::WorkSetup::Kind::clients);
+        model->setWorkSetup(setup);
         OnboardingView view(true, model.get());
         view.show();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(view.teamStep() != nullptr, each.shown) << int(each.mode);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_EQ(view.teamStep() != nullptr, each.shown) << int(each.who);
         if (!each.shown)
             continue;
-        EXPECT_EQ(view.teamStep()->forClients(), each.forClients);
+        EXPECT_EQ(view.teamStep()->forClients(), each.clients);
         EXPECT_FALSE(view.teamIntent());
         QTest::mouseClick(view.teamStep()->cards()[0], Qt::LeftButton);
         EXPECT_EQ(view.teamIntent(), TeamIntent::create);
         saveGrab(&view, QStringLiteral("onboarding-team-step"));
     }
-    // Leaving the team modes while it is shown takes the question away.
-    model->setUsageMode(kelvast::UsageMode::team);
+    // Choosing to work alone while it is shown takes the question away.
+    kelvast::WorkSetup team = kelvast::WorkSetup::standard();
+    team.who = Who::team;
+    model->setWorkSetup(team);
     OnboardingView view(true, model.get());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.teamStep());
-    model->setUsageMode(kelvast::UsageMode::solo);
-    QCoreApplication::processEvents();
+    view.setSetup(kelvast::WorkSetup::standard());
     EXPECT_FALSE(view.teamStep());
+}
+
+TEST_F(TeamSetupSheetsTest, TheNewTeamSheetShowsTheTeamPaneAndCloses)
+{
+    EXPECT_EQ(SetupSheet::newTeam().id(), QStringLiteral("new-team"));
+    EXPECT_NE(SetupSheet::newTeam(), SetupSheet::account());
+    int dismissed = 0;
+    SetupSheetView view(SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
+    ASSERT_TRUE(view.shown());
+    EXPECT_EQ(view.shown()->windowTitle(), QStringLiteral("Team"));
+    EXPECT_TRUE(view.shown()->findChild<TeamSettings*>());
+    auto* done = view.shown()->findChild<PrimaryButton*>(QStringLiteral("done"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text(), QStringLiteral("Fertig"));
+    done->click();
+    EXPECT_EQ(dismissed, 1);
 }
 
 } // namespace quorvel::testing

@@ -1,0 +1,405 @@
+#include "Quorvel/Onboarding/OnboardingFrame.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/PublishService/PublishService.h"
+#include "Quorvel/SetupJourney/JourneyRows.h"
+#include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/SetupSteps/WorkSetupChoice.h"
+#include "Quorvel/TeamViews/TeamOnboardingStep.h"
+
+#include "KelvastCloud/MorvaneAccountModel.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace onboarding {
+
+QString plainTitle()
+{
+    return QStringLiteral("Weiter");
+}
+
+QString pageTitle(std::optional<Step> step, bool complete)
+{
+    if (!step)
+        return complete ? QStringLiteral("Alles bereit.") : QStringLiteral("Fürs Erste bereit.");
+    switch (*step) {
+    case Step::welcome:
+        return QStringLiteral("Willkommen bei Quorvel.");
+    case Step::account:
+        return QStringLiteral("Melde dich bei Quorvel an.");
+    case Step::library:
+        return QStringLiteral("Wo liegen deine Fotos?");
+    case Step::card:
+        return QStringLiteral("Sichere deine erste Karte.");
+    case Step::phone:
+        return QStringLiteral("Kopple dein iPhone.");
+    case Step::exports:
+        return QStringLiteral("Wohin exportierst du?");
+    case Step::brand:
+        return QStringLiteral("Für wen postest du?");
+    case Step::claude:
+        return QStringLiteral("Verbinde Claude.");
+    case Step::postPlan:
+        return QStringLiteral("Plan den ersten Post.");
+    }
+    return {};
+}
+
+QString accessibilityTitle(std::optional<Step> step, qsizetype position, qsizetype count, bool complete)
+{
+    if (!step)
+        return pageTitle(step, complete);
+    return QStringLiteral("Schritt %1 von %2: ").arg(position + 1).arg(count) + pageTitle(step, complete);
+}
+
+std::optional<Illustration> illustration(std::optional<Step> step, bool claudeRunning)
+{
+    if (!step)
+        return std::nullopt;
+    switch (*step) {
+    case Step::library:
+        return Illustration::laufwerk;
+    case Step::card:
+        return Illustration::sichern;
+    case Step::exports:
+        return Illustration::uebergeben;
+    case Step::claude:
+        if (claudeRunning)
+            return std::nullopt;
+        return Illustration::guide;
+    case Step::postPlan:
+        return Illustration::posten;
+    case Step::welcome:
+    case Step::account:
+    case Step::phone:
+    case Step::brand:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString summaryLabel(Step step)
+{
+    switch (step) {
+    case Step::welcome:
+        return QStringLiteral("So arbeitest du");
+    case Step::account:
+        return QStringLiteral("Quorvel-Konto");
+    case Step::library:
+        return QStringLiteral("Bibliothek");
+    case Step::card:
+        return QStringLiteral("Erste Karte sichern");
+    case Step::phone:
+        return QStringLiteral("iPhone koppeln");
+    case Step::exports:
+        return QStringLiteral("Export-Ordner");
+    case Step::brand:
+        return QStringLiteral("Marke mit Instagram");
+    case Step::claude:
+        return QStringLiteral("Claude verbinden");
+    case Step::postPlan:
+        return QStringLiteral("Erster Postplan");
+    }
+    return {};
+}
+
+QString counterText(bool onStep, qsizetype position, qsizetype count)
+{
+    if (!onStep)
+        return QStringLiteral("Fertig");
+    return QStringLiteral("Schritt %1 von %2").arg(position + 1).arg(count);
+}
+
+bool showsSkip(Step step, bool done, const QString& primaryTitle)
+{
+    if (step == Step::welcome || step == Step::library)
+        return false;
+    if (done)
+        return false;
+    return primaryTitle != plainTitle();
+}
+
+QString summaryLine(bool complete)
+{
+    return complete ? QStringLiteral("Von der Karte bis zum Post ist alles eingerichtet.")
+                    : QStringLiteral("Was offen ist, findest du unter Hilfe › Einrichtung. „Heute“ erinnert dich daran.");
+}
+
+} // namespace onboarding
+
+QWidget* OnboardingPage::makeBody(OnboardingView& sheet, QWidget* parent)
+{
+    Q_UNUSED(sheet);
+    Q_UNUSED(parent);
+    return nullptr;
+}
+
+OnboardingAction OnboardingPage::primaryAction(OnboardingView& sheet)
+{
+    return {onboarding::plainTitle(), true, [sheet = QPointer(&sheet)] {
+                if (sheet)
+                    sheet->next();
+            }};
+}
+
+bool OnboardingPage::isDone(const OnboardingView& sheet) const
+{
+    return sheet.journey().isDone(m_step);
+}
+
+void OnboardingPage::refresh(OnboardingView& sheet)
+{
+    Q_UNUSED(sheet);
+}
+
+namespace {
+
+using Step = onboarding::Step;
+
+/// A column without margins for a page's body.
+QWidget* bodyColumn(QWidget* parent, int spacing = 18)
+{
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return body;
+}
+
+/// The brand the brand page shows: the first active brand with an Instagram
+/// handle, else the first active brand, else none.
+std::optional<kelvast::tasks::BrandProfile> journeyBrand(const QList<kelvast::tasks::BrandProfile>& brands)
+{
+    const kelvast::tasks::BrandProfile* first = nullptr;
+    for (const kelvast::tasks::BrandProfile& brand : brands) {
+        if (brand.archived)
+            continue;
+        const std::optional<QString> handle = brand.handle(kelvast::tasks::Platform::instagram);
+        if (handle && !handle->isEmpty())
+            return brand;
+        if (!first)
+            first = &brand;
+    }
+    if (first)
+        return *first;
+    return std::nullopt;
+}
+
+/// How the user works, and the team question while they work with others.
+class WelcomePage : public OnboardingPage {
+public:
+    WelcomePage() : OnboardingPage(Step::welcome) {}
+
+    QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
+    {
+        QWidget* body = bodyColumn(parent, 20);
+        auto* column = static_cast<QVBoxLayout*>(body->layout());
+        column->addWidget(new JourneyLine(
+            QStringLiteral("Ein paar Schritte von der Karte bis zum ersten Post. Jeder lässt sich überspringen."), body));
+        const QPointer<OnboardingView> owner(&sheet);
+        m_shown = sheet.setup();
+        m_choice = new WorkSetupChoice({[owner] { return owner ? owner->setup() : kelvast::WorkSetup::standard(); },
+                                        [owner](const kelvast::WorkSetup& setup) {
+                                            if (owner)
+                                                owner->setSetup(setup);
+                                        }},
+                                       200, body);
+        column->addWidget(m_choice);
+        m_teamHolder = bodyColumn(body, 10);
+        m_teamHolder->setObjectName(QStringLiteral("teamQuestion"));
+        column->addWidget(m_teamHolder);
+        refresh(sheet);
+        return body;
+    }
+
+    void refresh(OnboardingView& sheet) override
+    {
+        if (!m_teamHolder)
+            return;
+        const kelvast::WorkSetup& setup = sheet.setup();
+        // The choice shows a setup given from elsewhere too.
+        if (m_choice && setup != m_shown) {
+            m_shown = setup;
+            m_choice->refresh();
+        }
+        const bool asks = setup.who != kelvast::WorkSetup::Who::alone && !setup.backupOnly;
+        const bool forClients = kelvast::forClients(setup.mode());
+        if (m_team && (!asks || m_team->forClients() != forClients)) {
+            m_teamHolder->layout()->removeWidget(m_team);
+            m_team->hide();
+            m_team->setParent(nullptr);
+            m_team->deleteLater();
+            m_team = nullptr;
+        }
+        m_teamHolder->setVisible(asks);
+        if (!asks || m_team)
+            return;
+        const QPointer<OnboardingView> owner(&sheet);
+        m_team = new TeamOnboardingStep({[owner] { return owner ? owner->teamIntent() : std::nullopt; },
+                                         [owner](TeamIntent intent) {
+                                             if (owner)
+                                                 owner->setTeamIntent(intent);
+                                         }},
+                                        forClients, m_teamHolder);
+        m_teamHolder->layout()->addWidget(m_team);
+        if (sheet.isVisible())
+            m_team->show();
+    }
+
+private:
+    QPointer<WorkSetupChoice> m_choice;
+    kelvast::WorkSetup m_shown;
+    QPointer<QWidget> m_teamHolder;
+    QPointer<TeamOnboardingStep> m_team;
+};
+
+/// The sign-in by e-mail code; the footer's button sends the first code.
+class AccountPage : public OnboardingPage {
+public:
+    AccountPage() : OnboardingPage(Step::account) {}
+
+    QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
+    {
+        AppModel* model = sheet.model();
+        if (!model)
+            return nullptr;
+        QWidget* body = bodyColumn(parent);
+        auto* column = static_cast<QVBoxLayout*>(body->layout());
+        kelvast::MorvaneAccountModel& account = model->account();
+        auto* view = new JourneyAccountStep(
+            account, sheet.email, sheet.code,
+            [account = QPointer(&account)](const QString& code) {
+                if (account)
+                    account->confirm(code);
+            },
+            body);
+        view->setObjectName(QStringLiteral("stepView"));
+        const QPointer<OnboardingView> owner(&sheet);
+        QObject::connect(view, &JourneyAccountStep::emailChanged, body, [owner](const QString& email) {
+            if (owner)
+                owner->email = email;
+        });
+        QObject::connect(view, &JourneyAccountStep::codeChanged, body, [owner](const QString& code) {
+            if (owner)
+                owner->code = code;
+        });
+        column->addWidget(view);
+        return body;
+    }
+
+    /// While signed out and no code is awaited, the footer's button sends the
+    /// code to the typed address; otherwise the page asks for nothing more
+    /// (the code boxes sign in by themselves).
+    OnboardingAction primaryAction(OnboardingView& sheet) override
+    {
+        AppModel* model = sheet.model();
+        if (!model)
+            return OnboardingPage::primaryAction(sheet);
+        kelvast::MorvaneAccountModel& account = model->account();
+        if (account.isSignedIn() || account.pendingEmail())
+            return OnboardingPage::primaryAction(sheet);
+        return {QStringLiteral("Code schicken"), !account.isBusy(),
+                [owner = QPointer(&sheet), account = QPointer(&account)] {
+                    if (owner && account && !account->isBusy())
+                        account->requestCode(owner->email);
+                }};
+    }
+};
+
+/// A page whose body is one of the journey's step views.
+class ViewPage : public OnboardingPage {
+public:
+    explicit ViewPage(Step step) : OnboardingPage(step) {}
+
+    QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
+    {
+        AppModel* model = sheet.model();
+        if (!model)
+            return nullptr;
+        QWidget* view = nullptr;
+        switch (step()) {
+        case Step::card: {
+            const QList<CardSession*> sessions = model->cardSessions();
+            view = new JourneyCardStep(sessions.isEmpty() ? nullptr : sessions.first(), isDone(sheet), parent);
+            break;
+        }
+        case Step::phone:
+            view = new JourneyPhoneStep(model, parent);
+            break;
+        case Step::brand: {
+            BrandService& brands = model->brands();
+            auto* brand = new JourneyBrandStep(&model->publish(), sheet.brandName, sheet.brandHandle,
+                                               journeyBrand(brands.brands()), parent);
+            const QPointer<OnboardingView> owner(&sheet);
+            QObject::connect(brand, &JourneyBrandStep::nameChanged, brand, [owner](const QString& name) {
+                if (owner)
+                    owner->brandName = name;
+            });
+            QObject::connect(brand, &JourneyBrandStep::handleChanged, brand, [owner](const QString& handle) {
+                if (owner)
+                    owner->brandHandle = handle;
+            });
+            QObject::connect(&brands, &BrandService::brandsChanged, brand, [brand, brands = QPointer(&brands)] {
+                if (brands)
+                    brand->setBrand(journeyBrand(brands->brands()));
+            });
+            view = brand;
+            break;
+        }
+        case Step::claude:
+            view = new JourneyClaudeStep(model->automation(), parent);
+            break;
+        case Step::postPlan: {
+            auto* post = new JourneyPostPlanStep(model->journeyFacts().claudeOn, parent);
+            QObject::connect(&model->automation(), &AutomationService::isRunningChanged, post,
+                             [post, model = QPointer(model)] {
+                                 if (model)
+                                     post->setClaudeOn(model->journeyFacts().claudeOn);
+                             });
+            view = post;
+            break;
+        }
+        case Step::welcome:
+        case Step::account:
+        case Step::library:
+        case Step::exports:
+            break;
+        }
+        if (view)
+            view->setObjectName(QStringLiteral("stepView"));
+        return view;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<OnboardingPage> makeOnboardingPage(onboarding::Step step)
+{
+    switch (step) {
+    case Step::welcome:
+        return std::make_unique<WelcomePage>();
+    case Step::account:
+        return std::make_unique<AccountPage>();
+    case Step::card:
+    case Step::phone:
+    case Step::brand:
+    case Step::claude:
+    case Step::postPlan:
+        return std::make_unique<ViewPage>(step);
+    case Step::library:
+    case Step::exports:
+        // Their bodies and buttons come with the folder steps; until then the
+        // page has the title, its picture and "Weiter".
+        return std::make_unique<OnboardingPage>(step);
+    }
+    return std::make_unique<OnboardingPage>(step);
+}
+
+} // namespace quorvel

@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"

@@ -522,7 +522,8 @@ void OrganizeWizard::present(Step step, bool animated)
         auto* fade = new QVariantAnimation(view);
         connect(fade, &QVariantAnimation::valueChanged, effect,
                 [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-        connect(fade, &QVariantAnimation::finished, effect, [effect] { effect->setEnabled(false); });
+        // Once in, the view draws directly again.
+        connect(fade, &QVariantAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
         Motion::run(*fade, Motion::pick(Motion::smooth), 0.0, 1.0);
     }
     m_indicator->setStep(int(step));

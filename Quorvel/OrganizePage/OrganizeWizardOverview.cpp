@@ -15,7 +15,6 @@
 #include "library/OrganizeCloudOnly.h"
 
 #include <QCheckBox>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -130,6 +129,22 @@ protected:
     }
 };
 
+/// Lays the paper colour over a section at 45 %, so that the section shows
+/// at 0.55 of its strength (a graphics effect per section would render
+/// every section's children through its own offscreen picture, and nested
+/// in the sheet's cross-fade they come out faded for good). Clicks go through.
+class Veil : public QWidget {
+public:
+    explicit Veil(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Palette::withOpacity(Palette::paper(), 1.0 - OrganizeWizardOverview::dimmed));
+    }
+};
+
 /// One part of the run: its head row, its list when open, its accent bar
 /// and the hairline under it.
 class OverviewSection : public QWidget {
@@ -184,9 +199,8 @@ public:
         m_listSlot->setContentsMargins(28, 0, 0, 0);
         m_listSlot->setSpacing(0);
         column->addLayout(m_listSlot);
-        m_effect = new QGraphicsOpacityEffect(this);
-        m_effect->setOpacity(1.0);
-        setGraphicsEffect(m_effect);
+        m_veil = new Veil(this);
+        m_veil->hide();
         refresh();
     }
 
@@ -204,9 +218,12 @@ public:
             m_box->setChecked(chosen && work);
             m_box->setEnabled(work);
         }
-        const double opacity = !m_hasState && (!chosen || !work) ? 0.55 : 1.0;
-        m_effect->setOpacity(opacity);
-        m_effect->setEnabled(opacity < 1.0);
+        m_opacity = !m_hasState && (!chosen || !work) ? OrganizeWizardOverview::dimmed : 1.0;
+        m_veil->setVisible(m_opacity < 1.0);
+        if (m_veil->isVisibleTo(this)) {
+            m_veil->setGeometry(rect());
+            m_veil->raise();
+        }
         m_accent = !m_hasState
             && (m_part == Part::catalogs || m_part == Part::library || m_part == Part::sort) && chosen
             && !m_full.isEmpty();
@@ -293,9 +310,17 @@ public:
     QLabel* m_more = nullptr;
     QList<QCheckBox*> m_boxes;
     QStringList m_ids;
-    QGraphicsOpacityEffect* m_effect = nullptr;
+    Veil* m_veil = nullptr;
+    double m_opacity = 1.0;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_veil->setGeometry(rect());
+        m_veil->raise();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -826,7 +851,7 @@ double OrganizeWizardOverview::sectionOpacity(Part part) const
     const auto it = m_sections.constFind(part);
     if (it == m_sections.cend())
         return 1.0;
-    return (*it)->m_effect->isEnabled() ? (*it)->m_effect->opacity() : 1.0;
+    return (*it)->m_opacity;
 }
 
 bool OrganizeWizardOverview::hasAccentBar(Part part) const

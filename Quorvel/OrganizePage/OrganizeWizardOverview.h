@@ -52,6 +52,8 @@ public:
 
     /// The most actions a part's list shows.
     static constexpr qsizetype listLimit = 300;
+    /// The strength of a section whose part is not chosen or has no work.
+    static constexpr double dimmed = 0.55;
 
     /// The figures of the plan card, from the actions the run will perform.
     struct Figures {

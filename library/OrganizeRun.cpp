@@ -1,5 +1,7 @@
 #include "library/OrganizeRun.h"
 
+#include "core/PlatformWords.h"
+
 #include "files/Posix.h"
 #include "library/OrganizeCleanupChecks.h"
 #include "library/OrganizeCleanupFiles.h"
@@ -176,6 +178,33 @@ std::optional<Part> partFromRaw(int raw)
     if (raw < 0 || raw > 9)
         return std::nullopt;
     return Part(raw);
+}
+
+QString title(Part part)
+{
+    switch (part) {
+    case Part::folders:
+        return QStringLiteral("Ordner anlegen");
+    case Part::repair:
+        return QStringLiteral("Reste früherer Durchläufe");
+    case Part::copy:
+        return QStringLiteral("Vom ") + PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" kopieren");
+    case Part::mac:
+        return PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" freiräumen");
+    case Part::trash:
+        return QStringLiteral("Datenmüll");
+    case Part::catalogs:
+        return QStringLiteral("Lightroom-Kataloge");
+    case Part::library:
+        return QStringLiteral("Bibliothek ordnen");
+    case Part::sort:
+        return QStringLiteral("Einsortieren");
+    case Part::notes:
+        return QStringLiteral("Nur in OneDrive");
+    case Part::mirror:
+        return QStringLiteral("Backup und OneDrive nachziehen");
+    }
+    return {};
 }
 
 void carryKeepPaths(QList<OrganizeCleanup::Action>& actions, const QList<OrganizeCleanup::Done>& done)

@@ -55,6 +55,9 @@ inline int id(Part part)
 }
 /// The part of a raw value; absent outside 0 to 9.
 std::optional<Part> partFromRaw(int raw);
+/// The part's German title, as the organize screens show it ("Ordner
+/// anlegen", "Vom Rechner kopieren", …).
+QString title(Part part);
 inline size_t qHash(Part part, size_t seed = 0) noexcept
 {
     return ::qHash(int(part), seed);

@@ -42,6 +42,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M8 12.3l2.8 "
                         "2.8 5.2-5.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
+        {QStringLiteral("checkmark.shield"),
+         QStringLiteral("<path d='M12 3l7.5 3v5.5c0 4.6-3.2 8.3-7.5 9.5-4.3-1.2-7.5-4.9-7.5-9.5V6z' fill='none' "
+                        "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M8.6 12.2l2.4 2.4 4.4-4.8' "
+                        "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("square"),
          QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='3.5' fill='none' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("checkmark.square.fill"),

@@ -9,6 +9,7 @@
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -70,6 +71,11 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     connect(m_scan, &QAbstractButton::clicked, this, &OrganizePage::scan);
     headerColumn->addSpacing(4);
     headerColumn->addWidget(m_scan, 0, Qt::AlignLeft);
+    m_setUp = new PrimaryButton(QStringLiteral("Ordnen einrichten …"), header);
+    m_setUp->setObjectName(QStringLiteral("organizeSetUp"));
+    m_setUp->hide();
+    connect(m_setUp, &QAbstractButton::clicked, this, &OrganizePage::openWizard);
+    headerColumn->addWidget(m_setUp, 0, Qt::AlignLeft);
     m_progress = makeLabel(QString(), Font::text(12), Palette::inkMuted(), header);
     m_progress->setObjectName(QStringLiteral("organizeProgress"));
     m_progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -155,6 +161,42 @@ void OrganizePage::refreshButton()
     m_scan->setVisible(!m_stop);
     m_scan->setEnabled(hasLibrary);
     m_scan->setText(m_results ? QStringLiteral("Neu prüfen") : QStringLiteral("Prüfen"));
+    m_setUp->setVisible(m_survey && !m_stop && m_model);
+}
+
+void OrganizePage::openWizard()
+{
+    if (!m_model || !m_survey || m_wizard)
+        return;
+    OrganizeWizard::Inputs inputs;
+    inputs.survey = m_survey;
+    // The drive organized: the survey's first mounted volume, else the
+    // first folder surveyed (a library on the system disk).
+    for (const kelvast::OrganizePlace::Kind kind :
+         {kelvast::OrganizePlace::Kind::drive, kelvast::OrganizePlace::Kind::folder}) {
+        for (const kelvast::OrganizePlace& place : m_survey->places)
+            if (place.kind == kind && !place.name.isEmpty()) {
+                inputs.drive = place.name;
+                break;
+            }
+        if (inputs.drive)
+            break;
+    }
+    inputs.recommended = m_templateID;
+    inputs.templateID = m_templateID;
+    inputs.protectedPaths = m_model->protectedPaths();
+    inputs.library = m_model->library().folder();
+    inputs.access = OrganizeCleanupLog::writeAccess([](const QString& refusal) { AppNotices::post(refusal); });
+    inputs.start = OrganizeWizard::Step::intro;
+    m_wizard = new OrganizeWizard(std::move(inputs), OrganizeWizard::Services::of(*m_model), window());
+    m_wizard->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_wizard, &QDialog::finished, m_wizard, &QObject::deleteLater);
+    connect(m_wizard, &OrganizeWizard::templateIDChanged, this, [this](kelvast::OrganizeTemplate::ID id) {
+        m_templateID = id;
+        if (m_results)
+            m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
+    });
+    m_wizard->open();
 }
 
 void OrganizePage::scan()
@@ -216,6 +258,7 @@ void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
 {
     m_progress->hide();
     auto shared = std::make_shared<const kelvast::OrganizeScanner::Survey>(std::move(survey));
+    m_survey = shared;
     const QStringList protectedPaths = m_model ? m_model->protectedPaths() : QStringList();
     const std::optional<QString> library = m_model ? m_model->library().folder() : std::nullopt;
     if (m_results) {

@@ -4,6 +4,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "tasks/AssignmentBoard.h"
@@ -185,7 +186,8 @@ private:
 
 /// Until the organize page is built: one button surveys the drive of the
 /// library folder on a pool thread, and the results page shows that survey.
-/// The template chosen there is held here for the session.
+/// The template chosen there is held here for the session. Once a survey
+/// is back, "Ordnen einrichten …" opens the organize wizard on it.
 class OrganizePage : public QWidget {
     Q_OBJECT
 public:
@@ -214,6 +216,12 @@ public:
     kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
     /// Starts the survey (the button's action).
     void scan();
+    /// "Ordnen einrichten …": shown once a survey has come back.
+    PrimaryButton* setUpButton() const { return m_setUp; }
+    /// Opens the organize wizard at its introduction on the last survey.
+    void openWizard();
+    /// The open wizard; null while none shows.
+    OrganizeWizard* wizard() const { return m_wizard; }
 
 private:
     void showSurvey(kelvast::OrganizeScanner::Survey survey);
@@ -231,6 +239,9 @@ private:
     OrganizeResults* m_results = nullptr;
     OrganizeCloudSection* m_cloud = nullptr;
     OrganizeStandView* m_stand = nullptr;
+    PrimaryButton* m_setUp = nullptr;
+    std::shared_ptr<const kelvast::OrganizeScanner::Survey> m_survey;
+    QPointer<OrganizeWizard> m_wizard;
 };
 
 /// Until the project's own page is built: its header with the name and the

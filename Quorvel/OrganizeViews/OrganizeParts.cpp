@@ -31,6 +31,17 @@ MiddleElidedText::MiddleElidedText(const QString& text, const QFont& font, const
     setToolTip(text);
 }
 
+void MiddleElidedText::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
 QString MiddleElidedText::shownText() const
 {
     return QFontMetricsF(font()).elidedText(m_text, Qt::ElideMiddle, width());

@@ -27,6 +27,7 @@ class MiddleElidedText : public QWidget {
 public:
     MiddleElidedText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr);
     const QString& text() const { return m_text; }
+    void setText(const QString& text);
     /// The text as drawn at the current width.
     QString shownText() const;
     QSize sizeHint() const override;

@@ -353,12 +353,7 @@ QString OrganizeWizardOverview::partDetail(Part part, const std::optional<State>
         }
     }
     const QList<Action> full = fullList(model, part);
-    QList<Action> kept;
-    kept.reserve(full.size());
-    const QSet<QString>& excluded = model.excluded();
-    for (const Action& action : full)
-        if (!excluded.contains(action.id()))
-            kept.append(action);
+    const QList<Action> kept = OrganizeRunModel::without(full, model.excluded());
     const QString byteText = bytes(sumBytes(kept));
     const QString placeText = QStringLiteral("„") + drive.value_or(QStringLiteral("der Platte")) + QStringLiteral("“");
     const qint64 count = kept.size();

@@ -289,11 +289,25 @@ QList<kelvast::OrganizeCleanup::Action> OrganizeRunModel::actions(Part part) con
 {
     if (!m_plan || !m_chosen.contains(part))
         return {};
-    QList<kelvast::OrganizeCleanup::Action> kept;
-    for (const auto& action : kelvast::OrganizeRun::actions(part, *m_plan))
-        if (!m_excluded.contains(action.id()))
-            kept.append(action);
-    return kept;
+    return without(kelvast::OrganizeRun::actions(part, *m_plan), m_excluded);
+}
+
+QList<kelvast::OrganizeCleanup::Action> OrganizeRunModel::without(QList<kelvast::OrganizeCleanup::Action> actions,
+                                                                  const QSet<QString>& excluded)
+{
+    if (excluded.isEmpty())
+        return actions;
+    // An action's identifier ends in "|" and its path, so a path that ends
+    // no taken-out identifier after one of its "|" is not taken out: only
+    // the others have their identifier made and looked up.
+    QSet<QStringView> tails;
+    for (const QString& id : excluded)
+        for (qsizetype bar = id.indexOf(u'|'); bar >= 0; bar = id.indexOf(u'|', bar + 1))
+            tails.insert(QStringView(id).sliced(bar + 1));
+    actions.removeIf([&](const kelvast::OrganizeCleanup::Action& action) {
+        return tails.contains(QStringView(action.path)) && excluded.contains(action.id());
+    });
+    return actions;
 }
 
 std::optional<OrganizeRunModel::State> OrganizeRunModel::state(Part part) const

@@ -62,6 +62,9 @@ public:
     const QSet<Part>& chosen() const { return m_chosen; }
     void setChosen(const QSet<Part>& chosen);
     const QSet<QString>& excluded() const { return m_excluded; }
+    /// `actions` without the ones whose identifier `excluded` holds, in order.
+    static QList<kelvast::OrganizeCleanup::Action> without(QList<kelvast::OrganizeCleanup::Action> actions,
+                                                           const QSet<QString>& excluded);
     void setExcluded(const QSet<QString>& excluded);
     const QMap<Part, State>& states() const { return m_states; }
     void setStates(const QMap<Part, State>& states);

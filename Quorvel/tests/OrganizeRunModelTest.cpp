@@ -222,6 +222,43 @@ TEST_F(OrganizeRunModelTest, AnExcludedPartIsHandedOverEmptyAndEndsSkipped)
     EXPECT_EQ(model->state(Part::repair), RunModelState::skipped());
 }
 
+// Taking actions out goes by their whole identifier: a "|" in a place or a
+// path, or a path that only ends another's, takes nothing else out.
+TEST(OrganizeRunModelWithout, KeepsEveryActionWhoseIdentifierIsNotTakenOut)
+{
+    const auto move = [](const QString& place, const QString& path) {
+        Action action;
+        action.kind = Action::Kind::move;
+        action.place = place;
+        action.path = path;
+        action.target = QStringLiteral("Eingang/") + path;
+        return action;
+    };
+    const QList<Action> actions{
+        move(QStringLiteral("/media/a|b"), QStringLiteral("c")),  move(QStringLiteral("/media/b"), QStringLiteral("b|c")),
+        move(QStringLiteral("/media/a"), QStringLiteral("c")),    move(QStringLiteral("/media/x"), QStringLiteral("x/c")),
+        move(QStringLiteral("/media/x"), QStringLiteral("Lose")),
+    };
+    const struct {
+        const char* name;
+        QSet<QString> excluded;
+        QList<int> kept;
+    } cases[] = {
+        {"nothing taken out", {}, {0, 1, 2, 3, 4}},
+        {"a bar in the place", {actions[0].id()}, {1, 2, 3, 4}},
+        {"a bar in the path", {actions[1].id()}, {0, 2, 3, 4}},
+        {"a path that ends others", {actions[2].id()}, {0, 1, 3, 4}},
+        {"two of them", {actions[3].id(), actions[4].id()}, {0, 1, 2}},
+        {"an identifier of no action", {QStringLiteral("move|/media/y|c")}, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        QList<Action> expected;
+        for (const int i : c.kept)
+            expected.append(actions[i]);
+        EXPECT_EQ(OrganizeRunModel::without(actions, c.excluded), expected) << c.name;
+    }
+}
+
 TEST_F(OrganizeRunModelTest, WithoutTheFolderPartTheWorkKeepsTheLayoutButMakesNothing)
 {
     model->setPlan(runModelPlan());

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QException>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -94,16 +95,31 @@ template <typename R, typename Error> QFuture<R> failedFuture(const Error& error
     return promise.future();
 }
 
-/// Runs `work()` on the pool and hands its finished future to `done` on the
-/// thread of `context`; the returned future carries what `done` returns or
-/// the error it throws, and is cancelled when the context goes first.
+/// The service's reads and writes, one after another in the order they were
+/// asked for: two changes of one brand in quick succession (undo pressed
+/// twice) read and write its file in turn, and their results are applied
+/// in that order. Never deleted: a task may still run while the program ends.
+QThreadPool& storePool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+/// Runs `work()` on the service's pool and hands its finished future to
+/// `done` on the thread of `context`; the returned future carries what
+/// `done` returns or the error it throws, and is cancelled when the context
+/// goes first.
 template <typename R, typename Work, typename Done> QFuture<R> poolThen(QObject* context, Work work, Done done)
 {
     using T = std::invoke_result_t<Work&>;
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> result = promise->future();
-    kelvast::whenFinished(context, QtConcurrent::run(std::move(work)),
+    kelvast::whenFinished(context, QtConcurrent::run(&storePool(), std::move(work)),
                           [promise, done = std::move(done)](const QFuture<T>& future) mutable {
                               try {
                                   if constexpr (std::is_void_v<R>)
@@ -473,7 +489,7 @@ void BrandService::addDraftsFrom(std::shared_ptr<QList<ContentDraft>> drafts, qs
     }
     const ContentDraft draft = drafts->at(index);
     kelvast::whenFinished(
-        this, QtConcurrent::run([repository, draft] { repository.create(draft); }),
+        this, QtConcurrent::run(&storePool(), [repository, draft] { repository.create(draft); }),
         [this, drafts, index, repository, root, stored, promise, draft](const QFuture<void>& done) {
             try {
                 rethrowIfFailed(done);

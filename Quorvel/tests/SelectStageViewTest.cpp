@@ -381,7 +381,6 @@ TEST_F(BurstScoringTest, ACancelledRunDropsWhatWasNotMergedAndTheNextRunTakesThe
     EXPECT_FALSE(scoring.isRunning());
     answer(asked.size());
     // Whatever still comes back is dropped.
-    QTest::qWait(0);
     EXPECT_FALSE(kelvast::testing::waitFor([&] { return model->workflow().aesthetics().size() != 20; }, 300));
     EXPECT_FALSE(model->workflow().aesthetics().contains(key(QStringLiteral("IMG_0003.jpg"))));
 

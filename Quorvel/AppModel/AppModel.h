@@ -417,7 +417,7 @@ public:
     virtual QFuture<void> archive(const QUuid& id);
     /// Moves the assignment to the trash ("Löschen"); its undo restores it
     /// into the scope it came from.
-    QFuture<void> trash(const QUuid& id);
+    virtual QFuture<void> trash(const QUuid& id);
     /// The file an assignment's thumbnail shows: its briefing cover, else its
     /// first material file, inside the library folder. None without a library
     /// folder, without either path, or for a path that would leave the folder.

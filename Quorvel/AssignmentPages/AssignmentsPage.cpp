@@ -3,6 +3,8 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
 #include "Quorvel/AssignmentPages/AssignmentsPagePending.h"
+#include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
+#include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"

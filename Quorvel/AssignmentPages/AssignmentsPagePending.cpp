@@ -39,59 +39,6 @@ QStringList textsOf(const QList<QLabel*>& rows)
 
 using namespace detail_assignmentspagepending;
 
-AssignmentFilterBar::AssignmentFilterBar(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
-{
-    setObjectName(QStringLiteral("AssignmentFilterBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void AssignmentFilterBar::setState(const kelvast::tasks::AssignmentFilter& filter, bool mine,
-                                   const std::optional<QUuid>& project,
-                                   const kelvast::tasks::AssignmentBoard& scopeBoard)
-{
-    m_filter = filter;
-    m_mine = mine;
-    m_project = project;
-    m_board = scopeBoard;
-}
-
-AssignmentListView::AssignmentListView(AppModel* model, kelvast::tasks::AssignmentBoard board,
-                                       kelvast::tasks::AssignmentGrouping grouping, QWidget* parent)
-    : QWidget(parent), m_model(model), m_board(std::move(board)), m_grouping(grouping)
-{
-    setObjectName(QStringLiteral("AssignmentListView"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(6);
-    refill();
-}
-
-void AssignmentListView::setBoard(const kelvast::tasks::AssignmentBoard& board)
-{
-    if (board == m_board)
-        return;
-    m_board = board;
-    refill();
-}
-
-void AssignmentListView::setGrouping(kelvast::tasks::AssignmentGrouping grouping)
-{
-    m_grouping = grouping;
-}
-
-QStringList AssignmentListView::lines() const
-{
-    return textsOf(m_rows);
-}
-
-void AssignmentListView::refill()
-{
-    QStringList lines;
-    for (const kelvast::tasks::Assignment& assignment : m_board.assignments())
-        lines.append(assignment.title + QStringLiteral(" · ") + kelvast::tasks::label(assignment.status));
-    fillLines(this, m_column, m_rows, lines);
-}
-
 AssignmentCalendarView::AssignmentCalendarView(AppModel* model, kelvast::tasks::AssignmentBoard board, int weekOffset,
                                                QWidget* parent, Clock now, std::optional<kelvast::Calendar> calendar)
     : QWidget(parent), m_model(model), m_board(std::move(board)), m_weekOffset(weekOffset), m_now(std::move(now)),

@@ -1,6 +1,7 @@
 // The board's columns and the dashed labels of a hovering drag.
 
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -35,25 +36,6 @@ constexpr double columnSymbolSide = 12;
 QFont columnLabelFont()
 {
     return Font::text(12, Font::Weight::semibold);
-}
-
-QString columnStatusSymbol(AssignmentStatus status)
-{
-    switch (status) {
-    case AssignmentStatus::idea:
-        return QStringLiteral("lightbulb");
-    case AssignmentStatus::planned:
-        return QStringLiteral("calendar");
-    case AssignmentStatus::inProgress:
-        return QStringLiteral("circle.lefthalf.filled");
-    case AssignmentStatus::review:
-        return QStringLiteral("eye");
-    case AssignmentStatus::readyToPost:
-        return QStringLiteral("checkmark.circle");
-    case AssignmentStatus::posted:
-        return QStringLiteral("paperplane");
-    }
-    return QStringLiteral("circle");
 }
 
 QFont columnHeaderFont()
@@ -480,7 +462,7 @@ void AssignmentColumn::paintEvent(QPaintEvent*)
     // Header: symbol, label, count, then nothing (it hugs the leading edge).
     const QRectF header = headerRect().adjusted(6, 0, -6, 0);
     const QColor symbolColour = m_column.status == AssignmentStatus::posted ? Palette::inkFaint() : Palette::ok();
-    Symbols::paintAt(painter, QPointF(header.left() + 7, header.center().y()), 10, columnStatusSymbol(m_column.status),
+    Symbols::paintAt(painter, QPointF(header.left() + 7, header.center().y()), 10, assignmentStatusSymbol(m_column.status),
                      symbolColour);
     double x = header.left() + 14 + 6;
     const QFont titleFont = columnHeaderFont();

@@ -52,29 +52,6 @@ void CardCover::paintEvent(QPaintEvent*)
 
 namespace detail_assignmentcard {
 
-/// The platform's mark at 0.85 of its size, as the format line carries it.
-class SmallPlatformMark : public QWidget {
-public:
-    static constexpr double scale = 0.85;
-    SmallPlatformMark(kelvast::tasks::Platform platform, QWidget* parent) : QWidget(parent), m_platform(platform)
-    {
-        setFixedSize(int(std::ceil(PlatformMark::width * scale)), int(std::ceil(PlatformMark::height * scale)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QSizeF mark(PlatformMark::width * scale, PlatformMark::height * scale);
-        const QRectF area(QPointF((width() - mark.width()) / 2, (height() - mark.height()) / 2), mark);
-        PlatformMark::paint(painter, area, m_platform, false);
-    }
-
-private:
-    kelvast::tasks::Platform m_platform;
-};
-
 StatusPill::Style pillStyle(Assignment::ProgressPill::Tone tone)
 {
     switch (tone) {
@@ -97,6 +74,28 @@ QString statusTitle(const AppModel& model, AssignmentStatus status, const Assign
 } // namespace detail_assignmentcard
 
 using namespace detail_assignmentcard;
+
+// ---------------------------------------------------------------------------
+// Status symbols
+
+QString assignmentStatusSymbol(AssignmentStatus status)
+{
+    switch (status) {
+    case AssignmentStatus::idea:
+        return QStringLiteral("lightbulb");
+    case AssignmentStatus::planned:
+        return QStringLiteral("calendar");
+    case AssignmentStatus::inProgress:
+        return QStringLiteral("circle.lefthalf.filled");
+    case AssignmentStatus::review:
+        return QStringLiteral("eye");
+    case AssignmentStatus::readyToPost:
+        return QStringLiteral("checkmark.circle");
+    case AssignmentStatus::posted:
+        return QStringLiteral("paperplane");
+    }
+    return QStringLiteral("circle");
+}
 
 // ---------------------------------------------------------------------------
 // DueLabel

@@ -81,6 +81,10 @@ private:
     QString m_path;
 };
 
+/// The symbol of a status in headings: "lightbulb", "calendar",
+/// "circle.lefthalf.filled", "eye", "checkmark.circle", "paperplane".
+QString assignmentStatusSymbol(kelvast::tasks::AssignmentStatus status);
+
 /// The progress pill of an assignment, or null when it has none.
 StatusPill* makeProgressPill(const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
 

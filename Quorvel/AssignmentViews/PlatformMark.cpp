@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace quorvel {
 
 using kelvast::tasks::Platform;
@@ -78,6 +80,21 @@ void PlatformMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paint(painter, QRectF(rect()), m_platform, m_inverted);
+}
+
+SmallPlatformMark::SmallPlatformMark(kelvast::tasks::Platform platform, QWidget* parent)
+    : QWidget(parent), m_platform(platform)
+{
+    setFixedSize(int(std::ceil(PlatformMark::width * scale)), int(std::ceil(PlatformMark::height * scale)));
+}
+
+void SmallPlatformMark::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF mark(PlatformMark::width * scale, PlatformMark::height * scale);
+    const QRectF area(QPointF((width() - mark.width()) / 2, (height() - mark.height()) / 2), mark);
+    PlatformMark::paint(painter, area, m_platform, false);
 }
 
 } // namespace quorvel

@@ -52,4 +52,19 @@ private:
     bool m_inverted;
 };
 
+/// The mark at 0.85 of its size, as format lines carry it.
+class SmallPlatformMark : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double scale = 0.85;
+    explicit SmallPlatformMark(kelvast::tasks::Platform platform, QWidget* parent = nullptr);
+    kelvast::tasks::Platform platform() const { return m_platform; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    kelvast::tasks::Platform m_platform;
+};
+
 } // namespace quorvel

@@ -5,6 +5,8 @@
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
 #include "Quorvel/AssignmentPages/AssignmentsPagePending.h"
+#include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
+#include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
@@ -361,7 +363,9 @@ TEST_F(AssignmentsPageTest, TwoPagesSwitchModeGroupingAndMineTogether)
     EXPECT_EQ(defaults().string(AssignmentsPage::modeKey), QStringLiteral("list"));
     EXPECT_EQ(second.mode(), AssignmentViewMode::list);
     ASSERT_TRUE(second.listView());
-    EXPECT_EQ(second.listView()->lines(), (QStringList{QStringLiteral("Eins · Geplant"), QStringLiteral("Zwei · Geplant")}));
+    EXPECT_EQ(second.listView()->rowTitles(), (QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei")}));
+    ASSERT_EQ(second.listView()->sections().size(), 1);
+    EXPECT_EQ(second.listView()->sections().first().title, QStringLiteral("Geplant"));
     EXPECT_EQ(second.modeSwitch()->selection(), 1);
     second.setGrouping(AssignmentGrouping::work);
     EXPECT_EQ(first.grouping(), AssignmentGrouping::work);

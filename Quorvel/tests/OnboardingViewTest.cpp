@@ -35,7 +35,7 @@ namespace quorvel::testing {
 
 namespace detail_onboardingviewtest {
 
-using Step = kelvast::SetupJourney::Step;
+using JourneyStep = kelvast::SetupJourney::Step;
 using Who = kelvast::WorkSetup::Who;
 
 /// Real services, a library store the test makes ready, and an account whose
@@ -152,7 +152,7 @@ protected:
 TEST(OnboardingFrameTest, CatalogueAndCounter)
 {
     using onboarding::accessibilityTitle;
-    EXPECT_EQ(accessibilityTitle(Step::account, 1, 9, false), QStringLiteral("Schritt 2 von 9: Melde dich bei Quorvel an."));
+    EXPECT_EQ(accessibilityTitle(JourneyStep::account, 1, 9, false), QStringLiteral("Schritt 2 von 9: Melde dich bei Quorvel an."));
     EXPECT_EQ(accessibilityTitle(std::nullopt, 9, 9, true), QStringLiteral("Alles bereit."));
     EXPECT_EQ(accessibilityTitle(std::nullopt, 4, 4, false), QStringLiteral("Fürs Erste bereit."));
     EXPECT_EQ(onboarding::counterText(true, 0, 4), QStringLiteral("Schritt 1 von 4"));
@@ -165,7 +165,7 @@ TEST(OnboardingFrameTest, CatalogueAndCounter)
         QStringLiteral("Plan den ersten Post.")};
     QStringList got;
     QList<std::optional<Illustration>> pictures;
-    for (const Step step : kelvast::allSetupJourneySteps) {
+    for (const JourneyStep step : kelvast::allSetupJourneySteps) {
         got << onboarding::pageTitle(step, false);
         pictures << onboarding::illustration(step, false);
     }
@@ -177,22 +177,22 @@ TEST(OnboardingFrameTest, CatalogueAndCounter)
                                                       Illustration::posten};
     EXPECT_EQ(pictures, expected);
     // With the server running, the Claude page has no picture.
-    EXPECT_EQ(onboarding::illustration(Step::claude, true), std::nullopt);
+    EXPECT_EQ(onboarding::illustration(JourneyStep::claude, true), std::nullopt);
     EXPECT_EQ(onboarding::illustration(std::nullopt, false), std::nullopt);
 }
 
 TEST(OnboardingFrameTest, SkipIsOfferedOnlyBesideAnActionTheUserMayDecline)
 {
     const struct {
-        Step step;
+        JourneyStep step;
         bool done;
         const char* primary;
         bool shows;
     } cases[]{
-        {Step::welcome, false, "Code schicken", false}, {Step::library, false, "Ordner wählen …", false},
-        {Step::account, true, "Code schicken", false},  {Step::card, false, "Weiter", false},
-        {Step::account, false, "Code schicken", true},  {Step::brand, false, "Instagram verbinden", true},
-        {Step::claude, true, "Weiter", false},
+        {JourneyStep::welcome, false, "Code schicken", false}, {JourneyStep::library, false, "Ordner wählen …", false},
+        {JourneyStep::account, true, "Code schicken", false},  {JourneyStep::card, false, "Weiter", false},
+        {JourneyStep::account, false, "Code schicken", true},  {JourneyStep::brand, false, "Instagram verbinden", true},
+        {JourneyStep::claude, true, "Weiter", false},
     };
     for (const auto& each : cases)
         EXPECT_EQ(onboarding::showsSkip(each.step, each.done, QString::fromUtf8(each.primary)), each.shows)
@@ -222,7 +222,7 @@ TEST_F(OnboardingViewTest, TheStepsFollowTheChoiceOnAFirstRunAndTheModeLater)
     // A later run follows the model's mode, whatever the choice shows.
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     model->setUsageMode(kelvast::UsageMode::backupOnly);
-    model->setSetupFocus(Step::welcome);
+    model->setSetupFocus(JourneyStep::welcome);
     auto later = shown(false);
     EXPECT_EQ(later->position(), 0);
     EXPECT_EQ(later->counterLabel()->text(), QStringLiteral("Schritt 1 von 4"));
@@ -232,7 +232,7 @@ TEST_F(OnboardingViewTest, TheStepsFollowTheChoiceOnAFirstRunAndTheModeLater)
     // A list that shrinks under the position shows the summary; the position stays.
     model->setUsageMode(kelvast::UsageMode::solo);
     later->go(6);
-    ASSERT_EQ(later->currentStep(), Step::brand);
+    ASSERT_EQ(later->currentStep(), JourneyStep::brand);
     model->setUsageMode(kelvast::UsageMode::backupOnly);
     EXPECT_EQ(later->position(), 6);
     EXPECT_EQ(later->currentStep(), std::nullopt);
@@ -263,7 +263,7 @@ TEST_F(OnboardingViewTest, WithoutALibraryFolderEveryMoveForwardEndsOnTheLibrary
     for (const auto& each : moves) {
         ASSERT_NO_FATAL_FAILURE(fromAccount(*sheet));
         each.move(*sheet);
-        EXPECT_EQ(sheet->currentStep(), Step::library) << each.name;
+        EXPECT_EQ(sheet->currentStep(), JourneyStep::library) << each.name;
         EXPECT_TRUE(sheet->isForward()) << each.name;
     }
     // On the library page: no "Später", no "Überspringen"; going on stays here.
@@ -303,7 +303,7 @@ TEST_F(OnboardingViewTest, WithoutALibraryFolderTheSheetCannotBeLeft)
     EXPECT_TRUE(sheet->isVisible());
     sheet->go(2);
     sheet->go(9);
-    EXPECT_EQ(sheet->currentStep(), Step::library);
+    EXPECT_EQ(sheet->currentStep(), JourneyStep::library);
     // The summary with its disabled "Los geht’s", reached only once a folder is there.
     makeLibraryReady();
     sheet->go(9);
@@ -324,24 +324,24 @@ TEST_F(OnboardingViewTest, ALaterRunOpensAtTheFocusOrTheNextOpenStepOrTheSummary
     makeLibraryReady();
     defaults().setBool(QStringLiteral("onboardingDone"), true);
     // The focus wins and is used once.
-    model->setSetupFocus(Step::account);
+    model->setSetupFocus(JourneyStep::account);
     auto focused = shown(false);
-    EXPECT_EQ(focused->currentStep(), Step::account);
+    EXPECT_EQ(focused->currentStep(), JourneyStep::account);
     EXPECT_EQ(model->setupFocus(), std::nullopt);
     EXPECT_TRUE(focused->donePill()->isVisible());
     EXPECT_FALSE(focused->skipButton()->isVisible());
     focused->hide();
 
     // Without a focus: the first open step that was not skipped …
-    model->setSetupSkipped({Step::card});
+    model->setSetupSkipped({JourneyStep::card});
     auto next = shown(false);
-    EXPECT_EQ(next->currentStep(), Step::phone);
+    EXPECT_EQ(next->currentStep(), JourneyStep::phone);
     next->hide();
     // … or the first open one when every open step was skipped.
     model->setWorkSetup(setupOf(Who::alone, true));
-    model->setSetupSkipped({Step::card});
+    model->setSetupSkipped({JourneyStep::card});
     auto allSkipped = shown(false);
-    EXPECT_EQ(allSkipped->currentStep(), Step::card);
+    EXPECT_EQ(allSkipped->currentStep(), JourneyStep::card);
     allSkipped->hide();
     // Everything done: the summary, "Alles bereit.".
     model->setSetupCardSecured(true);
@@ -353,7 +353,7 @@ TEST_F(OnboardingViewTest, ALaterRunOpensAtTheFocusOrTheNextOpenStepOrTheSummary
     saveGrab(done.get(), QStringLiteral("onboarding-summary-complete"));
 
     // A first run stays on the welcome page and clears the focus too.
-    model->setSetupFocus(Step::account);
+    model->setSetupFocus(JourneyStep::account);
     auto first = shown(true);
     EXPECT_EQ(first->position(), 0);
     EXPECT_EQ(model->setupFocus(), std::nullopt);
@@ -366,7 +366,7 @@ TEST_F(OnboardingViewTest, SkippingAndTheSetupAreStoredAtOnceAndOnlyWhenTheyChan
                         {QStringLiteral("phone"), QStringLiteral("gibtsnicht"), QStringLiteral("brand")});
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    EXPECT_EQ(model->setupSkipped(), (std::set<Step>{Step::phone, Step::brand}));
+    EXPECT_EQ(model->setupSkipped(), (std::set<JourneyStep>{JourneyStep::phone, JourneyStep::brand}));
     auto sheet = shown(true);
     QStringList written;
     QObject::connect(&defaults(), &kelvast::platform::Defaults::changed, sheet.get(),
@@ -387,10 +387,10 @@ TEST_F(OnboardingViewTest, SkippingAndTheSetupAreStoredAtOnceAndOnlyWhenTheyChan
     EXPECT_EQ(sheet->position(), 2);
     // A step passed done is not recorded; one passed undone is.
     written.clear();
-    sheet->advance(Step::library, true);
+    sheet->advance(JourneyStep::library, true);
     EXPECT_TRUE(written.isEmpty());
-    sheet->advance(Step::card, false);
-    EXPECT_TRUE(model->setupSkipped().contains(Step::card));
+    sheet->advance(JourneyStep::card, false);
+    EXPECT_TRUE(model->setupSkipped().contains(JourneyStep::card));
     EXPECT_EQ(written, QStringList{kelvast::SetupJourney::skippedKey()});
 
     // A changed choice is stored when the welcome page is left.
@@ -414,7 +414,7 @@ TEST_F(OnboardingViewTest, LaterCommitsTheChoiceOnAFirstRunAndOnALaterRunOnlyFro
     for (const auto& each : cases) {
         model->setWorkSetup(kelvast::WorkSetup::standard());
         defaults().remove(QStringLiteral("onboardingDone"));
-        model->setSetupFocus(Step::welcome);
+        model->setSetupFocus(JourneyStep::welcome);
         auto sheet = shown(each.firstRun);
         // Chosen on the welcome page, then the page is changed without leaving it.
         sheet->setSetup(setupOf(Who::both));
@@ -512,7 +512,7 @@ TEST_F(OnboardingViewTest, KeysGoBackRunThePrimaryButtonAndLeaveTextFieldsTheirC
     QTest::keyClick(sheet.get(), Qt::Key_Left);
     EXPECT_EQ(sheet->position(), 0);
     QTest::keyClick(sheet.get(), Qt::Key_Return);
-    ASSERT_EQ(sheet->currentStep(), Step::account);
+    ASSERT_EQ(sheet->currentStep(), JourneyStep::account);
     auto* account = qobject_cast<JourneyAccountStep*>(sheet->stepView());
     ASSERT_TRUE(account && account->emailField());
     QLineEdit* field = account->emailField()->field();
@@ -561,7 +561,7 @@ TEST_F(OnboardingViewTest, TheSummaryListsTheStepsAndEachRowJumpsToItsStep)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    model->setSetupSkipped({Step::account});
+    model->setSetupSkipped({JourneyStep::account});
     auto sheet = shown(true);
     sheet->go(9);
     const QList<JourneySummaryRow*> rows = sheet->summaryRows();
@@ -583,7 +583,7 @@ TEST_F(OnboardingViewTest, TheSummaryListsTheStepsAndEachRowJumpsToItsStep)
     EXPECT_FALSE(sheet->donePill()->isVisible());
     EXPECT_LE(sheet->findChild<QWidget*>(QStringLiteral("summaryRows"))->width(), 560);
     rows[4]->click();
-    EXPECT_EQ(sheet->currentStep(), Step::phone);
+    EXPECT_EQ(sheet->currentStep(), JourneyStep::phone);
 }
 
 TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
@@ -593,17 +593,17 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
     auto sheet = shown(true);
     sheet->next();
     const struct {
-        Step step;
+        JourneyStep step;
         std::function<bool(QWidget*)> is;
     } pages[]{
-        {Step::account, [](QWidget* w) { return qobject_cast<JourneyAccountStep*>(w) != nullptr; }},
-        {Step::library, [](QWidget* w) { return w == nullptr; }},
-        {Step::card, [](QWidget* w) { return qobject_cast<JourneyCardStep*>(w) != nullptr; }},
-        {Step::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; }},
-        {Step::exports, [](QWidget* w) { return w == nullptr; }},
-        {Step::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; }},
-        {Step::claude, [](QWidget* w) { return qobject_cast<JourneyClaudeStep*>(w) != nullptr; }},
-        {Step::postPlan, [](QWidget* w) { return qobject_cast<JourneyPostPlanStep*>(w) != nullptr; }},
+        {JourneyStep::account, [](QWidget* w) { return qobject_cast<JourneyAccountStep*>(w) != nullptr; }},
+        {JourneyStep::library, [](QWidget* w) { return w == nullptr; }},
+        {JourneyStep::card, [](QWidget* w) { return qobject_cast<JourneyCardStep*>(w) != nullptr; }},
+        {JourneyStep::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; }},
+        {JourneyStep::exports, [](QWidget* w) { return w == nullptr; }},
+        {JourneyStep::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; }},
+        {JourneyStep::claude, [](QWidget* w) { return qobject_cast<JourneyClaudeStep*>(w) != nullptr; }},
+        {JourneyStep::postPlan, [](QWidget* w) { return qobject_cast<JourneyPostPlanStep*>(w) != nullptr; }},
     };
     for (const auto& page : pages) {
         const qsizetype index = sheet->steps().indexOf(page.step);
@@ -612,7 +612,7 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
         EXPECT_TRUE(page.is(sheet->stepView())) << kelvast::toString(page.step).toStdString();
         EXPECT_EQ(sheet->titleLabel()->text(), onboarding::pageTitle(page.step, false));
         // Signed out, the account page's button sends the code, and the page may be skipped.
-        const bool account = page.step == Step::account;
+        const bool account = page.step == JourneyStep::account;
         EXPECT_EQ(sheet->primaryButton()->text(), account ? QStringLiteral("Code schicken") : QStringLiteral("Weiter"));
         EXPECT_EQ(sheet->skipButton()->isVisible(), account) << kelvast::toString(page.step).toStdString();
         EXPECT_EQ(sheet->counterLabel()->text(), QStringLiteral("Schritt %1 von 9").arg(index + 1));

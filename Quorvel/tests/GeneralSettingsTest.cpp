@@ -144,7 +144,7 @@ TEST_F(GeneralSettingsTest, TheSixBlocksInOrder)
     EXPECT_EQ(pane->unsplashSection()->unsplash(), &model->unsplash());
     EXPECT_FALSE(pane->unsplashSection()->confirmsDisconnect());
     EXPECT_FALSE(pane->unsplashSection()->confirmsSignOut());
-    saveGrab(pane.get(), QStringLiteral("GeneralSettings-pane"));
+    saveGrab(pane.get(), QStringLiteral("GeneralSettings-pane"), QSize(560, pane->sizeHint().height()));
 }
 
 TEST_F(GeneralSettingsTest, ThePlacesAndTheRoadFollowModeFoldersAndPhone)
@@ -362,7 +362,7 @@ TEST_F(OneDriveSettingsTest, SignedOutOffersToConnectAndShowsTheError)
     EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Verbinden …"));
     row->connectButton()->click();
     EXPECT_EQ(connects, 1);
-    saveGrab(window.get(), QStringLiteral("OneDriveSettings-signedOut"));
+    saveGrab(window.get(), QStringLiteral("OneDriveSettings-signedOut"), QSize(560, 64));
 
     drive.setLastError(QStringLiteral("Anmeldung nicht möglich: keine Verbindung"));
     EXPECT_EQ(detailOf(row), QStringLiteral("Anmeldung nicht möglich: keine Verbindung"));
@@ -393,7 +393,7 @@ TEST_F(OneDriveSettingsTest, ConnectedNamesAccountAndFolderAndOffersTheFolders)
     EXPECT_EQ(menuEntries(), (QStringList{"Ordner in OneDrive", "Wie die Bibliothek: Fotos", "Ordner „Zeta“",
                                           "Ordner „Alpha“", "—", "Abmelden …"}));
     EXPECT_TRUE(BrandMenu::isDestructive(entry(QStringLiteral("Abmelden …"))));
-    saveGrab(window.get(), QStringLiteral("OneDriveSettings-connected"));
+    saveGrab(window.get(), QStringLiteral("OneDriveSettings-connected"), QSize(560, 64));
 
     // Without an address the folder alone.
     drive.setAccount(kelvast::OneDriveAccount{QStringLiteral("Mara"), std::nullopt});

@@ -30,6 +30,22 @@ QWidget* makeControls()
     return box;
 }
 
+/// A window-modal question over `parent`'s window, deleted once closed.
+QMessageBox* makeQuestion(QWidget* parent, const QString& name, QMessageBox::Icon icon, const QString& text,
+                          const QString& explanation)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(icon);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QStringLiteral("OneDrive"));
+    box->setText(text);
+    box->setInformativeText(explanation);
+    return box;
+}
+
 } // namespace detail_onedrivesettings
 
 OneDriveSettings::OneDriveSettings(OneDriveService* oneDrive, std::function<void()> connect, QWidget* parent)
@@ -122,15 +138,10 @@ void OneDriveSettings::pickFolder(const QString& folder)
     if (m_folderBox)
         m_folderBox->close();
     m_newFolder = folder;
-    auto* box = new QMessageBox(window());
-    box->setObjectName(QStringLiteral("OneDriveFolderQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Question);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("OneDrive"));
-    box->setText(QStringLiteral("In „") + folder + QStringLiteral("“ sichern?"));
-    box->setInformativeText(QStringLiteral("Quorvel lädt dann die ganze Bibliothek noch einmal in diesen Ordner hoch."));
+    QMessageBox* box = detail_onedrivesettings::makeQuestion(
+        window(), QStringLiteral("OneDriveFolderQuestion"), QMessageBox::Question,
+        QStringLiteral("In „") + folder + QStringLiteral("“ sichern?"),
+        QStringLiteral("Quorvel lädt dann die ganze Bibliothek noch einmal in diesen Ordner hoch."));
     QPushButton* change = box->addButton(QStringLiteral("Ordner wechseln"), QMessageBox::AcceptRole);
     box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
     box->setDefaultButton(change);
@@ -149,15 +160,9 @@ void OneDriveSettings::askSignOut()
     if (m_signOutBox)
         m_signOutBox->close();
     m_confirmsSignOut = true;
-    auto* box = new QMessageBox(window());
-    box->setObjectName(QStringLiteral("OneDriveSignOutQuestion"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("OneDrive"));
-    box->setText(QStringLiteral("Von OneDrive abmelden?"));
-    box->setInformativeText(
+    QMessageBox* box = detail_onedrivesettings::makeQuestion(
+        window(), QStringLiteral("OneDriveSignOutQuestion"), QMessageBox::Warning,
+        QStringLiteral("Von OneDrive abmelden?"),
         QStringLiteral("Uploads halten an, und keine Karte wird mehr frei, bis du dich wieder anmeldest."));
     QPushButton* signOut = box->addButton(QStringLiteral("Abmelden"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);

@@ -4,6 +4,7 @@
 
 #include "core/EditedName.h"
 #include "core/Json.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QHashFunctions>
 
@@ -27,6 +28,11 @@ QString toString(MeteredUploads policy)
 }
 
 namespace meteredUploads {
+
+namespace {
+// The policy the general settings write and the uploads read.
+const platform::DefaultsKeys::Registration registration({defaultsKey});
+} // namespace
 
 std::optional<MeteredUploads> fromString(const QString& text)
 {

@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,6 +21,25 @@ SettingsRowFrame::SettingsRowFrame(QWidget* row, bool first, QWidget* parent)
     m_row->setParent(this);
     layout->addWidget(m_row, 0, Qt::AlignVCenter);
     setMinimumHeight(minimumHeight);
+    // A row that is not offered (hidden by itself) takes no room either.
+    if (m_row->testAttribute(Qt::WA_WState_ExplicitShowHide) && m_row->isHidden())
+        hide();
+    m_row->installEventFilter(this);
+}
+
+void SettingsRowFrame::setFirst(bool first)
+{
+    if (first == m_first)
+        return;
+    m_first = first;
+    update();
+}
+
+bool SettingsRowFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_row && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        setVisible(!m_row->isHidden());
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsRowFrame::paintEvent(QPaintEvent*)

@@ -24,9 +24,14 @@ public:
     SettingsRowFrame(QWidget* row, bool first, QWidget* parent = nullptr);
     QWidget* row() const { return m_row; }
     bool drawsHairline() const { return !m_first; }
+    /// For a section whose rows above come and go: whether this row is the
+    /// top one now (without the hairline).
+    void setFirst(bool first);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// The frame follows its row being hidden and shown again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_row;

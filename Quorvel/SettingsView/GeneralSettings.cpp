@@ -1,22 +1,54 @@
 #include "Quorvel/SettingsView/GeneralSettings.h"
 
+#include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/CloudTargetViews/CloudTargetRows.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/SettingsChrome/LoginItemToggle.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
-#include "Quorvel/SettingsView/AccountRow.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/SettingsView/AccountRow.h"
+#include "Quorvel/SettingsView/CloudAccountsSection.h"
+#include "Quorvel/SettingsView/HomeTimeRow.h"
+#include "Quorvel/SettingsView/UnsplashSection.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
 
 #include <QDialog>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quorvel {
+
+using kelvast::platform::Defaults;
+
+namespace detail_generalsettings {
+
+QString chooseOrChange(bool chosen)
+{
+    return chosen ? QStringLiteral("Ändern …") : QStringLiteral("Wählen …");
+}
+
+/// Shows a stored value on a switch without writing it back.
+void showOn(SettingsToggleRow* row, bool on)
+{
+    if (!row || row->isOn() == on)
+        return;
+    const QSignalBlocker quiet(row->switchButton());
+    row->setOn(on);
+}
+
+} // namespace detail_generalsettings
+
+bool GeneralSettings::hotspotShowsOn(const std::optional<QString>& metered)
+{
+    return metered == QStringLiteral("urgentOnly") || metered == QStringLiteral("everything");
+}
 
 GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent)
     : QWidget(parent), m_model(model)
@@ -26,10 +58,11 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     m_sections = new SettingsSections(this);
     layout->addWidget(m_sections);
+    Defaults& defaults = Defaults::standard();
 
     if (model) {
-        // The Quorvel-Konto first; its buttons open the sign-in and the
-        // deletion sheet over the settings window.
+        // 1. The Quorvel-Konto; its buttons open the sign-in and the deletion
+        // sheet over the settings window.
         m_account = m_sections->addSection(QStringLiteral("Konto"));
         m_accountRow = new AccountRow(
             &model->account(), [this] { setSetup(SetupSheet::account()); },
@@ -37,46 +70,72 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
         m_account->addBlock(m_accountRow);
         m_usageMode = m_account->add(new UsageModeRow(model));
 
-        // The further backup targets; their add menu opens the new-target sheet.
-        m_accounts = m_sections->addSection(QStringLiteral("Konten"));
-        m_targets = new CloudTargetRows(model, [this](const SetupSheet& sheet) { setSetup(sheet); });
-        m_accounts->addBlock(m_targets);
-        // What goes to the personal and what to the work side.
-        auto* routing = new SettingsButton(QStringLiteral("Ändern …"));
-        m_changeRouting = routing;
-        m_routing = m_accounts->add(
-            new PlaceRow(QStringLiteral("Was wohin"), model->workCloud().routing().sentence(), std::nullopt, routing));
-        connect(routing, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::routing()); });
-        connect(&model->workCloud(), &WorkCloudService::routingChanged, this, [this] {
-            if (m_model)
-                m_routing->setDetail(m_model->workCloud().routing().sentence());
-        });
+        // 2. The two places every recording lives in.
+        m_places = m_sections->addSection(QStringLiteral("Orte"));
+        m_libraryButton = new SettingsButton(detail_generalsettings::chooseOrChange(false));
+        m_libraryRow = m_places->add(new PlaceRow(QStringLiteral("Bibliothek"), QString(), std::nullopt, m_libraryButton));
+        connect(m_libraryButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::library()); });
+        m_backupButton = new SettingsButton(detail_generalsettings::chooseOrChange(false));
+        m_backupRow = m_places->add(new PlaceRow(QStringLiteral("Backup"), QString(), std::nullopt, m_backupButton));
+        connect(m_backupButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::backup()); });
+        connect(&model->library(), &LibraryStore::folderChanged, this, &GeneralSettings::refreshPlaces);
+        connect(&model->protection(), &Protection::backupChanged, this, &GeneralSettings::refreshPlaces);
+        refreshPlaces();
 
+        // 3. The cloud accounts.
+        m_cloud = new CloudAccountsSection(model, [this](const SetupSheet& sheet) { setSetup(sheet); });
+        m_sections->addSectionWidget(m_cloud);
+
+        // 4. The Unsplash account.
+        m_unsplash = new UnsplashSection(model, &model->unsplash());
+        m_sections->addSectionWidget(m_unsplash);
+
+        // 5. On the road.
         m_road = m_sections->addSection(QStringLiteral("Unterwegs"));
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
         m_pair = pair;
         m_phone = m_road->add(new PlaceRow(QStringLiteral("iPhone"), QString(), std::nullopt, pair));
         connect(pair, &QAbstractButton::clicked, model, [model] {
-            // The sheet opens over the main window, so that comes forward first.
+            // The sheet opens over the main window, so that comes forward
+            // first, and Quorvel to the front with it.
             if (model->openMainWindow)
                 model->openMainWindow();
+            if (QWindow* window = model->attention.mainWindow ? model->attention.mainWindow() : nullptr) {
+                window->raise();
+                window->requestActivate();
+            }
             model->setShowsPhonePairing(true);
+        });
+        m_homeTime = m_road->add(new HomeTimeRow);
+        m_hotspot = m_road->add(new SettingsToggleRow(
+            {QStringLiteral("Über Hotspot nur Wichtiges hochladen"),
+             QStringLiteral("Aufträge und Bearbeitetes, der Rest wartet auf WLAN")},
+            hotspotShowsOn(defaults.string(meteredKey()))));
+        connect(m_hotspot, &SettingsToggleRow::toggled, this, [](bool on) {
+            Defaults::standard().setString(meteredKey(), on ? QStringLiteral("urgentOnly") : QStringLiteral("wait"));
         });
         connect(model, &AppModel::usageModeChanged, this, &GeneralSettings::refreshPhone);
         connect(model, &AppModel::workbenchLastPhoneChanged, this, &GeneralSettings::refreshPhone);
         refreshPhone();
     }
 
-    using kelvast::platform::Defaults;
-    SettingsSection* computer =
-        m_sections->addSection(QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")));
-    m_card = computer->add(new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")},
-                                                 Defaults::standard().boolean(QStringLiteral("wizardOnCard")).value_or(true)));
+    // 6. What this computer does by itself.
+    m_computer = m_sections->addSection(
+        QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
+        QStringLiteral("Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
+    m_card = m_computer->add(new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")},
+                                                   defaults.boolean(sheetOnCardKey()).value_or(true)));
     connect(m_card, &SettingsToggleRow::toggled, this,
-            [](bool on) { Defaults::standard().setBool(QStringLiteral("wizardOnCard"), on); });
+            [](bool on) { Defaults::standard().setBool(sheetOnCardKey(), on); });
+    m_notify = m_computer->add(new SettingsToggleRow(
+        {QStringLiteral("Mitteilungen zum Sichern"), QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten")},
+        defaults.boolean(notifyOnCardKey()).value_or(true)));
+    connect(m_notify, &SettingsToggleRow::toggled, this,
+            [](bool on) { Defaults::standard().setBool(notifyOnCardKey(), on); });
+    m_loginItem = m_computer->add(new LoginItemToggle);
 
     if (updates && updates->hasFeed()) {
-        m_update = computer->add(new SettingsToggleRow(
+        m_update = m_computer->add(new SettingsToggleRow(
             {QStringLiteral("Automatisch nach Updates suchen"), QStringLiteral("Einmal am Tag, installiert wird erst nach Rückfrage")},
             updates->automaticallyChecks()));
         connect(m_update, &SettingsToggleRow::toggled, updates, &AppUpdates::setAutomaticallyChecks);
@@ -85,8 +144,35 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
         check->setEnabled(updates->canCheck());
         connect(updates, &AppUpdates::canCheckChanged, check, [check, updates] { check->setEnabled(updates->canCheck()); });
         connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
-        computer->add(new SettingsLabeledRow({QStringLiteral("Updates")}, check));
+        m_computer->add(new SettingsLabeledRow({QStringLiteral("Updates")}, check));
     }
+
+    connect(&defaults, &Defaults::changed, this, &GeneralSettings::followDefaults);
+}
+
+SettingsSection* GeneralSettings::accountsSection() const
+{
+    return m_cloud;
+}
+
+OneDriveSettings* GeneralSettings::oneDriveRow() const
+{
+    return m_cloud ? m_cloud->oneDriveRow() : nullptr;
+}
+
+PlaceRow* GeneralSettings::routingRow() const
+{
+    return m_cloud ? m_cloud->routingRow() : nullptr;
+}
+
+QAbstractButton* GeneralSettings::changeRoutingButton() const
+{
+    return m_cloud ? m_cloud->changeRoutingButton() : nullptr;
+}
+
+CloudTargetRows* GeneralSettings::targetRows() const
+{
+    return m_cloud ? m_cloud->targetRows() : nullptr;
 }
 
 void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
@@ -103,10 +189,39 @@ void GeneralSettings::refreshPhone()
 {
     if (!m_model || !m_road)
         return;
-    m_road->setVisible(
-        kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments));
+    const bool shows =
+        kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+    m_phone->setVisible(shows);
+    // Without the iPhone row the home time row is the section's top row.
+    if (auto* frame = qobject_cast<SettingsRowFrame*>(m_homeTime->parentWidget()))
+        frame->setFirst(!shows);
     m_phone->setDetail(
         PhonePairingSheet::lastContactLine(m_model->workbenchLastPhone(), QDateTime::currentDateTimeUtc()));
+}
+
+void GeneralSettings::refreshPlaces()
+{
+    if (!m_model || !m_places)
+        return;
+    const std::optional<QString> library = m_model->library().folder();
+    m_libraryRow->setDetail(library ? placeLabel(*library) : QStringLiteral("Noch nicht gewählt"));
+    m_libraryButton->setText(detail_generalsettings::chooseOrChange(library.has_value()));
+    m_libraryButton->updateGeometry();
+    const std::optional<QString> backup = m_model->protection().backupFolder();
+    m_backupRow->setDetail(backup ? placeLabel(*backup) : QStringLiteral("Noch keins eingerichtet"));
+    m_backupButton->setText(detail_generalsettings::chooseOrChange(backup.has_value()));
+    m_backupButton->updateGeometry();
+}
+
+void GeneralSettings::followDefaults(const QString& key)
+{
+    const Defaults& defaults = Defaults::standard();
+    if (key == sheetOnCardKey())
+        detail_generalsettings::showOn(m_card, defaults.boolean(key).value_or(true));
+    else if (key == notifyOnCardKey())
+        detail_generalsettings::showOn(m_notify, defaults.boolean(key).value_or(true));
+    else if (key == meteredKey())
+        detail_generalsettings::showOn(m_hotspot, hotspotShowsOn(defaults.string(key)));
 }
 
 } // namespace quorvel

@@ -279,9 +279,11 @@ TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAndPairsThePhoneOverTheMai
     general->pairButton()->click();
     EXPECT_EQ(broughtForward, 1);
     EXPECT_TRUE(model->showsPhonePairing());
-    // Backup only shows no assignments, so no pairing either.
+    // Backup only shows no assignments, so no pairing either; the road keeps
+    // the home time.
     model->setUsageMode(UsageMode::backupOnly);
-    EXPECT_FALSE(general->roadSection()->isVisible());
+    EXPECT_FALSE(general->phoneRow()->isVisible());
+    EXPECT_TRUE(general->roadSection()->isVisible());
     // Without a model (before the library is ready) there is no such row.
     EXPECT_FALSE(GeneralSettings(nullptr, nullptr).roadSection());
 }

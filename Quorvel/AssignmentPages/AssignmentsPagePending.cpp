@@ -117,14 +117,4 @@ void CalendarNavigator::setWeekOffset(int offset)
     m_weekOffset = offset;
 }
 
-OpenShotRequests::OpenShotRequests(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
-{
-    setObjectName(QStringLiteral("OpenShotRequests"));
-}
-
-void OpenShotRequests::setBoard(const kelvast::tasks::AssignmentBoard& board)
-{
-    m_board = board;
-}
-
 } // namespace quorvel

@@ -1,10 +1,9 @@
 #pragma once
 
 // Neutral stand-ins for the views of the assignments page that are not built
-// yet: the calendar mode, the week navigator and the open shot requests.
-// Each takes what its view will take from the page and shows only what it
-// can tell from that: the calendar the due and post dates of the shown
-// week; the shot requests show nothing.
+// yet: the calendar mode and the week navigator. Each takes what its view
+// will take from the page and shows only what it can tell from that: the
+// calendar the due and post dates of the shown week.
 
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"
@@ -73,20 +72,6 @@ private:
     PageBarButton* m_earlier = nullptr;
     PageBarButton* m_today = nullptr;
     PageBarButton* m_later = nullptr;
-};
-
-/// The open shot requests below the assignments, over the scope board.
-/// Shows nothing yet.
-class OpenShotRequests : public QWidget {
-    Q_OBJECT
-public:
-    explicit OpenShotRequests(AppModel* model, QWidget* parent = nullptr);
-    const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
-    void setBoard(const kelvast::tasks::AssignmentBoard& board);
-
-private:
-    AppModel* m_model;
-    kelvast::tasks::AssignmentBoard m_board;
 };
 
 } // namespace quorvel

@@ -1,11 +1,14 @@
-// The filter bar and the table mode of the assignments page offscreen: the
-// pills and their menus, the counts and names they offer, the reset; the
-// table's columns, sections, headings, rows and menus; and the lazy rows of
-// a long board.
+// The filter bar, the table mode and the open shot wishes of the assignments
+// page offscreen: the pills and their menus, the counts and names they
+// offer, the reset; the table's columns, sections, headings, rows and menus,
+// and the lazy rows of a long board; the wishes' rows, subtitles and
+// actions, written through a real store.
 
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/ShotRequestViews.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/BrandService/BrandService.h"
@@ -14,6 +17,8 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
+#include "tasks/AssignmentRepository.h"
+#include "tasks/LocalMetadataStore.h"
 #include "team/TeamProjectState.h"
 
 #include <QAccessible>
@@ -32,6 +37,7 @@ using kelvast::tasks::AssignmentFormat;
 using kelvast::tasks::AssignmentGrouping;
 using kelvast::tasks::AssignmentStatus;
 using kelvast::tasks::Platform;
+using kelvast::tasks::ShotRequest;
 using kelvast::tasks::WorkKind;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
@@ -627,6 +633,173 @@ TEST_F(AssignmentListViewTest, TheGroupedListPicture)
     EXPECT_EQ(list->sections().first().title, QStringLiteral("Alpentage"));
     EXPECT_EQ(list->sections().last().title, QStringLiteral("Ohne Abenteuer"));
     saveGrab(list.get(), QStringLiteral("assignment-list-grouped"), QSize(900, list->sizeHint().height()));
+}
+
+// ---------------------------------------------------------------------------
+// Open shot wishes
+
+TEST_F(AssignmentListViewTest, OpenWishesShowOnlyWhileTheBoardHoldsOne)
+{
+    OpenShotRequests wishes(model.get());
+    wishes.setBoard(AssignmentBoard({}, {}, false));
+    EXPECT_TRUE(wishes.isHidden());
+    EXPECT_EQ(wishes.header(), nullptr);
+
+    ShotRequest done(QUuid::createUuid(), QStringLiteral("Seeufer"), QStringLiteral("ich"), listViewTime(1));
+    done.fulfill({}, QStringLiteral("ich"), listViewTime(2));
+    const ShotRequest first(QUuid::createUuid(), QStringLiteral("Gipfelkreuz"), QStringLiteral("ich"), listViewTime(3));
+    const ShotRequest second(QUuid::createUuid(), QStringLiteral("Hütte"), QStringLiteral("ich"), listViewTime(4));
+    wishes.setBoard(AssignmentBoard({}, {done, first, second}, false));
+    EXPECT_FALSE(wishes.isHidden());
+    ASSERT_NE(wishes.header(), nullptr);
+    EXPECT_EQ(wishes.header()->titleLabel()->text(), QStringLiteral("Für den nächsten Drehtag"));
+    EXPECT_EQ(wishes.header()->count(), 2);
+    ASSERT_EQ(wishes.rows().size(), 2);
+    EXPECT_EQ(wishes.rows().at(0)->request().text, QStringLiteral("Gipfelkreuz"));
+    EXPECT_EQ(wishes.rows().at(1)->request().text, QStringLiteral("Hütte"));
+
+    wishes.setBoard(AssignmentBoard({}, {done}, false));
+    EXPECT_TRUE(wishes.isHidden());
+    EXPECT_TRUE(wishes.rows().isEmpty());
+}
+
+TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
+{
+    withTeam();
+    services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+    kelvast::Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    trip.title = QStringLiteral("Alpentage");
+    for (int i = 0; i < 2; ++i) {
+        kelvast::LibraryFile photo;
+        photo.path = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i));
+        trip.photos.append(photo);
+        kelvast::MediaFacts facts;
+        facts.captured = listViewTime(10 + i);
+        trip.facts.insert(photo.path, facts);
+    }
+    services->library->setTrips({trip});
+
+    const auto wish = [](const QString& by, int day) {
+        ShotRequest made(QUuid::createUuid(), QStringLiteral("Wunsch"), by, listViewTime(day));
+        made.adventureID = QStringLiteral("2026/Alpen");
+        return made;
+    };
+    ShotRequest done = wish(QStringLiteral("ich"), 1);
+    done.fulfill({}, QStringLiteral("ich"), listViewTime(2));
+    ShotRequest bare(QUuid::createUuid(), QStringLiteral("Nackt"), QStringLiteral("ich"), listViewTime(1));
+    ShotRequest placed = wish(QStringLiteral("ich"), 10); // only the second photo is newer
+    placed.place = QStringLiteral("Gipfel");
+    const struct {
+        const char* name;
+        ShotRequest request;
+        bool team;
+        QString subtitle;
+        QString action;
+        QString symbol;
+    } cases[] = {
+        {"fulfilled", done, false, QString(), QStringLiteral("Wieder öffnen"), QStringLiteral("checkmark.circle.fill")},
+        {"solo, two new", wish(QStringLiteral("kai@x.de"), 1), false,
+         QStringLiteral("2 Dateien neu aus dem Abenteuer"), QStringLiteral("Mit 2 erfüllen"), QStringLiteral("camera")},
+        {"team, stored as ich", wish(QStringLiteral("ich"), 20), true, QStringLiteral("von dir"),
+         QStringLiteral("Erfüllt"), QStringLiteral("camera")},
+        {"team, my address", wish(QStringLiteral("ich@x.de"), 20), true, QStringLiteral("von dir"),
+         QStringLiteral("Erfüllt"), QStringLiteral("camera")},
+        {"team, a member", placed, true, QStringLiteral("Gipfel · von dir · eine Datei neu aus dem Abenteuer"),
+         QStringLiteral("Mit 1 erfüllen"), QStringLiteral("camera")},
+        {"team, another", wish(QStringLiteral("kai@x.de"), 20), true, QStringLiteral("von Kai Brand"),
+         QStringLiteral("Erfüllt"), QStringLiteral("camera")},
+        {"nothing to say", bare, false, QString(), QStringLiteral("Erfüllt"), QStringLiteral("camera")},
+    };
+    QList<ShotEntry> entries;
+    for (const auto& c : cases)
+        entries.append(ShotEntry{c.team ? AssignmentScope::team(alpen.id) : AssignmentScope::solo(), c.request});
+    service().setShots(entries);
+    for (const auto& c : cases) {
+        ShotRequestRow row(model.get(), c.request, AssignmentBoard());
+        EXPECT_EQ(row.subtitle(), c.subtitle) << c.name;
+        EXPECT_EQ(row.action()->text(), c.action) << c.name;
+        EXPECT_EQ(row.symbol(), c.symbol) << c.name;
+        EXPECT_EQ(row.findChild<QWidget*>(QStringLiteral("subtitle")) != nullptr, !c.subtitle.isEmpty()) << c.name;
+        if (c.request.isFulfilled()) {
+            EXPECT_TRUE(row.suggestions().isEmpty()) << c.name;
+        }
+    }
+    ShotRequestRow one(model.get(), placed, AssignmentBoard());
+    EXPECT_EQ(one.action()->toolTip(), QStringLiteral("Übernimmt die neuen Aufnahmen aus dem Abenteuer als Verweise."));
+    ShotRequestRow none(model.get(), bare, AssignmentBoard());
+    EXPECT_EQ(none.action()->toolTip(), QStringLiteral("Markiert den Wunsch als erfüllt."));
+    EXPECT_EQ(ShotRequestRow::subtitleFor(*model, bare, AssignmentScope::solo(), 1234),
+              QStringLiteral("1.234 Dateien neu aus dem Abenteuer"));
+}
+
+TEST_F(AssignmentListViewTest, FulfillingTwiceAddsEachRecordingOnceAndReopeningKeepsTheMaterial)
+{
+    const QString library = tempPath(QStringLiteral("Bibliothek"));
+    QDir().mkpath(library);
+    ShotRequest wish(QUuid::createUuid(), QStringLiteral("Gipfelkreuz"), QStringLiteral("ich"), listViewTime(1));
+    wish.adventureID = QStringLiteral("2026/Alpen");
+    kelvast::tasks::AssignmentRepository::solo(
+        std::make_shared<kelvast::tasks::LocalMetadataStore>(AssignmentService::soloRootFor(library)))
+        .create(wish);
+    kelvast::Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (int i = 0; i < 3; ++i) {
+        kelvast::LibraryFile photo;
+        photo.path = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i));
+        trip.photos.append(photo);
+        kelvast::MediaFacts facts;
+        facts.captured = listViewTime(10 + i);
+        trip.facts.insert(photo.path, facts);
+    }
+    services->library->setFolder(library);
+    service().setLibrary(library);
+    ASSERT_TRUE(waitFor([&] { return service().shots().size() == 1; }));
+    services->library->setTrips({trip});
+    ASSERT_TRUE(waitFor([&] { return service().shotSuggestions(service().shots().at(0).request).size() == 3; }));
+
+    const auto stored = [&] { return service().shots().at(0).request; };
+    auto fulfil = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    EXPECT_EQ(fulfil->action()->text(), QStringLiteral("Mit 3 erfüllen"));
+    fulfil->action()->click();
+    ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
+    EXPECT_EQ(stored().material.size(), 3);
+
+    auto reopen = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    EXPECT_EQ(reopen->action()->text(), QStringLiteral("Wieder öffnen"));
+    reopen->action()->click();
+    ASSERT_TRUE(waitFor([&] { return !stored().isFulfilled(); }));
+    EXPECT_EQ(stored().material.size(), 3);
+
+    // The same recordings again: each path stays once.
+    auto again = std::make_unique<ShotRequestRow>(model.get(), stored(), AssignmentBoard());
+    again->action()->click();
+    ASSERT_TRUE(waitFor([&] { return stored().isFulfilled(); }));
+    EXPECT_EQ(stored().material.size(), 3);
+    EXPECT_EQ(stored().fulfilledBy, service().myAddress(AssignmentScope::solo()));
+}
+
+TEST_F(AssignmentListViewTest, TheOpenWishesPicture)
+{
+    withTeam();
+    ShotRequest first(QUuid::createUuid(), QStringLiteral("Gipfelkreuz bei Sonnenaufgang"), QStringLiteral("kai@x.de"),
+                      listViewTime(3));
+    first.place = QStringLiteral("Zugspitze");
+    const ShotRequest second(QUuid::createUuid(), QStringLiteral("Hütte von innen"), QStringLiteral("ich"),
+                             listViewTime(4));
+    service().setShots({ShotEntry{AssignmentScope::team(alpen.id), first}, ShotEntry{AssignmentScope::solo(), second}});
+    OpenShotRequests wishes(model.get());
+    wishes.setBoard(AssignmentBoard({}, {first, second}, true));
+    wishes.resize(900, wishes.sizeHint().height());
+    wishes.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wishes));
+    // Once the rows have come in.
+    ASSERT_TRUE(waitFor([&] {
+        const QList<ShotRequestRow*> rows = wishes.rows();
+        return std::all_of(rows.begin(), rows.end(), [](ShotRequestRow* r) { return !r->graphicsEffect(); });
+    }));
+    saveGrab(&wishes, QStringLiteral("assignment-open-wishes"), QSize(900, wishes.sizeHint().height()));
+    EXPECT_EQ(wishes.rows().size(), 2);
 }
 
 } // namespace quorvel::testing

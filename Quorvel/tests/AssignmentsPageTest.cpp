@@ -7,6 +7,7 @@
 #include "Quorvel/AssignmentPages/AssignmentsPagePending.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
+#include "Quorvel/AssignmentViews/ShotRequestViews.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"

@@ -13,11 +13,14 @@
 #include "tasks/MarkdownBlocks.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -110,10 +113,9 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AppModel* model, kelvast::T
     auto* emptyRow = new QHBoxLayout(m_emptyRow);
     emptyRow->setContentsMargins(0, 0, 0, 0);
     emptyRow->setSpacing(12);
-    QLabel* hint = makeLabel(emptyHint(), Font::text(13), Palette::inkMuted(), m_emptyRow);
-    hint->setObjectName(QStringLiteral("knowledgeHint"));
-    hint->setWordWrap(true);
-    emptyRow->addWidget(hint, 0, Qt::AlignTop);
+    m_hint = makeLabel(emptyHint(), Font::text(13), Palette::inkMuted(), m_emptyRow);
+    m_hint->setObjectName(QStringLiteral("knowledgeHint"));
+    emptyRow->addWidget(m_hint, 0, Qt::AlignTop);
     m_write = new LinkButton(QStringLiteral("Schreiben"), false, m_emptyRow);
     m_write->setObjectName(QStringLiteral("knowledgeWrite"));
     connect(m_write, &QAbstractButton::clicked, this, [this] { setWriting(true); });
@@ -321,6 +323,24 @@ void AdventureKnowledgeSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshMessage();
+}
+
+void AdventureKnowledgeSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHint();
+}
+
+void AdventureKnowledgeSection::fitHint()
+{
+    // The hint keeps to one line while it fits beside "Schreiben", so the
+    // link follows the text; else it wraps in the room left.
+    const int room = std::min(width(), noteWidth) - m_write->sizeHint().width() - 12;
+    const bool wraps = QFontMetrics(m_hint->font()).horizontalAdvance(m_hint->text()) + 2 > room;
+    if (wraps == m_hint->wordWrap())
+        return;
+    m_hint->setWordWrap(wraps);
+    static_cast<QBoxLayout*>(m_emptyRow->layout())->setStretchFactor(m_hint, wraps ? 1 : 0);
 }
 
 void AdventureKnowledgeSection::hideEvent(QHideEvent* event)

@@ -98,6 +98,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -108,6 +109,7 @@ private:
     void dropEditor();
     /// Clears the brand service's message when it still is `m_timedText`.
     void clearTimedMessage();
+    void fitHint();
 
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
@@ -122,6 +124,7 @@ private:
     MarkdownPageView* m_editor = nullptr;
     QLabel* m_summary = nullptr;
     QWidget* m_emptyRow = nullptr;
+    QLabel* m_hint = nullptr;
     LinkButton* m_write = nullptr;
     QLabel* m_message = nullptr;
     QTimer m_messageTimer;

@@ -146,6 +146,9 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AppModel* model, kelvast::T
 
 AdventureKnowledgeSection::~AdventureKnowledgeSection()
 {
+    // Leaving the page ends the message's time at once.
+    if (m_timedText)
+        clearTimedMessage();
     // The editor goes first, while the section still exists; by then the
     // section no longer follows the notes.
     if (m_model)

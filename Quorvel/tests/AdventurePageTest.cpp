@@ -937,6 +937,9 @@ TEST_F(AdventureKnowledgeTest, ANewerMessageGetsItsOwnTimeAndLeavingClearsAnUnch
     EXPECT_EQ(section->messageRemainingMs(), -1);
     section->show();
     EXPECT_GE(section->messageRemainingMs(), 0);
+    // Leaving the page takes the section along, and with it the message.
+    section.reset();
+    EXPECT_FALSE(model->brands().message().has_value());
 }
 
 } // namespace quorvel::testing

@@ -46,6 +46,8 @@ inline constexpr Spring quick{0.18, 1.0};
 inline constexpr Spring gentle{0.32, 0.9};
 /// Navigation and step changes: response 0.38 s, damping 1.
 inline constexpr Spring smooth{0.38, 1.0};
+/// A step change of an adventure's page: the smooth spring.
+inline constexpr Spring stage = smooth;
 /// Duration of the ease-in-out that replaces any spring under reduce motion.
 inline constexpr int reducedMs = 200;
 /// The 0.2 s ease-in-out (Bézier 0.42, 0, 0.58, 1) used under reduce motion.

@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 
 #include "Quorvel/AccessRequests/AccessRequests.h"
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"

@@ -36,21 +36,14 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AdventureDaysSection;
-class AdventureMosaic;
-class AdventureStepper;
 class AppModel;
 class AssignmentBoardView;
 class AssignmentCard;
 class DraftInboxBarItem;
 class OrganizeStandView;
 class DraftInboxView;
-class MarkdownPageView;
-class HandoffStageView;
-class PublishStageView;
 class PostGridView;
 class QuickChip;
-class SelectStageView;
 class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
@@ -58,91 +51,7 @@ class MyTeamPostsSection;
 class PrimaryButton;
 class ProjectPostsSection;
 class ProjectStrip;
-class SecureStation;
-class SummitStation;
 class PageBarButton;
-class TripFactsRow;
-class AdventureMergeHint;
-class WorkflowStore;
-
-class AdventurePage : public QWidget {
-    Q_OBJECT
-public:
-    /// Shows the adventure's title with its facts row and the stepper of its
-    /// steps and, while the stage "Sichern" is chosen, the back-up station,
-    /// while the stage "Auswählen" is chosen, the select stage page, while
-    /// the summit step is chosen, the summit
-    /// station; each section comes in staggered.
-    AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
-    /// Saves typing in the note not yet saved.
-    ~AdventurePage() override;
-    const kelvast::Trip& trip() const { return m_trip; }
-    TripFactsRow* factsRow() const { return m_facts; }
-    AdventureMergeHint* mergeHint() const { return m_mergeHint; }
-    AdventureStepper* stepper() const { return m_stepper; }
-    SummitStation* summitStation() const { return m_summit; }
-    /// The section of the summit station (hidden while a stage is shown).
-    QWidget* summitSection() const { return m_summitSection; }
-    SecureStation* secureStation() const { return m_secure; }
-    /// The section of the back-up station (shown while the stage "Sichern" is chosen).
-    QWidget* secureSection() const { return m_secureSection; }
-    /// The page of the stage "Auswählen", made while that stage is chosen;
-    /// none otherwise.
-    SelectStageView* selectStage() const { return m_select; }
-    /// The adventure's knowledge note, written in place.
-    MarkdownPageView* knowledgeNote() const { return m_note; }
-    AdventureMosaic* mosaic() const { return m_mosaic; }
-    AdventureDaysSection* days() const { return m_days; }
-    /// The section of the hand-off and post stages (shown while one of
-    /// them is chosen).
-    QWidget* stageSection() const { return m_stageSection; }
-    /// Made while the hand-off stage shows; none otherwise.
-    HandoffStageView* handoffStage() const { return m_handoff; }
-    /// Made while the post stage shows; none otherwise.
-    PublishStageView* publishStage() const { return m_publish; }
-
-    /// The step the adventure's page shows, as an index into the stages of
-    /// the current usage profile; the number of stages means the summit. A
-    /// stage chosen for the adventure comes first (passed over while the
-    /// profile does not show it), then the summit when that was chosen, then
-    /// the summit when every stage is done, then the current stage, then the
-    /// first stage not done.
-    static int stageIndex(const kelvast::Trip& trip, const AppModel& model);
-    /// Chooses a step for the adventure: a stage index stores that stage and
-    /// takes the adventure off the summit; any other index removes the stage
-    /// and marks the summit. Each of the two fields tells its change once.
-    static void showStage(int index, const kelvast::Trip& trip, AppModel& model);
-    /// The same two rules over a given stage list.
-    static int stageIndex(const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                          const WorkflowStore& workflow, const kelvast::StageSummary& summary);
-    static void showStage(int index, const QList<kelvast::WorkflowStage>& stages, const QString& folder,
-                          WorkflowStore& workflow);
-
-private:
-    /// Follows the library's state of the adventure and the chosen step.
-    void refresh();
-    void showSelectStage(bool selecting);
-    void showStagePage(std::optional<kelvast::WorkflowStage> stage);
-
-    QPointer<AppModel> m_model;
-    kelvast::Trip m_trip;
-    QLabel* m_title = nullptr;
-    TripFactsRow* m_facts = nullptr;
-    AdventureMergeHint* m_mergeHint = nullptr;
-    AdventureStepper* m_stepper = nullptr;
-    QWidget* m_summitSection = nullptr;
-    SummitStation* m_summit = nullptr;
-    QWidget* m_secureSection = nullptr;
-    SecureStation* m_secure = nullptr;
-    QWidget* m_selectSection = nullptr;
-    SelectStageView* m_select = nullptr;
-    MarkdownPageView* m_note = nullptr;
-    AdventureMosaic* m_mosaic = nullptr;
-    AdventureDaysSection* m_days = nullptr;
-    QWidget* m_stageSection = nullptr;
-    HandoffStageView* m_handoff = nullptr;
-    PublishStageView* m_publish = nullptr;
-};
 
 /// Until the post plan's own views are built: the planned posts in a
 /// plain column, each row with its cover and kind badge, title, time and

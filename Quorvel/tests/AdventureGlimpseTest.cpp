@@ -4,6 +4,7 @@
 // without the select stage, "Als Titelbild" through a real library store,
 // the lazily made strips and the placeholder adventure page that hosts it all.
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
@@ -396,7 +397,7 @@ TEST_F(AdventureGlimpseTest, OnlyRowsThatWereSeenMakeTheirStripsAndThePlusTileCo
     EXPECT_EQ(bare->moreText(), QStringLiteral("+%1").arg(13 - std::min(perRow, 13)));
 }
 
-TEST_F(AdventureGlimpseTest, ThePlaceholderPageShowsMosaicAndDaysAndTheSelectStageWithItsPicker)
+TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStageWithItsPicker)
 {
     const kelvast::Trip trip = glimpseTrip(3);
     show(trip);
@@ -413,7 +414,8 @@ TEST_F(AdventureGlimpseTest, ThePlaceholderPageShowsMosaicAndDaysAndTheSelectSta
     page.days()->rows().first()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(page.stageIndex(trip, *model), 1);
-    EXPECT_FALSE(page.days()->isVisible());
+    // The days fade out.
+    QTRY_VERIFY(!page.days()->isVisible());
     ASSERT_NE(page.selectStage(), nullptr);
     EXPECT_TRUE(page.selectStage()->isVisible());
     DevicePicker* picker = page.selectStage()->devicePicker();

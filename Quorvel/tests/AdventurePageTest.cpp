@@ -1,8 +1,12 @@
 // The sections of an adventure's page: the facts row, the summit station,
 // the staggered arrival of sections, the arrange menu of an adventure (over
 // a real library store whose arrangement is written to "arrangement.json"
-// in a temporary folder) and the page that shows them.
+// in a temporary folder), the page that shows them with its steps and their
+// transitions, and its knowledge section over a real brand service whose
+// notes and drafts lie in a temporary library folder.
 
+#include "Quorvel/AdventurePage/AdventureKnowledge.h"
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
@@ -10,18 +14,23 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Components/MarkdownPageView.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/UsageMode.h"
 #include "platform/FileReveal.h"
 #include "workflow/WorkflowStage.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTimeZone>
 #include <QAction>
 #include <QDir>
@@ -30,6 +39,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -414,11 +424,11 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     page.show();
     ASSERT_NE(page.factsRow(), nullptr);
     EXPECT_EQ(page.factsRow()->accessibleText(), QStringLiteral("2, 1"));
-    EXPECT_TRUE(page.summitSection()->isHidden());
+    EXPECT_EQ(page.summitStation(), nullptr);
 
     const int summit = int(kelvast::workflowStages(kelvast::ModeProfile::forMode(model->usageMode())).size());
     AdventurePage::showStage(summit, alpen, *model);
-    EXPECT_FALSE(page.summitSection()->isHidden());
+    ASSERT_NE(page.summitStation(), nullptr);
     EXPECT_EQ(page.summitStation()->titleLabel()->text(), QStringLiteral("Alpen ist fertig."));
 
     // A new file of the adventure reaches the row and the station.
@@ -428,7 +438,7 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     QCoreApplication::processEvents();
     EXPECT_EQ(page.factsRow()->accessibleText(), QStringLiteral("3, 1"));
     EXPECT_TRUE(page.summitStation()->lineLabel()->text().startsWith(QStringLiteral("3 Fotos · 1 Video")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.summitSection()->graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; }, 3000));
     saveGrab(page, QStringLiteral("AdventurePage.png"));
 }
 
@@ -457,7 +467,7 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     EXPECT_FALSE(stepper->isStepEnabled(summit));
     click(summit);
     EXPECT_EQ(stepper->selected(), 0);
-    EXPECT_TRUE(page.summitSection()->isHidden());
+    EXPECT_EQ(page.summitStation(), nullptr);
 
     // Every file lies twice and the adventure's assignment is posted: the trail reaches the summit.
     QHash<kelvast::RelativePath, qint64> copies;
@@ -472,7 +482,7 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     click(summit);
     EXPECT_EQ(stepper->selected(), summit);
     EXPECT_TRUE(model->workflow().summitShown().contains(alpen.folder));
-    EXPECT_FALSE(page.summitSection()->isHidden());
+    ASSERT_NE(page.summitStation(), nullptr);
     EXPECT_EQ(page.summitStation()->titleLabel()->text(), QStringLiteral("Alpen ist fertig."));
     EXPECT_EQ(page.summitStation()->lineLabel()->text(),
               QStringLiteral("2 Fotos · 1 Video · ein Auftrag ") + posted);
@@ -484,7 +494,7 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     EXPECT_EQ(stepper->selected(), 1);
     EXPECT_EQ(model->workflow().shownStage().value(alpen.folder), kelvast::WorkflowStage::select);
     EXPECT_FALSE(model->workflow().summitShown().contains(alpen.folder));
-    EXPECT_TRUE(page.summitSection()->isHidden());
+    EXPECT_EQ(page.summitStation(), nullptr);
     saveGrab(page, QStringLiteral("AdventurePageStepper.png"));
 }
 
@@ -499,33 +509,437 @@ TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
         AdventurePage page(model.get(), alpen);
         page.resize(800, 900);
         page.show();
-        MarkdownPageView* note = page.knowledgeNote();
+        AdventureKnowledgeSection* knowledge = page.knowledge();
+        ASSERT_NE(knowledge, nullptr);
+        ASSERT_TRUE(knowledge->writeButton()->isVisible());
+        QTest::mouseClick(knowledge->writeButton(), Qt::LeftButton);
+        MarkdownPageView* note = knowledge->editor();
         ASSERT_NE(note, nullptr);
-        ASSERT_TRUE(note->placeholderButton()->isVisible());
-        QTest::mouseClick(note->placeholderButton(), Qt::LeftButton);
-        ASSERT_TRUE(note->isEditing());
+        QTRY_VERIFY(note->isEditing());
         EXPECT_TRUE(note->editor()->toPlainText().startsWith(QStringLiteral("## Orte\n-\n\n## Geschichten")));
         note->editor()->setPlainText(written);
         QTest::mouseClick(note->doneButton(), Qt::LeftButton);
         EXPECT_EQ(model->brands().adventureNote(alpen.folder), written);
-        // The saved note comes back as the rendered page.
-        EXPECT_EQ(note->text(), written);
-        ASSERT_TRUE(note->page()->isVisible());
-        EXPECT_EQ(note->page()->blockWidgets().size(), 2);
+        // Done writing: the note reads as its summary line.
+        QTRY_VERIFY(knowledge->editor() == nullptr);
+        EXPECT_TRUE(knowledge->summaryLabel()->isVisible());
+        EXPECT_EQ(knowledge->summaryLabel()->text(), QStringLiteral("Hütte am Grat"));
     }
     // Another visit of the page shows it again, and the notes file holds it.
     {
         AdventurePage again(model.get(), alpen);
-        EXPECT_EQ(again.knowledgeNote()->text(), written);
+        EXPECT_EQ(again.knowledge()->summaryLabel()->text(), QStringLiteral("Hütte am Grat"));
         BrandService fresh;
         fresh.useLibrary(library());
         EXPECT_EQ(fresh.adventureNote(alpen.folder), written);
         // Typing and leaving the page at once keeps what was typed.
         again.show();
-        again.knowledgeNote()->beginEditing();
-        QTest::keyClicks(again.knowledgeNote()->editor(), QStringLiteral(" und See"));
+        again.knowledge()->setOpen(true);
+        ASSERT_NE(again.knowledge()->editor(), nullptr);
+        EXPECT_EQ(again.knowledge()->editor()->text(), written);
+        again.knowledge()->editor()->beginEditing();
+        QTest::keyClicks(again.knowledge()->editor()->editor(), QStringLiteral(" und See"));
     }
     EXPECT_EQ(model->brands().adventureNote(alpen.folder), written + QStringLiteral(" und See"));
+}
+
+// ---- the real page: steps, transitions, header -------------------------------------
+
+/// The page's stages in the current profile.
+QList<kelvast::WorkflowStage> shownStages(const AppModel& model)
+{
+    return kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode()));
+}
+
+TEST_F(AdventurePageTest, AFreshAdventureSelectsTheFirstStageAndAllDoneSelectsTheSummit)
+{
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg", "b.jpg"});
+    setTrips({alpen});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    {
+        AdventurePage page(model.get(), alpen);
+        page.resize(1100, 900);
+        page.show();
+        EXPECT_EQ(page.shownIndex(), 0);
+        EXPECT_NE(page.secureStation(), nullptr);
+        EXPECT_EQ(page.stepper()->selected(), 0);
+    }
+
+    // With only the stage "Sichern" and every file twice, the summit shows.
+    model->setUsageMode(kelvast::UsageMode::backupOnly);
+    QHash<kelvast::RelativePath, qint64> copies;
+    for (const kelvast::LibraryFile& file : alpen.photos)
+        copies.insert(file.path, 2);
+    services->protection->setCopies(copies);
+    QCoreApplication::processEvents();
+    AdventurePage page(model.get(), alpen);
+    page.resize(1100, 900);
+    page.show();
+    EXPECT_EQ(AdventurePage::stageIndex(alpen, *model), 1);
+    ASSERT_NE(page.summitStation(), nullptr);
+    EXPECT_EQ(page.secureStation(), nullptr);
+
+    // Choosing the stage in the stepper, then the summit again, marks it.
+    AdventureStepper* stepper = page.stepper();
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, stepper->stepRect(0).center().toPoint());
+    EXPECT_NE(page.secureStation(), nullptr);
+    EXPECT_FALSE(model->workflow().summitShown().contains(alpen.folder));
+    QTest::mouseClick(stepper, Qt::LeftButton, {}, stepper->stepRect(1).center().toPoint());
+    EXPECT_TRUE(model->workflow().summitShown().contains(alpen.folder));
+    EXPECT_FALSE(model->workflow().shownStage().contains(alpen.folder));
+    EXPECT_NE(page.summitStation(), nullptr);
+
+    // Index 1 of the one-stage profile is the summit; so is 0 of an empty list.
+    AdventurePage::showStage(0, alpen, *model);
+    EXPECT_NE(page.secureStation(), nullptr);
+    AdventurePage::showStage(1, alpen, *model);
+    EXPECT_NE(page.summitStation(), nullptr);
+    WorkflowStore workflow;
+    AdventurePage::showStage(0, {}, alpen.folder, workflow);
+    EXPECT_TRUE(workflow.summitShown().contains(alpen.folder));
+    EXPECT_EQ(AdventurePage::stageIndex({}, alpen.folder, WorkflowStore(), kelvast::StageSummary{}), 0);
+}
+
+TEST_F(AdventurePageTest, AStepChangeSlidesFromTheSideOfTheStepItComesFromOrOnlyFades)
+{
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
+    setTrips({alpen});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    AdventurePage page(model.get(), alpen);
+    page.resize(1100, 900);
+    page.show();
+    ASSERT_EQ(page.lastIndex(), 0);
+
+    AdventurePage::showStage(2, alpen, *model);
+    EXPECT_TRUE(page.isStepChanging());
+    EXPECT_EQ(page.stepEntryOffset(), 16.0) << "0 → 2 enters from the right";
+    EXPECT_EQ(page.lastIndex(), 2);
+    EXPECT_EQ(page.stepAnimation().easingCurve(), Motion::pick(Motion::stage).curve);
+    QTRY_VERIFY(!page.isStepChanging());
+    EXPECT_EQ(page.stepView()->graphicsEffect(), nullptr);
+
+    AdventurePage::showStage(0, alpen, *model);
+    EXPECT_EQ(page.stepEntryOffset(), -16.0) << "2 → 0 enters from the left";
+    ASSERT_NE(page.leavingView(), nullptr);
+    EXPECT_NE(page.leavingView(), page.stepView());
+    QTRY_VERIFY(!page.isStepChanging());
+
+    ReduceMotion::setOn(true);
+    AdventurePage::showStage(3, alpen, *model);
+    EXPECT_EQ(page.stepEntryOffset(), 0.0) << "a fade only";
+    EXPECT_EQ(page.stepAnimation().duration(), Motion::reducedMs);
+    EXPECT_EQ(page.stepAnimation().easingCurve(), Motion::reduced().curve);
+    QTRY_VERIFY(!page.isStepChanging());
+    ReduceMotion::setOn(false);
+}
+
+TEST_F(AdventurePageTest, TheSelectStageHidesTheDaysAndKeepsItsDayWhichLeavingClears)
+{
+    const QList<QDateTime> dates{berlinTime(6, 1, 10), berlinTime(6, 2, 10)};
+    const Trip lofoten = withFacts(2, 0, dates);
+    setTrips({lofoten});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    AdventurePage page(model.get(), lofoten);
+    page.resize(1100, 1200);
+    page.show();
+    QTRY_VERIFY(page.days()->isVisible());
+
+    model->workflow().setShownDay({{lofoten.folder, dates[1]}});
+    AdventurePage::showStage(1, lofoten, *model);
+    ASSERT_NE(page.selectStage(), nullptr);
+    EXPECT_TRUE(page.hidesDays());
+    QTRY_VERIFY(!page.days()->isVisible());
+    EXPECT_TRUE(model->workflow().shownDay().contains(lofoten.folder)) << "the select stage keeps its day";
+
+    AdventurePage::showStage(2, lofoten, *model);
+    EXPECT_FALSE(model->workflow().shownDay().contains(lofoten.folder));
+    EXPECT_FALSE(page.hidesDays());
+    QTRY_VERIFY(page.days()->isVisible());
+    QTRY_VERIFY(page.days()->graphicsEffect() == nullptr);
+}
+
+TEST_F(AdventurePageTest, AnEmptyAdventureShowsTheIllustrationUntilItsFirstPhoto)
+{
+    const Trip bare = adventure(QStringLiteral("2026/Leer"), QStringLiteral("Leer"));
+    setTrips({bare});
+    AdventurePage page(model.get(), bare);
+    page.resize(1100, 900);
+    page.show();
+    ASSERT_NE(page.illustration(), nullptr);
+    EXPECT_TRUE(page.illustration()->isVisible());
+    EXPECT_EQ(page.illustration()->size(), QSize(72, 72));
+    EXPECT_EQ(page.illustration()->illustration(), Illustration::sichern);
+    EXPECT_EQ(page.titleLabel()->text(), QStringLiteral("Leer"));
+    EXPECT_EQ(page.titleLabel()->font().pixelSize(), 30);
+
+    Trip one = bare;
+    one.photos.append(sidebarFile(QStringLiteral("2026/Leer/a.jpg")));
+    services->library->setTrips({one});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.illustration()->isVisible());
+}
+
+TEST_F(AdventurePageTest, ANarrowPagePutsTheStepperBelowTheTitle)
+{
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
+    setTrips({alpen});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    AdventurePage page(model.get(), alpen);
+    page.resize(1400, 900);
+    page.show();
+    QTRY_VERIFY(page.isHeaderWide());
+    const auto top = [&page](QWidget* widget) { return widget->mapTo(&page, QPoint(0, 0)).y(); };
+    // The stepper beside the title block, once the layout has run.
+    QTRY_VERIFY(top(page.stepper()) < top(page.factsRow()) + page.factsRow()->height());
+    EXPECT_GT(page.stepper()->x(), page.titleLabel()->mapTo(page.header(), QPoint(0, 0)).x());
+
+    page.resize(560, 900);
+    QTRY_VERIFY(!page.isHeaderWide());
+    QTRY_VERIFY(top(page.stepper()) > top(page.factsRow()));
+    EXPECT_LE(page.header()->maximumWidth(), 1440);
+
+    page.resize(1400, 900);
+    QTRY_VERIFY(page.isHeaderWide());
+}
+
+TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereShowsAtOnce)
+{
+    using kelvast::WorkflowStage;
+    const QList<std::optional<QString>> help =
+        AdventurePage::stageShortcuts({WorkflowStage::secure, WorkflowStage::publish});
+    ASSERT_EQ(help.size(), 3);
+    EXPECT_EQ(help[0], QKeySequence(QStringLiteral("Ctrl+1")).toString(QKeySequence::NativeText));
+    EXPECT_EQ(help[1], QKeySequence(QStringLiteral("Ctrl+4")).toString(QKeySequence::NativeText));
+    EXPECT_EQ(help[2], std::nullopt) << "the summit has none";
+
+    const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
+    setTrips({alpen});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    AdventurePage page(model.get(), alpen);
+    page.resize(1100, 900);
+    page.show();
+    EXPECT_TRUE(page.stepper()->helpText(1).endsWith(
+        QStringLiteral(" (") + QKeySequence(QStringLiteral("Ctrl+2")).toString(QKeySequence::NativeText) + ")"));
+    // Another part of the program chooses the hand-off for the adventure.
+    model->workflow().setShownStage({{alpen.folder, WorkflowStage::handoff}});
+    EXPECT_NE(page.handoffStage(), nullptr);
+    EXPECT_EQ(page.stepper()->selected(), 2);
+    // Ctrl+4 is the post stage.
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::keyClick(&page, Qt::Key_4, Qt::ControlModifier);
+    QTRY_VERIFY(page.publishStage() != nullptr);
+    EXPECT_EQ(model->workflow().shownStage().value(alpen.folder), WorkflowStage::publish);
+}
+
+TEST_F(AdventurePageTest, EveryStepOfTheFullPageIsDrawn)
+{
+    const QList<QDateTime> dates{berlinTime(6, 1, 10), berlinTime(6, 2, 10), berlinTime(6, 3, 9)};
+    const Trip lofoten = withFacts(6, 1, dates);
+    setTrips({lofoten});
+    model->setUsageMode(kelvast::UsageMode::solo);
+    model->brands().useLibrary(library());
+    AdventurePage page(model.get(), lofoten);
+    page.resize(1200, 1400);
+    page.show();
+    ASSERT_NE(page.knowledge(), nullptr);
+    EXPECT_TRUE(page.knowledge()->ideasButton()->isVisible());
+    const qsizetype steps = shownStages(*model).size() + 1;
+    const QStringList names{"Sichern", "Auswaehlen", "Uebergeben", "Posten", "Gipfel"};
+    for (int step = 0; step < steps; ++step) {
+        AdventurePage::showStage(step, lofoten, *model);
+        EXPECT_EQ(page.shownIndex(), step);
+        QTRY_VERIFY(!page.isStepChanging());
+        QTRY_VERIFY(page.stepSection()->graphicsEffect() == nullptr);
+        saveGrab(page, QStringLiteral("AdventurePageStep%1%2.png").arg(step).arg(names.value(step)));
+    }
+}
+
+// ---- the knowledge section ----------------------------------------------------------
+
+class AdventureKnowledgeTest : public SidebarModelTest {
+protected:
+    void SetUp() override
+    {
+        SidebarModelTest::SetUp();
+        QDir().mkpath(library());
+        alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
+        setTrips({alpen});
+        model->setUsageMode(kelvast::UsageMode::solo);
+        model->brands().useLibrary(library());
+    }
+    QString library() const { return tempPath(QStringLiteral("Bibliothek")); }
+    std::unique_ptr<AdventureKnowledgeSection> shown(int messageMs = AdventureKnowledgeSection::messageMs)
+    {
+        auto section = std::make_unique<AdventureKnowledgeSection>(model.get(), alpen, nullptr, messageMs);
+        section->resize(900, 400);
+        section->show();
+        return section;
+    }
+    void makeBrand(const QString& name)
+    {
+        QFuture<std::optional<kelvast::tasks::BrandProfile>> made = model->brands().createBrand(name);
+        ASSERT_EQ(futureError(made), std::nullopt);
+        ASSERT_TRUE(made.result());
+    }
+    kelvast::Trip alpen;
+};
+
+TEST_F(AdventureKnowledgeTest, WithoutANoteTheHintOffersWritingWhichStartsWithTheSkeleton)
+{
+    EXPECT_EQ(AdventureKnowledgeSection::skeleton().toUtf8().size(), 78);
+    EXPECT_EQ(AdventureKnowledgeSection::skeleton().split(QLatin1Char('\n')).size(), 8);
+    auto section = shown();
+    EXPECT_TRUE(section->emptyRow()->isVisible());
+    EXPECT_FALSE(section->summaryLabel()->isVisible());
+    EXPECT_FALSE(section->readToggle()->isVisible()) << "no \"Lesen\" without a summary";
+    EXPECT_EQ(section->editor(), nullptr);
+    EXPECT_EQ(section->writeButton()->text(), QStringLiteral("Schreiben"));
+
+    QTest::mouseClick(section->writeButton(), Qt::LeftButton);
+    ASSERT_NE(section->editor(), nullptr);
+    QTRY_VERIFY(section->editor()->isEditing());
+    EXPECT_TRUE(section->isWriting());
+    EXPECT_EQ(section->editor()->editor()->toPlainText(), AdventureKnowledgeSection::skeleton());
+    EXPECT_FALSE(section->emptyRow()->isVisible());
+    EXPECT_GE(section->editor()->editor()->minimumHeight(), 160);
+}
+
+TEST_F(AdventureKnowledgeTest, HeadingsAndLoneDashesCountAsEmptyAndWritingOpensTheStoredText)
+{
+    const QString bare = QStringLiteral("## Orte\n-\n\n## Geschichten\n\n## Menschen\n-");
+    model->brands().setAdventureNote(bare, alpen.folder);
+    auto section = shown();
+    EXPECT_FALSE(section->hasSummary());
+    EXPECT_TRUE(section->emptyRow()->isVisible());
+    EXPECT_FALSE(section->readToggle()->isVisible());
+    QTest::mouseClick(section->writeButton(), Qt::LeftButton);
+    ASSERT_NE(section->editor(), nullptr);
+    QTRY_VERIFY(section->editor()->isEditing());
+    EXPECT_EQ(section->editor()->editor()->toPlainText(), bare);
+}
+
+TEST_F(AdventureKnowledgeTest, TheUntouchedSkeletonSavedReadsAsItsQuestion)
+{
+    auto section = shown();
+    QTest::mouseClick(section->writeButton(), Qt::LeftButton);
+    ASSERT_NE(section->editor(), nullptr);
+    QTRY_VERIFY(section->editor()->isEditing());
+    QTest::mouseClick(section->editor()->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(model->brands().adventureNote(alpen.folder), AdventureKnowledgeSection::skeleton());
+    // Done writing: the editor goes and the summary line shows.
+    QTRY_VERIFY(section->editor() == nullptr);
+    EXPECT_FALSE(section->isWriting());
+    EXPECT_TRUE(section->summaryLabel()->isVisible());
+    EXPECT_EQ(section->summaryLabel()->text(), QStringLiteral("Was ist passiert, was bleibt hängen?"));
+    EXPECT_TRUE(section->readToggle()->isVisible());
+    EXPECT_EQ(section->readToggle()->text(), QStringLiteral("Lesen"));
+    saveGrab(section.get(), QStringLiteral("AdventureKnowledgeSummary"), QSize(900, 200));
+
+    // "Lesen" opens the whole note to read; "Zuklappen" closes it.
+    QTest::mouseClick(section->readToggle(), Qt::LeftButton);
+    EXPECT_TRUE(section->isOpen());
+    ASSERT_NE(section->editor(), nullptr);
+    EXPECT_FALSE(section->editor()->isEditing());
+    EXPECT_EQ(section->readToggle()->text(), QStringLiteral("Zuklappen"));
+    QTest::mouseClick(section->readToggle(), Qt::LeftButton);
+    EXPECT_FALSE(section->isOpen());
+    QTRY_VERIFY(section->editor() == nullptr);
+}
+
+TEST_F(AdventureKnowledgeTest, EmptyingTheOpenNoteRemovesZuklappenButKeepsTheEditor)
+{
+    model->brands().setAdventureNote(QStringLiteral("Hütte am Grat, Sturm in der Nacht."), alpen.folder);
+    auto section = shown();
+    ASSERT_TRUE(section->readToggle()->isVisible());
+    section->setOpen(true);
+    EXPECT_EQ(section->readToggle()->text(), QStringLiteral("Zuklappen"));
+    model->brands().setAdventureNote(QString(), alpen.folder);
+    EXPECT_FALSE(section->readToggle()->isVisible());
+    EXPECT_NE(section->editor(), nullptr) << "the editor stays until the section is left";
+    EXPECT_TRUE(section->editor()->isVisible());
+}
+
+TEST_F(AdventureKnowledgeTest, TheIdeasMenuListsTheActiveBrandsAndShowsOnlyWithAssignments)
+{
+    auto section = shown();
+    ASSERT_TRUE(section->ideasButton()->isVisible());
+    EXPECT_EQ(section->ideasButton()->text(), QStringLiteral("Ideen für dieses Abenteuer"));
+    EXPECT_EQ(section->ideasButton()->toolTip(),
+              QStringLiteral("Reel, Karussell, Story und Stock-Auswahl aus den Sternen, als Entwürfe im Eingang"));
+    EXPECT_EQ(section->ideasButton()->popupMode(), QToolButton::InstantPopup);
+    section->fillIdeasMenu();
+    EXPECT_EQ(menuLines(section->ideasMenu()), QStringList{QStringLiteral("Ideen für dieses Abenteuer")});
+
+    makeBrand(QStringLiteral("Nordlicht"));
+    makeBrand(QStringLiteral("Bergluft"));
+    // Built afresh when it opens.
+    emit section->ideasMenu()->aboutToShow();
+    EXPECT_EQ(menuLines(section->ideasMenu()),
+              (QStringList{"Für Nordlicht", "Für Bergluft", "—", "Ohne Marke"}));
+
+    // A profile without assignments: no menu, the read toggle stays.
+    model->brands().setAdventureNote(QStringLiteral("Hütte am Grat."), alpen.folder);
+    model->setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_FALSE(section->ideasButton()->isVisible());
+    EXPECT_TRUE(section->readToggle()->isVisible());
+    model->setUsageMode(kelvast::UsageMode::solo);
+    EXPECT_TRUE(section->ideasButton()->isVisible());
+}
+
+TEST_F(AdventureKnowledgeTest, OneDraftGivesTheToastAndNoMessageLineAndNothingRatedSaysWhy)
+{
+    auto section = shown();
+    // Nothing rated yet: the service's reason shows, no toast.
+    section->fillIdeasMenu();
+    section->ideasMenu()->actions().last()->trigger();
+    QTRY_VERIFY(model->brands().message().has_value());
+    EXPECT_EQ(*model->brands().message(),
+              QStringLiteral("In „Alpen“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, dann gibt es Ideen."));
+    QTRY_VERIFY(section->messageLabel()->isVisible());
+    EXPECT_EQ(section->messageLabel()->text(), *model->brands().message());
+    EXPECT_FALSE(model->toast());
+
+    model->ratings().setOwn({{QStringLiteral("2026/Alpen/a.jpg"), 5}});
+    section->requestIdeas(std::nullopt);
+    QTRY_VERIFY(model->toast().has_value());
+    EXPECT_EQ(model->toast()->text, QStringLiteral("Ein Entwurf im Eingang"));
+    EXPECT_EQ(model->toast()->symbol, QStringLiteral("tray"));
+    EXPECT_FALSE(model->toast()->canUndo);
+    EXPECT_FALSE(model->brands().message().has_value()) << "the service's success report is not shown";
+    EXPECT_FALSE(section->messageLabel()->isVisible());
+    EXPECT_EQ(model->brands().drafts().size(), 1);
+    EXPECT_EQ(AdventureKnowledgeSection::draftsToast(3), QStringLiteral("3 Entwürfe im Eingang"));
+}
+
+TEST_F(AdventureKnowledgeTest, ANewerMessageGetsItsOwnTimeAndLeavingClearsAnUnchangedOne)
+{
+    constexpr int duration = 600;
+    auto section = shown(duration);
+    model->brands().setMessage(QStringLiteral("Erst eine Bibliothek wählen, Entwürfe gehören zu ihr."));
+    EXPECT_TRUE(section->messageLabel()->isVisible());
+    // Half the first message's time has gone: a newer one replaces it.
+    QTRY_VERIFY(section->messageRemainingMs() >= 0 && section->messageRemainingMs() <= duration / 2);
+    QElapsedTimer since;
+    since.start();
+    model->brands().setMessage(QStringLiteral("Zweite Nachricht"));
+    EXPECT_EQ(section->timedMessage(), QStringLiteral("Zweite Nachricht"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->brands().message().has_value(), 10000);
+    EXPECT_GE(since.elapsed(), duration * 9 / 10) << "not cleared by the older message's time";
+    EXPECT_FALSE(section->messageLabel()->isVisible());
+
+    // Leaving the screen clears an unchanged message at once.
+    model->brands().setMessage(QStringLiteral("Dritte Nachricht"));
+    section->hide();
+    EXPECT_FALSE(model->brands().message().has_value());
+    // A message set while the section is away stays until it shows again.
+    model->brands().setMessage(QStringLiteral("Vierte Nachricht"));
+    EXPECT_EQ(section->messageRemainingMs(), -1);
+    section->show();
+    EXPECT_GE(section->messageRemainingMs(), 0);
+    // Leaving the page takes the section along, and with it the message.
+    section.reset();
+    EXPECT_FALSE(model->brands().message().has_value());
 }
 
 } // namespace quorvel::testing

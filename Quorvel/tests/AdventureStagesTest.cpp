@@ -2,6 +2,7 @@
 // step the adventure page selects and how choosing a step is remembered,
 // and the media items the pages show for an adventure's recordings.
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 

@@ -1,6 +1,7 @@
 // The navigation value and the detail column: which page, bar, banner and
 // width each selection gets, when a page is kept, the inspector, the toolbar.
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"

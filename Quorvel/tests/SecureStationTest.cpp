@@ -4,6 +4,7 @@
 // list with its stored setting, the station on the adventure page, and the
 // station in six states (each saved as PNG under the build folder).
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/SecureDevices.h"
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -576,8 +577,7 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     page.show();
     QCoreApplication::processEvents();
     ASSERT_NE(page.secureStation(), nullptr);
-    EXPECT_FALSE(page.secureSection()->isHidden());
-    EXPECT_TRUE(page.summitSection()->isHidden());
+    EXPECT_EQ(page.summitStation(), nullptr);
     EXPECT_EQ(page.secureStation()->pill()->text(), QStringLiteral("Nur einmal: 2"));
     EXPECT_EQ(page.secureStation()->nextButton()->text(), QStringLiteral("2 sichern"));
 
@@ -587,7 +587,7 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     QTest::mouseClick(page.secureStation()->nextButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.stepper()->selected(), 1);
-    EXPECT_TRUE(page.secureSection()->isHidden());
+    EXPECT_EQ(page.secureStation(), nullptr);
 
     // A new recording of the adventure reaches the station.
     AdventurePage::showStage(0, trip, *model);
@@ -595,9 +595,9 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     grown.photos.append(secureStationFile(trip.folder + QStringLiteral("/neu.jpg")));
     services->library->setTrips({grown});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(page.secureSection()->isHidden());
+    ASSERT_NE(page.secureStation(), nullptr);
     EXPECT_EQ(page.secureStation()->pill()->text(), QStringLiteral("Nur einmal: 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.secureSection()->graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; }, 3000));
     saveGrab(&page, QStringLiteral("AdventurePageSecureStation"), QSize(1000, 800));
 }
 

@@ -3,6 +3,7 @@
 // recordings carries; and an adventure's reject suggestions with their
 // decisions by key and by double click, over a real model and undo stack.
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/Brand/Buttons.h"

@@ -3,6 +3,7 @@
 // page, the week and title of the post page, and the adventure page showing
 // the page of the chosen stage.
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
@@ -570,7 +571,6 @@ TEST_F(StagePagesTest, AdventurePageShowsThePageOfTheChosenStage)
     QCoreApplication::processEvents();
     ASSERT_NE(page.handoffStage(), nullptr);
     EXPECT_EQ(page.publishStage(), nullptr);
-    EXPECT_FALSE(page.stageSection()->isHidden());
     EXPECT_EQ(stagePageRowTitles(*page.handoffStage()->list()), QStringList{QStringLiteral("Reel")});
 
     AdventurePage::showStage(publish, trip, *model);
@@ -582,7 +582,8 @@ TEST_F(StagePagesTest, AdventurePageShowsThePageOfTheChosenStage)
     AdventurePage::showStage(0, trip, *model);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.publishStage(), nullptr);
-    EXPECT_TRUE(page.stageSection()->isHidden());
+    EXPECT_EQ(page.handoffStage(), nullptr);
+    EXPECT_NE(page.secureStation(), nullptr);
 }
 
 } // namespace quorvel::testing

@@ -7,8 +7,10 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/OrganizePage/OrganizeWizardDone.h"
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
+#include "Quorvel/OrganizePage/OrganizeWizardTemplate.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
@@ -481,6 +483,16 @@ OrganizeWizardOverview* OrganizeWizard::overview() const
     return qobject_cast<OrganizeWizardOverview*>(m_view.data());
 }
 
+OrganizeWizardTemplate* OrganizeWizard::templateStep() const
+{
+    return qobject_cast<OrganizeWizardTemplate*>(m_view.data());
+}
+
+OrganizeWizardDone* OrganizeWizard::doneStep() const
+{
+    return qobject_cast<OrganizeWizardDone*>(m_view.data());
+}
+
 void OrganizeWizard::go(Step to)
 {
     present(to, true);
@@ -495,12 +507,16 @@ void OrganizeWizard::present(Step step, bool animated)
     case Step::intro:
         view = new OrganizeWizardIntro(m_inputs.drive, this);
         break;
-    case Step::template_:
-        // The template choice is its own step; until it is built the step
-        // keeps the template the wizard was opened with.
-        view = new QWidget(this);
-        view->setObjectName(QStringLiteral("organizeWizardTemplate"));
+    case Step::template_: {
+        auto* choice = new OrganizeWizardTemplate(m_inputs.templateID, m_inputs.recommended, libraryName(),
+                                                  m_model->plan(), m_inputs.survey->places, this);
+        connect(choice, &OrganizeWizardTemplate::templateIDChosen, this, &OrganizeWizard::setTemplateID);
+        connect(this, &OrganizeWizard::templateIDChanged, choice, &OrganizeWizardTemplate::setTemplateID);
+        connect(m_model.get(), &OrganizeRunModel::planChanged, choice,
+                [this, choice] { choice->setPlan(m_model->plan()); });
+        view = choice;
         break;
+    }
     case Step::overview: {
         auto* overview = new OrganizeWizardOverview(*m_model, m_inputs.survey->places, m_inputs.drive, m_confirmed,
                                                     m_services.runningEditors, this);
@@ -509,8 +525,8 @@ void OrganizeWizard::present(Step step, bool animated)
         break;
     }
     case Step::done:
-        view = new QWidget(this);
-        view->setObjectName(QStringLiteral("organizeWizardDone"));
+        view = new OrganizeWizardDone(*m_model, m_inputs.survey->places, m_inputs.access, makeGuide(),
+                                      [this] { followUndo(); }, this);
         break;
     }
     m_view = view;

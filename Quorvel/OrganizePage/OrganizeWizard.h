@@ -41,8 +41,10 @@ class AppModel;
 class ActivitySpinner;
 class LinkButton;
 class OrganizeCleanupLog;
+class OrganizeWizardDone;
 class OrganizeWizardIntro;
 class OrganizeWizardOverview;
+class OrganizeWizardTemplate;
 class PrimaryButton;
 
 /// The row of four capsules that shows the wizard's step; the current one
@@ -198,6 +200,8 @@ public:
     QWidget* stepView() const { return m_view; }
     OrganizeWizardIntro* intro() const;
     OrganizeWizardOverview* overview() const;
+    OrganizeWizardTemplate* templateStep() const;
+    OrganizeWizardDone* doneStep() const;
     /// The visible buttons of the row, left to right, by their titles.
     QStringList buttonTitles() const;
     PrimaryButton* startButton() const { return m_start; }

@@ -24,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,6 +54,25 @@ QStringList pieces(const QString& path)
 } // namespace detail_organizewizard
 
 using namespace detail_organizewizard;
+
+// ---- the veil over a step coming in ----------------------------------------------
+
+StepVeil::StepVeil(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StepVeil::setStrength(double strength)
+{
+    m_strength = std::clamp(strength, 0.0, 1.0);
+    update();
+}
+
+void StepVeil::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::withOpacity(Palette::paper(), m_strength));
+}
 
 // ---- step indicator --------------------------------------------------------------
 
@@ -531,15 +549,23 @@ void OrganizeWizard::present(Step step, bool animated)
     }
     m_view = view;
     m_viewSlot->addWidget(view, 1);
+    delete m_veil;
     if (animated) {
-        auto* effect = new QGraphicsOpacityEffect(view);
-        effect->setOpacity(0);
-        view->setGraphicsEffect(effect);
-        auto* fade = new QVariantAnimation(view);
-        connect(fade, &QVariantAnimation::valueChanged, effect,
-                [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-        // Once in, the view draws directly again.
-        connect(fade, &QVariantAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
+        // The step comes in under a veil of the sheet's paper that clears:
+        // an opacity effect on the step would draw its scroll areas over
+        // what the step before left in the window.
+        auto* veil = new StepVeil(this);
+        m_veil = veil;
+        layout()->activate();
+        veil->setGeometry(view->geometry());
+        veil->show();
+        veil->raise();
+        auto* fade = new QVariantAnimation(veil);
+        connect(fade, &QVariantAnimation::valueChanged, veil, [veil, view](const QVariant& value) {
+            veil->setGeometry(view->geometry());
+            veil->setStrength(1.0 - value.toDouble());
+        });
+        connect(fade, &QVariantAnimation::finished, veil, &QObject::deleteLater);
         Motion::run(*fade, Motion::pick(Motion::smooth), 0.0, 1.0);
     }
     m_indicator->setStep(int(step));

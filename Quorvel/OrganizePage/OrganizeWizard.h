@@ -82,6 +82,21 @@ private:
     QVariantAnimation* m_animation = nullptr;
 };
 
+/// Paper over a step that comes in, clearing as the step appears.
+class StepVeil : public QWidget {
+    Q_OBJECT
+public:
+    explicit StepVeil(QWidget* parent = nullptr);
+    double strength() const { return m_strength; }
+    void setStrength(double strength);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_strength = 1.0;
+};
+
 class OrganizeWizard : public QDialog {
     Q_OBJECT
 public:
@@ -206,6 +221,8 @@ public:
     QStringList buttonTitles() const;
     PrimaryButton* startButton() const { return m_start; }
     QAbstractButton* button(const QString& title) const;
+    /// Whether a step is still coming in.
+    bool isFading() const { return !m_veil.isNull(); }
     /// Whether Escape closes the sheet now.
     bool escapeCloses() const;
 
@@ -245,6 +262,7 @@ private:
     OrganizeStepIndicator* m_indicator = nullptr;
     QVBoxLayout* m_viewSlot = nullptr;
     QPointer<QWidget> m_view;
+    QPointer<StepVeil> m_veil;
     QVariantAnimation* m_fade = nullptr;
     LinkButton* m_back = nullptr;
     LinkButton* m_cancel = nullptr;

@@ -233,7 +233,6 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
     actions->addWidget(m_undo, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_undone = makeLabel(QString(), Font::text(13, Font::Weight::semibold), Palette::ok(), this);
     m_undone->setObjectName(QStringLiteral("organizeUndone"));
-    m_undone->setWordWrap(true);
     actions->addWidget(m_undone, 0, Qt::AlignLeft | Qt::AlignVCenter);
     actions->addStretch(1);
     column->addLayout(actions);

@@ -517,8 +517,8 @@ TEST_F(OrganizeWizardTest, EveryStepDrawsItsPicture)
             wizard->overview()->toggleList(Part::sort);
         // The step fades in; wait for it to stand.
         QWidget* view = wizard->stepView();
-        ASSERT_TRUE(waitFor([view] {
-            return !view->graphicsEffect() || !view->graphicsEffect()->isEnabled();
+        ASSERT_TRUE(waitFor([this, view] {
+            return !wizard->isFading() && (!view->graphicsEffect() || !view->graphicsEffect()->isEnabled());
         }));
         const QImage picture = wizard->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(860, 720) * picture.devicePixelRatio());
@@ -583,6 +583,23 @@ TEST_F(OrganizeWizardTest, TheResultStepShowsTheRunAndItsTakeBackCarriesTheRefer
     ASSERT_EQ(followed.size(), 2);
     EXPECT_EQ(followed.last(), wizard->model().relocation(library).inverse());
     EXPECT_TRUE(QDir(library + QStringLiteral("/Alpen")).exists());
+}
+
+TEST_F(OrganizeWizardTest, AStepComesInUnderAVeilThatClears)
+{
+    open(Step::intro);
+    wizard->go(Step::template_);
+    EXPECT_TRUE(wizard->isFading());
+    const QList<StepVeil*> veils = wizard->findChildren<StepVeil*>();
+    ASSERT_EQ(veils.size(), 1);
+    EXPECT_EQ(veils.first()->geometry(), wizard->stepView()->geometry());
+    EXPECT_EQ(wizard->stepView()->graphicsEffect(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return !wizard->isFading(); }));
+    EXPECT_TRUE(waitFor([this] { return wizard->findChildren<StepVeil*>().isEmpty(); }));
+    // Going on before the veil has cleared leaves one veil only.
+    wizard->go(Step::overview);
+    wizard->go(Step::template_);
+    EXPECT_EQ(wizard->findChildren<StepVeil*>().size(), 1);
 }
 
 // ---- introduction ------------------------------------------------------------------

@@ -26,84 +26,85 @@ namespace detail_organizeguideview {
 const QString guideTitle = QStringLiteral("So arbeitest du ab jetzt");
 const QString guideSubtitle = QStringLiteral("Lightroom, DaVinci, neue Karten");
 
-/// The header: the chevron, turned down while open, the title and the
-/// subtitle; the whole row folds the card.
-class GuideHeader : public QAbstractButton {
-public:
-    explicit GuideHeader(QWidget* parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("organizeGuideHeader"));
-        setText(guideTitle);
-        setAccessibleName(guideTitle);
-        setAccessibleDescription(guideSubtitle);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_shown = value.toDouble();
-            update();
-        });
-    }
-
-    void setTurned(bool down, bool animated)
-    {
-        const double to = down ? 90.0 : 0.0;
-        if (!animated) {
-            m_turn.stop();
-            m_shown = to;
-            update();
-            return;
-        }
-        Motion::run(m_turn, Motion::pick(Motion::gentle), m_shown, to);
-    }
-
-    double turn() const { return m_shown; }
-
-    QSize sizeHint() const override
-    {
-        const double title = QFontMetricsF(Font::text(13, Font::Weight::semibold)).horizontalAdvance(guideTitle);
-        const double subtitle = QFontMetricsF(Font::text(12)).horizontalAdvance(guideSubtitle);
-        return {int(std::ceil(chevron + 8 + title + 8 + subtitle)) + 2, 22};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(chevron / 2, height() / 2.0);
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(m_shown);
-        painter.translate(-centre);
-        Symbols::paintAt(painter, centre, 10, QStringLiteral("chevron.right"), Palette::ink());
-        painter.restore();
-        double x = chevron + 8;
-        const QFont titleFont = Font::text(13, Font::Weight::semibold);
-        painter.setFont(titleFont);
-        painter.setPen(Palette::ink());
-        const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(guideTitle);
-        painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, guideTitle);
-        x += titleWidth + 8;
-        painter.setFont(Font::text(12));
-        painter.setPen(Palette::inkMuted());
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, guideSubtitle);
-        if (hasFocus()) {
-            painter.setPen(QPen(Palette::withOpacity(Palette::accent(), 0.5), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        }
-    }
-
-private:
-    static constexpr double chevron = 12;
-    QVariantAnimation m_turn;
-    double m_shown = 0;
-};
-
 } // namespace detail_organizeguideview
 
 using namespace detail_organizeguideview;
+
+// ---- the header ---------------------------------------------------------------------
+
+OrganizeDisclosureHeader::OrganizeDisclosureHeader(const QString& title, const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent), m_subtitle(subtitle)
+{
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_shown = value.toDouble();
+        update();
+    });
+    setOpen(false, false);
+}
+
+void OrganizeDisclosureHeader::setOpen(bool open, bool animated)
+{
+    m_open = open;
+    const QString state = open ? QStringLiteral("offen") : QStringLiteral("zu");
+    setAccessibleDescription(m_subtitle.isEmpty() ? state : m_subtitle + QStringLiteral(", ") + state);
+    const double to = open ? 90.0 : 0.0;
+    if (!animated || ReduceMotion::isOn()) {
+        m_turn.stop();
+        m_shown = to;
+        update();
+        return;
+    }
+    Motion::run(m_turn, Motion::pick(Motion::gentle), m_shown, to);
+}
+
+QFont OrganizeDisclosureHeader::titleFont()
+{
+    return Font::text(13, Font::Weight::semibold);
+}
+
+QSize OrganizeDisclosureHeader::sizeHint() const
+{
+    double width = chevron + 8 + QFontMetricsF(titleFont()).horizontalAdvance(text());
+    if (!m_subtitle.isEmpty())
+        width += 8 + QFontMetricsF(Font::text(12)).horizontalAdvance(m_subtitle);
+    return {int(std::ceil(width)) + 2, 22};
+}
+
+void OrganizeDisclosureHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(chevron / 2, height() / 2.0);
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(m_shown);
+    painter.translate(-centre);
+    Symbols::paintAt(painter, centre, 10, QStringLiteral("chevron.right"), Palette::ink());
+    painter.restore();
+    double x = chevron + 8;
+    painter.setFont(titleFont());
+    painter.setPen(Palette::ink());
+    const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());
+    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!m_subtitle.isEmpty()) {
+        x += titleWidth + 8;
+        painter.setFont(Font::text(12));
+        painter.setPen(Palette::inkMuted());
+        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::withOpacity(Palette::accent(), 0.5), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+}
+
+// ---- the card --------------------------------------------------------------------------
 
 OrganizeGuideView::OrganizeGuideView(kelvast::OrganizeGuide guide, bool startsOpen, QWidget* parent, Copy copy)
     : QWidget(parent), m_guide(std::move(guide)), m_startsOpen(startsOpen), m_copy(std::move(copy))
@@ -115,7 +116,8 @@ OrganizeGuideView::OrganizeGuideView(kelvast::OrganizeGuide guide, bool startsOp
     column->setSpacing(12);
     auto* headerRow = new QHBoxLayout;
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto* header = new GuideHeader(this);
+    auto* header = new OrganizeDisclosureHeader(guideTitle, guideSubtitle, this);
+    header->setObjectName(QStringLiteral("organizeGuideHeader"));
     m_header = header;
     connect(header, &QAbstractButton::clicked, this, &OrganizeGuideView::toggle);
     headerRow->addWidget(header, 0, Qt::AlignVCenter);
@@ -200,8 +202,7 @@ void OrganizeGuideView::copy()
 void OrganizeGuideView::refresh(bool animated)
 {
     const bool open = isOpen();
-    static_cast<GuideHeader*>(m_header)->setTurned(open, animated && !ReduceMotion::isOn());
-    m_header->setAccessibleDescription(guideSubtitle + (open ? QStringLiteral(", offen") : QStringLiteral(", zu")));
+    m_header->setOpen(open, animated);
     m_copyButton->setVisible(open);
     const bool showSections = open && !m_blocks.isEmpty();
     m_sections->setVisible(showSections);
@@ -243,7 +244,7 @@ QList<QLabel*> OrganizeGuideView::stepTexts() const
 
 double OrganizeGuideView::chevronTurn() const
 {
-    return static_cast<GuideHeader*>(m_header)->turn();
+    return m_header->turn();
 }
 
 void OrganizeGuideView::paintEvent(QPaintEvent*)

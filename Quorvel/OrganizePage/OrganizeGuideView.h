@@ -11,8 +11,10 @@
 
 #include "library/OrganizeGuide.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QString>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -25,6 +27,31 @@ class QVBoxLayout;
 namespace quorvel {
 
 class LinkButton;
+
+/// The header of a part that folds open and shut: a chevron, turned down
+/// while open, the title and an optional grey subtitle; a click is the fold.
+class OrganizeDisclosureHeader : public QAbstractButton {
+    Q_OBJECT
+public:
+    OrganizeDisclosureHeader(const QString& title, const QString& subtitle = {}, QWidget* parent = nullptr);
+    bool isOpen() const { return m_open; }
+    /// Turns the chevron with the standard spring, or at once.
+    void setOpen(bool open, bool animated);
+    /// The chevron's turn right now, 0 (pointing right) to 90 (down).
+    double turn() const { return m_shown; }
+    static QFont titleFont();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr double chevron = 12;
+    QString m_subtitle;
+    bool m_open = false;
+    double m_shown = 0;
+    QVariantAnimation m_turn;
+};
 
 class OrganizeGuideView : public QWidget {
     Q_OBJECT
@@ -45,7 +72,7 @@ public:
     void copy();
 
     // ---- parts, for tests --------------------------------------------------------
-    QAbstractButton* header() const { return m_header; }
+    OrganizeDisclosureHeader* header() const { return m_header; }
     /// Null while shut.
     QAbstractButton* copyButton() const;
     /// The section blocks; empty while shut.
@@ -68,7 +95,7 @@ private:
     bool m_startsOpen;
     std::optional<bool> m_isOpen;
     Copy m_copy;
-    QAbstractButton* m_header = nullptr;
+    OrganizeDisclosureHeader* m_header = nullptr;
     LinkButton* m_copyButton = nullptr;
     QWidget* m_sections = nullptr;
     QVBoxLayout* m_sectionColumn = nullptr;

@@ -27,59 +27,6 @@ namespace quorvel {
 
 using Part = OrganizeWizardDone::Part;
 
-namespace detail_organizewizarddone {
-
-/// The header of the group of left-over entries: a chevron, turned down
-/// while open, and the title.
-class GroupHeader : public QAbstractButton {
-public:
-    GroupHeader(const QString& title, QWidget* parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("organizeSkippedHeader"));
-        setText(title);
-        setAccessibleName(title);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    void setOpen(bool open)
-    {
-        m_open = open;
-        setAccessibleDescription(open ? QStringLiteral("offen") : QStringLiteral("zu"));
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        const double title = QFontMetricsF(font()).horizontalAdvance(text());
-        return {int(std::ceil(12 + 8 + title)) + 2, 22};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(6, height() / 2.0);
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(m_open ? 90 : 0);
-        painter.translate(-centre);
-        Symbols::paintAt(painter, centre, 10, QStringLiteral("chevron.right"), Palette::ink());
-        painter.restore();
-        painter.setFont(font());
-        painter.setPen(Palette::ink());
-        painter.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    }
-
-private:
-    bool m_open = false;
-};
-
-} // namespace detail_organizewizarddone
-
-using namespace detail_organizewizarddone;
 
 // ---- texts ---------------------------------------------------------------------------------
 
@@ -199,8 +146,8 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
         auto* group = new QVBoxLayout;
         group->setContentsMargins(0, 0, 0, 0);
         group->setSpacing(8);
-        auto* header = new GroupHeader(groupTitle(left.size()), content);
-        header->setFont(Font::text(13, Font::Weight::semibold));
+        auto* header = new OrganizeDisclosureHeader(groupTitle(left.size()), {}, content);
+        header->setObjectName(QStringLiteral("organizeSkippedHeader"));
         m_groupHeader = header;
         connect(header, &QAbstractButton::clicked, this, [this] { setGroupOpen(!m_groupOpen); });
         group->addWidget(header, 0, Qt::AlignLeft);
@@ -209,7 +156,6 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
         m_groupBody->hide();
         group->addWidget(m_groupBody);
         stack->addLayout(group);
-        header->setOpen(false);
     }
 
     m_guide = new OrganizeGuideView(std::move(guide), true, content);
@@ -378,7 +324,7 @@ void OrganizeWizardDone::setGroupOpen(bool open)
     if (!m_groupHeader || open == m_groupOpen)
         return;
     m_groupOpen = open;
-    static_cast<GroupHeader*>(m_groupHeader)->setOpen(open);
+    static_cast<OrganizeDisclosureHeader*>(m_groupHeader)->setOpen(open, true);
     if (open && m_entries.isEmpty())
         buildGroup();
     m_groupBody->setVisible(open);
@@ -407,7 +353,8 @@ void OrganizeWizardDone::buildGroup()
         reason->setWordWrap(true);
         reason->setMaximumHeight(twoLines);
         reason->setToolTip(entry.reason);
-        reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
         row->addWidget(reason, 1, Qt::AlignTop);
         rows->addLayout(row);
         m_entries.append({path, entry.reason});

@@ -609,7 +609,14 @@ TEST_F(OrganizeWizardDoneTest, LeftOverEntriesShowTheirPlacesPathOrTheRawPath)
         return label->text().startsWith(QStringLiteral("Ein sehr langer Grund"));
     });
     ASSERT_NE(longReason, reasons.cend());
-    EXPECT_LE((*longReason)->height(), int(std::ceil(2 * QFontMetricsF((*longReason)->font()).lineSpacing())));
+    const double line = QFontMetricsF((*longReason)->font()).lineSpacing();
+    EXPECT_LE((*longReason)->height(), int(std::ceil(2 * line)));
+    // A short reason takes one line.
+    const auto shortReason = std::find_if(reasons.cbegin(), reasons.cend(),
+                                          [](QLabel* label) { return label->text() == QStringLiteral("Unbekannt."); });
+    ASSERT_NE(shortReason, reasons.cend());
+    EXPECT_TRUE(waitFor([label = *shortReason, line] { return label->height() > 0 && label->height() < 1.5 * line; }))
+        << (*shortReason)->height();
 }
 
 TEST_F(OrganizeWizardDoneTest, OnlyDonePartsAreListedWithTheirSentences)
@@ -685,6 +692,10 @@ TEST_F(OrganizeWizardDoneTest, TheStepsDrawTheirPictures)
         kelvast::OrganizeGuide::make(TemplateID::ssd, QStringLiteral("SSD"), std::nullopt, {"Katalog"}, true));
     ASSERT_TRUE(waitFor([&step] { return step.headerReveal() == 1.0; }));
     step.setGroupOpen(true);
+    // The group opens with its chevron's spring; the rows stand by then.
+    auto* header = qobject_cast<OrganizeDisclosureHeader*>(step.groupHeader());
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(waitFor([header] { return header->turn() == 90.0; }));
     savePicture(step, QStringLiteral("organize-done.png"));
 
     Plan plan = planWithTargets(3);

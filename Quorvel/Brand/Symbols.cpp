@@ -411,6 +411,9 @@ const QHash<QString, QString>& table()
              "<path d='M3.5 20.5V6l8-3v17.5M11.5 8.5l9 3v9M2 20.5h20' fill='none' stroke='C' stroke-width='1.8' "
              "stroke-linecap='round' stroke-linejoin='round'/><path d='M6.5 8h2M6.5 11.5h2M6.5 15h2M14.5 13h3M14.5 "
              "16.5h3' stroke='C' stroke-width='1.6' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("lock.fill"),
+         QStringLiteral("<path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='5' "
+                        "y='10.5' width='14' height='10' rx='2' fill='C'/>")},
         {QStringLiteral("lock"),
          QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' "

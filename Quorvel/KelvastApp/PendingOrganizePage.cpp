@@ -182,7 +182,8 @@ void OrganizePage::openWizard()
         if (inputs.drive)
             break;
     }
-    inputs.recommended = m_templateID;
+    // The strategy's recommendation, once the results have worked it out.
+    inputs.recommended = m_results && m_results->derived() ? m_results->derived()->strategy.recommended : m_templateID;
     inputs.templateID = m_templateID;
     inputs.protectedPaths = m_model->protectedPaths();
     inputs.library = m_model->library().folder();

@@ -7,8 +7,10 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/OrganizePage/OrganizeWizardDone.h"
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
+#include "Quorvel/OrganizePage/OrganizeWizardTemplate.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
@@ -22,7 +24,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,25 @@ QStringList pieces(const QString& path)
 } // namespace detail_organizewizard
 
 using namespace detail_organizewizard;
+
+// ---- the veil over a step coming in ----------------------------------------------
+
+StepVeil::StepVeil(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StepVeil::setStrength(double strength)
+{
+    m_strength = std::clamp(strength, 0.0, 1.0);
+    update();
+}
+
+void StepVeil::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::withOpacity(Palette::paper(), m_strength));
+}
 
 // ---- step indicator --------------------------------------------------------------
 
@@ -481,6 +501,16 @@ OrganizeWizardOverview* OrganizeWizard::overview() const
     return qobject_cast<OrganizeWizardOverview*>(m_view.data());
 }
 
+OrganizeWizardTemplate* OrganizeWizard::templateStep() const
+{
+    return qobject_cast<OrganizeWizardTemplate*>(m_view.data());
+}
+
+OrganizeWizardDone* OrganizeWizard::doneStep() const
+{
+    return qobject_cast<OrganizeWizardDone*>(m_view.data());
+}
+
 void OrganizeWizard::go(Step to)
 {
     present(to, true);
@@ -495,12 +525,16 @@ void OrganizeWizard::present(Step step, bool animated)
     case Step::intro:
         view = new OrganizeWizardIntro(m_inputs.drive, this);
         break;
-    case Step::template_:
-        // The template choice is its own step; until it is built the step
-        // keeps the template the wizard was opened with.
-        view = new QWidget(this);
-        view->setObjectName(QStringLiteral("organizeWizardTemplate"));
+    case Step::template_: {
+        auto* choice = new OrganizeWizardTemplate(m_inputs.templateID, m_inputs.recommended, libraryName(),
+                                                  m_model->plan(), m_inputs.survey->places, this);
+        connect(choice, &OrganizeWizardTemplate::templateIDChosen, this, &OrganizeWizard::setTemplateID);
+        connect(this, &OrganizeWizard::templateIDChanged, choice, &OrganizeWizardTemplate::setTemplateID);
+        connect(m_model.get(), &OrganizeRunModel::planChanged, choice,
+                [this, choice] { choice->setPlan(m_model->plan()); });
+        view = choice;
         break;
+    }
     case Step::overview: {
         auto* overview = new OrganizeWizardOverview(*m_model, m_inputs.survey->places, m_inputs.drive, m_confirmed,
                                                     m_services.runningEditors, this);
@@ -509,21 +543,29 @@ void OrganizeWizard::present(Step step, bool animated)
         break;
     }
     case Step::done:
-        view = new QWidget(this);
-        view->setObjectName(QStringLiteral("organizeWizardDone"));
+        view = new OrganizeWizardDone(*m_model, m_inputs.survey->places, m_inputs.access, makeGuide(),
+                                      [this] { followUndo(); }, this);
         break;
     }
     m_view = view;
     m_viewSlot->addWidget(view, 1);
+    delete m_veil;
     if (animated) {
-        auto* effect = new QGraphicsOpacityEffect(view);
-        effect->setOpacity(0);
-        view->setGraphicsEffect(effect);
-        auto* fade = new QVariantAnimation(view);
-        connect(fade, &QVariantAnimation::valueChanged, effect,
-                [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-        // Once in, the view draws directly again.
-        connect(fade, &QVariantAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
+        // The step comes in under a veil of the sheet's paper that clears:
+        // an opacity effect on the step would draw its scroll areas over
+        // what the step before left in the window.
+        auto* veil = new StepVeil(this);
+        m_veil = veil;
+        layout()->activate();
+        veil->setGeometry(view->geometry());
+        veil->show();
+        veil->raise();
+        auto* fade = new QVariantAnimation(veil);
+        connect(fade, &QVariantAnimation::valueChanged, veil, [veil, view](const QVariant& value) {
+            veil->setGeometry(view->geometry());
+            veil->setStrength(1.0 - value.toDouble());
+        });
+        connect(fade, &QVariantAnimation::finished, veil, &QObject::deleteLater);
         Motion::run(*fade, Motion::pick(Motion::smooth), 0.0, 1.0);
     }
     m_indicator->setStep(int(step));

@@ -41,8 +41,10 @@ class AppModel;
 class ActivitySpinner;
 class LinkButton;
 class OrganizeCleanupLog;
+class OrganizeWizardDone;
 class OrganizeWizardIntro;
 class OrganizeWizardOverview;
+class OrganizeWizardTemplate;
 class PrimaryButton;
 
 /// The row of four capsules that shows the wizard's step; the current one
@@ -78,6 +80,21 @@ private:
     double m_from;
     double m_position;
     QVariantAnimation* m_animation = nullptr;
+};
+
+/// Paper over a step that comes in, clearing as the step appears.
+class StepVeil : public QWidget {
+    Q_OBJECT
+public:
+    explicit StepVeil(QWidget* parent = nullptr);
+    double strength() const { return m_strength; }
+    void setStrength(double strength);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_strength = 1.0;
 };
 
 class OrganizeWizard : public QDialog {
@@ -198,10 +215,14 @@ public:
     QWidget* stepView() const { return m_view; }
     OrganizeWizardIntro* intro() const;
     OrganizeWizardOverview* overview() const;
+    OrganizeWizardTemplate* templateStep() const;
+    OrganizeWizardDone* doneStep() const;
     /// The visible buttons of the row, left to right, by their titles.
     QStringList buttonTitles() const;
     PrimaryButton* startButton() const { return m_start; }
     QAbstractButton* button(const QString& title) const;
+    /// Whether a step is still coming in.
+    bool isFading() const { return !m_veil.isNull(); }
     /// Whether Escape closes the sheet now.
     bool escapeCloses() const;
 
@@ -241,6 +262,7 @@ private:
     OrganizeStepIndicator* m_indicator = nullptr;
     QVBoxLayout* m_viewSlot = nullptr;
     QPointer<QWidget> m_view;
+    QPointer<StepVeil> m_veil;
     QVariantAnimation* m_fade = nullptr;
     LinkButton* m_back = nullptr;
     LinkButton* m_cancel = nullptr;

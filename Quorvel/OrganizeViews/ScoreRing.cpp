@@ -30,6 +30,19 @@ ScoreRing::ScoreRing(int score, double size, QWidget* parent)
 
 void ScoreRing::setScore(int score)
 {
+    setScore(score, Motion::smooth);
+}
+
+void ScoreRing::setDrawScale(double scale)
+{
+    if (scale == m_drawScale)
+        return;
+    m_drawScale = scale;
+    update();
+}
+
+void ScoreRing::setScore(int score, const Spring& spring)
+{
     if (score == m_score)
         return;
     m_score = score;
@@ -40,7 +53,7 @@ void ScoreRing::setScore(int score)
         m_shownFraction = fraction(score);
         m_number->setText(QString::number(score), std::nullopt);
     } else {
-        Motion::run(m_arc, Motion::pick(Motion::smooth), m_shownFraction, fraction(score));
+        Motion::run(m_arc, Motion::pick(spring), m_shownFraction, fraction(score));
         m_number->setText(QString::number(score), score);
     }
     update();
@@ -86,6 +99,12 @@ void ScoreRing::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_drawScale != 1.0) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(m_drawScale, m_drawScale);
+        painter.translate(-centre);
+    }
     const double side = std::min(width(), height());
     const double stroke = strokeWidth(m_size);
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);

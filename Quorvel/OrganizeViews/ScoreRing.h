@@ -9,6 +9,7 @@
 // once. Read by assistive technologies as one element, "Sauber-Wert <n> von
 // 100".
 
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 
 #include <QColor>
@@ -32,6 +33,12 @@ public:
     int score() const { return m_score; }
     /// Shows a new score, animated as the header says.
     void setScore(int score);
+    /// Shows a new score moving with the given spring; at once under reduce
+    /// motion, as above.
+    void setScore(int score, const Spring& spring);
+    /// Draws the whole gauge scaled about its centre (1 is its size).
+    void setDrawScale(double scale);
+    double drawScale() const { return m_drawScale; }
     double ringSize() const { return m_size; }
     bool isLarge() const { return isLarge(m_size); }
 
@@ -70,6 +77,7 @@ private:
     int m_score;
     double m_size;
     double m_shownFraction;
+    double m_drawScale = 1.0;
     QVariantAnimation m_arc;
     NumberRoll* m_number;
 };

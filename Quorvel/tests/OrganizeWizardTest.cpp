@@ -1,7 +1,12 @@
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
+#include "Quorvel/OrganizePage/OrganizeGuideView.h"
+#include "Quorvel/OrganizePage/OrganizeMovePreview.h"
+#include "Quorvel/OrganizePage/OrganizeWizardDone.h"
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
+#include "Quorvel/OrganizePage/OrganizeWizardTemplate.h"
+#include "Quorvel/OrganizeViews/ScoreRing.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeViews/CleanupRow.h"
 #include "Quorvel/OrganizeViews/OrganizeStateMark.h"
@@ -512,13 +517,89 @@ TEST_F(OrganizeWizardTest, EveryStepDrawsItsPicture)
             wizard->overview()->toggleList(Part::sort);
         // The step fades in; wait for it to stand.
         QWidget* view = wizard->stepView();
-        ASSERT_TRUE(waitFor([view] {
-            return !view->graphicsEffect() || !view->graphicsEffect()->isEnabled();
+        ASSERT_TRUE(waitFor([this, view] {
+            return !wizard->isFading() && (!view->graphicsEffect() || !view->graphicsEffect()->isEnabled());
         }));
         const QImage picture = wizard->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(860, 720) * picture.devicePixelRatio());
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/wizard-%1.png").arg(int(step))));
     }
+}
+
+TEST_F(OrganizeWizardTest, TheTemplateStepChoosesTheWizardsTemplateAndShowsItsPlan)
+{
+    open(Step::template_);
+    OrganizeWizardTemplate* choice = wizard->templateStep();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->templateID(), TemplateID::ssd);
+    // The plan arrives from the wizard's worker into the open step.
+    ASSERT_TRUE(waitFor([choice] { return choice->preview() != nullptr; }));
+    EXPECT_EQ(choice->preview()->shownGroups().size(), 2);
+    QList<TemplateID> told;
+    QObject::connect(wizard, &OrganizeWizard::templateIDChanged, wizard, [&told](TemplateID id) { told.append(id); });
+    QTest::mouseClick(choice->cards()[2], Qt::LeftButton);
+    EXPECT_EQ(told, QList<TemplateID>{TemplateID::lightroom});
+    EXPECT_EQ(wizard->templateID(), TemplateID::lightroom);
+    EXPECT_TRUE(choice->cards()[2]->isSelected());
+    EXPECT_FALSE(choice->cards()[3]->isSelected());
+    ASSERT_TRUE(waitFor([this] {
+        return wizard->model().plan() && wizard->model().plan()->layout->templateId() == TemplateID::lightroom;
+    }));
+    ASSERT_NE(choice->preview(), nullptr);
+    wizard->button("Weiter")->click();
+    EXPECT_NE(wizard->overview(), nullptr);
+}
+
+TEST_F(OrganizeWizardTest, TheResultStepShowsTheRunAndItsTakeBackCarriesTheReferencesBack)
+{
+    const QString root = folder(QStringLiteral("Platte"));
+    const QString library = root + QStringLiteral("/Bibliothek");
+    QDir().mkpath(library + QStringLiteral("/2026/Alpen"));
+    Done moved;
+    moved.action = wizardAction(Action::Kind::move, library, QStringLiteral("Alpen"), QStringLiteral("2026/Alpen"));
+    moved.original = library + QStringLiteral("/Alpen");
+    moved.now = library + QStringLiteral("/2026/Alpen");
+    engine.result.outcome.date = QDateTime::currentDateTimeUtc();
+    engine.result.outcome.done = {moved};
+    engine.result.parts.insert(Part::library, engine.result.outcome);
+    open(Step::overview, library);
+    ASSERT_TRUE(planStored());
+    wizard->setConfirmed(true);
+    wizard->startButton()->click();
+    ASSERT_TRUE(waitFor([this] { return wizard->step() == Step::done; }));
+    OrganizeWizardDone* result = wizard->doneStep();
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(waitFor([result] { return result->isSettled(); }));
+    EXPECT_EQ(result->ring()->score(), 100);
+    EXPECT_EQ(result->titleLabel()->text(), "Sauber.");
+    ASSERT_NE(result->guideView(), nullptr);
+    EXPECT_TRUE(result->guideView()->isOpen());
+    EXPECT_EQ(result->guideView()->guide(), wizard->makeGuide());
+    ASSERT_EQ(followed.size(), 1);
+    ASSERT_NE(result->undoButton(), nullptr);
+    result->undoButton()->click();
+    ASSERT_TRUE(waitFor([result] { return result->undoneLabel() != nullptr; }));
+    EXPECT_EQ(result->undoButton(), nullptr);
+    ASSERT_EQ(followed.size(), 2);
+    EXPECT_EQ(followed.last(), wizard->model().relocation(library).inverse());
+    EXPECT_TRUE(QDir(library + QStringLiteral("/Alpen")).exists());
+}
+
+TEST_F(OrganizeWizardTest, AStepComesInUnderAVeilThatClears)
+{
+    open(Step::intro);
+    wizard->go(Step::template_);
+    EXPECT_TRUE(wizard->isFading());
+    const QList<StepVeil*> veils = wizard->findChildren<StepVeil*>();
+    ASSERT_EQ(veils.size(), 1);
+    EXPECT_EQ(veils.first()->geometry(), wizard->stepView()->geometry());
+    EXPECT_EQ(wizard->stepView()->graphicsEffect(), nullptr);
+    ASSERT_TRUE(waitFor([this] { return !wizard->isFading(); }));
+    EXPECT_TRUE(waitFor([this] { return wizard->findChildren<StepVeil*>().isEmpty(); }));
+    // Going on before the veil has cleared leaves one veil only.
+    wizard->go(Step::overview);
+    wizard->go(Step::template_);
+    EXPECT_EQ(wizard->findChildren<StepVeil*>().size(), 1);
 }
 
 // ---- introduction ------------------------------------------------------------------

@@ -80,8 +80,11 @@ PostRow::PostRow(ExportPreviewSource source, const Assignment& post, const Brand
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     for (QLabel* label : {m_title, m_detail})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The two lines together, centred on the cover.
+    text->addStretch(1);
     text->addWidget(m_title);
     text->addWidget(m_detail);
+    text->addStretch(1);
     line->addLayout(text, 1);
     line->addSpacing(8);
     m_pill = new PostStatePill(post, false, now, this);

@@ -3,6 +3,7 @@
 // rows' detail lines and pills, opening and dragging a row.
 
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/PostPlanTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "Quorvel/Brand/Palette.h"
@@ -46,20 +47,6 @@ QDateTime listAt(int year, int month, int day, int hour, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), listBerlin);
 }
 
-PostPage listPage(const QString& name)
-{
-    return PostPage({PostItem{ExportRef{QStringLiteral("export-1"), *kelvast::RelativePath::make(name),
-                                        QStringLiteral("hash-") + name},
-                              {}}},
-                    PostLayoutKind::fill);
-}
-
-ExportPreviewSource listNoPictures()
-{
-    ExportPreviewSource made;
-    made.resolve = [](const ExportRef&) -> std::optional<QString> { return std::nullopt; };
-    return made;
-}
 
 } // namespace detail_postplanlisttest
 
@@ -85,7 +72,7 @@ protected:
         made.status = AssignmentStatus::planned;
         made.postAt = postAt;
         for (int i = 0; i < pages; ++i)
-            made.postPages.append(listPage(title + QString::number(i) + QStringLiteral(".jpg")));
+            made.postPages.append(postPlanPage(title + QString::number(i) + QStringLiteral(".jpg")));
         return made;
     }
     void setPosts(const QList<Assignment>& posts)
@@ -97,7 +84,7 @@ protected:
     }
     std::unique_ptr<PostDaysList> list()
     {
-        auto made = std::make_unique<PostDaysList>(model.get(), brand, listNoPictures(), [this] { return now; });
+        auto made = std::make_unique<PostDaysList>(model.get(), brand, noPostPictures(), [this] { return now; });
         made->resize(640, 800);
         return made;
     }

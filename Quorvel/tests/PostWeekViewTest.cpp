@@ -5,6 +5,7 @@
 // post card, and the week stepper.
 
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/PostPlanTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
@@ -57,21 +58,6 @@ QDateTime weekAt(QTimeZone zone, int year, int month, int day, int hour, int min
     return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
 }
 
-PostPage weekPage(const QString& name, PostLayoutKind layout = PostLayoutKind::fill)
-{
-    return PostPage({PostItem{ExportRef{QStringLiteral("export-1"), *kelvast::RelativePath::make(name),
-                                        QStringLiteral("hash-") + name},
-                              {}}},
-                    layout);
-}
-
-/// Loads no pictures.
-ExportPreviewSource weekNoPictures()
-{
-    ExportPreviewSource made;
-    made.resolve = [](const ExportRef&) -> std::optional<QString> { return std::nullopt; };
-    return made;
-}
 
 /// A wait the test ends itself.
 class ManualWait : public HintWait {
@@ -122,7 +108,7 @@ protected:
         made.brandID = brand.id;
         made.status = AssignmentStatus::planned;
         made.postAt = postAt;
-        made.postPages = {weekPage(title + QStringLiteral(".jpg"))};
+        made.postPages = {postPlanPage(title + QStringLiteral(".jpg"))};
         return made;
     }
     /// Stores the post; its id.
@@ -139,7 +125,7 @@ protected:
     }
     std::unique_ptr<PostWeekView> view(qint64 offset = 0)
     {
-        auto made = std::make_unique<PostWeekView>(model.get(), brand, offset, weekNoPictures(),
+        auto made = std::make_unique<PostWeekView>(model.get(), brand, offset, noPostPictures(),
                                                    [this] { return now; });
         made->resize(1100, 700);
         return made;
@@ -504,20 +490,20 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
 {
     const BrandProfile shown = brand;
     const auto card = [&](const Assignment& post) {
-        return std::make_unique<PostCard>(weekNoPictures(), post, shown, PostDrag::Refuse{}, [] {},
+        return std::make_unique<PostCard>(noPostPictures(), post, shown, PostDrag::Refuse{}, [] {},
                                           [this] { return now; });
     };
     // Kinds: a reel whatever its pages, one photo, a carousel counting a
     // panorama's span.
     Assignment reel = post(QStringLiteral("Film"), weekAt(weekBerlin, 2026, 1, 1, 18), AssignmentFormat::reel);
-    reel.postPages = {weekPage(QStringLiteral("a.jpg")), weekPage(QStringLiteral("b.jpg"))};
+    reel.postPages = {postPlanPage(QStringLiteral("a.jpg")), postPlanPage(QStringLiteral("b.jpg"))};
     EXPECT_EQ(PostCard::kindLabel(reel), QStringLiteral("Reel"));
     Assignment photo = post(QStringLiteral("Foto"), weekAt(weekBerlin, 2026, 1, 1, 9, 5));
     EXPECT_EQ(PostCard::kindLabel(photo), QStringLiteral("Foto"));
     Assignment carousel = post(QStringLiteral("Weite"), weekAt(weekBerlin, 2026, 1, 1, 9), AssignmentFormat::carousel);
-    PostPage panorama = weekPage(QStringLiteral("pano.jpg"), PostLayoutKind::panorama);
+    PostPage panorama = postPlanPage(QStringLiteral("pano.jpg"), PostLayoutKind::panorama);
     panorama.setSpan(3);
-    carousel.postPages = {panorama, weekPage(QStringLiteral("c.jpg"))};
+    carousel.postPages = {panorama, postPlanPage(QStringLiteral("c.jpg"))};
     EXPECT_EQ(PostCard::kindLabel(carousel), QStringLiteral("Karussell · 4"));
 
     // Times: planned, else posted, else a dash; in the brand's zone.
@@ -566,7 +552,7 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
             made.postedAt = now;
         }
         QStringList refusals;
-        PostCard shownCard(weekNoPictures(), made, brand, [&refusals](const QString& text) { refusals << text; }, [] {},
+        PostCard shownCard(noPostPictures(), made, brand, [&refusals](const QString& text) { refusals << text; }, [] {},
                            [this] { return now; });
         SCOPED_TRACE(lock.toolTip.toStdString());
         EXPECT_EQ(shownCard.lockSymbol() != nullptr, lock.lockSymbol);
@@ -598,7 +584,7 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Öffnet den Post"));
     // A click opens.
     int opened = 0;
-    PostCard opening(weekNoPictures(), carousel, brand, {}, [&opened] { ++opened; }, [this] { return now; });
+    PostCard opening(noPostPictures(), carousel, brand, {}, [&opened] { ++opened; }, [this] { return now; });
     opening.resize(140, 300);
     opening.show();
     QTest::mouseClick(&opening, Qt::LeftButton, {}, QPoint(60, 200));

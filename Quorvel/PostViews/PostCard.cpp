@@ -169,6 +169,29 @@ PostCard::PostCard(ExportPreviewSource source, const Assignment& post, const Bra
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
+bool PostCard::canShow(const Assignment& post, const QDateTime& now) const
+{
+    const bool locks = post.release && kelvast::tasks::isActive(post.release->state);
+    return post.id == m_post.id && post.postPages.isEmpty() == m_post.postPages.isEmpty()
+           && PostKindBadge::symbol(post) == PostKindBadge::symbol(m_post) && locks == (m_lock != nullptr)
+           && PostStatePill::style(post, now) == m_pill->style();
+}
+
+void PostCard::setPost(const Assignment& post, const BrandProfile& brand, const QDateTime& now)
+{
+    m_post = post;
+    setToolTip(toolTipText(post));
+    setAccessibleName(post.title);
+    setProperty("accessibleValue", accessibleValue(post, brand, now));
+    if (m_cover)
+        m_cover->setPost(post);
+    m_time->setText(timeText(post, brand));
+    m_kind->setText(kindLabel(post));
+    m_pill->setText(post.postStateWord(now));
+    m_drag->setPost(post);
+    place();
+}
+
 QString PostCard::kindLabel(const Assignment& post)
 {
     if (post.format == kelvast::tasks::AssignmentFormat::reel)

@@ -73,6 +73,12 @@ public:
              Clock now = {}, QWidget* parent = nullptr);
 
     const kelvast::tasks::Assignment& post() const { return m_post; }
+    /// Whether `setPost` can show the post in this card: the same post with
+    /// the same parts (cover, badge, lock, pill style) as now.
+    bool canShow(const kelvast::tasks::Assignment& post, const QDateTime& now) const;
+    /// Shows the post as it is now (see `canShow`).
+    void setPost(const kelvast::tasks::Assignment& post, const kelvast::tasks::BrandProfile& brand,
+                 const QDateTime& now);
     /// Null for a post without pages.
     PostCover* cover() const { return m_cover; }
     PostKindBadge* kindBadge() const { return m_badge; }

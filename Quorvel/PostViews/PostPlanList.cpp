@@ -26,12 +26,22 @@ using kelvast::tasks::Assignment;
 using kelvast::tasks::BrandProfile;
 namespace PostDays = kelvast::tasks::PostDays;
 
-QList<Assignment> brandPosts(const QList<AssignmentEntry>& entries, const QUuid& brandID)
+QList<Assignment> brandPosts(const QList<AssignmentEntry>& entries, const QUuid& brandID,
+                             const std::optional<PostWindow>& window)
 {
+    const auto inWindow = [&window](const std::optional<QDateTime>& date) {
+        return date && *date >= window->from && *date < window->to;
+    };
     QList<Assignment> posts;
-    for (const AssignmentEntry& entry : entries)
-        if (entry.assignment.brandID == brandID)
-            posts.append(entry.assignment);
+    for (const AssignmentEntry& entry : entries) {
+        const Assignment& post = entry.assignment;
+        if (post.brandID != brandID)
+            continue;
+        if (window && !inWindow(post.postAt) && !inWindow(post.postedAt)
+            && !(post.postAt && *post.postAt < window->today))
+            continue;
+        posts.append(post);
+    }
     return posts;
 }
 
@@ -294,11 +304,18 @@ QList<QWidget*> PostDaysList::sections() const
 
 void PostDaysList::refresh()
 {
-    const QList<Assignment> all = posts();
+    const QDateTime at = now();
+    QList<Assignment> all;
+    if (m_model) {
+        const kelvast::Calendar calendar = kelvast::tasks::PostWeek::calendar(m_brand.timeZone());
+        const std::optional<QDateTime> today = calendar.startOfDay(at);
+        const std::optional<QDateTime> end = today ? calendar.addingDays(*today, dayCount) : std::nullopt;
+        all = brandPosts(m_model->assignments().entries(), m_brand.id,
+                         end ? std::optional<PostWindow>(PostWindow{*today, *end, *today}) : std::nullopt);
+    }
     // The missed posts follow the brand and the clock.
     m_missed->setBrand(m_brand);
     m_missed->showMissedOf(all);
-    const QDateTime at = now();
     QList<PostDays::Day> days;
     for (PostDays::Day& day : PostDays::days(all, m_brand, at, dayCount))
         if (!day.posts.isEmpty())

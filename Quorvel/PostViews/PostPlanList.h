@@ -37,9 +37,21 @@ class PostKindBadge;
 class PostStatePill;
 class PostDrag;
 
+/// The days a view shows, for choosing what its rules are asked over.
+struct PostWindow {
+    /// The shown days: [from, to).
+    QDateTime from;
+    QDateTime to;
+    /// The start of today: missed posts were planned before it.
+    QDateTime today;
+};
+
 /// The assignments of all entries that belong to the brand, in the
-/// service's order: what the plan's day and week rules are asked over.
-QList<kelvast::tasks::Assignment> brandPosts(const QList<AssignmentEntry>& entries, const QUuid& brandID);
+/// service's order: what the plan's day and week rules are asked over. With
+/// a window, only those that may concern it: planned or posted within the
+/// shown days, or planned before today (the rules decide the rest).
+QList<kelvast::tasks::Assignment> brandPosts(const QList<AssignmentEntry>& entries, const QUuid& brandID,
+                                             const std::optional<PostWindow>& window = std::nullopt);
 
 /// One post as one row: cover, title and detail line, state pill. A flat
 /// button that opens the post; a post that may move drags as its id.

@@ -20,6 +20,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -182,6 +183,9 @@ QList<bool> WeekBar::dots(const PostWeek::Progress& progress)
 
 void WeekBar::setProgress(const std::optional<PostWeek::Progress>& progress)
 {
+    if (m_shown && progress == m_progress)
+        return;
+    m_shown = true;
     m_progress = progress;
     auto* dotsView = static_cast<ProgressDots*>(m_dots);
     if (progress) {
@@ -294,54 +298,77 @@ QList<QUuid> PostDayColumn::droppedIds(const QString& text)
     return ids;
 }
 
-void PostDayColumn::setDay(const PostDays::Day& day, const BrandProfile& brand)
+void PostDayColumn::setDay(const PostDays::Day& day, const BrandProfile& brand, bool today, bool past)
 {
-    const QTimeZone zone = brand.timeZone();
-    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
-    const bool today = PostWeek::calendar(zone).isSameDay(day.day, now);
-    const bool past = !today && day.day < now;
     const bool brandChanged = !(brand == m_brand);
     if (m_built && day == m_day && !brandChanged && today == m_today && past == m_past)
         return;
+    const bool headerChanged = !m_built || brandChanged || day.day != m_day.day || today != m_today || past != m_past;
     const bool postsChanged = !m_built || brandChanged || day.posts != m_day.posts || today != m_today;
     m_built = true;
     m_day = day;
     m_brand = brand;
     m_today = today;
     m_past = past;
-    // The abbreviated weekday as the German dates write it ("Di.").
-    m_weekday->setText(kelvast::GermanFormat::weekdayDay(day.day, zone).section(QStringLiteral(", "), 0, 0));
-    setLabelColour(m_weekday, past ? Palette::inkFaint() : Palette::inkMuted());
-    m_number->setText(kelvast::GermanFormat::dateWithSkeleton(day.day, QStringLiteral("d"), zone));
-    static_cast<DayNumber*>(m_number)->setLook(today, past);
-    m_header->setAccessibleName(spokenDate(day.day, zone, today));
+    if (headerChanged) {
+        const QTimeZone zone = brand.timeZone();
+        // The abbreviated weekday as the German dates write it ("Di.").
+        m_weekday->setText(kelvast::GermanFormat::weekdayDay(day.day, zone).section(QStringLiteral(", "), 0, 0));
+        setLabelColour(m_weekday, past ? Palette::inkFaint() : Palette::inkMuted());
+        m_number->setText(kelvast::GermanFormat::dateWithSkeleton(day.day, QStringLiteral("d"), zone));
+        static_cast<DayNumber*>(m_number)->setLook(today, past);
+        m_header->setAccessibleName(spokenDate(day.day, zone, today));
+    }
     if (postsChanged)
         rebuildCards();
 }
 
 void PostDayColumn::rebuildCards()
 {
-    for (PostCard* shown : cards()) {
-        m_cards->removeWidget(shown);
-        // Later: a drag or click of the card may still be running.
-        shown->hide();
-        shown->setParent(nullptr);
-        shown->deleteLater();
-    }
+    const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
+    const QList<PostCard*> shown = cards();
+    // A card whose post changed in what it can show keeps its widget.
+    QHash<QUuid, PostCard*> byId;
+    for (PostCard* card : shown)
+        byId.insert(card->post().id, card);
+    QList<PostCard*> next;
     for (const Assignment& post : m_day.posts) {
-        const QUuid id = post.id;
-        auto* card = new PostCard(
-            m_source, post, m_brand, m_refuse,
-            [open = m_open, id] {
-                if (open)
-                    open(id);
-            },
-            m_now, this);
+        PostCard* card = byId.take(post.id);
+        if (card && card->canShow(post, now)) {
+            if (!(card->post() == post))
+                card->setPost(post, m_brand, now);
+        } else {
+            if (card)
+                byId.insert(post.id, card);
+            const QUuid id = post.id;
+            card = new PostCard(
+                m_source, post, m_brand, m_refuse,
+                [open = m_open, id] {
+                    if (open)
+                        open(id);
+                },
+                m_now, this);
+        }
         card->setNudge([nudge = m_nudge, post](int days) {
             if (nudge)
                 nudge(post, days);
         });
+        next.append(card);
+    }
+    for (PostCard* gone : std::as_const(byId)) {
+        m_cards->removeWidget(gone);
+        // Later: a drag or click of the card may still be running.
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
+    if (next == cards())
+        return;
+    for (PostCard* card : next)
+        m_cards->removeWidget(card);
+    for (PostCard* card : next) {
         m_cards->addWidget(card);
+        card->show();
     }
 }
 
@@ -586,11 +613,20 @@ PostCard* PostWeekView::card(const QUuid& id) const
 
 void PostWeekView::refresh()
 {
-    const QList<Assignment> posts = m_model ? brandPosts(m_model->assignments().entries(), m_brand.id)
-                                            : QList<Assignment>();
+    const QDateTime at = now();
+    const QTimeZone zone = m_brand.timeZone();
+    const kelvast::Calendar calendar = PostWeek::calendar(zone);
+    const std::optional<QDateTime> today = calendar.startOfDay(at);
+    QList<Assignment> posts;
+    if (m_model) {
+        const QDateTime start = PostWeek::start(at, zone, m_weekOffset);
+        const std::optional<QDateTime> end = calendar.addingDays(start, 7);
+        posts = brandPosts(m_model->assignments().entries(), m_brand.id,
+                           end && today ? std::optional<PostWindow>(PostWindow{start, *end, *today}) : std::nullopt);
+    }
     m_missed->setBrand(m_brand);
     m_missed->showMissedOf(posts);
-    const QList<PostDays::Day> days = PostWeek::days(posts, m_brand, now(), m_weekOffset);
+    const QList<PostDays::Day> days = PostWeek::days(posts, m_brand, at, m_weekOffset);
     QList<Assignment> week;
     for (const PostDays::Day& day : days)
         week.append(day.posts);
@@ -611,8 +647,11 @@ void PostWeekView::refresh()
         m_row->addWidget(column, 1);
         m_columns.append(column);
     }
-    for (qsizetype i = 0; i < days.size(); ++i)
-        m_columns[i]->setDay(days[i], m_brand);
+    // Today and the past, decided once for the week.
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const bool isToday = today && days[i].day == *today;
+        m_columns[i]->setDay(days[i], m_brand, isToday, !isToday && days[i].day < at);
+    }
 }
 
 // --- PostWeekNavigator ---------------------------------------------------------------------

@@ -89,6 +89,7 @@ public:
 private:
     void updateAccessibleName();
     std::optional<kelvast::tasks::PostWeek::Progress> m_progress;
+    bool m_shown = false;
     QWidget* m_dots;
     QLabel* m_sentence;
     QWidget* m_hint;
@@ -114,8 +115,10 @@ public:
     PostDayColumn(ExportPreviewSource source, kelvast::tasks::BrandProfile brand, Drop drop, Refuse refuse,
                   Nudge nudge, Open open, Clock now, QWidget* parent = nullptr);
 
-    /// Shows the day; the cards are made again only when its posts changed.
-    void setDay(const kelvast::tasks::PostDays::Day& day, const kelvast::tasks::BrandProfile& brand);
+    /// Shows the day (today or past as the week decided); a card is made
+    /// again only when its post changed beyond what it can show in place.
+    void setDay(const kelvast::tasks::PostDays::Day& day, const kelvast::tasks::BrandProfile& brand, bool isToday,
+                bool isPast);
     const kelvast::tasks::PostDays::Day& day() const { return m_day; }
     QList<PostCard*> cards() const;
     PostCard* card(const QUuid& id) const;

@@ -597,6 +597,20 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
     EXPECT_EQ(opening.cover()->height(), 148);
     EXPECT_GT(opening.heightForWidth(140), 148 + 3 * 6);
     saveGrab(&opening, QStringLiteral("post-card"), QSize(140, opening.heightForWidth(140)));
+    // A new title shows in the same card; a release that locks needs a new one.
+    Assignment renamed = carousel;
+    renamed.title = QStringLiteral("Weite am Abend");
+    ASSERT_TRUE(opening.canShow(renamed, now));
+    opening.setPost(renamed, brand, now);
+    EXPECT_EQ(opening.toolTip(), QStringLiteral("Weite am Abend"));
+    EXPECT_EQ(opening.accessibleName(), QStringLiteral("Weite am Abend"));
+    Assignment locked = carousel;
+    kelvast::tasks::PostRelease ready;
+    ready.jobID = QUuid::createUuid();
+    ready.at = now;
+    ready.state = PostJobState::ready;
+    locked.release = ready;
+    EXPECT_FALSE(opening.canShow(locked, now));
 }
 
 } // namespace quorvel::testing

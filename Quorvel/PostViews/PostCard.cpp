@@ -15,6 +15,8 @@
 #include "tasks/PostWeek.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
@@ -29,6 +31,11 @@ namespace quorvel {
 
 using kelvast::tasks::Assignment;
 using kelvast::tasks::BrandProfile;
+
+bool endsDragAttempt(const QPointF& pressedAt, const QPointF& at)
+{
+    return (at - pressedAt).manhattanLength() >= QApplication::startDragDistance();
+}
 
 // --- RoundedPictureFrame -----------------------------------------------------------
 
@@ -273,6 +280,20 @@ bool PostCard::event(QEvent* event)
         break;
     }
     return QAbstractButton::event(event);
+}
+
+void PostCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedAt = event->position();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PostCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Pulling a locked card is a refused drag, not a click.
+    if (event->button() == Qt::LeftButton && endsDragAttempt(m_pressedAt, event->position()))
+        setDown(false);
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 QRectF PostCard::surfaceRect() const

@@ -28,6 +28,10 @@ class PostKindBadge;
 class PostStatePill;
 class SymbolGlyph;
 
+/// Whether a release at `at` after a press at `pressedAt` ends a drag
+/// attempt rather than a click: the pointer moved the drag distance.
+bool endsDragAttempt(const QPointF& pressedAt, const QPointF& at);
+
 /// Paints the corners outside a rounded rectangle in the surface colour and
 /// a hairline just inside its edge, over a picture that cannot clip itself.
 /// Takes no pointer events and is hidden from assistive technologies.
@@ -125,6 +129,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setHovering(bool hovering);
@@ -147,6 +153,7 @@ private:
     PostStatePill* m_pill = nullptr;
     PostDrag* m_drag = nullptr;
     bool m_hovering = false;
+    QPointF m_pressedAt;
     double m_hoverAmount = 0;
     QVariantAnimation* m_hoverAnimation = nullptr;
 };

@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -130,6 +131,20 @@ QString PostRow::detail(const Assignment& post, const BrandProfile& brand)
         }
     }
     return parts.join(QStringLiteral(" · "));
+}
+
+void PostRow::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedAt = event->position();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void PostRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Pulling a locked row is a drag that does not start, not a click.
+    if (event->button() == Qt::LeftButton && endsDragAttempt(m_pressedAt, event->position()))
+        setDown(false);
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void PostRow::paintEvent(QPaintEvent*)

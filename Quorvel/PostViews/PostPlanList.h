@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -85,9 +86,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     kelvast::tasks::Assignment m_post;
+    QPointF m_pressedAt;
     std::function<void()> m_open;
     PostCover* m_cover = nullptr;
     PostKindBadge* m_badge = nullptr;

@@ -552,8 +552,9 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
             made.postedAt = now;
         }
         QStringList refusals;
-        PostCard shownCard(noPostPictures(), made, brand, [&refusals](const QString& text) { refusals << text; }, [] {},
-                           [this] { return now; });
+        int clicks = 0;
+        PostCard shownCard(noPostPictures(), made, brand, [&refusals](const QString& text) { refusals << text; },
+                           [&clicks] { ++clicks; }, [this] { return now; });
         SCOPED_TRACE(lock.toolTip.toStdString());
         EXPECT_EQ(shownCard.lockSymbol() != nullptr, lock.lockSymbol);
         EXPECT_EQ(shownCard.toolTip(), lock.toolTip);
@@ -574,6 +575,8 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
         send(QEvent::MouseButtonRelease, {60, 100}, Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(drags, lock.drags ? 1 : 0);
         EXPECT_EQ(refusals.isEmpty(), lock.drags);
+        // Pulling the card is no click: the post does not open.
+        EXPECT_EQ(clicks, 0);
     }
 
     // Accessibility: the title, then time, kind and state word; the hint.

@@ -11,14 +11,14 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostEditor/PostEditor.h"
-#include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostGridView.h"
-#include "Quorvel/PostViews/PostMarks.h"
-#include "Quorvel/PostViews/PostPageCanvas.h"
+#include "Quorvel/PostViews/PostPlanList.h"
+#include "Quorvel/PostViews/PostWeekView.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Team/TeamService.h"
@@ -51,75 +51,57 @@ PostEditor* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
     return editor;
 }
 
-/// Opens the post editor sheet over a row's post on a double click.
-class PostRowOpener : public QObject {
-public:
-    PostRowOpener(QWidget* row, AppModel* model, const QUuid& id) : QObject(row), m_row(row), m_model(model), m_id(id)
-    {
-        row->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_row && event->type() == QEvent::MouseButtonDblClick && m_model) {
-            openPostEditor(m_model, m_id, m_row->window());
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* m_row;
-    QPointer<AppModel> m_model;
-    QUuid m_id;
-};
-
 } // namespace detail_pendingpages
+
+template <typename View>
+void PostPlanPage::openPostsOf(View* view)
+{
+    connect(view, &View::openPostChanged, this, [this, view] {
+        if (!view->openPost() || !m_model)
+            return;
+        PostEditor* editor = detail_pendingpages::openPostEditor(m_model, *view->openPost(), window());
+        const QPointer<View> shown = view;
+        connect(editor, &QDialog::finished, this, [shown] {
+            if (shown)
+                shown->setOpenPost(std::nullopt);
+        });
+    });
+}
 
 PostPlanPage::PostPlanPage(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     // The detail column scrolls the page.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(12);
-    // The list or the profile grid of the first active brand.
+    column->setSpacing(16);
+    // The week, the list or the profile grid of the first active brand.
     auto* modes = new QHBoxLayout;
     modes->setSpacing(8);
-    m_listChip = new QuickChip(QStringLiteral("Liste"), true, true, this);
+    m_weekChip = new QuickChip(QStringLiteral("Woche"), true, true, this);
+    m_weekChip->setObjectName(QStringLiteral("postPlanWeekMode"));
+    m_listChip = new QuickChip(QStringLiteral("Liste"), false, true, this);
     m_listChip->setObjectName(QStringLiteral("postPlanListMode"));
     m_gridChip = new QuickChip(QStringLiteral("Raster"), false, true, this);
     m_gridChip->setObjectName(QStringLiteral("postPlanGridMode"));
-    connect(m_listChip, &QAbstractButton::clicked, this, [this] { setShowsGrid(false); });
-    connect(m_gridChip, &QAbstractButton::clicked, this, [this] { setShowsGrid(true); });
+    connect(m_weekChip, &QAbstractButton::clicked, this, [this] { setMode(Mode::week); });
+    connect(m_listChip, &QAbstractButton::clicked, this, [this] { setMode(Mode::list); });
+    connect(m_gridChip, &QAbstractButton::clicked, this, [this] { setMode(Mode::grid); });
+    modes->addWidget(m_weekChip);
     modes->addWidget(m_listChip);
     modes->addWidget(m_gridChip);
     modes->addStretch(1);
     column->addLayout(modes);
-    m_hint = makeLabel({}, Font::text(13), Palette::inkMuted(), this);
-    m_hint->setObjectName(QStringLiteral("postPlanHint"));
-    m_hint->setTextFormat(Qt::PlainText);
-    m_hint->hide();
-    column->addWidget(m_hint);
-    m_list = new QWidget(this);
-    m_list->setObjectName(QStringLiteral("postPlanList"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(12);
-    column->addWidget(m_list);
-    m_gridBox = new QVBoxLayout;
-    m_gridBox->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_gridBox);
+    m_views = new QVBoxLayout;
+    m_views->setContentsMargins(0, 0, 0, 0);
+    m_views->setSpacing(16);
+    column->addLayout(m_views);
     column->addStretch();
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refresh);
-        connect(&model->brands(), &BrandService::brandsChanged, this, &PostPlanPage::refreshGrid);
-    }
-    refresh();
-    refreshGrid();
+    if (model)
+        connect(&model->brands(), &BrandService::brandsChanged, this, &PostPlanPage::refreshViews);
+    refreshViews();
 }
 
-std::optional<kelvast::tasks::BrandProfile> PostPlanPage::gridBrand() const
+std::optional<kelvast::tasks::BrandProfile> PostPlanPage::shownBrand() const
 {
     if (!m_model)
         return std::nullopt;
@@ -129,121 +111,69 @@ std::optional<kelvast::tasks::BrandProfile> PostPlanPage::gridBrand() const
     return active.first();
 }
 
-void PostPlanPage::setShowsGrid(bool shows)
+void PostPlanPage::setMode(Mode mode)
 {
-    if (shows && !gridBrand())
-        shows = false;
-    m_showsGrid = shows;
-    m_listChip->setSelected(!shows);
-    m_gridChip->setSelected(shows);
-    refreshGrid();
+    m_mode = mode;
+    m_weekChip->setSelected(mode == Mode::week);
+    m_listChip->setSelected(mode == Mode::list);
+    m_gridChip->setSelected(mode == Mode::grid);
+    refreshViews();
 }
 
-void PostPlanPage::refreshGrid()
+void PostPlanPage::refreshViews()
 {
-    const std::optional<kelvast::tasks::BrandProfile> brand = gridBrand();
-    m_gridChip->setEnabled(brand.has_value());
-    if (!brand && m_showsGrid) {
-        m_showsGrid = false;
-        m_listChip->setSelected(true);
-        m_gridChip->setSelected(false);
+    const std::optional<kelvast::tasks::BrandProfile> brand = shownBrand();
+    if (!brand && !m_noBrand) {
+        m_noBrand = new EmptyState(QStringLiteral("Noch keine Marke"),
+                                   QStringLiteral("Leg unter Marken deine Marke mit ihrem Instagram-Konto an. Dann "
+                                                  "plant Claude dafür."),
+                                   std::nullopt, nullptr, this);
+        m_views->addWidget(m_noBrand);
+    } else if (brand && m_noBrand) {
+        m_views->removeWidget(m_noBrand);
+        m_noBrand->deleteLater();
+        m_noBrand = nullptr;
     }
-    m_list->setVisible(!m_showsGrid);
-    if (!m_showsGrid || !brand) {
-        if (m_grid)
-            m_grid->hide();
-        return;
-    }
-    if (!m_grid) {
-        m_grid = new PostGridView(m_model.data(), *brand, this);
-        connect(m_grid, &PostGridView::openPostChanged, this, [this] {
-            if (!m_grid->openPost() || !m_model)
-                return;
-            PostEditor* editor = detail_pendingpages::openPostEditor(m_model, *m_grid->openPost(), window());
-            const QPointer<PostGridView> grid = m_grid;
-            connect(editor, &QDialog::finished, this, [grid] {
-                if (grid)
-                    grid->setOpenPost(std::nullopt);
-            });
+    const bool week = brand && m_mode == Mode::week;
+    const bool list = brand && m_mode == Mode::list;
+    const bool grid = brand && m_mode == Mode::grid;
+    if (week && !m_week) {
+        m_navigator = new PostWeekNavigator(*brand, m_weekOffset, {}, this);
+        m_week = new PostWeekView(m_model.data(), *brand, m_weekOffset, this);
+        connect(m_navigator, &PostWeekNavigator::weekOffsetChanged, this, [this](qint64 offset) {
+            m_weekOffset = offset;
+            if (m_week)
+                m_week->setWeekOffset(offset);
         });
-        m_gridBox->addWidget(m_grid);
-    } else {
+        openPostsOf(m_week);
+        m_views->addWidget(m_navigator);
+        m_views->addWidget(m_week);
+    } else if (week) {
+        m_navigator->setBrand(*brand);
+        m_week->setBrand(*brand);
+    }
+    if (list && !m_list) {
+        m_list = new PostDaysList(m_model.data(), *brand, ExportPreviewSource::of(m_model.data()), {}, this);
+        openPostsOf(m_list);
+        m_views->addWidget(m_list);
+    } else if (list) {
+        m_list->setBrand(*brand);
+    }
+    if (grid && !m_grid) {
+        m_grid = new PostGridView(m_model.data(), *brand, this);
+        openPostsOf(m_grid);
+        m_views->addWidget(m_grid);
+    } else if (grid) {
         m_grid->setBrand(*brand);
     }
-    m_grid->show();
-}
-
-QList<kelvast::tasks::Assignment> PostPlanPage::plannedPosts(const QList<AssignmentEntry>& entries)
-{
-    QList<kelvast::tasks::Assignment> posts;
-    for (const AssignmentEntry& entry : entries) {
-        const kelvast::tasks::Assignment& post = entry.assignment;
-        if (post.platform == kelvast::tasks::Platform::instagram && !post.postPages.isEmpty() && !post.isDeleted()
-            && !post.archived)
-            posts.append(post);
-    }
-    std::stable_sort(posts.begin(), posts.end(), [](const auto& a, const auto& b) {
-        if (a.postAt.has_value() != b.postAt.has_value())
-            return a.postAt.has_value();
-        return a.postAt && *a.postAt < *b.postAt;
-    });
-    return posts;
-}
-
-QList<QWidget*> PostPlanPage::rows() const
-{
-    QList<QWidget*> found;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (QWidget* row = m_rows->itemAt(i)->widget())
-            found.append(row);
-    return found;
-}
-
-void PostPlanPage::refresh()
-{
-    const QList<kelvast::tasks::Assignment> posts =
-        m_model ? plannedPosts(m_model->assignments().entries()) : QList<kelvast::tasks::Assignment>();
-    if (posts == m_shown)
-        return;
-    m_shown = posts;
-    for (QWidget* row : rows())
-        delete row;
-    for (const kelvast::tasks::Assignment& post : posts) {
-        auto* row = new QWidget(this);
-        row->setObjectName(QStringLiteral("postPlanRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(14);
-        // The list rows' covers: 64 points wide, previews of 160 pixels.
-        auto* cover = new PostCover(m_model.data(), post, 160, row);
-        cover->setFixedSize(64, 80);
-        auto* badge = new PostKindBadge(post, 10, cover);
-        badge->move(cover->width() - badge->width() - 4, 4);
-        line->addWidget(cover, 0, Qt::AlignTop);
-        auto* text = new QVBoxLayout;
-        text->setSpacing(4);
-        QLabel* title = makeLabel(post.title, Font::text(14, Font::Weight::semibold), Palette::ink(), row);
-        title->setObjectName(QStringLiteral("postPlanTitle"));
-        title->setTextFormat(Qt::PlainText);
-        text->addWidget(title);
-        if (post.postAt) {
-            const std::optional<kelvast::tasks::BrandProfile> brand = m_model->brands().brand(post.brandID);
-            const QTimeZone zone = brand ? brand->timeZone() : kelvast::tasks::BrandProfile().timeZone();
-            QLabel* time =
-                makeLabel(kelvast::GermanFormat::dayTime(*post.postAt, zone), Font::text(12), Palette::inkMuted(), row);
-            time->setObjectName(QStringLiteral("postPlanTime"));
-            text->addWidget(time);
-        }
-        text->addWidget(new PostStatePill(post, false, row), 0, Qt::AlignLeft);
-        text->addStretch();
-        line->addLayout(text, 1);
-        new detail_pendingpages::PostRowOpener(row, m_model.data(), post.id);
-        new PostDrag(row, post, [this](const QString& reason) {
-            m_hint->setText(reason);
-            m_hint->show();
-        });
-        m_rows->addWidget(row);
-    }
+    if (m_navigator)
+        m_navigator->setVisible(week);
+    if (m_week)
+        m_week->setVisible(week);
+    if (m_list)
+        m_list->setVisible(list);
+    if (m_grid)
+        m_grid->setVisible(grid);
 }
 
 namespace detail_pendingpages {

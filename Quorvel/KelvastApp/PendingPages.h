@@ -42,7 +42,11 @@ class AssignmentCard;
 class DraftInboxBarItem;
 class OrganizeStandView;
 class DraftInboxView;
+class EmptyState;
+class PostDaysList;
 class PostGridView;
+class PostWeekNavigator;
+class PostWeekView;
 class QuickChip;
 class MediaPageHeader;
 class OrganizeCloudSection;
@@ -53,44 +57,52 @@ class ProjectPostsSection;
 class ProjectStrip;
 class PageBarButton;
 
-/// Until the post plan's own views are built: the planned posts in a
-/// plain column, each row with its cover and kind badge, title, time and
-/// state pill; a locked row tells why it stays where it is.
+/// Until the post plan's own page is built: the first active brand's plan
+/// in week mode (the week stepper above the day columns), as the list of
+/// the next 14 days, or as its profile grid. A view's open post opens the
+/// post editor.
 class PostPlanPage : public QWidget {
     Q_OBJECT
 public:
+    enum class Mode { week, list, grid };
+
     explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
-    /// The posts the column shows: Instagram posts with pages, neither
-    /// deleted nor archived, by planned time (those without one last).
-    static QList<kelvast::tasks::Assignment> plannedPosts(const QList<AssignmentEntry>& entries);
-    /// One row per post, in the column's order.
-    QList<QWidget*> rows() const;
-    /// The lock reason of the last refused drag; hidden before the first.
-    QLabel* hint() const { return m_hint; }
-    /// "Liste" and "Raster"; "Raster" shows the profile grid of the first
-    /// active brand instead of the column (disabled without one).
+    /// "Woche", "Liste" and "Raster"; the page starts in week mode.
+    QuickChip* weekChip() const { return m_weekChip; }
     QuickChip* listChip() const { return m_listChip; }
     QuickChip* gridChip() const { return m_gridChip; }
-    bool showsGrid() const { return m_showsGrid; }
-    void setShowsGrid(bool shows);
-    /// Null until the grid is first shown.
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    /// The shown week, counted from the week with today; 0 when built.
+    qint64 weekOffset() const { return m_weekOffset; }
+    /// Null until their mode is first shown with a brand.
+    PostWeekNavigator* navigator() const { return m_navigator; }
+    PostWeekView* week() const { return m_week; }
+    PostDaysList* list() const { return m_list; }
     PostGridView* grid() const { return m_grid; }
+    /// Null while there is an active brand.
+    EmptyState* noBrand() const { return m_noBrand; }
 
 private:
-    void refresh();
-    void refreshGrid();
-    std::optional<kelvast::tasks::BrandProfile> gridBrand() const;
+    void refreshViews();
+    std::optional<kelvast::tasks::BrandProfile> shownBrand() const;
+    /// Opens the post editor whenever the view's open post is set, and
+    /// clears the view's choice when the editor closes.
+    template <typename View>
+    void openPostsOf(View* view);
 
     QPointer<AppModel> m_model;
+    QuickChip* m_weekChip = nullptr;
     QuickChip* m_listChip = nullptr;
     QuickChip* m_gridChip = nullptr;
-    bool m_showsGrid = false;
-    QWidget* m_list = nullptr;
-    QVBoxLayout* m_gridBox = nullptr;
+    Mode m_mode = Mode::week;
+    qint64 m_weekOffset = 0;
+    QVBoxLayout* m_views = nullptr;
+    PostWeekNavigator* m_navigator = nullptr;
+    PostWeekView* m_week = nullptr;
+    PostDaysList* m_list = nullptr;
     PostGridView* m_grid = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QLabel* m_hint = nullptr;
-    QList<kelvast::tasks::Assignment> m_shown;
+    EmptyState* m_noBrand = nullptr;
 };
 
 /// Until the organize page is built: one button surveys the drive of the

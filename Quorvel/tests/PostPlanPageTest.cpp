@@ -1,28 +1,34 @@
-// The post plan's interim column over the assignment service: the planned
-// posts with their covers, badges, times and pills, and a locked post that
-// tells why it cannot be dragged.
+// The post plan's interim page over the real assignment and brand services
+// of a temporary library: without a brand the page says so; with one it
+// starts in week mode with the week stepper, switches to the list and the
+// grid, holds the shown week, and opens the post editor from a card or row.
 
 #include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/PostViews/PostDrag.h"
-#include "Quorvel/PostViews/PostMarks.h"
-#include "Quorvel/PostViews/PostPageCanvas.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/PostEditor/PostEditor.h"
+#include "Quorvel/PostViews/PostCard.h"
+#include "Quorvel/PostViews/PostGridView.h"
+#include "Quorvel/PostViews/PostPlanList.h"
+#include "Quorvel/PostViews/PostWeekView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
-#include "tasks/PostRelease.h"
+#include "tasks/PostWeek.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QImageWriter>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 namespace quorvel::testing {
 namespace {
 
+using kelvast::testing::waitFor;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::PostItem;
 using kelvast::tasks::PostLayoutKind;
@@ -30,103 +36,127 @@ using kelvast::tasks::PostPage;
 
 class PostPlanPageTest : public SidebarModelTest {
 protected:
-    kelvast::tasks::ExportRef exportFile(const QString& name, const QColor& colour)
+    void SetUp() override
     {
-        const QString folder = tempPath(QStringLiteral("Bibliothek/Exporte"));
-        QDir().mkpath(folder);
-        QImage image(900, 1125, QImage::Format_RGB32);
-        image.fill(colour);
-        EXPECT_TRUE(QImageWriter(folder + QLatin1Char('/') + name, "jpeg").write(image));
-        return {QStringLiteral("library"), *kelvast::RelativePath::make(QStringLiteral("Exporte/") + name),
-                QStringLiteral("hash-") + name};
+        SidebarModelTest::SetUp();
+        model->setUndoManager(&undo);
+        library = tempPath(QStringLiteral("Bibliothek"));
+        QDir().mkpath(library);
+        model->assignments().setLibrary(library);
+        ASSERT_TRUE(waitFor([this] { return model->assignments().readScopes().contains(AssignmentScope::solo()); }));
+        model->brands().useLibrary(library);
+        EXPECT_EQ(futureError(model->brands().reload()), std::nullopt);
     }
-    static AssignmentEntry post(const QString& title, std::optional<QDateTime> at, const QList<PostPage>& pages)
+    QUuid makeBrand()
     {
-        AssignmentEntry entry;
-        entry.assignment.id = QUuid::createUuid();
-        entry.assignment.title = title;
-        entry.assignment.format = kelvast::tasks::AssignmentFormat::carousel;
-        entry.assignment.status = kelvast::tasks::AssignmentStatus::planned;
-        entry.assignment.platform = kelvast::tasks::Platform::instagram;
-        entry.assignment.postAt = at;
-        entry.assignment.postPages = pages;
-        return entry;
+        QFuture<std::optional<kelvast::tasks::BrandProfile>> made =
+            model->brands().createBrand(QStringLiteral("Nordlicht"));
+        EXPECT_EQ(futureError(made), std::nullopt);
+        EXPECT_TRUE(waitFor([this] { return !model->brands().activeBrands().isEmpty(); }));
+        return made.result()->id;
     }
+    Assignment planned(const QUuid& brand, const QString& title, const QDateTime& at)
+    {
+        Assignment made(QUuid::createUuid(), title, kelvast::tasks::AssignmentFormat::photo,
+                        QDateTime::currentDateTimeUtc().addDays(-3));
+        made.platform = kelvast::tasks::Platform::instagram;
+        made.brandID = brand;
+        made.status = AssignmentStatus::planned;
+        made.postAt = at;
+        made.postPages = {PostPage({PostItem{kelvast::tasks::ExportRef{QStringLiteral("library"),
+                                                                      *kelvast::RelativePath::make(title + ".jpg"),
+                                                                      QStringLiteral("hash-") + title},
+                                             {}}},
+                                   PostLayoutKind::fill)};
+        EXPECT_EQ(futureError(model->assignments().create(made, AssignmentScope::solo())), std::nullopt);
+        return made;
+    }
+    PostEditor* openEditor(QWidget& page) const { return page.window()->findChild<PostEditor*>(); }
+
+    QUndoStack undo;
+    QString library;
 };
 
-TEST_F(PostPlanPageTest, ThePlannedPostsShowWithCoversPillsAndBadges)
+TEST_F(PostPlanPageTest, WithoutABrandThePageSaysSo)
 {
-    setTrips({});
-    const auto red = exportFile(QStringLiteral("rot.jpg"), QColor(200, 40, 40));
-    const auto blue = exportFile(QStringLiteral("blau.jpg"), QColor(40, 60, 200));
-    const QDateTime early(QDate(2031, 5, 6), QTime(7, 30), QTimeZone::utc());
-    PostPage stacked({PostItem{red, {}}, PostItem{blue, {}}}, PostLayoutKind::stacked,
-                     kelvast::tasks::PostBackground::sand, 0.05);
-    AssignmentEntry carousel = post(QStringLiteral("Seeblick"), early.addDays(2),
-                                    {stacked, PostPage({PostItem{blue, {}}}, PostLayoutKind::fill)});
-    AssignmentEntry released = post(QStringLiteral("Gipfel"), early, {PostPage({PostItem{red, {}}}, PostLayoutKind::fill)});
-    released.assignment.format = kelvast::tasks::AssignmentFormat::photo;
-    kelvast::tasks::PostRelease release;
-    release.jobID = QUuid::createUuid();
-    release.at = early.addDays(-1);
-    release.state = kelvast::tasks::PostJobState::ready;
-    released.assignment.release = release;
-    AssignmentEntry withoutPages = post(QStringLiteral("Idee"), early, {});
-    AssignmentEntry deleted = post(QStringLiteral("Weg"), early, {stacked});
-    deleted.assignment.deletedAt = early;
-    services->assignments->setEntries({carousel, withoutPages, released, deleted});
+    PostPlanPage page(model.get());
+    page.resize(1100, 600);
+    page.show();
+    ASSERT_NE(page.noBrand(), nullptr);
+    EXPECT_EQ(page.noBrand()->titleLabel()->text(), QStringLiteral("Noch keine Marke"));
+    EXPECT_EQ(page.week(), nullptr);
+    page.setMode(PostPlanPage::Mode::list);
+    EXPECT_EQ(page.list(), nullptr);
+    // A brand arrives: the page shows its plan.
+    makeBrand();
+    ASSERT_TRUE(waitFor([&] { return page.list() != nullptr; }));
+    EXPECT_TRUE(waitFor([&] { return page.noBrand() == nullptr; }));
+}
+
+TEST_F(PostPlanPageTest, TheWeekListAndGridShowTheBrandsPlanAndOpenPosts)
+{
+    const QUuid brand = makeBrand();
+    const QTimeZone zone = model->brands().activeBrands().first().timeZone();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime soon = QDateTime::fromSecsSinceEpoch((now.toSecsSinceEpoch() / 60 + 90) * 60, QTimeZone::utc());
+    const Assignment post = planned(brand, QStringLiteral("Seeblick"), soon);
 
     PostPlanPage page(model.get());
-    page.resize(600, 500);
+    page.resize(1100, 900);
     page.show();
-    const QList<QWidget*> rows = page.rows();
-    ASSERT_EQ(rows.size(), 2);
-    const QStringList titles{rows.at(0)->findChild<QLabel*>(QStringLiteral("postPlanTitle"))->text(),
-                             rows.at(1)->findChild<QLabel*>(QStringLiteral("postPlanTitle"))->text()};
-    EXPECT_EQ(titles, QStringList({QStringLiteral("Gipfel"), QStringLiteral("Seeblick")}));
-    // Europe/Berlin, summer time, for a post without a brand.
-    EXPECT_EQ(rows.at(0)->findChild<QLabel*>(QStringLiteral("postPlanTime"))->text(),
-              QStringLiteral("06.05.2031, 09:30"));
-    EXPECT_EQ(rows.at(0)->findChild<PostStatePill*>()->text(), QStringLiteral("Freigegeben"));
-    EXPECT_EQ(rows.at(1)->findChild<PostStatePill*>()->text(), QStringLiteral("Quorvel"));
-    EXPECT_FALSE(rows.at(0)->findChild<PostKindBadge*>()->shownSymbol().has_value());
-    EXPECT_EQ(rows.at(1)->findChild<PostKindBadge*>()->shownSymbol(), QStringLiteral("square.on.square.fill"));
+    EXPECT_EQ(page.mode(), PostPlanPage::Mode::week);
+    EXPECT_TRUE(page.weekChip()->isSelected());
+    ASSERT_NE(page.week(), nullptr);
+    ASSERT_NE(page.navigator(), nullptr);
+    EXPECT_TRUE(page.navigator()->isVisible());
+    EXPECT_EQ(page.weekOffset(), 0);
+    // Late on a Sunday the post falls into the next week.
+    if (kelvast::tasks::PostWeek::start(soon, zone, 0) != kelvast::tasks::PostWeek::start(now, zone, 0))
+        page.navigator()->forwardButton()->click();
+    ASSERT_TRUE(waitFor([&] { return page.week()->card(post.id) != nullptr; }));
+    saveGrab(&page, QStringLiteral("post-plan-week"), QSize(1100, 900));
 
-    // The carousel's cover draws its stacked first page from the library's exports.
-    PostCover* cover = rows.at(1)->findChild<PostCover*>();
-    ASSERT_NE(cover, nullptr);
-    EXPECT_EQ(cover->shows(), PostCover::Shows::canvas);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cover->images()->images().size() == 2; }, 10000));
-    // The plain photo's cover is its export's preview.
-    PostCover* plain = rows.at(0)->findChild<PostCover*>();
-    ASSERT_NE(plain->exportImage(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !plain->exportImage()->image().isNull(); }, 10000));
-    const QImage picture = saveGrab(&page, QStringLiteral("post-plan-column"), QSize(600, 500));
-    const QPoint coverTop = cover->mapTo(&page, QPoint(32, 30));
-    const QPoint coverBottom = cover->mapTo(&page, QPoint(32, 60));
-    EXPECT_TRUE(nearColour(picture.pixelColor(coverTop), QColor(200, 40, 40), 16));
-    EXPECT_TRUE(nearColour(picture.pixelColor(coverBottom), QColor(40, 60, 200), 16));
+    // The page holds the week the stepper chose.
+    const qint64 shown = page.weekOffset();
+    page.navigator()->forwardButton()->click();
+    EXPECT_EQ(page.weekOffset(), shown + 1);
+    EXPECT_EQ(page.week()->weekOffset(), shown + 1);
+    EXPECT_EQ(page.week()->card(post.id), nullptr);
+    page.navigator()->backButton()->click();
+    ASSERT_NE(page.week()->card(post.id), nullptr);
 
-    // Dragging the released post tells why it stays.
-    QWidget* locked = rows.at(0);
-    EXPECT_NE(locked->findChild<PostDrag*>(), nullptr);
-    const auto send = [locked](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, at, locked->mapToGlobal(at), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(locked, &event);
-    };
-    EXPECT_TRUE(page.hint()->isHidden());
-    send(QEvent::MouseButtonPress, {200, 20}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, {200, 40}, Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {200, 40}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(page.hint()->isHidden());
-    EXPECT_EQ(page.hint()->text(), QStringLiteral("Erst die Freigabe zurücknehmen."));
+    // A card opens the post editor.
+    page.week()->card(post.id)->click();
+    ASSERT_TRUE(waitFor([&] { return openEditor(page) != nullptr; }));
+    openEditor(page)->reject();
+    ASSERT_TRUE(waitFor([&] { return openEditor(page) == nullptr; }));
+    EXPECT_EQ(page.week()->openPost(), std::nullopt);
 
-    // A changed post shows as changed.
-    carousel.assignment.title = QStringLiteral("Seeblick am Abend");
-    services->assignments->setEntries({carousel, released});
-    ASSERT_EQ(page.rows().size(), 2);
-    EXPECT_EQ(page.rows().at(1)->findChild<QLabel*>(QStringLiteral("postPlanTitle"))->text(),
-              QStringLiteral("Seeblick am Abend"));
+    // The list of the next 14 days.
+    page.listChip()->click();
+    EXPECT_EQ(page.mode(), PostPlanPage::Mode::list);
+    ASSERT_NE(page.list(), nullptr);
+    EXPECT_TRUE(page.list()->isVisible());
+    EXPECT_FALSE(page.week()->isVisible());
+    EXPECT_FALSE(page.navigator()->isVisible());
+    const QList<PostRow*> rows = page.list()->findChildren<PostRow*>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->titleLabel()->text(), QStringLiteral("Seeblick"));
+    saveGrab(&page, QStringLiteral("post-plan-list"), QSize(1100, 600));
+    QTest::mouseClick(rows.first(), Qt::LeftButton, {}, QPoint(200, 20));
+    ASSERT_TRUE(waitFor([&] { return openEditor(page) != nullptr; }));
+    openEditor(page)->reject();
+    ASSERT_TRUE(waitFor([&] { return openEditor(page) == nullptr; }));
+
+    // The profile grid.
+    page.gridChip()->click();
+    ASSERT_NE(page.grid(), nullptr);
+    EXPECT_TRUE(page.grid()->isVisible());
+    EXPECT_FALSE(page.list()->isVisible());
+    // Back to the week: the same week as before.
+    page.weekChip()->click();
+    EXPECT_TRUE(page.week()->isVisible());
+    EXPECT_EQ(page.week()->weekOffset(), shown);
 }
 
 } // namespace

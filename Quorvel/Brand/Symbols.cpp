@@ -418,9 +418,6 @@ const QHash<QString, QString>& table()
          QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><path d='M8 10.5V8a4 4 0 0 1 8 0v2.5' fill='none' stroke='C' "
                         "stroke-width='1.8'/><circle cx='12' cy='15.5' r='1.3' fill='C'/>")},
-        {QStringLiteral("lock.fill"),
-         QStringLiteral("<rect x='5' y='10.5' width='14' height='10' rx='2' fill='C'/><path d='M8 10.5V8a4 4 0 0 1 8 "
-                        "0v2.5' fill='none' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("externaldrive.badge.exclamationmark"),
          QStringLiteral("<rect x='2.5' y='8' width='15' height='8' rx='2' fill='none' stroke='C' "
                         "stroke-width='1.8'/><circle cx='6' cy='12' r='1' fill='C'/><path d='M19.5 13v4.5' stroke='C' "

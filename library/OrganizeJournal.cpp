@@ -334,9 +334,22 @@ Recovered recover(const Contents& contents, const TrashFinder& findInTrash)
         // An action is over once a later one is named, or the run ended.
         const bool over = i < reached || contents.ended;
         QList<Done> happened;
-        for (const Done& done : records)
-            if (done.action.kind != Action::Kind::move || moveHappened(done))
+        for (const Done& done : records) {
+            if (done.action.kind != Action::Kind::move || moveHappened(done)) {
                 happened.append(done);
+                continue;
+            }
+            // A move killed between making its folders and moving leaves
+            // them empty: they are ours (the record names them), and only
+            // an empty folder is removed.
+            QStringList created = done.created.value_or(QStringList());
+            std::reverse(created.begin(), created.end());
+            for (const QString& folder : std::as_const(created)) {
+                const std::optional<OrganizeCleanup::Attributes> attributes = OrganizeCleanup::ownAttributes(folder);
+                if (below(folder, action.place) && attributes && attributes->isFolder && !attributes->isLink)
+                    QDir().rmdir(folder);
+            }
+        }
 
         if (over && (begun.contains(i) || !skipped.isEmpty())) {
             outcome.done.append(happened);

@@ -162,6 +162,7 @@ OrganizeCleanup::JournalSink Writer::sink()
         m_first = m_listed;
         m_listed += qint64(actions.size());
         m_current = m_first - 1;
+        m_list = actions;
         Json list = Json::array();
         for (const Action& action : actions)
             list.push_back(action.toJson());
@@ -169,6 +170,9 @@ OrganizeCleanup::JournalSink Writer::sink()
     };
     sink.begin = [this](qint64 index) {
         m_current = m_first + index;
+        // A move's own record comes before it moves and begins it.
+        if (index >= 0 && index < qint64(m_list.size()) && m_list.at(index).kind == Action::Kind::move)
+            return;
         write({{"record", "begin"}, {"index", m_current}});
     };
     sink.step = [this](const QString& from, const QString& to) {
@@ -178,6 +182,17 @@ OrganizeCleanup::JournalSink Writer::sink()
               true);
     };
     sink.done = [this](const Done& done) {
+        const qint64 index = m_current - m_first;
+        if (index >= 0 && index < qint64(m_list.size()) && done.action == m_list.at(index) && !done.files
+            && !done.copied && !done.sources && !done.copy) {
+            // The listed action itself: its record names it by index.
+            Json record = {{"record", "moved"}, {"index", m_current}, {"from", done.original.toStdString()},
+                           {"to", done.now.toStdString()}};
+            if (done.created)
+                record["created"] = textList(*done.created);
+            write(record);
+            return;
+        }
         write({{"record", "done"}, {"index", m_current}, {"done", done.toJson()}});
     };
     sink.skipped = [this](const Skipped& skipped) {
@@ -239,6 +254,17 @@ Contents read(const QString& path)
                 contents.steps.append(Step{line.at("index").get<qint64>(),
                                            QString::fromStdString(line.at("from").get<std::string>()),
                                            QString::fromStdString(line.at("to").get<std::string>())});
+            } else if (record == "moved") {
+                const qint64 index = line.at("index").get<qint64>();
+                if (index < 0 || index >= qint64(contents.actions.size()))
+                    continue;
+                Done done;
+                done.action = contents.actions.at(index);
+                done.original = QString::fromStdString(line.at("from").get<std::string>());
+                done.now = QString::fromStdString(line.at("to").get<std::string>());
+                if (const auto created = line.find("created"); created != line.end())
+                    done.created = textsOf(*created);
+                contents.done.append({index, std::move(done)});
             } else if (record == "done") {
                 contents.done.append({line.at("index").get<qint64>(), Done::fromJson(line.at("done"))});
             } else if (record == "skipped") {
@@ -299,6 +325,10 @@ Recovered recover(const Contents& contents, const TrashFinder& findInTrash)
     for (const auto& [index, done] : contents.done) {
         doneBy[index].append(done);
         reached = std::max(reached, index);
+        // A move's record begins it.
+        if (index >= 0 && index < qint64(contents.actions.size())
+            && contents.actions.at(index).kind == Action::Kind::move)
+            begun.insert(index);
     }
     for (const Step& step : contents.steps) {
         stepsBy[step.index].append(step);
@@ -311,8 +341,7 @@ Recovered recover(const Contents& contents, const TrashFinder& findInTrash)
     // among the actions after that one.
     QList<std::pair<qint64, Skipped>> unplaced;
     for (const auto& [index, skipped] : contents.skipped) {
-        if (index >= 0 && index < qint64(contents.actions.size()) && begun.contains(index)
-            && contents.actions.at(index) == skipped.action)
+        if (index >= 0 && index < qint64(contents.actions.size()) && contents.actions.at(index) == skipped.action)
             skippedBy[index].append(skipped);
         else
             unplaced.append({index, skipped});

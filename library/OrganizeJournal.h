@@ -13,6 +13,8 @@
 //   {"record":"step", "index": i, "from", "to"}        before each file of a copy or transfer,
 //                                                       a transfer's source or a twin to the Trash ("to" empty); synced
 //   {"record":"done", "index": i, "done": {...}}       a move's before the item moves
+//   {"record":"moved", "index": i, "from", "to", "created"}  the same for a move of the listed
+//                                                       action itself (a move needs no "begin")
 //   {"record":"skipped", "index": i, "skipped": {...}}
 //   {"record":"end"}                                    once the final protocol is saved; synced
 // Indexes count over all lists of the journal. The journal goes to the
@@ -73,6 +75,8 @@ private:
     void write(const Json& record, bool sync = false);
 
     OrganizeCleanup::DoneJournal m_journal;
+    /// The actions of the current list (a move's records name it by index).
+    QList<OrganizeCleanup::Action> m_list;
     qint64 m_first = 0;
     qint64 m_listed = 0;
     qint64 m_current = -1;

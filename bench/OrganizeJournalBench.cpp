@@ -90,7 +90,8 @@ bench::Run runMoves(const QString& root, const QString& journal)
 {
     if (!buildTree(root))
         return bench::Run{0, 0, -1, false, {}};
-    QFile::remove(journal);
+    if (!journal.isEmpty())
+        QFile::remove(journal);
     const QList<Action> actions = actionsFor(root);
     return bench::measure([&](bench::Run& run) {
         kelvast::OrganizeCleanup::Outcome outcome;

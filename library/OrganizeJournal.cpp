@@ -209,6 +209,17 @@ void Writer::end()
     write({{"record", "end"}}, true);
 }
 
+void markEnded(const QString& path)
+{
+    if (!present(path))
+        return;
+    try {
+        OrganizeCleanup::DoneJournal journal(path);
+        journal.appendRecord({{"record", "end"}}, true);
+    } catch (const std::exception&) {
+    }
+}
+
 // ---- reading -----------------------------------------------------------------
 
 Contents read(const QString& path)

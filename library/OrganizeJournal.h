@@ -83,6 +83,10 @@ private:
     qint64 m_records = 0;
 };
 
+/// Writes "end" into the existing journal at `path` (its run is a
+/// protocol); does nothing when there is none or it cannot be written.
+void markEnded(const QString& path);
+
 /// A change of an action, file by file.
 struct Step {
     qint64 index = 0;

@@ -14,7 +14,6 @@
 #include "platform/UserAccount.h"
 
 #include <QDir>
-#include <fcntl.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -242,13 +241,7 @@ bool OrganizeCleanupLog::closeJournal(const QString& journal, const Outcome& out
 
 void OrganizeCleanupLog::ended(const QString& journal)
 {
-    const int fd = kelvast::posix::open(QFile::encodeName(journal).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    static const QByteArray line = QByteArrayLiteral("{\"record\":\"end\"}\n");
-    if (kelvast::posix::writeAll(fd, line.constData(), std::size_t(line.size())) >= 0)
-        kelvast::posix::fdatasync(fd);
-    kelvast::posix::close(fd);
+    kelvast::OrganizeJournal::markEnded(journal);
 }
 
 QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)

@@ -569,7 +569,8 @@ QStringList protectedRoots(const QStringList& protectedPaths, const QString& lib
 OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QString& source, const QString& target,
                              const std::optional<QString>& mirror, const QStringList& protectedPaths,
                              const OrganizeCleanup::TrashOperation& trash, const MergeProgress& progress,
-                             const MergeCheckpoint& checkpoint)
+                             const MergeCheckpoint& checkpoint, const OrganizeCleanup::JournalSink& journal,
+                             const std::optional<QDateTime>& date)
 {
     using namespace detail_AdventureMergeRun;
     using OrganizeCleanup::standardized;
@@ -581,6 +582,7 @@ OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QSt
     work.protectedPaths = protectedRoots(protectedPaths, library);
     work.library = library;
     work.mirror = mirror;
+    work.date = date;
 
     OrganizeRun::Progress forward;
     if (progress)
@@ -588,7 +590,7 @@ OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QSt
             if (part == OrganizeRun::Part::library && state.kind == OrganizeRun::State::Kind::running)
                 progress(state.current, state.total);
         };
-    OrganizeCleanup::Outcome outcome = OrganizeRun::perform(work, trash, forward, checkpoint).outcome;
+    OrganizeCleanup::Outcome outcome = OrganizeRun::perform(work, trash, forward, checkpoint, journal).outcome;
 
     // The folders of the source adventure that the merge took something out of.
     const QString adventure = joinedParts(source);
@@ -614,7 +616,7 @@ OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QSt
         if (!adventure.isEmpty() && atOrBelow(action.path, adventure))
             sweep.append(action);
     if (!sweep.isEmpty()) {
-        const OrganizeCleanup::Outcome swept = OrganizeCleanup::run(sweep, {}, std::nullopt, false, trash);
+        const OrganizeCleanup::Outcome swept = OrganizeCleanup::run(sweep, {}, std::nullopt, false, trash, {}, {}, journal);
         outcome.done.append(swept.done);
         outcome.skipped.append(swept.skipped);
         if (checkpoint)

@@ -123,10 +123,14 @@ using MergeCheckpoint = std::function<void(const OrganizeCleanup::Outcome& outco
 /// folder), then sweeps the folders of the source adventure that the merge
 /// emptied into the trash, never a folder outside the source adventure.
 /// `checkpoint` receives the outcome after each part and once more after
-/// the sweep. Blocking: call it on a worker thread. Never throws.
+/// the sweep. `journal` hears of every list, begun action, change and
+/// entry (`OrganizeRun::perform`); `date`, when given, dates the outcome (a
+/// journal of the merge is named by it). Blocking: call it on a worker
+/// thread. Never throws.
 OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QString& source, const QString& target,
                              const std::optional<QString>& mirror, const QStringList& protectedPaths,
                              const OrganizeCleanup::TrashOperation& trash, const MergeProgress& progress,
-                             const MergeCheckpoint& checkpoint);
+                             const MergeCheckpoint& checkpoint, const OrganizeCleanup::JournalSink& journal = {},
+                             const std::optional<QDateTime>& date = {});
 
 } // namespace kelvast::AdventureMerge

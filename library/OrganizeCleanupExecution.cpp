@@ -487,7 +487,8 @@ void renameInPlace(const QString& from, const QString& to)
         throw OperationError(QStringLiteral("Die Umbenennung ist auf dem Datenträger nicht angekommen."));
 }
 
-MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record)
+MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record,
+               const StepRecorder& step)
 {
     using namespace detail_OrganizeCleanupExecution;
     const QString source = appended(action.place, action.path);
@@ -500,7 +501,7 @@ MoveResult move(const Action& action, const TrashOperation& trash, const DoneRec
             renameInPlace(source, target);
             result.done.append(doneRecord(action, source, target));
         } else if (action.merges.value_or(false) && isFolder(target)) {
-            return mergeMove(source, target, action, trash, record);
+            return mergeMove(source, target, action, trash, record, step);
         } else {
             // The folders the move makes on its way are recorded with it,
             // so that its undo takes them away again once they are empty:
@@ -522,7 +523,7 @@ MoveResult move(const Action& action, const TrashOperation& trash, const DoneRec
 }
 
 MoveResult mergeMove(const QString& source, const QString& destination, const Action& action,
-                     const TrashOperation& trash, const DoneRecorder& record)
+                     const TrashOperation& trash, const DoneRecorder& record, const StepRecorder& step)
 {
     using namespace detail_OrganizeCleanupExecution;
     MoveResult result;
@@ -556,6 +557,8 @@ MoveResult mergeMove(const QString& source, const QString& destination, const Ac
                         duplicate.path = action.path + QLatin1Char('/') + r;
                         duplicate.keep = action.target.value_or(QString()) + QLatin1Char('/') + r;
                         duplicate.bytes = fileSize(file).value_or(0);
+                        if (step)
+                            step(file, QString());
                         const QString trashed = trash(file);
                         result.done.append(doneRecord(duplicate, file, trashed));
                         if (record)
@@ -634,7 +637,7 @@ std::optional<QString> mergeTargetProblem(const QString& destination, const QStr
     return std::nullopt;
 }
 
-CopyResult copyOriginals(const Action& action)
+CopyResult copyOriginals(const Action& action, const StepRecorder& step)
 {
     using namespace detail_OrganizeCleanupExecution;
     const QString source = appended(action.place, action.path);
@@ -672,6 +675,8 @@ CopyResult copyOriginals(const Action& action)
             const Folder folder(openFolderBelow(targetPlace, parentPath(to)));
             const QString partial = partialName(to);
             const QString leaf = leafName(partial);
+            if (step)
+                step(from, to);
             if (const int error = removeTree(folder.fd, native(leaf).toStdString()))
                 throw OperationError::fromErrno(error);
             const FileCopy copy = copyVerified(from, folder.fd, leaf, partial, expected);
@@ -713,7 +718,7 @@ OperationError abandonPartial(const QString& text, const QString& partial)
     return OperationError(text);
 }
 
-TransferResult transferItem(const Action& action, const TrashOperation& trash)
+TransferResult transferItem(const Action& action, const TrashOperation& trash, const StepRecorder& step)
 {
     using namespace detail_OrganizeCleanupExecution;
     const QString source = appended(action.place, action.path);
@@ -724,6 +729,8 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash)
 
     // Before the first folder is made: the drive is the one planned on.
     const HeldDrive drive(action);
+    if (step)
+        step(source, destination);
     const Folder parent(openFolderBelow(targetPlace, parentPath(destination)));
     if (const int error = removeTree(parent.fd, partialLeaf))
         throw OperationError::fromErrno(error);
@@ -802,6 +809,8 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash)
     drive.ensure();
     TransferResult result;
     result.copy = destination;
+    if (step)
+        step(source, QString());
     result.trashed = trash(source);
     return result;
 }
@@ -827,7 +836,27 @@ void DoneJournal::append(const Done& done)
     // One write per record: a crash cuts at most the last line short.
     if (posix::writeAll(m_fd, line.constData(), std::size_t(line.size())) < 0)
         throw OperationError::fromErrno(errno);
-    if (++m_unflushed >= m_batch)
+    written();
+}
+
+void DoneJournal::appendRecord(const Json& record, bool sync)
+{
+    const QByteArray line = json::compact(record) + '\n';
+    if (posix::writeAll(m_fd, line.constData(), std::size_t(line.size())) < 0)
+        throw OperationError::fromErrno(errno);
+    if (sync) {
+        ++m_unflushed;
+        flush();
+    } else {
+        written();
+    }
+}
+
+void DoneJournal::written()
+{
+    ++m_unflushed;
+    if (m_unflushed >= m_batch
+        || (m_interval.count() > 0 && std::chrono::steady_clock::now() - m_lastFlush >= m_interval))
         flush();
 }
 
@@ -836,6 +865,8 @@ void DoneJournal::flush()
     if (posix::fdatasync(m_fd) != 0)
         throw OperationError::fromErrno(errno);
     m_unflushed = 0;
+    ++m_flushes;
+    m_lastFlush = std::chrono::steady_clock::now();
 }
 
 DoneRecorder DoneJournal::recorder()
@@ -843,22 +874,47 @@ DoneRecorder DoneJournal::recorder()
     return [this](const Done& done) { append(done); };
 }
 
-QList<Done> DoneJournal::records(const QString& path)
+QList<Json> DoneJournal::lines(const QString& path)
 {
     QByteArray bytes;
     // A journal of a very long run stays far below this.
     if (posix::readRegularFile(QFile::encodeName(path).toStdString(), qint64(1) << 30, bytes) != 0)
         return {};
-    QList<Done> records;
+    QList<Json> lines;
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty())
             continue;
         try {
-            records.append(Done::fromJson(json::parse(line)));
+            Json value = json::parse(line);
+            if (value.is_object())
+                lines.append(std::move(value));
         } catch (const std::exception&) {
             continue; // a line cut short by the crash, or damaged
         }
     }
+    return lines;
+}
+
+std::optional<Done> DoneJournal::doneOf(const Json& line)
+{
+    try {
+        if (const auto kind = line.find("record"); kind != line.end()) {
+            if (!kind->is_string() || kind->get<std::string>() != "done")
+                return std::nullopt;
+            return Done::fromJson(line.at("done"));
+        }
+        return Done::fromJson(line);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QList<Done> DoneJournal::records(const QString& path)
+{
+    QList<Done> records;
+    for (const Json& line : lines(path))
+        if (std::optional<Done> done = doneOf(line))
+            records.append(std::move(*done));
     return records;
 }
 

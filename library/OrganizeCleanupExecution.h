@@ -23,6 +23,7 @@
 //
 // Every call blocks its thread; run it away from the GUI thread.
 
+#include "core/Json.h"
 #include "core/KelvastError.h"
 #include "library/OrganizeCleanup.h"
 
@@ -30,8 +31,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace kelvast::OrganizeCleanup {
 
@@ -94,17 +97,51 @@ struct MoveResult {
 /// more.
 using DoneRecorder = std::function<void(const Done& done)>;
 
+/// Receives the exact source and destination of a change that an action
+/// makes file by file (each file of a copy, the copy of a transfer), right
+/// before the change; an empty destination: the source is about to go to
+/// the Trash (the source of a transfer, a merge's twin). May throw: the
+/// change is then not made.
+using StepRecorder = std::function<void(const QString& from, const QString& to)>;
+
+/// Where a cleanup run tells what it is about to do and what it did, so that
+/// a journal of it lets a run killed at any moment be told from the disk.
+/// Every member may be absent; all absent is a run without a journal.
+struct JournalSink {
+    /// A list of actions about to be carried out, before the first of them.
+    std::function<void(const QList<Action>& actions)> list;
+    /// The action at `index` of the last list passed its tests and is about
+    /// to make its first change.
+    std::function<void(qint64 index)> begin;
+    /// A change of the begun action, file by file (see StepRecorder).
+    StepRecorder step;
+    /// Each done entry (a move's before the item moves, as `DoneRecorder`).
+    DoneRecorder done;
+    /// Each skipped entry, as it is appended.
+    std::function<void(const Skipped& skipped)> skipped;
+
+    JournalSink() = default;
+    /// A sink that takes only the done entries.
+    template <typename Record>
+        requires std::is_invocable_v<const Record&, const Done&>
+    JournalSink(Record record) : done(std::move(record))
+    {}
+    explicit operator bool() const { return list || begin || step || done || skipped; }
+};
+
 /// A move step: a rename of the same file (`renameInPlace`), a merge of a
 /// folder into an existing one (`mergeMove`, when the action merges), or a
 /// no-replace move to the target, its folders created. A plain move gives
 /// one record (original and new path). Each record also goes to `record`.
-MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record = {});
+MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record = {},
+               const StepRecorder& step = {});
 
 /// Moves the regular files below `source` into the existing folder
 /// `destination`, keeping their relative paths. Each record also goes to
-/// `record`, before the next file is moved.
+/// `record`, before the next file is moved; a twin that goes to the Trash
+/// is told to `step` first.
 MoveResult mergeMove(const QString& source, const QString& destination, const Action& action,
-                     const TrashOperation& trash, const DoneRecorder& record = {});
+                     const TrashOperation& trash, const DoneRecorder& record = {}, const StepRecorder& step = {});
 
 /// The records of a running cleanup on disk, one JSON line per record
 /// (`Done::toJson`), so that an undo after a crash can take back every move
@@ -126,6 +163,14 @@ public:
     void flush();
     /// `append` as a recorder for `move` and `mergeMove`.
     DoneRecorder recorder();
+    /// Writes one record of any other form (one line, one `write`); with
+    /// `sync` it is on the medium before this returns. Throws OperationError.
+    void appendRecord(const Json& record, bool sync = false);
+    /// Also flush once this much time has passed since the last flush (the
+    /// check is made at each record); zero: by count only.
+    void setFlushInterval(std::chrono::milliseconds interval) { m_interval = interval; }
+    /// How many times the journal went to the medium.
+    qint64 flushes() const { return m_flushes; }
 
     /// The records of the journal at `path`, in order. A last line cut
     /// short by a crash is left out; so is any line that cannot be read,
@@ -135,11 +180,22 @@ public:
     /// Every record of the journal at `path` that can be read, in order,
     /// whether its step happened or not.
     static QList<Done> records(const QString& path);
+    /// Every line of the journal at `path` that is a JSON object, in order;
+    /// a cut or damaged line is left out.
+    static QList<Json> lines(const QString& path);
+    /// The done entry a line holds: a bare `Done`, or a record of the form
+    /// {"record": "done", "done": …}; absent for any other line.
+    static std::optional<Done> doneOf(const Json& line);
 
 private:
+    void written();
+
     int m_fd = -1;
     int m_batch = 64;
     int m_unflushed = 0;
+    qint64 m_flushes = 0;
+    std::chrono::milliseconds m_interval{0};
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
 };
 
 /// Why the file `destination` (below `root`) must not be written for the
@@ -160,7 +216,9 @@ struct CopyResult {
 
 /// A copy step: the camera originals of the source folder, verified, into
 /// the destination folder on another drive.
-CopyResult copyOriginals(const Action& action);
+/// Each file is told to `step` (source, final name) before its partial is
+/// written.
+CopyResult copyOriginals(const Action& action, const StepRecorder& step = {});
 
 struct TransferResult {
     /// The verified copy.
@@ -173,7 +231,9 @@ struct TransferResult {
 /// made durable whole, moved into place without replacing, then the source
 /// to the Trash. Throws OperationError or the trash operation's error (the
 /// copy then stays).
-TransferResult transferItem(const Action& action, const TrashOperation& trash);
+/// `step` hears of the copy (source, destination) before its partial is
+/// made, and of the source (source, "") before it goes to the Trash.
+TransferResult transferItem(const Action& action, const TrashOperation& trash, const StepRecorder& step = {});
 
 /// Removes the partial copy (file or folder, never through a link; a
 /// failure to remove is ignored) and returns the error with `text`.

@@ -142,31 +142,65 @@ std::optional<QString> check(const Action& action, const QStringList& volumes)
 
 Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, const std::optional<QString>& library,
             bool reorganizes, const TrashOperation& trash, const RunProgress& progress, const QStringList& volumes,
-            const DoneRecorder& record)
+            const JournalSink& journal)
 {
     using namespace detail_OrganizeCleanupRun;
     const QString failed = QStringLiteral("Ging nicht: ");
+    const DoneRecorder& record = journal.done;
     Outcome outcome;
     outcome.date = QDateTime::currentDateTimeUtc();
+    // Skipped entries go to the journal as they are met; one that cannot be
+    // written is still in the outcome (the disk tells it at a recovery).
+    qsizetype toldSkipped = 0;
+    const auto tellSkipped = [&] {
+        for (; toldSkipped < outcome.skipped.size(); ++toldSkipped)
+            if (journal.skipped) {
+                try {
+                    journal.skipped(outcome.skipped.at(toldSkipped));
+                } catch (const std::exception&) {
+                }
+            }
+    };
+    if (journal.list && !actions.isEmpty()) {
+        try {
+            journal.list(actions);
+        } catch (const std::exception& e) {
+            // Without its list in the journal nothing of it is begun.
+            for (const Action& action : actions)
+                outcome.skipped.append(Skipped{action, failed + errorText(e)});
+            return outcome;
+        }
+    }
     for (qsizetype i = 0; i < actions.size(); ++i) {
         const Action& action = actions.at(i);
         if (progress)
             progress(qint64(i));
         if (action.kind != Action::Kind::trash && isProtected(action, protectedPaths, library, reorganizes)) {
             outcome.skipped.append(Skipped{action, QStringLiteral("Gehört zur Bibliothek oder zum Backup.")});
+            tellSkipped();
             continue;
         }
         if (const std::optional<QString> reason = check(action, volumes)) {
             outcome.skipped.append(Skipped{action, *reason});
+            tellSkipped();
             continue;
         }
         const QString source = appended(action.place, action.path);
+        if (journal.begin) {
+            try {
+                journal.begin(qint64(i));
+            } catch (const std::exception& e) {
+                outcome.skipped.append(Skipped{action, failed + errorText(e)});
+                tellSkipped();
+                continue;
+            }
+        }
         try {
             switch (action.kind) {
             case Action::Kind::move: {
                 // A merge that stops with an error keeps the records of the
                 // files it moved: they are done, and an undo takes them back.
-                const MoveResult moved = move(action, trash, record);
+                const MoveResult moved = move(action, trash, record, journal.step);
                 outcome.done.append(moved.done);
                 if (moved.problem)
                     outcome.skipped.append(Skipped{action, *moved.problem});
@@ -175,7 +209,7 @@ Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, con
                 break;
             }
             case Action::Kind::copy: {
-                const CopyResult copied = copyOriginals(action);
+                const CopyResult copied = copyOriginals(action, journal.step);
                 if (copied.problem)
                     outcome.skipped.append(Skipped{action, *copied.problem});
                 if (copied.error)
@@ -193,7 +227,7 @@ Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, con
                 break;
             }
             case Action::Kind::transfer: {
-                const TransferResult transferred = transferItem(action, trash);
+                const TransferResult transferred = transferItem(action, trash, journal.step);
                 Done done = doneRecord(action, source, transferred.trashed);
                 done.copy = transferred.copy;
                 recordAfter(record, done);
@@ -219,6 +253,7 @@ Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, con
         } catch (const std::exception& e) {
             outcome.skipped.append(Skipped{action, failed + errorText(e)});
         }
+        tellSkipped();
     }
     syncTouched(outcome.done);
     return outcome;

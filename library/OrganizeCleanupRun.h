@@ -42,14 +42,19 @@ std::optional<QString> check(const Action& action, const QStringList& volumes = 
 /// kind but `trash` is first held against `protectedPaths`
 /// (`isProtected`). Never throws.
 ///
-/// `record` receives every done entry in the order of the outcome: the
-/// record of a move before the item moves (a move whose record cannot be
-/// written does not happen), that of any other step right after the step,
-/// as soon as its place in the Trash or its copy is known. A record that
-/// cannot be written after its step leaves the step done.
+/// `journal.done` receives every done entry in the order of the outcome:
+/// the record of a move before the item moves (a move whose record cannot
+/// be written does not happen), that of any other step right after the
+/// step, as soon as its place in the Trash or its copy is known. A record
+/// that cannot be written after its step leaves the step done. Before the
+/// first action `journal.list` hears of the whole list; each action that
+/// passed its tests is told to `journal.begin` before its first change (an
+/// action whose begin cannot be written is skipped, untouched), its file by
+/// file changes to `journal.step`, and every skipped entry to
+/// `journal.skipped`.
 Outcome run(const QList<Action>& actions, const QStringList& protectedPaths, const std::optional<QString>& library,
             bool reorganizes, const TrashOperation& trash, const RunProgress& progress = {},
-            const QStringList& volumes = {}, const DoneRecorder& record = {});
+            const QStringList& volumes = {}, const JournalSink& journal = {});
 
 /// Whether `path` is one of the `volumes` roots, or lies below one, whose
 /// root is no longer the root of a mounted file system.

@@ -91,7 +91,7 @@ QStringList standardKeep(const QString& place)
 
 // Sweeps the folders the run has emptied into the trash, place by place.
 void sweep(const Work& work, const OrganizeCleanup::TrashOperation& trash, Result& result,
-           const OrganizeCleanup::DoneRecorder& record)
+           const OrganizeCleanup::JournalSink& record)
 {
     QList<const Done*> moved;
     QStringList places;
@@ -320,7 +320,7 @@ qint64 createFolders(const QStringList& folders, const QString& root)
 }
 
 Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, const Progress& progress,
-               const Checkpoint& checkpoint, const OrganizeCleanup::DoneRecorder& record)
+               const Checkpoint& checkpoint, const OrganizeCleanup::JournalSink& record)
 {
     using namespace detail_OrganizeRun;
     const auto report = [&](Part part, const State& state) {

@@ -145,11 +145,13 @@ using Checkpoint = std::function<void(const OrganizeCleanup::Outcome& outcome)>;
 
 /// Carries out the work; never fails. `checkpoint` receives the whole
 /// outcome so far after every part that ran and after the final sweep.
-/// `record` receives each done entry of the outcome as the cleanup run
-/// hands it over (a move's before the item moves), in the outcome's order,
-/// so that a journal of them lets a run killed in the middle be undone.
+/// `journal` hears of each list of actions before it starts (a part, the
+/// computer part's follow-ups, each sweep), and from the cleanup run of each
+/// action begun, each file-by-file change, each done entry (a move's before
+/// the item moves) and each skipped one, in the outcome's order, so that a
+/// journal of them lets a run killed at any moment be told from the disk.
 Result perform(const Work& work, const OrganizeCleanup::TrashOperation& trash, const Progress& progress,
-               const Checkpoint& checkpoint, const OrganizeCleanup::DoneRecorder& record = {});
+               const Checkpoint& checkpoint, const OrganizeCleanup::JournalSink& journal = {});
 
 /// The plan's actions for a part; empty for `folders` and `mirror`.
 QList<OrganizeCleanup::Action> actions(Part part, const OrganizeCleanup::Plan& plan);

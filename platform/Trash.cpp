@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -97,6 +98,72 @@ int restore(const QString& trashed, const QString& original)
     // a dead entry in the Trash's list.
     posix::unlink(QFile::encodeName(info).constData());
     return 0;
+}
+
+namespace detail_trash {
+
+/// The Trash folders (each holding "files" and "info") where an item from
+/// `original` may lie, with the folder a relative "Path=" starts from: the
+/// home Trash, then each folder above `original` that has a Trash of this
+/// user at its top.
+QList<std::pair<QString, QString>> trashesFor(const QString& original)
+{
+    QList<std::pair<QString, QString>> trashes;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        trashes.append({data + QStringLiteral("/Trash"), QStringLiteral("/")});
+    const QString uid = QString::number(::getuid());
+    QString folder = QFileInfo(QDir::cleanPath(original)).path();
+    while (!folder.isEmpty()) {
+        for (const QString& trash : {folder + QStringLiteral("/.Trash/") + uid, folder + QStringLiteral("/.Trash-") + uid})
+            if (QFileInfo(trash + QStringLiteral("/info")).isDir())
+                trashes.append({trash, folder});
+        if (folder == QLatin1String("/"))
+            break;
+        folder = QFileInfo(folder).path();
+    }
+    return trashes;
+}
+
+} // namespace detail_trash
+
+std::optional<QString> find(const QString& original, const QDateTime& since)
+{
+    const QString wanted = QDir::cleanPath(original);
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(since.toSecsSinceEpoch(), Qt::UTC);
+    std::optional<QString> found;
+    QDateTime foundAt;
+    for (const auto& [trash, top] : detail_trash::trashesFor(wanted)) {
+        const QDir info(trash + QStringLiteral("/info"));
+        for (const QString& name : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+            QFile file(info.filePath(name));
+            if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            QString path;
+            QDateTime deleted;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (line.startsWith("Path="))
+                    path = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
+                else if (line.startsWith("DeletionDate="))
+                    deleted = QDateTime::fromString(QString::fromLatin1(line.mid(13).trimmed()), Qt::ISODate);
+            }
+            if (path.isEmpty() || !deleted.isValid())
+                continue;
+            if (!path.startsWith(QLatin1Char('/')))
+                path = top + QLatin1Char('/') + path;
+            if (QDir::cleanPath(path) != wanted || deleted < from)
+                continue;
+            const QString item = trash + QStringLiteral("/files/") + name.chopped(10);
+            struct stat attributes {};
+            if (!detail_trash::ownAttributes(item, attributes))
+                continue;
+            if (!found || deleted > foundAt) {
+                found = item;
+                foundAt = deleted;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace kelvast::platform::Trash

@@ -16,7 +16,10 @@
 //
 // Blocks its thread; safe on any thread.
 
+#include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace kelvast::platform::Trash {
 
@@ -41,5 +44,11 @@ Result moveToTrash(const QString& path);
 /// Returns 0 or the errno (EEXIST: `original` is taken; EINVAL: `trashed`
 /// does not lie in the "files" folder of a Trash).
 int restore(const QString& trashed, const QString& original);
+
+/// Where the item that lay at `original` lies in a Trash (the home Trash, or
+/// the Trash at the top of a folder above it), by the "Path=" of its
+/// ".trashinfo", put there at or after `since` (whole seconds); the newest
+/// when there are several. Absent when none is found. Only reads.
+std::optional<QString> find(const QString& original, const QDateTime& since);
 
 } // namespace kelvast::platform::Trash

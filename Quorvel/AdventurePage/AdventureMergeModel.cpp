@@ -9,6 +9,7 @@
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
+#include "library/OrganizeJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -335,12 +336,35 @@ void AdventureMergeModel::start(AppModel& app)
             },
             Qt::QueuedConnection);
     };
+    // The merge keeps a journal as every cleanup does, named by its date; a
+    // merge broken off is recorded at the next start.
+    const QDateTime date = QDateTime::currentDateTimeUtc();
+    kelvast::OrganizeJournal::Header header;
+    header.date = date;
+    m_journal = OrganizeCleanupLog::journalFile(date);
+    header.caller = kelvast::OrganizeJournal::Caller::merge;
+    header.library = library;
+    header.protectedPaths = protectedPaths;
+    if (const std::optional<int> score = use.lastCheckScore ? use.lastCheckScore() : std::nullopt)
+        header.startScore = *score;
     kelvast::runDetached(kelvast::TaskPriority::userInitiated,
                          [gui, self, keep = std::move(keep), run = use.run, plan = *m_plan, library,
                           source = m_source.folder, target = *m_target, mirror, protectedPaths, trash = use.trash,
-                          progress, checkpoint](const kelvast::DetachedStop&) mutable {
-                             Outcome outcome =
-                                 run(plan, library, source, target, mirror, protectedPaths, trash, progress, checkpoint);
+                          progress, checkpoint, header](const kelvast::DetachedStop&) mutable {
+                             Outcome outcome;
+                             try {
+                                 OrganizeCleanupLog::makeJournalFolder();
+                                 kelvast::OrganizeJournal::Writer journal(OrganizeCleanupLog::journalFile(header.date),
+                                                                          header);
+                                 outcome = run(plan, library, source, target, mirror, protectedPaths, trash, progress,
+                                               checkpoint, journal.sink(), header.date);
+                             } catch (const kelvast::KelvastError& error) {
+                                 // Without its journal the merge does not begin.
+                                 outcome.date = header.date;
+                                 for (const kelvast::OrganizeCleanup::Action& action :
+                                      kelvast::AdventureMerge::actions(plan, library, source, target))
+                                     outcome.skipped.append({action, QStringLiteral("Ging nicht: ") + error.message()});
+                             }
                              QMetaObject::invokeMethod(
                                  gui,
                                  [self, keep = std::move(keep), outcome = std::move(outcome), library]() mutable {
@@ -368,8 +392,11 @@ void AdventureMergeModel::checkpointReached(const Outcome& outcome)
 void AdventureMergeModel::finish(const Outcome& outcome, const QString& library)
 {
     const Hooks use = m_running;
-    if (use.saveLog)
-        use.saveLog(outcome);
+    const bool saved = use.saveLog && use.saveLog(outcome);
+    // The journal goes once the protocol holds the whole merge.
+    if (!m_journal.isEmpty())
+        OrganizeCleanupLog::closeJournal(m_journal, outcome, saved);
+    m_journal.clear();
     const std::optional<int> score = use.lastCheckScore ? use.lastCheckScore() : std::nullopt;
     if (use.record)
         use.record(outcome, score.value_or(100));

@@ -62,7 +62,8 @@ public:
         const Plan& plan, const QString& library, const QString& source, const QString& target,
         const std::optional<QString>& mirror, const QStringList& protectedPaths,
         const kelvast::OrganizeCleanup::TrashOperation& trash, const kelvast::AdventureMerge::MergeProgress& progress,
-        const kelvast::AdventureMerge::MergeCheckpoint& checkpoint)>;
+        const kelvast::AdventureMerge::MergeCheckpoint& checkpoint, const kelvast::OrganizeCleanup::JournalSink& journal,
+        const std::optional<QDateTime>& date)>;
     using UndoFunction = std::function<QFuture<std::optional<QString>>(
         const Outcome& outcome, const Access& access, const std::optional<QString>& library)>;
 
@@ -178,6 +179,8 @@ private:
     std::optional<QList<std::pair<QString, int>>> m_planDestinations;
     /// The hooks of the running run (resolved at its start).
     Hooks m_running;
+    /// The journal of the running merge.
+    QString m_journal;
     bool m_undoing = false;
 };
 

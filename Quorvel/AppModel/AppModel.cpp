@@ -248,9 +248,8 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     // but writes nothing and says so.
     switch (SupportFile::instanceLockState()) {
     case LockState::held:
-        // An organize run killed in the middle left its journal: its moves
-        // become the protocol the finished run would have left, to undo.
-        m_cleanupLog->recoverJournals();
+        // Broken-off cleanups are recovered once the model is wired (below).
+        m_recovery = std::make_unique<OrganizeRecovery>(*m_cleanupLog, *m_organizeHistory, *m_followUp);
         break;
     case LockState::heldElsewhere:
         AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());
@@ -458,6 +457,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_publish->start(this);
     // Last: the watch's first check finds the model complete.
     m_exportWatch->start(this);
+    // A cleanup killed in the middle left its journal: it becomes the
+    // protocol the finished run would have left, with its history entry and
+    // its references carried along.
+    if (m_recovery)
+        m_recovery->start();
 }
 
 AppModel::~AppModel()

@@ -41,6 +41,7 @@
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
@@ -886,6 +887,7 @@ private:
     std::unique_ptr<OrganizeCleanupLog> m_cleanupLog;
     std::unique_ptr<OrganizeFollowUp::Stores> m_followUpStores;
     std::unique_ptr<OrganizeFollowUp> m_followUp;
+    std::unique_ptr<OrganizeRecovery> m_recovery;
     std::unique_ptr<NightOrganize> m_nightOrganize;
     std::unique_ptr<NightOrganize::App> m_nightOrganizeApp;
     std::unique_ptr<ReminderScheduler> m_reminders;

@@ -1,5 +1,7 @@
 #include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 
+#include "library/OrganizeJournal.h"
+
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/RunDetached.h"
@@ -476,6 +478,13 @@ void OrganizeRunModel::start(const QStringList& protectedPaths, const std::optio
     // The run's journal is named by its date, which its protocol carries.
     work.date = QDateTime::currentDateTimeUtc();
     const QString journal = OrganizeCleanupLog::journalFile(*work.date);
+    kelvast::OrganizeJournal::Header header;
+    header.date = *work.date;
+    header.caller = kelvast::OrganizeJournal::Caller::run;
+    header.library = library;
+    header.protectedPaths = protectedPaths;
+    header.volumes = m_volumes;
+    header.startScore = m_startScore;
 
     QStringList roots;
     for (const auto& list : perPart)
@@ -554,8 +563,8 @@ void OrganizeRunModel::start(const QStringList& protectedPaths, const std::optio
         kelvast::OrganizeRun::Result result;
         try {
             OrganizeCleanupLog::makeJournalFolder();
-            kelvast::OrganizeCleanup::DoneJournal record(journal);
-            result = run(work, toTrash, progressHandler, checkpointHandler, record.recorder());
+            kelvast::OrganizeJournal::Writer record(journal, header);
+            result = run(work, toTrash, progressHandler, checkpointHandler, record.sink());
         } catch (const kelvast::KelvastError& error) {
             result = detail_organizerunmodel::notStarted(work, error.message());
         }

@@ -43,12 +43,12 @@ public:
     /// Receives the place roots (sorted) and answers the folders to hold open
     /// for the work, or nothing when access cannot be given. GUI thread.
     using Access = OrganizeCleanupLog::Access;
-    /// The engine; tests put a scripted one in its place. The recorder
-    /// writes the run's journal.
+    /// The engine; tests put a scripted one in its place. The sink writes
+    /// the run's journal.
     using Engine = std::function<kelvast::OrganizeRun::Result(
         const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
         const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
-        const kelvast::OrganizeCleanup::DoneRecorder&)>;
+        const kelvast::OrganizeCleanup::JournalSink&)>;
 
     /// `log` keeps the run's protocol; it must outlive the model.
     explicit OrganizeRunModel(OrganizeCleanupLog& log, QObject* parent = nullptr);

@@ -8,7 +8,9 @@
 #include "core/Unicode.h"
 #include "files/Posix.h"
 #include "library/OrganizeCloudOnly.h"
+#include "library/OrganizeJournal.h"
 #include "library/OrganizeRelocation.h"
+#include "platform/Trash.h"
 #include "platform/UserAccount.h"
 
 #include <QDir>
@@ -127,6 +129,11 @@ struct LeftJournal {
     QDateTime date;
     QList<kelvast::OrganizeCleanup::Done> records;
     bool undo = false;
+    /// A journal with a header: the run told whole from it and the disk.
+    std::optional<kelvast::OrganizeJournal::Recovered> recovered;
+    std::optional<kelvast::OrganizeJournal::Header> header;
+    /// A journal whose run ended: it only goes.
+    bool ended = false;
 };
 
 /// The records of a journal that an undo can still take back: a move that
@@ -224,7 +231,17 @@ bool OrganizeCleanupLog::closeJournal(const QString& journal, const Outcome& out
 {
     if (!saved && !outcome.done.isEmpty())
         return false;
-    return QFile::remove(journal) || !exists(journal);
+    if (QFile::remove(journal) || !exists(journal))
+        return true;
+    // A journal that cannot go says that its run is a protocol: the next
+    // start takes nothing from it.
+    ended(journal);
+    return false;
+}
+
+void OrganizeCleanupLog::ended(const QString& journal)
+{
+    kelvast::OrganizeJournal::markEnded(journal);
 }
 
 QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
@@ -232,6 +249,21 @@ QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
     auto promise = std::make_shared<QPromise<qint64>>();
     promise->start();
     QFuture<qint64> answer = promise->future();
+    kelvast::whenFinished(this, recoverRuns(before), [promise](const QFuture<Recovery>& done) {
+        const Recovery recovery = done.resultCount() > 0 ? done.result() : Recovery{};
+        for (const RecoveredRun& run : recovery.runs)
+            finishRecovered(run);
+        promise->addResult(recovery.undoable);
+        promise->finish();
+    });
+    return answer;
+}
+
+QFuture<OrganizeCleanupLog::Recovery> OrganizeCleanupLog::recoverRuns(const QDateTime& before)
+{
+    auto promise = std::make_shared<QPromise<Recovery>>();
+    promise->start();
+    QFuture<Recovery> answer = promise->future();
     const QString folder = journalFolder();
     const QDateTime cutoff = before.toUTC();
     // Reading the records checks every moved item on its disk: a worker's job.
@@ -249,14 +281,30 @@ QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
                 // A run or an undo of this process that began at or after
                 // the cutoff is still going.
                 if (!journal->undo) {
-                    if (journal->date < cutoff)
-                        left.append(LeftJournal{file, journal->date, undoableRecords(file), false});
+                    if (journal->date >= cutoff)
+                        continue;
+                    const kelvast::OrganizeJournal::Contents contents = kelvast::OrganizeJournal::read(file);
+                    if (!contents.header) {
+                        // An older journal: done entries only.
+                        left.append(LeftJournal{file, journal->date, undoableRecords(file), false, {}, {}, false});
+                        continue;
+                    }
+                    LeftJournal run{file, contents.header->date, {}, false, {}, {}, false};
+                    run.header = contents.header;
+                    if (contents.ended) {
+                        run.ended = true;
+                    } else if (!kelvast::OrganizeJournal::placesPresent(contents)) {
+                        continue; // its library or drive is not there: kept for the next start
+                    } else {
+                        run.recovered = kelvast::OrganizeJournal::recover(contents, kelvast::platform::Trash::find);
+                    }
+                    left.append(std::move(run));
                 } else if (QFileInfo(file).lastModified().toUTC() < cutoff) {
                     QList<kelvast::OrganizeCleanup::Done> back = kelvast::OrganizeCleanup::DoneJournal::records(file);
                     back.removeIf([](const kelvast::OrganizeCleanup::Done& done) {
                         return !kelvast::OrganizeCleanup::isTakenBack(done);
                     });
-                    undos.append(LeftJournal{file, journal->date, back, true});
+                    undos.append(LeftJournal{file, journal->date, back, true, {}, {}, false});
                 }
             }
             std::sort(left.begin(), left.end(),
@@ -267,22 +315,57 @@ QFuture<qint64> OrganizeCleanupLog::recoverJournals(const QDateTime& before)
             return left;
         },
         [this, promise](const QList<LeftJournal>& left) {
-            qint64 adopted = 0;
+            Recovery recovery;
             for (const LeftJournal& journal : left) {
+                if (journal.ended) {
+                    QFile::remove(journal.file);
+                    continue;
+                }
+                if (journal.recovered) {
+                    const Outcome& outcome = journal.recovered->outcome;
+                    if (!outcome.done.isEmpty() && !saveRecovered(outcome))
+                        continue; // kept for the next start
+                    if (!outcome.done.isEmpty()) {
+                        ++recovery.undoable;
+                        recovery.runs.append(RecoveredRun{outcome, journal.header->library, journal.header->startScore,
+                                                          journal.file});
+                    } else {
+                        closeJournal(journal.file, outcome, true);
+                    }
+                    continue;
+                }
                 const std::optional<bool> added =
                     journal.undo ? dropTakenBack(journal.date, journal.records) : adopt(journal.date, journal.records);
                 if (!added)
                     continue; // kept for the next start
                 QFile::remove(journal.file);
                 if (*added)
-                    ++adopted;
+                    ++recovery.undoable;
             }
-            if (adopted > 0)
+            if (recovery.undoable > 0)
                 emit protocolsChanged();
-            promise->addResult(adopted);
+            promise->addResult(recovery);
             promise->finish();
         });
     return answer;
+}
+
+bool OrganizeCleanupLog::saveRecovered(const Outcome& outcome)
+{
+    // The run's last checkpoint (same second, every step of it in the
+    // recovered run) gives way to the whole run.
+    const QSet<kelvast::OrganizeCleanup::Done> all(outcome.done.cbegin(), outcome.done.cend());
+    for (const QString& file : filesOf(outcome.date)) {
+        const std::optional<Outcome> stored = load(file);
+        if (!stored || stored->date.toSecsSinceEpoch() != outcome.date.toSecsSinceEpoch())
+            continue;
+        if (std::all_of(stored->done.cbegin(), stored->done.cend(),
+                        [&all](const kelvast::OrganizeCleanup::Done& done) { return all.contains(done); })) {
+            m_unreadable.remove(file);
+            return StoreDocuments::save(outcome, file);
+        }
+    }
+    return save(outcome);
 }
 
 std::optional<bool> OrganizeCleanupLog::adopt(const QDateTime& date,

@@ -98,6 +98,28 @@ public:
     /// tells `protocolsChanged` when any did.
     QFuture<qint64> recoverJournals(const QDateTime& before = QDateTime::currentDateTimeUtc());
 
+    /// A run told from its journal and saved as its protocol; its journal
+    /// stays until `finishRecovered` (the caller records it first).
+    struct RecoveredRun {
+        kelvast::OrganizeCleanup::Outcome outcome;
+        std::optional<QString> library;
+        std::optional<qint64> startScore;
+        QString journal;
+    };
+    struct Recovery {
+        /// How many runs became undoable (or more complete).
+        qint64 undoable = 0;
+        /// The runs of journals with a header, saved as protocols.
+        QList<RecoveredRun> runs;
+    };
+    /// `recoverJournals` with the runs it saved. A journal with a header is
+    /// told whole from its records and the disk
+    /// (`kelvast::OrganizeJournal::recover`); one whose run ended only goes;
+    /// one whose library or drive is not there stays for the next start.
+    QFuture<Recovery> recoverRuns(const QDateTime& before = QDateTime::currentDateTimeUtc());
+    /// Marks the journal of a recovered run as ended and removes it.
+    static void finishRecovered(const RecoveredRun& run) { closeJournal(run.journal, run.outcome, true); }
+
     /// The newest protocol with at least one done step. A damaged protocol is
     /// set aside by the loader, which tells the user, and skipped.
     std::optional<Stored> latest() const;
@@ -143,6 +165,11 @@ signals:
     void protocolsChanged();
 
 private:
+    /// Writes "end" into a journal (its run is a protocol).
+    static void ended(const QString& journal);
+    /// Saves a recovered run over its last checkpoint, or as a protocol of
+    /// its own.
+    bool saveRecovered(const kelvast::OrganizeCleanup::Outcome& outcome);
     /// Saves the records of a killed run: with the stored checkpoint of the
     /// same run when there is one. Whether that added steps to the protocols;
     /// absent when the protocol could not be saved.

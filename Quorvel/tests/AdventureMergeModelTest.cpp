@@ -330,7 +330,8 @@ TEST_F(AdventureMergeModelTest, MirrorOnlyWithAnAvailableBackupAndScore100Withou
                                const std::optional<QString>& givenMirror, const QStringList& given,
                                const kelvast::OrganizeCleanup::TrashOperation&,
                                const kelvast::AdventureMerge::MergeProgress&,
-                               const kelvast::AdventureMerge::MergeCheckpoint&) {
+                               const kelvast::AdventureMerge::MergeCheckpoint&,
+                               const kelvast::OrganizeCleanup::JournalSink&, const std::optional<QDateTime>&) {
             EXPECT_EQ(source, QStringLiteral("2026/Alpen Import"));
             EXPECT_EQ(target, QStringLiteral("2026/Alpen"));
             mirror = givenMirror;
@@ -367,7 +368,9 @@ TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
                                                  const std::optional<QString>&, const QStringList&,
                                                  const kelvast::OrganizeCleanup::TrashOperation&,
                                                  const kelvast::AdventureMerge::MergeProgress& reports,
-                                                 const kelvast::AdventureMerge::MergeCheckpoint& checkpoint) {
+                                                 const kelvast::AdventureMerge::MergeCheckpoint& checkpoint,
+                                                 const kelvast::OrganizeCleanup::JournalSink&,
+                                                 const std::optional<QDateTime>&) {
         progress = reports;
         reports(1, 3);
         kelvast::OrganizeCleanup::Outcome partial = finalOutcome;

@@ -194,7 +194,7 @@ public:
         organize->run().engine = [this](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
                                         const kelvast::OrganizeRun::Progress&,
                                         const kelvast::OrganizeRun::Checkpoint&,
-                                        const kelvast::OrganizeCleanup::DoneRecorder&) { return runResult; };
+                                        const kelvast::OrganizeCleanup::JournalSink&) { return runResult; };
     }
     void TearDown() override
     {
@@ -754,7 +754,7 @@ TEST_F(NightOrganizeWiringTest, TheNightRunsHandlerReceivesTheFinishTextOnce)
     organize.runningMediaEditors = [] { return QStringList(); };
     organize.run().engine = [](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
                                const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
-                               const kelvast::OrganizeCleanup::DoneRecorder&) {
+                               const kelvast::OrganizeCleanup::JournalSink&) {
         return resultOf(1, 0);
     };
 

@@ -379,13 +379,14 @@ TEST_F(OrganizeJournalTest, AFinishedRunLeavesNoJournal)
                               const kelvast::OrganizeCleanup::TrashOperation& trash,
                               const kelvast::OrganizeRun::Progress& progress,
                               const kelvast::OrganizeRun::Checkpoint& checkpoint,
-                              const kelvast::OrganizeCleanup::DoneRecorder& record) {
+                              const kelvast::OrganizeCleanup::JournalSink& record) {
         QList<Done> seen;
-        const auto both = [&](const Done& done) {
+        kelvast::OrganizeCleanup::JournalSink both = record;
+        both.done = [&](const Done& done) {
             // The journal of the run is open while it goes, named by its date.
             EXPECT_TRUE(work.date && QFileInfo::exists(OrganizeCleanupLog::journalFile(*work.date)));
             seen.append(done);
-            record(done);
+            record.done(done);
         };
         kelvast::OrganizeRun::Result result = kelvast::OrganizeRun::perform(work, trash, progress, checkpoint, both);
         recorded = seen;

@@ -83,7 +83,7 @@ struct RunModelEngine {
         return [this](const Work& given, const kelvast::OrganizeCleanup::TrashOperation&,
                       const kelvast::OrganizeRun::Progress& onProgress,
                       const kelvast::OrganizeRun::Checkpoint& onCheckpoint,
-                      const kelvast::OrganizeCleanup::DoneRecorder&) {
+                      const kelvast::OrganizeCleanup::JournalSink&) {
             {
                 QMutexLocker locker(&mutex);
                 work = given;

@@ -125,7 +125,7 @@ struct FakeEngine {
     {
         return [this](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
                       const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
-                      const kelvast::OrganizeCleanup::DoneRecorder&) {
+                      const kelvast::OrganizeCleanup::JournalSink&) {
             started = true;
             while (hold)
                 QThread::msleep(2);

@@ -5,6 +5,7 @@
 #include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"

@@ -1,3 +1,4 @@
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"

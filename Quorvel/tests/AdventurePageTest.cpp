@@ -675,8 +675,7 @@ TEST_F(AdventurePageTest, AnEmptyAdventureShowsTheIllustrationUntilItsFirstPhoto
     Trip one = bare;
     one.photos.append(sidebarFile(QStringLiteral("2026/Leer/a.jpg")));
     services->library->setTrips({one});
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(page.illustration()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return page.illustration() && !page.illustration()->isVisible(); }));
 }
 
 TEST_F(AdventurePageTest, ANarrowPagePutsTheStepperBelowTheTitle)

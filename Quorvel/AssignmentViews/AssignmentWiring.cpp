@@ -1,44 +1,285 @@
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Services/SidebarSelection.h"
 
+#include "core/GermanFormat.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShowEvent>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-AssignmentMessageLine::AssignmentMessageLine(AppModel* model, QWidget* parent) : QLabel(parent), m_model(model)
+using kelvast::tasks::Assignment;
+using kelvast::tasks::AssignmentFormat;
+
+namespace detail_assignmentwiring {
+
+/// A symbol drawn centred in a fixed box, hidden from screen readers.
+class WiringSymbol : public QWidget {
+public:
+    WiringSymbol(QString name, double pointSize, QColor colour, QSize box, QWidget* parent)
+        : QWidget(parent), m_name(std::move(name)), m_pointSize(pointSize), m_colour(std::move(colour))
+    {
+        setFixedSize(box);
+        hideFromAccessibility(this);
+    }
+    const QString& name() const { return m_name; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Symbols::paintAt(painter, QRectF(rect()).center(), m_pointSize, m_name, m_colour);
+    }
+
+private:
+    QString m_name;
+    double m_pointSize;
+    QColor m_colour;
+};
+
+/// The rounded surface behind the rows.
+class RowsCard : public QWidget {
+public:
+    static constexpr double radius = 16;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.fillPath(shape, Palette::well());
+    }
+};
+
+QString materialWords(qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("eine Datei als Verweis");
+    return kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien als Verweis");
+}
+
+} // namespace detail_assignmentwiring
+
+using namespace detail_assignmentwiring;
+
+// ---------------------------------------------------------------------------
+// AssignmentMessageLine
+
+AssignmentMessageLine::AssignmentMessageLine(AppModel* model, QWidget* parent, int showsForMs)
+    : QLabel(parent), m_model(model)
 {
     setObjectName(QStringLiteral("AssignmentMessageLine"));
     setTextFormat(Qt::PlainText);
     setFont(Font::text(12));
     setLabelColour(this, Palette::inkMuted());
+    // One line; a longer sentence is cut, never wrapped.
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
     m_clear.setSingleShot(true);
-    m_clear.setInterval(showsMs);
-    connect(&m_clear, &QTimer::timeout, this, [this] {
-        if (m_model)
-            m_model->assignments().setMessage(std::nullopt);
-    });
+    m_clear.setTimerType(Qt::PreciseTimer);
+    m_clear.setInterval(showsForMs);
+    connect(&m_clear, &QTimer::timeout, this, &AssignmentMessageLine::clearIfStill);
     if (m_model)
         connect(&m_model->assignments(), &AssignmentService::messageChanged, this, &AssignmentMessageLine::follow);
     follow();
 }
 
+std::optional<QString> AssignmentMessageLine::waitingFor() const
+{
+    if (!m_clear.isActive())
+        return std::nullopt;
+    return m_startedFor;
+}
+
 void AssignmentMessageLine::follow()
 {
     const std::optional<QString> message = m_model ? m_model->assignments().message() : std::nullopt;
-    setText(message.value_or(QString()));
-    setVisible(message.has_value());
-    if (message)
-        m_clear.start();
-    else
+    if (!message) {
         m_clear.stop();
+        m_startedFor.clear();
+        setText(QString());
+        setVisible(false);
+        return;
+    }
+    setText(*message);
+    setToolTip(*message);
+    setVisible(true);
+    arm();
 }
+
+void AssignmentMessageLine::arm()
+{
+    // The wait runs only while the sentence is on screen; the same sentence
+    // again keeps the running wait, a new one starts its own.
+    if (!isVisible() || !m_model)
+        return;
+    const std::optional<QString> message = m_model->assignments().message();
+    if (!message)
+        return;
+    if (m_clear.isActive() && m_startedFor == *message)
+        return;
+    m_startedFor = *message;
+    m_clear.start();
+}
+
+void AssignmentMessageLine::clearIfStill()
+{
+    const QString startedFor = m_startedFor;
+    m_clear.stop();
+    m_startedFor.clear();
+    if (!m_model)
+        return;
+    const std::optional<QString> message = m_model->assignments().message();
+    if (message && *message == startedFor)
+        m_model->assignments().setMessage(std::nullopt);
+}
+
+void AssignmentMessageLine::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    arm();
+}
+
+void AssignmentMessageLine::hideEvent(QHideEvent* event)
+{
+    QLabel::hideEvent(event);
+    // Leaving the screen ends the wait at once.
+    if (m_clear.isActive())
+        clearIfStill();
+}
+
+// ---------------------------------------------------------------------------
+// AdventureAssignmentRow
+
+AdventureAssignmentRow::AdventureAssignmentRow(AppModel* model, const AssignmentEntry& entry, QWidget* parent)
+    : QAbstractButton(parent), m_entry(entry)
+{
+    setObjectName(QStringLiteral("adventureAssignmentRow"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    const Assignment& assignment = m_entry.assignment;
+    if (model)
+        m_subtitle = subtitleFor(*model, m_entry);
+    // Read by a screen reader as one button.
+    setAccessibleName(assignment.title);
+    setAccessibleDescription(m_subtitle);
+
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 11, 0, 11);
+    line->setSpacing(12);
+    line->addWidget(new WiringSymbol(symbol(), 13, Palette::ok(), QSize(18, 18), this), 0, Qt::AlignVCenter);
+
+    auto* block = new QWidget(this);
+    block->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* lines = new QVBoxLayout(block);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    // The title as written: it is the user's own text, never looked up.
+    auto* title = new ClampedText(assignment.title, Font::text(14, Font::Weight::semibold), Palette::ink(), 1, block);
+    title->setObjectName(QStringLiteral("title"));
+    lines->addWidget(title);
+    auto* subtitle = new ClampedText(m_subtitle, Font::text(12), Palette::inkMuted(), 1, block);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    lines->addWidget(subtitle);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->addWidget(block, 1, Qt::AlignVCenter);
+    line->addSpacing(12);
+
+    m_progress = makeProgressPill(assignment, this);
+    if (m_progress) {
+        m_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(m_progress, 0, Qt::AlignVCenter);
+    }
+    const bool idea = assignment.status == AssignmentStatus::idea;
+    m_status = new StatusPill(kelvast::tasks::label(assignment.status),
+                              idea ? StatusPill::Style::neutral : StatusPill::Style::status, std::nullopt, false, this);
+    m_status->setObjectName(QStringLiteral("statusWord"));
+    m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(m_status, 0, Qt::AlignVCenter);
+    m_due = new DueLabel(assignment, QDateTime::currentDateTimeUtc(), this);
+    m_due->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->addWidget(m_due, 0, Qt::AlignVCenter);
+    line->addWidget(new WiringSymbol(QStringLiteral("chevron.right"), 11, Palette::inkMuted(), QSize(12, 16), this), 0,
+                    Qt::AlignVCenter);
+
+    m_ring = new FocusRing(this, 6);
+
+    const QPointer<AppModel> guarded(model);
+    const QUuid id = assignment.id;
+    connect(this, &QAbstractButton::clicked, this, [guarded, id] {
+        if (guarded)
+            guarded->setRequestedSelection(SidebarSelection::assignment(id));
+    });
+}
+
+QString AdventureAssignmentRow::symbol() const
+{
+    return DraftPictures::placeholderSymbol(m_entry.assignment.format);
+}
+
+QString AdventureAssignmentRow::subtitleFor(AppModel& model, const AssignmentEntry& entry)
+{
+    QStringList parts;
+    if (const std::optional<QString> person = model.assignments().assigneeLabel(entry.assignment.assignee, entry.scope))
+        parts.append(*person);
+    parts.append(entry.assignment.formatSummary());
+    if (!entry.assignment.material.isEmpty())
+        parts.append(materialWords(entry.assignment.material.size()));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QSize AdventureAssignmentRow::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QAbstractButton::sizeHint();
+}
+
+void AdventureAssignmentRow::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_ring->setFocused(true);
+}
+
+void AdventureAssignmentRow::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_ring->setFocused(false);
+}
+
+void AdventureAssignmentRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (isDown())
+        painter.fillRect(rect(), Palette::withOpacity(Palette::ink(), 0.04));
+    // The hairline over the top edge, the first row's included.
+    painter.fillRect(QRectF(0, 0, width(), 1), Palette::hairline());
+}
+
+// ---------------------------------------------------------------------------
+// AdventureAssignmentsSection
 
 AdventureAssignmentsSection::AdventureAssignmentsSection(AppModel* model, QString adventureID,
                                                          std::optional<QString> title,
@@ -50,17 +291,7 @@ AdventureAssignmentsSection::AdventureAssignmentsSection(AppModel* model, QStrin
     setObjectName(QStringLiteral("AdventureAssignmentsSection"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    if (m_title) {
-        m_heading = makeLabel(*m_title, Font::text(15, Font::Weight::semibold), Palette::ink(), this);
-        m_heading->setAccessibleName(*m_title);
-        column->addWidget(m_heading);
-    }
-    m_list = new QWidget(this);
-    auto* rows = new QVBoxLayout(m_list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
-    column->addWidget(m_list);
+    column->setSpacing(0);
     if (m_model)
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this,
                 &AdventureAssignmentsSection::refresh);
@@ -78,30 +309,139 @@ QList<AssignmentEntry> AdventureAssignmentsSection::shownEntries() const
     return shown;
 }
 
+void AdventureAssignmentsSection::startAssignment()
+{
+    if (!m_model)
+        return;
+    AssignmentDraft draft;
+    draft.id = QUuid::createUuid();
+    draft.adventureID = m_adventureID;
+    m_model->assignments().setDraft(draft);
+}
+
 void AdventureAssignmentsSection::refresh()
 {
-    qDeleteAll(m_rows);
+    delete m_content;
+    m_content = nullptr;
+    m_header = nullptr;
+    m_headerLink = nullptr;
+    m_empty = nullptr;
     m_rows.clear();
+
     const QList<AssignmentEntry> entries = shownEntries();
-    QPointer<AppModel> model = m_model;
-    for (const AssignmentEntry& entry : entries) {
-        auto* row = new LinkButton(entry.assignment.title, false, m_list);
-        row->setAccessibleName(entry.assignment.title);
-        const QUuid id = entry.assignment.id;
-        connect(row, &QAbstractButton::clicked, this, [model, id] {
-            if (model)
-                model->setRequestedSelection(SidebarSelection::assignment(id));
-        });
-        m_list->layout()->addWidget(row);
-        m_rows.append(row);
+    m_shows = !entries.isEmpty() || (m_title && m_showsEmpty);
+    if (m_shows) {
+        m_content = new QWidget(this);
+        auto* column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        if (m_title) {
+            if (!entries.isEmpty()) {
+                m_headerLink = new LinkButton(QStringLiteral("Auftrag anlegen"), false, m_content);
+                m_headerLink->setObjectName(QStringLiteral("auftragAnlegen"));
+                connect(m_headerLink, &QAbstractButton::clicked, this, &AdventureAssignmentsSection::startAssignment);
+            }
+            m_header = new SectionHeader(*m_title, std::nullopt, m_headerLink, m_content);
+            column->addWidget(m_header);
+        }
+        if (!entries.isEmpty()) {
+            auto* card = new RowsCard(m_content);
+            card->setObjectName(QStringLiteral("assignmentRows"));
+            auto* rows = new QVBoxLayout(card);
+            rows->setContentsMargins(16, 0, 16, 0);
+            rows->setSpacing(0);
+            for (const AssignmentEntry& entry : entries) {
+                auto* row = new AdventureAssignmentRow(m_model, entry, card);
+                rows->addWidget(row);
+                m_rows.append(row);
+            }
+            column->addWidget(card);
+        } else {
+            m_empty = new QWidget(m_content);
+            m_empty->setObjectName(QStringLiteral("emptyState"));
+            auto* line = new QHBoxLayout(m_empty);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(14);
+            line->addWidget(makeLabel(QStringLiteral("Noch kein Auftrag."), Font::text(13), Palette::inkMuted(), m_empty),
+                            0, Qt::AlignVCenter);
+            auto* start = new SecondaryButton(QStringLiteral("Auftrag anlegen"), m_empty);
+            start->setObjectName(QStringLiteral("auftragAnlegen"));
+            connect(start, &QAbstractButton::clicked, this, &AdventureAssignmentsSection::startAssignment);
+            line->addWidget(start, 0, Qt::AlignVCenter);
+            line->addStretch(1);
+            column->addWidget(m_empty);
+        }
+        layout()->addWidget(m_content);
     }
-    m_list->setVisible(!entries.isEmpty());
     // Shown by its parent's layout; hidden here only while it has nothing to show.
-    const bool shows = !entries.isEmpty() || (m_title && m_showsEmpty);
-    if (!shows)
+    if (!m_shows)
         hide();
     else if (isHidden() && parentWidget())
         show();
+}
+
+// ---------------------------------------------------------------------------
+// AdoptIntoAssignmentMenu
+
+AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(AppModel* model, kelvast::RelativePath path, Adopt adopt,
+                                                 AssignmentDraft draft, QWidget* parent)
+    : LinkButton(face(draft), false, parent), m_model(model), m_path(std::move(path)), m_adopt(std::move(adopt)),
+      m_draft(std::move(draft))
+{
+    setObjectName(QStringLiteral("AdoptIntoAssignmentMenu"));
+    setFont(Font::text(12, Font::Weight::semibold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(QStringLiteral("Schreibt den Vorschlag ins Briefing. Die Datei kommt als Verweis dazu, falls sie "
+                              "noch fehlt."));
+    connect(this, &QAbstractButton::clicked, this, &AdoptIntoAssignmentMenu::open);
+}
+
+QString AdoptIntoAssignmentMenu::face(const AssignmentDraft& draft)
+{
+    if (draft.crop)
+        return QStringLiteral("Ausschnitt zu Auftrag hinzufügen");
+    if (draft.cover)
+        return QStringLiteral("Cover zu Auftrag hinzufügen");
+    return QStringLiteral("Zu Auftrag hinzufügen");
+}
+
+void AdoptIntoAssignmentMenu::fill(QMenu& menu)
+{
+    if (!m_model)
+        return;
+    const std::optional<QString> own = AddToAssignmentMenu::adventure({m_path}, *m_model);
+    const QList<Assignment> candidates = m_model->assignments().openAssignments(own);
+    const QPointer<AppModel> model(m_model);
+    for (qsizetype i = 0; i < candidates.size() && i < maximumCandidates; ++i) {
+        const QUuid id = candidates.at(i).id;
+        // The title as written: it is the user's own text, never looked up.
+        QAction* entry = menu.addAction(candidates.at(i).title);
+        // The adopt action runs on its own; it is neither tied to the menu
+        // nor cancelled when the menu or this button goes.
+        const Adopt adopt = m_adopt;
+        connect(entry, &QAction::triggered, model.data(), [adopt, id] {
+            if (adopt)
+                adopt(id);
+        });
+    }
+    if (!candidates.isEmpty())
+        menu.addSeparator();
+    QAction* fresh = menu.addAction(QStringLiteral("Neuer Auftrag damit …"));
+    AssignmentDraft draft = m_draft;
+    if (!draft.adventureID || draft.adventureID->isEmpty())
+        draft.adventureID = own;
+    connect(fresh, &QAction::triggered, model.data(), [model, draft] {
+        if (model)
+            model->assignments().setDraft(draft);
+    });
+}
+
+void AdoptIntoAssignmentMenu::open()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fill(*menu);
+    menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
 } // namespace quorvel

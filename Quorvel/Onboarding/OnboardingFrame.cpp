@@ -4,6 +4,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Onboarding/OnboardingSteps.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
@@ -149,6 +150,15 @@ OnboardingAction OnboardingPage::primaryAction(OnboardingView& sheet)
             }};
 }
 
+QWidget* onboarding::bodyColumn(QWidget* parent, int spacing)
+{
+    auto* body = new QWidget(parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    return body;
+}
+
 bool OnboardingPage::isDone(const OnboardingView& sheet) const
 {
     return sheet.journey().isDone(m_step);
@@ -163,34 +173,7 @@ namespace {
 
 using Step = onboarding::Step;
 
-/// A column without margins for a page's body.
-QWidget* bodyColumn(QWidget* parent, int spacing = 18)
-{
-    auto* body = new QWidget(parent);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return body;
-}
-
-/// The brand the brand page shows: the first active brand with an Instagram
-/// handle, else the first active brand, else none.
-std::optional<kelvast::tasks::BrandProfile> journeyBrand(const QList<kelvast::tasks::BrandProfile>& brands)
-{
-    const kelvast::tasks::BrandProfile* first = nullptr;
-    for (const kelvast::tasks::BrandProfile& brand : brands) {
-        if (brand.archived)
-            continue;
-        const std::optional<QString> handle = brand.handle(kelvast::tasks::Platform::instagram);
-        if (handle && !handle->isEmpty())
-            return brand;
-        if (!first)
-            first = &brand;
-    }
-    if (first)
-        return *first;
-    return std::nullopt;
-}
+using onboarding::bodyColumn;
 
 /// How the user works, and the team question while they work with others.
 class WelcomePage : public OnboardingPage {
@@ -260,145 +243,14 @@ private:
     QPointer<TeamOnboardingStep> m_team;
 };
 
-/// The sign-in by e-mail code; the footer's button sends the first code.
-class AccountPage : public OnboardingPage {
-public:
-    AccountPage() : OnboardingPage(Step::account) {}
-
-    QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
-    {
-        AppModel* model = sheet.model();
-        if (!model)
-            return nullptr;
-        QWidget* body = bodyColumn(parent);
-        auto* column = static_cast<QVBoxLayout*>(body->layout());
-        kelvast::MorvaneAccountModel& account = model->account();
-        auto* view = new JourneyAccountStep(
-            account, sheet.email, sheet.code,
-            [account = QPointer(&account)](const QString& code) {
-                if (account)
-                    account->confirm(code);
-            },
-            body);
-        view->setObjectName(QStringLiteral("stepView"));
-        const QPointer<OnboardingView> owner(&sheet);
-        QObject::connect(view, &JourneyAccountStep::emailChanged, body, [owner](const QString& email) {
-            if (owner)
-                owner->email = email;
-        });
-        QObject::connect(view, &JourneyAccountStep::codeChanged, body, [owner](const QString& code) {
-            if (owner)
-                owner->code = code;
-        });
-        column->addWidget(view);
-        return body;
-    }
-
-    /// While signed out and no code is awaited, the footer's button sends the
-    /// code to the typed address; otherwise the page asks for nothing more
-    /// (the code boxes sign in by themselves).
-    OnboardingAction primaryAction(OnboardingView& sheet) override
-    {
-        AppModel* model = sheet.model();
-        if (!model)
-            return OnboardingPage::primaryAction(sheet);
-        kelvast::MorvaneAccountModel& account = model->account();
-        if (account.isSignedIn() || account.pendingEmail())
-            return OnboardingPage::primaryAction(sheet);
-        return {QStringLiteral("Code schicken"), !account.isBusy(),
-                [owner = QPointer(&sheet), account = QPointer(&account)] {
-                    if (owner && account && !account->isBusy())
-                        account->requestCode(owner->email);
-                }};
-    }
-};
-
-/// A page whose body is one of the journey's step views.
-class ViewPage : public OnboardingPage {
-public:
-    explicit ViewPage(Step step) : OnboardingPage(step) {}
-
-    QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
-    {
-        AppModel* model = sheet.model();
-        if (!model)
-            return nullptr;
-        QWidget* view = nullptr;
-        switch (step()) {
-        case Step::card: {
-            const QList<CardSession*> sessions = model->cardSessions();
-            view = new JourneyCardStep(sessions.isEmpty() ? nullptr : sessions.first(), isDone(sheet), parent);
-            break;
-        }
-        case Step::phone:
-            view = new JourneyPhoneStep(model, parent);
-            break;
-        case Step::brand: {
-            BrandService& brands = model->brands();
-            auto* brand = new JourneyBrandStep(&model->publish(), sheet.brandName, sheet.brandHandle,
-                                               journeyBrand(brands.brands()), parent);
-            const QPointer<OnboardingView> owner(&sheet);
-            QObject::connect(brand, &JourneyBrandStep::nameChanged, brand, [owner](const QString& name) {
-                if (owner)
-                    owner->brandName = name;
-            });
-            QObject::connect(brand, &JourneyBrandStep::handleChanged, brand, [owner](const QString& handle) {
-                if (owner)
-                    owner->brandHandle = handle;
-            });
-            QObject::connect(&brands, &BrandService::brandsChanged, brand, [brand, brands = QPointer(&brands)] {
-                if (brands)
-                    brand->setBrand(journeyBrand(brands->brands()));
-            });
-            view = brand;
-            break;
-        }
-        case Step::claude:
-            view = new JourneyClaudeStep(model->automation(), parent);
-            break;
-        case Step::postPlan: {
-            auto* post = new JourneyPostPlanStep(model->journeyFacts().claudeOn, parent);
-            QObject::connect(&model->automation(), &AutomationService::isRunningChanged, post,
-                             [post, model = QPointer(model)] {
-                                 if (model)
-                                     post->setClaudeOn(model->journeyFacts().claudeOn);
-                             });
-            view = post;
-            break;
-        }
-        case Step::welcome:
-        case Step::account:
-        case Step::library:
-        case Step::exports:
-            break;
-        }
-        if (view)
-            view->setObjectName(QStringLiteral("stepView"));
-        return view;
-    }
-};
-
 } // namespace
 
 std::unique_ptr<OnboardingPage> makeOnboardingPage(onboarding::Step step)
 {
-    switch (step) {
-    case Step::welcome:
+    if (step == Step::welcome)
         return std::make_unique<WelcomePage>();
-    case Step::account:
-        return std::make_unique<AccountPage>();
-    case Step::card:
-    case Step::phone:
-    case Step::brand:
-    case Step::claude:
-    case Step::postPlan:
-        return std::make_unique<ViewPage>(step);
-    case Step::library:
-    case Step::exports:
-        // Their bodies and buttons come with the folder steps; until then the
-        // page has the title, its picture and "Weiter".
-        return std::make_unique<OnboardingPage>(step);
-    }
+    if (std::unique_ptr<OnboardingPage> page = makeOnboardingStepPage(step))
+        return page;
     return std::make_unique<OnboardingPage>(step);
 }
 

@@ -53,6 +53,8 @@ QString counterText(bool onStep, qsizetype position, qsizetype count);
 bool showsSkip(Step step, bool done, const QString& primaryTitle);
 /// The summary page's sentence under its title.
 QString summaryLine(bool complete);
+/// A column without margins for a page's body.
+QWidget* bodyColumn(QWidget* parent, int spacing = 18);
 
 } // namespace onboarding
 

@@ -233,6 +233,22 @@ void OnboardingView::setBusy(bool busy)
     refreshFrame();
 }
 
+void OnboardingView::setLibrary(const std::optional<PendingLibrary>& library)
+{
+    if (library == m_library)
+        return;
+    m_library = library;
+    refreshFrame();
+}
+
+void OnboardingView::setExportFolder(const std::optional<QString>& folder)
+{
+    if (folder == m_exportFolder)
+        return;
+    m_exportFolder = folder;
+    refreshFrame();
+}
+
 void OnboardingView::setProblem(const std::optional<QString>& problem)
 {
     m_problem = problem;

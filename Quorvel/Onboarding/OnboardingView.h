@@ -74,8 +74,10 @@ public:
     QString brandHandle;
     /// The library folder proposed on the library page (the chosen one when shown).
     const std::optional<PendingLibrary>& library() const { return m_library; }
+    void setLibrary(const std::optional<PendingLibrary>& library);
     /// The export folder proposed on the export page.
     const std::optional<QString>& exportFolder() const { return m_exportFolder; }
+    void setExportFolder(const std::optional<QString>& folder);
     /// A step task runs: the spinner shows and the primary button is disabled.
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);

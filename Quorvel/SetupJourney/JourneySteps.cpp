@@ -213,6 +213,15 @@ void JourneyAccountStep::rebuild()
     layout->addWidget(m_problem);
 }
 
+void JourneyAccountStep::setCode(const QString& code)
+{
+    if (code == m_code)
+        return;
+    m_code = code;
+    if (m_boxes)
+        m_boxes->setCode(code);
+}
+
 void JourneyAccountStep::resend()
 {
     if (!m_account || m_account->isBusy())

@@ -61,6 +61,8 @@ public:
 
     /// Empties the code and asks for a new one for the pending address.
     void resend();
+    /// Shows `code` in the boxes (the host empties a refused code).
+    void setCode(const QString& code);
 
 signals:
     void emailChanged(const QString& email);

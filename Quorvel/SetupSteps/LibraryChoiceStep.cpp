@@ -70,8 +70,17 @@ QList<ChoiceCard*> LibraryChoiceStep::cardWidgets() const
 void LibraryChoiceStep::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && m_searchesWhenShown)
         search();
+}
+
+void LibraryChoiceStep::setSearchesWhenShown(bool searches)
+{
+    m_searchesWhenShown = searches;
+    if (!searches && m_searching) {
+        m_searching = false;
+        rebuild();
+    }
 }
 
 void LibraryChoiceStep::search()

@@ -34,8 +34,10 @@ public:
     /// The folders shown as cards, in order (the fixed card aside).
     QList<PendingLibrary> cards() const;
 
-    /// Looks at the disks mounted now; runs each time the step is shown.
+    /// Looks at the disks mounted now; runs each time the step is shown,
+    /// unless its host proposes the folder itself.
     void search();
+    void setSearchesWhenShown(bool searches);
     /// The folder panel; the folder picked becomes the pending choice.
     void chooseInFinder();
 
@@ -57,6 +59,7 @@ private:
     std::optional<PendingLibrary> m_pending;
     QList<PendingLibrary> m_found;
     bool m_searching = true;
+    bool m_searchesWhenShown = true;
     StepCards* m_cards = nullptr;
     QWidget* m_searchingRow = nullptr;
 };

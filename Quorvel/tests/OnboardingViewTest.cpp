@@ -13,6 +13,8 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/SetupSteps/ExportFolderStep.h"
+#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
@@ -592,18 +594,29 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
     makeLibraryReady();
     auto sheet = shown(true);
     sheet->next();
+    // Signed out, without card, brand or server: each page's own button, and
+    // "Überspringen" beside every button but a plain "Weiter".
     const struct {
         JourneyStep step;
         std::function<bool(QWidget*)> is;
+        const char* primary;
+        bool skips;
     } pages[]{
-        {JourneyStep::account, [](QWidget* w) { return qobject_cast<JourneyAccountStep*>(w) != nullptr; }},
-        {JourneyStep::library, [](QWidget* w) { return w == nullptr; }},
-        {JourneyStep::card, [](QWidget* w) { return qobject_cast<JourneyCardStep*>(w) != nullptr; }},
-        {JourneyStep::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; }},
-        {JourneyStep::exports, [](QWidget* w) { return w == nullptr; }},
-        {JourneyStep::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; }},
-        {JourneyStep::claude, [](QWidget* w) { return qobject_cast<JourneyClaudeStep*>(w) != nullptr; }},
-        {JourneyStep::postPlan, [](QWidget* w) { return qobject_cast<JourneyPostPlanStep*>(w) != nullptr; }},
+        {JourneyStep::account, [](QWidget* w) { return qobject_cast<JourneyAccountStep*>(w) != nullptr; },
+         "Code schicken", true},
+        {JourneyStep::library, [](QWidget* w) { return qobject_cast<LibraryChoiceStep*>(w) != nullptr; }, "Weiter",
+         false},
+        {JourneyStep::card, [](QWidget* w) { return qobject_cast<JourneyCardStep*>(w) != nullptr; }, "Weiter", false},
+        {JourneyStep::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; },
+         "Code kopieren", true},
+        {JourneyStep::exports, [](QWidget* w) { return qobject_cast<ExportFolderStep*>(w) != nullptr; },
+         "Export-Ordner nehmen", true},
+        {JourneyStep::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; },
+         "Marke anlegen", true},
+        {JourneyStep::claude, [](QWidget* w) { return qobject_cast<JourneyClaudeStep*>(w) != nullptr; },
+         "Claude verbinden", true},
+        {JourneyStep::postPlan, [](QWidget* w) { return qobject_cast<JourneyPostPlanStep*>(w) != nullptr; },
+         "Zum Postplan", true},
     };
     for (const auto& page : pages) {
         const qsizetype index = sheet->steps().indexOf(page.step);
@@ -611,10 +624,8 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
         ASSERT_EQ(sheet->currentStep(), page.step);
         EXPECT_TRUE(page.is(sheet->stepView())) << kelvast::toString(page.step).toStdString();
         EXPECT_EQ(sheet->titleLabel()->text(), onboarding::pageTitle(page.step, false));
-        // Signed out, the account page's button sends the code, and the page may be skipped.
-        const bool account = page.step == JourneyStep::account;
-        EXPECT_EQ(sheet->primaryButton()->text(), account ? QStringLiteral("Code schicken") : QStringLiteral("Weiter"));
-        EXPECT_EQ(sheet->skipButton()->isVisible(), account) << kelvast::toString(page.step).toStdString();
+        EXPECT_EQ(sheet->primaryButton()->text(), QString::fromUtf8(page.primary));
+        EXPECT_EQ(sheet->skipButton()->isVisible(), page.skips) << kelvast::toString(page.step).toStdString();
         EXPECT_EQ(sheet->counterLabel()->text(), QStringLiteral("Schritt %1 von 9").arg(index + 1));
         EXPECT_EQ(sheet->illustrationView() != nullptr,
                   onboarding::illustration(page.step, false).has_value());

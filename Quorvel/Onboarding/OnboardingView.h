@@ -132,8 +132,8 @@ public:
     QWidget* spinner() const { return m_spinner; }
     LinkButton* skipButton() const { return m_skip; }
     PrimaryButton* primaryButton() const { return m_primary; }
-    /// The journey's step view inside the body of the page shown (account,
-    /// card, iPhone, brand, Claude, first post); null otherwise.
+    /// The step view inside the body of the page shown (every step but the
+    /// welcome page); null otherwise.
     QWidget* stepView() const;
     /// The team question on the welcome page; null while it is not asked.
     TeamOnboardingStep* teamStep() const;

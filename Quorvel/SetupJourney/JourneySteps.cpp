@@ -582,7 +582,13 @@ JourneyClaudeStep::JourneyClaudeStep(AutomationService& automation, QWidget* par
                                       m_desktopButton, m_entries));
     connect(m_codeButton, &QAbstractButton::clicked, this, [this] { copy(Entry::code); });
     connect(m_desktopButton, &QAbstractButton::clicked, this, [this] { copy(Entry::desktop); });
-    layout->addWidget(m_entries);
+    // In a row, so that the height is asked for at the width the rows get
+    // (a column asks at its own, wider width, and a wrapped detail is cut).
+    auto* entriesRow = new QHBoxLayout;
+    entriesRow->setContentsMargins(0, 0, 0, 0);
+    entriesRow->addWidget(m_entries, 1);
+    entriesRow->addStretch(0);
+    layout->addLayout(entriesRow);
 
     m_status->setObjectName(QStringLiteral("status"));
     auto* status = new QHBoxLayout(m_status);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 
@@ -289,6 +290,14 @@ TEST_F(OnboardingStepsTest, TheClaudePageStoresTheWishAndStartsTheServer)
     EXPECT_EQ(sheet->currentStep(), StepsStep::claude);
     EXPECT_TRUE(done());
     EXPECT_FALSE(skips());
+    // The entries' wrapped details get every line they need at the page's width.
+    ASSERT_TRUE(waitFor([&] {
+        const QList<QLabel*> details = sheet->stepView()->findChildren<QLabel*>(QStringLiteral("detail"));
+        return !details.isEmpty() && std::all_of(details.begin(), details.end(), [](QLabel* detail) {
+            return detail->isVisible() && detail->height() >= detail->heightForWidth(detail->width());
+        });
+    }));
+    saveGrab(sheet.get(), QStringLiteral("onboarding-step-claude"));
     model->automation().stopServer();
 }
 

@@ -19,6 +19,8 @@
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/SetupSteps/ExportFolderStep.h"
+#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/Today/TodayView.h"
@@ -979,11 +981,13 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     ASSERT_TRUE(qobject_cast<JourneyClaudeStep*>(sheet.stepView()));
     open(JourneyStep::postPlan);
     ASSERT_TRUE(qobject_cast<JourneyPostPlanStep*>(sheet.stepView()));
-    // The steps without a journey view show none.
-    for (const JourneyStep step : {JourneyStep::welcome, JourneyStep::library, JourneyStep::exports}) {
-        open(step);
-        EXPECT_EQ(sheet.stepView(), nullptr) << kelvast::toString(step).toStdString();
-    }
+    // The folder pages show the folder steps; the welcome page has no step view.
+    open(JourneyStep::library);
+    EXPECT_TRUE(qobject_cast<LibraryChoiceStep*>(sheet.stepView()));
+    open(JourneyStep::exports);
+    EXPECT_TRUE(qobject_cast<ExportFolderStep*>(sheet.stepView()));
+    open(JourneyStep::welcome);
+    EXPECT_EQ(sheet.stepView(), nullptr);
 }
 
 TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowThePagesTitle)

@@ -92,7 +92,6 @@ void AssignmentDetailPage::showMissing()
         m_mainColumn = nullptr;
         m_message = nullptr;
         m_document = nullptr;
-        m_steps = nullptr;
         m_materialGroup = nullptr;
         m_materialButton = nullptr;
         m_handoff = nullptr;
@@ -185,8 +184,6 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     m_document->setRequestedPage(m_requestedPage);
     connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
     m_mainColumn->addWidget(m_document);
-    m_steps = new StepsList(*m_model, entry, m_main);
-    m_mainColumn->addWidget(m_steps);
     auto* material = new QWidget;
     auto* materialColumn = new QVBoxLayout(material);
     materialColumn->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +213,6 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
         m_properties->setEntry(entry);
     refreshAccepted(entry);
     m_document->setEntry(entry);
-    m_steps->setEntry(entry);
     m_handoff->setEntry(entry);
 
     // The publishing section for every format but the hand-over to a customer.
@@ -356,6 +352,11 @@ void AssignmentDetailPage::requestPage(std::optional<kelvast::tasks::PageKind> k
     m_requestedPage = kind;
     if (m_document)
         m_document->setRequestedPage(kind);
+}
+
+StepsList* AssignmentDetailPage::steps() const
+{
+    return m_handoff ? m_handoff->steps() : nullptr;
 }
 
 MaterialPicker* AssignmentDetailPage::openMaterialPicker()

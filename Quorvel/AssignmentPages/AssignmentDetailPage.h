@@ -7,7 +7,7 @@
 // otherwise a column at most 1264 wide holds the header and, from 860 wide,
 // the sections beside a 264 wide property block, below that the property
 // pills in two columns above the sections. The sections: the service's
-// last message, the document with its steps, the material, the hand-off,
+// last message, the document, the material, the hand-off with the steps,
 // the publishing (not for a delivery) and, in a team, the shot wishes. The
 // page bar gets the item "mehr". Each time the page is shown it looks for
 // new finished versions of an assignment in progress or in review.
@@ -83,7 +83,8 @@ public:
     /// The service's last message, above the sections while there is one.
     QLabel* messageLine() const { return m_message; }
     AssignmentDocumentView* document() const { return m_document; }
-    StepsList* steps() const { return m_steps; }
+    /// The checklist, inside the hand-off section.
+    StepsList* steps() const;
     /// "Material" with "Material hinzufügen", which opens the material picker.
     DetailGroup* materialGroup() const { return m_materialGroup; }
     SecondaryButton* materialButton() const { return m_materialButton; }
@@ -145,7 +146,6 @@ private:
     QVBoxLayout* m_mainColumn = nullptr;
     QLabel* m_message = nullptr;
     AssignmentDocumentView* m_document = nullptr;
-    StepsList* m_steps = nullptr;
     DetailGroup* m_materialGroup = nullptr;
     SecondaryButton* m_materialButton = nullptr;
     HandoffSection* m_handoff = nullptr;

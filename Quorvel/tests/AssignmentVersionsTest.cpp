@@ -529,7 +529,16 @@ TEST_F(AssignmentVersionsTest, ThePageShowsTheVersionsOfItsAssignmentAndPictures
     page.resize(900, 500);
     saveGrab(&page, QStringLiteral("assignment-versions-page"), QSize(900, 500));
     EXPECT_EQ(page.header()->titleField()->toPlainText(), QStringLiteral("Reel Alpen"));
-    FinishedFilesRow* row = page.findChild<FinishedFilesRow*>();
+    // The finished files are a team's: the personal assignment's page has
+    // none, the same assignment in a team shows them.
+    EXPECT_EQ(page.findChild<FinishedFilesRow*>(), nullptr);
+    Assignment teamCopy = current(id);
+    teamCopy.id = QUuid::createUuid();
+    QList<AssignmentEntry> entries = service().entries();
+    entries.append(AssignmentEntry{AssignmentScope::team(QUuid::createUuid()), teamCopy});
+    service().setEntries(entries);
+    AssignmentDetailPage teamPage(model.get(), teamCopy.id);
+    FinishedFilesRow* row = teamPage.findChild<FinishedFilesRow*>();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->value(), QStringLiteral("v2 wartet auf Abnahme · 2 Fassungen"));
     // In review without an approval: the note button beside "Abnehmen" in the header.

@@ -396,15 +396,14 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
         kelvast::tasks::AssignmentFormat format;
         QStringList material;
         const char* button;
-        const char* answer;
+        const char* answer; ///< none: the button cannot be pressed
     } rows[] = {
         {"photos", kelvast::tasks::AssignmentFormat::carousel,
-         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mov")}, "In Lightroom Classic öffnen",
+         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mov")}, "In Lightroom öffnen",
          "Lightroom Classic ist auf diesem Rechner nicht installiert."},
         {"videos", kelvast::tasks::AssignmentFormat::reel, {QStringLiteral("2026/Alpen/C.MOV")},
-         "In DaVinci Resolve öffnen", "DaVinci Resolve ist auf diesem Rechner nicht installiert."},
-        {"no material of a reel", kelvast::tasks::AssignmentFormat::reel, {}, "In DaVinci Resolve öffnen",
-         "Der Auftrag hat noch kein Material."},
+         "In DaVinci öffnen", "DaVinci Resolve ist auf diesem Rechner nicht installiert."},
+        {"no material of a reel", kelvast::tasks::AssignmentFormat::reel, {}, "In DaVinci öffnen", nullptr},
     };
     for (const Row& row : rows) {
         const QUuid id = add(row.format, row.material);
@@ -417,6 +416,12 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
         QLabel* answer = page.handoff()->messageLine();
         EXPECT_EQ(editor->button()->text(), QString::fromUtf8(row.button)) << row.name;
         EXPECT_FALSE(answer->isVisibleTo(&page)) << row.name;
+        if (!row.answer) {
+            EXPECT_FALSE(editor->button()->isEnabled()) << row.name;
+            EXPECT_EQ(editor->button()->toolTip(), QStringLiteral("Der Auftrag hat noch kein Material."));
+            continue;
+        }
+        EXPECT_EQ(editor->button()->toolTip(), QStringLiteral("Öffnet das Material, verändert nichts."));
         editor->button()->click();
         EXPECT_TRUE(waitFor([&] { return answer->isVisibleTo(&page); })) << row.name;
         EXPECT_EQ(answer->text(), QString::fromUtf8(row.answer)) << row.name;

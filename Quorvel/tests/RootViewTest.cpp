@@ -4,6 +4,7 @@
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
@@ -400,13 +401,14 @@ TEST_F(RootViewTest, AnAssignmentOpensOnItsPageAndStaysThereWhenTheSidebarTakesT
         EXPECT_EQ(page->isMissing(), !c.versions) << c.what;
         if (page->isMissing()) {
             EXPECT_EQ(page->missingHero()->titleLabel()->text(), c.title) << c.what;
-            EXPECT_FALSE(page->findChild<FinishedFilesRow*>()) << c.what;
+            EXPECT_FALSE(page->handoff()) << c.what;
             continue;
         }
         EXPECT_EQ(page->header()->titleField()->toPlainText(), c.title) << c.what;
-        auto* row = page->findChild<FinishedFilesRow*>();
-        ASSERT_TRUE(row) << c.what;
-        EXPECT_TRUE(row->isVisibleTo(page)) << c.what;
+        // The sections of the assignment are there; a personal one has no team's finished files.
+        ASSERT_TRUE(page->handoff()) << c.what;
+        EXPECT_TRUE(page->handoff()->isVisibleTo(page)) << c.what;
+        EXPECT_FALSE(page->findChild<FinishedFilesRow*>()) << c.what;
     }
     // A click on a row still chooses that page.
     const QModelIndex postPlan = root->sidebar()->model()->indexOf(SidebarSelection::postPlan());

@@ -856,10 +856,10 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
     // Shot wishes belong to teams: a solo assignment has no such section.
     EXPECT_EQ(page->shotGroup(), nullptr);
     EXPECT_EQ(page->shotWishButton(), nullptr);
-    ASSERT_TRUE(page->handoff() && page->handoff()->editsButton());
-    EXPECT_EQ(page->handoff()->editsButton()->button()->text(), QStringLiteral("In Edits planen …"));
+    ASSERT_TRUE(page->publish() && page->publish()->editsButton());
+    EXPECT_EQ(page->publish()->editsButton()->button()->text(), QStringLiteral("In Edits planen"));
 
-    QPointer<PlanInEditsSheet> plan = page->handoff()->editsButton()->openSheet();
+    QPointer<PlanInEditsSheet> plan = page->publish()->editsButton()->openSheet();
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->entry().id(), entry.id());
     plan->setHandOff([](const QStringList&, const QString&, const QString&) {
@@ -868,7 +868,9 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
     ASSERT_NO_FATAL_FAILURE(chooseTomorrow(*plan));
     plan->plan();
     ASSERT_TRUE(waitFor([&] { return plan.isNull(); }));
-    EXPECT_EQ(toastLine(*model), QStringLiteral("paperplane | Edits ist nicht installiert."));
+    ASSERT_TRUE(waitFor([&] { return page->publish()->message().has_value(); }));
+    EXPECT_EQ(page->publish()->message(), QStringLiteral("Edits ist nicht installiert."));
+    EXPECT_EQ(page->publish()->messageLine()->text(), QStringLiteral("Edits ist nicht installiert."));
 
     // The same assignment in a team: its shot wishes open the sheet for the adventure and the team.
     const AssignmentScope team = AssignmentScope::team(QUuid::createUuid());

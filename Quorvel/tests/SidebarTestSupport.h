@@ -17,6 +17,7 @@ public:
     using LibraryStore::setFolder;
     using LibraryStore::setTrips;
     using LibraryStore::setGeneration;
+    using LibraryStore::setState;
 };
 
 class SetTeam : public quorvel::TeamService {

@@ -694,8 +694,8 @@ TEST_F(TeamSharingTest, TheAssignmentPageShowsTheLinkBelowItsRows)
     page.resize(760, 700);
     page.show();
     settleEvents();
-    ASSERT_NE(page.handoff(), nullptr);
-    TeamShareLink* link = page.handoff()->teamLink();
+    ASSERT_NE(page.publish(), nullptr);
+    TeamShareLink* link = page.publish()->teamLink();
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isVisible());
     EXPECT_EQ(link->text(), QStringLiteral("Mit dem Team teilen …"));

@@ -164,6 +164,10 @@ ReelSheet::ReelSheet(AppModel* model, const QUuid& id, QWidget* parent)
         connect(&model->brands(), &BrandService::brandsChanged, this, &ReelSheet::refresh);
         connect(&model->exportWatch(), &ExportWatchStore::foldersChanged, this, &ReelSheet::refresh);
     }
+    // Built at its size before it first shows, so that it opens centred
+    // over the window; showing loads the working copy again.
+    m_session->load();
+    refresh();
 }
 
 std::optional<kelvast::tasks::Assignment> ReelSheet::stored() const
@@ -469,7 +473,8 @@ void ReelSheet::buildContent()
     m_textColumn->setObjectName(QStringLiteral("reelSheetTextColumn"));
     m_textColumn->setMaximumWidth(560);
     auto* text = new QVBoxLayout(m_textColumn);
-    text->setContentsMargins(0, 0, 0, 16);
+    // Room at the right for the scroll bar.
+    text->setContentsMargins(0, 0, 12, 16);
     text->setSpacing(24);
 
     auto* time = new PostInspectorSection(QStringLiteral("Uhrzeit"), m_textColumn);
@@ -502,7 +507,8 @@ void ReelSheet::buildContent()
     m_checks = check->contentLayout();
     text->addWidget(check);
     text->addStretch();
-    holderLayout->addWidget(m_textColumn, 0, Qt::AlignLeft);
+    // At most 560 wide, at the left; the rest stays empty.
+    holderLayout->addWidget(m_textColumn);
     holderLayout->addStretch();
     m_scroll->setWidget(holder);
     body->addWidget(m_scroll, 1);
@@ -588,8 +594,10 @@ void ReelSheet::refresh()
     if (m_stack->currentWidget() != wanted) {
         m_stack->setCurrentWidget(wanted);
         if (shows) {
-            setMinimumSize(minimumWidthValue, minimumHeightValue);
-            resize(QSize(idealWidth, idealHeight).expandedTo(size()));
+            // Never smaller than the layout needs, so nothing overlaps.
+            const QSize needed = layout()->minimumSize();
+            setMinimumSize(QSize(minimumWidthValue, minimumHeightValue).expandedTo(needed));
+            resize(QSize(idealWidth, idealHeight).expandedTo(needed).expandedTo(size()));
         } else {
             setMinimumSize(0, 0);
             resize(m_missing->sizeHint().expandedTo(QSize(360, 160)));
@@ -703,6 +711,9 @@ void ReelSheet::refreshChecks()
 
 void ReelSheet::refreshFooter()
 {
+    // The text column keeps the height it needs at its narrowest: the scroll
+    // area scrolls it, never squeezes the caption editor.
+    m_textColumn->setMinimumHeight(m_textColumn->layout()->sizeHint().height());
     m_status->setText(statusText());
     const bool open = !posted();
     m_markSecondary->setVisible(open && !m_opened);

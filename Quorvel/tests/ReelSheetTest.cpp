@@ -473,7 +473,9 @@ TEST_F(ReelTest, AnOpenReelShowsItsVideoTimeTextAndChecks)
     EXPECT_EQ(sheet->content()->isVisible(), true);
     EXPECT_GE(sheet->minimumWidth(), 780);
     EXPECT_GE(sheet->minimumHeight(), 640);
-    EXPECT_EQ(sheet->size(), QSize(820, 680));
+    EXPECT_GE(sheet->width(), 820);
+    EXPECT_GE(sheet->height(), 680);
+    EXPECT_EQ(sheet->minimumSize(), sheet->minimumSize().expandedTo(sheet->layout()->minimumSize()));
     EXPECT_EQ(sheet->focusWidget(), sheet->content());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->session()->draft(), storedReel(reel.id));
@@ -506,7 +508,7 @@ TEST_F(ReelTest, AnOpenReelShowsItsVideoTimeTextAndChecks)
     EXPECT_FALSE(isPrimary(sheet->markButton()));
     EXPECT_EQ(sheet->defaultButton(), sheet->openButton());
     EXPECT_EQ(notifier.asked, 1);
-    saveGrab(sheet.get(), QStringLiteral("reel-sheet"), QSize(820, 680));
+    saveGrab(sheet.get(), QStringLiteral("reel-sheet"), sheet->size());
 }
 
 TEST_F(ReelTest, InEditsOpenRevealsTheVideoAndSwapsTheButtonsAndReturnMarksIt)
@@ -530,7 +532,7 @@ TEST_F(ReelTest, InEditsOpenRevealsTheVideoAndSwapsTheButtonsAndReturnMarksIt)
     EXPECT_EQ(clipboard, QStringLiteral("Abendlicht am Steg #see"));
     EXPECT_TRUE(isPrimary(sheet->openButton()));
     EXPECT_FALSE(sheet->openButton()->isEnabled());
-    saveGrab(sheet.get(), QStringLiteral("reel-sheet-problems"), QSize(820, 680));
+    saveGrab(sheet.get(), QStringLiteral("reel-sheet-problems"), sheet->size());
 
     // The first hand-off (here not from the held-back button).
     sheet->openInEdits();
@@ -544,7 +546,7 @@ TEST_F(ReelTest, InEditsOpenRevealsTheVideoAndSwapsTheButtonsAndReturnMarksIt)
     EXPECT_TRUE(isPrimary(sheet->markButton()));
     EXPECT_TRUE(sheet->markButton()->isVisible());
     EXPECT_EQ(sheet->defaultButton(), sheet->markButton());
-    saveGrab(sheet.get(), QStringLiteral("reel-sheet-opened"), QSize(820, 680));
+    saveGrab(sheet.get(), QStringLiteral("reel-sheet-opened"), sheet->size());
 
     // Return now marks the reel as posted, which closes the sheet.
     QTest::keyClick(sheet->content(), Qt::Key_Return);
@@ -632,7 +634,7 @@ TEST_F(ReelTest, APostedReelIsShownReadOnlyAndNeverSaved)
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("Sichtbar seit Montag, 2. März, 18:30."));
     // A posted reel asks for no permission.
     EXPECT_EQ(notifier.asked, 0);
-    saveGrab(sheet.get(), QStringLiteral("reel-sheet-posted"), QSize(820, 680));
+    saveGrab(sheet.get(), QStringLiteral("reel-sheet-posted"), sheet->size());
 
     // Even a changed working copy is never written.
     std::optional<Assignment> draft = sheet->session()->draft();

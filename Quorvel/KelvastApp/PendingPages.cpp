@@ -16,6 +16,7 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/PostEditor/PostEditor.h"
+#include "Quorvel/PostEditor/ReelSheet.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 #include "Quorvel/PostViews/PostWeekView.h"
@@ -42,13 +43,19 @@ namespace quorvel {
 
 namespace detail_pendingpages {
 
-/// The post editor sheet over a post, closing itself when done.
-PostEditor* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
+/// The sheet over a post, closing itself when done: the reel sheet for a
+/// reel, the post editor for every other post.
+QDialog* openPostEditor(AppModel* model, const QUuid& id, QWidget* window)
 {
-    auto* editor = new PostEditor(model, id, window);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->open();
-    return editor;
+    const std::optional<AssignmentEntry> entry = model ? model->assignments().entry(id) : std::nullopt;
+    QDialog* sheet = nullptr;
+    if (entry && entry->assignment.format == kelvast::tasks::AssignmentFormat::reel)
+        sheet = new ReelSheet(model, id, window);
+    else
+        sheet = new PostEditor(model, id, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
 }
 
 } // namespace detail_pendingpages
@@ -59,7 +66,7 @@ void PostPlanPage::openPostsOf(View* view)
     connect(view, &View::openPostChanged, this, [this, view] {
         if (!view->openPost() || !m_model)
             return;
-        PostEditor* editor = detail_pendingpages::openPostEditor(m_model, *view->openPost(), window());
+        QDialog* editor = detail_pendingpages::openPostEditor(m_model, *view->openPost(), window());
         const QPointer<View> shown = view;
         connect(editor, &QDialog::finished, this, [shown] {
             if (shown)

@@ -60,7 +60,7 @@ class PageBarButton;
 /// Until the post plan's own page is built: the first active brand's plan
 /// in week mode (the week stepper above the day columns), as the list of
 /// the next 14 days, or as its profile grid. A view's open post opens the
-/// post editor.
+/// post editor, or the reel sheet for a reel.
 class PostPlanPage : public QWidget {
     Q_OBJECT
 public:
@@ -86,7 +86,7 @@ public:
 private:
     void refreshViews();
     std::optional<kelvast::tasks::BrandProfile> shownBrand() const;
-    /// Opens the post editor whenever the view's open post is set, and
+    /// Opens the post editor (the reel sheet for a reel) whenever the view's open post is set, and
     /// clears the view's choice when the editor closes.
     template <typename View>
     void openPostsOf(View* view);

@@ -7,6 +7,7 @@
 // are saved under the build folder.
 
 #include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
+#include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
 #include "Quorvel/AssignmentViews/FormatCards.h"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelvast::tasks {
 
@@ -317,27 +318,34 @@ QList<AgendaDay> AgendaDay::make(const QList<Assignment>& assignments, const QDa
         return !allSpans || (first && date >= *first && date < *last);
     };
 
-    QList<Event> events;
+    // The dates first, sorted; an event (with its copy of the assignment)
+    // is made once, for the day that shows it.
+    struct Hit {
+        QDateTime date;
+        Event::Kind kind;
+        const Assignment* assignment;
+    };
+    std::vector<Hit> hits;
     for (const Assignment& a : assignments) {
         if (a.due && wanted(*a.due))
-            events.append(Event{*a.due, Event::Kind::due, a});
+            hits.push_back(Hit{*a.due, Event::Kind::due, &a});
         if (a.postAt && wanted(*a.postAt))
-            events.append(Event{*a.postAt, Event::Kind::post, a});
+            hits.push_back(Hit{*a.postAt, Event::Kind::post, &a});
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.date < b.date; });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.date < b.date; });
 
     result.reserve(daySpans.size());
     for (const Slot& slot : daySpans) {
         AgendaDay day{slot.date, {}};
         if (slot.span) {
-            auto it = std::lower_bound(events.cbegin(), events.cend(), slot.span->start,
-                                       [](const Event& event, const QDateTime& date) { return event.date < date; });
-            for (; it != events.cend() && it->date < slot.span->end; ++it)
-                day.events.append(*it);
+            auto it = std::lower_bound(hits.cbegin(), hits.cend(), slot.span->start,
+                                       [](const Hit& hit, const QDateTime& date) { return hit.date < date; });
+            for (; it != hits.cend() && it->date < slot.span->end; ++it)
+                day.events.append(Event{it->date, it->kind, *it->assignment});
         } else {
-            for (const Event& event : events)
-                if (calendar.isSameDay(event.date, slot.date))
-                    day.events.append(event);
+            for (const Hit& hit : hits)
+                if (calendar.isSameDay(hit.date, slot.date))
+                    day.events.append(Event{hit.date, hit.kind, *hit.assignment});
         }
         result.append(std::move(day));
     }

@@ -250,7 +250,7 @@ public:
     /// Selects the chip in the calendar and opens its editor (one per cell).
     void chipClicked(const QString& key);
     const std::optional<QString>& editing() const { return m_editing; }
-    Popover* popover() const { return m_popover; }
+    Popover* popover() const;
     EventEditor* editor() const { return m_editor; }
 
     // --- Dropping ------------------------------------------------------------

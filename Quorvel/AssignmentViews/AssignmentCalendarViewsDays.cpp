@@ -604,6 +604,11 @@ void CalendarDayCell::chipClicked(const QString& key)
     popover->present();
 }
 
+Popover* CalendarDayCell::popover() const
+{
+    return m_popover;
+}
+
 void CalendarDayCell::closeEditor()
 {
     if (m_popover) {
@@ -654,9 +659,14 @@ void CalendarDayCell::setTargeted(bool targeted)
     if (targeted == m_targeted)
         return;
     m_targeted = targeted;
-    m_dropLabel->setVisible(targeted);
-    if (targeted)
+    // The label fades in; it goes with the hover.
+    if (targeted) {
+        m_dropLabel->setShownAmount(0);
+        m_dropLabel->show();
         m_dropLabel->fade(true);
+    } else {
+        m_dropLabel->hide();
+    }
     motionAnimation(this, "tintAmount", targeted ? 1.0 : 0.0, Motion::quick);
 }
 

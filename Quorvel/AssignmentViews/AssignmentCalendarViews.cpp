@@ -103,28 +103,6 @@ QList<QUuid> droppedIDs(const QString& text)
 // ---------------------------------------------------------------------------
 // AssignmentCalendarView
 
-namespace detail_assignmentcalendar {
-
-std::optional<BoardDirection> calendarArrow(int key)
-{
-    switch (key) {
-    case Qt::Key_Up:
-        return BoardDirection::up;
-    case Qt::Key_Down:
-        return BoardDirection::down;
-    case Qt::Key_Left:
-        return BoardDirection::left;
-    case Qt::Key_Right:
-        return BoardDirection::right;
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace detail_assignmentcalendar
-
-using namespace detail_assignmentcalendar;
-
 AssignmentCalendarView::AssignmentCalendarView(AppModel* model, AssignmentBoard board, int weekOffset,
                                                QWidget* parent, Clock now, std::optional<Calendar> calendar)
     : QWidget(parent), m_model(model), m_board(std::move(board)), m_weekOffset(weekOffset), m_now(std::move(now)),
@@ -337,7 +315,7 @@ bool AssignmentCalendarView::moveDue(int step, bool act)
 
 bool AssignmentCalendarView::handleKey(int key, Qt::KeyboardModifiers modifiers, bool act)
 {
-    if (const std::optional<BoardDirection> direction = calendarArrow(key)) {
+    if (const std::optional<BoardDirection> direction = boardArrow(key)) {
         const bool horizontal = *direction == BoardDirection::left || *direction == BoardDirection::right;
         if (modifiers.testFlag(Qt::ControlModifier)) {
             if (!horizontal)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace kelvast::tasks {
 
@@ -287,23 +288,65 @@ QList<AgendaDay> AgendaDay::make(const QList<Assignment>& assignments, const QDa
     if (!start)
         return result;
 
-    QList<Event> events;
-    for (const Assignment& a : assignments) {
-        if (a.due)
-            events.append(Event{*a.due, Event::Kind::due, a});
-        if (a.postAt)
-            events.append(Event{*a.postAt, Event::Kind::post, a});
-    }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.date < b.date; });
-
+    // The days and their spans; a day holds what lies in its span, which is
+    // the calendar's same-day test. Only events inside the spans are taken,
+    // so a long board costs one comparison per date outside them.
+    struct Slot {
+        QDateTime date;
+        std::optional<DateInterval> span;
+    };
+    QList<Slot> daySpans;
+    bool allSpans = true;
+    std::optional<QDateTime> first;
+    std::optional<QDateTime> last;
     for (qint64 offset = 0; offset < days; ++offset) {
         const std::optional<QDateTime> date = calendar.addingDays(*start, offset);
         if (!date)
             continue;
-        AgendaDay day{*date, {}};
-        for (const Event& event : events)
-            if (calendar.isSameDay(event.date, *date))
-                day.events.append(event);
+        Slot slot{*date, calendar.dayInterval(*date)};
+        if (slot.span) {
+            if (!first || slot.span->start < *first)
+                first = slot.span->start;
+            if (!last || slot.span->end > *last)
+                last = slot.span->end;
+        } else {
+            allSpans = false;
+        }
+        daySpans.append(std::move(slot));
+    }
+    const auto wanted = [&](const QDateTime& date) {
+        return !allSpans || (first && date >= *first && date < *last);
+    };
+
+    // The dates first, sorted; an event (with its copy of the assignment)
+    // is made once, for the day that shows it.
+    struct Hit {
+        QDateTime date;
+        Event::Kind kind;
+        const Assignment* assignment;
+    };
+    std::vector<Hit> hits;
+    for (const Assignment& a : assignments) {
+        if (a.due && wanted(*a.due))
+            hits.push_back(Hit{*a.due, Event::Kind::due, &a});
+        if (a.postAt && wanted(*a.postAt))
+            hits.push_back(Hit{*a.postAt, Event::Kind::post, &a});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.date < b.date; });
+
+    result.reserve(daySpans.size());
+    for (const Slot& slot : daySpans) {
+        AgendaDay day{slot.date, {}};
+        if (slot.span) {
+            auto it = std::lower_bound(hits.cbegin(), hits.cend(), slot.span->start,
+                                       [](const Hit& hit, const QDateTime& date) { return hit.date < date; });
+            for (; it != hits.cend() && it->date < slot.span->end; ++it)
+                day.events.append(Event{it->date, it->kind, *it->assignment});
+        } else {
+            for (const Hit& hit : hits)
+                if (calendar.isSameDay(hit.date, slot.date))
+                    day.events.append(Event{hit.date, hit.kind, *hit.assignment});
+        }
         result.append(std::move(day));
     }
     return result;

@@ -2,7 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
-#include "Quorvel/AssignmentPages/AssignmentsPagePending.h"
+#include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
@@ -487,6 +487,8 @@ void AssignmentsPage::rebuildModeView(bool animated)
     case AssignmentViewMode::calendar: {
         auto* view = new AssignmentCalendarView(m_model, m_shown, m_weekOffset, this);
         connect(view, &AssignmentCalendarView::weekOffsetRequested, this, &AssignmentsPage::setWeekOffset);
+        // The chips' pictures are read anew.
+        connect(&m_model->library(), &LibraryStore::folderChanged, view, &AssignmentCalendarView::refresh);
         m_modeView = view;
         break;
     }

@@ -34,15 +34,6 @@ using kelvast::tasks::AssignmentStatus;
 using kelvast::tasks::BoardDirection;
 namespace BoardNavigation = kelvast::tasks::BoardNavigation;
 
-namespace detail_boardview {
-
-QRect boardBetween(const QRect& from, const QRect& to, double t)
-{
-    const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QRect(QPoint(mix(from.left(), to.left()), mix(from.top(), to.top())),
-                 QSize(std::max(0, mix(from.width(), to.width())), std::max(0, mix(from.height(), to.height()))));
-}
-
 std::optional<BoardDirection> boardArrow(int key)
 {
     switch (key) {
@@ -57,6 +48,15 @@ std::optional<BoardDirection> boardArrow(int key)
     default:
         return std::nullopt;
     }
+}
+
+namespace detail_boardview {
+
+QRect boardBetween(const QRect& from, const QRect& to, double t)
+{
+    const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    return QRect(QPoint(mix(from.left(), to.left()), mix(from.top(), to.top())),
+                 QSize(std::max(0, mix(from.width(), to.width())), std::max(0, mix(from.height(), to.height()))));
 }
 
 } // namespace detail_boardview

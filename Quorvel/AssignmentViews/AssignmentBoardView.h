@@ -34,6 +34,10 @@ namespace quorvel {
 
 class AppModel;
 class AssignmentBoardView;
+
+/// The direction of an arrow key (up, down, left, right); none for any
+/// other key. The workspace's keyboard moves read keys through it.
+std::optional<kelvast::tasks::BoardDirection> boardArrow(int key);
 class AssignmentCard;
 class NumberRoll;
 

@@ -4,7 +4,7 @@
 
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
-#include "Quorvel/AssignmentPages/AssignmentsPagePending.h"
+#include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"

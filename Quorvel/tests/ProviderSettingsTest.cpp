@@ -18,7 +18,7 @@ namespace quorvel {
 
 namespace detail_ProviderSettingsTest {
 
-class ProviderSettingsTest : public AppCoreTest {};
+class ProviderSettingsTest : public testing::AppCoreTest {};
 
 } // namespace detail_ProviderSettingsTest
 

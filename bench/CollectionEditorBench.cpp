@@ -1,14 +1,15 @@
 // The collection editor's live count on a large library.
 //
 //   project    an edit of one rule in a three-line draft of the shown
-//              CollectionEditor (CollectionEditor::setRule), which counts
-//              the draft over the gathered facts and writes the count line
-//              and the summary, on the GUI thread, 10 edits per run
+//              CollectionEditor (CollectionEditor::setRule) until its count
+//              line shows the new count: the summary on the GUI thread, the
+//              count over copies of the draft and the gathered facts on the
+//              editor's pool thread, 10 edits per run
 //   reference  10 passes over the same candidates that look each one's
 //              path up in a hash set (the floor of any count)
-// Target: at most 3 times the reference (median ratio). The edit's share of
-// a 16.7 ms frame is printed too: over one frame, the count would have to
-// move off the GUI thread.
+// Target: at most 3 times the reference (median ratio), and the GUI thread's
+// part of an edit within one 16.7 ms frame. Counted on the GUI thread, one
+// edit took 27 ms here (164 % of a frame), which is why it runs on the pool.
 //
 // Run from a Release build:  bench_CollectionEditor [files]   (200,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -22,6 +23,8 @@
 #include "platform/Defaults.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -103,10 +106,23 @@ int main(int argc, char** argv)
         {RuleGroup({CollectionRule::kind(MediaChoice::photo), CollectionRule::fileType(FileType::jpeg)}),
          RuleGroup({CollectionRule::rating(RatingCondition::notRejected())}),
          RuleGroup({CollectionRule::posted(false), CollectionRule::camera(QStringLiteral("EOS R5"))})}};
+    QElapsedTimer opening;
+    opening.start();
     quorvel::CollectionEditor editor(&model, draft);
     editor.show();
-    QCoreApplication::processEvents();
+    const double openMs = opening.nsecsElapsed() / 1e6;
+    if (editor.isCounting()) {
+        QEventLoop arrived;
+        QObject::connect(&editor, &quorvel::CollectionEditor::counted, &arrived, &QEventLoop::quit);
+        arrived.exec();
+    }
+    QElapsedTimer gathering;
+    gathering.start();
     const CollectionContext context = model.collectionContext();
+    const double contextMs = gathering.nsecsElapsed() / 1e6;
+    gathering.restart();
+    const quorvel::RuleRow::Choices choices = quorvel::RuleRow::Choices::of(context.trips);
+    const double choicesMs = gathering.nsecsElapsed() / 1e6;
     const qsizetype candidates = context.candidates.size();
     const qsizetype whenNotPosted = draft.count(context);
     SmartCollection postedDraft = draft;
@@ -125,12 +141,22 @@ int main(int argc, char** argv)
         [&] {
             return bench::measure([&](bench::Run& run) {
                 // Alternating, so every edit changes the draft (the last one
-                // of a run leaves it as it started).
+                // of a run leaves it as it started). Each edit waits for its
+                // count; the GUI thread's own part is timed apart.
+                double guiSeconds = 0;
                 for (int i = 0; i < editsPerRun; ++i) {
                     const bool posted = i % 2 == 0;
+                    QEventLoop arrived;
+                    QObject::connect(&editor, &quorvel::CollectionEditor::counted, &arrived, &QEventLoop::quit);
+                    QElapsedTimer gui;
+                    gui.start();
                     editor.setRule({2, 0}, CollectionRule::posted(posted));
+                    guiSeconds += gui.nsecsElapsed() / 1e9;
+                    if (editor.isCounting())
+                        arrived.exec();
                     run.ok = run.ok && editor.count() == (posted ? whenPosted : whenNotPosted);
                 }
+                run.figure("gui ms per edit", guiSeconds * 1000.0 / editsPerRun);
             });
         },
         [&] {
@@ -144,9 +170,15 @@ int main(int argc, char** argv)
             });
         });
 
+    std::printf("opening the editor: %.1f ms (of which the model's facts %.1f ms, the pickers' lists %.1f ms, "
+                "%lld stage names)\n",
+                openMs, contextMs, choicesMs, (long long)choices.stages.size());
     const double perEditMs = counted.projectSeconds * 1000.0 / editsPerRun;
-    std::printf("one edit: %.2f ms, %.0f %% of a 16.7 ms frame\n", perEditMs, perEditMs / 16.7 * 100.0);
-    const bool close = counted.ratio <= 3;
+    const double guiMs = counted.figure("gui ms per edit");
+    std::printf("one edit until its count shows: %.2f ms; on the GUI thread: %.3f ms, %.1f %% of a 16.7 ms frame\n",
+                perEditMs, guiMs, guiMs / 16.7 * 100.0);
+    bench::printTarget("an edit's GUI-thread part within one 16.7 ms frame", guiMs <= 16.7);
+    const bool close = counted.ratio <= 3 && guiMs <= 16.7;
     bench::printTarget("an edit's count at most 3 times one hash look-up per candidate (median ratio)", close);
     platform::Defaults::setStandard(nullptr);
     std::printf("\n%s\n", close && counted.ok ? "all targets met" : "some targets missed");

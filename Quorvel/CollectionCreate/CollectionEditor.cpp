@@ -8,6 +8,7 @@
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "core/RunDetached.h"
 #include "core/GermanFormat.h"
 
 #include <QFormLayout>
@@ -82,6 +83,9 @@ using namespace detail_collectioneditor;
 CollectionEditor::CollectionEditor(AppModel* model, SmartCollection draft, bool isNew, QWidget* parent)
     : QDialog(parent), m_model(model), m_draft(std::move(draft)), m_isNew(isNew)
 {
+    // The count and the pickers' lists side by side; the pool waits for
+    // them when the sheet goes.
+    m_pool.setMaxThreadCount(2);
     setObjectName(QStringLiteral("CollectionEditor"));
     setWindowTitle(isNew ? QStringLiteral("Eigene Sammlung") : QStringLiteral("Regeln bearbeiten"));
     setFixedSize(sheetWidth, sheetHeight);
@@ -204,6 +208,13 @@ CollectionEditor::CollectionEditor(AppModel* model, SmartCollection draft, bool 
     gatherFacts();
     rebuildRows();
     recount();
+}
+
+CollectionEditor::~CollectionEditor()
+{
+    m_counting.cancel();
+    m_gathering.cancel();
+    m_pool.waitForDone();
 }
 
 void CollectionEditor::setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar)
@@ -397,22 +408,58 @@ void CollectionEditor::rebuildRows()
 void CollectionEditor::gatherFacts()
 {
     m_context = m_model ? m_model->collectionContext() : kelvast::CollectionContext();
-    const RuleRow::Choices choices = RuleRow::Choices::of(m_context.trips);
-    if (choices == m_choices)
-        return;
-    m_choices = choices;
-    for (RuleRow* each : m_rows)
-        each->setChoices(m_choices);
+    // The pickers' lists read every recording's stage and camera: on the
+    // pool too, the newest request winning.
+    m_gathering.cancel();
+    const int request = ++m_choicesRequest;
+    m_isGathering = true;
+    QFuture<RuleRow::Choices> gathering = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [trips = m_context.trips](const kelvast::DetachedStop& stop) {
+            return stop.requested() ? RuleRow::Choices() : RuleRow::Choices::of(trips);
+        },
+        &m_pool);
+    m_gathering = QFuture<void>(gathering);
+    kelvast::whenFinished(this, gathering, [this, request](const QFuture<RuleRow::Choices>& done) {
+        if (request != m_choicesRequest || done.isCanceled() || done.resultCount() == 0)
+            return;
+        m_isGathering = false;
+        const RuleRow::Choices choices = done.result();
+        if (choices == m_choices)
+            return;
+        m_choices = choices;
+        for (RuleRow* each : m_rows)
+            each->setChoices(m_choices);
+    });
 }
 
 void CollectionEditor::recount()
 {
     ++m_recounts;
-    m_count = m_draft.count(m_context);
-    m_countLabel->setText(countText(m_count));
     m_summaryText = m_calendar ? m_draft.summary(m_calendar->timeZone()) : m_draft.summary();
     m_summary->setToolTip(m_summaryText);
     elideSummary();
+
+    // A pass over every recording: on the pool, over copies of the draft and
+    // the facts. A newer request takes over; one not yet started never runs.
+    m_counting.cancel();
+    const int request = ++m_request;
+    m_isCounting = true;
+    QFuture<qsizetype> counting = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [draft = m_draft, context = m_context](const kelvast::DetachedStop& stop) -> qsizetype {
+            return stop.requested() ? 0 : draft.count(context);
+        },
+        &m_pool);
+    m_counting = QFuture<void>(counting);
+    kelvast::whenFinished(this, counting, [this, request](const QFuture<qsizetype>& done) {
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0)
+            return;
+        m_isCounting = false;
+        m_count = done.result();
+        m_countLabel->setText(countText(m_count));
+        emit counted();
+    });
 }
 
 void CollectionEditor::elideSummary()
@@ -442,6 +489,14 @@ void CollectionEditor::showEvent(QShowEvent* event)
         readSizesIfNeeded(true);
     }
     elideSummary();
+}
+
+void CollectionEditor::paintEvent(QPaintEvent*)
+{
+    // The sheet's own paper under every edge, whatever palette the window
+    // that shows it hands down.
+    QPainter painter(this);
+    painter.fillRect(rect(), Palette::paper());
 }
 
 void CollectionEditor::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,8 @@
 #include "Quorvel/CollectionCreate/RuleRow.h"
 
 #include <QDialog>
+#include <QFuture>
+#include <QThreadPool>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -49,6 +51,7 @@ public:
     static constexpr int sheetHeight = 600;
 
     CollectionEditor(AppModel* model, kelvast::SmartCollection draft, bool isNew = false, QWidget* parent = nullptr);
+    ~CollectionEditor() override;
 
     const kelvast::SmartCollection& draft() const { return m_draft; }
     bool isNew() const { return m_isNew; }
@@ -81,8 +84,14 @@ public:
     /// "Passt auf 1 Aufnahme", "Passt auf 1.234 Aufnahmen".
     static QString countText(qsizetype count);
 
-    /// The matches of the draft in the facts last gathered, and the summary.
+    /// The matches of the draft in the facts last gathered (counted on a pool
+    /// thread: the last count that arrived), and the summary (at once).
     qsizetype count() const { return m_count; }
+    /// A count is under way for the latest draft and facts.
+    bool isCounting() const { return m_isCounting; }
+    /// The adventure, stage and camera-model lists of the latest facts are
+    /// being gathered (on a pool thread).
+    bool isGathering() const { return m_isGathering; }
     QString countLine() const;
     QString summary() const;
     /// How often the count was worked out.
@@ -103,7 +112,12 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     PrimaryButton* saveButton() const { return m_save; }
 
+signals:
+    /// The count of the latest draft and facts arrived.
+    void counted();
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -123,6 +137,13 @@ private:
     RuleRow::Choices m_choices;
     qsizetype m_count = 0;
     int m_recounts = 0;
+    int m_request = 0;
+    bool m_isCounting = false;
+    QThreadPool m_pool;
+    QFuture<void> m_counting;
+    int m_choicesRequest = 0;
+    bool m_isGathering = false;
+    QFuture<void> m_gathering;
     QString m_summaryText;
     bool m_neededSizes = false;
     bool m_opened = false;

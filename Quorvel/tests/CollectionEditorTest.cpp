@@ -127,6 +127,21 @@ QStringList editorBoxTitles(const QComboBox* box)
     return titles;
 }
 
+/// The editor's count line once the count of its latest draft has arrived.
+QString editorCountLine(const CollectionEditor& editor)
+{
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return !editor.isCounting(); }));
+    return editor.countLine();
+}
+
+/// A row's picker texts once the editor's lists of the latest facts are in.
+QStringList editorRowTitles(const CollectionEditor& editor, const RulePosition& position)
+{
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return !editor.isGathering(); }));
+    RuleRow* row = editor.row(position);
+    return row ? row->valueTitles() : QStringList();
+}
+
 QByteArray editorFileBytes()
 {
     QFile file(CollectionStore::file());
@@ -508,7 +523,7 @@ TEST_F(CollectionEditorTest, LinesAreAddedAndRemovedInPlace)
         shown->removeRule(0, 0);
     ASSERT_TRUE(waitFor([&] { return shown->rows().isEmpty(); }));
     EXPECT_EQ(shown->summary(), QStringLiteral("alle Aufnahmen"));
-    EXPECT_EQ(shown->countLine(), QStringLiteral("Passt auf 4 Aufnahmen"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 4 Aufnahmen"));
     EXPECT_TRUE(shown->addRowButton()->isVisible());
     shown->save();
     ASSERT_TRUE(storedNow(original.id));
@@ -518,7 +533,7 @@ TEST_F(CollectionEditorTest, LinesAreAddedAndRemovedInPlace)
     auto again = editor(*storedNow(original.id));
     again->addRowButton()->click();
     EXPECT_EQ(again->draft().groups, QList<RuleGroup>{RuleGroup({video})});
-    EXPECT_EQ(again->countLine(), QStringLiteral("Passt auf 1 Aufnahme"));
+    EXPECT_EQ(editorCountLine(*again), QStringLiteral("Passt auf 1 Aufnahme"));
     EXPECT_EQ(again->summary(), QStringLiteral("Video"));
 }
 
@@ -534,18 +549,25 @@ TEST_F(CollectionEditorTest, TheCountFollowsTheDraftAndTheLibrary)
     const SmartCollection original =
         stored(QStringLiteral("Gipfel"), {RuleGroup({CollectionRule::stage(QStringLiteral("Gipfel"))})});
     auto shown = editor(original);
-    EXPECT_EQ(shown->countLine(), QStringLiteral("Passt auf 2 Aufnahmen"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 2 Aufnahmen"));
     EXPECT_EQ(shown->summary(), QStringLiteral("Gipfel"));
-    EXPECT_EQ(shown->row({0, 0})->valueTitles(), (QStringList{"Wählen …", "Gipfel"}));
+    EXPECT_EQ(editorRowTitles(*shown, {0, 0}), (QStringList{"Wählen …", "Gipfel"}));
     // A row's change reaches the count at once.
     shown->row({0, 0})->selectField(EditorField::posted);
-    EXPECT_EQ(shown->countLine(), QStringLiteral("Passt auf 4 Aufnahmen"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 4 Aufnahmen"));
     EXPECT_EQ(shown->summary(), QStringLiteral("nicht gepostet"));
     shown->row({0, 0})->chooseValue(QStringLiteral("gepostet"));
-    EXPECT_EQ(shown->countLine(), QStringLiteral("Passt auf 0 Aufnahmen"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 0 Aufnahmen"));
     shown->row({0, 0})->selectField(EditorField::adventure);
     shown->row({0, 0})->chooseValue(QStringLiteral("Rom"));
-    EXPECT_EQ(shown->countLine(), QStringLiteral("Passt auf 1 Aufnahme"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 1 Aufnahme"));
+    // Quick edits: the count that stays is the one of the last draft.
+    for (int i = 0; i < 6; ++i)
+        shown->row({0, 0})->chooseValue(i % 2 == 0 ? QStringLiteral("Alpen · 2026") : QStringLiteral("Rom"));
+    shown->row({0, 0})->chooseValue(QStringLiteral("Alpen · 2026"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 3 Aufnahmen"));
+    shown->row({0, 0})->chooseValue(QStringLiteral("Rom"));
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 1 Aufnahme"));
     // A change of the library behind the facts is counted without a touch.
     EditorLibrary& library = *services->editorLibrary;
     kelvast::Trip rom = adventure(QStringLiteral("2025/Rom"), QStringLiteral("Rom"),
@@ -554,7 +576,7 @@ TEST_F(CollectionEditorTest, TheCountFollowsTheDraftAndTheLibrary)
         rom.facts.insert(photo.path, kelvast::MediaFacts{});
     library.setTrips({rom});
     ASSERT_TRUE(waitFor([&] { return shown->countLine() == QStringLiteral("Passt auf 2 Aufnahmen"); }));
-    EXPECT_EQ(shown->row({0, 0})->valueTitles(), (QStringList{"Wählen …", "Rom"}));
+    EXPECT_EQ(editorRowTitles(*shown, {0, 0}), (QStringList{"Wählen …", "Rom"}));
     EXPECT_TRUE(storedNow(original.id)->groups == original.groups) << "edits stay in the draft";
 }
 
@@ -639,6 +661,8 @@ TEST_F(CollectionEditorTest, GrabOfThreeLines)
 {
     const SmartCollection original = stored(QStringLiteral("Beste Nachtclips"), threeLines());
     auto shown = editor(original);
+    EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 2 Aufnahmen"));
+    EXPECT_EQ(editorRowTitles(*shown, {1, 0}), (QStringList{"Wählen …", "Alpen · 2026", "Rom"}));
     const QImage picture = saveGrab(shown.get(), QStringLiteral("CollectionEditor-three-lines"));
     EXPECT_EQ(picture.size(), QSize(CollectionEditor::sheetWidth, CollectionEditor::sheetHeight)
                                   * picture.devicePixelRatio());

@@ -10,6 +10,7 @@
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
+#include "Quorvel/CollectionCreate/CollectionEditor.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/Components/FolderPrompt.h"
@@ -233,6 +234,14 @@ void MainWindowSheets::openTrigger(const Trigger& trigger)
     m_opening = true;
     QDialog* dialog = trigger.build(m_window);
     m_opening = false;
+    if (!dialog) {
+        // Nothing to show for this value (it names nothing that exists): the
+        // request is dropped and whatever waits behind it opens.
+        m_updateAfterOpening = false;
+        trigger.clear();
+        update();
+        return;
+    }
     dialog->setObjectName(trigger.name);
     dialog->setWindowModality(Qt::WindowModal);
     // The light scheme; sheets take the accent as their tint.
@@ -391,12 +400,16 @@ void MainWindowSheets::makeTriggers()
              if (shown && shown->which == CollectionSheet::Case::newManual)
                  return new NewCollectionSheet(model, shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
-             // editor; the general collection editor is not built yet.
-             if (shown)
-                 if (const auto collection = model->collections().collection(shown->collectionID))
-                     if (QDialog* editor = CollectionRecipeEditor::make(model, *collection, window))
-                         return editor;
-             return placeholderSheet(window, QStringLiteral("Sammlung"));
+             // editor, any other the rule editor on a copy of it; an id no
+             // stored collection has shows nothing.
+             if (!shown)
+                 return nullptr;
+             const auto collection = model->collections().collection(shown->collectionID);
+             if (!collection)
+                 return nullptr;
+             if (QDialog* editor = CollectionRecipeEditor::make(model, *collection, window))
+                 return editor;
+             return new CollectionEditor(model, *collection, false, window);
          },
          [model] {
              if (model)

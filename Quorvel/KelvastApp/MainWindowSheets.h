@@ -65,7 +65,8 @@ public:
         std::function<bool()> isSet;
         /// The identity of the value it carries (empty for a flag).
         std::function<QString()> identity;
-        /// Builds its dialog over the window.
+        /// Builds its dialog over the window; null when its value shows
+        /// nothing, which clears the trigger.
         std::function<QDialog*(QWidget* window)> build;
         /// Sets the trigger back (false or absent).
         std::function<void()> clear;

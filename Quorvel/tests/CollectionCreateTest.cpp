@@ -9,6 +9,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
+#include "Quorvel/CollectionCreate/CollectionEditor.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
@@ -673,7 +674,7 @@ TEST_F(CollectionCreateTest, DoneWritesNothingMore)
 
 // ---- what the main window shows -----------------------------------------------------
 
-TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndThePlaceholderForOtherRules)
+TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndTheRuleEditorForOtherRules)
 {
     MainWindow window(model.get());
     window.show();
@@ -711,21 +712,21 @@ TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndThePlacehold
     editor->doneButton()->click();
     ASSERT_TRUE(waitFor([&] { return !model->collectionSheet() && !current(); }));
 
-    // One a recipe cannot express, and an unknown one, keep the general
-    // editor's placeholder.
+    // One a recipe cannot express gets the rule editor; an unknown one nothing.
     const SmartCollection other{QUuid::createUuid(), QStringLiteral("Alt"),
                                 {RuleGroup({CollectionRule::posted(true), CollectionRule::edited(true)})}};
     model->collections().upsert(other);
-    for (const QString& id : {other.id.toString(QUuid::WithoutBraces), QUuid::createUuid().toString()}) {
-        model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::edit, id, {}});
-        ASSERT_TRUE(waitFor([&] { return current() != nullptr; }));
-        EXPECT_EQ(qobject_cast<CollectionRecipeEditor*>(current()), nullptr);
-        EXPECT_EQ(qobject_cast<NewCollectionSheet*>(current()), nullptr);
-        EXPECT_EQ(current()->windowTitle(), QStringLiteral("Sammlung"));
-        current()->reject();
-        ASSERT_TRUE(waitFor([&] { return !model->collectionSheet() && !current(); }));
-    }
-    EXPECT_TRUE(storedNow(other.id)) << "the placeholder writes nothing";
+    model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::edit, other.id.toString(QUuid::WithoutBraces), {}});
+    ASSERT_TRUE(waitFor([&] { return current() != nullptr; }));
+    auto* rules = qobject_cast<CollectionEditor*>(current());
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->windowTitle(), QStringLiteral("Regeln bearbeiten"));
+    rules->reject();
+    ASSERT_TRUE(waitFor([&] { return !model->collectionSheet() && !current(); }));
+    EXPECT_EQ(storedNow(other.id), other) << "cancelling writes nothing";
+    model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::edit, QUuid::createUuid().toString(), {}});
+    ASSERT_TRUE(waitFor([&] { return !model->collectionSheet(); }));
+    EXPECT_EQ(current(), nullptr);
 }
 
 TEST_F(CollectionCreateTest, RemovingTheShownCollectionThroughItsRouteSwitchesToToday)

@@ -582,6 +582,51 @@ TEST_F(CapturedRangeChipsTest, PresetsAreWholeCalendarDays)
     EXPECT_EQ(presets.at(0).from->secsTo(berlin(2026, 3, 30)), 7 * 86400 - 3600);
 }
 
+TEST_F(CapturedRangeChipsTest, PresetsOfFixedMoments)
+{
+    const struct {
+        const char* what;
+        QDateTime now;
+        QDateTime week;
+        QDateTime month;
+        QDateTime year;
+        QDateTime lastYear;
+    } cases[]{
+        {"15 March 10:00", berlin(2026, 3, 15, 10), berlin(2026, 3, 8), berlin(2026, 2, 13), berlin(2026, 1, 1),
+         berlin(2025, 1, 1)},
+        {"15 March 10:00 in a leap year", berlin(2024, 3, 15, 10), berlin(2024, 3, 8), berlin(2024, 2, 14),
+         berlin(2024, 1, 1), berlin(2023, 1, 1)},
+        {"1 January 00:30", berlin(2026, 1, 1, 0, 30), berlin(2025, 12, 25), berlin(2025, 12, 2), berlin(2026, 1, 1),
+         berlin(2025, 1, 1)},
+    };
+    for (const auto& each : cases) {
+        const QList<CapturedRangeChips::Option> presets = CapturedRangeChips::Option::presets(each.now, *m_calendar);
+        ASSERT_EQ(presets.size(), 4) << each.what;
+        EXPECT_EQ(presets.at(0).from, each.week) << each.what;
+        EXPECT_EQ(presets.at(1).from, each.month) << each.what;
+        EXPECT_EQ(presets.at(2).from, each.year) << each.what;
+        EXPECT_EQ(presets.at(3).from, each.lastYear) << each.what;
+        EXPECT_EQ(presets.at(3).to, each.year.addSecs(-1)) << each.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(presets.at(i).to) << each.what << " " << i;
+    }
+    // "dieses Jahr" starts half an hour before 1 January 00:30.
+    EXPECT_EQ(berlin(2026, 1, 1).secsTo(berlin(2026, 1, 1, 0, 30)), 1800);
+
+    // Two moments of one day give equal options; two days differ, except
+    // "dieses Jahr" within one year.
+    const auto at = [this](const QDateTime& now) { return CapturedRangeChips::Option::presets(now, *m_calendar); };
+    EXPECT_EQ(at(berlin(2026, 5, 4, 0, 1)), at(berlin(2026, 5, 4, 23, 59)));
+    EXPECT_NE(at(berlin(2026, 5, 4, 12)).at(0), at(berlin(2026, 5, 5, 12)).at(0));
+    EXPECT_EQ(at(berlin(2026, 5, 4, 12)).at(2), at(berlin(2026, 9, 30, 12)).at(2));
+    EXPECT_NE(at(berlin(2026, 12, 31, 12)).at(2), at(berlin(2027, 1, 1, 12)).at(2));
+    // An absent bound equals only an absent bound.
+    CapturedRangeChips::Option open{QStringLiteral("letzte 7 Tage"), berlin(2026, 5, 4), std::nullopt};
+    CapturedRangeChips::Option closed = open;
+    closed.to = berlin(2026, 5, 5);
+    EXPECT_NE(open, closed);
+}
+
 TEST_F(CapturedRangeChipsTest, ChipsShowTheBoundRange)
 {
     const QDateTime now = berlin(2026, 10, 14, 9, 30);

@@ -5,6 +5,7 @@
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "KelvastCloud/TeamInvitation.h"
@@ -182,8 +183,17 @@ TEST_F(SheetPresenterTest, OneDialogAtATimeTheOthersWaitInOrder)
 
 TEST_F(SheetPresenterTest, AValueOfAnotherIdentityReplacesTheDialogAndKeepsTheNewValue)
 {
-    const CollectionSheet first{CollectionSheet::Case::edit, QStringLiteral("a"), {}};
-    const CollectionSheet second{CollectionSheet::Case::edit, QStringLiteral("b"), {}};
+    // Two stored collections; an id no collection has would show nothing.
+    QList<CollectionSheet> edits;
+    for (const char* name : {"a", "b"}) {
+        const kelvast::SmartCollection stored{
+            QUuid::createUuid(), QString::fromLatin1(name),
+            {kelvast::RuleGroup({kelvast::CollectionRule::posted(true), kelvast::CollectionRule::edited(true)})}};
+        model->collections().upsert(stored);
+        edits.append(CollectionSheet::edit(stored.id));
+    }
+    const CollectionSheet first = edits.at(0);
+    const CollectionSheet second = edits.at(1);
     model->setCollectionSheet(first);
     const QPointer<QDialog> old = sheets().current();
     ASSERT_TRUE(old);
@@ -197,6 +207,8 @@ TEST_F(SheetPresenterTest, AValueOfAnotherIdentityReplacesTheDialogAndKeepsTheNe
     sheets().current()->reject();
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->collectionSheet());
+    for (const CollectionSheet& each : edits)
+        model->collections().remove(each.collection());
 }
 
 TEST_F(SheetPresenterTest, TheBackupRequestAsksWithItsTextsAndEscapeIsNotNow)

@@ -68,9 +68,16 @@ protected:
         SidebarModelTest::SetUp();
         for (const kelvast::CampaignProject& project : model->projects().list().projects())
             model->projects().delete_(project.id);
-        setTrips({adventure(QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
-                            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
-                             QStringLiteral("d.jpg")})});
+        kelvast::Trip lofotenTrip = adventure(QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
+                                              {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                               QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+        // The collection context makes candidates only of files with facts.
+        for (const kelvast::LibraryFile& photo : lofotenTrip.photos) {
+            kelvast::MediaFacts facts;
+            facts.captured = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
+            lofotenTrip.facts.insert(photo.path, facts);
+        }
+        setTrips({lofotenTrip});
     }
     kelvast::CampaignProject make(const QString& name, std::optional<QUuid> parent = std::nullopt)
     {

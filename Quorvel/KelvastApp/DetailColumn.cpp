@@ -22,6 +22,7 @@
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/Today/TodayView.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"

@@ -10,7 +10,6 @@
 #include "tasks/AssignmentBoard.h"
 #include "tasks/Brand.h"
 #include "library/AdventurePlanner.h"
-#include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
 #include "library/OrganizeStand.h"
 #include "library/SmartCollection.h"
@@ -48,7 +47,6 @@ class PostGridView;
 class PostWeekNavigator;
 class PostWeekView;
 class QuickChip;
-class MediaPageHeader;
 class OrganizeCloudSection;
 class OrganizeResults;
 class MyTeamPostsSection;
@@ -163,30 +161,6 @@ private:
     PrimaryButton* m_setUp = nullptr;
     std::shared_ptr<const kelvast::OrganizeScanner::Survey> m_survey;
     QPointer<OrganizeWizard> m_wizard;
-};
-
-/// Until the project's own page is built: its header with the name and the
-/// number of its recordings.
-class ProjectPage : public QWidget {
-    Q_OBJECT
-public:
-    /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
-    ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent = nullptr);
-    const kelvast::CampaignProject& project() const { return m_project; }
-    bool includesSubprojects() const { return m_includesSubprojects; }
-    MediaPageHeader* header() const { return m_header; }
-    /// The page-bar item "mehr" and its menu of the project's actions.
-    PageBarButton* moreButton() const { return m_more; }
-    QMenu* moreMenu() const { return m_moreMenu; }
-
-private:
-    void refresh(AppModel* model);
-
-    kelvast::CampaignProject m_project;
-    bool m_includesSubprojects;
-    MediaPageHeader* m_header = nullptr;
-    PageBarButton* m_more = nullptr;
-    QMenu* m_moreMenu = nullptr;
 };
 
 } // namespace quorvel

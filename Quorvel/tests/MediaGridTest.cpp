@@ -10,6 +10,7 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -575,9 +576,9 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt,
                                            {}, std::nullopt);
     ProjectPage projectPage(&model, project, false);
-    EXPECT_EQ(projectPage.header()->title(), QStringLiteral("Herbstkampagne"));
-    ASSERT_EQ(projectPage.header()->facts().size(), 1);
-    EXPECT_EQ(projectPage.header()->facts().first().text, QStringLiteral("0 Aufnahmen"));
+    EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
+    EXPECT_FALSE(projectPage.mediaHeader()->count());
+    EXPECT_FALSE(projectPage.emptyState()->isHidden());
 }
 
 } // namespace quorvel::testing

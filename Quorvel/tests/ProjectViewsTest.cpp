@@ -12,6 +12,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
@@ -445,7 +446,7 @@ TEST_F(ProjectViewsTest, TheProjectPageOffersTheActionsAndAddsThroughThePicker)
     EXPECT_EQ(libraryPaths(*live(project->id)),
               (QStringList{QStringLiteral("2026/Lofoten/IMG_0000.JPG"), QStringLiteral("2026/Lofoten/IMG_0001.JPG")}));
     EXPECT_TRUE(model->toast());
-    EXPECT_EQ(page->header()->facts().value(0).text, QStringLiteral("2 Aufnahmen"));
+    QTRY_COMPARE(page->mediaHeader()->count(), std::optional<qint64>(2));
 
     // The delete entry is drawn in the alert red.
     auto* brand = qobject_cast<BrandMenu*>(page->moreMenu());

@@ -24,6 +24,7 @@
 #include "Quorvel/Surfaces/DataTable.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
+#include "core/RunDetached.h"
 #include "core/UsageMode.h"
 #include "platform/Defaults.h"
 #include "tasks/Assignment.h"
@@ -243,6 +244,7 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     auto* none = makeLabel(noAssignmentsText, Font::text(12), Palette::inkMuted(), assignBlock);
     none->setObjectName(QStringLiteral("noAssignments"));
     m_noAssignments = none;
+    none->hide();
     assignColumn->addWidget(none);
     detail_projectpage::addLeading(m_column, assignBlock);
 
@@ -278,6 +280,11 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     m_empty = new EmptyState(emptyTitle, emptyDetail, std::nullopt, nullptr, mediaBlock);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_mediaColumn->addWidget(m_empty);
+    // Nothing is claimed about the project before its values are known.
+    m_subBlock->hide();
+    m_withSubs->hide();
+    m_missing->hide();
+    m_empty->hide();
     m_column->addWidget(mediaBlock, 1);
 
     // The page bar: "Neuer Auftrag" and the project's actions.
@@ -348,14 +355,41 @@ void ProjectPage::refresh()
     if (!m_model) {
         m_derived = derive(kelvast::CampaignProjectList({m_project}), m_project.id, m_includesSubprojects, {}, {},
                            std::nullopt);
-    } else {
-        const kelvast::CampaignProjectList& list = m_model->projects().list();
-        if (const std::optional<kelvast::CampaignProject> live = list.project(m_project.id); live && !live->isDeleted())
-            m_project = *live;
-        m_derived = derive(list, m_project.id, m_includesSubprojects, m_model->assignments().entries(),
-                           m_model->collectionContext(), m_model->library().folder());
+        showBreadcrumb();
+        showDerived();
+        return;
     }
+    const kelvast::CampaignProjectList& list = m_model->projects().list();
+    if (const std::optional<kelvast::CampaignProject> live = list.project(m_project.id); live && !live->isDeleted())
+        m_project = *live;
     showBreadcrumb();
+
+    // Resolving the references means indexing every file of the library:
+    // that runs on the pool over copies of what it reads, and only the newest
+    // request is shown. Only the files and the copy counts of the collection
+    // context are read here, so the context is made of those alone.
+    const quint64 request = ++m_request;
+    m_computing = true;
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::userInitiated,
+        [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model->assignments().entries(),
+         trips = m_model->library().trips(), copies = m_model->protection().copies(),
+         folder = m_model->library().folder()] {
+            const kelvast::CollectionContext context(trips, {}, {}, {}, {}, copies, std::nullopt);
+            return derive(list, project, includes, entries, context, folder);
+        },
+        [this, request](const Derived& derived) {
+            if (request != m_request)
+                return;
+            m_derived = derived;
+            m_computing = false;
+            showDerived();
+            emit derivedChanged();
+        });
+}
+
+void ProjectPage::showDerived()
+{
     showSubprojects();
     showAssignments();
     showMedia();

@@ -5,7 +5,9 @@
 // subprojects, and the recordings it references. Everything shown is
 // derived in one pass (`ProjectPage::derive`) whenever the project store,
 // the assignment service, the library or the copy counts tell a change; the
-// page keeps the result until the next change. It changes nothing itself:
+// page keeps the result until the next change. The pass indexes the whole
+// library, so it runs on the thread pool, and the newest request wins; until
+// the first result arrives the blocks say nothing. It changes nothing itself:
 // its controls set requests on the model, and the grid's removal goes
 // through the undoable `AppModel::removeFromProject`.
 
@@ -90,6 +92,8 @@ public:
     /// Toggles the setting (stored for all project pages).
     void setIncludesSubprojects(bool includes);
     const Derived& derived() const { return m_derived; }
+    /// A recomputation of the derived values is running on the pool.
+    bool isComputing() const { return m_computing; }
 
     /// The ancestors' names, top first, and the project's own name.
     const QStringList& crumbTitles() const { return m_crumbTitles; }
@@ -119,10 +123,15 @@ public:
     /// Removes the media, as references, from this project.
     void removeMedia(const QList<MediaItem>& media);
 
+signals:
+    /// The newest recomputation has arrived and is shown.
+    void derivedChanged();
+
 private:
     void scheduleRefresh();
     void refresh();
     void showBreadcrumb();
+    void showDerived();
     void showSubprojects();
     void showAssignments();
     void showMedia();
@@ -131,6 +140,8 @@ private:
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
     bool m_refreshPending = false;
+    quint64 m_request = 0;
+    bool m_computing = false;
     Derived m_derived;
     QStringList m_crumbTitles;
     QList<QUuid> m_crumbIDs;

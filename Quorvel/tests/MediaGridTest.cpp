@@ -576,6 +576,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt,
                                            {}, std::nullopt);
     ProjectPage projectPage(&model, project, false);
+    QTRY_VERIFY(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
     EXPECT_FALSE(projectPage.mediaHeader()->count());
     EXPECT_FALSE(projectPage.emptyState()->isHidden());

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace quorvel::testing {
@@ -126,6 +127,7 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
         SCOPED_TRACE(c.name);
         const kelvast::CampaignProject shown = *model->projects().list().project(c.withSub ? top.id : lone.id);
         ProjectPage page(model.get(), shown, c.setting);
+        QTRY_VERIFY(!page.isComputing());
         page.resize(900, 900);
         EXPECT_EQ(projectPageMediaIDs(page.derived().media), c.media);
         EXPECT_EQ(!page.subprojectsBlock()->isHidden(), c.block);
@@ -139,16 +141,28 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
 
     // Toggling the checkbox makes a fresh grid and stores the setting.
     ProjectPage page(model.get(), *model->projects().list().project(top.id), true);
+    QTRY_VERIFY(!page.isComputing());
     MediaGrid* before = page.grid();
     ASSERT_TRUE(before);
     page.subprojectsCheckbox()->click();
     EXPECT_FALSE(page.includesSubprojects());
+    QTRY_VERIFY(!page.isComputing());
     EXPECT_EQ(defaults().boolean(QStringLiteral("projectIncludesSubprojects")),
               std::optional<bool>(false));
     ASSERT_TRUE(page.grid());
     EXPECT_NE(page.grid(), before);
     EXPECT_TRUE(page.shownGridIdentity().endsWith(QStringLiteral("-false")));
     EXPECT_EQ(projectPageMediaIDs(page.derived().media), QStringList{lofoten("a.jpg")});
+
+    // Two changes in one turn: only the newer result is shown.
+    QSignalSpy shown(&page, &ProjectPage::derivedChanged);
+    page.subprojectsCheckbox()->click();
+    page.subprojectsCheckbox()->click();
+    QTRY_VERIFY(!page.isComputing());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_FALSE(page.includesSubprojects());
+    EXPECT_EQ(projectPageMediaIDs(page.derived().media), QStringList{lofoten("a.jpg")});
+    EXPECT_TRUE(page.shownGridIdentity().endsWith(QStringLiteral("-false")));
 }
 
 TEST_F(ProjectPageTest, SubprojectRowsCountOwnReferencesAndOpenAssignments)
@@ -170,6 +184,7 @@ TEST_F(ProjectPageTest, SubprojectRowsCountOwnReferencesAndOpenAssignments)
     model->assignments().setEntries({trashed, archived, posted, open});
 
     ProjectPage page(model.get(), *model->projects().list().project(top.id), true);
+    QTRY_VERIFY(!page.isComputing());
     ASSERT_EQ(page.subprojectRows().size(), 2);
     EXPECT_EQ(page.subprojectsHeader()->count(), std::optional<qint64>(2));
     // By name: Alpha before Beta.
@@ -205,6 +220,7 @@ TEST_F(ProjectPageTest, MissingFilesAndCopyMarks)
     services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{
         {projectPagePath(lofoten("a.jpg")), 1}, {projectPagePath(lofoten("b.jpg")), 2}});
     ProjectPage page(model.get(), *model->projects().list().project(project.id), true);
+    QTRY_VERIFY(!page.isComputing());
     page.resize(900, 900);
     EXPECT_EQ(page.mediaHeader()->count(), std::optional<qint64>(4));
     ASSERT_EQ(page.derived().media.size(), 3);
@@ -240,6 +256,7 @@ TEST_F(ProjectPageTest, AnEmptyProjectSaysSo)
 {
     const kelvast::CampaignProject project = make(QStringLiteral("Leer"));
     ProjectPage page(model.get(), project, true);
+    QTRY_VERIFY(!page.isComputing());
     EXPECT_FALSE(page.grid());
     EXPECT_FALSE(page.emptyState()->isHidden());
     EXPECT_TRUE(page.missingPill()->isHidden());
@@ -273,6 +290,7 @@ TEST_F(ProjectPageTest, AssignmentsOfTheTreeInDueOrder)
     model->projects().delete_(gone.id);
 
     ProjectPage page(model.get(), *model->projects().list().project(top.id), false);
+    QTRY_VERIFY(!page.isComputing());
     QTRY_COMPARE(projectPageTitles(page.derived().assignments),
                  (QStringList{QStringLiteral("Früh"), QStringLiteral("Spät"), QStringLiteral("Gleich A"),
                               QStringLiteral("Ohne Termin")}));
@@ -299,9 +317,11 @@ TEST_F(ProjectPageTest, TheBreadcrumbLinksTheAncestors)
     const kelvast::CampaignProject leaf = make(QStringLiteral("Juli"), mid.id);
 
     ProjectPage topPage(model.get(), top, true);
+    QTRY_VERIFY(!topPage.isComputing());
     EXPECT_EQ(topPage.crumbTitles(), QStringList{QStringLiteral("Kunde")});
 
     ProjectPage page(model.get(), leaf, true);
+    QTRY_VERIFY(!page.isComputing());
     EXPECT_EQ(page.crumbTitles(),
               (QStringList{QStringLiteral("Kunde"), QStringLiteral("Sommer"), QStringLiteral("Juli")}));
     auto* crumb = page.findChild<Breadcrumb*>(QStringLiteral("breadcrumb"));
@@ -316,6 +336,7 @@ TEST_F(ProjectPageTest, EachControlSetsOneRequest)
 {
     const kelvast::CampaignProject top = make(QStringLiteral("Kunde"));
     ProjectPage page(model.get(), top, true);
+    QTRY_VERIFY(!page.isComputing());
 
     page.newSubprojectButton()->click();
     EXPECT_EQ(model->projectPrompt(), std::optional(ProjectPrompt::create(top.id)));
@@ -352,6 +373,7 @@ TEST_F(ProjectPageTest, RemovalPassesTheRatingKeys)
     const kelvast::CampaignProject project = make(QStringLiteral("Kunde"));
     add({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}, project.id);
     ProjectPage page(model.get(), *model->projects().list().project(project.id), true);
+    QTRY_VERIFY(!page.isComputing());
     ASSERT_TRUE(page.grid());
     ASSERT_TRUE(page.grid()->actions().removeFromFolder);
     const QList<MediaItem> media = page.derived().media;

@@ -53,9 +53,7 @@ void AppModel::openNoticeLink(const kelvast::DeepLink& link)
 
 void AppModel::showNoticeToday()
 {
-    if (openMainWindow)
-        openMainWindow();
-    setRequestedSelection(SidebarSelection::today());
+    showTodayInFront();
 }
 
 void AppModel::showNoticePost(const QUuid& post)

@@ -2357,8 +2357,10 @@ TEST_F(ModelLinkTest, InspectedItemsShownAdventureAndTheCardSheet)
     m.setSelectionInfo(SelectionInfo{five, five, false, false, QString()});
     m.setViewer(ViewerState{three, 1});
     EXPECT_EQ(m.inspectedItems(), QList<MediaItem>{three.at(1)});
+    // A viewer state without a current item is refused, so the viewer keeps its item.
     m.setViewer(ViewerState{three, 3});
-    EXPECT_TRUE(m.inspectedItems().isEmpty());
+    EXPECT_EQ(m.viewer(), (ViewerState{three, 1}));
+    EXPECT_EQ(m.inspectedItems(), QList<MediaItem>{three.at(1)});
     m.setViewer(std::nullopt);
     EXPECT_EQ(m.inspectedItems(), five);
 
@@ -2415,6 +2417,11 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     services->monitor->setVolumes({eos});
     m.volumesChanged({eos});
     ASSERT_EQ(m.cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
+    // "Sichern" starts securing without bringing the window forward or opening the sheet.
+    const int raisedBeforeSecuring = raised;
+    m.secureNoticeCard(QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(raised, raisedBeforeSecuring);
+    EXPECT_EQ(m.cardRoad().cardSheet(), nullptr);
     m.showNoticeCardSheet(QStringLiteral("/media/u/EOS"));
     EXPECT_EQ(m.cardRoad().cardSheet(), m.cardRoad().cardSessions().first());
     m.setRequestedSelection(std::nullopt);

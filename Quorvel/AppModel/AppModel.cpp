@@ -13,6 +13,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GermanFormat.h"
+#include "core/RelativePath.h"
 #include "core/RunDetached.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
@@ -311,6 +312,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_protectedPaths = protectedFolders();
     m_monitor->rescan();
     Notifier::shared().registerCategories(this);
+    // Answers to notices act on the model the notifier holds now.
+    Notifier* notifier = &Notifier::shared();
+    connect(notifier, &Notifier::answered, this, [this, notifier](const NoticeAnswer& answer) {
+        if (notifier->model() == static_cast<NoticeModel*>(this))
+            notifier->answer(answer);
+    });
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
     m_organizeWatcher->history = m_organizeHistory.get();
@@ -598,35 +605,61 @@ std::optional<QString> AppModel::currentAdventurePath() const
 
 void AppModel::open(const kelvast::DeepLink& link)
 {
-    if (openMainWindow)
-        openMainWindow();
     using kelvast::DeepLink;
-    SidebarSelection target = SidebarSelection::today();
+    // A link's folder must be a plain library-relative path; anything else
+    // (a leading "/", "..", control characters) selects nothing at all.
+    const auto checkedFolder = [](const QString& text) -> std::optional<QString> {
+        if (const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::strict(text))
+            return path->string();
+        return std::nullopt;
+    };
+    // Map first, then bring the window forward, then assign.
+    std::optional<SidebarSelection> target;
+    bool syncDetails = false;
     std::visit(
-        [&target, this](const auto& route) {
+        [&](const auto& route) {
             using Route = std::decay_t<decltype(route)>;
             if constexpr (std::is_same_v<Route, DeepLink::Adventure>) {
+                const std::optional<QString> folder = checkedFolder(route.id);
+                if (!folder)
+                    return;
                 // The library's adventure, else the planned one of that folder.
                 const bool planned =
-                    !m_library->trip(route.id) && m_plannedAdventures->list().adventure(route.id) != nullptr;
-                target = planned ? SidebarSelection::prepared(route.id) : SidebarSelection::trip(route.id);
+                    !m_library->trip(*folder) && m_plannedAdventures->list().adventure(*folder) != nullptr;
+                target = planned ? SidebarSelection::prepared(*folder) : SidebarSelection::trip(*folder);
             } else if constexpr (std::is_same_v<Route, DeepLink::Stage>) {
-                m_workflow->setShownStage(route.adventureId, kelvast::WorkflowStage(route.number));
-                target = SidebarSelection::trip(route.adventureId);
+                const std::optional<QString> folder = checkedFolder(route.adventureId);
+                if (!folder)
+                    return;
+                // Only the four stages exist; any other number opens the
+                // adventure on the stage it was on.
+                if (route.number >= 1 && route.number <= 4)
+                    m_workflow->setShownStage(*folder, kelvast::WorkflowStage(route.number));
+                target = SidebarSelection::trip(*folder);
             } else if constexpr (std::is_same_v<Route, DeepLink::Assignment>) {
                 target = SidebarSelection::assignment(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Collection>) {
                 target = SidebarSelection::collection(route.id);
             } else if constexpr (std::is_same_v<Route, DeepLink::Folder>) {
                 target = SidebarSelection::logicalFolder(route.id);
+            } else if constexpr (std::is_same_v<Route, DeepLink::Overview>) {
+                target = SidebarSelection::today();
             } else if constexpr (std::is_same_v<Route, DeepLink::Sync>) {
-                setShowsSyncDetails(true);
+                syncDetails = true;
             } else if constexpr (std::is_same_v<Route, DeepLink::Assignments>) {
                 target = SidebarSelection::assignments();
             }
         },
         link.value);
-    setRequestedSelection(target);
+    if (syncDetails) {
+        openSyncDetails();
+        return;
+    }
+    if (!target)
+        return;
+    if (openMainWindow)
+        openMainWindow();
+    setRequestedSelection(*target);
 }
 
 void AppModel::openSyncDetails()

@@ -36,6 +36,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
@@ -100,6 +101,7 @@ class ReminderScheduler;
 
 class AppModel : public QObject,
                  public NoticeModel,
+                 public NoticeAnswerModel,
                  public AutomationModel,
                  public AutomationLibraryModel,
                  public AutomationHandoffModel,
@@ -169,6 +171,19 @@ public:
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
+    NoticeAnswerModel* noticeAnswerModel() override { return this; }
+    /// The reminder scheduler and its queue of waiting reminders.
+    ReminderScheduler& reminders() { return *m_reminders; }
+    // What answers to notices do (AppModelNoticeAnswers.cpp).
+    QStringList cardSessionPaths() const override;
+    void secureNoticeCard(const QString& volumePath) override;
+    void showNoticeCardSheet(const QString& volumePath) override;
+    void allowNoticeCard(const MountedVolume& volume) override;
+    void openNoticeLink(const kelvast::DeepLink& link) override;
+    void showNoticeToday() override;
+    void showNoticePost(const QUuid& post) override;
+    void sendNoticeReelToEdits(const QUuid& assignment) override;
+    void queueSnoozedNotice(const NoticeRequest& request) override;
     void connectCardChanges(QObject* context, std::function<void()> changed) override;
     /// The requests for folder and card grants made while the application runs.
     GrantRequests& grantRequests() { return *m_grantRequests; }

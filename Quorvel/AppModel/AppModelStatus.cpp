@@ -50,8 +50,8 @@ void AppModel::askForAttention()
 
 void AppModel::showTodayInFront()
 {
-    setRequestedSelection(SidebarSelection::today());
     activateApplication();
+    setRequestedSelection(SidebarSelection::today());
 }
 
 SystemStatusFacts AppModel::systemStatusFacts()

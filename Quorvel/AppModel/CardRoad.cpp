@@ -61,7 +61,10 @@ void CardRoad::showCardSheet(CardSession* session)
 {
     if (openWindow)
         openWindow();
-    setCardSheet(session);
+    // Always announced, also for the card whose sheet is already open: the
+    // window brings that sheet back to the front.
+    m_cardSheet = session;
+    emit cardSheetChanged();
 }
 
 // ---- sessions -----------------------------------------------------------------

@@ -5,7 +5,21 @@
 #include "glance/GlanceLink.h"
 #include "platform/WebAuthSession.h"
 
+#include <QDebug>
+#include <QUrl>
+
 namespace quorvel {
+
+namespace {
+
+void bringForwardOn(AppModel& model, const SidebarSelection& page)
+{
+    if (model.openMainWindow)
+        model.openMainWindow();
+    model.setRequestedSelection(page);
+}
+
+} // namespace
 
 void openURL(AppModel& model, const QString& url)
 {
@@ -14,30 +28,37 @@ void openURL(AppModel& model, const QString& url)
     if (kelvast::platform::WebAuthSession::route(url) != kelvast::platform::WebAuthSession::Routing::notSignIn)
         return;
 
+    // A team invitation waits in the team service for the user to accept.
+    if (const std::optional<kelvast::TeamInvitation> invitation = kelvast::TeamInvitation::parse(url)) {
+        model.team().setPendingInvitation(*invitation);
+        model.team().setConnecting(true);
+        return;
+    }
+
     using kelvast::GlanceLink;
     if (const std::optional<GlanceLink> link = kelvast::glanceLink::parse(url)) {
         switch (*link) {
         case GlanceLink::cloud:
             model.openSyncDetails();
-            break;
+            return;
         case GlanceLink::assignments:
-            model.setRequestedSelection(SidebarSelection::assignments());
-            break;
+            bringForwardOn(model, SidebarSelection::assignments());
+            return;
         case GlanceLink::start:
         case GlanceLink::importing:
         case GlanceLink::settings:
         case GlanceLink::shotWishes:
         case GlanceLink::release:
         case GlanceLink::posts:
-            model.setRequestedSelection(SidebarSelection::today());
-            break;
+            bringForwardOn(model, SidebarSelection::today());
+            return;
         }
     }
-    // Independently: an invitation waits in the team service for the user.
-    if (const std::optional<kelvast::TeamInvitation> invitation = kelvast::TeamInvitation::parse(url)) {
-        model.team().setPendingInvitation(*invitation);
-        model.team().setConnecting(true);
-    }
+
+    // Nothing of ours. The query stays out of the log: a callback may carry a
+    // code in it.
+    const QUrl shown = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    qWarning().noquote() << "Unbekannter Link ignoriert:" << shown.toString();
 }
 
 } // namespace quorvel

@@ -42,6 +42,7 @@ namespace quorvel {
 
 class CardReleaseStore;
 class CardSession;
+class NoticeAnswerModel;
 class Protection;
 
 /// The notice kinds, each with its buttons.
@@ -114,6 +115,8 @@ public:
     virtual std::optional<qint64> uploadsWaitingForWiFi() const = 0;
     /// Calls `changed` (on `context`) whenever the card sessions or the mounted volumes change.
     virtual void connectCardChanges(QObject* context, std::function<void()> changed) = 0;
+    /// What answers to notices act on; none: answers do nothing.
+    virtual NoticeAnswerModel* noticeAnswerModel() { return nullptr; }
 
 protected:
     ~NoticeModel() = default;
@@ -196,6 +199,14 @@ public:
     /// The notice of a planned reminder, firing at its minute in the calendar.
     static NoticeRequest request(const kelvast::tasks::PlannedReminder& reminder, const kelvast::Calendar& calendar);
 
+    // ---- answers (NotifierAnswers.cpp) ------------------------------------------
+    /// Carries out what the user chose on a notice (a button or a plain
+    /// click), on the application's thread; without a model nothing happens.
+    void answer(const NoticeAnswer& answer);
+    /// Posts the reminder again an hour later under "spaeter-" + id,
+    /// replacing an earlier snooze of it; queued at once.
+    void snooze(const QString& title, const QString& body, const QString& id, NoticeCategory category);
+
     // ---- the notice watch ------------------------------------------------------
     /// The watch's reading of the model now (empty without a model).
     Snapshot snapshot();
@@ -235,6 +246,9 @@ private:
     void armNextPass();
     void post(const NoticeRequest& request);
     void present(const NoticeRequest& request);
+    /// Runs `run` on the answer side of the model in a task of its own, when
+    /// the same model is still there by then.
+    void onModelLater(std::function<void(NoticeAnswerModel&)> run);
 
     std::unique_ptr<kelvast::platform::Notifications> m_center;
     QPointer<QObject> m_modelObject;

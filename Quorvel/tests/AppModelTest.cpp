@@ -1,6 +1,9 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
 #include "platform/Notifications.h"
@@ -2230,6 +2233,201 @@ TEST_F(AppModelTest, TheFollowUpCarriesTheModelsOwnStores)
     EXPECT_EQ(services->log.filter(QStringLiteral("LibraryStore.refresh")).size(), 1);
     // OneDrive is not connected: nothing is queued.
     EXPECT_TRUE(m.oneDrive().relocations().pending().isEmpty());
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// ---- links, sheets and notice answers on the model -----------------------------
+
+class ModelLinkTest : public AppModelTest {
+protected:
+    /// A library adventure with one photo.
+    static kelvast::Trip linkTrip(const QString& folder)
+    {
+        kelvast::Trip made;
+        made.folder = folder;
+        made.photos = {kelvast::LibraryFile{*kelvast::RelativePath::make(folder + QStringLiteral("/a.jpg")), 100, std::nullopt}};
+        return made;
+    }
+    /// Plans the adventures in the support folder before the model is built.
+    static void planLinkAdventures(const QStringList& folders)
+    {
+        QList<kelvast::PlannedAdventure> list;
+        for (const QString& folder : folders)
+            list.append(kelvast::PlannedAdventure{folder, folder.section(QLatin1Char('/'), -1),
+                                                  QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC), {}, {}, false});
+        QFile::remove(PlannedAdventureStore::legacyFile());
+        kelvast::LibraryDocument::save(kelvast::PlannedAdventureList(list).toJson(), PlannedAdventureStore::file());
+    }
+    static MediaItem linkItem(const QString& key)
+    {
+        return MediaItem(key, {}, key.section(QLatin1Char('/'), -1), false, std::nullopt, false, key);
+    }
+};
+
+TEST_F(ModelLinkTest, LinksMapToTheirPageBeforeTheWindowComesForward)
+{
+    planLinkAdventures({QStringLiteral("2026/Beides"), QStringLiteral("2026/Geplant")});
+    AppModel& m = build();
+    services->library->setTrips({linkTrip(QStringLiteral("2026/Beides"))});
+    m.workflow().setShownStage(QStringLiteral("2026/Beides"), kelvast::WorkflowStage::handoff);
+    using kelvast::DeepLink;
+    const auto none = std::optional<SidebarSelection>();
+    struct Row {
+        DeepLink link;
+        std::optional<SidebarSelection> selection;
+        kelvast::WorkflowStage shownStage;
+    };
+    const QUuid id = QUuid(QStringLiteral("{0b7f5d7e-1c44-4b3a-9e57-4a1d0c2b9f10}"));
+    const auto handoff = kelvast::WorkflowStage::handoff;
+    const QList<Row> rows{
+        // Both a trip and planned: the trip; only planned: the planned page; unknown: a trip all the same.
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Geplant")}}, SidebarSelection::prepared(QStringLiteral("2026/Geplant")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Fremd")}}, SidebarSelection::trip(QStringLiteral("2026/Fremd")), handoff},
+        // Stage numbers outside 1 … 4 keep the stage the page opens on.
+        {DeepLink{DeepLink::Stage{0, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{5, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{-1, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{2, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")),
+         kelvast::WorkflowStage::select},
+        // Paths outside the library select nothing and store nothing.
+        {DeepLink{DeepLink::Adventure{QStringLiteral("../x")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("/abs")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Stage{1, QStringLiteral("../2026/Beides")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Stage{1, QStringLiteral("/2026/Beides")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Assignment{id}}, SidebarSelection::assignment(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Collection{id}}, SidebarSelection::collection(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Folder{id}}, SidebarSelection::logicalFolder(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Overview{}}, SidebarSelection::today(), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Assignments{}}, SidebarSelection::assignments(), kelvast::WorkflowStage::select},
+    };
+    for (const Row& row : rows) {
+        const std::string label = row.link.rawValue().toStdString();
+        m.setRequestedSelection(std::nullopt);
+        // The window comes forward before the request, and only for a page.
+        std::optional<SidebarSelection> requestedWhenRaised = SidebarSelection::postPlan();
+        int raised = 0;
+        m.openMainWindow = [&] {
+            ++raised;
+            requestedWhenRaised = m.requestedSelection();
+        };
+        m.open(row.link);
+        EXPECT_EQ(m.requestedSelection(), row.selection) << label;
+        EXPECT_EQ(raised, row.selection ? 1 : 0) << label;
+        if (row.selection) {
+            EXPECT_EQ(requestedWhenRaised, std::nullopt) << label;
+        }
+        EXPECT_EQ(m.workflow().shownStage().value(QStringLiteral("2026/Beides")), row.shownStage) << label;
+    }
+    m.openMainWindow = nullptr;
+}
+
+TEST_F(ModelLinkTest, TheSyncLinkOpensTheDetailsOnceAndTheDepartureCheckKeepsThePage)
+{
+    AppModel& m = build();
+    QSignalSpy details(&m, &AppModel::showsSyncDetailsChanged);
+    int raised = 0;
+    m.openMainWindow = [&] { ++raised; };
+    m.open(kelvast::DeepLink{kelvast::DeepLink::Sync{}});
+    m.open(kelvast::DeepLink{kelvast::DeepLink::Sync{}});
+    EXPECT_TRUE(m.showsSyncDetails());
+    EXPECT_EQ(m.requestedSelection(), SidebarSelection::today());
+    EXPECT_EQ(details.count(), 1);
+    EXPECT_EQ(raised, 2);
+
+    m.setRequestedSelection(SidebarSelection::assignments());
+    m.openDepartureCheck();
+    EXPECT_TRUE(m.showsDepartureCheck());
+    EXPECT_EQ(m.requestedSelection(), SidebarSelection::assignments());
+    m.openMainWindow = nullptr;
+}
+
+TEST_F(ModelLinkTest, InspectedItemsShownAdventureAndTheCardSheet)
+{
+    planLinkAdventures({QStringLiteral("2026/Geplant")});
+    AppModel& m = build();
+    services->library->setTrips({linkTrip(QStringLiteral("2026/Alpen"))});
+    QList<MediaItem> five;
+    for (int i = 0; i < 5; ++i)
+        five.append(linkItem(QStringLiteral("2026/Alpen/%1.jpg").arg(i)));
+    const QList<MediaItem> three = five.mid(0, 3);
+    m.setSelectionInfo(SelectionInfo{five, five, false, false, QString()});
+    m.setViewer(ViewerState{three, 1});
+    EXPECT_EQ(m.inspectedItems(), QList<MediaItem>{three.at(1)});
+    // A viewer state without a current item is refused, so the viewer keeps its item.
+    m.setViewer(ViewerState{three, 3});
+    EXPECT_EQ(m.viewer(), (ViewerState{three, 1}));
+    EXPECT_EQ(m.inspectedItems(), QList<MediaItem>{three.at(1)});
+    m.setViewer(std::nullopt);
+    EXPECT_EQ(m.inspectedItems(), five);
+
+    m.setCurrentSelection(SidebarSelection::prepared(QStringLiteral("2026/Geplant")));
+    EXPECT_EQ(m.currentAdventurePath(), std::nullopt);
+    m.setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(m.currentAdventurePath(), QStringLiteral("2026/Alpen"));
+
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->monitor->setVolumes({eos});
+    m.volumesChanged({eos});
+    ASSERT_EQ(m.cardRoad().cardSessions().size(), 1);
+    CardSession* session = m.cardRoad().cardSessions().first();
+    QSignalSpy sheet(&m.cardRoad(), &CardRoad::cardSheetChanged);
+    m.cardRoad().showCardSheet(session);
+    m.cardRoad().showCardSheet(session);
+    EXPECT_EQ(sheet.count(), 2);
+    EXPECT_EQ(m.cardRoad().cardSheet(), session);
+}
+
+TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
+{
+    AppModel& m = build();
+    int raised = 0;
+    m.openMainWindow = [&] { ++raised; };
+    const QUuid post = QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
+    m.showNoticePost(post);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(m.requestedSelection(), SidebarSelection::postPlan());
+    EXPECT_EQ(m.publish().requestedPost(), post);
+
+    // A snoozed reminder waits an hour in the queue; a second one replaces it.
+    const NoticeRequest first = snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"),
+                                                     snoozeID(post), NoticeCategory::due);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    m.queueSnoozedNotice(first);
+    NoticeRequest second = first;
+    second.body = QStringLiteral("Noch immer");
+    m.queueSnoozedNotice(second);
+    const QString identifier = QStringLiteral("spaeter-6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B");
+    const auto waiting = m.reminders().queue().entry(identifier);
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_EQ(waiting->request, second);
+    const qint64 wait = before.secsTo(waiting->fireAt);
+    EXPECT_GE(wait, 3599);
+    EXPECT_LE(wait, 3660);
+    EXPECT_TRUE(m.reminders().queue().pendingIdentifiers().contains(identifier));
+    m.reminders().queue().remove({identifier});
+
+    // The card sheet of a mounted card; a gone one leads to the today page.
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->monitor->setVolumes({eos});
+    m.volumesChanged({eos});
+    ASSERT_EQ(m.cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
+    // "Sichern" starts securing without bringing the window forward or opening the sheet.
+    const int raisedBeforeSecuring = raised;
+    m.secureNoticeCard(QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(raised, raisedBeforeSecuring);
+    EXPECT_EQ(m.cardRoad().cardSheet(), nullptr);
+    m.showNoticeCardSheet(QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(m.cardRoad().cardSheet(), m.cardRoad().cardSessions().first());
+    m.setRequestedSelection(std::nullopt);
+    m.showNoticeCardSheet(QStringLiteral("/media/u/Weg"));
+    EXPECT_EQ(m.requestedSelection(), SidebarSelection::today());
+    m.openMainWindow = nullptr;
 }
 
 } // namespace quorvel::testing

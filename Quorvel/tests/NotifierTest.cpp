@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
@@ -697,6 +698,236 @@ TEST(NoticeNames, CategoriesAndActionsReadOnlyTheirIdentifiers)
         EXPECT_EQ(noticeActionFromString(toString(action)), action);
     EXPECT_EQ(noticeActionFromString(QStringLiteral("default")), std::nullopt);
     EXPECT_EQ(noticeCategoryFromString(QStringLiteral("Card")), std::nullopt);
+}
+
+
+// ---- answers ---------------------------------------------------------------------
+
+/// The facts of one row of the decision table.
+class AnswerTableFacts : public NoticeAnswerFacts {
+public:
+    QStringList cardSessionPaths() const override { return paths; }
+    QList<MountedVolume> lockedVolumes() const override { return locked; }
+    QStringList paths;
+    QList<MountedVolume> locked;
+};
+
+NoticeAnswer answerOf(const QString& category, const QMap<QString, QString>& userInfo, const QString& action = {})
+{
+    NoticeAnswer answer;
+    answer.notice = Notifications::Notice{QStringLiteral("kennung"), QStringLiteral("Titel"), QStringLiteral("Text"),
+                                          category, userInfo};
+    answer.actionIdentifier = action.isEmpty() ? Notifications::defaultAction : action;
+    answer.action = noticeActionFromString(answer.actionIdentifier);
+    return answer;
+}
+
+MountedVolume lockedCard(const QString& url, const QString& name)
+{
+    return MountedVolume{url, name, std::nullopt, true, std::nullopt, std::nullopt, std::nullopt};
+}
+
+TEST(NoticeAnswerDecision, EachAnswerDoesOneThingInTheOrderOfTheSteps)
+{
+    using Kind = NoticeOutcome::Kind;
+    const QString volume = QStringLiteral("volume");
+    const QString allow = QStringLiteral("allow");
+    const QString link = QStringLiteral("link");
+    const QString entry = QStringLiteral("assignment");
+    const QString assignmentLink = QStringLiteral("auftrag:") + assignmentText;
+    const QString lower = assignmentText.toLower();
+    struct Row {
+        const char* name;
+        NoticeAnswer answer;
+        QStringList sessions;
+        QList<MountedVolume> locked;
+        Kind kind;
+        QString volumePath = {};
+        QString lockedUrl = {};
+        std::optional<kelvast::DeepLink> link = {};
+        QString snoozeID = {};
+        NoticeCategory snoozeCategory = NoticeCategory::due;
+    };
+    const QStringList eos{QStringLiteral("/media/u/EOS")};
+    const QList<MountedVolume> twoLocked{lockedCard(QStringLiteral("/media/u/A"), QStringLiteral("A")),
+                                         lockedCard(QStringLiteral("/media/u/B"), QStringLiteral("B"))};
+    const QList<Row> rows{
+        {"Sichern on a mounted card", answerOf("card", {{volume, "/media/u/EOS"}}, "import"), eos, {}, Kind::secureCard,
+         "/media/u/EOS"},
+        {"the same card written with a slash", answerOf("card", {{volume, "/media/u/EOS/"}}, "import"), eos, {},
+         Kind::secureCard, "/media/u/EOS"},
+        {"Sichern after ejection", answerOf("card", {{volume, "/media/u/EOS"}}, "import"), {}, {}, Kind::showToday},
+        {"Anzeigen on a card", answerOf("card", {{volume, "/media/u/EOS"}}, "show"), eos, {}, Kind::showCardSheet,
+         "/media/u/EOS"},
+        {"the named locked card", answerOf("allow", {{allow, "B"}, {link, "uebersicht"}}, "show"), {}, twoLocked,
+         Kind::allowCard, {}, "/media/u/B"},
+        {"a gone locked card with another one", answerOf("allow", {{allow, "C"}, {link, "uebersicht"}}), {}, twoLocked,
+         Kind::allowCard, {}, "/media/u/A"},
+        {"no locked card any more", answerOf("allow", {{allow, "C"}, {link, "uebersicht"}}), {}, {}, Kind::showToday},
+        {"card free while mounted", answerOf("release", {{volume, "/media/u/EOS"}}), eos, {}, Kind::showCardSheet,
+         "/media/u/EOS"},
+        {"card free, gone at posting", answerOf("release", {{link, "sync"}}), {}, {}, Kind::openLink, {}, {},
+         kelvast::DeepLink{kelvast::DeepLink::Sync{}}},
+        {"card free, gone later", answerOf("release", {{volume, "/media/u/EOS"}}), {}, {}, Kind::showToday},
+        {"night", answerOf("secured", {{link, "uebersicht"}}), {}, {}, Kind::openLink, {}, {},
+         kelvast::DeepLink{kelvast::DeepLink::Overview{}}},
+        {"organize, no link", answerOf("", {}), {}, {}, Kind::showToday},
+        {"review", answerOf("review", {{link, assignmentLink}}, "open"), {}, {}, Kind::openLink, {}, {},
+         kelvast::DeepLink{kelvast::DeepLink::Assignment{assignmentId}}},
+        {"a link that is none", answerOf("review", {{link, "irgendwas"}}), {}, {}, Kind::showToday},
+        {"Später erinnern", answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}, "snooze"), {}, {},
+         Kind::snooze, {}, {}, {}, assignmentText, NoticeCategory::due},
+        {"Später erinnern keeps the id as written", answerOf("due", {{entry, lower}}, "snooze"), {}, {}, Kind::snooze, {},
+         {}, {}, lower, NoticeCategory::due},
+        {"a due click", answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}), {}, {}, Kind::openLink, {}, {},
+         kelvast::DeepLink{kelvast::DeepLink::Assignment{assignmentId}}},
+        {"reel Später", answerOf("reel", {{entry, lower}}, "snooze"), {}, {}, Kind::snooze, {}, {}, {}, assignmentText,
+         NoticeCategory::reel},
+        {"reel In Edits öffnen", answerOf("reel", {{entry, assignmentText}}, "edits"), {}, {}, Kind::sendReelToEdits},
+        {"reel click", answerOf("reel", {{entry, assignmentText}}), {}, {}, Kind::showPost},
+        {"reel without a UUID snoozes as due", answerOf("reel", {{entry, "kein"}}, "snooze"), {}, {}, Kind::snooze, {},
+         {}, {}, "kein", NoticeCategory::due},
+        {"reel without a UUID, click", answerOf("reel", {{entry, "kein"}}), {}, {}, Kind::showToday},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnswerTableFacts facts;
+        facts.paths = row.sessions;
+        facts.locked = row.locked;
+        const NoticeOutcome outcome = decideNoticeAnswer(row.answer, facts);
+        EXPECT_EQ(outcome.kind, row.kind);
+        EXPECT_EQ(outcome.volumePath, row.volumePath);
+        EXPECT_EQ(outcome.volume.url, row.lockedUrl);
+        EXPECT_EQ(outcome.link, row.link);
+        if (row.kind == Kind::snooze) {
+            EXPECT_EQ(outcome.snoozeID, row.snoozeID);
+            EXPECT_EQ(outcome.snoozeCategory, row.snoozeCategory);
+        }
+        if (row.kind == Kind::showPost || row.kind == Kind::sendReelToEdits) {
+            EXPECT_EQ(outcome.assignment, assignmentId);
+        }
+    }
+}
+
+TEST(NoticeAnswerDecision, TheSnoozedReminderCarriesWhatItsCategoryAllows)
+{
+    const NoticeRequest due = snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"), assignmentText,
+                                                   NoticeCategory::due);
+    EXPECT_EQ(due, (NoticeRequest{QStringLiteral("spaeter-") + assignmentText, QStringLiteral("Fällig"),
+                                  QStringLiteral("Heute"), NoticeCategory::due,
+                                  {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText},
+                                   {QStringLiteral("assignment"), assignmentText}},
+                                  true, QString(), std::nullopt}));
+    const NoticeRequest reel =
+        snoozedNoticeRequest(QStringLiteral("Reel"), QStringLiteral("Fertig"), assignmentText, NoticeCategory::reel);
+    EXPECT_EQ(reel.userInfo, (QMap<QString, QString>{{QStringLiteral("assignment"), assignmentText}}));
+    EXPECT_EQ(reel.category, NoticeCategory::reel);
+    const NoticeRequest plain =
+        snoozedNoticeRequest(QStringLiteral("T"), QStringLiteral("B"), QStringLiteral("kein"), NoticeCategory::due);
+    EXPECT_EQ(plain.identifier, QStringLiteral("spaeter-kein"));
+    EXPECT_TRUE(plain.userInfo.isEmpty());
+    EXPECT_EQ(snoozeID(assignmentId), assignmentText);
+}
+
+/// The model as answers act on it: records each call.
+class AnsweringModel : public FakeModel, public NoticeAnswerModel {
+public:
+    NoticeAnswerModel* noticeAnswerModel() override { return this; }
+    QStringList cardSessionPaths() const override
+    {
+        QStringList paths;
+        for (const auto& session : sessions)
+            paths.append(session->volume.url);
+        return paths;
+    }
+    QList<MountedVolume> lockedVolumes() const override { return locked; }
+    void secureNoticeCard(const QString& path) override { calls << QStringLiteral("secure ") + path; }
+    void showNoticeCardSheet(const QString& path) override { calls << QStringLiteral("sheet ") + path; }
+    void allowNoticeCard(const MountedVolume& volume) override { calls << QStringLiteral("allow ") + volume.url; }
+    void openNoticeLink(const kelvast::DeepLink& link) override { calls << QStringLiteral("open ") + link.rawValue(); }
+    void showNoticeToday() override { calls << QStringLiteral("today"); }
+    void showNoticePost(const QUuid& post) override { calls << QStringLiteral("post ") + snoozeID(post); }
+    void sendNoticeReelToEdits(const QUuid& id) override { calls << QStringLiteral("edits ") + snoozeID(id); }
+    void queueSnoozedNotice(const NoticeRequest& request) override
+    {
+        calls << QStringLiteral("queue ") + request.identifier;
+        queued.append(request);
+    }
+    QStringList calls;
+    QList<NoticeRequest> queued;
+};
+
+TEST_F(NotifierTest, AnswersThroughTheNotificationServerReachTheModel)
+{
+    FakeNotificationServer server;
+    ASSERT_TRUE(server.offer(services));
+    auto notifier = makeNotifier();
+    auto model = std::make_unique<AnsweringModel>();
+    notifier->registerCategories(model.get());
+    QObject::connect(notifier.get(), &Notifier::answered, model.get(), [&](const NoticeAnswer& a) { notifier->answer(a); });
+    NoticeSession& session = model->addSession(QStringLiteral("/media/u/EOS"), QStringLiteral("Urlaub"));
+    session.setMissing(2);
+    notifier->postCardFoundNotice(session);
+    ASSERT_TRUE(notified(server, 1));
+    const uint card = server.notified.last().id;
+
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    server.invoke(card, QStringLiteral("import"), QStringLiteral("tok-sichern"));
+    ASSERT_TRUE(waitFor([&] { return model->calls.size() == 1; }));
+    EXPECT_EQ(model->calls.last(), QStringLiteral("secure /media/u/EOS"));
+    // Securing brings nothing forward, so the token stays unused.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+
+    server.invoke(card, QStringLiteral("default"), QStringLiteral("tok-klick"));
+    ASSERT_TRUE(waitFor([&] { return model->calls.size() == 2; }));
+    EXPECT_EQ(model->calls.last(), QStringLiteral("sheet /media/u/EOS"));
+    EXPECT_EQ(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), QStringLiteral("tok-klick"));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+
+    // "Später erinnern" on a due reminder: queued under "spaeter-" with the link and entry.
+    const QMap<QString, QString> dueInfo{{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText},
+                                         {QStringLiteral("assignment"), assignmentText}};
+    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-1"), QStringLiteral("Fällig"), QStringLiteral("Heute"),
+                                   NoticeCategory::due, dueInfo, true, {}, {}});
+    ASSERT_TRUE(notified(server, 2));
+    server.invoke(server.notified.last().id, QStringLiteral("snooze"));
+    ASSERT_TRUE(waitFor([&] { return model->queued.size() == 1; }));
+    EXPECT_EQ(model->queued.first(),
+              (NoticeRequest{QStringLiteral("spaeter-") + assignmentText, QStringLiteral("Fällig"), QStringLiteral("Heute"),
+                             NoticeCategory::due, dueInfo, true, QString(), std::nullopt}));
+
+    // The reel: "In Edits öffnen" hands it over and opens no page.
+    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-reel"), QStringLiteral("Reel"), QStringLiteral("Fertig"),
+                                   NoticeCategory::reel, {{QStringLiteral("assignment"), assignmentText}}, true, {}, {}});
+    ASSERT_TRUE(notified(server, 3));
+    server.invoke(server.notified.last().id, QStringLiteral("edits"));
+    ASSERT_TRUE(waitFor([&] { return model->calls.size() == 4; }));
+    EXPECT_EQ(model->calls.last(), QStringLiteral("edits ") + assignmentText);
+
+    // An id the server never gave changes nothing.
+    server.invoke(card + 1000, QStringLiteral("default"));
+    settle();
+    EXPECT_EQ(model->calls.size(), 4);
+
+    // Once the model is gone, an answer does nothing.
+    model.reset();
+    notifier->answer(answerOf(QStringLiteral("card"), {{QStringLiteral("volume"), QStringLiteral("/media/u/EOS")}}));
+    settle();
+}
+
+TEST_F(NotifierTest, TheTrayMessageClickIsAnsweredLikeAPlainClick)
+{
+    auto notifier = makeNotifier();
+    AnsweringModel model;
+    notifier->registerCategories(&model);
+    QObject::connect(notifier.get(), &Notifier::answered, &model, [&](const NoticeAnswer& a) { notifier->answer(a); });
+    QStringList shown;
+    notifier->trayMessage = [&](const QString& title, const QString&) { shown << title; };
+    notifier->postNightNotice(kelvast::NightLog(fixedNow, 3, 3000));
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    notifier->trayMessageClicked();
+    ASSERT_TRUE(waitFor([&] { return !model.calls.isEmpty(); }));
+    EXPECT_EQ(model.calls, QStringList{QStringLiteral("open uebersicht")});
 }
 
 } // namespace quorvel::detail_notifiertest

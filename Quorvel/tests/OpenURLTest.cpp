@@ -3,6 +3,8 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
+#include "platform/WebAuthSession.h"
+
 #include <QSignalSpy>
 
 namespace quorvel::testing {
@@ -41,6 +43,7 @@ TEST_F(OpenURLTest, LinksChooseThePageOrHandTheInvitationOver)
         // Widget links do not mind letter case, path or query.
         {QStringLiteral("BREVLIN://AUFTRAEGE"), assignments, false, std::nullopt},
         {QStringLiteral("Brevlin://Cloud/irgendwas?x=1"), today, true, std::nullopt},
+        {QStringLiteral("brevlin://freigabe/x?y"), today, false, std::nullopt},
         // An invitation leaves the page alone; written in capitals it is none.
         {invitationLink, std::nullopt, false, alpen},
         {QStringLiteral("BREVLIN://TEAM/beitreten?drive=d1&root=Team/Alpen&name=Alpen"), std::nullopt, false,
@@ -50,6 +53,9 @@ TEST_F(OpenURLTest, LinksChooseThePageOrHandTheInvitationOver)
         {QStringLiteral("brevlin://trip/2026%2FAlpen"), std::nullopt, false, std::nullopt},
         {QStringLiteral("https://example.com/cloud"), std::nullopt, false, std::nullopt},
         {QStringLiteral("kein link"), std::nullopt, false, std::nullopt},
+        {QStringLiteral("brevlin://%66reigabe"), std::nullopt, false, std::nullopt},
+        {QStringLiteral("brevlin:freigabe"), std::nullopt, false, std::nullopt},
+        {QStringLiteral("other://freigabe"), std::nullopt, false, std::nullopt},
         {QString(), std::nullopt, false, std::nullopt},
     };
     for (const Case& entry : cases) {
@@ -60,10 +66,76 @@ TEST_F(OpenURLTest, LinksChooseThePageOrHandTheInvitationOver)
         const std::string label = entry.url.toStdString();
         EXPECT_EQ(model.requestedSelection(), entry.selection) << label;
         EXPECT_EQ(model.showsSyncDetails(), entry.syncDetails) << label;
-        EXPECT_EQ(windowRequests, entry.syncDetails ? 1 : 0) << label;
+        // Every page a link chooses comes with the window brought forward.
+        EXPECT_EQ(windowRequests, entry.selection ? 1 : 0) << label;
         EXPECT_EQ(model.team().pendingInvitation(), entry.invitation) << label;
         EXPECT_EQ(model.team().isConnecting(), entry.invitation.has_value()) << label;
     }
+}
+
+QStringList& openURLTestMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void keepOpenURLTestMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    openURLTestMessages().append(message);
+}
+
+TEST_F(OpenURLTest, UnknownLinksAreDroppedWithAWarningWithoutTheirQuery)
+{
+    struct Case {
+        QString url;
+        QString logged;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("brevlin://unbekannt/pfad?code=geheim#frag"), QStringLiteral("brevlin://unbekannt/pfad")},
+        {QStringLiteral("brevlin://%66reigabe?code=geheim"), QStringLiteral("brevlin:")},
+        {QStringLiteral("brevlin:freigabe?code=geheim"), QStringLiteral("brevlin:freigabe")},
+        {QStringLiteral("other://freigabe?code=geheim"), QStringLiteral("other://freigabe")},
+    };
+    for (const Case& entry : cases) {
+        const std::string label = entry.url.toStdString();
+        AppModel model;
+        int windowRequests = 0;
+        model.openMainWindow = [&] { ++windowRequests; };
+        openURLTestMessages().clear();
+        const QtMessageHandler before = qInstallMessageHandler(&keepOpenURLTestMessage);
+        openURL(model, entry.url);
+        qInstallMessageHandler(before);
+        EXPECT_EQ(model.requestedSelection(), std::nullopt) << label;
+        EXPECT_EQ(windowRequests, 0) << label;
+        ASSERT_EQ(openURLTestMessages().size(), 1) << label;
+        EXPECT_TRUE(openURLTestMessages().first().contains(entry.logged)) << openURLTestMessages().first().toStdString();
+        EXPECT_FALSE(openURLTestMessages().first().contains(QStringLiteral("geheim"))) << label;
+    }
+    // A link that was taken logs nothing.
+    AppModel model;
+    openURLTestMessages().clear();
+    const QtMessageHandler before = qInstallMessageHandler(&keepOpenURLTestMessage);
+    openURL(model, QStringLiteral("brevlin://auftraege?code=geheim"));
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(openURLTestMessages().isEmpty());
+}
+
+TEST_F(OpenURLTest, ASignInCallbackGoesToItsSignInWhateverItsHost)
+{
+    using kelvast::platform::WebAuthSession;
+    const WebAuthSession::Browser browserBefore = WebAuthSession::setBrowser([](const QString&) { return true; });
+    std::optional<QString> delivered;
+    WebAuthSession session(QStringLiteral("https://login.example/auth?state=s-openurl"), QStringLiteral("brevlin"),
+                           QStringLiteral("s-openurl"),
+                           [&](const WebAuthSession::Outcome& outcome) { delivered = outcome.callbackURL; });
+    ASSERT_TRUE(session.start());
+    AppModel model;
+    const QString callback = QStringLiteral("brevlin://auftraege?code=c1&state=s-openurl");
+    openURL(model, callback);
+    EXPECT_EQ(model.requestedSelection(), std::nullopt);
+    EXPECT_TRUE(kelvast::testing::waitFor([&] { return delivered.has_value(); }));
+    EXPECT_EQ(delivered, callback);
+    WebAuthSession::setBrowser(browserBefore);
 }
 
 TEST_F(OpenURLTest, ConnectingIsAnnouncedOnlyWhenItStarts)

@@ -31,6 +31,9 @@ TEST_F(SignInLinkTest, TheCallbackReachesTheWaitingSignInAndNothingElse)
     // A deep link still navigates while a sign-in waits.
     openURL(model, QStringLiteral("brevlin://auftraege"));
     EXPECT_EQ(model.requestedSelection(), SidebarSelection::assignments());
+    // The page came with the window brought forward; the sign-in links bring nothing.
+    EXPECT_EQ(windowRequests, 1);
+    windowRequests = 0;
     // A link with the waiting state goes to the sign-in, whatever its host:
     // it neither navigates nor hands over an invitation.
     openURL(model, QStringLiteral("brevlin://team/beitreten?root=Team/Alpen&name=Alpen&state=zustand&code=c"));

@@ -88,6 +88,10 @@ TEST_F(SingleInstanceTest, ALinkReachesAMinimisedWindowAndNavigates)
         EXPECT_EQ(model->currentSelection(), c.to);
         EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
     }
+    // The cloud link of a second start opens the sync details on the today page.
+    EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://cloud")}, appSocket), SingleInstance::Forward::delivered);
+    EXPECT_TRUE(waitFor([&] { return model->showsSyncDetails(); }));
+    EXPECT_TRUE(waitFor([&] { return model->currentSelection() == SidebarSelection::today(); }));
 }
 
 // A window restored under a real desktop can receive a show of its own

@@ -179,6 +179,7 @@ CloudAccountsSection::CloudAccountsSection(AppModel* model, SetupBinding setup, 
 
     m_hadWork = model->team().accounts().hasWork();
     connect(&model->team(), &TeamService::accountsChanged, this, &CloudAccountsSection::accountsChanged);
+    connect(&model->team(), &TeamService::signingInChanged, this, &CloudAccountsSection::openTargetAfterSignIn);
     refreshRouting();
 }
 
@@ -206,11 +207,25 @@ void CloudAccountsSection::accountsChanged()
     if (!m_model)
         return;
     const bool hasWork = m_model->team().accounts().hasWork();
-    const bool first = hasWork && !m_hadWork;
+    if (hasWork && !m_hadWork)
+        m_opensTarget = true;
+    if (!hasWork)
+        m_opensTarget = false;
     m_hadWork = hasWork;
     refreshRouting();
+    openTargetAfterSignIn();
+}
+
+void CloudAccountsSection::openTargetAfterSignIn()
+{
+    // A sign-in lists the account before its tokens are stored: the sheet
+    // opens once the sign-in has ended, so that its first listing can reach
+    // the drive.
+    if (!m_opensTarget || !m_model || m_model->team().isSigningIn())
+        return;
+    m_opensTarget = false;
     // Right after the first work sign-in the target is chosen.
-    if (first && !m_model->workCloud().hasTarget() && m_setup)
+    if (m_model->team().accounts().hasWork() && !m_model->workCloud().hasTarget() && m_setup)
         m_setup(SetupSheet::workTarget());
 }
 

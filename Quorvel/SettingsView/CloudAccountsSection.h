@@ -80,6 +80,8 @@ private:
     void refreshRouting();
     /// The work accounts changed: opens the target sheet after a first sign-in.
     void accountsChanged();
+    /// Opens the target sheet after the first work sign-in once it has ended.
+    void openTargetAfterSignIn();
 
     QPointer<AppModel> m_model;
     SetupBinding m_setup;
@@ -89,6 +91,8 @@ private:
     QAbstractButton* m_changeRouting = nullptr;
     CloudTargetRows* m_targets = nullptr;
     bool m_hadWork = false;
+    /// A first work account arrived; the target sheet is still to open.
+    bool m_opensTarget = false;
 };
 
 } // namespace quorvel

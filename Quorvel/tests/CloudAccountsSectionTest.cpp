@@ -221,6 +221,19 @@ TEST_F(CloudAccountsSectionTest, OnlyTheFirstWorkSignInWithoutTargetOpensTheTarg
     model->team().setAccounts(casAccounts({casWork}));
     EXPECT_EQ(opened.size(), 1);
 
+    // While the sign-in still stores the account's tokens the sheet waits
+    // for its end, so that its first listing reaches the drive.
+    model->team().setAccounts(casAccounts({casPrivate}));
+    opened.clear();
+    model->team().setSigningIn(true);
+    model->team().setAccounts(casAccounts({casPrivate, casWork}));
+    EXPECT_TRUE(opened.isEmpty());
+    model->team().setSigningIn(false);
+    ASSERT_EQ(opened, QList<SetupSheet>{SetupSheet::workTarget()});
+    model->team().setSigningIn(true);
+    model->team().setSigningIn(false);
+    EXPECT_EQ(opened.size(), 1);
+
     // Signed out, then in again while a target is stored: nothing.
     model->team().setAccounts(casAccounts({casPrivate}));
     model->workCloud().setTarget(casTarget(casWork.id));

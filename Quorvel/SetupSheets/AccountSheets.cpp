@@ -1,57 +1,616 @@
 #include "Quorvel/SetupSheets/AccountSheets.h"
 
+#include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/StepperSheet/ChoiceCards.h"
+#include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/WorkCloud/WorkCloudService.h"
+#include "core/ErrorMessage.h"
+#include "core/RunDetached.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
-AccountSheetFrame::AccountSheetFrame(const QString& title, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), m_dismiss(std::move(dismiss))
+namespace detail_worktargetsheet {
+
+/// The value of a Graph request, or its failure's German sentence.
+template <typename T> struct WorkTargetAnswer {
+    std::optional<T> value;
+    QString error;
+};
+
+/// Runs `work(stop)` off the GUI thread; `done` follows on the GUI thread
+/// with the model as context, and only while the sheet is still there.
+template <typename T, typename Work, typename Done>
+void workTargetRequest(AppModel* model, QPointer<WorkTargetSheet> sheet, std::stop_token stop, Work work, Done done)
 {
-    setWindowTitle(title);
-    setFixedWidth(520);
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 20);
-    stack->setSpacing(8);
-    m_title = makeLabel(title, Font::text(19, 600), Palette::ink(), this);
-    stack->addWidget(m_title);
-    m_content = new QVBoxLayout;
-    m_content->setSpacing(6);
-    stack->addLayout(m_content);
-    stack->addSpacing(16);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(12);
-    m_buttons->addStretch();
-    auto* close = new SecondaryButton(QStringLiteral("Schließen"), this);
-    m_close = close;
-    m_buttons->addWidget(close);
-    stack->addLayout(m_buttons);
-    connect(close, &QAbstractButton::clicked, this, [this] {
+    if (!model)
+        return;
+    kelvast::whenFinished(
+        model,
+        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                             [work = std::move(work), stop](const kelvast::DetachedStop&) {
+                                 WorkTargetAnswer<T> outcome;
+                                 try {
+                                     outcome.value = work(stop);
+                                 } catch (...) {
+                                     outcome.error = kelvast::errorMessage(std::current_exception());
+                                 }
+                                 return outcome;
+                             }),
+        [sheet, stop, done = std::move(done)](const QFuture<WorkTargetAnswer<T>>& future) mutable {
+            if (!sheet || stop.stop_requested() || future.isCanceled() || future.resultCount() == 0)
+                return;
+            done(future.result());
+        });
+}
+
+QVBoxLayout* workTargetColumn(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+/// Takes every widget out of the layout; they go once the events that
+/// reached them (a click that led here) have run.
+void dropWorkTargetItems(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+/// The textual form of a drive, the key of the folder listing.
+QString workTargetDriveKey(const std::optional<kelvast::DriveLocation>& drive)
+{
+    if (!drive)
+        return QString();
+    return drive->kind() == kelvast::DriveLocation::Kind::personal ? QStringLiteral("personal")
+                                                                    : QStringLiteral("drive:") + drive->id();
+}
+
+} // namespace detail_worktargetsheet
+
+using namespace detail_worktargetsheet;
+
+WorkTargetSheet::WorkTargetSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), m_model(model), m_dismiss(std::move(dismiss))
+{
+    setObjectName(QStringLiteral("WorkTargetSheet"));
+    setWindowTitle(QStringLiteral("Arbeit"));
+
+    // Opening: from the stored target, else the personal default folder.
+    if (m_model) {
+        if (const std::optional<kelvast::CloudTarget>& target = m_model->workCloud().target()) {
+            m_folder = target->folder;
+            if (target->drive.kind() == kelvast::DriveLocation::Kind::drive) {
+                m_place = Place::sharePoint;
+                m_libraryID = target->drive.id();
+                m_stored = *target;
+            }
+        } else {
+            m_folder = m_model->oneDrive().defaultFolder();
+        }
+    }
+
+    kelvast::StepTrail trail({{folderStep(), QStringLiteral("Ordner"), QStringLiteral("Wohin sichert Arbeit?"), false}},
+                             QStringLiteral("Fertig"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stepper = new StepperSheet(
+        QStringLiteral("Arbeit"), trail, QStringLiteral("Als Ziel nehmen"), QStringLiteral("Passt das so?"), width,
+        height, [this](const std::optional<kelvast::StepTrail::Step>& step) { return makeContent(step); }, this);
+    m_stepper->setCanCancel(true);
+    layout->addWidget(m_stepper);
+    connect(m_stepper, &StepperSheet::cancelRequested, this, [this] {
         if (m_dismiss)
             m_dismiss();
     });
+    connect(m_stepper, &StepperSheet::finishRequested, this, &WorkTargetSheet::finish);
+    changed();
 }
 
-void AccountSheetFrame::addContent(QWidget* widget)
+WorkTargetSheet::~WorkTargetSheet()
 {
-    m_content->addWidget(widget);
+    m_listingStop.request_stop();
 }
 
-void AccountSheetFrame::addAction(QAbstractButton* button)
+// ---- the shown controls --------------------------------------------------------------
+
+QuickChip* WorkTargetSheet::oneDriveChip() const
 {
-    m_buttons->addWidget(button);
+    return m_oneDriveChip;
 }
 
-WorkTargetSheet::WorkTargetSheet(std::function<void()> dismiss, QWidget* parent)
-    : AccountSheetFrame(QStringLiteral("Ziel der Arbeit"), std::move(dismiss), parent)
+QuickChip* WorkTargetSheet::sharePointChip() const
 {
-    setObjectName(QStringLiteral("WorkTargetSheet"));
+    return m_sharePointChip;
+}
+
+QLineEdit* WorkTargetSheet::queryField() const
+{
+    return m_queryField;
+}
+
+SecondaryButton* WorkTargetSheet::searchButton() const
+{
+    return m_searchButton;
+}
+
+QWidget* WorkTargetSheet::sharePointBox() const
+{
+    return m_sharePointBox;
+}
+
+SuggestionChips* WorkTargetSheet::siteChips() const
+{
+    return m_siteChips;
+}
+
+SuggestionChips* WorkTargetSheet::libraryChips() const
+{
+    return m_libraryChips;
+}
+
+QWidget* WorkTargetSheet::folderBox() const
+{
+    return m_folderBox;
+}
+
+SuggestionChips* WorkTargetSheet::folderChips() const
+{
+    return m_folderChips;
+}
+
+QLineEdit* WorkTargetSheet::folderField() const
+{
+    return m_folderField;
+}
+
+SummaryCard* WorkTargetSheet::summaryCard() const
+{
+    return m_summary;
+}
+
+// ---- derived values -------------------------------------------------------------------
+
+std::optional<kelvast::CloudAccount> WorkTargetSheet::workAccount() const
+{
+    return m_model ? m_model->team().accounts().work() : std::nullopt;
+}
+
+std::shared_ptr<const kelvast::OneDriveClient> WorkTargetSheet::client(const kelvast::DriveLocation& drive) const
+{
+    const std::optional<kelvast::CloudAccount> account = workAccount();
+    if (!account)
+        return nullptr;
+    return m_model->team().oneDriveClient(account->id, drive);
+}
+
+std::optional<kelvast::DriveLocation> WorkTargetSheet::drive() const
+{
+    if (m_place == Place::oneDrive)
+        return kelvast::DriveLocation::personal();
+    if (m_libraryID)
+        return kelvast::DriveLocation::drive(*m_libraryID);
+    return std::nullopt;
+}
+
+QString WorkTargetSheet::driveName() const
+{
+    if (m_place == Place::oneDrive)
+        return QStringLiteral("OneDrive");
+    QStringList names;
+    for (const kelvast::SharePointSite& site : m_sites)
+        if (m_siteID && site.id == *m_siteID) {
+            names.append(site.name);
+            break;
+        }
+    bool libraryNamed = false;
+    for (const kelvast::DriveSummary& library : m_libraries)
+        if (m_libraryID && library.id == *m_libraryID) {
+            names.append(library.name);
+            libraryNamed = true;
+            break;
+        }
+    // The stored library, not found again: its stored name stands, so storing
+    // once more without a new search keeps it.
+    if (!libraryNamed && m_stored && m_libraryID && *m_libraryID == m_stored->drive.id())
+        return m_stored->driveName;
+    return names.join(QStringLiteral(" · "));
+}
+
+bool WorkTargetSheet::isAnswered() const
+{
+    return drive().has_value() && kelvast::CloudTarget::cleanFolder(m_folder).has_value();
+}
+
+QStringList WorkTargetSheet::folderChoices() const
+{
+    QStringList names = m_rootFolders;
+    if (m_model)
+        names.append(m_model->oneDrive().defaultFolder());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+// ---- what the controls do --------------------------------------------------------------
+
+void WorkTargetSheet::setPlace(Place place)
+{
+    m_place = place;
+    changed();
+}
+
+void WorkTargetSheet::setQuery(const QString& query)
+{
+    m_query = query;
+    if (m_queryField && m_queryField->text() != query)
+        m_queryField->setText(query);
+    refresh();
+}
+
+void WorkTargetSheet::search()
+{
+    if (m_query.isEmpty())
+        return;
+    const std::shared_ptr<const kelvast::OneDriveClient> graph = client(kelvast::DriveLocation::personal());
+    if (!graph)
+        return;
+    // Only the newest search's answer counts; an older one arriving late is dropped.
+    const quint64 run = ++m_searchRun;
+    const QString text = m_query;
+    QPointer<WorkTargetSheet> self(this);
+    workTargetRequest<QList<kelvast::SharePointSite>>(
+        m_model, self, std::stop_token(), [graph, text](std::stop_token stop) { return graph->searchSites(text, stop); },
+        [self, run](const WorkTargetAnswer<QList<kelvast::SharePointSite>>& found) {
+            if (run != self->m_searchRun)
+                return;
+            if (!found.value) {
+                self->setProblem(QStringLiteral("Suche nicht möglich: ") + found.error);
+                return;
+            }
+            self->m_sites = *found.value;
+            self->setProblem(self->m_sites.isEmpty()
+                                 ? std::optional<QString>(QStringLiteral("Kein SharePoint-Bereich gefunden."))
+                                 : std::nullopt);
+        });
+}
+
+void WorkTargetSheet::chooseSite(const QString& name)
+{
+    std::optional<QString> chosen;
+    for (const kelvast::SharePointSite& site : std::as_const(m_sites))
+        if (site.name == name) {
+            chosen = site.id;
+            break;
+        }
+    const bool other = chosen != m_siteID;
+    m_siteID = chosen;
+    if (other && m_siteID)
+        loadLibraries();
+    refresh();
+}
+
+void WorkTargetSheet::loadLibraries()
+{
+    const std::shared_ptr<const kelvast::OneDriveClient> graph = client(kelvast::DriveLocation::personal());
+    if (!graph || !m_siteID)
+        return;
+    const QString site = *m_siteID;
+    QPointer<WorkTargetSheet> self(this);
+    workTargetRequest<QList<kelvast::DriveSummary>>(
+        m_model, self, std::stop_token(), [graph, site](std::stop_token stop) { return graph->libraries(site, stop); },
+        [self, site](const WorkTargetAnswer<QList<kelvast::DriveSummary>>& found) {
+            // The libraries of a site no longer chosen would name a library
+            // the sheet does not show: dropped.
+            if (self->m_siteID != site)
+                return;
+            if (!found.value) {
+                self->setProblem(QStringLiteral("Bibliotheken nicht lesbar: ") + found.error);
+                return;
+            }
+            self->m_libraries = *found.value;
+            self->m_libraryID = self->m_libraries.isEmpty() ? std::nullopt
+                                                            : std::optional<QString>(self->m_libraries.first().id);
+            self->changed();
+        });
+}
+
+void WorkTargetSheet::chooseLibrary(const QString& name)
+{
+    for (const kelvast::DriveSummary& library : std::as_const(m_libraries))
+        if (library.name == name) {
+            m_libraryID = library.id;
+            break;
+        }
+    changed();
+}
+
+void WorkTargetSheet::setFolder(const QString& folder)
+{
+    m_folder = folder;
+    if (m_folderField && m_folderField->text() != folder)
+        m_folderField->setText(folder);
+    changed();
+}
+
+void WorkTargetSheet::finish()
+{
+    const std::optional<kelvast::CloudAccount> account = workAccount();
+    const std::optional<kelvast::DriveLocation> where = drive();
+    if (!account || !where)
+        return;
+    m_model->workCloud().choose(account->id, *where, m_folder, driveName());
+    if (m_dismiss)
+        m_dismiss();
+}
+
+// ---- answer and look-ups ---------------------------------------------------------------
+
+void WorkTargetSheet::changed()
+{
+    kelvast::StepTrail next = m_stepper->trail();
+    next.answer(folderStep(), isAnswered());
+    if (!(next == m_stepper->trail()))
+        m_stepper->setTrail(next);
+    const QString key = workTargetDriveKey(drive());
+    if (key != m_listedDrive)
+        listFolders();
+    refresh();
+}
+
+void WorkTargetSheet::setProblem(const std::optional<QString>& problem)
+{
+    m_problem = problem;
+    refresh();
+}
+
+void WorkTargetSheet::listFolders()
+{
+    // A change of drive ends the listing of the one before.
+    m_listingStop.request_stop();
+    m_listingStop = std::stop_source();
+    const std::optional<kelvast::DriveLocation> where = drive();
+    m_listedDrive = workTargetDriveKey(where);
+    if (!where)
+        return;
+    const std::shared_ptr<const kelvast::OneDriveClient> graph = client(*where);
+    if (!graph)
+        return;
+    const QString key = *m_listedDrive;
+    QPointer<WorkTargetSheet> self(this);
+    workTargetRequest<QStringList>(
+        m_model, self, m_listingStop.get_token(),
+        [graph](std::stop_token stop) { return graph->folders(QString(), stop); },
+        [self, key](const WorkTargetAnswer<QStringList>& found) {
+            if (self->m_listedDrive != key)
+                return;
+            if (!found.value) {
+                self->setProblem(QStringLiteral("Ordner nicht lesbar: ") + found.error);
+                return;
+            }
+            QStringList shown;
+            for (const QString& name : *found.value)
+                if (!name.startsWith(QLatin1Char('.')))
+                    shown.append(name);
+            self->m_rootFolders = shown;
+            self->refresh();
+        });
+}
+
+// ---- the controls ----------------------------------------------------------------------
+
+QWidget* WorkTargetSheet::makeContent(const std::optional<kelvast::StepTrail::Step>& step)
+{
+    // The body shown before goes; its controls are not followed any more.
+    m_oneDriveChip = m_sharePointChip = nullptr;
+    m_sharePointBox = m_folderBox = nullptr;
+    m_queryField = m_folderField = nullptr;
+    m_searchButton = nullptr;
+    m_chipsLayout = m_folderChipsLayout = nullptr;
+    m_siteChips = m_libraryChips = m_folderChips = nullptr;
+    m_summary = nullptr;
+    m_shownChips.clear();
+    m_shownFolders.clear();
+    QWidget* content = step ? makeStep() : makeSummary();
+    refresh();
+    return content;
+}
+
+QWidget* WorkTargetSheet::makeStep()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("workTargetStep"));
+    QVBoxLayout* layout = workTargetColumn(page, 18);
+
+    auto* places = new QHBoxLayout;
+    places->setSpacing(8);
+    auto* oneDrive = new QuickChip(QStringLiteral("OneDrive des Arbeitskontos"), m_place == Place::oneDrive, true, page);
+    auto* sharePoint = new QuickChip(QStringLiteral("SharePoint"), m_place == Place::sharePoint, true, page);
+    connect(oneDrive, &QAbstractButton::clicked, this, [this] { setPlace(Place::oneDrive); });
+    connect(sharePoint, &QAbstractButton::clicked, this, [this] { setPlace(Place::sharePoint); });
+    places->addWidget(oneDrive, 0, Qt::AlignVCenter);
+    places->addWidget(sharePoint, 0, Qt::AlignVCenter);
+    places->addStretch(1);
+    layout->addLayout(places);
+    m_oneDriveChip = oneDrive;
+    m_sharePointChip = sharePoint;
+
+    auto* sharePointBox = new QWidget(page);
+    sharePointBox->setObjectName(QStringLiteral("sharePoint"));
+    QVBoxLayout* boxLayout = workTargetColumn(sharePointBox, 18);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(10);
+    auto* query = new QLineEdit(m_query, sharePointBox);
+    query->setObjectName(QStringLiteral("siteQuery"));
+    query->setPlaceholderText(QStringLiteral("SharePoint-Bereich suchen, z. B. Morvane"));
+    query->setMaximumWidth(340);
+    query->setMinimumWidth(280);
+    query->setFont(Font::text(13));
+    connect(query, &QLineEdit::textEdited, this, &WorkTargetSheet::setQuery);
+    connect(query, &QLineEdit::returnPressed, this, &WorkTargetSheet::search);
+    auto* searchButton = new SecondaryButton(QStringLiteral("Suchen"), sharePointBox);
+    connect(searchButton, &QAbstractButton::clicked, this, &WorkTargetSheet::search);
+    searchRow->addWidget(query, 0, Qt::AlignVCenter);
+    searchRow->addWidget(searchButton, 0, Qt::AlignVCenter);
+    searchRow->addStretch(1);
+    boxLayout->addLayout(searchRow);
+    auto* chips = new QVBoxLayout;
+    chips->setSpacing(18);
+    boxLayout->addLayout(chips);
+    layout->addWidget(sharePointBox);
+    m_sharePointBox = sharePointBox;
+    m_queryField = query;
+    m_searchButton = searchButton;
+    m_chipsLayout = chips;
+
+    auto* folderBox = new QWidget(page);
+    folderBox->setObjectName(QStringLiteral("folderPart"));
+    QVBoxLayout* folderLayout = workTargetColumn(folderBox, 8);
+    folderLayout->addWidget(
+        makeLabel(QStringLiteral("In welchen Ordner?"), Font::text(13, Font::Weight::semibold), QColor(0x5E, 0x61, 0x63),
+                  folderBox));
+    auto* folderChips = new QVBoxLayout;
+    folderChips->setSpacing(0);
+    folderLayout->addLayout(folderChips);
+    auto* ownRow = new QHBoxLayout;
+    ownRow->setSpacing(10);
+    ownRow->addWidget(new SymbolGlyph(QStringLiteral("folder.badge.plus"), 15, Palette::ink(), QSize(20, 20), folderBox),
+                      0, Qt::AlignVCenter);
+    auto* own = new QLineEdit(m_folder, folderBox);
+    own->setObjectName(QStringLiteral("folder"));
+    own->setPlaceholderText(QStringLiteral("Eigener Ordner, z. B. Morvane/Kelvast"));
+    own->setMaximumWidth(320);
+    own->setMinimumWidth(240);
+    own->setFont(Font::text(13));
+    connect(own, &QLineEdit::textEdited, this, &WorkTargetSheet::setFolder);
+    ownRow->addWidget(own, 0, Qt::AlignVCenter);
+    ownRow->addStretch(1);
+    folderLayout->addLayout(ownRow);
+    layout->addWidget(folderBox);
+    m_folderBox = folderBox;
+    m_folderChipsLayout = folderChips;
+    m_folderField = own;
+
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* WorkTargetSheet::makeSummary()
+{
+    const std::optional<kelvast::CloudAccount> account = workAccount();
+    const std::optional<QString> cleaned = kelvast::CloudTarget::cleanFolder(m_folder);
+    QList<SummaryCard::Row> rows{
+        {QStringLiteral("Ort"), driveName(), 0},
+        {QStringLiteral("Ordner"), cleaned.value_or(QStringLiteral("–")), 0},
+        {QStringLiteral("Quorvel"), QStringLiteral("legt nur Fehlendes an, löscht und überschreibt nie"), std::nullopt},
+    };
+    const std::optional<QString> line =
+        account && !account->email.isEmpty() ? std::optional<QString>(account->email) : std::nullopt;
+    auto* card = new SummaryCard(QStringLiteral("Arbeit"), line, QStringLiteral("building.2"), rows, [this](int step) {
+        // Back to the step: the smooth spring, at once under reduced motion.
+        m_stepper->setNextTransition(ReduceMotion::isOn() ? Curve{0, {}}
+                                                          : Curve{Motion::smooth.durationMs(), Motion::smooth.curve()});
+        m_stepper->jump(step);
+    });
+    card->setObjectName(QStringLiteral("workTargetSummary"));
+    m_summary = card;
+    return card;
+}
+
+void WorkTargetSheet::refresh()
+{
+    // The frame asks for its first body while it is being made.
+    if (m_stepper)
+        m_stepper->setProblem(m_problem);
+    if (m_oneDriveChip)
+        m_oneDriveChip->setSelected(m_place == Place::oneDrive);
+    if (m_sharePointChip)
+        m_sharePointChip->setSelected(m_place == Place::sharePoint);
+    if (m_sharePointBox)
+        m_sharePointBox->setVisible(m_place == Place::sharePoint);
+    if (m_searchButton)
+        m_searchButton->setEnabled(!m_query.isEmpty());
+    if (m_chipsLayout) {
+        QStringList shown;
+        for (const kelvast::SharePointSite& site : std::as_const(m_sites))
+            shown << site.id << site.name;
+        shown << QStringLiteral("|") << m_siteID.value_or(QString()) << QStringLiteral("|");
+        for (const kelvast::DriveSummary& library : std::as_const(m_libraries))
+            shown << library.id << library.name;
+        shown << QStringLiteral("|") << m_libraryID.value_or(QString());
+        if (shown != m_shownChips) {
+            m_shownChips = shown;
+            dropWorkTargetItems(m_chipsLayout);
+            if (!m_sites.isEmpty()) {
+                QStringList names;
+                std::optional<QString> selected;
+                for (const kelvast::SharePointSite& site : std::as_const(m_sites)) {
+                    names.append(site.name);
+                    if (m_siteID && site.id == *m_siteID && !selected)
+                        selected = site.name;
+                }
+                auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseSite(name); },
+                                                  m_sharePointBox);
+                chips->setObjectName(QStringLiteral("sites"));
+                m_chipsLayout->addWidget(chips);
+                m_siteChips = chips;
+            }
+            if (m_libraries.size() >= 2) {
+                QStringList names;
+                std::optional<QString> selected;
+                for (const kelvast::DriveSummary& library : std::as_const(m_libraries)) {
+                    names.append(library.name);
+                    if (m_libraryID && library.id == *m_libraryID && !selected)
+                        selected = library.name;
+                }
+                auto* chips = new SuggestionChips(names, selected,
+                                                  [this](const QString& name) { chooseLibrary(name); }, m_sharePointBox);
+                chips->setObjectName(QStringLiteral("libraries"));
+                m_chipsLayout->addWidget(chips);
+                m_libraryChips = chips;
+            }
+        }
+    }
+    if (m_folderBox)
+        m_folderBox->setVisible(drive().has_value());
+    if (m_folderChipsLayout) {
+        const QStringList choices = folderChoices();
+        if (choices != m_shownFolders) {
+            m_shownFolders = choices;
+            dropWorkTargetItems(m_folderChipsLayout);
+            auto* chips = new SuggestionChips(choices, std::nullopt,
+                                              [this](const QString& name) { setFolder(name); }, m_folderBox);
+            chips->setObjectName(QStringLiteral("folders"));
+            m_folderChipsLayout->addWidget(chips);
+            m_folderChips = chips;
+        }
+        if (m_folderChips)
+            m_folderChips->setSelected(choices.contains(m_folder) ? std::optional<QString>(m_folder) : std::nullopt);
+    }
 }
 
 } // namespace quorvel

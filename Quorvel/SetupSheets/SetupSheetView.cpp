@@ -70,7 +70,7 @@ QWidget* SetupSheetView::build()
             [this] { open(SetupSheet::account()); }, dismiss, this);
     }
     case Case::workTarget:
-        return new WorkTargetSheet(dismiss, this);
+        return new WorkTargetSheet(m_model, dismiss, this);
     case Case::routing: {
         auto* routing = new RoutingSheet(m_model, this);
         routing->setWindowTitle(QStringLiteral("Was wohin"));

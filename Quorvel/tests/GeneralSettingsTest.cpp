@@ -134,12 +134,15 @@ TEST_F(GeneralSettingsTest, TheSixBlocksInOrder)
     EXPECT_FALSE(pane->loginItem()->failed());
     // A placeholder row that is not offered leaves no empty frame behind.
     EXPECT_FALSE(pane->loginItem()->parentWidget()->isVisible());
-    // "Konten": the personal OneDrive first, then what goes where, then the targets.
+    // "Konten": the personal OneDrive first, then the work account, then what
+    // goes where (not offered without a work side), then the targets.
     CloudAccountsSection* accounts = pane->cloudAccounts();
     ASSERT_TRUE(accounts);
-    ASSERT_EQ(accounts->rowFrames().size(), 2);
+    ASSERT_EQ(accounts->rowFrames().size(), 3);
     EXPECT_EQ(accounts->rowFrames().at(0)->row(), accounts->oneDriveRow());
-    EXPECT_EQ(accounts->rowFrames().at(1)->row(), pane->routingRow());
+    EXPECT_EQ(accounts->rowFrames().at(1)->row(), accounts->workRow());
+    EXPECT_EQ(accounts->rowFrames().at(2)->row(), pane->routingRow());
+    EXPECT_TRUE(pane->routingRow()->isHidden());
     EXPECT_EQ(pane->oneDriveRow()->titleLabel()->text(), QStringLiteral("Privat"));
     EXPECT_EQ(pane->unsplashSection()->unsplash(), &model->unsplash());
     EXPECT_FALSE(pane->unsplashSection()->confirmsDisconnect());

@@ -41,6 +41,7 @@ void stopOnSignal(int)
 
 constexpr const char* usage =
     "usage: fake-onedrive [--port N] [--folder DIR] [--token-lifetime SECONDS] [--quota BYTES]\n"
+    "                     [--sites JSON] [--libraries JSON]\n"
     "  --port N             Graph and identity on port N, upload sessions on N+1 (default: free ports)\n"
     "  --folder DIR         the drive's files are read from DIR at start and written into it\n"
     "                       as they arrive, with their modification times (default: in\n"
@@ -48,6 +49,10 @@ constexpr const char* usage =
     "  --token-lifetime S   access tokens expire after S seconds (default 300)\n"
     "  --quota BYTES        the drive's size; an upload that does not fit is refused\n"
     "                       (default 1 TiB)\n"
+    "  --sites JSON         the SharePoint sites every search finds, a Graph value array\n"
+    "                       (default: none)\n"
+    "  --libraries JSON     the document libraries of every site, a Graph value array\n"
+    "                       (default: none)\n"
     "commands on standard input, one a line:\n"
     "  429 [N]       the next N upload chunks are answered 429 with Retry-After: 1\n"
     "  503 [N]       the next N upload chunks are answered 503 with Retry-After: 1\n"
@@ -63,6 +68,8 @@ struct Options {
     std::optional<fs::path> folder;
     long long tokenLifetime = 300;
     long long quota = 1LL << 40;
+    std::string sites = "[]";
+    std::string libraries = "[]";
 };
 
 std::optional<Options> parse(int argc, char** argv)
@@ -84,6 +91,10 @@ std::optional<Options> parse(int argc, char** argv)
                 options.tokenLifetime = std::stoll(value);
             else if (flag == "--quota")
                 options.quota = std::stoll(value);
+            else if (flag == "--sites")
+                options.sites = value;
+            else if (flag == "--libraries")
+                options.libraries = value;
             else
                 return std::nullopt;
         } catch (const std::exception&) {
@@ -305,6 +316,8 @@ int main(int argc, char** argv)
     graph->setValidToken(std::string());
     graph->setTokenLifetime(std::chrono::seconds(options->tokenLifetime));
     graph->setQuota(options->quota);
+    graph->setSites(options->sites);
+    graph->setLibraries(options->libraries);
     std::optional<FolderMirror> mirror;
     if (options->folder) {
         try {

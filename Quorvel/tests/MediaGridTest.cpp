@@ -8,6 +8,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QTcpServer>
 #include <QTest>
 
 namespace quorvel::testing {
@@ -268,9 +269,12 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     ASSERT_EQ(primary(), QStringLiteral("Karte sichern …"));
     sheet->setFollowUpDelay(300);
     sheet->primaryButton()->click();
+    // The card goes before the follow-up can fire: the monitor tells it at
+    // once, not through a queued rescan that a loaded machine may deliver
+    // after the timer.
     services->monitor->setVolumes({});
-    services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return model->cardRoad().cardSessions().isEmpty(); }));
+    services->monitor->onChange({});
+    ASSERT_TRUE(model->cardRoad().cardSessions().isEmpty());
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(waitFor([&] { return clock.elapsed() > 600; }));
@@ -345,6 +349,12 @@ TEST_F(OnboardingStepsTest, TheBrandPagesButtonsFollowTheBrands)
 TEST_F(OnboardingStepsTest, TheClaudePageStoresTheWishAndStartsTheServer)
 {
     kelvast::platform::Defaults::standard().setBool(QStringLiteral("automationEnabled"), false);
+    // A port nothing listens on: a running Quorvel holds the standard one.
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        kelvast::platform::Defaults::standard().setInteger(QStringLiteral("automationPort"), probe.serverPort());
+    }
     openAt(StepsStep::claude);
     EXPECT_EQ(primary(), QStringLiteral("Claude verbinden"));
     EXPECT_TRUE(skips());

@@ -7,6 +7,8 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/OrganizePage/OrganizeFlow.h"
+#include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/FoldersTab.h"
 #include "Quorvel/OrganizePage/GuideSection.h"
 #include "Quorvel/OrganizePage/JunkTab.h"
@@ -777,6 +779,11 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     EXPECT_TRUE(page.isSurveying());
     EXPECT_EQ(page.results(), nullptr);
     EXPECT_TRUE(page.scanButton()->isHidden());
+    // The flow comes first; the full results wait under "Alle Einzelheiten".
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.flow() && page.flow()->isCurrent(); }, 20000));
+    EXPECT_EQ(page.results(), nullptr);
+    EXPECT_FALSE(page.flow()->stepCards().isEmpty());
+    page.flow()->detailsButton()->click();
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.results() && page.results()->isCurrent(); }, 20000));
     EXPECT_FALSE(page.isSurveying());
     EXPECT_EQ(page.scanButton()->text(), QStringLiteral("Neu prüfen"));

@@ -40,20 +40,6 @@ namespace detail_posteditor {
 
 using kelvast::tasks::Assignment;
 
-QFrame* divider(QWidget* parent, bool vertical)
-{
-    auto* line = new QFrame(parent);
-    if (vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::hairline());
-    line->setPalette(palette);
-    return line;
-}
-
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* made = new QLabel(text, parent);
@@ -62,14 +48,6 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
     palette.setColor(QPalette::WindowText, colour);
     made->setPalette(palette);
     return made;
-}
-
-void paintPaper(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    widget->setPalette(palette);
 }
 
 /// The German sentence of a failed future; none when it succeeded.
@@ -216,7 +194,7 @@ PostEditor::PostEditor(AppModel* model, const QUuid& id, Services services, QWid
     setObjectName(QStringLiteral("postEditor"));
     setWindowTitle(QStringLiteral("Post bearbeiten"));
     setWindowModality(Qt::WindowModal);
-    paintPaper(this);
+    Palette::fillWithPaper(this);
 
     const Services reader = m_services;
     m_session = new PostEditorSession(
@@ -534,20 +512,8 @@ void PostEditor::build()
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
 
-    m_notice = new QWidget(m_stack);
-    m_notice->setObjectName(QStringLiteral("postEditorNotice"));
-    auto* noticeColumn = new QVBoxLayout(m_notice);
-    noticeColumn->setContentsMargins(32, 32, 32, 32);
-    noticeColumn->setSpacing(16);
-    noticeColumn->addStretch();
-    QLabel* gone = label(QStringLiteral("Diesen Post gibt es nicht mehr."), Font::text(14), Palette::ink(), m_notice);
-    gone->setObjectName(QStringLiteral("postEditorNoticeText"));
-    noticeColumn->addWidget(gone, 0, Qt::AlignHCenter);
-    auto* noticeClose = new SecondaryButton(QStringLiteral("Schließen"), m_notice);
-    noticeClose->setObjectName(QStringLiteral("postEditorNoticeClose"));
-    connect(noticeClose, &QAbstractButton::clicked, this, &QDialog::reject);
-    noticeColumn->addWidget(noticeClose, 0, Qt::AlignHCenter);
-    noticeColumn->addStretch();
+    m_notice = makeGoneNotice(*this, m_stack, QStringLiteral("Diesen Post gibt es nicht mehr."),
+                              QStringLiteral("postEditorNotice"));
     m_stack->addWidget(m_notice);
     m_stack->setCurrentWidget(m_notice);
     resize(m_notice->sizeHint().expandedTo(QSize(360, 160)));
@@ -558,7 +524,7 @@ void PostEditor::buildContent()
     m_content = new QWidget(m_stack);
     m_content->setObjectName(QStringLiteral("postEditorContent"));
     m_content->setFocusPolicy(Qt::StrongFocus);
-    paintPaper(m_content);
+    Palette::fillWithPaper(m_content);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -582,27 +548,27 @@ void PostEditor::buildContent()
     m_brandLine->setTextFormat(Qt::PlainText);
     m_header->addWidget(m_brandLine);
     column->addLayout(m_header);
-    column->addWidget(divider(m_content, false));
+    column->addWidget(editorDivider(m_content));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);
     m_pages = new PostEditorPages(m_session, m_images, m_content);
     m_pages->setFixedWidth(176);
     columns->addWidget(m_pages);
-    columns->addWidget(divider(m_content, true));
+    columns->addWidget(editorDivider(m_content, true));
     m_stage = new PostEditorStage(m_session, m_images, m_content);
     columns->addWidget(m_stage, 1);
     // Without a selected page the middle stays empty.
     m_noStage = new QWidget(m_content);
     m_noStage->setObjectName(QStringLiteral("postEditorNoStage"));
     columns->addWidget(m_noStage, 1);
-    columns->addWidget(divider(m_content, true));
+    columns->addWidget(editorDivider(m_content, true));
     m_inspector = new PostEditorInspector(m_session, brand(), m_content);
     m_inspector->setFixedWidth(316);
-    paintPaper(m_inspector);
+    Palette::fillWithPaper(m_inspector);
     columns->addWidget(m_inspector);
     column->addLayout(columns, 1);
-    column->addWidget(divider(m_content, false));
+    column->addWidget(editorDivider(m_content));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(24, 16, 24, 16);

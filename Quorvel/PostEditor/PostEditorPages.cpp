@@ -53,17 +53,6 @@ constexpr int rowInset = 14;
 constexpr int numberWidth = 16;
 constexpr int rowSpacing = 8;
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::hairline());
-    line->setPalette(palette);
-    return line;
-}
-
 /// A page preview clipped to its small rounded shape with an inner edge.
 void paintPreview(QPainter& painter, const QPointF& at, const PostPage& page, kelvast::tasks::PostAspect aspect,
                   const PostEditorImages* images, double slideWidth, bool showsEmptySlots, const QColor& edge,
@@ -308,7 +297,7 @@ PostEditorPages::PostEditorPages(PostEditorSession* session, PostEditorImages* i
     links->addWidget(m_split, 0, Qt::AlignLeft);
     links->addWidget(m_merge, 0, Qt::AlignLeft);
     column->addLayout(links);
-    column->addWidget(divider(this));
+    column->addWidget(editorDivider(this));
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("postPagesList"));
@@ -338,7 +327,7 @@ PostEditorPages::PostEditorPages(PostEditorSession* session, PostEditorImages* i
         m_images, m_list));
     m_list->installEventFilter(this);
     column->addWidget(m_list, 1);
-    column->addWidget(divider(this));
+    column->addWidget(editorDivider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
@@ -933,6 +922,40 @@ void PostExportPicker::refresh()
     cells->setRowStretch(cells->rowCount(), 1);
     m_empty->setVisible(found.isEmpty());
     m_scroll->setVisible(!found.isEmpty());
+}
+
+QFrame* editorDivider(QWidget* parent, bool vertical)
+{
+    auto* line = new QFrame(parent);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::hairline());
+    line->setPalette(palette);
+    return line;
+}
+
+QWidget* makeGoneNotice(QDialog& sheet, QWidget* parent, const QString& sentence, const QString& name)
+{
+    auto* notice = new QWidget(parent);
+    notice->setObjectName(name);
+    auto* column = new QVBoxLayout(notice);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    column->addStretch();
+    QLabel* gone = makeLabel(sentence, Font::text(14), Palette::ink(), notice);
+    gone->setTextFormat(Qt::PlainText);
+    gone->setObjectName(name + QStringLiteral("Text"));
+    column->addWidget(gone, 0, Qt::AlignHCenter);
+    auto* close = new SecondaryButton(QStringLiteral("Schließen"), notice);
+    close->setObjectName(name + QStringLiteral("Close"));
+    QObject::connect(close, &QAbstractButton::clicked, &sheet, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return notice;
 }
 
 } // namespace quorvel

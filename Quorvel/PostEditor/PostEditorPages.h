@@ -13,6 +13,7 @@
 #include "tasks/ExportLedger.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QList>
 #include <QPointer>
@@ -210,5 +211,13 @@ private:
     QList<kelvast::tasks::ExportLedger::Entry> m_shown;
     bool m_picked = false;
 };
+
+/// A hairline of the editor's sheets: 1 high, or 1 wide when `vertical`.
+QFrame* editorDivider(QWidget* parent, bool vertical = false);
+
+/// The page a post sheet shows when its post is gone: `sentence` and
+/// "Schließen", which closes `sheet`. Its parts are named `name`, `name` +
+/// "Text" and `name` + "Close".
+QWidget* makeGoneNotice(QDialog& sheet, QWidget* parent, const QString& sentence, const QString& name);
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
+#include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorTabs.h"
 #include "Quorvel/PostViews/ExportImage.h"
@@ -48,25 +49,6 @@ namespace detail_reelsheet {
 using kelvast::tasks::Assignment;
 
 const QString reelChangeName = QStringLiteral("Reel ändern");
-
-QFrame* reelRule(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::hairline());
-    line->setPalette(palette);
-    return line;
-}
-
-void paintReelPaper(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Palette::paper());
-    widget->setPalette(palette);
-}
 
 QLabel* reelLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
@@ -156,7 +138,7 @@ ReelSheet::ReelSheet(AppModel* model, const QUuid& id, QWidget* parent)
 {
     setObjectName(QStringLiteral("reelSheet"));
     setWindowModality(Qt::WindowModal);
-    detail_reelsheet::paintReelPaper(this);
+    Palette::fillWithPaper(this);
     build();
     connect(m_session, &PostEditorSession::changed, this, &ReelSheet::refresh);
     if (model) {
@@ -384,21 +366,8 @@ void ReelSheet::build()
     m_stack = new QStackedWidget(this);
     outer->addWidget(m_stack);
 
-    m_missing = new QWidget(m_stack);
-    m_missing->setObjectName(QStringLiteral("reelSheetMissing"));
-    auto* column = new QVBoxLayout(m_missing);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
-    column->addStretch();
-    QLabel* gone = detail_reelsheet::reelLabel(QStringLiteral("Diesen Reel gibt es nicht mehr."), Font::text(14), Palette::ink(),
-                              m_missing);
-    gone->setObjectName(QStringLiteral("reelSheetMissingText"));
-    column->addWidget(gone, 0, Qt::AlignHCenter);
-    auto* close = new SecondaryButton(QStringLiteral("Schließen"), m_missing);
-    close->setObjectName(QStringLiteral("reelSheetMissingClose"));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    column->addWidget(close, 0, Qt::AlignHCenter);
-    column->addStretch();
+    m_missing = makeGoneNotice(*this, m_stack, QStringLiteral("Diesen Reel gibt es nicht mehr."),
+                               QStringLiteral("reelSheetMissing"));
     m_stack->addWidget(m_missing);
     m_stack->setCurrentWidget(m_missing);
     resize(m_missing->sizeHint().expandedTo(QSize(360, 160)));
@@ -409,7 +378,7 @@ void ReelSheet::buildContent()
     m_content = new QWidget(m_stack);
     m_content->setObjectName(QStringLiteral("reelSheetContent"));
     m_content->setFocusPolicy(Qt::StrongFocus);
-    detail_reelsheet::paintReelPaper(m_content);
+    Palette::fillWithPaper(m_content);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -427,7 +396,7 @@ void ReelSheet::buildContent()
     m_brand->setObjectName(QStringLiteral("reelSheetBrand"));
     m_header->addWidget(m_brand);
     column->addLayout(m_header);
-    column->addWidget(detail_reelsheet::reelRule(m_content));
+    column->addWidget(editorDivider(m_content));
 
     // Body: the video column and the text column.
     auto* body = new QHBoxLayout;
@@ -466,7 +435,7 @@ void ReelSheet::buildContent()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* holder = new QWidget(m_scroll);
-    detail_reelsheet::paintReelPaper(holder);
+    Palette::fillWithPaper(holder);
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     m_textColumn = new QWidget(holder);
@@ -513,7 +482,7 @@ void ReelSheet::buildContent()
     m_scroll->setWidget(holder);
     body->addWidget(m_scroll, 1);
     column->addLayout(body, 1);
-    column->addWidget(detail_reelsheet::reelRule(m_content));
+    column->addWidget(editorDivider(m_content));
 
     // Footer.
     auto* footer = new QHBoxLayout;

@@ -189,7 +189,9 @@ protected:
             return std::shared_ptr<void>(nullptr, [this](void*) { --guards; });
         };
         made.onMains = [this] { return onMains; };
-        made.availableBytes = available;
+        // Read at each measurement, so a test may change the free space while the service runs.
+        made.availableBytes = [this, measured = NightUploadService::Environment::standard().availableBytes](
+                                  const QString& folder) { return available ? available(folder) : measured(folder); };
         return made;
     }
     NightUploadService& make()

@@ -9,6 +9,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
@@ -46,6 +47,13 @@ public:
         return made;
     }
     std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override { return makeFakeAccount(maker, session); }
+    SetVolumesMonitor* monitor = nullptr;
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        monitor = made.get();
+        return made;
+    }
 };
 
 } // namespace detail_onboardingstepstest
@@ -209,6 +217,64 @@ TEST_F(OnboardingStepsTest, TheExportPageMakesTheSuggestedFolderOrPassesUndone)
     EXPECT_EQ(primary(), QStringLiteral("Weiter"));
     sheet->primaryButton()->click();
     EXPECT_TRUE(model->setupSkipped().contains(StepsStep::exports));
+}
+
+TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsSheetAfterTheSheet)
+{
+    const auto stepsCard = [](const QString& name, int recordings) {
+        kelvast::CameraCard scanned;
+        for (int i = 0; i < recordings; ++i) {
+            kelvast::CardItem item;
+            item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.JPG").arg(i));
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 1000;
+            scanned.items.append(item);
+        }
+        return MountedVolume{QStringLiteral("/media/u/") + name, name, QStringLiteral("UUID-") + name, false, scanned,
+                             std::nullopt, std::nullopt};
+    };
+
+    // No card: "Weiter" passes the page as skipped.
+    openAt(StepsStep::card);
+    EXPECT_EQ(primary(), QStringLiteral("Weiter"));
+    EXPECT_FALSE(skips());
+    sheet->primaryButton()->click();
+    EXPECT_TRUE(model->setupSkipped().contains(StepsStep::card));
+
+    // Two cards, the first without files: the second is offered.
+    services->monitor->setVolumes({stepsCard(QStringLiteral("LEER"), 0), stepsCard(QStringLiteral("EOS"), 3)});
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return model->cardRoad().cardSessions().size() == 2; }));
+    openAt(StepsStep::card);
+    EXPECT_EQ(primary(), QStringLiteral("Karte sichern …"));
+    EXPECT_TRUE(skips());
+    const QList<CardSession*> sessions = model->cardRoad().cardSessions();
+    QStringList names;
+    for (CardSession* session : sessions)
+        names << session->volume.name;
+    ASSERT_EQ(names, (QStringList{"LEER", "EOS"}));
+    CardSession* offered = sessions.at(1);
+    sheet->setFollowUpDelay(300);
+    sheet->primaryButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(kelvast::platform::Defaults::standard().boolean(QStringLiteral("onboardingDone")).value_or(false));
+    // The card sheet opens only after the onboarding has gone, over the window.
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return model->cardRoad().cardSheet() == offered; }));
+
+    // A card taken out in between opens nothing.
+    model->cardRoad().setCardSheet(nullptr);
+    openAt(StepsStep::card);
+    ASSERT_EQ(primary(), QStringLiteral("Karte sichern …"));
+    sheet->setFollowUpDelay(300);
+    sheet->primaryButton()->click();
+    services->monitor->setVolumes({});
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return model->cardRoad().cardSessions().isEmpty(); }));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() > 600; }));
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
 }
 
 TEST_F(OnboardingStepsTest, ThePhonePageCopiesTheCodeConcealedAndTurnsIntoWeiter)

@@ -458,10 +458,12 @@ QWidget* OrganizeFlow::buildSteps(QWidget* parent)
         fields.onToggleOpen = [this, id] { toggleOpen(id); };
         fields.onDone = [this, id] { markDone(id); };
         fields.onReopen = [this, id] { reopen(id); };
-        fields.onCreateStructure = [this] {
-            if (m_inputs.onCreateStructure && m_derived)
-                m_inputs.onCreateStructure(m_derived->values.strategy.primaryID);
-        };
+        // Without a host that creates folders the card offers no button that does nothing.
+        if (m_inputs.onCreateStructure)
+            fields.onCreateStructure = [this] {
+                if (m_inputs.onCreateStructure && m_derived)
+                    m_inputs.onCreateStructure(m_derived->values.strategy.primaryID);
+            };
         fields.shown = 6;
         auto* card = new OrganizeStepCard(std::move(fields), content);
         m_cards.append(card);

@@ -267,6 +267,8 @@ void OrganizeStepCard::buildBody()
                 m_action->setEnabled(m_fields.primary.has_value() && !m_fields.primary->isEmpty());
             else if (m_fields.step.kind == StepKind::backupProjects)
                 m_action->setEnabled(resolveApp().has_value());
+            else if (m_fields.step.kind == StepKind::structure)
+                m_action->setEnabled(bool(m_fields.onCreateStructure));
             connect(m_action, &QAbstractButton::clicked, this, [this] { runAction(); });
             buttons->addWidget(m_action);
         }

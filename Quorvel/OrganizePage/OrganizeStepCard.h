@@ -40,6 +40,7 @@ public:
         std::function<void()> onToggleOpen;
         std::function<void()> onDone;
         std::function<void()> onReopen;
+        /// Empty: "Ordner anlegen" shows disabled.
         std::function<void()> onCreateStructure;
         /// How many items are listed before the rest is only counted.
         int shown = 6;

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace quorvel::testing {
 
 namespace detail_organizeflowtest {
@@ -41,6 +43,15 @@ std::shared_ptr<const FlowSurvey> flowSurvey(const QDateTime& finished)
     place.emptyFolders = {QStringLiteral("Leer")};
     survey->places = {place};
     survey->finished = finished;
+    return survey;
+}
+
+/// The same drive with a DaVinci cache on it: the junk step comes beside the sorting.
+std::shared_ptr<const FlowSurvey> flowSurveyWithJunk(const QDateTime& finished)
+{
+    auto survey = std::const_pointer_cast<FlowSurvey>(flowSurvey(finished));
+    survey->places.first().junk = {{kelvast::OrganizeJunk::Kind::resolveCache, QStringLiteral("Resolve/CacheClip"),
+                                    40'000'000, QDateTime(QDate(2025, 6, 1), QTime(12, 0), QTimeZone::utc())}};
     return survey;
 }
 
@@ -103,16 +114,17 @@ TEST_F(OrganizeFlowTest, PureRules)
               QStringList{QStringLiteral("Hochzeiten")});
 }
 
-// Off until its survey yields two steps (it yields one; the fixture needs a second fault).
-TEST_F(OrganizeFlowTest, DISABLED_StepsOpenCloseAndDone)
+TEST_F(OrganizeFlowTest, StepsOpenCloseAndDone)
 {
     QStringList copied;
     const QDateTime finished(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc());
-    OrganizeFlow flow(nullptr, flowInputs(flowSurvey(finished), &copied));
+    OrganizeFlow flow(nullptr, flowInputs(flowSurveyWithJunk(finished), &copied));
     flow.resize(1000, 1600);
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return flow.isCurrent(); }));
     const QList<OrganizeFlow::Step>& steps = flow.derived()->steps;
     ASSERT_GE(steps.size(), 2);
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
+                            [](const OrganizeFlow::Step& step) { return step.kind == OrganizeFlow::Step::Kind::junk; }));
     ASSERT_EQ(flow.stepCards().size(), steps.size());
     // The first step is open by itself.
     EXPECT_TRUE(flow.stepCards().constFirst()->fields().isOpen);

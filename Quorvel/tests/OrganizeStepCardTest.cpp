@@ -181,6 +181,25 @@ TEST_F(OrganizeStepCardTest, PrimaryDriveButtonNeedsAPrimaryDrive)
     EXPECT_FALSE(without.actionButton()->isEnabled());
 }
 
+TEST_F(OrganizeStepCardTest, StructureButtonNeedsAHostThatCreatesFolders)
+{
+    OrganizeStepCard::Fields fields = cardFields(cardStep(CardStepKind::structure, 2));
+    {
+        OrganizeStepCard without(fields);
+        ASSERT_NE(without.actionButton(), nullptr);
+        EXPECT_EQ(without.actionButton()->text(), QStringLiteral("Ordner anlegen"));
+        EXPECT_FALSE(without.actionButton()->isEnabled());
+    }
+    int created = 0;
+    fields.onCreateStructure = [&created] { ++created; };
+    OrganizeStepCard with(fields);
+    ASSERT_NE(with.actionButton(), nullptr);
+    EXPECT_TRUE(with.actionButton()->isEnabled());
+    with.actionButton()->click();
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(reveals.isEmpty());
+}
+
 TEST_F(OrganizeStepCardTest, ResolveButtonFollowsItsDesktopEntry)
 {
     const OrganizeStepCard::Fields fields = cardFields(cardStep(CardStepKind::backupProjects, 1));

@@ -70,6 +70,26 @@ int main(int argc, char** argv)
     window.show();
     QCoreApplication::processEvents();
 
+    // One untimed flow first: the fonts and the style's caches load once per
+    // process, as they have long before a user opens the page.
+    {
+        quorvel::OrganizeFlow::Inputs inputs;
+        inputs.survey = shared;
+        inputs.templateID = templateId;
+        inputs.protectedPaths = protectedPaths;
+        inputs.library = library;
+        quorvel::OrganizeFlow warm(nullptr, std::move(inputs), &window);
+        warm.show();
+        bool warmed = false;
+        (void)bench::runUntilDone(
+            [&](std::function<void()> done) {
+                QObject::connect(&warm, &quorvel::OrganizeFlow::derivedChanged, &warm,
+                                 [done = std::move(done)] { done(); });
+            },
+            warmed);
+        QCoreApplication::processEvents();
+    }
+
     std::vector<double> longestMs;
     long long cards = 0;
     const bench::Summary summary = bench::compare(
@@ -116,9 +136,27 @@ int main(int argc, char** argv)
             });
         });
 
+    // Where the flow's time goes: its derived values alone (the pool-thread
+    // part, here called directly) and the strategy they contain.
+    std::vector<double> deriveMs;
+    std::vector<double> strategyMs;
+    for (int round = 0; round < std::max(rounds, 5); ++round) {
+        deriveMs.push_back(bench::timeMs(
+            [&] { (void)quorvel::OrganizeFlow::derive(*survey, templateId, protectedPaths, library); }));
+        strategyMs.push_back(bench::timeMs([&] {
+            (void)OrganizeStrategy::make(survey->places, survey->duplicates, templateId, protectedPaths, library,
+                                         survey->strays, survey->library, survey->catalogs);
+        }));
+    }
+    std::printf("derived values alone %.1f ms, the strategy alone %.1f ms (medians)\n", bench::median(deriveMs),
+                bench::median(strategyMs));
+
     const double longest = bench::median(longestMs);
     const double worst = *std::max_element(longestMs.begin(), longestMs.end());
-    std::printf("step cards: %lld\n", cards);
+    std::printf("step cards: %lld\nGUI-thread longest pass per round (ms):", cards);
+    for (const double each : longestMs)
+        std::printf(" %.1f", each);
+    std::printf("\n");
     std::printf("GUI thread: longest pass %.2f ms median, %.2f ms worst, %.2f of a 16.7 ms frame\n", longest, worst,
                 worst / 16.7);
     const bool ratioMet = summary.ok && summary.ratio <= 1.3;

@@ -141,7 +141,9 @@ void OrganizePage::refreshStand()
         m_stand->setStand(*current);
     m_stand->setWatches(OrganizeWatcher::watchEnabled());
     m_stand->setLibrary(m_model->library().folder());
-    m_stand->setVisible(current.has_value());
+    // Once a survey is here the flow shows the state; the stand stands in
+    // only while there is none.
+    m_stand->setVisible(current.has_value() && !m_survey);
 }
 
 OrganizePage::~OrganizePage()
@@ -254,6 +256,8 @@ void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
     m_progress->hide();
     auto shared = std::make_shared<const kelvast::OrganizeScanner::Survey>(std::move(survey));
     m_survey = shared;
+    if (m_stand)
+        m_stand->hide();
     const QStringList protectedPaths = m_model ? m_model->protectedPaths() : QStringList();
     const std::optional<QString> library = m_model ? m_model->library().folder() : std::nullopt;
     if (m_flow) {

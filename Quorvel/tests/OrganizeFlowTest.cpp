@@ -3,6 +3,7 @@
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -159,6 +160,8 @@ TEST_F(OrganizeFlowTest, StepsOpenCloseAndDone)
 
     // The checklist goes to the host; the page bar offers it.
     ASSERT_NE(flow.checklistButton(), nullptr);
+    EXPECT_TRUE(Symbols::has(QStringLiteral("doc.on.clipboard")));
+    EXPECT_FALSE(flow.checklistButton()->icon().isNull());
     flow.checklistButton()->click();
     ASSERT_EQ(copied.size(), 1);
     EXPECT_EQ(copied.constFirst(), OrganizeResults::checklist(flow.derived()->values, kelvast::OrganizeTemplate::ssd()));

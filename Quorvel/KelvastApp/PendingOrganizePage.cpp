@@ -120,6 +120,14 @@ void OrganizePage::markSetUp()
     defaults.setString(QStringLiteral("organizeSetUp"), *root);
 }
 
+void OrganizePage::refreshCloud()
+{
+    // The monitor carries the OneDrive section itself; the page's own one
+    // stands in while the flow shows no monitor.
+    if (m_cloud)
+        m_cloud->setVisible(!(m_flow && m_flow->monitor()));
+}
+
 OrganizeResults* OrganizePage::results() const
 {
     return m_flow ? m_flow->results() : nullptr;
@@ -134,6 +142,7 @@ void OrganizePage::refreshStand()
 {
     if (m_flow)
         m_flow->setSetUp(isSetUp());
+    refreshCloud();
     if (!m_stand || !m_model)
         return;
     const std::optional<kelvast::OrganizeStand> current = stand();
@@ -284,8 +293,10 @@ void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
         connect(m_flow, &OrganizeFlow::templateIDChanged, this,
                 [this](kelvast::OrganizeTemplate::ID id) { m_templateID = id; });
         connect(m_flow, &OrganizeFlow::detailTabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
+        connect(m_flow, &OrganizeFlow::derivedChanged, this, &OrganizePage::refreshCloud);
         m_column->insertWidget(m_column->indexOf(m_cloud), m_flow);
     }
+    refreshCloud();
     refreshButton();
 }
 

@@ -153,6 +153,8 @@ private:
     void refreshStand();
     /// Stores the set-up drive and its template (the flow's wizard finished).
     void markSetUp();
+    /// Shows the page's OneDrive section unless the flow's monitor has its own.
+    void refreshCloud();
 
     QPointer<AppModel> m_model;
     kelvast::OrganizeTemplate::ID m_templateID = kelvast::OrganizeTemplate::ID::ssd;

@@ -8,6 +8,8 @@
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
+#include "Quorvel/OrganizePage/OrganizeMonitor.h"
+#include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "library/OrganizeHistory.h"
@@ -842,6 +844,9 @@ TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
     // Set up: the flow's head is the monitor, and the stand no longer repeats it.
     EXPECT_NE(page->flow()->monitor(), nullptr);
     EXPECT_FALSE(page->standView()->isVisible());
+    // The monitor holds the OneDrive section; the page's own one gives way.
+    EXPECT_FALSE(page->cloudSection()->isVisible());
+    EXPECT_FALSE(page->flow()->monitor()->findChildren<OrganizeCloudSection*>().isEmpty());
     // A new history entry does not bring the stand back.
     model.organizeHistory().setHistory(history);
     QCoreApplication::processEvents();

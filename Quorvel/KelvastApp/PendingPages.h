@@ -40,6 +40,7 @@ class AssignmentBoardView;
 class AssignmentCard;
 class DraftInboxBarItem;
 class OrganizeStandView;
+class OrganizeFlow;
 class DraftInboxView;
 class EmptyState;
 class PostDaysList;
@@ -121,8 +122,11 @@ public:
 
     PrimaryButton* scanButton() const { return m_scan; }
     QLabel* progressLine() const { return m_progress; }
-    /// Null until the first survey has come back.
-    OrganizeResults* results() const { return m_results; }
+    /// The flow below the stand; null until the first survey has come back.
+    OrganizeFlow* flow() const { return m_flow; }
+    /// The full results under the flow's "Alle Einzelheiten"; null until
+    /// they are opened.
+    OrganizeResults* results() const;
     /// The OneDrive card, under the header.
     OrganizeCloudSection* cloudSection() const { return m_cloud; }
     /// The organize stand at the top; null while nothing was set up and no
@@ -135,18 +139,20 @@ public:
     kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
     /// Starts the survey (the button's action).
     void scan();
-    /// "Ordnen einrichten …": shown once a survey has come back.
-    PrimaryButton* setUpButton() const { return m_setUp; }
-    /// Opens the organize wizard at its introduction on the last survey.
-    void openWizard();
-    /// The open wizard; null while none shows.
-    OrganizeWizard* wizard() const { return m_wizard; }
+    /// The wizard the flow opened; null while none shows.
+    OrganizeWizard* wizard() const;
+    /// Whether the stored "organizeSetUp" names a set-up drive.
+    static bool isSetUp();
 
 private:
     void showSurvey(kelvast::OrganizeScanner::Survey survey);
     void showProgress(const kelvast::OrganizeScanner::Progress& progress);
     void refreshButton();
     void refreshStand();
+    /// Stores the set-up drive and its template (the flow's wizard finished).
+    void markSetUp();
+    /// Shows the page's OneDrive section unless the flow's monitor has its own.
+    void refreshCloud();
 
     QPointer<AppModel> m_model;
     kelvast::OrganizeTemplate::ID m_templateID = kelvast::OrganizeTemplate::ID::ssd;
@@ -155,12 +161,10 @@ private:
     QVBoxLayout* m_column = nullptr;
     PrimaryButton* m_scan = nullptr;
     QLabel* m_progress = nullptr;
-    OrganizeResults* m_results = nullptr;
+    OrganizeFlow* m_flow = nullptr;
     OrganizeCloudSection* m_cloud = nullptr;
     OrganizeStandView* m_stand = nullptr;
-    PrimaryButton* m_setUp = nullptr;
     std::shared_ptr<const kelvast::OrganizeScanner::Survey> m_survey;
-    QPointer<OrganizeWizard> m_wizard;
 };
 
 } // namespace quorvel

@@ -188,6 +188,9 @@ PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostP
     });
     trailingRow->addWidget(m_actionButton, 0, Qt::AlignVCenter);
     m_header = new CompactHeader(QStringLiteral("Postplan"), QString(), QString(), false, trailing, m_column);
+    // The summary and the status read as one paragraph beside the button,
+    // not as a narrow column squeezed by the row's stretch.
+    m_header->lineLabel()->setMinimumWidth(420);
     m_stack->addWidget(m_header);
 
     // 2. The red message lines.

@@ -680,9 +680,11 @@ void PostPlanPage::refreshModeView(bool animated)
 
 void PostPlanPage::refreshHeader()
 {
-    m_header->setHeadline(planSummary());
-    m_header->setDetail(postingStatus());
-    const Action shown = action();
+    // One reading of the services for all three.
+    const PostPlanFacts now = facts();
+    m_header->setHeadline(PostPlanHeader::planSummary(now));
+    m_header->setDetail(PostPlanHeader::postingStatus(now));
+    const Action shown = PostPlanHeader::action(now);
     m_actionButton->setVisible(shown.kind != Action::Kind::none);
     m_actionButton->setText(shown.label);
     m_actionButton->setEnabled(shown.enabled);

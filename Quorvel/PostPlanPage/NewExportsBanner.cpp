@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -29,6 +30,16 @@ using kelvast::tasks::ExportLedger;
 NewExportsBanner::NewExportsBanner(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("newExportsBanner"));
+    if (m_model) {
+        connect(&m_model->exportWatch(), &ExportWatchStore::ledgerChanged, this, &NewExportsBanner::refresh);
+        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &NewExportsBanner::refresh);
+    }
+    refresh();
+}
+
+void NewExportsBanner::build()
+{
+    // Made with the first new image; until then the banner is an empty widget.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -42,7 +53,7 @@ NewExportsBanner::NewExportsBanner(AppModel* model, QWidget* parent) : QWidget(p
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(8);
-    m_copy = new SecondaryButton(QStringLiteral("Satz für Claude kopieren"), this);
+    m_copy = new SecondaryButton(m_copied ? QStringLiteral("Kopiert") : QStringLiteral("Satz für Claude kopieren"), this);
     m_copy->setToolTip(QStringLiteral("„") + sentence()
                        + QStringLiteral("“ – Claude plant dann über das MCP von Quorvel."));
     connect(m_copy, &QAbstractButton::clicked, this, &NewExportsBanner::copySentence);
@@ -63,12 +74,6 @@ NewExportsBanner::NewExportsBanner(AppModel* model, QWidget* parent) : QWidget(p
     m_foldAnimation = new QVariantAnimation(this);
     connect(m_foldAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_gridFade->setOpacity(value.toDouble()); });
-
-    if (m_model) {
-        connect(&m_model->exportWatch(), &ExportWatchStore::ledgerChanged, this, &NewExportsBanner::refresh);
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &NewExportsBanner::refresh);
-    }
-    refresh();
 }
 
 NewExportsBanner::~NewExportsBanner() = default;
@@ -84,12 +89,14 @@ QList<ExportLedger::Entry> NewExportsBanner::entries() const
 {
     if (!m_model)
         return {};
-    QList<kelvast::tasks::Assignment> assignments;
-    const QList<AssignmentEntry>& all = m_model->assignments().entries();
-    assignments.reserve(all.size());
-    for (const AssignmentEntry& entry : all)
-        assignments.append(entry.assignment);
-    return m_model->exportWatch().ledger().unplanned(assignments).toList();
+    const ExportLedger& ledger = m_model->exportWatch().ledger();
+    if (!ledger.postingSince || ledger.entries.isEmpty())
+        return {};
+    // The contents on the posts' pages, read in place (no copy of the posts).
+    QSet<QString> used;
+    for (const AssignmentEntry& entry : m_model->assignments().entries())
+        ExportLedger::addUsedContent(entry.assignment, used);
+    return ledger.unplannedExcept(used).toList();
 }
 
 void NewExportsBanner::setOpen(bool open)
@@ -109,7 +116,7 @@ void NewExportsBanner::toggle()
     m_lastFoldMs = curve.durationMs;
     const bool open = !m_open;
     emit openRequested(open);
-    if (open && m_open)
+    if (open && m_open && m_foldAnimation)
         Motion::run(*m_foldAnimation, curve, 0.0, 1.0);
 }
 
@@ -117,8 +124,10 @@ void NewExportsBanner::copySentence()
 {
     kelvast::platform::Clipboard::setText(sentence());
     m_copied = true;
-    m_copy->setText(QStringLiteral("Kopiert"));
-    m_copy->updateGeometry();
+    if (m_copy) {
+        m_copy->setText(QStringLiteral("Kopiert"));
+        m_copy->updateGeometry();
+    }
 }
 
 QList<QWidget*> NewExportsBanner::cells() const
@@ -131,6 +140,10 @@ void NewExportsBanner::refresh()
     const QList<ExportLedger::Entry> all = entries();
     // No new image: the banner takes no space, open or not.
     setVisible(!all.isEmpty());
+    if (all.isEmpty() && !m_count)
+        return;
+    if (!m_count)
+        build();
     m_count->setText(countText(all.size()));
     m_fold->setText(m_open ? QStringLiteral("Ausblenden") : QStringLiteral("Ansehen"));
     m_fold->updateGeometry();

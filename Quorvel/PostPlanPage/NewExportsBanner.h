@@ -53,6 +53,7 @@ public:
     /// The fold button's action: asks the page to toggle (through `openRequested`).
     void toggle();
 
+    /// The parts below are null until the first new image.
     QLabel* countLabel() const { return m_count; }
     SecondaryButton* copyButton() const { return m_copy; }
     LinkButton* foldButton() const { return m_fold; }
@@ -71,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void build();
     void refresh();
     void rebuildCells(const QList<kelvast::tasks::ExportLedger::Entry>& shown);
 

@@ -154,16 +154,8 @@ PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostP
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
     trailingRow->setSpacing(8);
-    m_picker = new QComboBox(trailing);
-    m_picker->setAccessibleName(QStringLiteral("Marke"));
-    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_picker->setFont(Font::text(13));
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        const QUuid id = m_picker->itemData(index).toUuid();
-        if (!id.isNull())
-            setBrandID(id);
-    });
-    trailingRow->addWidget(m_picker, 0, Qt::AlignVCenter);
+    // The brand picker is made once a second brand is active.
+    m_trailingRow = trailingRow;
     m_actionButton = new PrimaryButton(QString(), trailing);
     m_actionButton->setObjectName(QStringLiteral("postPlanAction"));
     connect(m_actionButton, &QAbstractButton::clicked, this, [this] {
@@ -565,6 +557,20 @@ void PostPlanPage::refresh()
 void PostPlanPage::refreshPicker()
 {
     const QList<BrandProfile> active = m_model ? m_model->brands().activeBrands() : QList<BrandProfile>{};
+    if (!m_picker && active.size() < 2)
+        return;
+    if (!m_picker) {
+        m_picker = new QComboBox;
+        m_picker->setAccessibleName(QStringLiteral("Marke"));
+        m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_picker->setFont(Font::text(13));
+        connect(m_picker, &QComboBox::activated, this, [this](int index) {
+            const QUuid id = m_picker->itemData(index).toUuid();
+            if (!id.isNull())
+                setBrandID(id);
+        });
+        m_trailingRow->insertWidget(0, m_picker, 0, Qt::AlignVCenter);
+    }
     const QSignalBlocker quiet(m_picker);
     bool same = m_picker->count() == active.size();
     for (qsizetype i = 0; same && i < active.size(); ++i)

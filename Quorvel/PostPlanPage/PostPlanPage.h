@@ -169,7 +169,8 @@ public:
     // --- Parts -------------------------------------------------------------
 
     CompactHeader* header() const { return m_header; }
-    /// Shown only with two or more active brands.
+    /// Shown only with two or more active brands; null until a second
+    /// brand was first active.
     QComboBox* brandPicker() const { return m_picker; }
     PrimaryButton* actionButton() const { return m_actionButton; }
     /// The labels of the message lines (empty when none shows).
@@ -242,6 +243,7 @@ private:
     QVBoxLayout* m_stack = nullptr;
     CompactHeader* m_header = nullptr;
     QComboBox* m_picker = nullptr;
+    QHBoxLayout* m_trailingRow = nullptr;
     PrimaryButton* m_actionButton = nullptr;
     QWidget* m_messages = nullptr;
     QVBoxLayout* m_messageColumn = nullptr;

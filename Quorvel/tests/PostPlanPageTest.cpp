@@ -208,6 +208,7 @@ TEST_F(PostPlanPageTest, TheShownBrandIsTheChoiceWhileActiveElseTheFirstWithAHan
     ASSERT_TRUE(page->brand());
     EXPECT_EQ(page->brand()->id, first);
     // Two brands: the picker, with no row marked while nothing was chosen.
+    ASSERT_NE(page->brandPicker(), nullptr);
     EXPECT_FALSE(page->brandPicker()->isHidden());
     EXPECT_EQ(page->brandPicker()->accessibleName(), QStringLiteral("Marke"));
     EXPECT_EQ(page->brandPicker()->count(), 2);
@@ -244,7 +245,7 @@ TEST_F(PostPlanPageTest, WithoutABrandThePageSaysSoAndOffersNoButton)
     EXPECT_EQ(page->noBrand()->titleLabel()->text(), QStringLiteral("Noch keine Marke"));
     EXPECT_EQ(page->week(), nullptr);
     EXPECT_TRUE(page->actionButton()->isHidden());
-    EXPECT_TRUE(page->brandPicker()->isHidden());
+    EXPECT_TRUE(!page->brandPicker() || page->brandPicker()->isHidden());
     EXPECT_EQ(page->planSummary(), QString());
     EXPECT_EQ(page->postingStatus(), QString());
     // The mode switch is there all the same.

@@ -43,11 +43,6 @@ class OrganizeStandView;
 class OrganizeFlow;
 class DraftInboxView;
 class EmptyState;
-class PostDaysList;
-class PostGridView;
-class PostWeekNavigator;
-class PostWeekView;
-class QuickChip;
 class OrganizeCloudSection;
 class OrganizeResults;
 class MyTeamPostsSection;
@@ -55,54 +50,6 @@ class PrimaryButton;
 class ProjectPostsSection;
 class ProjectStrip;
 class PageBarButton;
-
-/// Until the post plan's own page is built: the first active brand's plan
-/// in week mode (the week stepper above the day columns), as the list of
-/// the next 14 days, or as its profile grid. A view's open post opens the
-/// post editor, or the reel sheet for a reel.
-class PostPlanPage : public QWidget {
-    Q_OBJECT
-public:
-    enum class Mode { week, list, grid };
-
-    explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
-    /// "Woche", "Liste" and "Raster"; the page starts in week mode.
-    QuickChip* weekChip() const { return m_weekChip; }
-    QuickChip* listChip() const { return m_listChip; }
-    QuickChip* gridChip() const { return m_gridChip; }
-    Mode mode() const { return m_mode; }
-    void setMode(Mode mode);
-    /// The shown week, counted from the week with today; 0 when built.
-    qint64 weekOffset() const { return m_weekOffset; }
-    /// Null until their mode is first shown with a brand.
-    PostWeekNavigator* navigator() const { return m_navigator; }
-    PostWeekView* week() const { return m_week; }
-    PostDaysList* list() const { return m_list; }
-    PostGridView* grid() const { return m_grid; }
-    /// Null while there is an active brand.
-    EmptyState* noBrand() const { return m_noBrand; }
-
-private:
-    void refreshViews();
-    std::optional<kelvast::tasks::BrandProfile> shownBrand() const;
-    /// Opens the post editor (the reel sheet for a reel) whenever the view's open post is set, and
-    /// clears the view's choice when the editor closes.
-    template <typename View>
-    void openPostsOf(View* view);
-
-    QPointer<AppModel> m_model;
-    QuickChip* m_weekChip = nullptr;
-    QuickChip* m_listChip = nullptr;
-    QuickChip* m_gridChip = nullptr;
-    Mode m_mode = Mode::week;
-    qint64 m_weekOffset = 0;
-    QVBoxLayout* m_views = nullptr;
-    PostWeekNavigator* m_navigator = nullptr;
-    PostWeekView* m_week = nullptr;
-    PostDaysList* m_list = nullptr;
-    PostGridView* m_grid = nullptr;
-    EmptyState* m_noBrand = nullptr;
-};
 
 /// Until the organize page is built: one button surveys the drive of the
 /// library folder on a pool thread, and the results page shows that survey.

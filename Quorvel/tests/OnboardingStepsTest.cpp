@@ -242,6 +242,9 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     sheet->primaryButton()->click();
     EXPECT_TRUE(model->setupSkipped().contains(StepsStep::card));
 
+    // The card road's own wizard would open the sheet as soon as a card's
+    // comparison ends; here only the onboarding's offer opens it.
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("wizardOnCard"), false);
     // Two cards, the first without files: the second is offered.
     services->monitor->setVolumes({stepsCard(QStringLiteral("LEER"), 0), stepsCard(QStringLiteral("EOS"), 3)});
     services->monitor->rescan();
@@ -269,11 +272,13 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     ASSERT_EQ(primary(), QStringLiteral("Karte sichern …"));
     sheet->setFollowUpDelay(300);
     sheet->primaryButton()->click();
-    // The card goes before the follow-up can fire: the monitor tells it at
-    // once, not through a queued rescan that a loaded machine may deliver
-    // after the timer.
+    // The card goes before the follow-up can fire: the posted calls that
+    // carry the monitor's news are delivered without letting any timer run,
+    // so a loaded machine cannot fire the follow-up first.
     services->monitor->setVolumes({});
     services->monitor->onChange({});
+    for (int turn = 0; turn < 10 && !model->cardRoad().cardSessions().isEmpty(); ++turn)
+        QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(model->cardRoad().cardSessions().isEmpty());
     QElapsedTimer clock;
     clock.start();

@@ -157,10 +157,12 @@ FormatBar::FormatBar(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
     statusRow->addWidget(m_spinner);
     m_status = makeLabel(QString(), Font::text(12), Palette::inkMuted(), status);
     m_status->setObjectName(QStringLiteral("formatStatus"));
+    m_status->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     statusRow->addWidget(m_status);
     m_reset = new LinkButton(resetTitle, false, status);
     m_reset->setObjectName(QStringLiteral("formatReset"));
     m_reset->setFont(Font::text(12));
+    m_reset->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_reset, &QAbstractButton::clicked, this, [this] {
         if (reset)
             reset();
@@ -192,6 +194,7 @@ FormatBar::FormatBar(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
     m_row->addWidget(m_picker);
     m_verdict = new QLabel(this);
     m_verdict->setObjectName(QStringLiteral("safeZoneVerdict"));
+    m_verdict->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_row->addWidget(m_verdict);
     m_row->addStretch(1);
     refresh();

@@ -479,4 +479,32 @@ TEST_F(PostPrepServiceTest, ASearchOutlivingTheServiceEndsAndWaitersAreReleased)
     EXPECT_FALSE(QFile::exists(postingFile()));
 }
 
+// The second process of the test below: another opening of the lock file
+// holds the instance lock, so this process is the read-only second instance.
+TEST_F(PostPrepServiceTest, SecondInstanceKeepsResultsInMemory)
+{
+    if (!qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_POSTING"))
+        GTEST_SKIP() << "runs as the second process of ASecondInstanceWritesNoPostingFile";
+    const LockAttempt firstWindow =
+        SupportFile::tryLock(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName());
+    ASSERT_EQ(firstWindow.state, LockState::held);
+    ASSERT_EQ(SupportFile::instanceLockState(), LockState::heldElsewhere);
+    PostPrepService service;
+    service.setReaders(counting.readers());
+    const MediaItem picture = photo(QStringLiteral("Reise/a.jpg"), 300, 200);
+    ASSERT_TRUE(finish(service.requestCrops(picture, library)));
+    service.setCrop(UnitRect{0.1, 0.1, 0.3, 0.3}, QStringLiteral("1:1"), picture, library);
+    EXPECT_TRUE(service.cropProposal(QStringLiteral("Reise/a.jpg")));
+    EXPECT_TRUE(service.hasChosenCrop(QStringLiteral("Reise/a.jpg"), QStringLiteral("1:1")));
+    EXPECT_FALSE(QFile::exists(postingFile()));
+}
+
+TEST_F(PostPrepServiceTest, ASecondInstanceWritesNoPostingFile)
+{
+    if (qEnvironmentVariableIsSet("QUORVEL_TEST_SECOND_POSTING"))
+        GTEST_SKIP() << "the second process runs its own half";
+    expectSecondProcessPasses(QStringLiteral("PostPrepServiceTest.SecondInstanceKeepsResultsInMemory"),
+                              QStringLiteral("QUORVEL_TEST_SECOND_POSTING"));
+}
+
 } // namespace quorvel::testing

@@ -1,10 +1,12 @@
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "testsupport/TestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -505,6 +507,37 @@ TEST_F(PostPrepServiceTest, ASecondInstanceWritesNoPostingFile)
         GTEST_SKIP() << "the second process runs its own half";
     expectSecondProcessPasses(QStringLiteral("PostPrepServiceTest.SecondInstanceKeepsResultsInMemory"),
                               QStringLiteral("QUORVEL_TEST_SECOND_POSTING"));
+}
+
+TEST_F(PostPrepServiceTest, TheFrameSamplerFindsTheCoverAndTheCropOfARealClip)
+{
+    // The FFmpeg sampler, the image analyser and the subject finder, on a
+    // 10-s clip of 48 × 32 pixels.
+    PostPrepService service;
+    const QString path = QStringLiteral("Reise/echt.mp4");
+    ASSERT_TRUE(QFile::copy(kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4"),
+                            library + QLatin1Char('/') + path));
+    const MediaItem video = item(path, true);
+    ASSERT_TRUE(finish(service.requestCover(video, library)));
+    const std::optional<kelvast::CoverSuggestion> cover = service.coverSuggestion(path);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->clip, path);
+    EXPECT_NEAR(cover->duration, 10, 0.3);
+    EXPECT_GE(cover->coverSecond, 0);
+    EXPECT_LE(cover->coverSecond, cover->duration);
+    EXPECT_GE(cover->openingSecond, 0);
+    EXPECT_LE(cover->openingSecond, cover->duration);
+    ASSERT_TRUE(finish(service.requestCrops(video, library)));
+    const std::optional<kelvast::CropProposal> proposal = service.cropProposal(path);
+    ASSERT_TRUE(proposal);
+    ASSERT_EQ(proposal->crops.size(), 6);
+    // A 3:2 picture: the 16:9 crop spans the whole width and 27/32 of the height.
+    const UnitRect wide = proposal->crop(QStringLiteral("16:9"))->rect;
+    EXPECT_NEAR(wide.width, 1, 1e-6);
+    EXPECT_NEAR(wide.height, (48.0 / 32.0) / (16.0 / 9.0), 1e-6);
+    const kelvast::Json stored = postingJson();
+    EXPECT_EQ(stored["covers"]["entries"][path.toStdString()]["stamp"]["size"], QFileInfo(video.url()).size());
+    EXPECT_TRUE(stored["crops"]["entries"].contains(path.toStdString()));
 }
 
 } // namespace quorvel::testing

@@ -712,7 +712,10 @@ void AppModel::libraryChanged()
         m_assignments->setLibrary(*folder);
         m_brands->useLibrary(*folder);
         m_rejects->refresh(*folder, files);
-        m_posting->load(*folder, files);
+        // Only a whole scan of a library that is there may forget stored
+        // results; a partial list would take hand-set crops with it.
+        m_posting->load(*folder, files,
+                        m_library->isFresh() && LibraryStore::isPresent(*folder, LibraryStore::recordedVolume()));
         warmPreviews(*folder);
         m_edited->refresh(*folder, files, m_library->trips(), m_library->generation());
     }

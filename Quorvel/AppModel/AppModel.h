@@ -54,6 +54,7 @@
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/Services/StationState.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"

@@ -19,6 +19,7 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 

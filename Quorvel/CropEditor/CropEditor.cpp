@@ -1,4 +1,5 @@
 #include "Quorvel/CropEditor/CropEditor.h"
+#include "Quorvel/CropEditor/CropOverlay.h"
 
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -28,39 +29,7 @@ QRectF toView(const QRectF& area, const UnitRect& r)
 void paintCropOverlay(QPainter& painter, const QRectF& area, const CropSuggestion& crop,
                       const std::optional<SafeZoneProfile>& profile, bool isActive)
 {
-    if (area.isEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = detail_cropeditor::toView(area, crop.rect);
-    QPainterPath outside;
-    outside.addRect(area);
-    QPainterPath inside;
-    inside.addRect(frame);
-    painter.fillPath(outside.subtracted(inside), Palette::withOpacity(Palette::ink(), 0.55));
-    if (profile) {
-        // Zones are in the crop's unit space.
-        for (const BlockedZone& zone : profile->zones) {
-            const QRectF z = detail_cropeditor::toView(frame, zone.rect);
-            painter.fillRect(z, QBrush(Palette::withOpacity(Palette::canvas(), 0.55), Qt::BDiagPattern));
-            painter.fillRect(z, Palette::withOpacity(Palette::ink(), 0.15));
-        }
-    }
-    painter.setPen(QPen(isActive ? Palette::paper() : Palette::withOpacity(Palette::paper(), 0.85), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame.adjusted(1, 1, -1, -1));
-    if (!crop.format.isEmpty()) {
-        const QFont font = Font::text(11, Font::Weight::semibold);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
-        const QRectF pill(frame.left() + 8, frame.top() + 8, metrics.horizontalAdvance(crop.format) + 14, 20);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Palette::paper());
-        painter.drawPath(capsuleShape(pill));
-        painter.setPen(Palette::ink());
-        painter.drawText(pill, Qt::AlignCenter, crop.format);
-    }
-    painter.restore();
+    CropOverlay::paint(painter, area, crop, profile, isActive);
 }
 
 CropEditor::CropEditor(double aspect, CropSuggestion crop, std::optional<SafeZoneProfile> profile, QWidget* parent)

@@ -7,11 +7,12 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
+#include "Quorvel/CropEditor/CoverPanel.h"
 #include "Quorvel/CropEditor/CropEditor.h"
+#include "Quorvel/CropEditor/FormatBar.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
-#include "Quorvel/MediaViewer/MediaViewerPending.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/ViewerBars/VersionsBar.h"
@@ -464,6 +465,11 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
             connect(ratings, signal, this, &MediaViewer::refresh);
         connect(&m_model->edited(), &EditedStore::indexChanged, this, &MediaViewer::refresh);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &MediaViewer::refresh);
+        // Proposals, covers and searches arrive later than the viewer opens.
+        PostPrepService* posting = &m_model->postPrep();
+        for (auto signal : {&PostPrepService::proposalsChanged, &PostPrepService::coversChanged,
+                            &PostPrepService::workingChanged})
+            connect(posting, signal, this, &MediaViewer::refresh);
     }
     refresh();
 }

@@ -7,7 +7,6 @@
 // service's change signals.
 
 #include "Quorvel/Services/InterfaceTypes.h"
-#include "Quorvel/Services/PendingServices.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -30,7 +29,9 @@ enum class Outcome {
 /// Nothing without a library folder or when the recording's file is gone;
 /// otherwise the service's `suggestCover` (video) or `proposeCrops` (photo)
 /// with the item and the folder, started on the next event-loop turn.
-inline Outcome start(PostPrepService& service, const std::optional<QString>& libraryFolder, const MediaItem& item)
+/// `Service` is the post-preparation service (a QObject).
+template <typename Service>
+Outcome start(Service& service, const std::optional<QString>& libraryFolder, const MediaItem& item)
 {
     if (!libraryFolder || libraryFolder->isEmpty())
         return Outcome::noLibrary;
@@ -38,7 +39,7 @@ inline Outcome start(PostPrepService& service, const std::optional<QString>& lib
     if (file.isEmpty() || !QFileInfo::exists(file))
         return Outcome::fileGone;
     const QString folder = *libraryFolder;
-    QPointer<PostPrepService> target(&service);
+    QPointer<Service> target(&service);
     QMetaObject::invokeMethod(
         &service,
         [target, item, folder] {

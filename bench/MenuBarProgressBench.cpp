@@ -1,11 +1,12 @@
 // What a copy-progress tick costs on the GUI thread through the tray icon
-// and the launcher presenter: 10,000 progress reports of a card import (the
-// fraction running from 0 to 1, so all 13 icon steps are met), each told by
-// the card session's signal to the central model's followers as in the
-// running application (the launcher presenter, the tray icon's view with
-// its image factory), against the same 10,000 reports of a card session
-// whose signal reaches one empty slot. The session bus leads nowhere, so the
-// launcher entry's signals cost nothing beyond the throttle's decisions.
+// and the launcher presenter: 10,000 progress reports of the backup copy
+// (the fraction running from 0 to 1, so all 13 icon steps are met), each
+// told by the protection's phase signal to the central model's followers as
+// in the running application (the launcher presenter with its throttle, the
+// tray icon's view with its image factory, the model's other watches),
+// against the same 10,000 reports of a second protection whose signal
+// reaches one empty slot. The session bus leads nowhere, so the launcher
+// entry's signals cost only the throttle's decisions.
 // Target: at most 0.003 of a 16.7 ms frame per tick (median of the rounds).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (7).
 #include "BenchSupport.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -40,23 +42,19 @@ public:
     void recheckAccess() override {}
 };
 
-class ProgressBenchSession : public CardSession {
+/// A protection whose copy the benchmark reports.
+class ProgressBenchProtection : public Protection {
 public:
-    using CardSession::CardSession;
-    void startImport() override {}
-    void verify() override {}
-    void refresh() override {}
-    void importing(bool on) { setImporting(on); }
-    void tick(qint64 done)
-    {
-        m_importProgress = kelvast::BatchProgress{0, 1000, done, kBytes};
-        emit importProgressChanged();
-    }
+    using Protection::Protection;
+    void startCompare() override {}
+    void tick(qint64 done) { setPhase(Phase::copying, QStringLiteral("Backup"), {0, 1000, done, kBytes}); }
+    void stop() { setPhase(Phase::idle); }
 };
 
 class ProgressBenchServices : public AppServices {
 public:
     ProgressBenchLibrary* library = nullptr;
+    ProgressBenchProtection* protection = nullptr;
     std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
     {
         return std::make_unique<VolumeMonitor>(VolumeMonitor::Scan{});
@@ -67,10 +65,11 @@ public:
         library = made.get();
         return made;
     }
-    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
-                                                 LibraryStore& store) override
+    std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
     {
-        return std::make_unique<ProgressBenchSession>(volume, card, store);
+        auto made = std::make_unique<ProgressBenchProtection>(store, oneDrive);
+        protection = made.get();
+        return made;
     }
 };
 
@@ -96,58 +95,47 @@ int main(int argc, char** argv)
     const QString library = home.filePath(QStringLiteral("Bibliothek"));
     QDir().mkpath(library);
     services.library->ready(library);
-    kelvast::CameraCard card;
-    for (int i = 0; i < 200; ++i) {
-        kelvast::CardItem item;
-        item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100MSDCF/DSC%1.ARW").arg(i));
-        item.kind = kelvast::MediaKind::photo;
-        item.size = 20'000'000 + i;
-        card.items.append(item);
-    }
-    const QString mount = home.filePath(QStringLiteral("Karte"));
-    QDir().mkpath(mount);
-    model.volumesChanged({MountedVolume{mount, QStringLiteral("A7IV"), QStringLiteral("UUID-1"), false, card,
-                                        std::nullopt, std::nullopt}});
-    QCoreApplication::processEvents();
-    if (model.cardRoad().cardSessions().isEmpty()) {
-        std::printf("no card session\n");
-        return 1;
-    }
-    auto* session = static_cast<ProgressBenchSession*>(model.cardRoad().cardSessions().first());
-    session->importing(true);
+    ProgressBenchProtection& protection = *services.protection;
 
     // The tray icon's view as the shell builds it, on its own image factory.
     MenuBarIcon factory;
     MenuBarIconView icon(&model, &factory);
     DockPresenter& dock = model.dock();
-    QCoreApplication::processEvents();
+    // The copy starts (a phase change, followed in the next turn).
+    protection.tick(0);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    if (!model.statusProgress()) {
+        std::printf("no copy runs\n");
+        return 1;
+    }
 
-    // The reference: a session of its own, whose signal reaches an empty slot.
-    ProgressBenchSession reference(session->volume, card, *services.library);
+    // The reference: a protection of its own, whose signal reaches an empty slot.
+    ProgressBenchProtection reference(*services.library, model.oneDrive());
     volatile int sink = 0;
-    QObject::connect(&reference, &CardSession::importProgressChanged, [&sink] { sink = sink + 1; });
+    QObject::connect(&reference, &Protection::phaseChanged, [&sink] { sink = sink + 1; });
+    reference.tick(0);
 
-    const auto ticks = [](ProgressBenchSession& target) {
-        for (int i = 0; i < kTicks; ++i)
+    const auto ticks = [](ProgressBenchProtection& target) {
+        for (int i = 1; i <= kTicks; ++i)
             target.tick(kBytes / kTicks * i);
-        target.tick(kBytes);
     };
-    ticks(*session);
+    ticks(protection);
     std::printf("steps met: last %d, images drawn %d, capsule drawings %d\n", icon.step().value_or(-1), factory.drawn(),
                 dock.draws());
 
     const kelvast::bench::Summary summary = kelvast::bench::compare(
         "10,000 progress ticks", rounds,
-        [&] { return kelvast::bench::measure([&](kelvast::bench::Run&) { ticks(*session); }); },
-        [&] { return kelvast::bench::measure([&](kelvast::bench::Run&) { ticks(reference); }); },
-        kelvast::bench::RatioUse::informationOnly);
-    const double perTickUs = summary.projectSeconds * 1e6 / (kTicks + 1);
-    const double referenceUs = summary.referenceSeconds * 1e6 / (kTicks + 1);
+        [&] { return kelvast::bench::measure([&](kelvast::bench::Run&) { ticks(protection); }); },
+        [&] { return kelvast::bench::measure([&](kelvast::bench::Run&) { ticks(reference); }); });
+    const double perTickUs = summary.projectSeconds * 1e6 / kTicks;
+    const double referenceUs = summary.referenceSeconds * 1e6 / kTicks;
     const double budgetUs = 16.7e3 * 0.003;
     std::printf("one tick: %.3f us through icon and presenter, %.3f us to an empty slot (budget %.1f us)\n", perTickUs,
                 referenceUs, budgetUs);
-    std::printf("images drawn in all rounds: %d (13 steps once)\n", factory.drawn());
-    const bool met = summary.ok && perTickUs <= budgetUs && factory.drawn() == 13;
+    std::printf("images drawn in all rounds: %d (the plain mark and the 13 steps, once each)\n", factory.drawn());
+    const bool met = summary.ok && perTickUs <= budgetUs && factory.drawn() == 14;
     kelvast::bench::printTarget("a progress tick within 0.003 of a 16.7 ms frame, each icon image drawn once", met);
+    protection.stop();
     return met ? 0 : 1;
 }

@@ -409,7 +409,7 @@ TEST_F(MenuBarModelTest, TheTrayMenuOffersTheStepTodayAndTheDepartureCheck)
     EXPECT_EQ(dock.step(), MStep::allowCard);
     mount({statustest::lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
 
-    // The spec's own menu: a new one each time, none without a model.
+    // The launcher menu on its own: a new one each time, none without a model.
     std::unique_ptr<QMenu> made = dock.menu();
     ASSERT_TRUE(made);
     EXPECT_EQ(menuBarItems(*made), menuBarExpected(model->menuBarStatus().status, true));

@@ -265,6 +265,12 @@ bool Group::boolean(const QString& key) const
 
 std::optional<Group> readGroup(const QByteArray& contents)
 {
+    return readGroup(contents, QStringLiteral("Desktop Entry"));
+}
+
+std::optional<Group> readGroup(const QByteArray& contents, const QString& name)
+{
+    const QString header = QLatin1Char('[') + name + QLatin1Char(']');
     const QString text = QString::fromUtf8(contents);
     std::optional<Group> group;
     bool inGroup = false;
@@ -277,7 +283,7 @@ std::optional<Group> readGroup(const QByteArray& contents)
         if (trimmed.startsWith(QLatin1Char('['))) {
             if (group)
                 break; // the group ends at the next header
-            inGroup = trimmed == QLatin1String("[Desktop Entry]");
+            inGroup = trimmed == header;
             if (inGroup)
                 group.emplace();
             continue;

@@ -76,5 +76,7 @@ struct Group {
 /// repeated key kept, lines that are no "Key=Value" skipped. Absent when the
 /// file has no such group.
 std::optional<Group> readGroup(const QByteArray& contents);
+/// The same for the group of that name ("Desktop Action Heute").
+std::optional<Group> readGroup(const QByteArray& contents, const QString& name);
 
 } // namespace kelvast::platform::DesktopEntry

@@ -1,5 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
+#include "Quorvel/AppModel/DockPresenter.h"
 #include "Quorvel/AppModel/FollowUpStores.h"
 #include "Quorvel/AppModel/GlanceWriter.h"
 #include "Quorvel/AppModel/MakerServices.h"
@@ -456,7 +457,6 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     };
     m_reminders->attach(this, *m_assignments);
     m_dock->attach(this);
-    m_dock->update();
     m_spotlight->attach(this);
     m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });

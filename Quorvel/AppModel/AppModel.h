@@ -97,6 +97,7 @@ class QWindow;
 
 namespace quorvel {
 
+class DockPresenter;
 class GlanceWriter;
 class ReminderScheduler;
 
@@ -140,6 +141,8 @@ public:
     UnsplashService& unsplash() { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
+    /// The launcher icon's badge and progress.
+    DockPresenter& dock() { return *m_dock; }
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }

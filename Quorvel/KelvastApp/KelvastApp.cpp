@@ -3,14 +3,17 @@
 #include "Quorvel/AccessRequests/FilePanel.h"
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/DockPresenter.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
+#include "Quorvel/KelvastApp/DockTileView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MenuBarExtra.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -72,20 +75,6 @@
 namespace quorvel {
 
 namespace detail_kelvastapp {
-
-QIcon trayIcon()
-{
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Palette::accent());
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-    painter.setBrush(Palette::paper());
-    painter.drawEllipse(QRectF(20, 20, 24, 24));
-    return QIcon(pixmap);
-}
 
 /// Loads the image-format plugins once per process on the pool.
 void loadImageFormatsOnPool()
@@ -217,15 +206,12 @@ void KelvastApp::start(bool background)
     // A second instance, which only shows, adds no second icon to the tray.
     const bool secondInstance = SupportFile::instanceLockState() == LockState::heldElsewhere;
     if (!secondInstance && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(detail_kelvastapp::trayIcon(), this);
-        m_tray->setToolTip(QStringLiteral("Quorvel"));
-        auto* menu = new QMenu;
-        connect(this, &QObject::destroyed, menu, [menu] { delete menu; });
-        menu->addAction(QStringLiteral("Fenster zeigen"), this, &KelvastApp::showMainWindow);
-        menu->addAction(KeyCommands::settings().title, this, &KelvastApp::showSettings);
-        menu->addSeparator();
-        menu->addAction(KeyCommands::quit().title, this, &KelvastApp::requestQuit);
-        m_tray->setContextMenu(menu);
+        m_tray = new QSystemTrayIcon(this);
+        // The progress icon and its tooltip, and the launcher menu as the
+        // context menu, following the model once it exists.
+        m_menuBarExtra = new MenuBarExtra(
+            m_tray, [this] { showSettings(); }, [this] { requestQuit(); }, this);
+        m_menuBarExtra->setModel(m_boot->model());
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::Trigger || !m_panel)
                 return;
@@ -279,6 +265,8 @@ void KelvastApp::buildWindows(AppModel* model)
     makePanel(model);
 
     if (model) {
+        // The launcher's progress over the main window's icon while a copy runs.
+        new DockTile(&model->dock(), m_main, m_main);
         model->openMainWindow = [this] { showMainWindow(); };
         QPointer<QWidget> main(m_main);
         model->attention.mainWindow = [main]() -> QWindow* { return main ? main->windowHandle() : nullptr; };
@@ -294,9 +282,10 @@ void KelvastApp::makePanel(AppModel* model)
 {
     delete m_panel;
     m_panel = new MenuBarPanel(model);
-    connect(m_panel, &MenuBarPanel::showMainWindow, this, &KelvastApp::showMainWindow);
     connect(m_panel, &MenuBarPanel::showSettings, this, &KelvastApp::showSettings);
     connect(m_panel, &MenuBarPanel::quitRequested, this, &KelvastApp::requestQuit);
+    if (m_menuBarExtra)
+        m_menuBarExtra->setModel(model);
 }
 
 void KelvastApp::showFirstStart()

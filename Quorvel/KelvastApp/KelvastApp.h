@@ -24,6 +24,7 @@ class AppBoot;
 class AppModel;
 class AppUpdates;
 class MainWindow;
+class MenuBarExtra;
 class MenuBarPanel;
 class SettingsWindow;
 class SingleInstanceServer;
@@ -122,6 +123,7 @@ private:
     QPointer<FirstStartWindow> m_firstStart;
     QPointer<StartingNote> m_startingNote;
     QSystemTrayIcon* m_tray = nullptr;
+    MenuBarExtra* m_menuBarExtra = nullptr;
     SingleInstanceServer* m_server = nullptr;
     bool m_quitting = false;
     QSocketNotifier* m_signals = nullptr;

@@ -92,11 +92,6 @@ private:
     bool m_showsStudio = false;
 };
 
-class DockPresenter : public ModelAttachment {
-public:
-    void update() {}
-};
-
 class SpotlightIndexer : public ModelAttachment {
 public:
     void reindex() {}

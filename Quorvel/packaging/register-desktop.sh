@@ -3,7 +3,7 @@
 # user, with the application's icon, so "brevlin:" links open it, and the
 # link schemes that end the sign-in of a set-up cloud provider (the binary
 # names them with --callback-schemes; a name that is no plain scheme is left
-# out). Writes
+# out), with its "Heute" action for the launcher's own menu. Writes
 # only when something changed and stays quiet.
 #
 # The Exec line follows the quoting rules of desktop entries: a path of

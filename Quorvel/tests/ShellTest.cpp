@@ -188,15 +188,26 @@ TEST_F(ShellTest, TheRegisteredDesktopEntryStartsTheProgramWithTheLink)
         ASSERT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
         QFile entry(data + QStringLiteral("/applications/quorvel.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << name.toStdString();
-        QString exec;
-        for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("Exec=")))
-                exec = line.mid(5);
+        const QByteArray written = entry.readAll();
+        const std::optional<kelvast::platform::DesktopEntry::Group> group =
+            kelvast::platform::DesktopEntry::readGroup(written);
+        ASSERT_TRUE(group) << name.toStdString();
+        const QString exec = group->values.value(QStringLiteral("Exec"));
         const std::optional<QStringList> arguments = kelvast::platform::DesktopEntry::splitExec(exec);
         ASSERT_TRUE(arguments) << exec.toStdString();
         EXPECT_EQ(kelvast::platform::DesktopEntry::expandFieldCodes(*arguments, {QStringLiteral("brevlin://start")}),
                   (QStringList{QFileInfo(binary).canonicalFilePath(), QStringLiteral("brevlin://start")}))
             << exec.toStdString();
+        // The launcher's "Heute" action starts the same program with the link.
+        const std::optional<kelvast::platform::DesktopEntry::Group> today =
+            kelvast::platform::DesktopEntry::readGroup(written, QStringLiteral("Desktop Action Heute"));
+        ASSERT_TRUE(today) << name.toStdString();
+        EXPECT_EQ(today->string(QStringLiteral("Name")), QStringLiteral("Heute"));
+        const std::optional<QStringList> action =
+            kelvast::platform::DesktopEntry::splitExec(today->values.value(QStringLiteral("Exec")));
+        ASSERT_TRUE(action) << name.toStdString();
+        EXPECT_EQ(kelvast::platform::DesktopEntry::expandFieldCodes(*action, {}),
+                  (QStringList{QFileInfo(binary).canonicalFilePath(), QStringLiteral("brevlin://start")}));
         // The entry names its icon, which lies in the user's hicolor theme.
         entry.seek(0);
         EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("Icon=quorvel")));

@@ -17,6 +17,7 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/QuickDate.h"

@@ -18,6 +18,7 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "library/TripArrangement.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -415,7 +416,7 @@ TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStage
     QCoreApplication::processEvents();
     EXPECT_EQ(page.stageIndex(trip, *model), 1);
     // The days fade out.
-    QTRY_VERIFY(!page.days()->isVisible());
+    KELVAST_WAIT_TRUE(!page.days()->isVisible());
     ASSERT_NE(page.selectStage(), nullptr);
     EXPECT_TRUE(page.selectStage()->isVisible());
     DevicePicker* picker = page.selectStage()->devicePicker();
@@ -425,7 +426,7 @@ TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStage
     picker->setCurrentIndex(2);
     emit picker->activated(2);
     EXPECT_EQ(model->workflow().shownDevice().value(trip.folder), picker->options()[0].pick);
-    QTRY_COMPARE(page.selectStage()->derived().shown.size() < page.selectStage()->derived().files.size(), true);
+    KELVAST_WAIT_EQ(page.selectStage()->derived().shown.size() < page.selectStage()->derived().files.size(), true);
     ASSERT_EQ(page.selectStage()->devicePicker(), picker);
     EXPECT_EQ(picker->currentIndex(), 2);
 }

@@ -42,8 +42,9 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-#include <algorithm>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
+#include <algorithm>
 
 namespace quorvel::testing {
 
@@ -515,13 +516,13 @@ TEST_F(AdventurePageTest, TheKnowledgeNoteIsWrittenInPlaceAndKeptInTheNotesFile)
         QTest::mouseClick(knowledge->writeButton(), Qt::LeftButton);
         MarkdownPageView* note = knowledge->editor();
         ASSERT_NE(note, nullptr);
-        QTRY_VERIFY(note->isEditing());
+        KELVAST_WAIT_TRUE(note->isEditing());
         EXPECT_TRUE(note->editor()->toPlainText().startsWith(QStringLiteral("## Orte\n-\n\n## Geschichten")));
         note->editor()->setPlainText(written);
         QTest::mouseClick(note->doneButton(), Qt::LeftButton);
         EXPECT_EQ(model->brands().adventureNote(alpen.folder), written);
         // Done writing: the note reads as its summary line.
-        QTRY_VERIFY(knowledge->editor() == nullptr);
+        KELVAST_WAIT_TRUE(knowledge->editor() == nullptr);
         EXPECT_TRUE(knowledge->summaryLabel()->isVisible());
         EXPECT_EQ(knowledge->summaryLabel()->text(), QStringLiteral("Hütte am Grat"));
     }
@@ -615,21 +616,21 @@ TEST_F(AdventurePageTest, AStepChangeSlidesFromTheSideOfTheStepItComesFromOrOnly
     EXPECT_EQ(page.stepEntryOffset(), 16.0) << "0 → 2 enters from the right";
     EXPECT_EQ(page.lastIndex(), 2);
     EXPECT_EQ(page.stepAnimation().easingCurve(), Motion::pick(Motion::stage).curve);
-    QTRY_VERIFY(!page.isStepChanging());
+    KELVAST_WAIT_TRUE(!page.isStepChanging());
     EXPECT_EQ(page.stepView()->graphicsEffect(), nullptr);
 
     AdventurePage::showStage(0, alpen, *model);
     EXPECT_EQ(page.stepEntryOffset(), -16.0) << "2 → 0 enters from the left";
     ASSERT_NE(page.leavingView(), nullptr);
     EXPECT_NE(page.leavingView(), page.stepView());
-    QTRY_VERIFY(!page.isStepChanging());
+    KELVAST_WAIT_TRUE(!page.isStepChanging());
 
     ReduceMotion::setOn(true);
     AdventurePage::showStage(3, alpen, *model);
     EXPECT_EQ(page.stepEntryOffset(), 0.0) << "a fade only";
     EXPECT_EQ(page.stepAnimation().duration(), Motion::reducedMs);
     EXPECT_EQ(page.stepAnimation().easingCurve(), Motion::reduced().curve);
-    QTRY_VERIFY(!page.isStepChanging());
+    KELVAST_WAIT_TRUE(!page.isStepChanging());
     ReduceMotion::setOn(false);
 }
 
@@ -642,20 +643,20 @@ TEST_F(AdventurePageTest, TheSelectStageHidesTheDaysAndKeepsItsDayWhichLeavingCl
     AdventurePage page(model.get(), lofoten);
     page.resize(1100, 1200);
     page.show();
-    QTRY_VERIFY(page.days()->isVisible());
+    KELVAST_WAIT_TRUE(page.days()->isVisible());
 
     model->workflow().setShownDay({{lofoten.folder, dates[1]}});
     AdventurePage::showStage(1, lofoten, *model);
     ASSERT_NE(page.selectStage(), nullptr);
     EXPECT_TRUE(page.hidesDays());
-    QTRY_VERIFY(!page.days()->isVisible());
+    KELVAST_WAIT_TRUE(!page.days()->isVisible());
     EXPECT_TRUE(model->workflow().shownDay().contains(lofoten.folder)) << "the select stage keeps its day";
 
     AdventurePage::showStage(2, lofoten, *model);
     EXPECT_FALSE(model->workflow().shownDay().contains(lofoten.folder));
     EXPECT_FALSE(page.hidesDays());
-    QTRY_VERIFY(page.days()->isVisible());
-    QTRY_VERIFY(page.days()->graphicsEffect() == nullptr);
+    KELVAST_WAIT_TRUE(page.days()->isVisible());
+    KELVAST_WAIT_TRUE(page.days()->graphicsEffect() == nullptr);
 }
 
 TEST_F(AdventurePageTest, AnEmptyAdventureShowsTheIllustrationUntilItsFirstPhoto)
@@ -686,19 +687,19 @@ TEST_F(AdventurePageTest, ANarrowPagePutsTheStepperBelowTheTitle)
     AdventurePage page(model.get(), alpen);
     page.resize(1400, 900);
     page.show();
-    QTRY_VERIFY(page.isHeaderWide());
+    KELVAST_WAIT_TRUE(page.isHeaderWide());
     const auto top = [&page](QWidget* widget) { return widget->mapTo(&page, QPoint(0, 0)).y(); };
     // The stepper beside the title block, once the layout has run.
-    QTRY_VERIFY(top(page.stepper()) < top(page.factsRow()) + page.factsRow()->height());
+    KELVAST_WAIT_TRUE(top(page.stepper()) < top(page.factsRow()) + page.factsRow()->height());
     EXPECT_GT(page.stepper()->x(), page.titleLabel()->mapTo(page.header(), QPoint(0, 0)).x());
 
     page.resize(560, 900);
-    QTRY_VERIFY(!page.isHeaderWide());
-    QTRY_VERIFY(top(page.stepper()) > top(page.factsRow()));
+    KELVAST_WAIT_TRUE(!page.isHeaderWide());
+    KELVAST_WAIT_TRUE(top(page.stepper()) > top(page.factsRow()));
     EXPECT_LE(page.header()->maximumWidth(), 1440);
 
     page.resize(1400, 900);
-    QTRY_VERIFY(page.isHeaderWide());
+    KELVAST_WAIT_TRUE(page.isHeaderWide());
 }
 
 TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereShowsAtOnce)
@@ -727,7 +728,7 @@ TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereSh
     QApplication::setActiveWindow(&page);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
     QTest::keyClick(&page, Qt::Key_4, Qt::ControlModifier);
-    QTRY_VERIFY(page.publishStage() != nullptr);
+    KELVAST_WAIT_TRUE(page.publishStage() != nullptr);
     EXPECT_EQ(model->workflow().shownStage().value(alpen.folder), WorkflowStage::publish);
 }
 
@@ -748,8 +749,8 @@ TEST_F(AdventurePageTest, EveryStepOfTheFullPageIsDrawn)
     for (int step = 0; step < steps; ++step) {
         AdventurePage::showStage(step, lofoten, *model);
         EXPECT_EQ(page.shownIndex(), step);
-        QTRY_VERIFY(!page.isStepChanging());
-        QTRY_VERIFY(page.stepSection()->graphicsEffect() == nullptr);
+        KELVAST_WAIT_TRUE(!page.isStepChanging());
+        KELVAST_WAIT_TRUE(page.stepSection()->graphicsEffect() == nullptr);
         saveGrab(page, QStringLiteral("AdventurePageStep%1%2.png").arg(step).arg(names.value(step)));
     }
 }
@@ -797,7 +798,7 @@ TEST_F(AdventureKnowledgeTest, WithoutANoteTheHintOffersWritingWhichStartsWithTh
 
     QTest::mouseClick(section->writeButton(), Qt::LeftButton);
     ASSERT_NE(section->editor(), nullptr);
-    QTRY_VERIFY(section->editor()->isEditing());
+    KELVAST_WAIT_TRUE(section->editor()->isEditing());
     EXPECT_TRUE(section->isWriting());
     EXPECT_EQ(section->editor()->editor()->toPlainText(), AdventureKnowledgeSection::skeleton());
     EXPECT_FALSE(section->emptyRow()->isVisible());
@@ -814,7 +815,7 @@ TEST_F(AdventureKnowledgeTest, HeadingsAndLoneDashesCountAsEmptyAndWritingOpensT
     EXPECT_FALSE(section->readToggle()->isVisible());
     QTest::mouseClick(section->writeButton(), Qt::LeftButton);
     ASSERT_NE(section->editor(), nullptr);
-    QTRY_VERIFY(section->editor()->isEditing());
+    KELVAST_WAIT_TRUE(section->editor()->isEditing());
     EXPECT_EQ(section->editor()->editor()->toPlainText(), bare);
 }
 
@@ -823,11 +824,11 @@ TEST_F(AdventureKnowledgeTest, TheUntouchedSkeletonSavedReadsAsItsQuestion)
     auto section = shown();
     QTest::mouseClick(section->writeButton(), Qt::LeftButton);
     ASSERT_NE(section->editor(), nullptr);
-    QTRY_VERIFY(section->editor()->isEditing());
+    KELVAST_WAIT_TRUE(section->editor()->isEditing());
     QTest::mouseClick(section->editor()->doneButton(), Qt::LeftButton);
     EXPECT_EQ(model->brands().adventureNote(alpen.folder), AdventureKnowledgeSection::skeleton());
     // Done writing: the editor goes and the summary line shows.
-    QTRY_VERIFY(section->editor() == nullptr);
+    KELVAST_WAIT_TRUE(section->editor() == nullptr);
     EXPECT_FALSE(section->isWriting());
     EXPECT_TRUE(section->summaryLabel()->isVisible());
     EXPECT_EQ(section->summaryLabel()->text(), QStringLiteral("Was ist passiert, was bleibt hängen?"));
@@ -843,7 +844,7 @@ TEST_F(AdventureKnowledgeTest, TheUntouchedSkeletonSavedReadsAsItsQuestion)
     EXPECT_EQ(section->readToggle()->text(), QStringLiteral("Zuklappen"));
     QTest::mouseClick(section->readToggle(), Qt::LeftButton);
     EXPECT_FALSE(section->isOpen());
-    QTRY_VERIFY(section->editor() == nullptr);
+    KELVAST_WAIT_TRUE(section->editor() == nullptr);
 }
 
 TEST_F(AdventureKnowledgeTest, EmptyingTheOpenNoteRemovesZuklappenButKeepsTheEditor)
@@ -892,16 +893,16 @@ TEST_F(AdventureKnowledgeTest, OneDraftGivesTheToastAndNoMessageLineAndNothingRa
     // Nothing rated yet: the service's reason shows, no toast.
     section->fillIdeasMenu();
     section->ideasMenu()->actions().last()->trigger();
-    QTRY_VERIFY(model->brands().message().has_value());
+    KELVAST_WAIT_TRUE(model->brands().message().has_value());
     EXPECT_EQ(*model->brands().message(),
               QStringLiteral("In „Alpen“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, dann gibt es Ideen."));
-    QTRY_VERIFY(section->messageLabel()->isVisible());
+    KELVAST_WAIT_TRUE(section->messageLabel()->isVisible());
     EXPECT_EQ(section->messageLabel()->text(), *model->brands().message());
     EXPECT_FALSE(model->toast());
 
     model->ratings().setOwn({{QStringLiteral("2026/Alpen/a.jpg"), 5}});
     section->requestIdeas(std::nullopt);
-    QTRY_VERIFY(model->toast().has_value());
+    KELVAST_WAIT_TRUE(model->toast().has_value());
     EXPECT_EQ(model->toast()->text, QStringLiteral("Ein Entwurf im Eingang"));
     EXPECT_EQ(model->toast()->symbol, QStringLiteral("tray"));
     EXPECT_FALSE(model->toast()->canUndo);
@@ -918,12 +919,12 @@ TEST_F(AdventureKnowledgeTest, ANewerMessageGetsItsOwnTimeAndLeavingClearsAnUnch
     model->brands().setMessage(QStringLiteral("Erst eine Bibliothek wählen, Entwürfe gehören zu ihr."));
     EXPECT_TRUE(section->messageLabel()->isVisible());
     // Half the first message's time has gone: a newer one replaces it.
-    QTRY_VERIFY(section->messageRemainingMs() >= 0 && section->messageRemainingMs() <= duration / 2);
+    KELVAST_WAIT_TRUE(section->messageRemainingMs() >= 0 && section->messageRemainingMs() <= duration / 2);
     QElapsedTimer since;
     since.start();
     model->brands().setMessage(QStringLiteral("Zweite Nachricht"));
     EXPECT_EQ(section->timedMessage(), QStringLiteral("Zweite Nachricht"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->brands().message().has_value(), 10000);
+    KELVAST_WAIT_TRUE_FOR(!model->brands().message().has_value(), 10000);
     EXPECT_GE(since.elapsed(), duration * 9 / 10) << "not cleared by the older message's time";
     EXPECT_FALSE(section->messageLabel()->isVisible());
 

@@ -13,8 +13,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
+#include <gtest/gtest.h>
 
 namespace quorvel::testing {
 
@@ -63,7 +64,7 @@ int countTourPixels(const QImage& image, const QColor& colour, int tolerance = 2
 /// Shows the drawing at the tour's size and waits until nothing moves.
 void settleTour(TourIllustration& drawing)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!drawing.isMoving(), 3000);
+    KELVAST_WAIT_TRUE_FOR(!drawing.isMoving(), 3000);
 }
 
 class TourMotionFlag {
@@ -164,7 +165,7 @@ TEST(TourIllustrationTest, StepsFollowAtTheirIntervalsThenNothingChanges)
         clock.start();
         drawing.show();
         EXPECT_EQ(drawing.step(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(drawing.step(), 3, 3000);
+        KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 3000);
         ASSERT_EQ(steps, (QList<int>{1, 2, 3})) << tourKindName(kind).toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_GE(arrivals[i], (i + 1) * interval - 5) << tourKindName(kind).toStdString() << " step " << i + 1;
@@ -185,10 +186,10 @@ TEST(TourIllustrationTest, ReduceMotionSwitchedOnMidwayKeepsTheStepsWithTheShort
     drawing.setStepInterval(80);
     drawing.resize(480, 190);
     drawing.show();
-    QTRY_COMPARE_WITH_TIMEOUT(drawing.step(), 1, 2000);
+    KELVAST_WAIT_EQ_FOR(drawing.step(), 1, 2000);
     EXPECT_EQ(drawing.lastStepDurationMs(), Motion::gentle.durationMs());
     ReduceMotion::setOn(true);
-    QTRY_COMPARE_WITH_TIMEOUT(drawing.step(), 3, 2000);
+    KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 2000);
     EXPECT_EQ(drawing.lastStepDurationMs(), Motion::reducedMs);
 }
 
@@ -251,7 +252,7 @@ TEST(TourIllustrationTest, TheBoardMovesOneCardAndGainsOneWithoutItsColumnsShrin
     });
     EXPECT_EQ(drawing.cardCount(), 3);
     drawing.show();
-    QTRY_COMPARE_WITH_TIMEOUT(drawing.step(), 3, 2000);
+    KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 2000);
     EXPECT_EQ(counts, (QList<int>{3, 3, 4}));
 }
 
@@ -369,9 +370,9 @@ TEST_F(FeatureTourTest, PageChangesMoveWithTheSmoothSpringOrOnlyFade)
     EXPECT_FALSE(tour->lastChangeMoved());
     // The new page's drawing shows its last step at once.
     ASSERT_TRUE(tour->illustration());
-    QTRY_VERIFY(tour->illustration()->isVisible());
+    KELVAST_WAIT_TRUE(tour->illustration()->isVisible());
     EXPECT_EQ(tour->illustration()->step(), 3);
-    QTRY_COMPARE(tour->dotPosition(), 2.0);
+    KELVAST_WAIT_EQ(tour->dotPosition(), 2.0);
 }
 
 TEST_F(FeatureTourTest, TheTextsReadAsOneElementAndTheDrawingAndDotsNotAtAll)

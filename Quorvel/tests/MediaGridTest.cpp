@@ -2,6 +2,7 @@
 // of a page's actions to the model, the scroll into view, the media page
 // header with its facts, and the placeholder pages that show the header.
 
+#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
@@ -11,12 +12,12 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/ProjectPage/ProjectPage.h"
-#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/DistantDates.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAccessible>
 #include <QListView>
@@ -577,7 +578,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
     const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt,
                                            {}, std::nullopt);
     ProjectPage projectPage(&model, project, false);
-    QTRY_VERIFY(!projectPage.isComputing());
+    KELVAST_WAIT_TRUE(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});
     EXPECT_FALSE(projectPage.mediaHeader()->count());
     EXPECT_FALSE(projectPage.emptyState()->isHidden());

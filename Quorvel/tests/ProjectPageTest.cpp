@@ -4,20 +4,21 @@
 // the whole tree, the breadcrumb, what each control requests, and the page
 // following a rename and a deletion in the main window.
 
+#include "Quorvel/ProjectPage/ProjectPage.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Components/Navigation.h"
-#include "core/Json.h"
-#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "core/Json.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -127,7 +128,7 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
         SCOPED_TRACE(c.name);
         const kelvast::CampaignProject shown = *model->projects().list().project(c.withSub ? top.id : lone.id);
         ProjectPage page(model.get(), shown, c.setting);
-        QTRY_VERIFY(!page.isComputing());
+        KELVAST_WAIT_TRUE(!page.isComputing());
         page.resize(900, 900);
         EXPECT_EQ(projectPageMediaIDs(page.derived().media), c.media);
         EXPECT_EQ(!page.subprojectsBlock()->isHidden(), c.block);
@@ -141,12 +142,12 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
 
     // Toggling the checkbox makes a fresh grid and stores the setting.
     ProjectPage page(model.get(), *model->projects().list().project(top.id), true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     MediaGrid* before = page.grid();
     ASSERT_TRUE(before);
     page.subprojectsCheckbox()->click();
     EXPECT_FALSE(page.includesSubprojects());
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_EQ(defaults().boolean(QStringLiteral("projectIncludesSubprojects")),
               std::optional<bool>(false));
     ASSERT_TRUE(page.grid());
@@ -158,7 +159,7 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
     QSignalSpy shown(&page, &ProjectPage::derivedChanged);
     page.subprojectsCheckbox()->click();
     page.subprojectsCheckbox()->click();
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_EQ(shown.count(), 1);
     EXPECT_FALSE(page.includesSubprojects());
     EXPECT_EQ(projectPageMediaIDs(page.derived().media), QStringList{lofoten("a.jpg")});
@@ -184,7 +185,7 @@ TEST_F(ProjectPageTest, SubprojectRowsCountOwnReferencesAndOpenAssignments)
     model->assignments().setEntries({trashed, archived, posted, open});
 
     ProjectPage page(model.get(), *model->projects().list().project(top.id), true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     ASSERT_EQ(page.subprojectRows().size(), 2);
     EXPECT_EQ(page.subprojectsHeader()->count(), std::optional<qint64>(2));
     // By name: Alpha before Beta.
@@ -220,7 +221,7 @@ TEST_F(ProjectPageTest, MissingFilesAndCopyMarks)
     services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{
         {projectPagePath(lofoten("a.jpg")), 1}, {projectPagePath(lofoten("b.jpg")), 2}});
     ProjectPage page(model.get(), *model->projects().list().project(project.id), true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     page.resize(900, 900);
     EXPECT_EQ(page.mediaHeader()->count(), std::optional<qint64>(4));
     ASSERT_EQ(page.derived().media.size(), 3);
@@ -238,7 +239,7 @@ TEST_F(ProjectPageTest, MissingFilesAndCopyMarks)
 
     // Without a library folder every reference counts as missing.
     services->library->setFolder(std::nullopt);
-    QTRY_COMPARE(page.missingPill()->text(), QStringLiteral("4 Verweise ohne Datei"));
+    KELVAST_WAIT_EQ(page.missingPill()->text(), QStringLiteral("4 Verweise ohne Datei"));
     EXPECT_TRUE(page.derived().media.isEmpty());
     EXPECT_EQ(page.mediaHeader()->count(), std::optional<qint64>(4));
 }
@@ -256,7 +257,7 @@ TEST_F(ProjectPageTest, AnEmptyProjectSaysSo)
 {
     const kelvast::CampaignProject project = make(QStringLiteral("Leer"));
     ProjectPage page(model.get(), project, true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_FALSE(page.grid());
     EXPECT_FALSE(page.emptyState()->isHidden());
     EXPECT_TRUE(page.missingPill()->isHidden());
@@ -266,7 +267,7 @@ TEST_F(ProjectPageTest, AnEmptyProjectSaysSo)
     EXPECT_TRUE(page.subprojectsBlock()->isHidden());
     // A reference added while shown brings the grid.
     add({QStringLiteral("a.jpg")}, project.id);
-    QTRY_VERIFY(page.grid());
+    KELVAST_WAIT_TRUE(page.grid());
     EXPECT_TRUE(page.emptyState()->isHidden());
     EXPECT_EQ(page.mediaHeader()->count(), std::optional<qint64>(1));
 }
@@ -290,10 +291,10 @@ TEST_F(ProjectPageTest, AssignmentsOfTheTreeInDueOrder)
     model->projects().delete_(gone.id);
 
     ProjectPage page(model.get(), *model->projects().list().project(top.id), false);
-    QTRY_VERIFY(!page.isComputing());
-    QTRY_COMPARE(projectPageTitles(page.derived().assignments),
-                 (QStringList{QStringLiteral("Früh"), QStringLiteral("Spät"), QStringLiteral("Gleich A"),
-                              QStringLiteral("Ohne Termin")}));
+    KELVAST_WAIT_TRUE(!page.isComputing());
+    KELVAST_WAIT_EQ(projectPageTitles(page.derived().assignments),
+                    (QStringList{QStringLiteral("Früh"), QStringLiteral("Spät"), QStringLiteral("Gleich A"),
+                                 QStringLiteral("Ohne Termin")}));
     EXPECT_EQ(page.assignmentsHeader()->count(), std::optional<qint64>(4));
     ASSERT_EQ(page.assignmentRows().size(), 4);
     EXPECT_TRUE(page.noAssignmentsLabel()->isHidden());
@@ -317,11 +318,11 @@ TEST_F(ProjectPageTest, TheBreadcrumbLinksTheAncestors)
     const kelvast::CampaignProject leaf = make(QStringLiteral("Juli"), mid.id);
 
     ProjectPage topPage(model.get(), top, true);
-    QTRY_VERIFY(!topPage.isComputing());
+    KELVAST_WAIT_TRUE(!topPage.isComputing());
     EXPECT_EQ(topPage.crumbTitles(), QStringList{QStringLiteral("Kunde")});
 
     ProjectPage page(model.get(), leaf, true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     EXPECT_EQ(page.crumbTitles(),
               (QStringList{QStringLiteral("Kunde"), QStringLiteral("Sommer"), QStringLiteral("Juli")}));
     auto* crumb = page.findChild<Breadcrumb*>(QStringLiteral("breadcrumb"));
@@ -336,7 +337,7 @@ TEST_F(ProjectPageTest, EachControlSetsOneRequest)
 {
     const kelvast::CampaignProject top = make(QStringLiteral("Kunde"));
     ProjectPage page(model.get(), top, true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
 
     page.newSubprojectButton()->click();
     EXPECT_EQ(model->projectPrompt(), std::optional(ProjectPrompt::create(top.id)));
@@ -373,15 +374,15 @@ TEST_F(ProjectPageTest, RemovalPassesTheRatingKeys)
     const kelvast::CampaignProject project = make(QStringLiteral("Kunde"));
     add({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}, project.id);
     ProjectPage page(model.get(), *model->projects().list().project(project.id), true);
-    QTRY_VERIFY(!page.isComputing());
+    KELVAST_WAIT_TRUE(!page.isComputing());
     ASSERT_TRUE(page.grid());
     ASSERT_TRUE(page.grid()->actions().removeFromFolder);
     const QList<MediaItem> media = page.derived().media;
     page.grid()->actions().removeFromFolder({media.at(0), MediaItem(QStringLiteral("ohne"), QStringLiteral("/x")),
                                              media.at(2)});
-    QTRY_COMPARE(model->projects().list().project(project.id)->items(),
-                 QList<kelvast::RelativePath>{projectPagePath(lofoten("b.jpg"))});
-    QTRY_COMPARE(page.mediaHeader()->count(), std::optional<qint64>(1));
+    KELVAST_WAIT_EQ(model->projects().list().project(project.id)->items(),
+                    QList<kelvast::RelativePath>{projectPagePath(lofoten("b.jpg"))});
+    KELVAST_WAIT_EQ(page.mediaHeader()->count(), std::optional<qint64>(1));
 }
 
 TEST_F(ProjectPageTest, TheWindowFollowsARenameAndADeletion)
@@ -394,13 +395,13 @@ TEST_F(ProjectPageTest, TheWindowFollowsARenameAndADeletion)
     window.resize(1200, 800);
     window.show();
     model->setRequestedSelection(SidebarSelection::project(project.id));
-    QTRY_VERIFY(window.findChild<ProjectPage*>());
+    KELVAST_WAIT_TRUE(window.findChild<ProjectPage*>());
     model->projects().rename(project.id, QStringLiteral("Kunde Neu"));
-    QTRY_VERIFY(window.findChild<ProjectPage*>()
-                && window.findChild<ProjectPage*>()->crumbTitles() == QStringList{QStringLiteral("Kunde Neu")});
+    KELVAST_WAIT_TRUE(window.findChild<ProjectPage*>()
+                      && window.findChild<ProjectPage*>()->crumbTitles() == QStringList{QStringLiteral("Kunde Neu")});
     saveGrab(&window, QStringLiteral("ProjectPage-window"));
     model->projects().delete_(project.id);
-    QTRY_VERIFY(!window.findChild<ProjectPage*>());
+    KELVAST_WAIT_TRUE(!window.findChild<ProjectPage*>());
 }
 
 } // namespace quorvel::testing

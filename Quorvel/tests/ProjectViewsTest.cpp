@@ -8,18 +8,19 @@
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -447,7 +448,7 @@ TEST_F(ProjectViewsTest, TheProjectPageOffersTheActionsAndAddsThroughThePicker)
     EXPECT_EQ(libraryPaths(*live(project->id)),
               (QStringList{QStringLiteral("2026/Lofoten/IMG_0000.JPG"), QStringLiteral("2026/Lofoten/IMG_0001.JPG")}));
     EXPECT_TRUE(model->toast());
-    QTRY_COMPARE(page->mediaHeader()->count(), std::optional<qint64>(2));
+    KELVAST_WAIT_EQ(page->mediaHeader()->count(), std::optional<qint64>(2));
 
     // The delete entry is drawn in the alert red.
     auto* brand = qobject_cast<BrandMenu*>(page->moreMenu());

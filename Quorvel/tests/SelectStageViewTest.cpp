@@ -1,8 +1,8 @@
 // The select stage page: what its rows show for a generated adventure, what
 // its controls change, and the background scoring of burst photos.
 
-#include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
+#include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Popover.h"
@@ -14,6 +14,7 @@
 #include "core/DistantDates.h"
 #include "library/MediaClassifier.h"
 #include "testsupport/TestHelpers.h"
+#include "testsupport/WaitAsserts.h"
 #include "workflow/AestheticScore.h"
 
 #include <QCheckBox>
@@ -156,7 +157,7 @@ TEST_F(SelectStageViewTest, OnlyVideosWithoutVideosShowsItsTitleAndAlleZeigenRes
     EXPECT_EQ(view.kind(), SelectStageView::Kind::all);
     EXPECT_FALSE(model->workflow().shownDay().contains(trip.folder));
     EXPECT_FALSE(model->workflow().shownDevice().contains(trip.folder));
-    QTRY_VERIFY(view.dayChip()->isHidden());
+    KELVAST_WAIT_TRUE(view.dayChip()->isHidden());
     EXPECT_EQ(view.kindBox()->currentText(), QStringLiteral("Fotos und Videos"));
     EXPECT_EQ(view.derived().shown.size(), 2);
     ASSERT_NE(view.grid(), nullptr);
@@ -183,7 +184,7 @@ TEST_F(SelectStageViewTest, AFilterChangeBuildsANewGridAndARatingOnlyRefillsIt)
 
     // A rating changes the items of the same grid, at the next turn.
     model->ratings().set(5, key(QStringLiteral("a.jpg")));
-    QTRY_COMPARE(view.grid() ? view.grid()->ordered().size() : -1, 1);
+    KELVAST_WAIT_EQ(view.grid() ? view.grid()->ordered().size() : -1, 1);
     EXPECT_EQ(view.gridsBuilt(), 2);
     EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Noch eine Datei ohne Bewertung."));
     EXPECT_EQ(view.chip(SelectStageView::Filter::best)->countText(), QStringLiteral("1"));
@@ -209,7 +210,7 @@ TEST_F(SelectStageViewTest, AFilterChangeFadesTheContentInWithTheSmoothSpringOrT
         view.setFilter(reduced ? SelectStageView::Filter::best : SelectStageView::Filter::unrated);
         EXPECT_EQ(view.contentFade().state(), QAbstractAnimation::Running);
         EXPECT_EQ(view.contentFade().duration(), reduced ? Motion::reducedMs : Motion::smooth.durationMs());
-        QTRY_COMPARE(view.contentFade().state(), QAbstractAnimation::Stopped);
+        KELVAST_WAIT_EQ(view.contentFade().state(), QAbstractAnimation::Stopped);
     }
     ReduceMotion::setOn(false);
 }
@@ -232,7 +233,7 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
 
     // Scores put the best shot first.
     model->workflow().mergeAesthetics({{key(QStringLiteral("IMG_0002.jpg")), 0.8f}});
-    QTRY_COMPARE(view.grid()->ordered().first().ratingKey(), std::optional(key(QStringLiteral("IMG_0002.jpg"))));
+    KELVAST_WAIT_EQ(view.grid()->ordered().first().ratingKey(), std::optional(key(QStringLiteral("IMG_0002.jpg"))));
 
     // The explanation, below its button, names Linux's own analysis.
     view.burstHelpButton()->click();
@@ -243,11 +244,11 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
     EXPECT_TRUE(view.burstExplanation()->texts()[2]->text().contains(QStringLiteral("die Quorvels Bildanalyse am schärfsten")));
     EXPECT_FALSE(view.burstExplanation()->texts()[2]->text().contains(QStringLiteral("Apple")));
     view.burstPopover()->close();
-    QTRY_VERIFY(!view.explainsBursts());
+    KELVAST_WAIT_TRUE(!view.explainsBursts());
 
     view.showHiddenButton()->click();
     EXPECT_EQ(defaults().boolean(SelectStageView::bestOfBurstOnlyKey()), false);
-    QTRY_VERIFY(view.hiddenLine()->isHidden());
+    KELVAST_WAIT_TRUE(view.hiddenLine()->isHidden());
     EXPECT_FALSE(view.burstCheckBox()->isChecked());
     EXPECT_EQ(view.grid()->ordered().size(), 3);
     // One switch for every adventure.
@@ -255,7 +256,7 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
     EXPECT_TRUE(other.derived().hidden.isEmpty());
     other.burstCheckBox()->setChecked(true);
     EXPECT_EQ(defaults().boolean(SelectStageView::bestOfBurstOnlyKey()), true);
-    QTRY_COMPARE(view.derived().hiddenCount, 2);
+    KELVAST_WAIT_EQ(view.derived().hiddenCount, 2);
 }
 
 TEST_F(SelectStageViewTest, DurchsehenOpensTheViewerOnTheReviewOrder)
@@ -264,7 +265,7 @@ TEST_F(SelectStageViewTest, DurchsehenOpensTheViewerOnTheReviewOrder)
     setTrips({trip});
     model->ratings().setCameraProtected({key(QStringLiteral("v.mp4"))});
     SelectStageView view(model.get(), trip);
-    QTRY_COMPARE(view.derived().reviewOrder.size(), 2);
+    KELVAST_WAIT_EQ(view.derived().reviewOrder.size(), 2);
     EXPECT_EQ(view.reviewButton()->text(), QStringLiteral("Durchsehen"));
     view.reviewButton()->click();
     ASSERT_TRUE(model->viewer().has_value());
@@ -278,7 +279,7 @@ TEST_F(SelectStageViewTest, DurchsehenOpensTheViewerOnTheReviewOrder)
     model->setViewer(std::nullopt);
     for (const QString& name : {QStringLiteral("IMG_0000.jpg"), QStringLiteral("IMG_0001.jpg"), QStringLiteral("v.mp4")})
         model->ratings().set(3, key(name));
-    QTRY_COMPARE(view.reviewButton()->text(), QStringLiteral("Noch mal durchsehen"));
+    KELVAST_WAIT_EQ(view.reviewButton()->text(), QStringLiteral("Noch mal durchsehen"));
     EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Alles bewertet."));
     view.reviewButton()->click();
     ASSERT_TRUE(model->viewer().has_value());
@@ -430,7 +431,7 @@ TEST_F(BurstScoringTest, ThePageScoresWhileShownAndStopsWhenHidden)
     // A rating does not restart the work.
     const qsizetype before = asked.size();
     model->ratings().set(2, key(QStringLiteral("IMG_0000.jpg")));
-    QTRY_COMPARE(view.derived().unrated.size(), 44);
+    KELVAST_WAIT_EQ(view.derived().unrated.size(), 44);
     EXPECT_EQ(asked.size(), before);
     view.hide();
     EXPECT_FALSE(view.scoring().isRunning());

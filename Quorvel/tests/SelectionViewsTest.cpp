@@ -11,7 +11,6 @@
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
@@ -20,6 +19,7 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/UsageMode.h"
+#include "testsupport/WaitAsserts.h"
 #include "workflow/WorkflowStage.h"
 
 #include <QAccessible>
@@ -864,17 +864,17 @@ TEST_F(RejectStackSectionTest, TheAdventurePageShowsTheSectionOnTheSelectStage)
     AdventurePage::showStage(int(kelvast::workflowStages(kelvast::ModeProfile::forMode(model->usageMode()))
                                      .indexOf(kelvast::WorkflowStage::select)),
                              trip, *model);
-    QTRY_VERIFY(page.selectStage() != nullptr);
+    KELVAST_WAIT_TRUE(page.selectStage() != nullptr);
     SelectStageView* stage = page.selectStage();
     // Shown, the stage starts the analysis of the adventure.
-    QTRY_VERIFY(stage->rejectAnalysis().isStarted());
+    KELVAST_WAIT_TRUE(stage->rejectAnalysis().isStarted());
     ASSERT_NE(stage->chip(SelectStageView::Filter::suggestions), nullptr);
     stage->chip(SelectStageView::Filter::suggestions)->click();
     ASSERT_NE(stage->rejectStack(), nullptr);
     EXPECT_FALSE(stage->rejectStack()->isHidden());
     EXPECT_EQ(stage->rejectStack()->shown().size(), 1);
     AdventurePage::showStage(0, trip, *model);
-    QTRY_VERIFY(page.selectStage() == nullptr);
+    KELVAST_WAIT_TRUE(page.selectStage() == nullptr);
 }
 
 } // namespace quorvel::testing

@@ -16,8 +16,9 @@
 #include <QPainter>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
+#include <gtest/gtest.h>
 
 namespace quorvel {
 
@@ -336,8 +337,8 @@ TEST(TrailViewTest, ReachingTheSummitLiftsAndSettles)
     EXPECT_TRUE(view.isLifted());
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.lastAnimationMs(), Motion::gentle.durationMs());
-    QTRY_VERIFY_WITH_TIMEOUT(view.badgeScale() > 1.0, 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isLifted() && view.badgeScale() == 1.0, 2000);
+    KELVAST_WAIT_TRUE_FOR(view.badgeScale() > 1.0, 1000);
+    KELVAST_WAIT_TRUE_FOR(!view.isLifted() && view.badgeScale() == 1.0, 2000);
 
     // Not on first appearance, and not back to unreached.
     TrailView fresh(done, TrailView::Size::medium);
@@ -444,7 +445,7 @@ TEST(TrailViewTest, ChangesAnimateAndNewDotsAppear)
     view.setTrail(trailOf({State::done, State::open}), 1);
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.lastAnimationMs(), Motion::gentle.durationMs());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), 2000);
+    KELVAST_WAIT_TRUE_FOR(!view.isAnimating(), 2000);
     const QImage image = view.grab().toImage();
     EXPECT_TRUE(shows(image, view.stationRect(0), Palette::ok(), 6));
     // An equal trail and selection change nothing.
@@ -677,7 +678,7 @@ TEST(AdventureStepperTest, ClicksAndPressActionsReportTheStep)
     EXPECT_EQ(picked, (QList<qsizetype>{1, 0, 1}));
     // Hover wash behind an unselected enabled step.
     hover(&stepper, stepper.stepRect(1).center().toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(stepper.hoverWash(1) == 1.0, 1000);
+    KELVAST_WAIT_TRUE_FOR(stepper.hoverWash(1) == 1.0, 1000);
 }
 
 TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
@@ -687,28 +688,28 @@ TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
     stepper.setSelected(2);
     EXPECT_TRUE(stepper.isThumbMoving());
     EXPECT_EQ(stepper.lastThumbMs(), Motion::smooth.durationMs());
-    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(2));
     // A new choice half-way through a slide: the thumb turns to it.
     stepper.setSelected(0);
     QTest::qWait(40);
     stepper.setSelected(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(1));
     stepper.setSelected(2);
-    QTRY_VERIFY_WITH_TIMEOUT(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
 
     stepper.setTrail(trailOf({State::done, State::open, State::open}));
     EXPECT_EQ(stepper.lastTrailMs(), Motion::gentle.durationMs());
     EXPECT_LT(stepper.connectorFill(0), 1.0);
-    QTRY_VERIFY_WITH_TIMEOUT(stepper.connectorFill(0) == 1.0, 2000);
+    KELVAST_WAIT_TRUE_FOR(stepper.connectorFill(0) == 1.0, 2000);
     grabStepper(stepper, QStringLiteral("stepper-after-move"));
 
     // A stage more: the summit keeps its glyph's change, the new connector starts empty.
     stepper.setTrail(trailOf({State::done, State::open, State::open, State::open}));
     ASSERT_EQ(stepper.connectorCount(), 4);
     EXPECT_EQ(stepper.stepCount(), 5);
-    QTRY_VERIFY_WITH_TIMEOUT(stepper.connectorFill(0) == 1.0 && stepper.connectorFill(3) == 0.0, 2000);
+    KELVAST_WAIT_TRUE_FOR(stepper.connectorFill(0) == 1.0 && stepper.connectorFill(3) == 0.0, 2000);
     stepper.setTrail(trailOf({State::done, State::open, State::open}));
 
     ReduceMotionScope reduced(true);

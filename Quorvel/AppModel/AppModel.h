@@ -55,6 +55,7 @@
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/Services/SpotlightIndexer.h"
 #include "Quorvel/Services/StationState.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DeepLink.h"
@@ -139,6 +140,8 @@ public:
     UnsplashService& unsplash() { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
+    /// What the search index reads: the model's lists, shared copies.
+    SpotlightContext spotlightContext() const;
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }

@@ -161,9 +161,4 @@ public:
     void update() {}
 };
 
-class SpotlightIndexer : public ModelAttachment {
-public:
-    void reindex() {}
-};
-
 } // namespace quorvel

@@ -150,7 +150,7 @@ TEST(ShortcutsViewTest, OnlyTheGroupsScrollAndReturnFinishes)
     EXPECT_EQ(view.size(), QSize(520, 600));
     EXPECT_EQ(view.title()->text(), QStringLiteral("Tastenkürzel"));
     EXPECT_EQ(view.title()->geometry().topLeft(), QPoint(36, 36));
-    EXPECT_EQ(view.rowViews().size(), 14 + 1 + 13 + 3 + 6);
+    EXPECT_EQ(view.rowViews().size(), 15 + 1 + 13 + 3 + 6);
 
     // Taller than its frame: the list scrolls, the title and the button stay.
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();

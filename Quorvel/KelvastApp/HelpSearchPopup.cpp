@@ -1,0 +1,231 @@
+#include "Quorvel/KelvastApp/HelpSearchPopup.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "core/Unicode.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+QString helpSearchFolded(const QString& text)
+{
+    return kelvast::unicode::caseFold(kelvast::unicode::nfc(text));
+}
+} // namespace
+
+void AppHelpTarget::bringForward()
+{
+    model->activateApplication();
+}
+
+void AppHelpTarget::setHelpSheet(HelpSheet sheet)
+{
+    model->setHelpSheet(sheet);
+}
+
+void AppHelpTarget::openSyncDetails()
+{
+    model->openSyncDetails();
+}
+
+void AppHelpTarget::openDepartureCheck()
+{
+    model->openDepartureCheck();
+}
+
+void AppHelpTarget::showAssignments()
+{
+    model->setRequestedSelection(SidebarSelection::assignments());
+}
+
+void AppHelpTarget::openSettings()
+{
+    if (settings)
+        settings();
+}
+
+HelpSearchPopup::HelpSearchPopup(kelvast::platform::SearchIndex* index, QWidget* parent)
+    : QWidget(parent, Qt::Popup), m_index(index ? index : &kelvast::platform::SearchIndex::standard())
+{
+    setObjectName(QStringLiteral("helpSearchPopup"));
+    setWindowTitle(QStringLiteral("Suchen"));
+    setFixedWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("helpSearchField"));
+    m_field->setPlaceholderText(QStringLiteral("Hilfe und Bibliothek durchsuchen"));
+    m_field->setFont(Font::text(14));
+    m_field->setClearButtonEnabled(true);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("helpSearchList"));
+    m_list->setFont(Font::text(13));
+    m_list->setIconSize(QSize(32, 32));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMinimumHeight(320);
+    layout->addWidget(m_field);
+    layout->addWidget(m_list);
+    m_field->installEventFilter(this);
+    m_list->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, &HelpSearchPopup::refill);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activate(m_list->row(item)); });
+    if (m_index)
+        connect(
+            m_index, &kelvast::platform::SearchIndex::changed, this,
+            [this] {
+                if (isVisible())
+                    refill();
+            },
+            Qt::QueuedConnection);
+    refill();
+}
+
+bool HelpSearchPopup::matches(const kelvast::platform::SearchItem& item, const QString& foldedQuery)
+{
+    if (foldedQuery.isEmpty())
+        return false;
+    if (helpSearchFolded(item.title).contains(foldedQuery) || helpSearchFolded(item.displayName).contains(foldedQuery)
+        || helpSearchFolded(item.contentDescription).contains(foldedQuery))
+        return true;
+    for (const QString& keyword : item.keywords)
+        if (helpSearchFolded(keyword).contains(foldedQuery))
+            return true;
+    return false;
+}
+
+QList<HelpSearchPopup::Row> HelpSearchPopup::rows(const QString& query,
+                                                  const QList<kelvast::platform::SearchItem>& items)
+{
+    QList<Row> found;
+    const QString trimmed = query.trimmed();
+    if (!trimmed.isEmpty()) {
+        for (int topic : HelpSearch::search(trimmed, topicLimit))
+            found.append({Row::Kind::topic, topic, {}, HelpSearch::topics()[topic].title, QStringLiteral("Hilfe")});
+        const QString folded = helpSearchFolded(trimmed);
+        for (const kelvast::platform::SearchItem& item : items)
+            if (matches(item, folded))
+                found.append({Row::Kind::item, -1, item.identifier, item.title, item.contentDescription});
+    }
+    found.append({Row::Kind::allTopics, -1, {}, QStringLiteral("Alle Hilfethemen anzeigen"), {}});
+    return found;
+}
+
+void HelpSearchPopup::popUp(QWidget* over)
+{
+    m_field->clear();
+    refill();
+    adjustSize();
+    if (over) {
+        const QRect area = over->frameGeometry();
+        move(area.center().x() - width() / 2, area.top() + std::max(40, area.height() / 6));
+    }
+    show();
+    raise();
+    activateWindow();
+    m_field->setFocus(Qt::PopupFocusReason);
+}
+
+void HelpSearchPopup::refill()
+{
+    const QList<kelvast::platform::SearchItem> items =
+        m_index ? m_index->items() : QList<kelvast::platform::SearchItem>();
+    m_thumbnails.clear();
+    for (const kelvast::platform::SearchItem& item : items)
+        if (item.thumbnail)
+            m_thumbnails.insert(item.identifier, *item.thumbnail);
+    m_rows = rows(m_field->text(), items);
+    m_list->clear();
+    for (const Row& row : m_rows) {
+        auto* entry = new QListWidgetItem(
+            row.detail.isEmpty() ? row.title : row.title + QStringLiteral("\n") + row.detail, m_list);
+        if (row.kind == Row::Kind::allTopics)
+            entry->setForeground(Palette::accent());
+        if (row.kind == Row::Kind::item)
+            if (const auto thumbnail = m_thumbnails.constFind(row.identifier); thumbnail != m_thumbnails.cend())
+                askIcon(entry, *thumbnail);
+    }
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+}
+
+void HelpSearchPopup::askIcon(QListWidgetItem* row, const QString& path)
+{
+    const QString identifier = m_rows.value(m_list->row(row)).identifier;
+    QPointer<QListWidget> list(m_list);
+    ThumbnailCache::shared().image(path, 32, this, [this, list, identifier](std::optional<QImage> image) {
+        if (!image || !list)
+            return;
+        // The list may have been filled anew meanwhile: find the row again.
+        for (int index = 0; index < m_rows.size() && index < list->count(); ++index)
+            if (m_rows[index].kind == Row::Kind::item && m_rows[index].identifier == identifier)
+                list->item(index)->setIcon(QIcon(QPixmap::fromImage(*image)));
+    });
+}
+
+void HelpSearchPopup::activate(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const Row row = m_rows[index];
+    hide();
+    switch (row.kind) {
+    case Row::Kind::topic:
+        HelpSearch::shared().run(row.topic);
+        break;
+    case Row::Kind::item:
+        if (openItem)
+            openItem(row.identifier);
+        break;
+    case Row::Kind::allTopics:
+        HelpSearch::shared().showAllTopics(m_field->text());
+        break;
+    }
+}
+
+bool HelpSearchPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            hide();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            activate(m_list->currentRow());
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            if (watched == m_field) {
+                const int step = key->key() == Qt::Key_Down ? 1 : -1;
+                const int next = std::clamp(m_list->currentRow() + step, 0, std::max(0, m_list->count() - 1));
+                m_list->setCurrentRow(next);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpSearchPopup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintSurface(painter, QRectF(rect()), SurfaceEdge::outlined, 0, Palette::paper());
+}
+
+} // namespace quorvel

@@ -231,6 +231,11 @@ const QHash<QString, QString>& table()
         {QStringLiteral("doc"),
          QStringLiteral("<path d='M6 3h8l4 4v14H6z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M14 3v4h4' fill='none' stroke='C' stroke-width='1.8'/>")},
+        {QStringLiteral("doc.on.clipboard"),
+         QStringLiteral("<rect x='5' y='4.5' width='14' height='16.5' rx='2' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M9 3h6v3H9z' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linejoin='round'/><path d='M8.5 11h7M8.5 14.5h7M8.5 18h4' stroke='C' "
+                        "stroke-width='1.6' stroke-linecap='round'/>")},
         {QStringLiteral("gearshape"),
          QStringLiteral("<circle cx='12' cy='12' r='3.2' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 "
                         "2.5v3M12 18.5v3M2.5 12h3M18.5 12h3M5.3 5.3l2.1 2.1M16.6 16.6l2.1 2.1M5.3 18.7l2.1-2.1M16.6 "

@@ -257,6 +257,12 @@ void CompactHeader::setHeadline(const QString& headline)
     refresh();
 }
 
+void CompactHeader::setDetail(const QString& detail)
+{
+    m_detailText = detail;
+    refresh();
+}
+
 void CompactHeader::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -118,6 +118,7 @@ public:
     /// Shown unless the enclosing page bar already shows the same title.
     bool showsTitle() const;
     void setHeadline(const QString& headline);
+    void setDetail(const QString& detail);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -19,6 +19,7 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/KelvastApp/PostSheets.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
@@ -431,7 +432,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::assignmentDetail:
         return new AssignmentDetailPage(model, page.id.value_or(QUuid()));
     case Kind::postPlan:
-        return new PostPlanPage(model);
+        return new PostPlanPage(model, &openPostSheet);
     case Kind::organize:
         return new OrganizePage(model);
     case Kind::notFound:

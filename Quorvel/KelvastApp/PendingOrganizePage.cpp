@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
+#include "Quorvel/OrganizePage/OrganizeFlow.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
@@ -71,11 +72,6 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     connect(m_scan, &QAbstractButton::clicked, this, &OrganizePage::scan);
     headerColumn->addSpacing(4);
     headerColumn->addWidget(m_scan, 0, Qt::AlignLeft);
-    m_setUp = new PrimaryButton(QStringLiteral("Ordnen einrichten …"), header);
-    m_setUp->setObjectName(QStringLiteral("organizeSetUp"));
-    m_setUp->hide();
-    connect(m_setUp, &QAbstractButton::clicked, this, &OrganizePage::openWizard);
-    headerColumn->addWidget(m_setUp, 0, Qt::AlignLeft);
     m_progress = makeLabel(QString(), Font::text(12), Palette::inkMuted(), header);
     m_progress->setObjectName(QStringLiteral("organizeProgress"));
     m_progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -101,8 +97,52 @@ std::optional<kelvast::OrganizeStand> OrganizePage::stand() const
                                         m_model->organizeHistory().history());
 }
 
+bool OrganizePage::isSetUp()
+{
+    const std::optional<QString> setUp = kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
+    return setUp && !setUp->isEmpty();
+}
+
+void OrganizePage::markSetUp()
+{
+    if (!m_flow || !m_survey)
+        return;
+    // The drive set up: the strategy's primary place, else the first place surveyed.
+    std::optional<QString> root;
+    if (const OrganizeFlow::Derived* derived = m_flow->derived())
+        root = derived->values.strategy.primaryID;
+    if (!root && !m_survey->places.isEmpty())
+        root = m_survey->places.constFirst().root;
+    if (!root)
+        return;
+    auto& defaults = kelvast::platform::Defaults::standard();
+    defaults.setString(QStringLiteral("organizeTemplate"), kelvast::toString(m_templateID));
+    defaults.setString(QStringLiteral("organizeSetUp"), *root);
+}
+
+void OrganizePage::refreshCloud()
+{
+    // The monitor carries the OneDrive section itself; the page's own one
+    // stands in while the flow shows no monitor.
+    if (m_cloud)
+        m_cloud->setVisible(!(m_flow && m_flow->monitor()));
+}
+
+OrganizeResults* OrganizePage::results() const
+{
+    return m_flow ? m_flow->results() : nullptr;
+}
+
+OrganizeWizard* OrganizePage::wizard() const
+{
+    return m_flow ? m_flow->wizard() : nullptr;
+}
+
 void OrganizePage::refreshStand()
 {
+    if (m_flow)
+        m_flow->setSetUp(isSetUp());
+    refreshCloud();
     if (!m_stand || !m_model)
         return;
     const std::optional<kelvast::OrganizeStand> current = stand();
@@ -110,7 +150,9 @@ void OrganizePage::refreshStand()
         m_stand->setStand(*current);
     m_stand->setWatches(OrganizeWatcher::watchEnabled());
     m_stand->setLibrary(m_model->library().folder());
-    m_stand->setVisible(current.has_value());
+    // Once a survey is here the flow shows the state; the stand stands in
+    // only while there is none.
+    m_stand->setVisible(current.has_value() && !m_survey);
 }
 
 OrganizePage::~OrganizePage()
@@ -160,44 +202,7 @@ void OrganizePage::refreshButton()
     const bool hasLibrary = m_model && m_model->library().folder().has_value();
     m_scan->setVisible(!m_stop);
     m_scan->setEnabled(hasLibrary);
-    m_scan->setText(m_results ? QStringLiteral("Neu prüfen") : QStringLiteral("Prüfen"));
-    m_setUp->setVisible(m_survey && !m_stop && m_model);
-}
-
-void OrganizePage::openWizard()
-{
-    if (!m_model || !m_survey || m_wizard)
-        return;
-    OrganizeWizard::Inputs inputs;
-    inputs.survey = m_survey;
-    // The drive organized: the survey's first mounted volume, else the
-    // first folder surveyed (a library on the system disk).
-    for (const kelvast::OrganizePlace::Kind kind :
-         {kelvast::OrganizePlace::Kind::drive, kelvast::OrganizePlace::Kind::folder}) {
-        for (const kelvast::OrganizePlace& place : m_survey->places)
-            if (place.kind == kind && !place.name.isEmpty()) {
-                inputs.drive = place.name;
-                break;
-            }
-        if (inputs.drive)
-            break;
-    }
-    // The strategy's recommendation, once the results have worked it out.
-    inputs.recommended = m_results && m_results->derived() ? m_results->derived()->strategy.recommended : m_templateID;
-    inputs.templateID = m_templateID;
-    inputs.protectedPaths = m_model->protectedPaths();
-    inputs.library = m_model->library().folder();
-    inputs.access = OrganizeCleanupLog::writeAccess([](const QString& refusal) { AppNotices::post(refusal); });
-    inputs.start = OrganizeWizard::Step::intro;
-    m_wizard = new OrganizeWizard(std::move(inputs), OrganizeWizard::Services::of(*m_model), window());
-    m_wizard->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_wizard, &QDialog::finished, m_wizard, &QObject::deleteLater);
-    connect(m_wizard, &OrganizeWizard::templateIDChanged, this, [this](kelvast::OrganizeTemplate::ID id) {
-        m_templateID = id;
-        if (m_results)
-            m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
-    });
-    m_wizard->open();
+    m_scan->setText(m_flow ? QStringLiteral("Neu prüfen") : QStringLiteral("Prüfen"));
 }
 
 void OrganizePage::scan()
@@ -260,30 +265,38 @@ void OrganizePage::showSurvey(kelvast::OrganizeScanner::Survey survey)
     m_progress->hide();
     auto shared = std::make_shared<const kelvast::OrganizeScanner::Survey>(std::move(survey));
     m_survey = shared;
+    if (m_stand)
+        m_stand->hide();
     const QStringList protectedPaths = m_model ? m_model->protectedPaths() : QStringList();
     const std::optional<QString> library = m_model ? m_model->library().folder() : std::nullopt;
-    if (m_results) {
-        m_results->setProtectedPaths(protectedPaths);
-        m_results->setLibrary(library);
-        m_results->setSurvey(std::move(shared));
+    if (m_flow) {
+        m_flow->setProtectedPaths(protectedPaths);
+        m_flow->setLibrary(library);
+        m_flow->setSetUp(isSetUp());
+        m_flow->setSurvey(std::move(shared));
     } else {
-        m_results = new OrganizeResults(
-            std::move(shared), kelvast::OrganizeTemplate::of(m_templateID), m_templateID, m_tab,
-            [this](kelvast::OrganizeTemplate::ID id) {
-                // Held for the session; storing the choice is the run model's.
-                m_templateID = id;
-                m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
-            },
-            {}, [](const QString& text) { kelvast::platform::Clipboard::setText(text); }, protectedPaths, library,
-            this);
-        m_results->setObjectName(QStringLiteral("organizeResults"));
-        connect(m_results, &OrganizeResults::templateIDChanged, this, [this](kelvast::OrganizeTemplate::ID id) {
-            m_templateID = id;
-            m_results->setTemplate(kelvast::OrganizeTemplate::of(id));
-        });
-        connect(m_results, &OrganizeResults::tabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
-        m_column->insertWidget(m_column->indexOf(m_cloud), m_results);
+        OrganizeFlow::Inputs inputs;
+        inputs.survey = std::move(shared);
+        inputs.templateID = m_templateID;
+        inputs.detailTab = m_tab;
+        inputs.onCopy = [](const QString& text) {
+            kelvast::platform::Clipboard::setText(text);
+            AppNotices::post(QStringLiteral("Kopiert."));
+        };
+        inputs.access = OrganizeCleanupLog::writeAccess([](const QString& refusal) { AppNotices::post(refusal); });
+        inputs.onCleaned = [this] { refreshStand(); };
+        inputs.protectedPaths = protectedPaths;
+        inputs.library = library;
+        inputs.isSetUp = isSetUp();
+        inputs.onSetUp = [this] { markSetUp(); };
+        m_flow = new OrganizeFlow(m_model, std::move(inputs), this);
+        connect(m_flow, &OrganizeFlow::templateIDChanged, this,
+                [this](kelvast::OrganizeTemplate::ID id) { m_templateID = id; });
+        connect(m_flow, &OrganizeFlow::detailTabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
+        connect(m_flow, &OrganizeFlow::derivedChanged, this, &OrganizePage::refreshCloud);
+        m_column->insertWidget(m_column->indexOf(m_cloud), m_flow);
     }
+    refreshCloud();
     refreshButton();
 }
 

@@ -40,13 +40,9 @@ class AssignmentBoardView;
 class AssignmentCard;
 class DraftInboxBarItem;
 class OrganizeStandView;
+class OrganizeFlow;
 class DraftInboxView;
 class EmptyState;
-class PostDaysList;
-class PostGridView;
-class PostWeekNavigator;
-class PostWeekView;
-class QuickChip;
 class OrganizeCloudSection;
 class OrganizeResults;
 class MyTeamPostsSection;
@@ -54,54 +50,6 @@ class PrimaryButton;
 class ProjectPostsSection;
 class ProjectStrip;
 class PageBarButton;
-
-/// Until the post plan's own page is built: the first active brand's plan
-/// in week mode (the week stepper above the day columns), as the list of
-/// the next 14 days, or as its profile grid. A view's open post opens the
-/// post editor, or the reel sheet for a reel.
-class PostPlanPage : public QWidget {
-    Q_OBJECT
-public:
-    enum class Mode { week, list, grid };
-
-    explicit PostPlanPage(AppModel* model, QWidget* parent = nullptr);
-    /// "Woche", "Liste" and "Raster"; the page starts in week mode.
-    QuickChip* weekChip() const { return m_weekChip; }
-    QuickChip* listChip() const { return m_listChip; }
-    QuickChip* gridChip() const { return m_gridChip; }
-    Mode mode() const { return m_mode; }
-    void setMode(Mode mode);
-    /// The shown week, counted from the week with today; 0 when built.
-    qint64 weekOffset() const { return m_weekOffset; }
-    /// Null until their mode is first shown with a brand.
-    PostWeekNavigator* navigator() const { return m_navigator; }
-    PostWeekView* week() const { return m_week; }
-    PostDaysList* list() const { return m_list; }
-    PostGridView* grid() const { return m_grid; }
-    /// Null while there is an active brand.
-    EmptyState* noBrand() const { return m_noBrand; }
-
-private:
-    void refreshViews();
-    std::optional<kelvast::tasks::BrandProfile> shownBrand() const;
-    /// Opens the post editor (the reel sheet for a reel) whenever the view's open post is set, and
-    /// clears the view's choice when the editor closes.
-    template <typename View>
-    void openPostsOf(View* view);
-
-    QPointer<AppModel> m_model;
-    QuickChip* m_weekChip = nullptr;
-    QuickChip* m_listChip = nullptr;
-    QuickChip* m_gridChip = nullptr;
-    Mode m_mode = Mode::week;
-    qint64 m_weekOffset = 0;
-    QVBoxLayout* m_views = nullptr;
-    PostWeekNavigator* m_navigator = nullptr;
-    PostWeekView* m_week = nullptr;
-    PostDaysList* m_list = nullptr;
-    PostGridView* m_grid = nullptr;
-    EmptyState* m_noBrand = nullptr;
-};
 
 /// Until the organize page is built: one button surveys the drive of the
 /// library folder on a pool thread, and the results page shows that survey.
@@ -121,8 +69,11 @@ public:
 
     PrimaryButton* scanButton() const { return m_scan; }
     QLabel* progressLine() const { return m_progress; }
-    /// Null until the first survey has come back.
-    OrganizeResults* results() const { return m_results; }
+    /// The flow below the stand; null until the first survey has come back.
+    OrganizeFlow* flow() const { return m_flow; }
+    /// The full results under the flow's "Alle Einzelheiten"; null until
+    /// they are opened.
+    OrganizeResults* results() const;
     /// The OneDrive card, under the header.
     OrganizeCloudSection* cloudSection() const { return m_cloud; }
     /// The organize stand at the top; null while nothing was set up and no
@@ -135,18 +86,20 @@ public:
     kelvast::OrganizeTemplate::ID templateID() const { return m_templateID; }
     /// Starts the survey (the button's action).
     void scan();
-    /// "Ordnen einrichten …": shown once a survey has come back.
-    PrimaryButton* setUpButton() const { return m_setUp; }
-    /// Opens the organize wizard at its introduction on the last survey.
-    void openWizard();
-    /// The open wizard; null while none shows.
-    OrganizeWizard* wizard() const { return m_wizard; }
+    /// The wizard the flow opened; null while none shows.
+    OrganizeWizard* wizard() const;
+    /// Whether the stored "organizeSetUp" names a set-up drive.
+    static bool isSetUp();
 
 private:
     void showSurvey(kelvast::OrganizeScanner::Survey survey);
     void showProgress(const kelvast::OrganizeScanner::Progress& progress);
     void refreshButton();
     void refreshStand();
+    /// Stores the set-up drive and its template (the flow's wizard finished).
+    void markSetUp();
+    /// Shows the page's OneDrive section unless the flow's monitor has its own.
+    void refreshCloud();
 
     QPointer<AppModel> m_model;
     kelvast::OrganizeTemplate::ID m_templateID = kelvast::OrganizeTemplate::ID::ssd;
@@ -155,12 +108,10 @@ private:
     QVBoxLayout* m_column = nullptr;
     PrimaryButton* m_scan = nullptr;
     QLabel* m_progress = nullptr;
-    OrganizeResults* m_results = nullptr;
+    OrganizeFlow* m_flow = nullptr;
     OrganizeCloudSection* m_cloud = nullptr;
     OrganizeStandView* m_stand = nullptr;
-    PrimaryButton* m_setUp = nullptr;
     std::shared_ptr<const kelvast::OrganizeScanner::Survey> m_survey;
-    QPointer<OrganizeWizard> m_wizard;
 };
 
 } // namespace quorvel

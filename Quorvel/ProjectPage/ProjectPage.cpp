@@ -459,7 +459,7 @@ void ProjectPage::showSubprojects()
         nameRow->setContentsMargins(0, 0, 0, 0);
         nameRow->setSpacing(8);
         auto* icon = new QLabel(nameCell);
-        icon->setPixmap(Symbols::icon(QStringLiteral("folder"), QColor(0x8A, 0x8D, 0x8F), 12).pixmap(12, 12));
+        icon->setPixmap(Symbols::icon(QStringLiteral("folder"), Palette::inkFaint(), 12).pixmap(12, 12));
         nameRow->addWidget(icon);
         QLabel* name = makeLabel(sub.name, Font::text(13, Font::Weight::medium), Palette::ink(), nameCell);
         name->setObjectName(QStringLiteral("name"));

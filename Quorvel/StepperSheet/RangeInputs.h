@@ -68,6 +68,23 @@ public:
     void setSelected(const std::optional<QString>& selected);
     QList<QuickChip*> chips() const;
 
+    /// Chips naming `items` (anything with an `id` and a `name`, such as
+    /// SharePoint sites or document libraries), in their order; the first
+    /// item whose id is `chosen` is selected.
+    template <typename Item>
+    static SuggestionChips* naming(const QList<Item>& items, const std::optional<QString>& chosen,
+                                   std::function<void(const QString&)> pick, QWidget* parent)
+    {
+        QStringList names;
+        std::optional<QString> selected;
+        for (const Item& item : items) {
+            names.append(item.name);
+            if (chosen && item.id == *chosen && !selected)
+                selected = item.name;
+        }
+        return new SuggestionChips(names, selected, std::move(pick), parent);
+    }
+
 private:
     QStringList m_items;
     std::function<void(const QString&)> m_pick;

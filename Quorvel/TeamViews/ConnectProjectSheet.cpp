@@ -1038,29 +1038,15 @@ void ConnectProjectSheet::refreshProject()
         m_siteChips.clear();
         m_libraryChips.clear();
         if (!m_sites.isEmpty()) {
-            QStringList names;
-            std::optional<QString> selected;
-            for (const kelvast::SharePointSite& site : std::as_const(m_sites)) {
-                names.append(site.name);
-                if (m_siteID && site.id == *m_siteID && !selected)
-                    selected = site.name;
-            }
-            auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseSite(name); },
-                                              m_sharePointBox);
+            auto* chips = SuggestionChips::naming(
+                m_sites, m_siteID, [this](const QString& name) { chooseSite(name); }, m_sharePointBox);
             chips->setObjectName(QStringLiteral("sites"));
             m_chipsLayout->addWidget(chips);
             m_siteChips = chips;
         }
         if (m_libraries.size() >= 2) {
-            QStringList names;
-            std::optional<QString> selected;
-            for (const kelvast::DriveSummary& library : std::as_const(m_libraries)) {
-                names.append(library.name);
-                if (m_libraryID && library.id == *m_libraryID && !selected)
-                    selected = library.name;
-            }
-            auto* chips = new SuggestionChips(names, selected, [this](const QString& name) { chooseLibrary(name); },
-                                              m_sharePointBox);
+            auto* chips = SuggestionChips::naming(
+                m_libraries, m_libraryID, [this](const QString& name) { chooseLibrary(name); }, m_sharePointBox);
             chips->setObjectName(QStringLiteral("libraries"));
             m_chipsLayout->addWidget(chips);
             m_libraryChips = chips;

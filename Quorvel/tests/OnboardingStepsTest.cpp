@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMimeData>
+#include <QTcpServer>
 #include <QTest>
 
 namespace quorvel::testing {
@@ -241,6 +242,9 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     sheet->primaryButton()->click();
     EXPECT_TRUE(model->setupSkipped().contains(StepsStep::card));
 
+    // The card road's own wizard would open the sheet as soon as a card's
+    // comparison ends; here only the onboarding's offer opens it.
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("wizardOnCard"), false);
     // Two cards, the first without files: the second is offered.
     services->monitor->setVolumes({stepsCard(QStringLiteral("LEER"), 0), stepsCard(QStringLiteral("EOS"), 3)});
     services->monitor->rescan();
@@ -268,9 +272,14 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     ASSERT_EQ(primary(), QStringLiteral("Karte sichern …"));
     sheet->setFollowUpDelay(300);
     sheet->primaryButton()->click();
+    // The card goes before the follow-up can fire: the posted calls that
+    // carry the monitor's news are delivered without letting any timer run,
+    // so a loaded machine cannot fire the follow-up first.
     services->monitor->setVolumes({});
-    services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return model->cardRoad().cardSessions().isEmpty(); }));
+    services->monitor->onChange({});
+    for (int turn = 0; turn < 10 && !model->cardRoad().cardSessions().isEmpty(); ++turn)
+        QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(model->cardRoad().cardSessions().isEmpty());
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(waitFor([&] { return clock.elapsed() > 600; }));
@@ -345,6 +354,12 @@ TEST_F(OnboardingStepsTest, TheBrandPagesButtonsFollowTheBrands)
 TEST_F(OnboardingStepsTest, TheClaudePageStoresTheWishAndStartsTheServer)
 {
     kelvast::platform::Defaults::standard().setBool(QStringLiteral("automationEnabled"), false);
+    // A port nothing listens on: a running Quorvel holds the standard one.
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        kelvast::platform::Defaults::standard().setInteger(QStringLiteral("automationPort"), probe.serverPort());
+    }
     openAt(StepsStep::claude);
     EXPECT_EQ(primary(), QStringLiteral("Claude verbinden"));
     EXPECT_TRUE(skips());

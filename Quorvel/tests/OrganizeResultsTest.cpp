@@ -7,6 +7,13 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/OrganizePage/OrganizeFlow.h"
+#include "Quorvel/OrganizePage/OrganizeMonitor.h"
+#include "Quorvel/OrganizePage/OrganizeCloudSection.h"
+#include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "library/OrganizeHistory.h"
+#include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/FoldersTab.h"
 #include "Quorvel/OrganizePage/GuideSection.h"
 #include "Quorvel/OrganizePage/JunkTab.h"
@@ -21,6 +28,8 @@
 #include "platform/VolumeIdentity.h"
 #include "testsupport/TestHelpers.h"
 
+#include <QVBoxLayout>
+#include <QUuid>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
@@ -777,6 +786,11 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     EXPECT_TRUE(page.isSurveying());
     EXPECT_EQ(page.results(), nullptr);
     EXPECT_TRUE(page.scanButton()->isHidden());
+    // The flow comes first; the full results wait under "Alle Einzelheiten".
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.flow() && page.flow()->isCurrent(); }, 20000));
+    EXPECT_EQ(page.results(), nullptr);
+    EXPECT_FALSE(page.flow()->stepCards().isEmpty());
+    page.flow()->detailsButton()->click();
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.results() && page.results()->isCurrent(); }, 20000));
     EXPECT_FALSE(page.isSurveying());
     EXPECT_EQ(page.scanButton()->text(), QStringLiteral("Neu prüfen"));
@@ -798,6 +812,45 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     results->foldersTab()->copyButton()->click();
     EXPECT_EQ(kelvast::platform::Clipboard::text(), OrganizeResults::checklist(*results->derived(),
                                                                                OrganizeTemplate::davinci()));
+}
+
+TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
+{
+    SidebarServices services(tempPath(QStringLiteral("support/arrangement.json")));
+    AppModel model(&services);
+    const QString disk = tempPath(QStringLiteral("Platte"));
+    const std::optional<kelvast::platform::Volume> volume = kelvast::platform::volumeOf(tempPath(QString()));
+    if (!volume || volume->mountPoint != QStringLiteral("/"))
+        GTEST_SKIP() << "the temporary folder lies on a volume of its own";
+    ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Reise Island/b.jpg"), "j"));
+    services.library->setFolder(disk + QStringLiteral("/Bibliothek"));
+    kelvast::OrganizeHistory history;
+    kelvast::OrganizeHistory::Entry check(QUuid::createUuid(), QDateTime::currentDateTimeUtc().addDays(-1),
+                                          kelvast::OrganizeHistory::Entry::Kind::check, 70);
+    history.entries = {check};
+    model.organizeHistory().setHistory(history);
+    defaults().setString(QStringLiteral("organizeSetUp"), disk);
+
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* page = new OrganizePage(&model, &host);
+    column->addWidget(page);
+    host.resize(900, 1000);
+    host.show();
+    ASSERT_NE(page->standView(), nullptr);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->standView()->isVisible(); }));
+    page->scanButton()->click();
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->flow() && page->flow()->isCurrent(); }, 20000));
+    // Set up: the flow's head is the monitor, and the stand no longer repeats it.
+    EXPECT_NE(page->flow()->monitor(), nullptr);
+    EXPECT_FALSE(page->standView()->isVisible());
+    // The monitor holds the OneDrive section; the page's own one gives way.
+    EXPECT_FALSE(page->cloudSection()->isVisible());
+    EXPECT_FALSE(page->flow()->monitor()->findChildren<OrganizeCloudSection*>().isEmpty());
+    // A new history entry does not bring the stand back.
+    model.organizeHistory().setHistory(history);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->standView()->isVisible());
 }
 
 } // namespace quorvel::testing

@@ -12,6 +12,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/ZonedDateTimeEdit.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/KelvastApp/PostSheets.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
@@ -771,7 +771,7 @@ TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
                                        p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
                                    });
     ASSERT_EQ(futureError(model->assignments().create(photo, AssignmentScope::solo())), std::nullopt);
-    PostPlanPage page(model.get());
+    PostPlanPage page(model.get(), &openPostSheet);
     page.resize(1100, 900);
     page.show();
     const auto openOn = [&](auto* view, const QUuid& id) -> QDialog* {
@@ -798,11 +798,11 @@ TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
     EXPECT_EQ(page.week()->openPost(), std::nullopt);
     EXPECT_NE(qobject_cast<PostEditor*>(openOn(page.week(), photo.id)), nullptr);
     closeAll();
-    page.setMode(PostPlanPage::Mode::list);
+    page.setMode(PostPlanMode::list);
     ASSERT_NE(page.list(), nullptr);
     EXPECT_NE(qobject_cast<ReelSheet*>(openOn(page.list(), reel.id)), nullptr);
     closeAll();
-    page.setMode(PostPlanPage::Mode::grid);
+    page.setMode(PostPlanMode::grid);
     ASSERT_NE(page.grid(), nullptr);
     EXPECT_NE(qobject_cast<ReelSheet*>(openOn(page.grid(), reel.id)), nullptr);
     closeAll();

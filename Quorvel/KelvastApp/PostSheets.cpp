@@ -1,0 +1,26 @@
+#include "Quorvel/KelvastApp/PostSheets.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/PostEditor/PostEditor.h"
+#include "Quorvel/PostEditor/ReelSheet.h"
+
+#include <QDialog>
+
+namespace quorvel {
+
+QDialog* openPostSheet(AppModel* model, const PostEditorID& post, QWidget* window)
+{
+    const std::optional<AssignmentEntry> entry = model ? model->assignments().entry(post.id) : std::nullopt;
+    QDialog* sheet = nullptr;
+    if (entry && entry->assignment.format == kelvast::tasks::AssignmentFormat::reel)
+        sheet = new ReelSheet(model, post.id, window);
+    else
+        sheet = new PostEditor(model, post.id, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
+}
+
+} // namespace quorvel

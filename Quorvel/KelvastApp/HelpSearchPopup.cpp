@@ -13,7 +13,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -79,8 +82,10 @@ HelpSearchPopup::HelpSearchPopup(kelvast::platform::SearchIndex* index, QWidget*
     layout->addWidget(m_list);
     m_field->installEventFilter(this);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_field, &QLineEdit::textChanged, this, &HelpSearchPopup::refill);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { activate(m_list->row(item)); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &HelpSearchPopup::askVisibleIcons);
     if (m_index)
         connect(
             m_index, &kelvast::platform::SearchIndex::changed, this,
@@ -92,31 +97,51 @@ HelpSearchPopup::HelpSearchPopup(kelvast::platform::SearchIndex* index, QWidget*
     refill();
 }
 
+QStringList HelpSearchPopup::foldedTexts(const kelvast::platform::SearchItem& item)
+{
+    QStringList texts{helpSearchFolded(item.title), helpSearchFolded(item.displayName),
+                      helpSearchFolded(item.contentDescription)};
+    for (const QString& keyword : item.keywords)
+        texts.append(helpSearchFolded(keyword));
+    return texts;
+}
+
 bool HelpSearchPopup::matches(const kelvast::platform::SearchItem& item, const QString& foldedQuery)
 {
     if (foldedQuery.isEmpty())
         return false;
-    if (helpSearchFolded(item.title).contains(foldedQuery) || helpSearchFolded(item.displayName).contains(foldedQuery)
-        || helpSearchFolded(item.contentDescription).contains(foldedQuery))
-        return true;
-    for (const QString& keyword : item.keywords)
-        if (helpSearchFolded(keyword).contains(foldedQuery))
-            return true;
-    return false;
+    const QStringList texts = foldedTexts(item);
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [&foldedQuery](const QString& text) { return text.contains(foldedQuery); });
 }
 
 QList<HelpSearchPopup::Row> HelpSearchPopup::rows(const QString& query,
                                                   const QList<kelvast::platform::SearchItem>& items)
+{
+    QList<QStringList> folded;
+    folded.reserve(items.size());
+    for (const kelvast::platform::SearchItem& item : items)
+        folded.append(foldedTexts(item));
+    return rows(query, items, folded);
+}
+
+QList<HelpSearchPopup::Row> HelpSearchPopup::rows(const QString& query,
+                                                  const QList<kelvast::platform::SearchItem>& items,
+                                                  const QList<QStringList>& folded)
 {
     QList<Row> found;
     const QString trimmed = query.trimmed();
     if (!trimmed.isEmpty()) {
         for (int topic : HelpSearch::search(trimmed, topicLimit))
             found.append({Row::Kind::topic, topic, {}, HelpSearch::topics()[topic].title, QStringLiteral("Hilfe")});
-        const QString folded = helpSearchFolded(trimmed);
-        for (const kelvast::platform::SearchItem& item : items)
-            if (matches(item, folded))
-                found.append({Row::Kind::item, -1, item.identifier, item.title, item.contentDescription});
+        const QString foldedQuery = helpSearchFolded(trimmed);
+        for (qsizetype at = 0; at < items.size() && at < folded.size(); ++at) {
+            const QStringList& texts = folded[at];
+            if (std::any_of(texts.cbegin(), texts.cend(),
+                            [&foldedQuery](const QString& text) { return text.contains(foldedQuery); }))
+                found.append(
+                    {Row::Kind::item, -1, items[at].identifier, items[at].title, items[at].contentDescription});
+        }
     }
     found.append({Row::Kind::allTopics, -1, {}, QStringLiteral("Alle Hilfethemen anzeigen"), {}});
     return found;
@@ -137,40 +162,77 @@ void HelpSearchPopup::popUp(QWidget* over)
     m_field->setFocus(Qt::PopupFocusReason);
 }
 
-void HelpSearchPopup::refill()
+void HelpSearchPopup::takeItems()
 {
-    const QList<kelvast::platform::SearchItem> items =
-        m_index ? m_index->items() : QList<kelvast::platform::SearchItem>();
+    if (!m_index) {
+        m_items.clear();
+        m_folded.clear();
+        m_thumbnails.clear();
+        m_generation.reset();
+        return;
+    }
+    const quint64 generation = m_index->generation();
+    if (m_generation == generation)
+        return;
+    // Folded once per change of the index, not once per key.
+    m_generation = generation;
+    m_items = m_index->items();
+    m_folded.clear();
+    m_folded.reserve(m_items.size());
     m_thumbnails.clear();
-    for (const kelvast::platform::SearchItem& item : items)
+    for (const kelvast::platform::SearchItem& item : m_items) {
+        m_folded.append(foldedTexts(item));
         if (item.thumbnail)
             m_thumbnails.insert(item.identifier, *item.thumbnail);
-    m_rows = rows(m_field->text(), items);
+    }
+}
+
+void HelpSearchPopup::refill()
+{
+    takeItems();
+    m_rows = rows(m_field->text(), m_items, m_folded);
+    m_asked.clear();
     m_list->clear();
     for (const Row& row : m_rows) {
         auto* entry = new QListWidgetItem(
             row.detail.isEmpty() ? row.title : row.title + QStringLiteral("\n") + row.detail, m_list);
         if (row.kind == Row::Kind::allTopics)
             entry->setForeground(Palette::accent());
-        if (row.kind == Row::Kind::item)
-            if (const auto thumbnail = m_thumbnails.constFind(row.identifier); thumbnail != m_thumbnails.cend())
-                askIcon(entry, *thumbnail);
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
+    askVisibleIcons();
 }
 
-void HelpSearchPopup::askIcon(QListWidgetItem* row, const QString& path)
+void HelpSearchPopup::askVisibleIcons()
 {
-    const QString identifier = m_rows.value(m_list->row(row)).identifier;
+    // Only the rows in view: a short query can match thousands of items.
+    const QRect view = m_list->viewport()->rect();
+    for (int index = 0; index < m_rows.size() && index < m_list->count(); ++index) {
+        if (m_rows[index].kind != Row::Kind::item || m_asked.contains(index))
+            continue;
+        const QRect at = m_list->visualItemRect(m_list->item(index));
+        if (at.top() > view.bottom())
+            break;
+        if (at.bottom() < view.top())
+            continue;
+        m_asked.insert(index);
+        if (const auto thumbnail = m_thumbnails.constFind(m_rows[index].identifier); thumbnail != m_thumbnails.cend())
+            askIcon(index, *thumbnail);
+    }
+}
+
+void HelpSearchPopup::askIcon(int row, const QString& path)
+{
+    const QString identifier = m_rows.value(row).identifier;
     QPointer<QListWidget> list(m_list);
-    ThumbnailCache::shared().image(path, 32, this, [this, list, identifier](std::optional<QImage> image) {
+    ThumbnailCache::shared().image(path, 32, this, [this, list, row, identifier](std::optional<QImage> image) {
         if (!image || !list)
             return;
-        // The list may have been filled anew meanwhile: find the row again.
-        for (int index = 0; index < m_rows.size() && index < list->count(); ++index)
-            if (m_rows[index].kind == Row::Kind::item && m_rows[index].identifier == identifier)
-                list->item(index)->setIcon(QIcon(QPixmap::fromImage(*image)));
+        // The list may have been filled anew meanwhile: the row must still be the item's.
+        if (row < m_rows.size() && row < list->count() && m_rows[row].kind == Row::Kind::item
+            && m_rows[row].identifier == identifier)
+            list->item(row)->setIcon(QIcon(QPixmap::fromImage(*image)));
     });
 }
 
@@ -196,6 +258,9 @@ void HelpSearchPopup::activate(int index)
 
 bool HelpSearchPopup::eventFilter(QObject* watched, QEvent* event)
 {
+    // More rows come into view when the list grows.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &HelpSearchPopup::askVisibleIcons, Qt::QueuedConnection);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

@@ -12,10 +12,12 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -65,8 +67,14 @@ public:
     /// Hands an item's identifier to the search continuation.
     std::function<void(const QString& identifier)> openItem;
 
+    /// An item's texts in NFC and case-folded: title, display name,
+    /// description, then the keywords.
+    static QStringList foldedTexts(const kelvast::platform::SearchItem& item);
     /// The rows for `query`, in list order.
     static QList<Row> rows(const QString& query, const QList<kelvast::platform::SearchItem>& items);
+    /// The same, over the items' `foldedTexts` made beforehand (one list per item).
+    static QList<Row> rows(const QString& query, const QList<kelvast::platform::SearchItem>& items,
+                           const QList<QStringList>& folded);
     /// Whether the item's title, display name, description or one keyword
     /// contains `foldedQuery` (a query already in NFC and case-folded).
     static bool matches(const kelvast::platform::SearchItem& item, const QString& foldedQuery);
@@ -85,14 +93,25 @@ protected:
 
 private:
     void refill();
-    void askIcon(QListWidgetItem* row, const QString& path);
+    /// Takes the index's items again when they changed since the last fill.
+    void takeItems();
+    /// Asks the thumbnail cache for the pictures of the item rows in view.
+    void askVisibleIcons();
+    void askIcon(int row, const QString& path);
 
     QPointer<kelvast::platform::SearchIndex> m_index;
     QLineEdit* m_field = nullptr;
     QListWidget* m_list = nullptr;
     QList<Row> m_rows;
+    /// The index's items as last taken, their folded texts, and the index's
+    /// generation they belong to.
+    QList<kelvast::platform::SearchItem> m_items;
+    QList<QStringList> m_folded;
+    std::optional<quint64> m_generation;
     /// The item thumbnails by identifier.
     QHash<QString, QString> m_thumbnails;
+    /// The rows of this fill whose picture was asked for.
+    QSet<int> m_asked;
 };
 
 } // namespace quorvel

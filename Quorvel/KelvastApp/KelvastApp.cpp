@@ -406,9 +406,7 @@ void KelvastApp::showHelpSearch()
         return;
     if (!m_searchPopup) {
         m_searchPopup = new HelpSearchPopup(nullptr, m_main);
-        m_searchPopup->openItem = [](const QString& identifier) {
-            continueActivity(searchItemActionType, identifier);
-        };
+        m_searchPopup->openItem = [](const QString& identifier) { continueActivity(searchItemActionType, identifier); };
     }
     m_searchPopup->popUp(m_main);
 }

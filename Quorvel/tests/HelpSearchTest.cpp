@@ -5,8 +5,17 @@
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/HelpSearchPopup.h"
+#include "Quorvel/KelvastApp/KelvastApp.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/Services/SpotlightIndexer.h"
+#include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
+#include "platform/SearchIndex.h"
+#include "testsupport/TestHelpers.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -190,25 +199,68 @@ TEST(HelpSearchPopupTest, ReturnOpensTheItemAndTheLastRowTheTour)
     QStringList opened;
     popup.openItem = [&opened](const QString& identifier) { opened.append(identifier); };
     popup.popUp(nullptr);
-    QTRY_VERIFY(popup.isVisible());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup.isVisible(); }));
     QTest::keyClicks(popup.field(), QStringLiteral("alpen"));
-    QTRY_COMPARE(popup.list()->count(), 2);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup.list()->count() == 2; }));
     QTest::keyClick(popup.field(), Qt::Key_Return);
     EXPECT_EQ(opened, QStringList{QStringLiteral("trip:2026/Alpen")});
     EXPECT_FALSE(popup.isVisible());
 
     popup.popUp(nullptr);
-    QTRY_VERIFY(popup.isVisible());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup.isVisible(); }));
     QTest::keyClicks(popup.field(), QStringLiteral("alpen"));
     QTest::keyClick(popup.field(), Qt::Key_Down);
     QTest::keyClick(popup.field(), Qt::Key_Return);
     EXPECT_EQ(target.calls, QStringList{QStringLiteral("sheet:tour")});
 
     popup.popUp(nullptr);
-    QTRY_VERIFY(popup.isVisible());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup.isVisible(); }));
     QTest::keyClick(popup.field(), Qt::Key_Escape);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(opened.size(), 1);
+}
+
+class HelpSearchAppTest : public AppCoreTest {};
+
+// The running application: the window carries the card-backup commands and
+// "Suchen …" with their keys, F1's window finds an adventure of the index,
+// and Return on it opens its page through the search continuation.
+TEST_F(HelpSearchAppTest, TheWindowsSearchOpensAnIndexedAdventure)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_NE(window, nullptr);
+    AppModel* model = AppModel::current();
+    ASSERT_NE(model, nullptr);
+    // The model's own passes would replace the test's items: none in this test.
+    model->spotlight().setQuietTime(3600 * 1000);
+    model->spotlight().schedule();
+
+    QStringList keys;
+    for (const QAction* action : window->actions())
+        keys.append(action->shortcut().toString(QKeySequence::PortableText));
+    for (const char* wanted : {"Ctrl+Shift+S", "Ctrl+Shift+P", "Ctrl+Shift+K", "F1"})
+        EXPECT_EQ(keys.count(QLatin1String(wanted)), 1) << wanted;
+
+    kelvast::platform::SearchIndex& index = kelvast::platform::SearchIndex::standard();
+    ASSERT_EQ(index.replace({QStringLiteral("abenteuer")},
+                            {helpSearchItem(QStringLiteral("trip:2026/Alpen"), QStringLiteral("Alpen"),
+                                            QStringLiteral("Abenteuer · 3 Dateien · 2026"))}),
+              0);
+    ASSERT_NE(application.helpSearchAction(), nullptr);
+    application.helpSearchAction()->trigger();
+    HelpSearchPopup* popup = application.helpSearchPopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup->isVisible(); }));
+    QTest::keyClicks(popup->field(), QStringLiteral("ALPEN"));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup->list()->count() == 2; }));
+    QTest::keyClick(popup->field(), Qt::Key_Return);
+    ASSERT_TRUE(kelvast::testing::waitFor(
+        [&] { return model->requestedSelection() == SidebarSelection::trip(QStringLiteral("2026/Alpen")); }));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(index.replace({QStringLiteral("abenteuer")}, {}), 0);
 }
 
 } // namespace quorvel::testing

@@ -4,6 +4,8 @@
 
 #include "Quorvel/SettingsChrome/LoginItemToggle.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,14 +35,11 @@ struct LoginItemFixture {
     }
 };
 
-/// Saves a picture of the widget when a folder for them is named.
+/// Saves a picture of the widget under the build folder for a person to look at.
 void saveLoginItemPicture(QWidget& widget, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("QUORVEL_TEST_PICTURES");
-    const QPixmap picture = widget.grab();
+    const QImage picture = saveGrab(&widget, name, QSize(520, widget.sizeHint().height()));
     EXPECT_FALSE(picture.isNull());
-    if (!folder.isEmpty())
-        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace detail_loginitemtoggletest
@@ -59,12 +58,14 @@ TEST(LoginItemToggleTest, TurningOnWritesTheEntryAndOffRemovesIt)
     saveLoginItemPicture(toggle, QStringLiteral("login-item-off"));
 
     QTest::mouseClick(toggle.row()->switchButton(), Qt::LeftButton);
-    QTRY_COMPARE(toggle.state(), LoginItemToggle::State::on);
-    QTRY_VERIFY(!toggle.isChanging());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return toggle.state() == LoginItemToggle::State::on; }));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !toggle.isChanging(); }));
     EXPECT_TRUE(QFile::exists(fixture.entry()));
     EXPECT_TRUE(toggle.row()->isOn());
     EXPECT_FALSE(toggle.failed());
     EXPECT_TRUE(toggle.note().isEmpty());
+    // The knob has slid over before the picture is taken.
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return toggle.row()->switchButton()->knobShown() >= 1.0; }));
     saveLoginItemPicture(toggle, QStringLiteral("login-item-on"));
 
     // A new view reads the entry again.
@@ -72,8 +73,8 @@ TEST(LoginItemToggleTest, TurningOnWritesTheEntryAndOffRemovesIt)
     EXPECT_EQ(again.state(), LoginItemToggle::State::on);
 
     toggle.setOn(false);
-    QTRY_COMPARE(toggle.state(), LoginItemToggle::State::off);
-    QTRY_VERIFY(!toggle.isChanging());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return toggle.state() == LoginItemToggle::State::off; }));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !toggle.isChanging(); }));
     EXPECT_FALSE(QFile::exists(fixture.entry()));
     EXPECT_FALSE(toggle.row()->isOn());
 }
@@ -94,23 +95,26 @@ TEST(LoginItemToggleTest, AFolderThatCannotBeWrittenFallsBackToOffWithTheNoteAnd
     toggle.resize(520, 120);
     toggle.show();
     toggle.setOn(true);
-    QTRY_VERIFY(toggle.failed());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return toggle.failed(); }));
     EXPECT_EQ(toggle.state(), LoginItemToggle::State::off);
     EXPECT_FALSE(toggle.row()->isOn());
     EXPECT_EQ(toggle.note(), QStringLiteral("Das ging nicht. Trag Quorvel selbst unter „Autostart“ ein."));
     ASSERT_FALSE(toggle.settingsButton()->isHidden());
     EXPECT_EQ(toggle.settingsButton()->text(), QStringLiteral("Autostart öffnen …"));
-    QTRY_VERIFY(!toggle.isChanging());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !toggle.isChanging(); }));
     toggle.adjustSize();
     saveLoginItemPicture(toggle, QStringLiteral("login-item-failed"));
     QTest::mouseClick(toggle.settingsButton(), Qt::LeftButton);
     EXPECT_EQ(fixture.opened, QList<QUrl>{QUrl::fromLocalFile(fixture.autostart())});
 
     // A change that works clears the note.
-    QFile::setPermissions(fixture.autostart(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (root)
+        ASSERT_TRUE(QDir(fixture.entry()).removeRecursively());
+    else
+        ASSERT_TRUE(QFile::setPermissions(fixture.autostart(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     toggle.setOn(true);
-    QTRY_COMPARE(toggle.state(), LoginItemToggle::State::on);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return toggle.state() == LoginItemToggle::State::on; }));
     EXPECT_FALSE(toggle.failed());
     EXPECT_TRUE(toggle.note().isEmpty());
     EXPECT_TRUE(toggle.settingsButton()->isHidden());

@@ -5,6 +5,7 @@
 #include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/tests/StatusTestSupport.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QAction>
 #include <QTest>
@@ -31,11 +32,11 @@ TEST_F(SecureCommandsTest, PauseOnlyWhileTheProtectionCopies)
     EXPECT_FALSE(services->protection->pauseRequested());
 
     services->protection->setPhase(Protection::Phase::copying, QStringLiteral("Backup"), {1, 4, 10, 40});
-    QTRY_VERIFY(commands.pause()->isEnabled());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return commands.pause()->isEnabled(); }));
     commands.pause()->trigger();
     EXPECT_TRUE(services->protection->pauseRequested());
     services->protection->setPhase(Protection::Phase::idle);
-    QTRY_VERIFY(!commands.pause()->isEnabled());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !commands.pause()->isEnabled(); }));
 }
 
 TEST_F(SecureCommandsTest, ShowCardOpensTheImportingCardElseAsksForTheLockedOne)
@@ -46,7 +47,7 @@ TEST_F(SecureCommandsTest, ShowCardOpensTheImportingCardElseAsksForTheLockedOne)
 
     // One card the desktop does not let us read yet: enabled, asks for access.
     mount({lockedVolume(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
-    QTRY_VERIFY(commands.showCard()->isEnabled());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return commands.showCard()->isEnabled(); }));
     commands.showCard()->trigger();
     ASSERT_EQ(m_panel.asked.size(), 1);
     EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
@@ -64,7 +65,7 @@ TEST_F(SecureCommandsTest, ShowCardOpensTheImportingCardElseAsksForTheLockedOne)
     EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
 
     mount({});
-    QTRY_VERIFY(!commands.showCard()->isEnabled());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !commands.showCard()->isEnabled(); }));
 }
 
 TEST_F(SecureCommandsTest, SecureRunsTheStepTheTrayPanelShows)

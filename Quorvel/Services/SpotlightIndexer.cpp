@@ -1,6 +1,7 @@
 #include "Quorvel/Services/SpotlightIndexer.h"
 
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/DateTexts.h"
 #include "core/DeepLink.h"
 #include "core/GermanFormat.h"
 
@@ -9,7 +10,9 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quorvel {
 
@@ -80,6 +83,88 @@ SearchItem made(const kelvast::DeepLink& link, const QString& domain, const QStr
     keywords.append(SpotlightIndexer::fixedKeywords());
     return SearchItem{link.rawValue(),     domain,      title,       title, description,
                       std::move(keywords), contentType, std::nullopt};
+}
+
+/// What an adventure's item needs of its files: the names of its stages
+/// (as `Trip::stages()` orders them) and its cover (as
+/// `ArrangedLibrary::cover` chooses it), found in one pass over the files
+/// with one lookup of each file's facts.
+struct TripReading {
+    QStringList stages;
+    std::optional<kelvast::LibraryFile> cover;
+};
+
+TripReading readTrip(const kelvast::Trip& trip, const kelvast::ArrangedLibrary& arranged)
+{
+    TripReading reading;
+    // A trip has a handful of stages: a short list compared in place beats
+    // hashing each file's stage name.
+    struct StageCount {
+        QString name;
+        qsizetype count = 0;
+    };
+    QList<StageCount> counts;
+    // Neighbouring files mostly share their stage: the last match is tried first.
+    qsizetype last = -1;
+    const auto same = [](const QString& known, const QString& stage) {
+        return known.size() == stage.size() && (known.constData() == stage.constData() || known == stage);
+    };
+    const auto count = [&counts, &last, &same](const QString& stage) {
+        if (last >= 0 && same(counts[last].name, stage)) {
+            ++counts[last].count;
+            return;
+        }
+        for (qsizetype at = 0; at < counts.size(); ++at)
+            if (same(counts[at].name, stage)) {
+                ++counts[at].count;
+                last = at;
+                return;
+            }
+        last = counts.size();
+        counts.append({stage, 1});
+    };
+    // The photos that are not edited, by position: the cover is their middle one.
+    std::vector<qsizetype> unedited;
+    unedited.reserve(size_t(trip.photos.size()));
+    for (qsizetype at = 0; at < trip.photos.size(); ++at) {
+        const auto facts = trip.facts.constFind(trip.photos[at].path);
+        if (facts == trip.facts.cend())
+            continue;
+        if (!facts->isEdited)
+            unedited.push_back(at);
+        if (facts->stage)
+            count(*facts->stage);
+    }
+    for (const kelvast::LibraryFile& video : trip.videos) {
+        const auto facts = trip.facts.constFind(video.path);
+        if (facts != trip.facts.cend() && facts->stage)
+            count(*facts->stage);
+    }
+    // The most frequent first, ties in the order they first appeared.
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const StageCount& a, const StageCount& b) { return a.count > b.count; });
+    reading.stages.reserve(counts.size());
+    for (const StageCount& stage : counts)
+        reading.stages.append(stage.name);
+
+    // The cover chosen by hand, where it is still one of the trip's files.
+    if (const auto chosen = arranged.covers.constFind(trip.folder); chosen != arranged.covers.cend()) {
+        for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
+            for (const kelvast::LibraryFile& file : *files)
+                if (file.path.string() == *chosen) {
+                    reading.cover = file;
+                    return reading;
+                }
+    }
+    // Else the middle one of the photos that are not edited, else of all
+    // photos, else of the videos.
+    if (!unedited.empty())
+        reading.cover = trip.photos[unedited[unedited.size() / 2]];
+    else if (!trip.photos.isEmpty())
+        reading.cover = trip.photos[trip.photos.size() / 2];
+    else if (!trip.videos.isEmpty())
+        reading.cover = trip.videos[trip.videos.size() / 2];
+    return reading;
 }
 
 void feed(XXH3_state_t* state, const QString& text)
@@ -236,18 +321,19 @@ QList<kelvast::platform::SearchItem> SpotlightIndexer::items(const SpotlightCont
                           : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien"));
         if (trip.year)
             description += QStringLiteral(" · ") + QString::number(*trip.year);
+        detail_spotlightindexer::TripReading reading = detail_spotlightindexer::readTrip(trip, arranged);
         QStringList keywords{kind, QStringLiteral("Abenteuer")};
-        for (const kelvast::Trip::Count& stage : trip.stages())
-            keywords.append(stage.name);
+        keywords.append(std::move(reading.stages));
         kelvast::platform::SearchItem item =
             detail_spotlightindexer::made(kelvast::DeepLink{kelvast::DeepLink::Adventure{trip.folder}},
                                           QStringLiteral("abenteuer"), trip.title, description, std::move(keywords));
-        if (const std::optional<kelvast::LibraryFile> cover = arranged.cover(trip))
-            item.thumbnail = thumbnailURL(context.libraryFolder, *cover);
+        if (reading.cover)
+            item.thumbnail = thumbnailURL(context.libraryFolder, *reading.cover);
         result.append(std::move(item));
     }
 
-    // Assignments that are not archived.
+    // Assignments that are not archived; a day's words are made once.
+    kelvast::GermanFormat::DateTexts dayTexts(context.timeZone);
     for (const AssignmentEntry& entry : context.entries) {
         const kelvast::tasks::Assignment& assignment = entry.assignment;
         if (assignment.archived)
@@ -256,8 +342,7 @@ QList<kelvast::platform::SearchItem> SpotlightIndexer::items(const SpotlightCont
         const QString status = detail_spotlightindexer::statusLabel(assignment.status);
         QString description = QStringLiteral("Auftrag · ") + format + QStringLiteral(" · ") + status;
         if (assignment.due)
-            description +=
-                QStringLiteral(" · bis ") + kelvast::GermanFormat::weekdayDayMonth(*assignment.due, context.timeZone);
+            description += QStringLiteral(" · bis ") + dayTexts.weekdayDayMonth(*assignment.due);
         result.append(detail_spotlightindexer::made(kelvast::DeepLink{kelvast::DeepLink::Assignment{assignment.id}},
                                                     QStringLiteral("auftraege"), assignment.title, description,
                                                     {QStringLiteral("Auftrag"), format, status}));

@@ -231,4 +231,80 @@ TEST_F(SpotlightIndexerTest, NothingIsScheduledWhereTheIndexCannotBeWritten)
     EXPECT_FALSE(stopped.isWaiting());
 }
 
+// The indexer finds an adventure's stages and cover in one pass over its
+// files; what it finds must be what the library's own rules give.
+TEST_F(SpotlightIndexerTest, StagesAndCoverAgreeWithTheLibrarysRules)
+{
+    const auto facts = [](std::optional<QString> stage, bool edited = false) {
+        kelvast::MediaFacts made;
+        made.stage = std::move(stage);
+        made.isEdited = edited;
+        return made;
+    };
+    struct Case {
+        const char* what;
+        kelvast::Trip trip;
+        std::optional<QString> chosenCover;
+    };
+    QList<Case> cases;
+    const auto trip = [](const QString& folder, int photos, int videos) {
+        kelvast::Trip made;
+        made.folder = folder;
+        made.title = folder;
+        for (int i = 0; i < photos; ++i)
+            made.photos.append(spotlightFile(folder + QStringLiteral("/IMG_%1.JPG").arg(i)));
+        for (int i = 0; i < videos; ++i)
+            made.videos.append(spotlightFile(folder + QStringLiteral("/MOV_%1.MP4").arg(i)));
+        return made;
+    };
+    {
+        // Counts decide the order, ties keep the first appearance; videos count too.
+        kelvast::Trip mixed = trip(QStringLiteral("Gemischt"), 6, 2);
+        const QList<std::optional<QString>> stages{QStringLiteral("A7IV"), QStringLiteral("GoPro"), std::nullopt,
+                                                   QStringLiteral("GoPro"), QStringLiteral("A7IV"),
+                                                   QStringLiteral("iPhone")};
+        for (int i = 0; i < 6; ++i)
+            mixed.facts.insert(mixed.photos[i].path, facts(stages[i], i == 1));
+        mixed.facts.insert(mixed.videos[0].path, facts(QStringLiteral("iPhone")));
+        mixed.facts.insert(mixed.videos[1].path, facts(QStringLiteral("iPhone")));
+        cases.append({"stages by count, an edited photo passed over", mixed, std::nullopt});
+    }
+    {
+        // Photos without facts: the middle of all photos.
+        cases.append({"no facts", trip(QStringLiteral("Ohne"), 5, 0), std::nullopt});
+    }
+    {
+        kelvast::Trip edited = trip(QStringLiteral("Bearbeitet"), 3, 1);
+        for (const kelvast::LibraryFile& photo : edited.photos)
+            edited.facts.insert(photo.path, facts(QStringLiteral("Drohne"), true));
+        cases.append({"every photo edited", edited, std::nullopt});
+    }
+    cases.append({"videos only", trip(QStringLiteral("Filme"), 0, 3), std::nullopt});
+    cases.append({"empty", trip(QStringLiteral("Leer"), 0, 0), std::nullopt});
+    cases.append({"a cover chosen by hand", trip(QStringLiteral("Hand"), 4, 2), QStringLiteral("Hand/MOV_1.MP4")});
+    cases.append({"a chosen cover that is gone", trip(QStringLiteral("Weg"), 4, 0), QStringLiteral("Weg/IMG_9.JPG")});
+
+    for (const Case& c : cases) {
+        SpotlightContext one;
+        one.libraryFolder = QStringLiteral("/bib");
+        one.trips = {c.trip};
+        if (c.chosenCover)
+            one.arrangement.covers.insert(c.trip.folder, *c.chosenCover);
+        const QList<SearchItem> items = SpotlightIndexer::items(one);
+        ASSERT_EQ(items.size(), 1) << c.what;
+
+        QStringList keywords{QStringLiteral("Abenteuer"), QStringLiteral("Abenteuer")};
+        for (const kelvast::Trip::Count& stage : c.trip.stages())
+            keywords.append(stage.name);
+        keywords.append(SpotlightIndexer::fixedKeywords());
+        EXPECT_EQ(items[0].keywords, keywords) << c.what;
+
+        const std::optional<kelvast::LibraryFile> cover = one.arrangement.apply(one.trips).cover(c.trip);
+        EXPECT_EQ(items[0].thumbnail, cover ? SpotlightIndexer::thumbnailURL(one.libraryFolder, *cover) : std::nullopt)
+            << c.what;
+    }
+    // The case with stages really orders them: two GoPro, two A7IV, three iPhone.
+    EXPECT_EQ(cases[0].trip.stages().first().name, QStringLiteral("iPhone"));
+}
+
 } // namespace quorvel::testing

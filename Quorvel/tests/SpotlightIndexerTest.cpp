@@ -260,9 +260,9 @@ TEST_F(SpotlightIndexerTest, StagesAndCoverAgreeWithTheLibrarysRules)
     {
         // Counts decide the order, ties keep the first appearance; videos count too.
         kelvast::Trip mixed = trip(QStringLiteral("Gemischt"), 6, 2);
-        const QList<std::optional<QString>> stages{QStringLiteral("A7IV"), QStringLiteral("GoPro"), std::nullopt,
-                                                   QStringLiteral("GoPro"), QStringLiteral("A7IV"),
-                                                   QStringLiteral("iPhone")};
+        const QList<std::optional<QString>> stages{QStringLiteral("A7IV"), QStringLiteral("GoPro"),
+                                                   std::nullopt,           QStringLiteral("GoPro"),
+                                                   QStringLiteral("A7IV"), QStringLiteral("iPhone")};
         for (int i = 0; i < 6; ++i)
             mixed.facts.insert(mixed.photos[i].path, facts(stages[i], i == 1));
         mixed.facts.insert(mixed.videos[0].path, facts(QStringLiteral("iPhone")));

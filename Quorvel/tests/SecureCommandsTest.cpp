@@ -1,6 +1,6 @@
 // The card-backup commands over a central model with card sessions and a
 // spy protection: their enabled states follow the status, and each runs the
-// step the issue names.
+// step it stands for.
 
 #include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/AppModel/AppModel.h"

@@ -453,11 +453,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_assignments->onEntriesChange = [reminders, dock, spotlight] {
         reminders->reschedule();
         dock->update();
-        spotlight->reindex();
+        spotlight->schedule();
     };
     m_reminders->attach(this, *m_assignments);
     m_dock->attach(this);
-    m_spotlight->attach(this);
+    m_spotlight->attach(this, [this] { return spotlightContext(); });
     m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });
     // The publishing status loop; its first pass runs from the event loop.
@@ -475,6 +475,18 @@ AppModel::~AppModel()
 {
     if (detail_appmodel::currentModel() == this)
         detail_appmodel::currentModel() = nullptr;
+}
+
+SpotlightContext AppModel::spotlightContext() const
+{
+    SpotlightContext context;
+    context.trips = m_library->trips();
+    context.arrangement = m_library->arrangement();
+    context.libraryFolder = m_library->folder();
+    context.entries = m_assignments->entries();
+    context.collections = m_collections->list().collections;
+    context.folders = m_folders->list().folders;
+    return context;
 }
 
 AppModel* AppModel::current()
@@ -727,7 +739,7 @@ void AppModel::libraryChanged()
     m_protection->restartIfLibraryChanged();
     m_cardRoad->announceCards();
     m_cardRoad->rejudgeReleases();
-    m_spotlight->reindex();
+    m_spotlight->schedule();
     emit libraryUpdated();
 }
 

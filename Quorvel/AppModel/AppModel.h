@@ -56,6 +56,7 @@
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/Services/SpotlightIndexer.h"
 #include "Quorvel/Services/StationState.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DeepLink.h"
@@ -143,6 +144,8 @@ public:
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
     DockPresenter& dock() { return *m_dock; }
+    /// What the search index reads: the model's lists, shared copies.
+    SpotlightContext spotlightContext() const;
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }

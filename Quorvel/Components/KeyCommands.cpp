@@ -50,6 +50,13 @@ QUORVEL_KEY_COMMAND(unsplash, "Unsplash …", "Ctrl+Alt+6")
 QUORVEL_KEY_COMMAND(helpTour, "Hilfe zu Quorvel", "Ctrl+?")
 QUORVEL_KEY_COMMAND(shortcutOverview, "Tastenkürzel", "Ctrl+/")
 
+const KeyCommand& helpSearch()
+{
+    // The desktop's own help key (F1).
+    static const KeyCommand made{QStringLiteral("Suchen …"), QKeySequence(QKeySequence::HelpContents)};
+    return made;
+}
+
 QUORVEL_KEY_COMMAND(selectAll, "Alle wählen", "Ctrl+A")
 QUORVEL_KEY_COMMAND(zoomIn, "Größer", "Ctrl++")
 QUORVEL_KEY_COMMAND(zoomOut, "Kleiner", "Ctrl+-")
@@ -105,7 +112,7 @@ QList<KeyCommand> all()
             newAssignment(),   newCollection(),  secureNow(),     pauseSecuring(),
             showCard(),        mediaWorkspace(), socialWorkspace(), today(),
             assignments(),     syncDetails(),    departureCheck(), brands(),
-            unsplash(),        helpTour(),       shortcutOverview(), stage(1),
+            unsplash(),        helpTour(),       shortcutOverview(), helpSearch(), stage(1),
             stage(2),          stage(3),         stage(4),        selectAll(),
             zoomIn(),          zoomOut(),        reveal(),        assignmentBoard(),
             assignmentList(),  assignmentCalendar(), cardToLeftColumn(), cardToRightColumn(),

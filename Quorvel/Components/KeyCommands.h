@@ -54,6 +54,8 @@ const KeyCommand& unsplash();
 /// The help sheet with the feature tour, and with the shortcut overview.
 const KeyCommand& helpTour();
 const KeyCommand& shortcutOverview();
+/// The search window of help topics and library items ("Suchen …").
+const KeyCommand& helpSearch();
 
 // An adventure's road: the stage at `position` 1 ... 4 (clamped).
 const KeyCommand& stage(int position);

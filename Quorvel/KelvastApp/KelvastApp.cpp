@@ -21,6 +21,8 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Services/AppVersionString.h"
+#include "Quorvel/KelvastApp/HelpSearchPopup.h"
+#include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/AppIntents/KelvastIntents.h"
 #include "Quorvel/AppIntents/KelvastShortcuts.h"
@@ -164,6 +166,9 @@ SettingsWindow* KelvastApp::settingsWindow() const
 
 KelvastApp::~KelvastApp()
 {
+    // The help search acts on this application's target only while it lives.
+    if (m_helpTarget)
+        HelpSearch::shared().install({});
     if (m_tray)
         Notifier::shared().trayMessage = nullptr;
     delete m_panel;
@@ -260,6 +265,17 @@ void KelvastApp::buildWindows(AppModel* model)
         root->openSettings = [this] { showSettings(); };
     auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
     connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
+    if (model) {
+        // Until the main menu shows them, the card-backup commands and the
+        // search are actions of the window, so their keys work everywhere in it.
+        m_commands = new SecureCommands(model, m_main);
+        m_main->addActions(m_commands->actions());
+        m_searchAction = new QAction(KeyCommands::helpSearch().title, m_main);
+        m_searchAction->setObjectName(QStringLiteral("helpSearchCommand"));
+        m_searchAction->setShortcut(KeyCommands::helpSearch().keys);
+        connect(m_searchAction, &QAction::triggered, this, &KelvastApp::showHelpSearch);
+        m_main->addAction(m_searchAction);
+    }
 
     m_settings = new SettingsWindow(model, m_updates);
     makePanel(model);
@@ -356,6 +372,32 @@ void KelvastApp::showSettings()
     if (!m_settings->isVisible())
         m_settings->placeBeside(m_main);
     bringToFront(m_settings);
+}
+
+SecureCommands* KelvastApp::secureCommands() const
+{
+    return m_commands;
+}
+
+QAction* KelvastApp::helpSearchAction() const
+{
+    return m_searchAction;
+}
+
+HelpSearchPopup* KelvastApp::helpSearchPopup() const
+{
+    return m_searchPopup;
+}
+
+void KelvastApp::showHelpSearch()
+{
+    if (!m_main)
+        return;
+    if (!m_searchPopup) {
+        m_searchPopup = new HelpSearchPopup(nullptr, m_main);
+        m_searchPopup->openItem = [](const QString& identifier) { continueActivity(searchItemActionType, identifier); };
+    }
+    m_searchPopup->popUp(m_main);
 }
 
 void KelvastApp::bringToFront(QWidget* window)
@@ -517,7 +559,17 @@ void KelvastApp::didFinishLaunching()
 {
     // Nothing to keep the process from being ended automatically: on Linux
     // only the user or the session ends it, through the quit guard.
-    HelpSearch::shared().install();
+    if (!m_helpTarget) {
+        m_helpTarget = std::make_unique<AppHelpTarget>();
+        m_helpTarget->settings = [this] { showSettings(); };
+    }
+    HelpSearch::shared().install([target = m_helpTarget.get()]() -> HelpTopicTarget* {
+        AppModel* model = AppModel::current();
+        if (!model)
+            return nullptr;
+        target->model = model;
+        return target;
+    });
     KelvastShortcuts::updateAppShortcutParameters();
 }
 

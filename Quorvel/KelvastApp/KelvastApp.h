@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class QAction;
 class QSystemTrayIcon;
 class QWidget;
 class QSessionManager;
@@ -26,6 +27,9 @@ class AppUpdates;
 class MainWindow;
 class MenuBarExtra;
 class MenuBarPanel;
+class HelpSearchPopup;
+class AppHelpTarget;
+class SecureCommands;
 class SettingsWindow;
 class SingleInstanceServer;
 struct UpdateOffer;
@@ -68,6 +72,13 @@ public:
 
     void showMainWindow();
     void showSettings();
+    /// The search window of help topics and library items over the main window.
+    void showHelpSearch();
+    /// The card-backup commands of the main window; null without a model.
+    SecureCommands* secureCommands() const;
+    /// "Suchen …" (F1); null without a model.
+    QAction* helpSearchAction() const;
+    HelpSearchPopup* helpSearchPopup() const;
 
     /// For the start check of CI: once the main window (or the first-start
     /// window standing in for it) is on screen, asks to quit through the
@@ -120,6 +131,10 @@ private:
     QPointer<MainWindow> m_main;
     QPointer<SettingsWindow> m_settings;
     QPointer<MenuBarPanel> m_panel;
+    QPointer<SecureCommands> m_commands;
+    QPointer<QAction> m_searchAction;
+    QPointer<HelpSearchPopup> m_searchPopup;
+    std::unique_ptr<AppHelpTarget> m_helpTarget;
     QPointer<FirstStartWindow> m_firstStart;
     QPointer<StartingNote> m_startingNote;
     QSystemTrayIcon* m_tray = nullptr;

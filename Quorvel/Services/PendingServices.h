@@ -92,9 +92,4 @@ private:
     bool m_showsStudio = false;
 };
 
-class SpotlightIndexer : public ModelAttachment {
-public:
-    void reindex() {}
-};
-
 } // namespace quorvel

@@ -130,10 +130,11 @@ TEST_F(GeneralSettingsTest, TheSixBlocksInOrder)
     EXPECT_EQ(pane->notifyRow()->titleLabel()->text(), QStringLiteral("Mitteilungen zum Sichern"));
     EXPECT_EQ(detailOf(pane->notifyRow()), QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten"));
     ASSERT_TRUE(pane->loginItem());
-    EXPECT_FALSE(pane->loginItem()->state());
+    // No autostart entry in the test's configuration folder: off, no note.
+    EXPECT_EQ(pane->loginItem()->state(), LoginItemToggle::State::off);
     EXPECT_FALSE(pane->loginItem()->failed());
-    // A placeholder row that is not offered leaves no empty frame behind.
-    EXPECT_FALSE(pane->loginItem()->parentWidget()->isVisible());
+    EXPECT_TRUE(pane->loginItem()->note().isEmpty());
+    EXPECT_FALSE(pane->loginItem()->isHidden());
     // "Konten": the personal OneDrive first, then the work account, then what
     // goes where (not offered without a work side), then the targets.
     CloudAccountsSection* accounts = pane->cloudAccounts();

@@ -75,7 +75,7 @@ TEST(ShortcutTableTest, FiveGroupsWithTheirLabelsAndTheKeysOfThisKeyboard)
           QStringLiteral("Medien, Social"), QStringLiteral("Heute, Aufträge"),
           QStringLiteral("Wo deine Aufnahmen liegen, Abreise-Check"), QStringLiteral("Marken, Unsplash"),
           QStringLiteral("Informationen ein und aus"), QStringLiteral("Widerrufen, Wiederholen"),
-          QStringLiteral("Hilfe zu Quorvel"), QStringLiteral("Tastenkürzel")}},
+          QStringLiteral("Hilfe zu Quorvel"), QStringLiteral("Tastenkürzel"), QStringLiteral("Suchen")}},
         {QStringLiteral("Abenteuer"), {QStringLiteral("Sichern, Auswählen, Übergeben, Posten")}},
         {QStringLiteral("Raster und Großansicht"),
          {QStringLiteral("Bewerten"), QStringLiteral("Bewertung entfernen"), QStringLiteral("Ausschuss"),
@@ -119,6 +119,7 @@ TEST(ShortcutTableTest, FiveGroupsWithTheirLabelsAndTheKeysOfThisKeyboard)
         {everywhere, QStringLiteral("Marken, Unsplash"), QStringLiteral("Strg+Alt+5") + enDash + "6"},
         {everywhere, QStringLiteral("Informationen ein und aus"), QStringLiteral("Strg+Alt+I")},
         {everywhere, QStringLiteral("Tastenkürzel"), QStringLiteral("Strg+/")},
+        {everywhere, QStringLiteral("Suchen"), QStringLiteral("F1")},
         {QStringLiteral("Abenteuer"), QStringLiteral("Sichern, Auswählen, Übergeben, Posten"),
          QStringLiteral("Strg+1") + enDash + "4"},
         {grid, QStringLiteral("Bewerten"), QStringLiteral("1") + enDash + "5"},
@@ -150,7 +151,7 @@ TEST(ShortcutsViewTest, OnlyTheGroupsScrollAndReturnFinishes)
     EXPECT_EQ(view.size(), QSize(520, 600));
     EXPECT_EQ(view.title()->text(), QStringLiteral("Tastenkürzel"));
     EXPECT_EQ(view.title()->geometry().topLeft(), QPoint(36, 36));
-    EXPECT_EQ(view.rowViews().size(), 14 + 1 + 13 + 3 + 6);
+    EXPECT_EQ(view.rowViews().size(), 15 + 1 + 13 + 3 + 6);
 
     // Taller than its frame: the list scrolls, the title and the button stay.
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();

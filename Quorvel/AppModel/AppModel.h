@@ -56,6 +56,7 @@
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/Services/PendingServices.h"
 #include "Quorvel/Services/StationState.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
@@ -520,6 +521,8 @@ public:
     void openSyncDetails();
     /// The action that brings the main window up (set by the window side).
     std::function<void()> openMainWindow;
+    /// The recordings that are material of a posted assignment.
+    QSet<kelvast::RelativePath> postedMaterialPaths() const;
 
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.

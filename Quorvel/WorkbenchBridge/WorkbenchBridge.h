@@ -18,6 +18,7 @@
 
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "tasks/WorkbenchExchangeSheet.h"
 #include "tasks/WorkbenchInbox.h"
 #include "tasks/WorkbenchReceipt.h"

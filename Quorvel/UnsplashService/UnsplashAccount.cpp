@@ -7,11 +7,8 @@
 // API and the keychain are blocking calls on the pool, awaited one after the
 // other. The service is reached through a guarded pointer after every wait.
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/KelvastError.h"
 #include "platform/Defaults.h"
 #include "platform/WebAuthSession.h"
@@ -120,7 +117,7 @@ namespace UnsplashConfig = kelvast::unsplash::UnsplashConfig;
 
 void UnsplashService::signIn()
 {
-    if (m_isSigningIn || !m_model)
+    if (m_isSigningIn || !model())
         return;
     if (UnsplashConfig::effectiveAccessKey(m_storedAccessKey).isEmpty()) {
         setAccountMessage(kelvast::unsplash::UnsplashError::missingAccessKey().message());
@@ -131,27 +128,12 @@ void UnsplashService::signIn()
     signInFlow(QPointer<UnsplashService>(this));
 }
 
-QCoro::Task<std::optional<QString>> UnsplashService::accountToken(QPointer<AppModel> model)
-{
-    // Any failure of the maker account counts as having no token.
-    std::optional<QString> token;
-    if (!model)
-        co_return token;
-    QFuture<QString> asked = model->account().token();
-    try {
-        token = co_await asked;
-    } catch (...) {
-        token.reset();
-    }
-    co_return token;
-}
-
 QCoro::Task<> UnsplashService::signInFlow(QPointer<UnsplashService> self)
 {
     if (!self)
         co_return;
     const kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
-    const QString base = MakerServices::serviceBase(defaults);
+    const QString base = makerServiceBase();
     const QString authorize = UnsplashAuth::authorizeURL(UnsplashConfig::webBase(defaults));
     const std::shared_ptr<const kelvast::HTTPClient> http = self->m_http;
     const QPointer<AppModel> model = self->m_model;

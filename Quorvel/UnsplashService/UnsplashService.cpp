@@ -1,9 +1,6 @@
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/EditsBridge/AutomationSecrets.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 
 #include "KelvastCloud/URLSessionHTTPClient.h"
@@ -16,7 +13,6 @@
 #include "unsplash/UnsplashAttribution.h"
 #include "unsplash/UnsplashClient.h"
 #include "unsplash/UnsplashConfig.h"
-#include "unsplash/UnsplashSuggestions.h"
 
 #include <QDesktopServices>
 #include <QTimer>
@@ -56,12 +52,9 @@ QString UnsplashService::usernameKey()
     return QStringLiteral("unsplashUsername");
 }
 
-UnsplashService::UnsplashService() : UnsplashService(Environment{})
-{}
-
 UnsplashService::UnsplashService(Environment environment) : m_environment(std::move(environment))
 {
-    m_scope = m_environment.keychainScope ? *m_environment.keychainScope : MakerServices::keychainScope();
+    m_scope = m_environment.keychainScope.value_or(kelvast::KeychainScope::release);
     m_http = m_environment.http ? m_environment.http : std::make_shared<kelvast::URLSessionHTTPClient>();
     if (!m_environment.later)
         m_environment.later = unsplashRunLater;
@@ -215,27 +208,9 @@ QDateTime UnsplashService::now() const
 
 // ---- wiring -------------------------------------------------------------------
 
-AppModel* UnsplashService::model() const
-{
-    return m_model.data();
-}
-
-void UnsplashService::attach(AppModel* model)
-{
-    m_model = model;
-    if (model)
-        connect(&model->library(), &LibraryStore::folderChanged, this, &UnsplashService::followLibrary);
-    m_loadedLibrary = model ? model->library().folder() : std::nullopt;
-    loadSnapshot();
-    loadPortfolio();
-    if (isSignedIn())
-        refreshProfile();
-    scheduleStart();
-}
-
 void UnsplashService::followLibrary()
 {
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const std::optional<QString> folder = libraryFolder();
     if (folder == m_loadedLibrary)
         return;
     m_loadedLibrary = folder;
@@ -369,24 +344,6 @@ bool UnsplashService::openWebPage(const QUrl& url) const
     return QDesktopServices::openUrl(url);
 }
 
-QList<UnsplashMatch> UnsplashService::unpostedMatches(qint64 minimumDownloads) const
-{
-    if (!m_snapshot || !m_model)
-        return {};
-    return kelvast::unsplash::UnsplashSuggestions::unposted(m_snapshot->matches, m_model->postedMaterialPaths(),
-                                                            minimumDownloads);
-}
-
-void UnsplashService::openStudio(std::optional<UnsplashStudioTab> tab)
-{
-    if (tab && *tab != m_studioTab)
-        setStudioTab(*tab);
-    // Bringing the main window forward also activates the application.
-    if (m_model && m_model->openMainWindow)
-        m_model->openMainWindow();
-    setShowsStudio(true);
-}
-
 void UnsplashService::clearSession()
 {
     if (kelvast::platform::WebAuthSession* session = m_authSession.data()) {
@@ -411,9 +368,7 @@ void UnsplashService::disconnect()
 
 std::optional<QString> UnsplashService::snapshotURL() const
 {
-    if (!m_model)
-        return std::nullopt;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = libraryFolder();
     if (!folder)
         return std::nullopt;
     return SupportFile::url(QStringLiteral("unsplash"), *folder);
@@ -434,7 +389,7 @@ void UnsplashService::loadSnapshot()
 QFuture<void> UnsplashService::saveSnapshot()
 {
     const std::optional<QString> url = snapshotURL();
-    if (!url || !m_snapshot || m_loadedLibrary != m_model->library().folder())
+    if (!url || !m_snapshot || m_loadedLibrary != libraryFolder())
         return QtFuture::makeReadyFuture();
     const UnsplashSnapshot snapshot = *m_snapshot;
     const QString path = *url;
@@ -449,9 +404,7 @@ QFuture<void> UnsplashService::saveSnapshot()
 
 std::optional<QString> UnsplashService::portfolioURL() const
 {
-    if (!m_model)
-        return std::nullopt;
-    const std::optional<QString> folder = m_model->library().folder();
+    const std::optional<QString> folder = libraryFolder();
     if (!folder)
         return std::nullopt;
     return SupportFile::url(QStringLiteral("unsplash-portfolio"), *folder);
@@ -473,7 +426,7 @@ void UnsplashService::loadPortfolio()
 QFuture<void> UnsplashService::savePortfolio()
 {
     const std::optional<QString> url = portfolioURL();
-    if (!url || m_loadedLibrary != m_model->library().folder())
+    if (!url || m_loadedLibrary != libraryFolder())
         return QtFuture::makeReadyFuture();
     const UnsplashPortfolio portfolio = m_portfolio;
     const QString path = *url;

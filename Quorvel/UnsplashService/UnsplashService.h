@@ -24,6 +24,11 @@
 // the old library is dropped and the new library's files are read; nothing
 // read from one library is ever written into another's files. The files are
 // written on one serial writer thread, in the order the changes were made.
+//
+// The members that reach into the application model (construction with the
+// installation's keychain names, `attach`, the library folder, the posted
+// material, the window, the maker account's token) are defined with the
+// model, in Quorvel/AppModel/AppModelUnsplash.cpp.
 
 #include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/KeychainScope.h"
@@ -80,7 +85,8 @@ public:
     /// What the service takes from its surroundings; every member left
     /// empty is the installation's own.
     struct Environment {
-        /// The keychain names: the installation's from its desktop id.
+        /// The keychain names (release when not given; the application passes
+        /// the installation's, from its desktop id).
         std::optional<kelvast::KeychainScope> keychainScope;
         /// The HTTP client of the API and the token exchange: the shared
         /// URL session.
@@ -100,6 +106,8 @@ public:
     /// The user-defaults key of the user name: "unsplashUsername".
     static QString usernameKey();
 
+    /// The installation's service: its keychain names, the shared URL
+    /// session, the system clock and timers.
     UnsplashService();
     explicit UnsplashService(Environment environment);
     ~UnsplashService() override;
@@ -269,6 +277,10 @@ private:
     void noteDerived(const Derived& before);
     template <typename T, typename Signal> void assign(T& field, const T& value, Signal changed);
 
+    /// The model's library folder; none without model or library.
+    std::optional<QString> libraryFolder() const;
+    /// The maker's web service of the token exchange, from the settings.
+    static QString makerServiceBase();
     /// Drops what was read from the old library and reads the new one's files.
     void followLibrary();
     /// The sync after the start when the snapshot is missing or stale.

@@ -123,6 +123,19 @@ WebAuthSession::Routing WebAuthSession::route(const QString& url)
         }
     }
 
+    // A link of a sign-in's own callback address that no state claimed ends
+    // the oldest session waiting there, which reports it.
+    const QString host = parsed.host().toLower();
+    if (!host.isEmpty()) {
+        const QList<QPointer<WebAuthSession>> waiting = environment.waiting;
+        for (const QPointer<WebAuthSession>& session : waiting) {
+            if (session && session->m_waiting && session->m_scheme == scheme && session->m_host == host) {
+                session->finish({url, std::nullopt});
+                return Routing::delivered;
+            }
+        }
+    }
+
     const QString ownScheme = QStringLiteral("brevlin");
     if (scheme == ownScheme)
         return parsed.host() == QLatin1String("oauth") ? Routing::dropped : Routing::notSignIn;

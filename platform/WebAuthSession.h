@@ -65,6 +65,14 @@ public:
     bool start();
     /// Ends a waiting session as `canceledLogin`.
     void cancel();
+    /// The host of this sign-in's own callback ("unsplash" for
+    /// "brevlin://unsplash"). A link of the session's scheme and this host
+    /// that no waiting session's state claims (a refusal sent without the
+    /// state, or a wrong state) then ends this session too, so its caller
+    /// reports it instead of waiting; the caller's check of the state keeps
+    /// such a link from signing in. Empty (the default): by state only.
+    void setCallbackHost(const QString& host) { m_host = host.toLower(); }
+    const QString& callbackHost() const { return m_host; }
     bool isWaiting() const { return m_waiting; }
 
     /// The router's entry: see above.
@@ -90,6 +98,7 @@ private:
     QString m_url;
     QString m_scheme;
     QString m_state;
+    QString m_host;
     Completion m_completion;
     bool m_started = false;
     bool m_waiting = false;

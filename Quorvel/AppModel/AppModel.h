@@ -55,9 +55,17 @@
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
-#include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "core/LibraryFile.h"
+#include "ingest/CardReleaseBook.h"
+#include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
 #include "Quorvel/Services/SpotlightIndexer.h"
 #include "Quorvel/Services/StationState.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
@@ -527,6 +535,8 @@ public:
     void openSyncDetails();
     /// The action that brings the main window up (set by the window side).
     std::function<void()> openMainWindow;
+    /// The recordings that are material of a posted assignment.
+    QSet<kelvast::RelativePath> postedMaterialPaths() const;
 
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.

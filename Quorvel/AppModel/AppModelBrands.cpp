@@ -6,6 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 
 #include "tasks/FeedPreview.h"
 #include "tasks/PostLock.h"

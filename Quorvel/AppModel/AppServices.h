@@ -20,7 +20,15 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Services/LibraryServices.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
-#include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Services/InterfaceTypes.h"
+#include "core/LibraryFile.h"
+#include "ingest/CardReleaseBook.h"
+#include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "glance/CardName.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -239,6 +240,7 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
     m_watch->follow(&model->team(), &TeamService::statesChanged);
     m_watch->follow(model, &AppModel::workbenchSharesTeamChanged);
     m_watch->follow(model, &AppModel::workSetupChanged);
+    m_watch->follow(&model->unsplash(), &UnsplashService::snapshotChanged);
     // The pairing code is renewed only in the pairing sheet.
     m_watch->follow(model, &AppModel::showsPhonePairingChanged);
     connect(m_watch, &TodayWatch::changed, this, &GlanceWriter::refresh);

@@ -16,6 +16,7 @@
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/GermanFormat.h"
 #include "platform/Defaults.h"
 
@@ -762,7 +763,7 @@ void Sidebar::placeIndexWidgets()
             button->setObjectName(QStringLiteral("UnsplashSidebarRow"));
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
-                    m_model->unsplash().setShowsStudio(true);
+                    m_model->unsplash().openStudio();
             });
             m_list->setIndexWidget(index, button);
         }

@@ -7,6 +7,7 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
 #include "platform/Defaults.h"
@@ -124,6 +125,7 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(model, &AppModel::usageModeChanged, this, &SidebarModel::scheduleRebuild);
         connect(model, &AppModel::workspaceChanged, this, &SidebarModel::scheduleRebuild);
         connect(model, &AppModel::realmChanged, this, &SidebarModel::scheduleRebuild);
+        connect(&model->unsplash(), &UnsplashService::inUseChanged, this, &SidebarModel::scheduleRebuild);
         connect(model, &AppModel::libraryUpdated, this, &SidebarModel::scheduleRebuild);
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
         // The manual collections: names, order and counts.
@@ -194,7 +196,7 @@ QList<SidebarRow> SidebarModel::rowsFor(AppModel& model, const SidebarProviders&
             break;
         case Entry::brands:
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
-            if (model.unsplash().isSetUp() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
+            if (model.unsplash().inUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
                 rows.append(
                     entryRow(Kind::unsplash, QStringLiteral("Unsplash"), QStringLiteral("camera"), std::nullopt));
             break;

@@ -17,7 +17,16 @@
 // continued on the GUI thread.
 
 #include "Quorvel/Services/InterfaceTypes.h"
-#include "Quorvel/Services/PendingServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Services/LibraryServices.h"
+#include "core/LibraryFile.h"
+#include "ingest/CardReleaseBook.h"
+#include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "tasks/WorkbenchExchangeSheet.h"
 #include "tasks/WorkbenchInbox.h"
 #include "tasks/WorkbenchReceipt.h"

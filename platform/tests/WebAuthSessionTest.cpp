@@ -102,6 +102,37 @@ TEST_F(WebAuthSessionTest, OnlyTheCallbackWithTheSessionsStateEndsIt)
     EXPECT_EQ(outcomes.size(), 1u);
 }
 
+TEST_F(WebAuthSessionTest, ALinkOfTheCallbackHostThatNoStateClaimsEndsTheSessionWaitingThere)
+{
+    const auto other = session(QStringLiteral("brevlin"), QStringLiteral("s0"));
+    const auto pending = session(QStringLiteral("brevlin"), QStringLiteral("s1"));
+    pending->setCallbackHost(QStringLiteral("unsplash"));
+
+    // Other hosts and schemes still go by state only.
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?error=access_denied")), Routing::dropped);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://cloud?error=x")), Routing::notSignIn);
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("other://unsplash?error=x")), Routing::notSignIn);
+    settle();
+    EXPECT_TRUE(outcomes.empty());
+
+    // A state that another session waits for goes to that one.
+    EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://unsplash?code=c&state=s0")), Routing::delivered);
+    EXPECT_FALSE(other->isWaiting());
+    EXPECT_TRUE(pending->isWaiting());
+
+    // A refusal without the state ends the session of that host, which
+    // reads it itself.
+    const QString refusal = QStringLiteral("BREVLIN://Unsplash?error=access_denied");
+    EXPECT_EQ(WebAuthSession::route(refusal), Routing::delivered);
+    EXPECT_FALSE(pending->isWaiting());
+    settle();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].callbackURL, refusal);
+
+    // With nobody waiting there, the link is no sign-in.
+    EXPECT_EQ(WebAuthSession::route(refusal), Routing::notSignIn);
+}
+
 TEST_F(WebAuthSessionTest, TheStateDecidesWhateverTheHostAndTheSchemesLetterCase)
 {
     const auto first = session(QStringLiteral("brevlin"), QStringLiteral("eins"));

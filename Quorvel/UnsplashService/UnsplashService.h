@@ -1,0 +1,332 @@
+#pragma once
+
+// The application's one owner of everything Unsplash: the user name and
+// access key the user entered, the signed-in token with its profile and
+// collections, the last snapshot of the user's Unsplash photos and numbers
+// with their matches to library originals, the portfolio of marked photos,
+// and the small pieces of window state of the Unsplash studio.
+//
+// The service lives on the GUI thread. Its asynchronous operations are
+// coroutines on that thread: each blocking call (the Unsplash API, the
+// maker's token exchange, the keychain) runs on the pool and is awaited, so
+// the window keeps running meanwhile; after every wait the service is
+// reached again through a guarded pointer and the work ends quietly when it
+// is gone. The application model is held weakly; without it every operation
+// that needs the library, the assignments or the window does nothing.
+//
+// Secrets: the access key lives in the automation secret item
+// "unsplashAccessKey", the token in the token store's keychain item; in a
+// sealed ("demo") installation the key is never written and the token is
+// kept in memory only. Neither is ever logged.
+//
+// Support files of the library: "unsplash" (the snapshot) and
+// "unsplash-portfolio". When the library folder changes, what was read from
+// the old library is dropped and the new library's files are read; nothing
+// read from one library is ever written into another's files. The files are
+// written on one serial writer thread, in the order the changes were made.
+//
+// The members that reach into the application model (construction with the
+// installation's keychain names, `attach`, the library folder, the posted
+// material, the window, the maker account's token) are defined with the
+// model, in Quorvel/AppModel/AppModelUnsplash.cpp.
+
+#include "KelvastCloud/HTTPClient.h"
+#include "KelvastCloud/KeychainScope.h"
+#include "core/PixelSize.h"
+#include "core/RelativePath.h"
+#include "unsplash/UnsplashAuth.h"
+#include "unsplash/UnsplashMatch.h"
+#include "unsplash/UnsplashPortfolio.h"
+#include "unsplash/UnsplashProfile.h"
+#include "unsplash/UnsplashRecords.h"
+#include "unsplash/UnsplashSnapshot.h"
+#include "unsplash/UnsplashTokenStore.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+namespace kelvast::unsplash {
+class UnsplashClient;
+}
+namespace kelvast::platform {
+class WebAuthSession;
+}
+
+namespace quorvel {
+
+class AppModel;
+
+/// One of the user's Unsplash photos found among the library's recordings.
+using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
+/// The last complete read of the user's Unsplash photos and numbers.
+using UnsplashSnapshot = kelvast::unsplash::UnsplashSnapshot;
+
+/// The four tabs of the Unsplash studio.
+enum class UnsplashStudioTab { portfolio, photos, collections, profile };
+
+class UnsplashService : public QObject {
+    Q_OBJECT
+public:
+    /// What the service takes from its surroundings; every member left
+    /// empty is the installation's own.
+    struct Environment {
+        /// The keychain names (release when not given; the application passes
+        /// the installation's, from its desktop id).
+        std::optional<kelvast::KeychainScope> keychainScope;
+        /// The HTTP client of the API and the token exchange: the shared
+        /// URL session.
+        std::shared_ptr<const kelvast::HTTPClient> http;
+        /// The current date: the system clock.
+        std::function<QDateTime()> now;
+        /// Runs `run` once after `ms` milliseconds unless `context` is gone
+        /// (a single-shot timer).
+        std::function<void(int ms, QObject* context, std::function<void()> run)> later;
+    };
+
+    /// A snapshot older than this is read again shortly after the start.
+    static constexpr qint64 staleAfterSeconds = 21600;
+    /// The delay of that read after `attach`.
+    static constexpr int startDelayMs = 20000;
+
+    /// The user-defaults key of the user name: "unsplashUsername".
+    static QString usernameKey();
+
+    /// The installation's service: its keychain names, the shared URL
+    /// session, the system clock and timers.
+    UnsplashService();
+    explicit UnsplashService(Environment environment);
+    ~UnsplashService() override;
+
+    /// Wires the service to the application model, once, after the model
+    /// has built its other services: keeps it weakly, loads the snapshot and
+    /// the portfolio of the current library, refreshes the signed-in profile
+    /// and schedules the delayed start.
+    void attach(AppModel* model);
+    AppModel* model() const;
+
+    // ---- state ------------------------------------------------------------
+    const QString& username() const { return m_username; }
+    /// Trims white space and line breaks, removes every "@", stores the name
+    /// in the user defaults and drops a snapshot of another user name.
+    void setUsername(const QString& username);
+    /// The key exactly as typed; trimmed only where it is used.
+    const QString& storedAccessKey() const { return m_storedAccessKey; }
+    /// Writes every set to the keychain (an empty key removes the item).
+    void setStoredAccessKey(const QString& key);
+    const std::optional<UnsplashSnapshot>& snapshot() const { return m_snapshot; }
+    bool isSyncing() const { return m_isSyncing; }
+    const std::optional<QString>& progress() const { return m_progress; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const kelvast::unsplash::UnsplashRateLimit& rateLimit() const { return m_rateLimit; }
+    const std::optional<kelvast::unsplash::UnsplashToken>& token() const { return m_token; }
+    const std::optional<kelvast::unsplash::UnsplashProfile>& profile() const { return m_profile; }
+    const QList<kelvast::unsplash::UnsplashCollection>& collections() const { return m_collections; }
+    bool isSigningIn() const { return m_isSigningIn; }
+    const std::optional<QString>& accountMessage() const { return m_accountMessage; }
+    const kelvast::unsplash::UnsplashTokenStore& tokenStore() const { return m_tokenStore; }
+    /// The sign-in waiting for its callback, while the browser is open.
+    kelvast::platform::WebAuthSession* authSession() const;
+    const kelvast::unsplash::UnsplashPortfolio& portfolio() const { return m_portfolio; }
+    const std::optional<QString>& portfolioMessage() const { return m_portfolioMessage; }
+    const QList<kelvast::RelativePath>& freshlyOnline() const { return m_freshlyOnline; }
+    const QHash<kelvast::RelativePath, kelvast::PixelSize>& measuredPixels() const { return m_measuredPixels; }
+    const QSet<kelvast::RelativePath>& measuring() const { return m_measuring; }
+    /// The Unsplash studio sheet shows while set.
+    bool showsStudio() const { return m_showsStudio; }
+    void setShowsStudio(bool shows);
+    UnsplashStudioTab studioTab() const { return m_studioTab; }
+    void setStudioTab(UnsplashStudioTab tab);
+    const std::optional<QList<kelvast::RelativePath>>& licenseRequest() const { return m_licenseRequest; }
+    void setLicenseRequest(const std::optional<QList<kelvast::RelativePath>>& paths);
+
+    // ---- derived values ---------------------------------------------------
+    /// A token is there.
+    bool isSignedIn() const { return m_token.has_value(); }
+    /// A user name and a key that is more than white space, or a sign-in.
+    bool canSync() const;
+    /// A user name, a sign-in or a portfolio entry: the Unsplash entries of
+    /// the window appear.
+    bool inUse() const;
+    /// The connection in one German sentence.
+    QString statusLine() const;
+
+    // ---- entry points of the rest of the program -------------------------
+    /// A fresh API client for one conversation: the trimmed key, the token,
+    /// the configured API base.
+    std::unique_ptr<kelvast::unsplash::UnsplashClient> makeClient() const;
+    /// The sync run of the user's photos and numbers. Until it is built it
+    /// changes nothing.
+    virtual QCoro::Task<> sync();
+    /// The snapshot's match of a library path; none without a snapshot, for
+    /// a text that is no library path or without a match.
+    std::optional<UnsplashMatch> match(const QString& path) const;
+    /// (matched paths, their views, their downloads); none when no path has
+    /// a match. Missing numbers add 0; the sums saturate.
+    std::optional<std::tuple<qint64, qint64, qint64>> totals(const QList<kelvast::RelativePath>& paths) const;
+    /// The Unsplash page of the match's photo with the referral items; none
+    /// without a snapshot, without the photo, or for an address that is not
+    /// https (it came in a reply and goes to the desktop's opener).
+    std::optional<QUrl> pageURL(const UnsplashMatch& match) const;
+    /// Opens an https address of the Unsplash web site in the browser; any
+    /// other address opens nothing. False when nothing was opened.
+    bool openWebPage(const QUrl& url) const;
+    /// The matches of recordings that no posted assignment uses, with at
+    /// least `minimumDownloads` downloads.
+    QList<UnsplashMatch> unpostedMatches(qint64 minimumDownloads) const;
+    /// Brings the main window forward and shows the studio, on `tab` when given.
+    void openStudio(std::optional<UnsplashStudioTab> tab = std::nullopt);
+    /// Forgets the sign-in, the user name and the numbers; keeps the key and
+    /// the portfolio. Nothing on disk is deleted.
+    void disconnect();
+
+    /// The snapshot file of the current library; none without model or library.
+    std::optional<QString> snapshotURL() const;
+    /// Reads the current library's snapshot; one of another user name is
+    /// ignored and stays on disk.
+    void loadSnapshot();
+    /// Writes the snapshot into the current library's file (nothing without
+    /// a snapshot); a failure is not reported. The future ends once written.
+    QFuture<void> saveSnapshot();
+    /// The portfolio file of the current library; none without model or library.
+    std::optional<QString> portfolioURL() const;
+    /// Reads the current library's portfolio and applies the snapshot's matches.
+    void loadPortfolio();
+    /// Writes the portfolio into the current library's file; a failure is not
+    /// reported. The future ends once written.
+    QFuture<void> savePortfolio();
+
+    // ---- sign-in and account ---------------------------------------------
+    /// Starts a sign-in and returns at once; the outcome arrives in `token`,
+    /// `profile`, `collections`, `username` and `accountMessage`.
+    void signIn();
+    /// Reloads the profile and the collections with the token; nothing
+    /// without one.
+    QCoro::Task<> refreshProfile();
+    /// Forgets the sign-in; keeps the user name, the numbers and the portfolio.
+    void signOut();
+    bool canSignIn(bool accountSignedIn) const;
+    QString signInHint(bool accountSignedIn) const;
+
+signals:
+    void usernameChanged();
+    void storedAccessKeyChanged();
+    void snapshotChanged();
+    void isSyncingChanged();
+    void progressChanged();
+    void lastErrorChanged();
+    void rateLimitChanged();
+    void tokenChanged();
+    void profileChanged();
+    void collectionsChanged();
+    void isSigningInChanged();
+    void accountMessageChanged();
+    void portfolioChanged();
+    void portfolioMessageChanged();
+    void freshlyOnlineChanged();
+    void measuredPixelsChanged();
+    void measuringChanged();
+    void showsStudioChanged();
+    void studioTabChanged();
+    void licenseRequestChanged();
+    /// `inUse` turned.
+    void inUseChanged();
+    /// `canSync` turned.
+    void canSyncChanged();
+    /// One of the values `statusLine` reads changed.
+    void statusLineChanged();
+
+protected:
+    // The sync run writes these.
+    void setSnapshot(const std::optional<UnsplashSnapshot>& snapshot);
+    void setSyncing(bool syncing);
+    void setProgress(const std::optional<QString>& progress);
+    void setLastError(const std::optional<QString>& error);
+    void setRateLimit(const kelvast::unsplash::UnsplashRateLimit& limit);
+    void setToken(const std::optional<kelvast::unsplash::UnsplashToken>& token);
+    void setProfile(const std::optional<kelvast::unsplash::UnsplashProfile>& profile);
+    void setCollections(const QList<kelvast::unsplash::UnsplashCollection>& collections);
+    void setSigningIn(bool signingIn);
+    void setAccountMessage(const std::optional<QString>& message);
+    void setPortfolio(const kelvast::unsplash::UnsplashPortfolio& portfolio);
+
+    QDateTime now() const;
+    const std::shared_ptr<const kelvast::HTTPClient>& http() const { return m_http; }
+
+private:
+    /// The derived values before a change, to tell their observers after it.
+    struct Derived {
+        bool inUse;
+        bool canSync;
+    };
+    Derived derived() const;
+    void noteDerived(const Derived& before);
+    template <typename T, typename Signal> void assign(T& field, const T& value, Signal changed);
+
+    /// The model's library folder; none without model or library.
+    std::optional<QString> libraryFolder() const;
+    /// The maker's web service of the token exchange, from the settings.
+    static QString makerServiceBase();
+    /// Drops what was read from the old library and reads the new one's files.
+    void followLibrary();
+    /// The sync after the start when the snapshot is missing or stale.
+    void scheduleStart();
+
+    // The sign-in flow and its waits (UnsplashAccount.cpp).
+    static QCoro::Task<> signInFlow(QPointer<UnsplashService> self);
+    /// Shows the browser at `url` and waits for the callback link; throws
+    /// the cancellation or the browser's failure.
+    static QCoro::Task<QUrl> openBrowser(QPointer<UnsplashService> self, QString url, QString state);
+    static QCoro::Task<std::optional<QString>> accountToken(QPointer<AppModel> model);
+    static QCoro::Task<> refreshFlow(QPointer<UnsplashService> self);
+    void clearSession();
+
+    // Stored state, in the order of the description.
+    QString m_username;
+    QString m_storedAccessKey;
+    std::optional<UnsplashSnapshot> m_snapshot;
+    bool m_isSyncing = false;
+    std::optional<QString> m_progress;
+    std::optional<QString> m_lastError;
+    kelvast::unsplash::UnsplashRateLimit m_rateLimit;
+    QPointer<AppModel> m_model;
+    std::optional<kelvast::unsplash::UnsplashToken> m_token;
+    std::optional<kelvast::unsplash::UnsplashProfile> m_profile;
+    QList<kelvast::unsplash::UnsplashCollection> m_collections;
+    bool m_isSigningIn = false;
+    std::optional<QString> m_accountMessage;
+    kelvast::unsplash::UnsplashTokenStore m_tokenStore;
+    QPointer<kelvast::platform::WebAuthSession> m_authSession;
+    kelvast::unsplash::UnsplashPortfolio m_portfolio;
+    std::optional<QString> m_portfolioMessage;
+    QList<kelvast::RelativePath> m_freshlyOnline;
+    QHash<kelvast::RelativePath, kelvast::PixelSize> m_measuredPixels;
+    QSet<kelvast::RelativePath> m_measuring;
+    bool m_showsStudio = false;
+    UnsplashStudioTab m_studioTab = UnsplashStudioTab::portfolio;
+    std::optional<QList<kelvast::RelativePath>> m_licenseRequest;
+
+    Environment m_environment;
+    kelvast::KeychainScope m_scope;
+    std::shared_ptr<const kelvast::HTTPClient> m_http;
+    /// The library folder whose files the snapshot and portfolio came from.
+    std::optional<QString> m_loadedLibrary;
+    /// One thread: the support files are written in the order of the changes.
+    QThreadPool m_writer;
+};
+
+} // namespace quorvel

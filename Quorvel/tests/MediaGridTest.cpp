@@ -2,6 +2,7 @@
 // of a page's actions to the model, the scroll into view, the media page
 // header with its facts, and the placeholder pages that show the header.
 
+#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
@@ -10,10 +11,8 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/FolderViews/FolderPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/ProjectPage/ProjectPage.h"
-#include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/DistantDates.h"

@@ -11,16 +11,15 @@
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/MediaGrid/FloatingSelectionBar.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/UsageMode.h"
 #include "workflow/WorkflowStage.h"
+#include "Quorvel/Brand/Popover.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -23,6 +23,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizePage/OrganizePage.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "library/OrganizeScanner.h"
 #include "platform/Defaults.h"
 
@@ -154,6 +155,14 @@ int main(int argc, char** argv)
                 run.figure("files", double(filesOf(survey)));
             });
         });
+    // Where the GUI thread's time goes: the watcher's record of the check
+    // (strategy, cleanup plan, history) runs there.
+    if (page.survey()) {
+        const double recordMs = bench::timeMs([&] {
+            model.organizeWatcher().record(*page.survey(), quorvel::OrganizePage::templateID(), false);
+        });
+        std::printf("the watcher's record of one check on the GUI thread: %.1f ms\n", recordMs);
+    }
     bench::printTarget("the page's check at most 1.1 x the bare survey", checked.ratio <= 1.1);
     std::printf("longest single pass of GUI-thread work: %.2f ms\n", worstStall * 1000);
     bench::printTarget("no GUI-thread pass over one frame (16.7 ms)", worstStall <= 0.0167);

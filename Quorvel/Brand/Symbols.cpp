@@ -457,6 +457,10 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M5 11a7 7 0 0 1 12.2-4.5M19 13a7 7 0 0 1-12.2 4.5' fill='none' stroke='C' "
                         "stroke-width='1.8' stroke-linecap='round'/><path d='M18.5 3v4h-4M5.5 21v-4h4' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+        {QStringLiteral("arrow.clockwise"),
+         QStringLiteral("<path d='M19 12a7 7 0 1 1-2.05-4.95' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/><path d='M17.5 3.5v4h-4' fill='none' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("cloud"),
          QStringLiteral("<path d='M7 18.5h10.5a4 4 0 0 0 .4-8A5.5 5.5 0 0 0 7.3 9.2 4.7 4.7 0 0 0 7 18.5z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linejoin='round'/>")},

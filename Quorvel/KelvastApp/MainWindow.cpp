@@ -5,7 +5,6 @@
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"

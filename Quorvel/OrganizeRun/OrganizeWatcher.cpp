@@ -32,16 +32,6 @@ const kelvast::platform::DefaultsKeys::Registration watcherKeys({
     QStringLiteral("organizeLastCheck"),
 });
 
-// The keys the organize page writes and the watcher only reads; they are
-// registered here until the page itself takes them over.
-const kelvast::platform::DefaultsKeys::Registration pageKeys({
-    QStringLiteral("organizeWatch"),
-    QStringLiteral("organizeIncludesMac"),
-    QStringLiteral("organizeDrives"),
-    QStringLiteral("organizeSetUp"),
-    QStringLiteral("organizeTemplate"),
-});
-
 const QString openStepsKey = QStringLiteral("organizeOpenSteps");
 const QString lastCheckKey = QStringLiteral("organizeLastCheck");
 

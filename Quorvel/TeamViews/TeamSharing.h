@@ -17,6 +17,7 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Trail.h"
 #include "tasks/AssignmentFormat.h"
+#include "team/TeamConnection.h"
 #include "team/TeamProject.h"
 
 #include <QDateTime>

@@ -4,14 +4,14 @@
 // without the select stage, "Als Titelbild" through a real library store,
 // the lazily made strips and the placeholder adventure page that hosts it all.
 
-#include "Quorvel/AdventurePage/AdventurePage.h"
-#include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/AdventurePage/AdventureDevices.h"
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

@@ -3,7 +3,6 @@
 // and the media items the pages show for an adventure's recordings.
 
 #include "Quorvel/AdventurePage/AdventurePage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include <QSet>

@@ -6,12 +6,11 @@
 // shows the board.
 
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -30,6 +29,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include "testsupport/TestPaths.h"
+#include "Quorvel/Brand/TextLines.h"
 
 namespace quorvel::testing {
 

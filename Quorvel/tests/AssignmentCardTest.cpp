@@ -5,6 +5,7 @@
 // lists the cards.
 
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
@@ -12,8 +13,6 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
-#include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

@@ -5,8 +5,11 @@
 // its saves (also those that outlive a switch or the view), the steps list,
 // and the placeholder detail page of the root view that shows both.
 
-#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Popover.h"
@@ -14,10 +17,6 @@
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
-#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

@@ -3,19 +3,18 @@
 // over a model that applies each change to a copy of the assignment and a
 // service whose uploads the test finishes.
 
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/AssignmentHeader.h"
+#include "Quorvel/AssignmentViews/NextStepButton.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Popover.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHeader.h"
-#include "Quorvel/AssignmentViews/NextStepButton.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

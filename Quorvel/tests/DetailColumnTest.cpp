@@ -1,15 +1,15 @@
 // The navigation value and the detail column: which page, bar, banner and
 // width each selection gets, when a page is kept, the inspector, the toolbar.
 
-#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
-#include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/OrganizePage/OrganizePage.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

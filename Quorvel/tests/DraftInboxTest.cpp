@@ -2,6 +2,7 @@
 // temporary library: the inbox with its rows and notice, the bar item, the
 // new-draft form, and the page that hosts them.
 
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -11,8 +12,6 @@
 #include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
-#include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

@@ -3,14 +3,13 @@
 // over temporary files and a desktop whose programs are fakes; and the
 // hand-off button of the assignment page offscreen.
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 

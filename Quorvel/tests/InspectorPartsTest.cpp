@@ -13,7 +13,6 @@
 #include "Quorvel/ImageInspector/CropFrames.h"
 #include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/ImageInspector/RatingControl.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "files/MediaLibraries.h"

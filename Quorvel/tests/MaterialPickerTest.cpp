@@ -4,12 +4,11 @@
 // the recordings, and the adventure it sets with one undo step.
 
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
-#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -24,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <QLineEdit>
 
 namespace quorvel::testing {
 

@@ -11,7 +11,6 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/FolderViews/FolderPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/tests/AppTestSupport.h"

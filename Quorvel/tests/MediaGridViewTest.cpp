@@ -4,13 +4,12 @@
 // pinch and the days overview, and the collection page that shows it.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"

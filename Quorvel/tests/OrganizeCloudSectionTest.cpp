@@ -14,11 +14,11 @@
 
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/OrganizePage/OrganizePage.h"
 #include "core/GermanFormat.h"
+#include "testsupport/FakeGraph.h"
 
 #include <gtest/gtest.h>
 

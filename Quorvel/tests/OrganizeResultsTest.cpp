@@ -3,27 +3,27 @@
 // catalogs, the four tabs with their edge cases, the magnifier buttons and
 // a picture of every tab.
 
+#include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/OrganizePage/OrganizeFlow.h"
-#include "Quorvel/OrganizePage/OrganizeMonitor.h"
-#include "Quorvel/OrganizePage/OrganizeCloudSection.h"
-#include "Quorvel/OrganizePage/OrganizeStandView.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "library/OrganizeHistory.h"
-#include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/FoldersTab.h"
 #include "Quorvel/OrganizePage/GuideSection.h"
 #include "Quorvel/OrganizePage/JunkTab.h"
-#include "Quorvel/OrganizeViews/OrganizeParts.h"
-#include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizePage/OrganizeCloudSection.h"
+#include "Quorvel/OrganizePage/OrganizeFlow.h"
+#include "Quorvel/OrganizePage/OrganizeMonitor.h"
+#include "Quorvel/OrganizePage/OrganizePage.h"
+#include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/SpreadTab.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
-#include "Quorvel/Brand/Palette.h"
 #include "core/GermanFormat.h"
+#include "library/OrganizeHistory.h"
 #include "platform/Clipboard.h"
 #include "platform/VolumeIdentity.h"
 #include "testsupport/TestHelpers.h"
@@ -735,7 +735,7 @@ TEST(OrganizeResultsTest, PicturesOfEveryTab)
     EXPECT_TRUE(host.titles().value(2).startsWith(QStringLiteral("Ordner · ")));
 }
 
-TEST(OrganizeResultsTest, InterimHostSurveysTheFolderAroundALibraryOnTheSystemDisk)
+TEST(OrganizeResultsTest, ThePageWritesTheProgressOfEachPhase)
 {
     EXPECT_EQ(OrganizePage::progressText({1234, QStringLiteral("Archiv · 2026")}),
               QStringLiteral("Liest 1.234 Dateien … Archiv · 2026"));
@@ -743,20 +743,6 @@ TEST(OrganizeResultsTest, InterimHostSurveysTheFolderAroundALibraryOnTheSystemDi
               QStringLiteral("Prüft Doppeltes …"));
     EXPECT_EQ(OrganizePage::progressText({5, kelvast::OrganizeScanner::checkingResidues()}),
               QStringLiteral("Sucht Reste früherer Durchläufe …"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Platte/Bibliothek"))));
-    const kelvast::OrganizeScanner::Source source =
-        OrganizePage::librarySource(dir.filePath(QStringLiteral("Platte/Bibliothek")));
-    const std::optional<kelvast::platform::Volume> volume = kelvast::platform::volumeOf(dir.path());
-    ASSERT_TRUE(volume.has_value());
-    if (volume->mountPoint == QStringLiteral("/")) {
-        EXPECT_EQ(source.url, dir.filePath(QStringLiteral("Platte")));
-        EXPECT_EQ(source.kind, kelvast::OrganizePlace::Kind::folder);
-        EXPECT_EQ(source.name, QStringLiteral("Platte"));
-    } else {
-        EXPECT_EQ(source.url, volume->mountPoint);
-        EXPECT_EQ(source.kind, kelvast::OrganizePlace::Kind::drive);
-    }
 }
 
 class OrganizeHostTest : public AppCoreTest {};
@@ -765,53 +751,63 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
 {
     SidebarServices services(tempPath(QStringLiteral("support/arrangement.json")));
     AppModel model(&services);
+    defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
     OrganizePage none(&model);
-    EXPECT_FALSE(none.scanButton()->isEnabled());
+    ASSERT_NE(none.scanButton(), nullptr);
+    EXPECT_FALSE(none.scanButton()->isEnabled()) << "nothing chosen";
 
     const QString disk = tempPath(QStringLiteral("Platte"));
-    // On a volume of its own the host would walk that whole volume.
-    const std::optional<kelvast::platform::Volume> volume = kelvast::platform::volumeOf(tempPath(QString()));
-    if (!volume || volume->mountPoint != QStringLiteral("/"))
-        GTEST_SKIP() << "the temporary folder lies on a volume of its own";
     ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Bibliothek/2026/Alpen/a.jpg"), "jpeg"));
     for (const char* name : {"b.jpg", "c.jpg"})
         ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Reise Island/") + QLatin1String(name), "j"));
     ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Setup/Resolve.dmg"), QByteArray(5000, 'x')));
     services.library->setFolder(disk + QStringLiteral("/Bibliothek"));
     OrganizePage page(&model);
+    // The folder is taken in as an extra place and read by the real scanner.
+    page.chooseFolders = [&disk](const QString&) { return QStringList{disk}; };
+    page.addFolders();
+    ASSERT_NE(page.scanButton(), nullptr);
     ASSERT_TRUE(page.scanButton()->isEnabled());
     EXPECT_EQ(page.scanButton()->text(), QStringLiteral("Prüfen"));
     page.scanButton()->click();
     // The click returns before the survey has run.
-    EXPECT_TRUE(page.isSurveying());
-    EXPECT_EQ(page.results(), nullptr);
-    EXPECT_TRUE(page.scanButton()->isHidden());
+    EXPECT_TRUE(page.isScanning());
+    EXPECT_EQ(page.flow(), nullptr);
+    EXPECT_EQ(page.scanButton(), nullptr);
     // The flow comes first; the full results wait under "Alle Einzelheiten".
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.flow() && page.flow()->isCurrent(); }, 20000));
-    EXPECT_EQ(page.results(), nullptr);
+    EXPECT_EQ(page.flow()->results(), nullptr);
     EXPECT_FALSE(page.flow()->stepCards().isEmpty());
     page.flow()->detailsButton()->click();
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.results() && page.results()->isCurrent(); }, 20000));
-    EXPECT_FALSE(page.isSurveying());
-    EXPECT_EQ(page.scanButton()->text(), QStringLiteral("Neu prüfen"));
-    OrganizeResults* results = page.results();
+    OrganizeResults* results = nullptr;
+    ASSERT_TRUE(kelvast::testing::waitFor(
+        [&] {
+            results = page.flow()->results();
+            return results && results->isCurrent();
+        },
+        20000));
+    EXPECT_FALSE(page.isScanning());
+    ASSERT_NE(page.rescanButton(), nullptr);
+    EXPECT_EQ(page.rescanButton()->text(), QStringLiteral("Neu prüfen"));
     ASSERT_EQ(results->survey().places.size(), 1);
     EXPECT_EQ(results->survey().places.first().root, QDir::cleanPath(disk));
     EXPECT_TRUE(results->tabBar()->labels().value(1).startsWith(QStringLiteral("Datenmüll · ")));
     EXPECT_EQ(results->library(), std::optional<QString>(disk + QStringLiteral("/Bibliothek")));
 
-    // The template chosen on the page is held for the session.
+    // The template chosen on the page is the stored one.
     results->setTab(OrganizeTab::folders);
     ASSERT_NE(results->foldersTab(), nullptr);
     results->foldersTab()->cards().value(1)->click();
-    EXPECT_EQ(page.templateID(), TemplateID::davinci);
-    EXPECT_EQ(results->layoutTemplate().id, TemplateID::davinci);
+    EXPECT_EQ(OrganizePage::templateID(), TemplateID::davinci);
+    EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")), std::optional<QString>(QStringLiteral("davinci")));
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return results->isCurrent(); }));
-    // No host callback creates folders yet, so the page offers none.
-    EXPECT_EQ(results->foldersTab()->createButton(), nullptr);
+    // The page creates folders, so the tab offers it.
+    EXPECT_NE(results->foldersTab()->createButton(), nullptr);
     results->foldersTab()->copyButton()->click();
     EXPECT_EQ(kelvast::platform::Clipboard::text(), OrganizeResults::checklist(*results->derived(),
                                                                                OrganizeTemplate::davinci()));
+    ASSERT_TRUE(model.toast().has_value());
+    EXPECT_EQ(model.toast()->text, QStringLiteral("Checkliste kopiert"));
 }
 
 TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
@@ -819,9 +815,6 @@ TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
     SidebarServices services(tempPath(QStringLiteral("support/arrangement.json")));
     AppModel model(&services);
     const QString disk = tempPath(QStringLiteral("Platte"));
-    const std::optional<kelvast::platform::Volume> volume = kelvast::platform::volumeOf(tempPath(QString()));
-    if (!volume || volume->mountPoint != QStringLiteral("/"))
-        GTEST_SKIP() << "the temporary folder lies on a volume of its own";
     ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Reise Island/b.jpg"), "j"));
     services.library->setFolder(disk + QStringLiteral("/Bibliothek"));
     kelvast::OrganizeHistory history;
@@ -830,27 +823,32 @@ TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
     history.entries = {check};
     model.organizeHistory().setHistory(history);
     defaults().setString(QStringLiteral("organizeSetUp"), disk);
+    defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
 
     QWidget host;
     auto* column = new QVBoxLayout(&host);
     auto* page = new OrganizePage(&model, &host);
+    page->chooseFolders = [&disk](const QString&) { return QStringList{disk}; };
+    page->addFolders();
     column->addWidget(page);
     host.resize(900, 1000);
     host.show();
-    ASSERT_NE(page->standView(), nullptr);
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->standView()->isVisible(); }));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->standView() && page->standView()->isVisible(); }));
+    EXPECT_EQ(page->placesCard(), nullptr) << "set up: the places card is hidden";
+    ASSERT_NE(page->scanButton(), nullptr);
+    EXPECT_EQ(page->scanButton()->text(), QStringLiteral("Neu prüfen"));
     page->scanButton()->click();
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->flow() && page->flow()->isCurrent(); }, 20000));
     // Set up: the flow's head is the monitor, and the stand no longer repeats it.
     EXPECT_NE(page->flow()->monitor(), nullptr);
-    EXPECT_FALSE(page->standView()->isVisible());
+    EXPECT_EQ(page->standView(), nullptr);
     // The monitor holds the OneDrive section; the page's own one gives way.
     EXPECT_FALSE(page->cloudSection()->isVisible());
     EXPECT_FALSE(page->flow()->monitor()->findChildren<OrganizeCloudSection*>().isEmpty());
     // A new history entry does not bring the stand back.
     model.organizeHistory().setHistory(history);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(page->standView()->isVisible());
+    EXPECT_EQ(page->standView(), nullptr);
 }
 
 } // namespace quorvel::testing

@@ -3,15 +3,15 @@
 // pill while the watcher checks, the undo through the page bar with real
 // protocols and files, and the placeholder organize page that shows it.
 
+#include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/Notifier/Notifier.h"
-#include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizePage/OrganizePage.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
@@ -450,9 +450,9 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     host.resize(900, 1000);
     host.show();
     QCoreApplication::processEvents();
-    ASSERT_NE(page->standView(), nullptr);
-    // Nothing set up, no run: no stand.
-    EXPECT_FALSE(page->standView()->isVisible());
+    // Nothing set up, no run: no stand, and the places to choose.
+    EXPECT_EQ(page->standView(), nullptr);
+    EXPECT_NE(page->placesCard(), nullptr);
 
     const QString root = folder(QStringLiteral("media/jana/T7"));
     kelvast::OrganizeHistory history;
@@ -463,10 +463,11 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     history.entries = {run, check};
     model.organizeHistory().setHistory(history);
     defaults().setString(QStringLiteral("organizeSetUp"), root);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return page->standView() && page->standView()->isVisible(); }));
     OrganizeStandView* stand = page->standView();
-    ASSERT_TRUE(stand->isVisible());
-    EXPECT_EQ(page->layout()->indexOf(stand), 0) << "the stand comes first";
+    // The header with the template comes first, the stand in place of the places.
+    ASSERT_NE(page->header(), nullptr);
+    EXPECT_EQ(page->placesCard(), nullptr);
     QStringList titles;
     for (const OrganizeStatusRow* row : stand->statusRows())
         titles << row->title() + QStringLiteral(": ") + row->value();
@@ -488,7 +489,9 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     // Switching the watch off in the settings takes the pill away.
     defaults().setBool(QStringLiteral("organizeWatch"), false);
     EXPECT_EQ(stand->statePillText(), std::nullopt);
-    EXPECT_TRUE(environment.combined().items.isEmpty());
+    // The stand hands nothing up to the bar; the page's own items stay
+    // ("pruefen" empty without a survey).
+    EXPECT_EQ(barItems(environment), (QStringList{QStringLiteral("pruefen"), QStringLiteral("selbst")}));
 }
 
 } // namespace quorvel::testing

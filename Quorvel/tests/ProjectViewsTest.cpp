@@ -12,7 +12,6 @@
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"

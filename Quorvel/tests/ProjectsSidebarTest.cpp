@@ -6,10 +6,9 @@
 
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"

@@ -2,15 +2,14 @@
 // toast and viewer layers, and the page routes with their reference followers.
 
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/DetailColumn.h"
-#include "Quorvel/KelvastApp/MainWindow.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
-#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

@@ -4,18 +4,17 @@
 // list with its stored setting, the station on the adventure page, and the
 // station in six states (each saved as PNG under the build folder).
 
+#include "Quorvel/AdventurePage/SecureStation.h"
+#include "KelvastCloud/CloudTargetsService.h"
 #include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/SecureDevices.h"
-#include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Components/AdventureStepper.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
-#include "KelvastCloud/CloudTargetsService.h"
 #include "core/UsageMode.h"
 #include "workflow/WorkflowStage.h"
 

@@ -13,7 +13,6 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/MediaGrid/FloatingSelectionBar.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -21,6 +20,7 @@
 #include "core/UsageMode.h"
 #include "testsupport/WaitAsserts.h"
 #include "workflow/WorkflowStage.h"
+#include "Quorvel/Brand/Popover.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -7,16 +7,15 @@
 // suggestion, the file count, and the order of the plan's steps with its
 // undo. Each step is also saved as a picture under the build folder.
 
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Components/QuickDatePicker.h"
-#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"

@@ -13,7 +13,6 @@
 #include "Quorvel/Brand/TileButtonStyle.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/WeekStrip.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

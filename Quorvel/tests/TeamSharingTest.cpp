@@ -4,16 +4,15 @@
 // service the test steers, the material items of an assignment, and one
 // share end to end through the real team service over a fake Microsoft Graph.
 
+#include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
-#include "Quorvel/Brand/QuickChip.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
+#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/GraphTeamServices.h"
 #include "Quorvel/tests/StatusTestSupport.h"

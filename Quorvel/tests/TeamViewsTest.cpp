@@ -3,17 +3,16 @@
 // ignored), the two team post sections, the team settings pane and the
 // placeholder assignments page that hosts the strip and sections.
 
+#include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/KelvastApp/PendingPages.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
-#include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Clipboard.h"

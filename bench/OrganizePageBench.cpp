@@ -1,0 +1,171 @@
+// The organize page's read-only check over a generated tree, beside the
+// bare survey of the same tree:
+//
+//   project    OrganizePage::scan() over the tree as an extra folder (this
+//              computer left out): the survey on the pool with its progress
+//              reports coalesced onto the GUI thread, the recommendation,
+//              the watcher's record of the check and the flow built; timed
+//              from the call until the page holds the survey, the event
+//              loop turning meanwhile
+//   reference  OrganizeScanner::survey over the same source in one call,
+//              with an empty progress report
+// Targets: the project at most 1.1 times the reference (median ratio); no
+// single pass of GUI-thread work longer than one frame (16.7 ms) while the
+// check runs.
+//
+// Run from a Release build:  bench_OrganizePage [files]   (200,000)
+// QUORVEL_BENCH_ROUNDS sets the number of rounds (5). Give the run its own
+// TMPDIR: the tree is made below it and removed at the end.
+
+#include "BenchSupport.h"
+#include "EventLoopStall.h"
+#include "QuietStores.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/OrganizePage/OrganizePage.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "library/OrganizeScanner.h"
+#include "platform/Defaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvast;
+
+namespace {
+
+class PageBenchServices : public quorvel::AppServices {
+public:
+    std::unique_ptr<quorvel::VolumeMonitor> makeVolumeMonitor() override
+    {
+        return std::make_unique<bench::QuietMonitor>();
+    }
+    std::unique_ptr<quorvel::LibraryStore> makeLibraryStore() override
+    {
+        return std::make_unique<bench::QuietLibrary>();
+    }
+};
+
+// `files` small files, ten to a folder, in trips below years.
+bool writeTree(const std::string& root, int files)
+{
+    const char* extensions[] = {".ARW", ".JPG", ".MP4", ".XMP", ".txt"};
+    ::mkdir(root.c_str(), 0755);
+    for (int folder = 0; folder * 10 < files; ++folder) {
+        const std::string year = root + "/" + std::to_string(2010 + folder % 15);
+        const std::string path = year + "/Reise " + std::to_string(folder);
+        ::mkdir(year.c_str(), 0755);
+        if (::mkdir(path.c_str(), 0755) != 0)
+            return false;
+        const int dirfd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirfd < 0)
+            return false;
+        for (int i = 0; i < 10 && folder * 10 + i < files; ++i) {
+            const int n = folder * 10 + i;
+            const std::string name = "DSC" + std::to_string(n) + extensions[n % 5];
+            const int fd = ::openat(dirfd, name.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0 || ::ftruncate(fd, 1000 + n % 997) != 0) {
+                ::close(dirfd);
+                return false;
+            }
+            ::close(fd);
+        }
+        ::close(dirfd);
+    }
+    return true;
+}
+
+qint64 filesOf(const OrganizeScanner::Survey& survey)
+{
+    qint64 files = 0;
+    for (const OrganizeFolder& folder : survey.places.value(0).folders)
+        files += folder.totalFiles();
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::startToolRunner();
+    QTemporaryDir home;
+    bench::useHome(home.path().toStdString());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int count = 200'000;
+    if (argc > 1)
+        count = std::max(1, std::atoi(argv[1]));
+    platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
+    platform::Defaults::setStandard(&defaults);
+    defaults.setBool(QStringLiteral("organizeIncludesMac"), false);
+    const QString tree = home.filePath(QStringLiteral("Archiv"));
+    if (!writeTree(tree.toStdString(), count)) {
+        std::printf("the tree could not be written\n");
+        return 1;
+    }
+
+    PageBenchServices services;
+    quorvel::AppModel model(&services);
+    quorvel::OrganizePage page(&model);
+    page.chooseFolders = [&tree](const QString&) { return QStringList{tree}; };
+    page.addFolders();
+    page.resize(1100, 900);
+    page.show();
+
+    const OrganizeScanner::Source source{tree, QStringLiteral("Archiv"), OrganizePlace::Kind::folder, std::nullopt,
+                                         std::nullopt};
+    std::printf("Organize page: a check over %d files in %d folders.\n", count, (count + 9) / 10);
+
+    double worstStall = 0;
+    const bench::Summary checked = bench::compare(
+        "the page's check until it holds the survey (pool, coalesced progress, record, flow)", bench::rounds(),
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const std::shared_ptr<const OrganizeScanner::Survey> before = page.survey();
+                bool ok = false;
+                const double stall = bench::runUntilDone(
+                    [&](std::function<void()> done) {
+                        QObject::connect(&page, &quorvel::OrganizePage::surveyChanged, &page, done,
+                                         Qt::SingleShotConnection);
+                        page.scan();
+                    },
+                    ok);
+                worstStall = std::max(worstStall, stall);
+                run.ok = ok && page.survey() && page.survey() != before;
+                if (page.survey())
+                    run.figure("files", double(filesOf(*page.survey())));
+                run.figure("longest GUI pass ms", stall * 1000);
+            });
+        },
+        [&] {
+            return bench::measure([&](bench::Run& run) {
+                const OrganizeScanner::Survey survey =
+                    OrganizeScanner::survey({source}, {}, std::nullopt, [](const OrganizeScanner::Progress&) {});
+                run.figure("files", double(filesOf(survey)));
+            });
+        });
+    // Where the GUI thread's time goes: the watcher's record of the check
+    // (strategy, cleanup plan, history) runs there.
+    if (page.survey()) {
+        const double recordMs = bench::timeMs([&] {
+            model.organizeWatcher().record(*page.survey(), quorvel::OrganizePage::templateID(), false);
+        });
+        std::printf("the watcher's record of one check on the GUI thread: %.1f ms\n", recordMs);
+    }
+    bench::printTarget("the page's check at most 1.1 x the bare survey", checked.ratio <= 1.1);
+    std::printf("longest single pass of GUI-thread work: %.2f ms\n", worstStall * 1000);
+    bench::printTarget("no GUI-thread pass over one frame (16.7 ms)", worstStall <= 0.0167);
+    QDir(tree).removeRecursively();
+    return 0;
+}

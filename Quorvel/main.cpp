@@ -8,6 +8,7 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/RunDetached.h"
 #include "platform/Defaults.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    kelvast::reserveSharedPool();
 
     const QStringList arguments = QApplication::arguments().mid(1);
     const std::optional<QString> socket = quorvel::SingleInstance::socketPath();

@@ -1,6 +1,9 @@
 #include "core/RunDetached.h"
 
 #include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
 
 namespace kelvast::detail_rundetached {
 
@@ -24,3 +27,13 @@ PriorityScope::~PriorityScope()
 }
 
 } // namespace kelvast::detail_rundetached
+
+namespace kelvast {
+
+void reserveSharedPool()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(std::max({4, QThread::idealThreadCount(), pool->maxThreadCount()}));
+}
+
+} // namespace kelvast

@@ -107,4 +107,12 @@ void runDetachedThen(QObject* context, TaskPriority priority, Work work, Done do
                  });
 }
 
+/// Gives the shared pool room for at least four threads. Long reading runs
+/// there (a survey of a drive, an index pass), and so do the image scaling
+/// and conversion helpers of Qt's painting, which the GUI thread waits for:
+/// on a machine with one or two cores a pool of one or two threads, taken by
+/// such reading, held every paint that scales an image until the reading
+/// ended. Called once at start by each program.
+void reserveSharedPool();
+
 } // namespace kelvast

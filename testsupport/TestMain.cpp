@@ -2,6 +2,7 @@
 // exists for the whole run, so event loops, timers and QSignalSpy work.
 // The keychain is one in memory and the browser opens nothing: no test ever
 // reaches the desktop's.
+#include "core/RunDetached.h"
 #include "platform/Keychain.h"
 #include "platform/WebAuthSession.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     kelvast::platform::Keychain::setShared(std::make_shared<kelvast::platform::InMemorySecretStore>());
     kelvast::platform::WebAuthSession::setBrowser([](const QString&) { return false; });
     QApplication app(argc, argv);
+    kelvast::reserveSharedPool();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include "KelvastWidgets/GlanceStyle.h"
 #include "KelvastWidgets/WidgetHost.h"
 #include "KelvastWidgets/WidgetInstance.h"
+#include "core/RunDetached.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    kelvast::reserveSharedPool();
     QApplication::setApplicationName(QStringLiteral("kelvast-widgets"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Widgets"));
     QApplication::setDesktopFileName(QStringLiteral("kelvast-widgets"));

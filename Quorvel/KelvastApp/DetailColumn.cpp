@@ -385,7 +385,8 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         connect(m_model, &AppModel::viewerChanged, this, &DetailColumn::updateSelectionBar);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &DetailColumn::refresh);
         connect(&m_model->team(), &quorvel::TeamService::changed, this, &DetailColumn::refresh);
-        // A renamed or removed collection, folder or planned adventure shows at once.
+        // A renamed or removed project, collection, folder or planned adventure shows at once.
+        connect(&m_model->projects(), &ProjectStore::listChanged, this, &DetailColumn::refresh);
         connect(&m_model->collections(), &CollectionStore::listChanged, this, &DetailColumn::refresh);
         connect(&m_model->folders(), &FolderStore::listChanged, this, &DetailColumn::refresh);
         connect(&m_model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &DetailColumn::refresh);

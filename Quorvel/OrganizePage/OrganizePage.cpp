@@ -355,8 +355,7 @@ QString OrganizePage::driveDetail(const MountedVolume& volume)
 
 QString OrganizePage::withShortcut(const QString& help)
 {
-    QString text = help;
-    return text.replace(QStringLiteral("⌘↩"), scanKeys().toString(QKeySequence::NativeText));
+    return help.arg(scanKeys().toString(QKeySequence::NativeText));
 }
 
 // ---- the check ----------------------------------------------------------------------------
@@ -783,7 +782,7 @@ void OrganizePage::renderHeader()
     if (!m_progress) {
         m_scanButton = new PrimaryButton(current ? QStringLiteral("Neu prüfen") : QStringLiteral("Prüfen"));
         m_scanButton->setObjectName(QStringLiteral("organizeScan"));
-        m_scanButton->setToolTip(withShortcut(QStringLiteral("Liest die gewählten Orte, nur lesen (⌘↩)")));
+        m_scanButton->setToolTip(withShortcut(QStringLiteral("Liest die gewählten Orte, nur lesen (%1)")));
         m_scanButton->setEnabled(!nothingChosen());
         connect(m_scanButton, &QAbstractButton::clicked, this, &OrganizePage::scan);
     }
@@ -1032,7 +1031,7 @@ void OrganizePage::renderBar()
         m_rescan = new PageBarButton(QStringLiteral("Neu prüfen"));
         m_rescan->setObjectName(QStringLiteral("organizeRescan"));
         m_rescan->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), Palette::inkMuted(), 16));
-        m_rescan->setToolTip(withShortcut(QStringLiteral("Liest die gewählten Orte noch einmal, nur lesen (⌘↩)")));
+        m_rescan->setToolTip(withShortcut(QStringLiteral("Liest die gewählten Orte noch einmal, nur lesen (%1)")));
         m_rescan->setEnabled(!nothingChosen());
         connect(m_rescan, &QAbstractButton::clicked, this, &OrganizePage::scan, Qt::QueuedConnection);
         rescan = m_rescan;

@@ -152,7 +152,7 @@ public:
     static QString headline(const std::optional<kelvast::OrganizeStand>& stand);
     /// "<used> von <total> belegt" when both counts are known, else "Laufwerk".
     static QString driveDetail(const MountedVolume& volume);
-    /// A help text with its "(⌘↩)" written as this keyboard's shortcut.
+    /// A help text with its "%1" filled with the check's shortcut as this keyboard writes it.
     static QString withShortcut(const QString& help);
 
     // ---- hooks tests replace ---------------------------------------------------

@@ -29,6 +29,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -242,8 +243,8 @@ TEST_F(OrganizePageTest, TextsOfProgressHeadlineAndDrives)
         OrganizePage::driveDetail(pageVolume(QStringLiteral("/m"), QStringLiteral("m"), 2'000'000'000, 500'000'000)),
         kelvast::GermanFormat::bytes(1'500'000'000) + QStringLiteral(" von ")
             + kelvast::GermanFormat::bytes(2'000'000'000) + QStringLiteral(" belegt"));
-    const QString help = OrganizePage::withShortcut(QStringLiteral("Liest die gewählten Orte, nur lesen (⌘↩)"));
-    EXPECT_FALSE(help.contains(QStringLiteral("⌘")));
+    const QString help = OrganizePage::withShortcut(QStringLiteral("Liest die gewählten Orte, nur lesen (%1)"));
+    EXPECT_FALSE(help.contains(QStringLiteral("%1")));
     EXPECT_TRUE(help.endsWith(QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText)
                               + QStringLiteral(")")));
 }
@@ -441,7 +442,8 @@ TEST_F(OrganizePageTest, CancellingASecondCheckKeepsTheFirstSurvey)
     EXPECT_EQ(shown.progress(), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return script.stopped() == 1; }));
     // The stopped check's result is dropped.
-    QTest::qWait(50);
+    // The stopped check has ended on its thread; what it hands back arrives now.
+    QThreadPool::globalInstance()->waitForDone(30000);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.survey(), first);
     EXPECT_EQ(shown.progressLabel(), nullptr);
@@ -456,7 +458,8 @@ TEST_F(OrganizePageTest, LeavingThePageStopsTheCheckAndDropsItsResult)
     shown.hide();
     EXPECT_FALSE(shown.isScanning());
     ASSERT_TRUE(waitFor([&] { return script.stopped() == 1; }));
-    QTest::qWait(50);
+    // The stopped check has ended on its thread; what it hands back arrives now.
+    QThreadPool::globalInstance()->waitForDone(30000);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.survey(), nullptr);
     EXPECT_FALSE(model->organizeHistory().history().lastCheck().has_value());

@@ -4,6 +4,8 @@
 
 #include "KelvastCloud/KeychainItem.h"
 #include "KelvastCloud/PairingKeychain.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

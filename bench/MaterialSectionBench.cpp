@@ -122,24 +122,26 @@ int main(int argc, char** argv)
     qsizetype floor = 0;
     int columns = 0;
     int cell = 0;
+    // One shown window for both sides; a round puts a new section (or list)
+    // into it and lets the posted layout and the paint run.
+    QScrollArea* area = makeArea();
+    area->setWidget(new QLabel(QStringLiteral("…")));
+    area->show();
+    QCoreApplication::processEvents();
     const auto openSection = [&](bench::Run& run) {
-        QScrollArea* area = makeArea();
         auto* section = new MaterialSection(&model, entry, [] {});
         section->setThumbnailCache(&cache);
         area->setWidget(section);
-        area->show();
         QCoreApplication::processEvents();
-        area->viewport()->repaint();
+        QCoreApplication::processEvents();
         requested = section->tiles()->requests();
         columns = section->grid()->columns();
         cell = MaterialGrid::cellSizeFor(section->grid()->viewport()->width()).height();
         const int viewport = area->viewport()->height();
         floor = qsizetype(columns) * (viewport / std::max(cell, 1) + 1);
         run.ok = section->tiles()->rowCount() == count;
-        delete area;
     };
     const auto openReference = [&](bench::Run& run) {
-        QScrollArea* area = makeArea();
         auto* holder = new QWidget;
         auto* list = new QListView(holder);
         auto* names_ = new QStringListModel(names, list);
@@ -147,18 +149,16 @@ int main(int argc, char** argv)
         list->setFlow(QListView::LeftToRight);
         list->setWrapping(true);
         list->setUniformItemSizes(true);
-        list->setGridSize(QSize(124, 84));
+        list->setGridSize(QSize(140, 94));
         list->setModel(names_);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int perRow = std::max(1, (windowWidth) / 124);
-        list->setFixedSize(windowWidth, (count + perRow - 1) / perRow * 84);
+        const int perRow = std::max(1, windowWidth / 140);
+        list->setFixedSize(windowWidth, (count + perRow - 1) / perRow * 94);
         holder->setMinimumSize(list->size());
         area->setWidget(holder);
-        area->show();
         QCoreApplication::processEvents();
-        area->viewport()->repaint();
+        QCoreApplication::processEvents();
         run.ok = names_->rowCount() == count;
-        delete area;
     };
 
     // The first layout on its own, for the frame target.
@@ -171,6 +171,7 @@ int main(int argc, char** argv)
         },
         [&] { return bench::measure(openReference); }, bench::RatioUse::informationOnly);
     cache.waitForIdle();
+    delete area;
 
     const double open = bench::median(opens);
     std::printf("first layout: median %.2f ms = %.2f frames of %.1f ms; %.2f times the plain list\n", open,

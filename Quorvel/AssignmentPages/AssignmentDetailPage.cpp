@@ -2,6 +2,9 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
+#include "Quorvel/AssignmentPages/CoverAndCropFields.h"
+#include "Quorvel/AssignmentPages/MaterialSection.h"
+#include "Quorvel/AssignmentPages/ShotSection.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
@@ -52,6 +55,7 @@ AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* p
         return;
     connect(&model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentDetailPage::refresh);
     connect(&model->assignments(), &AssignmentService::messageChanged, this, &AssignmentDetailPage::refreshMessage);
+    connect(&model->assignments(), &AssignmentService::shotsChanged, this, &AssignmentDetailPage::refreshShots);
     refresh();
 }
 
@@ -92,12 +96,11 @@ void AssignmentDetailPage::showMissing()
         m_mainColumn = nullptr;
         m_message = nullptr;
         m_document = nullptr;
-        m_materialGroup = nullptr;
-        m_materialButton = nullptr;
+        m_material = nullptr;
+        m_coverAndCrop = nullptr;
         m_handoff = nullptr;
         m_publish = nullptr;
-        m_shotGroup = nullptr;
-        m_shotWish = nullptr;
+        m_shots = nullptr;
     }
     if (!m_hero) {
         auto* all = new PrimaryButton(QStringLiteral("Alle Aufträge"));
@@ -184,16 +187,16 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     m_document->setRequestedPage(m_requestedPage);
     connect(m_document, &AssignmentDocumentView::requestServed, this, [this] { requestPage(std::nullopt); });
     m_mainColumn->addWidget(m_document);
-    auto* material = new QWidget;
-    auto* materialColumn = new QVBoxLayout(material);
-    materialColumn->setContentsMargins(0, 0, 0, 0);
-    m_materialButton = new SecondaryButton(QStringLiteral("Material hinzufügen"), material);
-    m_materialButton->setObjectName(QStringLiteral("materialButton"));
-    connect(m_materialButton, &QAbstractButton::clicked, this, &AssignmentDetailPage::openMaterialPicker);
-    materialColumn->addWidget(m_materialButton, 0, Qt::AlignLeading);
-    m_materialGroup = new DetailGroup(QStringLiteral("Material"), nullptr, material, m_main);
-    m_materialGroup->setObjectName(QStringLiteral("materialGroup"));
-    m_mainColumn->addWidget(m_materialGroup);
+    m_material = new MaterialSection(
+        m_model, entry,
+        [self] {
+            if (self)
+                self->openMaterialPicker();
+        },
+        m_main);
+    m_mainColumn->addWidget(m_material);
+    m_coverAndCrop = new CoverAndCropFields(m_model, entry, m_main);
+    m_mainColumn->addWidget(m_coverAndCrop);
     m_handoff = new HandoffSection(m_model, entry, m_main);
     m_mainColumn->addWidget(m_handoff);
 
@@ -213,6 +216,8 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
         m_properties->setEntry(entry);
     refreshAccepted(entry);
     m_document->setEntry(entry);
+    m_material->setEntry(entry);
+    m_coverAndCrop->setEntry(entry);
     m_handoff->setEntry(entry);
 
     // The publishing section for every format but the hand-over to a customer.
@@ -236,22 +241,25 @@ void AssignmentDetailPage::refreshFrame(const AssignmentEntry& entry)
 
     // Shot wishes belong to a team's adventures.
     const bool team = !entry.scope.isSolo();
-    if (team && !m_shotGroup) {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        m_shotWish = new SecondaryButton(QStringLiteral("Shot-Wunsch …"), content);
-        m_shotWish->setObjectName(QStringLiteral("shotWishButton"));
-        connect(m_shotWish, &QAbstractButton::clicked, this, &AssignmentDetailPage::openShotWish);
-        column->addWidget(m_shotWish, 0, Qt::AlignLeading);
-        m_shotGroup = new DetailGroup(QStringLiteral("Shot-Wünsche"), nullptr, content, m_main);
-        m_shotGroup->setObjectName(QStringLiteral("shotGroup"));
-        m_mainColumn->addWidget(m_shotGroup);
-    } else if (!team && m_shotGroup) {
-        delete m_shotGroup;
-        m_shotGroup = nullptr;
-        m_shotWish = nullptr;
+    if (team && !m_shots) {
+        m_shots = new ShotSection(m_model, entry, m_model->assignments().board(entry.scope), m_main);
+        m_mainColumn->addWidget(m_shots);
+    } else if (!team && m_shots) {
+        delete m_shots;
+        m_shots = nullptr;
     }
+    if (m_shots) {
+        m_shots->setEntry(entry);
+        m_shots->setBoard(m_model->assignments().board(entry.scope));
+    }
+}
+
+void AssignmentDetailPage::refreshShots()
+{
+    if (!m_model || !m_shots)
+        return;
+    if (const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id))
+        m_shots->setBoard(m_model->assignments().board(entry->scope));
 }
 
 void AssignmentDetailPage::refreshAccepted(const AssignmentEntry& entry)
@@ -383,15 +391,17 @@ bool AssignmentDetailPage::isPickingMaterial() const
 
 ShotWishSheet* AssignmentDetailPage::openShotWish()
 {
-    if (!m_model)
-        return nullptr;
-    const std::optional<AssignmentEntry> entry = m_model->assignments().entry(m_id);
-    if (!entry)
-        return nullptr;
-    auto* sheet = new ShotWishSheet(m_model, entry->assignment.adventureID, entry->scope, window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
-    return sheet;
+    return m_shots ? m_shots->openSheet() : nullptr;
+}
+
+QAbstractButton* AssignmentDetailPage::materialButton() const
+{
+    return m_material ? m_material->addButton() : nullptr;
+}
+
+LinkButton* AssignmentDetailPage::shotWishButton() const
+{
+    return m_shots ? m_shots->addButton() : nullptr;
 }
 
 } // namespace quorvel

@@ -7,9 +7,9 @@
 // otherwise a column at most 1264 wide holds the header and, from 860 wide,
 // the sections beside a 264 wide property block, below that the property
 // pills in two columns above the sections. The sections: the service's
-// last message, the document, the material, the hand-off with the steps,
-// the publishing (not for a delivery) and, in a team, the shot wishes. The
-// page bar gets the item "mehr". Each time the page is shown it looks for
+// last message, the document, the material, the cover and crop fields, the
+// hand-off with the steps, the publishing (not for a delivery) and, in a
+// team, the shot wishes. The page bar gets the item "mehr". Each time the page is shown it looks for
 // new finished versions of an assignment in progress or in review.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -35,11 +36,13 @@ class AssignmentDocumentView;
 class AssignmentHeader;
 class AssignmentMoreMenu;
 class AssignmentPropertyRow;
-class DetailGroup;
+class CoverAndCropFields;
 class HandoffSection;
+class LinkButton;
 class MaterialPicker;
+class MaterialSection;
 class PublishSection;
-class SecondaryButton;
+class ShotSection;
 class ShotWishSheet;
 class StatusHero;
 class StepsList;
@@ -85,22 +88,26 @@ public:
     AssignmentDocumentView* document() const { return m_document; }
     /// The checklist, inside the hand-off section.
     StepsList* steps() const;
-    /// "Material" with "Material hinzufügen", which opens the material picker.
-    DetailGroup* materialGroup() const { return m_materialGroup; }
-    SecondaryButton* materialButton() const { return m_materialButton; }
+    /// The "Material" group; its add controls open the material picker.
+    MaterialSection* materialSection() const { return m_material; }
+    /// The material group's add control the user sees now, or null.
+    QAbstractButton* materialButton() const;
+    /// The cover and crop fields of the briefing.
+    CoverAndCropFields* coverAndCrop() const { return m_coverAndCrop; }
     HandoffSection* handoff() const { return m_handoff; }
     /// Absent for a delivery.
     PublishSection* publish() const { return m_publish; }
-    /// "Shot-Wünsche" with "Shot-Wunsch …"; only in a team.
-    DetailGroup* shotGroup() const { return m_shotGroup; }
-    SecondaryButton* shotWishButton() const { return m_shotWish; }
+    /// "Shot-Wünsche" with "Noch drehen …"; only in a team.
+    ShotSection* shotGroup() const { return m_shots; }
+    LinkButton* shotWishButton() const;
 
     /// Opens the material picker as a sheet over the window for the
     /// assignment as it is now; the open one while it is open; none while
     /// the assignment is missing.
     MaterialPicker* openMaterialPicker();
     bool isPickingMaterial() const;
-    /// Opens the shot wish sheet for the assignment's adventure and scope.
+    /// Opens the shot wish sheet for the assignment's adventure and scope
+    /// (a team's shot wishes only); none otherwise.
     ShotWishSheet* openShotWish();
     /// Asks the document to show the page of a kind; the page keeps the
     /// request until the document has served it.
@@ -121,6 +128,7 @@ private:
     void setWide(bool wide);
     void arrange();
     void refreshAccepted(const AssignmentEntry& entry);
+    void refreshShots();
 
     QPointer<AppModel> m_model;
     QUuid m_id;
@@ -146,12 +154,11 @@ private:
     QVBoxLayout* m_mainColumn = nullptr;
     QLabel* m_message = nullptr;
     AssignmentDocumentView* m_document = nullptr;
-    DetailGroup* m_materialGroup = nullptr;
-    SecondaryButton* m_materialButton = nullptr;
+    MaterialSection* m_material = nullptr;
+    CoverAndCropFields* m_coverAndCrop = nullptr;
     HandoffSection* m_handoff = nullptr;
     PublishSection* m_publish = nullptr;
-    DetailGroup* m_shotGroup = nullptr;
-    SecondaryButton* m_shotWish = nullptr;
+    ShotSection* m_shots = nullptr;
 };
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
+#include "Quorvel/AssignmentPages/ShotSection.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"

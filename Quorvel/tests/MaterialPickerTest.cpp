@@ -354,7 +354,7 @@ TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.materialButton());
     EXPECT_TRUE(page.materialButton()->isVisible());
-    EXPECT_EQ(page.materialButton()->text(), QStringLiteral("Material hinzufügen"));
+    EXPECT_EQ(page.materialButton()->text(), QStringLiteral("Material hinzufügen …"));
     ASSERT_TRUE(page.handoff() && page.handoff()->editorButton());
     EXPECT_TRUE(page.handoff()->editorButton()->isVisible());
     QTest::mouseClick(page.materialButton(), Qt::LeftButton);

@@ -877,7 +877,7 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
     teamEntry.scope = team;
     service().setEntries({teamEntry});
     ASSERT_TRUE(waitFor([&] { return page->shotWishButton() != nullptr; }));
-    EXPECT_EQ(page->shotWishButton()->text(), QStringLiteral("Shot-Wunsch …"));
+    EXPECT_EQ(page->shotWishButton()->text(), QStringLiteral("Noch drehen …"));
     QPointer<ShotWishSheet> wish = page->openShotWish();
     ASSERT_TRUE(wish);
     EXPECT_EQ(wish->adventureID(), QStringLiteral("2026/Alpen"));

@@ -1,5 +1,6 @@
 #include "Quorvel/KelvastApp/KelvastCommands.h"
 
+#include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
@@ -292,12 +293,13 @@ void KelvastCommands::switchStage(int number)
     const std::optional<kelvast::WorkflowStage> stage = kelvast::workflowStageFromRawValue(number);
     if (!adventure || !stage)
         return;
-    // The adventure's page follows the store and moves with its stage spring.
-    WorkflowStore& workflow = model->workflow();
-    workflow.setShownStage(*adventure, *stage);
-    QSet<QString> summit = workflow.summitShown();
-    if (summit.remove(*adventure))
-        workflow.setSummitShown(summit);
+    // The stage's place in the profile's road; the adventure's page follows
+    // the store and moves with its stage spring.
+    const QList<kelvast::WorkflowStage> stages = kelvast::workflowStages(detail_kelvastcommands::profileOf(model));
+    const qsizetype index = stages.indexOf(*stage);
+    if (index < 0)
+        return;
+    AdventurePage::showStage(int(index), stages, *adventure, model->workflow());
 }
 
 void KelvastCommands::setAssignmentsView(const QString& mode)

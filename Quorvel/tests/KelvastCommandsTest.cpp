@@ -326,11 +326,27 @@ TEST_F(KelvastCommandsTest, TheStageKeysSwitchTheShownAdventure)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
     EXPECT_FALSE(model->workflow().shownStage().contains(folder));
 
-    model->setCurrentSelection(SidebarSelection::trip(folder));
+    // With the adventure's page on screen, whose stepper names the same keys.
+    model->setRequestedSelection(SidebarSelection::trip(folder));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return model->currentSelection() == SidebarSelection::trip(folder); }));
     model->workflow().setSummitShown({folder});
+    QApplication::setActiveWindow(window.get());
+    plainFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(model->workflow().shownStage().value(folder), kelvast::WorkflowStage::handoff);
     EXPECT_FALSE(model->workflow().summitShown().contains(folder));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(model->workflow().shownStage().value(folder), kelvast::WorkflowStage::secure);
+
+    // Also on this page every sequence has one owner in the window.
+    QHash<QKeySequence, int> owners;
+    for (const QAction* action : window->findChildren<QAction*>())
+        for (const QKeySequence& keys : action->shortcuts())
+            ++owners[keys];
+    for (const QShortcut* shortcut : window->findChildren<QShortcut*>())
+        ++owners[shortcut->key()];
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toString().toStdString();
 }
 
 TEST_F(KelvastCommandsTest, NavigationAndSheetsBringTheWindowForward)

@@ -157,8 +157,11 @@ int main(int argc, char** argv)
     bench::printTarget("opening \"Gehe zu\" within 2 frames", openingFrames <= 2.0);
 
     // One selection change: one item or two selected, in turn.
-    const SelectionInfo one{{benchShot(1)}, {benchShot(1), benchShot(2)}};
-    const SelectionInfo two{{benchShot(1), benchShot(2)}, {benchShot(1), benchShot(2)}};
+    SelectionInfo one;
+    one.selected = {benchShot(1)};
+    one.all = {benchShot(1), benchShot(2)};
+    SelectionInfo two = one;
+    two.selected = one.all;
     QList<QAction*> plain;
     for (int i = 0; i < 8; ++i)
         plain.append(new QAction(QStringLiteral("Bild %1").arg(i), &window));

@@ -28,7 +28,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -204,20 +203,8 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     new Arrive(m_knowledge, 4);
     column->addStretch();
 
-    // The stage keys of the window, while the page shows: Ctrl and the
-    // stage's own number.
-    for (const kelvast::WorkflowStage stage : kelvast::allWorkflowStages) {
-        auto* key = new QShortcut(KeyCommands::stage(kelvast::rawValue(stage)).keys, this);
-        key->setContext(Qt::WindowShortcut);
-        connect(key, &QShortcut::activated, this, [this, stage] {
-            if (!m_model)
-                return;
-            const QList<kelvast::WorkflowStage> stages =
-                kelvast::workflowStages(kelvast::ModeProfile::forMode(m_model->usageMode()));
-            if (const qsizetype position = stages.indexOf(stage); position >= 0)
-                choose(int(position));
-        });
-    }
+    // The stage keys (Ctrl and the stage's own number) are the main menu's
+    // "Weg" items: they set the shown stage, which the page follows.
 
     if (model) {
         connect(&model->library(), &LibraryStore::tripsChanged, this, &AdventurePage::refresh);

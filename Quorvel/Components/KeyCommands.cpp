@@ -57,6 +57,9 @@ const KeyCommand& helpSearch()
     return made;
 }
 
+QUORVEL_KEY_COMMAND(noRating, "Ohne Bewertung", "0")
+QUORVEL_KEY_COMMAND(rejectRating, "Ausschuss", "X")
+QUORVEL_KEY_COMMAND(toggleSidebar, "Seitenleiste ausblenden", "Meta+Ctrl+S")
 QUORVEL_KEY_COMMAND(selectAll, "Alle wählen", "Ctrl+A")
 QUORVEL_KEY_COMMAND(zoomIn, "Größer", "Ctrl++")
 QUORVEL_KEY_COMMAND(zoomOut, "Kleiner", "Ctrl+-")
@@ -83,6 +86,16 @@ const KeyCommand& stage(int position)
     return stages[std::clamp(position, 1, 4) - 1];
 }
 
+const KeyCommand& rating(int stars)
+{
+    static const KeyCommand ratings[] = {KeyCommand{QString(1, QChar(0x2605)), QKeySequence(Qt::Key_1)},
+                                         KeyCommand{QString(2, QChar(0x2605)), QKeySequence(Qt::Key_2)},
+                                         KeyCommand{QString(3, QChar(0x2605)), QKeySequence(Qt::Key_3)},
+                                         KeyCommand{QString(4, QChar(0x2605)), QKeySequence(Qt::Key_4)},
+                                         KeyCommand{QString(5, QChar(0x2605)), QKeySequence(Qt::Key_5)}};
+    return ratings[std::clamp(stars, 1, 5) - 1];
+}
+
 QString keysText(const KeyCommand& command)
 {
     return command.keys.toString(QKeySequence::NativeText);
@@ -107,16 +120,53 @@ QString withKeys(const QString& text, const KeyCommand& command)
 
 QList<KeyCommand> all()
 {
-    return {settings(),        quit(),           undo(),          redo(),
-            toggleInspector(), allAssignments(), saveReport(),    newAdventure(),
-            newAssignment(),   newCollection(),  secureNow(),     pauseSecuring(),
-            showCard(),        mediaWorkspace(), socialWorkspace(), today(),
-            assignments(),     syncDetails(),    departureCheck(), brands(),
-            unsplash(),        helpTour(),       shortcutOverview(), helpSearch(), stage(1),
-            stage(2),          stage(3),         stage(4),        selectAll(),
-            zoomIn(),          zoomOut(),        reveal(),        assignmentBoard(),
-            assignmentList(),  assignmentCalendar(), cardToLeftColumn(), cardToRightColumn(),
-            archiveAssignment(), saveBriefing()};
+    return {settings(),
+            quit(),
+            undo(),
+            redo(),
+            toggleInspector(),
+            allAssignments(),
+            saveReport(),
+            newAdventure(),
+            newAssignment(),
+            newCollection(),
+            secureNow(),
+            pauseSecuring(),
+            showCard(),
+            mediaWorkspace(),
+            socialWorkspace(),
+            today(),
+            assignments(),
+            syncDetails(),
+            departureCheck(),
+            brands(),
+            unsplash(),
+            helpTour(),
+            shortcutOverview(),
+            helpSearch(),
+            stage(1),
+            stage(2),
+            stage(3),
+            stage(4),
+            selectAll(),
+            zoomIn(),
+            zoomOut(),
+            reveal(),
+            assignmentBoard(),
+            assignmentList(),
+            assignmentCalendar(),
+            cardToLeftColumn(),
+            cardToRightColumn(),
+            archiveAssignment(),
+            saveBriefing(),
+            rating(1),
+            rating(2),
+            rating(3),
+            rating(4),
+            rating(5),
+            noRating(),
+            rejectRating(),
+            toggleSidebar()};
 }
 
 } // namespace quorvel::KeyCommands

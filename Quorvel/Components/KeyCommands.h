@@ -66,6 +66,14 @@ const KeyCommand& zoomIn();
 const KeyCommand& zoomOut();
 /// Shows the focused recordings in the file manager.
 const KeyCommand& reveal();
+/// The rating keys without modifier: "★" … "★★★★★" (1 … 5, clamped),
+/// "Ohne Bewertung" (0) and "Ausschuss" (X).
+const KeyCommand& rating(int stars);
+const KeyCommand& noRating();
+const KeyCommand& rejectRating();
+
+/// Hides or shows the sidebar of the main window.
+const KeyCommand& toggleSidebar();
 
 // The assignments.
 const KeyCommand& cardToLeftColumn();

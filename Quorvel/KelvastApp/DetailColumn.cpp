@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -372,7 +373,15 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         if (m_model)
             m_model->setShowsInspector(!m_model->showsInspector());
     });
-    m_toolbar->addAction(m_inspectorAction);
+    // The one toggle of the inspector, which the main menu shows too: its
+    // keys work on every page, its toolbar button shows only on the pages
+    // that have the inspector.
+    auto* inspectorButton = new QToolButton(m_toolbar);
+    inspectorButton->setObjectName(QStringLiteral("toggleInspectorButton"));
+    inspectorButton->setDefaultAction(m_inspectorAction);
+    inspectorButton->setAutoRaise(true);
+    inspectorButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_inspectorButton = m_toolbar->addWidget(inspectorButton);
     addAction(m_inspectorAction);
 
     if (m_model) {
@@ -500,8 +509,7 @@ void DetailColumn::updateToolbar()
     const bool twoWorkspaces = m_model && kelvast::profile(m_model->usageMode()).workspaces.size() >= 2;
     m_switchAction->setVisible(twoWorkspaces);
     const bool inspectorPage = DetailPage::hasInspector(m_selection);
-    m_inspectorAction->setVisible(inspectorPage);
-    m_inspectorAction->setEnabled(inspectorPage);
+    m_inspectorButton->setVisible(inspectorPage);
     const bool shown = m_model && m_model->showsInspector();
     m_inspectorAction->setToolTip(inspectorHelp(shown));
     // The way back and its shortcut exist only on an assignment page.

@@ -138,7 +138,10 @@ public:
     QToolBar* toolbar() const { return m_toolbar; }
     WorkspaceSwitch* workspaceSwitch() const { return m_switch; }
     QAction* workspaceSwitchAction() const { return m_switchAction; }
+    /// The inspector toggle, on every page (the main menu shows it too).
     QAction* inspectorAction() const { return m_inspectorAction; }
+    /// The toolbar's button of the toggle: only on the inspector's pages.
+    QAction* inspectorButton() const { return m_inspectorButton; }
     QAction* allAssignmentsAction() const { return m_backAction; }
     /// The inspector pane; shown only on inspector pages while the model asks for it.
     ImageInspector* inspector() const { return m_inspector; }
@@ -184,6 +187,7 @@ private:
     WorkspaceSwitch* m_switch;
     QAction* m_switchAction;
     QAction* m_inspectorAction;
+    QAction* m_inspectorButton;
     QAction* m_backAction;
 };
 

@@ -2,6 +2,8 @@
 
 #include "Quorvel/AccessRequests/FilePanel.h"
 #include "Quorvel/AppBoot/AppBoot.h"
+#include "Quorvel/AppIntents/KelvastIntents.h"
+#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/DockPresenter.h"
 #include "Quorvel/AppModel/MakerServices.h"
@@ -12,20 +14,19 @@
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/KelvastApp/DockTileView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
+#include "Quorvel/KelvastApp/HelpSearchPopup.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MenuBarExtra.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Services/AppVersionString.h"
-#include "Quorvel/KelvastApp/HelpSearchPopup.h"
-#include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/Services/HelpSearch.h"
-#include "Quorvel/AppIntents/KelvastIntents.h"
-#include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/DeepLink.h"
@@ -54,13 +55,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
-#include <QShortcut>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 #include <QTimer>
-#include <QWindow>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -69,6 +69,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #ifndef QUORVEL_UPDATE_FEED
 #define QUORVEL_UPDATE_FEED ""
@@ -144,8 +145,11 @@ bool isQuitKey(const QKeyEvent* key)
 KelvastApp::KelvastApp(QObject* parent) : QObject(parent)
 {
     auto* quitKeys = new LocalKeyMonitor(
-        [this](QKeyEvent* key, QWidget*, bool act) {
+        [this](QKeyEvent* key, QWidget* receiver, bool act) {
             if (!detail_kelvastapp::isQuitKey(key))
+                return false;
+            // In the main window itself its menu's "Beenden" has the keys.
+            if (m_main && receiver && receiver->window() == m_main)
                 return false;
             if (act)
                 requestQuit();
@@ -196,7 +200,21 @@ void KelvastApp::start(bool background)
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
     m_updates = new AppUpdates(info, appVersionString(), this);
-    connect(m_updates, &AppUpdates::offerFound, this, &KelvastApp::offerUpdate);
+    connect(m_updates, &AppUpdates::offerFound, this, [this](const UpdateOffer& offer) {
+        m_updateAsked = false;
+        offerUpdate(offer);
+    });
+    // A check the user asked for from the menu tells its outcome.
+    connect(m_updates, &AppUpdates::upToDate, this, [this] {
+        if (std::exchange(m_updateAsked, false))
+            QMessageBox::information(m_main, QStringLiteral("Quorvel"),
+                                     QStringLiteral("Du hast die neueste Fassung von Quorvel."));
+    });
+    connect(m_updates, &AppUpdates::checkFailed, this, [this](const QString& reason) {
+        if (std::exchange(m_updateAsked, false))
+            QMessageBox::warning(m_main, QStringLiteral("Quorvel"),
+                                 QStringLiteral("Die Suche nach Updates hat nicht geklappt: ") + reason);
+    });
 
     m_boot = new AppBoot(this);
     if (m_boot->model()) {
@@ -263,18 +281,25 @@ void KelvastApp::buildWindows(AppModel* model)
     m_main->onQuitRequested = [this] { requestQuit(); };
     if (RootView* root = m_main->rootView())
         root->openSettings = [this] { showSettings(); };
-    auto* settingsShortcut = new QShortcut(KeyCommands::settings().keys, m_main);
-    connect(settingsShortcut, &QShortcut::activated, this, &KelvastApp::showSettings);
-    if (model) {
-        // Until the main menu shows them, the card-backup commands and the
-        // search are actions of the window, so their keys work everywhere in it.
-        m_commands = new SecureCommands(model, m_main);
-        m_main->addActions(m_commands->actions());
-        m_searchAction = new QAction(KeyCommands::helpSearch().title, m_main);
-        m_searchAction->setObjectName(QStringLiteral("helpSearchCommand"));
-        m_searchAction->setShortcut(KeyCommands::helpSearch().keys);
-        connect(m_searchAction, &QAction::triggered, this, &KelvastApp::showHelpSearch);
-        m_main->addAction(m_searchAction);
+    // The menu bar's application commands: settings, the update check and
+    // quitting, each the one action with its keys in the main window.
+    if (KelvastCommands* commands = m_main->commands()) {
+        connect(commands->settingsAction(), &QAction::triggered, this, &KelvastApp::showSettings);
+        connect(commands->quitAction(), &QAction::triggered, this, &KelvastApp::requestQuit);
+        QAction* update = commands->updateAction();
+        update->setEnabled(m_updates && m_updates->canCheck());
+        if (m_updates) {
+            connect(m_updates, &AppUpdates::canCheckChanged, update,
+                    [update, updates = m_updates] { update->setEnabled(updates->canCheck()); });
+            connect(update, &QAction::triggered, this, [this] {
+                m_updateAsked = true;
+                m_updates->checkForUpdates();
+            });
+        }
+        m_commands = commands->secureCommands();
+        m_searchAction = commands->helpSearchAction();
+        if (m_searchAction)
+            connect(m_searchAction, &QAction::triggered, this, &KelvastApp::showHelpSearch);
     }
 
     m_settings = new SettingsWindow(model, m_updates);

@@ -141,6 +141,8 @@ private:
     MenuBarExtra* m_menuBarExtra = nullptr;
     SingleInstanceServer* m_server = nullptr;
     bool m_quitting = false;
+    /// The user asked for the update check from the menu.
+    bool m_updateAsked = false;
     QSocketNotifier* m_signals = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
@@ -41,21 +42,6 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
         setCentralWidget(m_root);
         addToolBar(Qt::TopToolBarArea, m_detail->toolbar());
         m_detail->toolbar()->show();
-        QAction* undo = m_undo->createUndoAction(this, KeyCommands::undo().title);
-        undo->setShortcut(KeyCommands::undo().keys);
-        QAction* redo = m_undo->createRedoAction(this, KeyCommands::redo().title);
-        redo->setShortcut(KeyCommands::redo().keys);
-        addAction(undo);
-        addAction(redo);
-        const auto helpAction = [this, model](const KeyCommand& command, HelpSheet sheet) {
-            auto* action = new QAction(command.title, this);
-            action->setShortcut(command.keys);
-            connect(action, &QAction::triggered, model, [model, sheet] { model->setHelpSheet(sheet); });
-            addAction(action);
-            return action;
-        };
-        m_tourAction = helpAction(KeyCommands::helpTour(), HelpSheet::tour);
-        m_shortcutsAction = helpAction(KeyCommands::shortcutOverview(), HelpSheet::shortcuts);
     } else {
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
@@ -63,6 +49,9 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
         layout->addWidget(new TodayView(nullptr, central));
         setCentralWidget(central);
     }
+
+    // The menu bar with every command of the window and its keys.
+    m_commands = new KelvastCommands(model, this, m_undo, m_root, m_detail ? m_detail->inspectorAction() : nullptr);
 
     connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &MainWindow::refresh);
     // With a model the root view shows the infos as toasts.
@@ -145,6 +134,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::installSheets()
 {
     m_sheets = new MainWindowSheets(this, m_model);
+}
+
+QAction* MainWindow::tourAction() const
+{
+    return m_commands->tourAction();
+}
+
+QAction* MainWindow::shortcutsAction() const
+{
+    return m_commands->shortcutsAction();
 }
 
 void MainWindow::openURL(const QString& url)

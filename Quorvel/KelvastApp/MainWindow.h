@@ -19,6 +19,7 @@ namespace quorvel {
 class AppModel;
 class MainWindowSheets;
 class DetailColumn;
+class KelvastCommands;
 class RootView;
 
 class MainWindow : public QMainWindow {
@@ -64,11 +65,13 @@ public:
     RootView* rootView() const { return m_root; }
     /// The window's undo stack; null without a model.
     QUndoStack* undoStack() const { return m_undo; }
+    /// The menu bar's commands.
+    KelvastCommands* commands() const { return m_commands; }
     /// The help commands with their keys: "Hilfe zu Quorvel" opens the
-    /// tour, "Tastenkürzel" the shortcut overview; a menu shows these same
-    /// actions. Null without a model.
-    QAction* tourAction() const { return m_tourAction; }
-    QAction* shortcutsAction() const { return m_shortcutsAction; }
+    /// tour, "Tastenkürzel" the shortcut overview (the "Hilfe" menu's
+    /// items). Null without a model.
+    QAction* tourAction() const;
+    QAction* shortcutsAction() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,8 +86,7 @@ private:
     DetailColumn* m_detail = nullptr;
     RootView* m_root = nullptr;
     QUndoStack* m_undo = nullptr;
-    QAction* m_tourAction = nullptr;
-    QAction* m_shortcutsAction = nullptr;
+    KelvastCommands* m_commands = nullptr;
     MainWindowSheets* m_sheets = nullptr;
     int m_refreshes = 0;
     /// The next show is an appearance of the window (the first, or one after

@@ -5,40 +5,42 @@
 // transitions, and its knowledge section over a real brand service whose
 // notes and drafts lie in a temporary library folder.
 
-#include "Quorvel/AdventurePage/AdventureKnowledge.h"
 #include "Quorvel/AdventurePage/AdventurePage.h"
+#include "Quorvel/AdventurePage/AdventureKnowledge.h"
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
-#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/UsageMode.h"
 #include "platform/FileReveal.h"
 #include "workflow/WorkflowStage.h"
 
 #include <QAccessible>
-#include <QApplication>
-#include <QTimeZone>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -715,9 +717,15 @@ TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereSh
     const Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"});
     setTrips({alpen});
     model->setUsageMode(kelvast::UsageMode::solo);
-    AdventurePage page(model.get(), alpen);
-    page.resize(1100, 900);
-    page.show();
+    // The page in a window with the main menu, whose "Weg" items own the keys.
+    QMainWindow window;
+    KelvastCommands commands(model.get(), &window, nullptr, nullptr, nullptr);
+    auto* shown = new AdventurePage(model.get(), alpen);
+    AdventurePage& page = *shown;
+    window.setCentralWidget(shown);
+    window.resize(1100, 900);
+    window.show();
+    model->setCurrentSelection(SidebarSelection::trip(alpen.folder));
     EXPECT_TRUE(page.stepper()->helpText(1).endsWith(
         QStringLiteral(" (") + QKeySequence(QStringLiteral("Ctrl+2")).toString(QKeySequence::NativeText) + ")"));
     // Another part of the program chooses the hand-off for the adventure.
@@ -725,8 +733,8 @@ TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereSh
     EXPECT_NE(page.handoffStage(), nullptr);
     EXPECT_EQ(page.stepper()->selected(), 2);
     // Ctrl+4 is the post stage.
-    QApplication::setActiveWindow(&page);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&page, Qt::Key_4, Qt::ControlModifier);
     KELVAST_WAIT_TRUE(page.publishStage() != nullptr);
     EXPECT_EQ(model->workflow().shownStage().value(alpen.folder), WorkflowStage::publish);

@@ -435,11 +435,11 @@ TEST_F(DetailColumnTest, InspectorOnlyOnItsPagesAndClosingItByHandIsStored)
          {SidebarSelection::today(), SidebarSelection::team(id), SidebarSelection::assignments()}) {
         column.setSelection(selection);
         EXPECT_FALSE(column.isInspectorShown());
-        EXPECT_FALSE(column.inspectorAction()->isVisible());
+        EXPECT_FALSE(column.inspectorButton()->isVisible());
     }
     column.setSelection(SidebarSelection::collection(id));
     EXPECT_TRUE(column.isInspectorShown());
-    EXPECT_TRUE(column.inspectorAction()->isVisible());
+    EXPECT_TRUE(column.inspectorButton()->isVisible());
     EXPECT_EQ(column.inspectorAction()->toolTip(),
               QStringLiteral("Informationen ausblenden (")
                   + KeyCommands::toggleInspector().keys.toString(QKeySequence::NativeText) + QLatin1Char(')'));

@@ -239,7 +239,8 @@ TEST_F(HelpSearchAppTest, TheWindowsSearchOpensAnIndexedAdventure)
     model->spotlight().schedule();
 
     QStringList keys;
-    for (const QAction* action : window->actions())
+    // The commands are the menu bar's actions in the window.
+    for (const QAction* action : window->findChildren<QAction*>())
         keys.append(action->shortcut().toString(QKeySequence::PortableText));
     for (const char* wanted : {"Ctrl+Shift+S", "Ctrl+Shift+P", "Ctrl+Shift+K", "F1"})
         EXPECT_EQ(keys.count(QLatin1String(wanted)), 1) << wanted;

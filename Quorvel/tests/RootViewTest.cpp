@@ -9,6 +9,7 @@
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -25,6 +26,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTest>
 #include <QUndoStack>
@@ -479,8 +481,9 @@ TEST_F(RootViewTest, TheMainWindowHoldsTheRootViewAndUndoKeys)
     ASSERT_TRUE(window.rootView());
     EXPECT_EQ(window.rootView()->splitter()->widget(0), window.rootView()->sidebar());
     EXPECT_GE(window.rootView()->sidebar()->minimumWidth(), 220);
+    // The undo keys are the "Bearbeiten" menu's.
     QStringList keys;
-    for (const QAction* action : window.actions())
+    for (const QAction* action : window.commands()->editMenu()->actions())
         keys << action->shortcut().toString(QKeySequence::PortableText);
     EXPECT_TRUE(keys.contains(QStringLiteral("Ctrl+Z")));
     EXPECT_TRUE(keys.contains(QStringLiteral("Ctrl+Shift+Z")));

@@ -4,10 +4,14 @@
 
 #include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,28 @@ TEST_F(SecureCommandsTest, SecureRunsTheStepTheTrayPanelShows)
     ASSERT_EQ(model->menuBarStatus().status.step, kelvast::MenuBarStatus::Step::showToday);
     commands.secure()->trigger();
     EXPECT_EQ(model->requestedSelection(), SidebarSelection::today());
+}
+
+// In the main window the commands are the "Datei" menu's, and their keys
+// work with the menus closed.
+TEST_F(SecureCommandsTest, TheFileMenuHoldsThemAndTheCardKeyOpensTheCardSheet)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    MainWindow window(model.get());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SecureCommands* commands = window.commands()->secureCommands();
+    ASSERT_NE(commands, nullptr);
+    for (QAction* action : commands->actions())
+        EXPECT_TRUE(window.commands()->fileMenu()->actions().contains(action)) << action->text().toStdString();
+
+    mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS"))});
+    readyLibrary();
+    session(0).setImporting(true);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return commands->showCard()->isEnabled(); }));
+    QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model->cardRoad().cardSheet(), &session(0));
 }
 
 } // namespace quorvel::testing

@@ -31,7 +31,8 @@ QSet<kelvast::RelativePath> AppModel::postedMaterialPaths() const
     return paths;
 }
 
-UnsplashService::UnsplashService() : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}})
+UnsplashService::UnsplashService()
+    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}})
 {}
 
 AppModel* UnsplashService::model() const

@@ -12,8 +12,7 @@
 
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "Quorvel/AppBoot/PlaceLabel.h"
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 
@@ -80,6 +79,16 @@ QFuture<std::optional<QString>> unsplashCopyTask(QString from, QString to, kelva
 QString unsplashQuotedName(const RelativePath& path)
 {
     return QStringLiteral("„") + path.name() + QStringLiteral("“");
+}
+
+/// Where the folder lies, as the first start and the settings say it:
+/// „Fotos“ auf SSD, or the drive alone when the folder is the drive.
+QString unsplashPlaceOf(const QString& folder)
+{
+    const LibraryLocation location(folder);
+    if (!location.onThisComputer && location.folderName == location.driveName)
+        return location.driveName;
+    return QStringLiteral("„") + location.folderName + QStringLiteral("“ auf ") + location.driveName;
 }
 
 QString unsplashWebBase()
@@ -152,7 +161,7 @@ void UnsplashService::unmark(const QStringList& paths)
 
 bool UnsplashService::needsMeasuring(const RelativePath& path) const
 {
-    if (m_model && m_model->collections().pixelSizes().contains(path))
+    if (const CollectionStore* collections = collectionStore(); collections && collections->pixelSizes().contains(path))
         return false;
     if (m_measuredPixels.contains(path))
         return false;
@@ -162,7 +171,7 @@ bool UnsplashService::needsMeasuring(const RelativePath& path) const
 void UnsplashService::measure(const QList<RelativePath>& paths)
 {
     const std::optional<QString> library = libraryFolder();
-    if (!m_model || !library)
+    if (!model() || !library)
         return;
     QList<RelativePath> wanted;
     for (const RelativePath& path : paths) {
@@ -203,11 +212,13 @@ UnsplashChecklist UnsplashService::checklist(const RelativePath& path) const
 {
     std::optional<kelvast::PixelSize> pixels;
     std::optional<kelvast::MediaFacts> facts;
-    if (m_model) {
-        const auto& sizes = m_model->collections().pixelSizes();
+    if (const CollectionStore* collections = collectionStore()) {
+        const auto& sizes = collections->pixelSizes();
         if (const auto found = sizes.constFind(path); found != sizes.cend())
             pixels = found.value();
-        for (const kelvast::Trip& trip : m_model->library().trips()) {
+    }
+    if (const LibraryStore* library = libraryStore()) {
+        for (const kelvast::Trip& trip : library->trips()) {
             if (const auto found = trip.facts.constFind(path); found != trip.facts.cend()) {
                 facts = found.value();
                 break;
@@ -314,7 +325,7 @@ QCoro::Task<> UnsplashService::copyForSubmission(QList<RelativePath> paths)
 
 QCoro::Task<> UnsplashService::copyFlow(QPointer<UnsplashService> self, QList<RelativePath> paths)
 {
-    if (!self || !self->m_model)
+    if (!self || !self->model())
         co_return;
     const std::optional<QString> library = self->libraryFolder();
     if (!library)
@@ -368,7 +379,7 @@ QCoro::Task<> UnsplashService::copyFlow(QPointer<UnsplashService> self, QList<Re
     self->setPortfolioMessage(
         (copied == 1 ? QStringLiteral("1 Kopie liegt in ")
                      : kelvast::GermanFormat::number(copied) + QStringLiteral(" Kopien liegen in "))
-        + placeLabel(chosen) + QStringLiteral(". ") + host + QStringLiteral(" ist offen zum Einreichen."));
+        + unsplashPlaceOf(chosen) + QStringLiteral(". ") + host + QStringLiteral(" ist offen zum Einreichen."));
     if (self->m_environment.reveal)
         self->m_environment.reveal(chosen);
     else

@@ -74,6 +74,8 @@ class WebAuthSession;
 namespace quorvel {
 
 class AppModel;
+class CollectionStore;
+class LibraryStore;
 
 /// One of the user's Unsplash photos found among the library's recordings.
 using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
@@ -362,6 +364,9 @@ private:
 
     /// The model's library folder; none without model or library.
     std::optional<QString> libraryFolder() const;
+    /// The model's library store and collection store; null without model.
+    const LibraryStore* libraryStore() const;
+    const CollectionStore* collectionStore() const;
     /// The maker's web service of the token exchange, from the settings.
     static QString makerServiceBase();
     /// Drops what was read from the old library and reads the new one's files.

@@ -13,7 +13,6 @@
 
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 
@@ -131,7 +130,8 @@ bool UnsplashService::libraryReady() const
 {
     // Ready includes the store's volume check: the empty mount point of an
     // unplugged disk is never taken for a library without photos.
-    return m_model && m_model->library().folder() && m_model->library().state() == LibraryStore::State::ready;
+    const LibraryStore* store = libraryStore();
+    return store && store->folder() && store->state() == LibraryStore::State::ready;
 }
 
 void UnsplashService::syncStepDone(int step)
@@ -144,7 +144,7 @@ QCoro::Task<> UnsplashService::syncFlow(QPointer<UnsplashService> self)
 {
     // 1. Nothing while a run is under way, without the model or a library
     // that can be read.
-    if (!self || self->m_isSyncing || !self->m_model || !self->libraryReady())
+    if (!self || self->m_isSyncing || !self->model() || !self->libraryReady())
         co_return;
     const QString library = *self->libraryFolder();
 
@@ -365,7 +365,7 @@ QCoro::Task<QList<kelvast::unsplash::UnsplashMatcher::Original>>
 UnsplashService::collectFlow(QPointer<UnsplashService> self, QList<kelvast::unsplash::UnsplashPhoto> photos)
 {
     QList<Original> none;
-    if (!self || !self->m_model)
+    if (!self || !self->model())
         co_return none;
     const std::optional<QString> folder = self->libraryFolder();
     if (!folder)
@@ -375,7 +375,7 @@ UnsplashService::collectFlow(QPointer<UnsplashService> self, QList<kelvast::unsp
     OriginalsInput input;
     input.libraryFolder = *folder;
     input.indexFile = SupportFile::url(QStringLiteral("unsplash-originale"), *folder);
-    const LibraryStore& store = self->m_model->library();
+    const LibraryStore& store = *self->libraryStore();
     for (const kelvast::LibraryFile& file : store.files()) {
         if (file.kind() == kelvast::MediaKind::photo)
             input.candidates.append(file);

@@ -18,6 +18,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -34,6 +36,35 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+};
+
+/// Keeps every thread of the shared pool busy until released, so work
+/// handed to it waits (a size that is "still being read").
+class UnsplashOpsBusyPool {
+public:
+    /// False when the threads did not all start in time.
+    bool hold()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        return m_started.tryAcquire(m_threads, 30000);
+    }
+    void release()
+    {
+        m_release.release(m_threads);
+        m_threads = 0;
+    }
+    ~UnsplashOpsBusyPool() { release(); }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
 };
 
 } // namespace detail_unsplashportfoliooptest
@@ -143,10 +174,15 @@ TEST_F(UnsplashPortfolioOpsTest, MeasuringReadsEachSizeOnceAndTheChecklistUsesTh
     const RelativePath path = unsplashSyncPath("A/gross.jpg");
 
     EXPECT_TRUE(unsplash.needsMeasuring(path));
-    unsplash.mark({path.toString(), path.toString()});
-    EXPECT_TRUE(unsplash.measuring().contains(path));
-    EXPECT_FALSE(unsplash.needsMeasuring(path));
-    EXPECT_EQ(unsplash.checklist(path).items()[0].verdict, kelvast::unsplash::UnsplashChecklist::Verdict::pending);
+    {
+        // Held while the size waits for the pool.
+        UnsplashOpsBusyPool busy;
+        ASSERT_TRUE(busy.hold());
+        unsplash.mark({path.toString(), path.toString()});
+        EXPECT_TRUE(unsplash.measuring().contains(path));
+        EXPECT_FALSE(unsplash.needsMeasuring(path));
+        EXPECT_EQ(unsplash.checklist(path).items()[0].verdict, kelvast::unsplash::UnsplashChecklist::Verdict::pending);
+    }
     ASSERT_TRUE(waitFor([&] { return unsplash.measuring().isEmpty(); }));
     EXPECT_EQ(unsplash.measuredPixels().value(path), (kelvast::PixelSize{3000, 2000}));
     EXPECT_FALSE(unsplash.needsMeasuring(path));
@@ -217,11 +253,17 @@ TEST_F(UnsplashPortfolioOpsTest, PreparingSaysWhyNotBeforeAnyFolderIsAskedFor)
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(pages.urls.isEmpty());
 
-    // A size still being read counts as open too.
+    // A size still being read counts as open too: the pool is kept busy
+    // until the preparation has judged.
     addPhotos({{"B/neu.jpg", QSize(3000, 2000)}});
+    UnsplashOpsBusyPool busy;
+    ASSERT_TRUE(busy.hold());
     unsplash.mark({QStringLiteral("B/neu.jpg")});
-    ASSERT_TRUE(unsplash.measuring().contains(unsplashSyncPath("B/neu.jpg")));
-    ASSERT_TRUE(prepared({unsplashSyncPath("B/neu.jpg")}));
+    const bool stillMeasuring = unsplash.measuring().contains(unsplashSyncPath("B/neu.jpg"));
+    const bool judged = prepared({unsplashSyncPath("B/neu.jpg")});
+    busy.release();
+    ASSERT_TRUE(stillMeasuring);
+    ASSERT_TRUE(judged);
     EXPECT_EQ(unsplash.portfolioMessage(), QStringLiteral("Bei „neu.jpg“ sind noch Fragen der Prüfliste offen."));
     ASSERT_TRUE(waitFor([&] { return unsplash.measuring().isEmpty(); }));
 }

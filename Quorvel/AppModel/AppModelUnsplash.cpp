@@ -7,6 +7,7 @@
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
@@ -31,7 +32,8 @@ QSet<kelvast::RelativePath> AppModel::postedMaterialPaths() const
     return paths;
 }
 
-UnsplashService::UnsplashService() : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}})
+UnsplashService::UnsplashService()
+    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}})
 {}
 
 AppModel* UnsplashService::model() const
@@ -42,6 +44,16 @@ AppModel* UnsplashService::model() const
 std::optional<QString> UnsplashService::libraryFolder() const
 {
     return m_model ? m_model->library().folder() : std::nullopt;
+}
+
+const LibraryStore* UnsplashService::libraryStore() const
+{
+    return m_model ? &m_model->library() : nullptr;
+}
+
+const CollectionStore* UnsplashService::collectionStore() const
+{
+    return m_model ? &m_model->collections() : nullptr;
 }
 
 QString UnsplashService::makerServiceBase()

@@ -29,6 +29,7 @@
 #include "Quorvel/Services/HelpSearch.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/DeepLink.h"
 #include "core/UpdateFeed.h"
 #include "files/VerifiedCopier.h"
@@ -197,6 +198,10 @@ void KelvastApp::start(bool background)
     FolderAccess::setStandardPicker(&FolderPanel::show);
     FolderAccess::setStandardFilePicker(&FilePanel::show);
     ExportWatchStore::setStandardPicker(&FolderPanel::showSeveral);
+    // The folder for the copies of an Unsplash submission; new folders may be made there.
+    UnsplashService::setStandardFolderChooser([](const QString& message, const QString& prompt) {
+        return FolderPanel::choose(FolderAccess::Panel{QString(), message, prompt}, true);
+    });
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
     m_updates = new AppUpdates(info, appVersionString(), this);

@@ -14,12 +14,16 @@
 #include "unsplash/UnsplashClient.h"
 #include "unsplash/UnsplashConfig.h"
 
+#include "files/StoredJSON.h"
+
 #include <QDesktopServices>
+#include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <limits>
 #include <utility>
+#include <variant>
 
 namespace quorvel {
 
@@ -218,9 +222,11 @@ void UnsplashService::followLibrary()
     // written into the new library's files.
     setSnapshot(std::nullopt);
     setPortfolio(UnsplashPortfolio());
-    if (!m_freshlyOnline.isEmpty()) {
-        m_freshlyOnline.clear();
-        emit freshlyOnlineChanged();
+    setFreshlyOnline({});
+    // Sizes measured under the old library's paths say nothing about the new one.
+    if (!m_measuredPixels.isEmpty()) {
+        m_measuredPixels.clear();
+        emit measuredPixelsChanged();
     }
     loadSnapshot();
     loadPortfolio();
@@ -281,13 +287,6 @@ std::unique_ptr<kelvast::unsplash::UnsplashClient> UnsplashService::makeClient()
         kelvast::unsplash::UnsplashConfig::effectiveAccessKey(m_storedAccessKey), token, m_http,
         kelvast::unsplash::UnsplashConfig::apiBase(kelvast::platform::Defaults::standard()),
         kelvast::unsplash::UnsplashClient::Clock(clock));
-}
-
-QCoro::Task<> UnsplashService::sync()
-{
-    // The sync run of the photos and numbers comes with its own change; until
-    // then a sync reads nothing and changes nothing.
-    co_return;
 }
 
 std::optional<UnsplashMatch> UnsplashService::match(const QString& path) const
@@ -412,21 +411,43 @@ std::optional<QString> UnsplashService::portfolioURL() const
 
 void UnsplashService::loadPortfolio()
 {
+    m_portfolioBlocked = false;
     const std::optional<QString> url = portfolioURL();
     if (!url)
         return;
-    std::optional<UnsplashPortfolio> loaded = UnsplashPortfolio::load(*url);
-    if (!loaded)
+    std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> read = UnsplashPortfolio::read(*url);
+    if (auto* problem = std::get_if<UnsplashPortfolio::LoadProblem>(&read)) {
+        // A missing file is the ordinary empty start. An unreadable one is
+        // set aside before anything is written, so the next save cannot
+        // destroy the marks and the licence confirmation it holds; when it
+        // cannot even be copied aside, it is never written over.
+        if (*problem == UnsplashPortfolio::LoadProblem::unreadable) {
+            QFile file(*url);
+            std::optional<QString> keptAs;
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = file.readAll();
+                if (file.error() == QFileDevice::NoError)
+                    keptAs = kelvast::StoredJSON::setAside(*url, bytes, now());
+            }
+            if (keptAs) {
+                SupportFile::detail::noteSetAside(*url, *keptAs);
+            } else {
+                m_portfolioBlocked = true;
+                SupportFile::detail::noteUnreadable(*url);
+            }
+        }
         return;
+    }
+    UnsplashPortfolio loaded = std::get<UnsplashPortfolio>(std::move(read));
     if (m_snapshot)
-        loaded->apply(m_snapshot->matches);
-    setPortfolio(*loaded);
+        loaded.apply(m_snapshot->matches);
+    setPortfolio(loaded);
 }
 
 QFuture<void> UnsplashService::savePortfolio()
 {
     const std::optional<QString> url = portfolioURL();
-    if (!url || m_loadedLibrary != libraryFolder())
+    if (!url || m_loadedLibrary != libraryFolder() || m_portfolioBlocked)
         return QtFuture::makeReadyFuture();
     const UnsplashPortfolio portfolio = m_portfolio;
     const QString path = *url;

@@ -32,10 +32,13 @@
 
 #include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/KeychainScope.h"
+#include "core/LibraryFile.h"
 #include "core/PixelSize.h"
 #include "core/RelativePath.h"
 #include "unsplash/UnsplashAuth.h"
+#include "unsplash/UnsplashChecklist.h"
 #include "unsplash/UnsplashMatch.h"
+#include "unsplash/UnsplashMatcher.h"
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashProfile.h"
 #include "unsplash/UnsplashRecords.h"
@@ -50,6 +53,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -70,6 +74,8 @@ class WebAuthSession;
 namespace quorvel {
 
 class AppModel;
+class CollectionStore;
+class LibraryStore;
 
 /// One of the user's Unsplash photos found among the library's recordings.
 using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
@@ -96,7 +102,50 @@ public:
         /// Runs `run` once after `ms` milliseconds unless `context` is gone
         /// (a single-shot timer).
         std::function<void(int ms, QObject* context, std::function<void()> run)> later;
+        /// Asks for the folder the copies for a submission go into: the
+        /// message above the buttons and the accept button's text; none when
+        /// cancelled. Empty: the standard chooser the window side installs.
+        std::function<std::optional<QString>(const QString& message, const QString& prompt)> chooseFolder{};
+        /// Shows a folder in the file manager: FileReveal when empty.
+        std::function<void(const QString& folder)> reveal{};
+        /// Called after each numbered step of a sync run (tests change the
+        /// library between two steps); nothing when empty.
+        std::function<void(int step)> syncStep{};
     };
+
+    /// The modal folder chooser of the window side (directories only, new
+    /// folders allowed); unset, copies for a submission are never started.
+    using FolderChooser = std::function<std::optional<QString>(const QString& message, const QString& prompt)>;
+    static void setStandardFolderChooser(FolderChooser chooser);
+
+    /// How the originals scan of the last sync went: index entries reused,
+    /// files measured anew, hashes computed.
+    struct IndexCounts {
+        qint64 reused = 0;
+        qint64 measured = 0;
+        qint64 hashed = 0;
+        bool operator==(const IndexCounts&) const = default;
+    };
+
+    /// What the originals scan works on: copies taken on the GUI thread.
+    struct OriginalsInput {
+        /// The original index file of the library ("unsplash-originale").
+        QString indexFile;
+        /// The library's photo files, in the store's order.
+        QList<kelvast::LibraryFile> candidates;
+        QString libraryFolder;
+        /// The pixel sizes and aspect ratios of the Unsplash photos.
+        QSet<kelvast::PixelSize> sizes;
+        QList<double> ratios;
+        /// The camera model recorded for a path, where there is one.
+        QHash<kelvast::RelativePath, QString> cameraModels;
+    };
+    /// Off the GUI thread: reads the index, measures and hashes the files
+    /// that need it, saves the index and returns the originals in candidate
+    /// order. `progress` is called with 0, 200, 400, … files done.
+    static QList<kelvast::unsplash::UnsplashMatcher::Original>
+    indexOriginals(const OriginalsInput& input, const std::function<void(qint64 done)>& progress,
+                   IndexCounts* counts = nullptr);
 
     /// A snapshot older than this is read again shortly after the start.
     static constexpr qint64 staleAfterSeconds = 21600;
@@ -169,9 +218,16 @@ public:
     /// A fresh API client for one conversation: the trimmed key, the token,
     /// the configured API base.
     std::unique_ptr<kelvast::unsplash::UnsplashClient> makeClient() const;
-    /// The sync run of the user's photos and numbers. Until it is built it
-    /// changes nothing.
+    /// The sync run of the user's photos and numbers: reads them, hashes new
+    /// thumbnails, scans the library's originals, matches and stores the
+    /// snapshot. Its outcome shows only in the service's state; never throws.
     virtual QCoro::Task<> sync();
+    /// The matcher's view of the library's photo files for the Unsplash
+    /// photos just read (the scan runs on the pool at low priority).
+    QCoro::Task<QList<kelvast::unsplash::UnsplashMatcher::Original>>
+    collectOriginals(QList<kelvast::unsplash::UnsplashPhoto> photos);
+    /// The counts of the last originals scan.
+    const IndexCounts& lastIndexCounts() const { return m_lastIndexCounts; }
     /// The snapshot's match of a library path; none without a snapshot, for
     /// a text that is no library path or without a match.
     std::optional<UnsplashMatch> match(const QString& path) const;
@@ -209,6 +265,35 @@ public:
     /// Writes the portfolio into the current library's file; a failure is not
     /// reported. The future ends once written.
     QFuture<void> savePortfolio();
+
+    // ---- the portfolio ------------------------------------------------------
+    /// Marks the photos (path texts; invalid ones skipped but counted) for
+    /// Unsplash, applies the snapshot's matches, saves and measures them.
+    void mark(const QStringList& paths);
+    /// Takes the photos out of the portfolio unless they are online.
+    void unmark(const QStringList& paths);
+    /// Whether the path's pixel size is neither known nor being read.
+    bool needsMeasuring(const kelvast::RelativePath& path) const;
+    /// Reads the pixel sizes of the paths that need it, one after the other
+    /// on the pool.
+    void measure(const QList<kelvast::RelativePath>& paths);
+    /// The checklist of the photo from its size and library facts.
+    kelvast::unsplash::UnsplashChecklist checklist(const kelvast::RelativePath& path) const;
+    /// The candidates whose checklist is ready with their confirmed questions.
+    QList<kelvast::RelativePath> readyCandidates() const;
+    void setCheck(const QString& id, bool confirmed, const kelvast::RelativePath& path);
+    void setMetadata(const kelvast::unsplash::UnsplashPhotoMetadata& metadata, const kelvast::RelativePath& path);
+    /// Judges the photos and copies them for a submission when all are
+    /// ready; otherwise says why not or asks for the licence.
+    QCoro::Task<> prepare(QList<kelvast::RelativePath> paths);
+    /// Asks for a folder and copies the photos into it, verified, never
+    /// over anything; then shows the folder and opens the submit page.
+    QCoro::Task<> copyForSubmission(QList<kelvast::RelativePath> paths);
+    void confirmLicense();
+    /// The photos count as submitted; an earlier submission date stays.
+    void markSubmitted(const QList<kelvast::RelativePath>& paths);
+    /// The web site's submit page with the referral items, in the browser.
+    void openSubmitPage() const;
 
     // ---- sign-in and account ---------------------------------------------
     /// Starts a sign-in and returns at once; the outcome arrives in `token`,
@@ -279,6 +364,9 @@ private:
 
     /// The model's library folder; none without model or library.
     std::optional<QString> libraryFolder() const;
+    /// The model's library store and collection store; null without model.
+    const LibraryStore* libraryStore() const;
+    const CollectionStore* collectionStore() const;
     /// The maker's web service of the token exchange, from the settings.
     static QString makerServiceBase();
     /// Drops what was read from the old library and reads the new one's files.
@@ -294,6 +382,25 @@ private:
     static QCoro::Task<std::optional<QString>> accountToken(QPointer<AppModel> model);
     static QCoro::Task<> refreshFlow(QPointer<UnsplashService> self);
     void clearSession();
+
+    // The sync run and the portfolio's waits (UnsplashSync.cpp,
+    // UnsplashPortfolioOps.cpp).
+    static QCoro::Task<> syncFlow(QPointer<UnsplashService> self);
+    static QCoro::Task<QList<kelvast::unsplash::UnsplashMatcher::Original>>
+    collectFlow(QPointer<UnsplashService> self, QList<kelvast::unsplash::UnsplashPhoto> photos);
+    /// The originals scan as one pool task at low priority.
+    static QFuture<QList<kelvast::unsplash::UnsplashMatcher::Original>>
+    scanTask(OriginalsInput input, QPointer<UnsplashService> weak, std::shared_ptr<IndexCounts> counts);
+    static QCoro::Task<> measureFlow(QPointer<UnsplashService> self, QString library,
+                                     QList<kelvast::RelativePath> paths);
+    static QCoro::Task<> prepareFlow(QPointer<UnsplashService> self, QList<kelvast::RelativePath> paths);
+    static QCoro::Task<> copyFlow(QPointer<UnsplashService> self, QList<kelvast::RelativePath> paths);
+    void setPortfolioMessage(const std::optional<QString>& message);
+    void setFreshlyOnline(const QList<kelvast::RelativePath>& paths);
+    /// The library is there to be read: a folder, and the store ready.
+    bool libraryReady() const;
+    /// Calls the test hook of a sync step.
+    void syncStepDone(int step);
 
     // Stored state, in the order of the description.
     QString m_username;
@@ -325,6 +432,10 @@ private:
     std::shared_ptr<const kelvast::HTTPClient> m_http;
     /// The library folder whose files the snapshot and portfolio came from.
     std::optional<QString> m_loadedLibrary;
+    /// The portfolio file of this library could not be read nor set aside:
+    /// it is never written over.
+    bool m_portfolioBlocked = false;
+    IndexCounts m_lastIndexCounts;
     /// One thread: the support files are written in the order of the changes.
     QThreadPool m_writer;
 };

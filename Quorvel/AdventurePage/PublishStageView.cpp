@@ -12,7 +12,7 @@
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/Services/SidebarSelection.h"
-#include "Quorvel/ViewerBars/UnsplashTripLine.h"
+#include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/GermanFormat.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/KelvastApp/SecureCommands.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/Sidebar.h"
-#include "Quorvel/ViewerBars/ViewerMenus.h"
+#include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 #include "platform/Defaults.h"
 #include "platform/FileReveal.h"
 #include "workflow/WorkflowStage.h"

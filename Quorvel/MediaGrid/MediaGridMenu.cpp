@@ -12,7 +12,7 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
-#include "Quorvel/ViewerBars/ViewerMenus.h"
+#include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RelativePath.h"

@@ -1,6 +1,17 @@
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/AutoSave.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/SettingsView/UnsplashConnectRow.h"
+#include "Quorvel/SettingsView/UnsplashSection.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "unsplash/UnsplashConfig.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace quorvel {
 
@@ -8,8 +19,29 @@ UnsplashAdvancedSection::UnsplashAdvancedSection(AppModel* model, UnsplashServic
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashAdvancedSection"));
-    // The service keeps no account and no key yet: the section is absent.
-    hide();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // Typed keys are written after a pause, when the pane hides and when it
+    // goes; never once per key press.
+    const QPointer<UnsplashService> service = m_unsplash;
+    const std::shared_ptr<QString> typed = m_typedKey;
+    m_keySave = new AutoSave(this, [service, typed] {
+        if (service && service->storedAccessKey() != *typed)
+            service->setStoredAccessKey(*typed);
+    });
+    if (m_model)
+        connect(m_model, &AppModel::workSetupChanged, this, &UnsplashAdvancedSection::rebuild);
+    if (m_unsplash) {
+        connect(m_unsplash, &UnsplashService::usernameChanged, this, &UnsplashAdvancedSection::rebuild);
+        connect(m_unsplash, &UnsplashService::storedAccessKeyChanged, this, [this] {
+            if (!m_key || !m_unsplash || m_keySave->isPending())
+                return;
+            *m_typedKey = m_unsplash->storedAccessKey();
+            if (m_key->text() != *m_typedKey)
+                m_key->setText(*m_typedKey);
+        });
+    }
+    rebuild();
 }
 
 AppModel* UnsplashAdvancedSection::model() const
@@ -20,6 +52,58 @@ AppModel* UnsplashAdvancedSection::model() const
 UnsplashService* UnsplashAdvancedSection::unsplash() const
 {
     return m_unsplash;
+}
+
+bool UnsplashAdvancedSection::inUse() const
+{
+    return UnsplashSection::isShown(m_model, m_unsplash);
+}
+
+void UnsplashAdvancedSection::flushKey()
+{
+    m_keySave->flush();
+}
+
+void UnsplashAdvancedSection::rebuild()
+{
+    // A key typed a moment ago is written before its field is rebuilt.
+    m_keySave->flush();
+    if (m_section) {
+        m_layout->removeWidget(m_section);
+        m_section->hide();
+        m_section->deleteLater();
+    }
+    m_section = nullptr;
+    m_connect = nullptr;
+    m_key = nullptr;
+
+    const bool needsKey = kelvast::unsplash::UnsplashConfig::accessKey().isEmpty();
+    if (!m_unsplash || (inUse() && !needsKey)) {
+        hide();
+        return;
+    }
+    m_section = new SettingsSection(QStringLiteral("Unsplash"), std::nullopt, this);
+    m_layout->addWidget(m_section);
+    if (!inUse())
+        m_connect = m_section->add(new UnsplashConnectRow(m_model, m_unsplash));
+    if (needsKey) {
+        m_key = new QLineEdit;
+        m_key->setObjectName(QStringLiteral("unsplashAccessKey"));
+        m_key->setEchoMode(QLineEdit::Password);
+        m_key->setPlaceholderText(QStringLiteral("Access Key"));
+        m_key->setAccessibleName(QStringLiteral("Access Key"));
+        m_key->setFont(Font::text(13));
+        m_key->setMinimumWidth(220);
+        *m_typedKey = m_unsplash->storedAccessKey();
+        m_key->setText(*m_typedKey);
+        connect(m_key, &QLineEdit::textEdited, this, [this](const QString& text) {
+            *m_typedKey = text;
+            m_keySave->touch();
+        });
+        m_section->add(new SettingsRowLayout(
+            {QStringLiteral("Access Key"), QStringLiteral("Nur bis Quorvel freigeschaltet ist")}, std::nullopt, m_key));
+    }
+    show();
 }
 
 } // namespace quorvel

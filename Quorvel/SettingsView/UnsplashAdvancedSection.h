@@ -1,16 +1,23 @@
 #pragma once
 
-// The Unsplash section of the advanced pane: the user's own access key and,
-// for those whose work is not stock photography, the way to connect. It
-// shows nothing until the Unsplash service keeps an account and a key; the
-// pane keeps its place, second below Claude and the terminal.
+// The Unsplash section of the advanced pane, second below Claude and the
+// terminal: the user's own access key and, for those whose work is not
+// stock photography and who named no Unsplash user, the way to connect.
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class QLineEdit;
+class QVBoxLayout;
+
 namespace quorvel {
 
 class AppModel;
+class AutoSave;
+class SettingsSection;
+class UnsplashConnectRow;
 class UnsplashService;
 
 class UnsplashAdvancedSection : public QWidget {
@@ -21,9 +28,27 @@ public:
     AppModel* model() const;
     UnsplashService* unsplash() const;
 
+    SettingsSection* section() const { return m_section; }
+    /// The connect row while Unsplash is not in use (null otherwise).
+    UnsplashConnectRow* connectRow() const { return m_connect; }
+    QLineEdit* keyField() const { return m_key; }
+    /// Writes a typed key now instead of after the pause.
+    void flushKey();
+
 private:
+    void rebuild();
+    bool inUse() const;
+
     QPointer<AppModel> m_model;
     QPointer<UnsplashService> m_unsplash;
+    QVBoxLayout* m_layout;
+    SettingsSection* m_section = nullptr;
+    UnsplashConnectRow* m_connect = nullptr;
+    QLineEdit* m_key = nullptr;
+    AutoSave* m_keySave = nullptr;
+    /// The typed key, kept apart from the field so a save on destruction
+    /// never reads a widget that is already gone.
+    std::shared_ptr<QString> m_typedKey = std::make_shared<QString>();
 };
 
 } // namespace quorvel

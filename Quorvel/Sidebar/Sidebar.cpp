@@ -761,6 +761,7 @@ void Sidebar::placeIndexWidgets()
         } else if (row->kind == SidebarRow::Kind::unsplash) {
             auto* button = new RowButton(row->title, row->symbol, nullptr);
             button->setObjectName(QStringLiteral("UnsplashSidebarRow"));
+            button->setToolTip(SidebarModel::unsplashHelp());
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
                     m_model->unsplash().openStudio();

@@ -1,6 +1,7 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
@@ -198,7 +199,7 @@ QList<SidebarRow> SidebarModel::rowsFor(AppModel& model, const SidebarProviders&
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
             if (model.unsplash().inUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
                 rows.append(
-                    entryRow(Kind::unsplash, QStringLiteral("Unsplash"), QStringLiteral("camera"), std::nullopt));
+                    entryRow(Kind::unsplash, QStringLiteral("Unsplash"), QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
             break;
         case Entry::projects:
             if (providers.projects)
@@ -384,6 +385,12 @@ QString SidebarModel::brandsHelp()
         + QKeySequence(QStringLiteral("Ctrl+Alt+5")).toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
+QString SidebarModel::unsplashHelp()
+{
+    return KeyCommands::withKeys(QStringLiteral("Portfolio, deine Fotos mit Zahlen, Sammlungen und Profil"),
+                                 KeyCommands::unsplash());
+}
+
 QString SidebarModel::placeholderText(const kelvast::ModeProfile& profile)
 {
     return QStringLiteral("Zieh ein ") + profile.words.adventure + QStringLiteral(" hierher");
@@ -492,6 +499,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
                 + groupHelp(shown->groupID);
         if (shown->kind == Kind::brands)
             return brandsHelp();
+        if (shown->kind == Kind::unsplash)
+            return unsplashHelp();
         if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
             if (const kelvast::SmartCollection* found = m_model->collections().list().collection(*collection))
                 return found->summary();

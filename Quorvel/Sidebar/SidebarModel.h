@@ -163,6 +163,8 @@ public:
     static QString groupHelp(const QString& groupID);
     /// The help of the "Marken" row, with the brands sheet's keys.
     static QString brandsHelp();
+    /// The Unsplash row's help, with its shortcut.
+    static QString unsplashHelp();
     /// "Zieh ein <Abenteuer> hierher".
     static QString placeholderText(const kelvast::ModeProfile& profile);
 

@@ -9,6 +9,7 @@
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/MediaGrid/MediaTile.h"

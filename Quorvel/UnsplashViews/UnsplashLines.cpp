@@ -1,0 +1,226 @@
+#include "Quorvel/UnsplashViews/UnsplashLines.h"
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "core/GermanFormat.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quorvel {
+
+using kelvast::unsplash::UnsplashMatch;
+using kelvast::unsplash::UnsplashPortfolio;
+using kelvast::unsplash::UnsplashPortfolioState;
+
+namespace detail_unsplashlines {
+
+constexpr auto symbol = "photo.on.rectangle.angled";
+constexpr double symbolGap = 4;
+
+QString counted(qint64 count, const QString& one, const QString& many)
+{
+    return count == 1 ? one : kelvast::GermanFormat::number(count) + many;
+}
+
+QString candidates(qsizetype count)
+{
+    return counted(count, QStringLiteral("1 Kandidat"), QStringLiteral(" Kandidaten"));
+}
+
+} // namespace detail_unsplashlines
+
+// ---- the link ---------------------------------------------------------------------------
+
+UnsplashLinkButton::UnsplashLinkButton(double size, QWidget* parent) : QAbstractButton(parent), m_size(size)
+{
+    setFont(Font::text(size));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+QSize UnsplashLinkButton::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double width = m_size + detail_unsplashlines::symbolGap + metrics.horizontalAdvance(text());
+    return {int(std::ceil(width)) + 2, int(std::ceil(std::max(metrics.height(), m_size)))};
+}
+
+QSize UnsplashLinkButton::minimumSizeHint() const
+{
+    // One line that may be shortened with an ellipsis.
+    return {int(std::ceil(m_size * 3)), sizeHint().height()};
+}
+
+void UnsplashLinkButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        painter.setOpacity(0.6);
+    const QColor colour = Palette::inkMuted();
+    const QRectF area = rect();
+    Symbols::paintAt(painter, QPointF(m_size / 2, area.center().y()), m_size,
+                     QString::fromLatin1(detail_unsplashlines::symbol), colour);
+    const double left = m_size + detail_unsplashlines::symbolGap;
+    const QRectF textArea(left, 0, std::max(0.0, area.width() - left), area.height());
+    const QFontMetricsF metrics(font());
+    painter.setFont(font());
+    painter.setPen(colour);
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, textArea.width()));
+}
+
+// ---- the photo's line -------------------------------------------------------------------
+
+UnsplashLine::UnsplashLine(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("UnsplashLine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_button = new UnsplashLinkButton(12, this);
+    m_button->setObjectName(QStringLiteral("unsplashLineButton"));
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+    connect(m_button, &QAbstractButton::clicked, this, &UnsplashLine::open);
+    if (m_model)
+        connect(&m_model->unsplash(), &UnsplashService::snapshotChanged, this, &UnsplashLine::refresh);
+    refresh();
+}
+
+void UnsplashLine::setPath(const std::optional<QString>& path)
+{
+    m_path = path;
+    refresh();
+}
+
+void UnsplashLine::refresh()
+{
+    const std::optional<UnsplashMatch> match =
+        m_model && m_path ? m_model->unsplash().match(*m_path) : std::optional<UnsplashMatch>();
+    if (!match) {
+        hide();
+        return;
+    }
+    const QString badge = match->badge();
+    m_button->setText(badge);
+    m_button->setAccessibleName(badge);
+    m_button->setToolTip(match->confidence == UnsplashMatch::Confidence::sure
+                             ? QStringLiteral("Bei Unsplash ansehen")
+                             : QStringLiteral("Wahrscheinlich dieses Foto. Bei Unsplash ansehen"));
+    m_button->updateGeometry();
+    show();
+}
+
+void UnsplashLine::open()
+{
+    if (!m_model || !m_path)
+        return;
+    UnsplashService& unsplash = m_model->unsplash();
+    const std::optional<UnsplashMatch> match = unsplash.match(*m_path);
+    if (!match)
+        return;
+    if (const std::optional<QUrl> page = unsplash.pageURL(*match))
+        unsplash.openWebPage(*page);
+}
+
+// ---- the adventure's line ---------------------------------------------------------------
+
+UnsplashTripLine::UnsplashTripLine(AppModel* model, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+{
+    setObjectName(QStringLiteral("UnsplashTripLine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, spaceAbove, 0, 0);
+    m_button = new UnsplashLinkButton(13, this);
+    m_button->setObjectName(QStringLiteral("unsplashTripButton"));
+    m_button->setToolTip(QStringLiteral("Unsplash öffnen: Portfolio, Zahlen und der Weg nach Instagram"));
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+    connect(m_button, &QAbstractButton::clicked, this, &UnsplashTripLine::open);
+    if (m_model) {
+        UnsplashService* unsplash = &m_model->unsplash();
+        connect(unsplash, &UnsplashService::snapshotChanged, this, &UnsplashTripLine::refresh);
+        connect(unsplash, &UnsplashService::portfolioChanged, this, &UnsplashTripLine::refresh);
+    }
+    refresh();
+}
+
+void UnsplashTripLine::setTrip(kelvast::Trip trip)
+{
+    m_trip = std::move(trip);
+    refresh();
+}
+
+QList<kelvast::RelativePath> UnsplashTripLine::paths() const
+{
+    QList<kelvast::RelativePath> paths;
+    paths.reserve(m_trip.photos.size());
+    for (const kelvast::LibraryFile& photo : m_trip.photos)
+        paths.append(photo.path);
+    return paths;
+}
+
+qsizetype UnsplashTripLine::candidateCount(const UnsplashPortfolio& portfolio,
+                                           const QList<kelvast::RelativePath>& paths)
+{
+    qsizetype count = 0;
+    for (const kelvast::RelativePath& path : paths) {
+        const std::optional<kelvast::unsplash::UnsplashPortfolioEntry> entry = portfolio.entry(path);
+        if (entry && entry->state != UnsplashPortfolioState::online)
+            ++count;
+    }
+    return count;
+}
+
+std::optional<QString> UnsplashTripLine::text(const std::optional<std::tuple<qint64, qint64, qint64>>& totals,
+                                              qsizetype candidates)
+{
+    using detail_unsplashlines::counted;
+    if (!totals) {
+        if (candidates == 0)
+            return std::nullopt;
+        return detail_unsplashlines::candidates(candidates) + QStringLiteral(" für Unsplash");
+    }
+    const auto [photos, views, downloads] = *totals;
+    Q_UNUSED(downloads)
+    QString line = counted(photos, QStringLiteral("1 Foto"), QStringLiteral(" Fotos")) + QStringLiteral(" auf Unsplash")
+        + QStringLiteral(" · ") + counted(views, QStringLiteral("1 Aufruf"), QStringLiteral(" Aufrufe"));
+    if (candidates > 0)
+        line += QStringLiteral(" · ") + detail_unsplashlines::candidates(candidates);
+    return line;
+}
+
+void UnsplashTripLine::refresh()
+{
+    if (!m_model) {
+        hide();
+        return;
+    }
+    const UnsplashService& unsplash = m_model->unsplash();
+    const QList<kelvast::RelativePath> photos = paths();
+    const std::optional<std::tuple<qint64, qint64, qint64>> totals = unsplash.totals(photos);
+    const std::optional<QString> line = text(totals, candidateCount(unsplash.portfolio(), photos));
+    m_hasTotals = totals.has_value();
+    if (!line) {
+        hide();
+        return;
+    }
+    m_button->setText(*line);
+    m_button->setAccessibleName(*line);
+    m_button->updateGeometry();
+    show();
+}
+
+void UnsplashTripLine::open()
+{
+    if (m_model)
+        m_model->unsplash().openStudio(m_hasTotals ? UnsplashStudioTab::photos : UnsplashStudioTab::portfolio);
+}
+
+} // namespace quorvel

@@ -435,10 +435,12 @@ TEST_F(AdvancedSettingsTest, TheSettingsWindowShowsItAsTheAdvancedPane)
     SettingsView view(model.get(), nullptr);
     auto* advanced = qobject_cast<AdvancedSettings*>(view.paneWidget());
     ASSERT_TRUE(advanced);
-    // The Unsplash section keeps its place second and shows nothing yet.
+    // The Unsplash section keeps its place second; no key is built in, so
+    // it always asks for one.
     ASSERT_TRUE(advanced->unsplashSection());
     EXPECT_EQ(advanced->unsplashSection()->unsplash(), &model->unsplash());
-    EXPECT_FALSE(advanced->unsplashSection()->isVisibleTo(advanced));
+    EXPECT_TRUE(advanced->unsplashSection()->isVisibleTo(advanced));
+    EXPECT_TRUE(advanced->unsplashSection()->keyField());
     const QList<QWidget*> order = advanced->sections()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     EXPECT_LT(order.indexOf(advanced->connectionSection()), order.indexOf(advanced->unsplashSection()));
     EXPECT_LT(order.indexOf(advanced->unsplashSection()), order.indexOf(advanced->placesSection()));

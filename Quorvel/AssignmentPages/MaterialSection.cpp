@@ -420,7 +420,7 @@ QMenu* MaterialSection::menuFor(int row, QWidget* parent)
         QAction* reveal = menu->addAction(KeyCommands::reveal().title);
         connect(reveal, &QAction::triggered, menu, [self, url = *tile.url] {
             if (self)
-                self->revealInFinder(url);
+                self->revealFile(url);
         });
     }
     menu->addSeparator();
@@ -457,7 +457,7 @@ void MaterialSection::suggestCover(const QString& path)
                             });
 }
 
-void MaterialSection::revealInFinder(const QString& url)
+void MaterialSection::revealFile(const QString& url)
 {
     if (m_reveal)
         m_reveal({url});

@@ -169,7 +169,7 @@ public:
 
     // The tile actions.
     void suggestCover(const QString& path);
-    void revealInFinder(const QString& url);
+    void revealFile(const QString& url);
     void removeReference(const QString& path);
 
 private:

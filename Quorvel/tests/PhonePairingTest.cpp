@@ -10,12 +10,15 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Clipboard.h"
+#include "platform/Keychain.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
 
 namespace quorvel::testing {
 
@@ -27,6 +30,20 @@ namespace {
 const QString pairingTestService = kelvast::PairingKeychain::service;
 const QString pairingTestAccount = kelvast::PairingKeychain::account;
 const QString pairingTestCode = QStringLiteral("ABCDEFGHJKMNPQRS");
+
+/// The in-memory keychain with the reads of the pairing code counted apart:
+/// other services of the model read their own items when they please.
+class PairingCountingStore : public InMemorySecretStore {
+public:
+    using InMemorySecretStore::InMemorySecretStore;
+    kelvast::platform::SecretRead read(const kelvast::platform::SecretAddress& address) override
+    {
+        if (address.service == pairingTestService && address.key == pairingTestAccount)
+            ++pairingReads;
+        return InMemorySecretStore::read(address);
+    }
+    std::atomic<int> pairingReads{0};
+};
 
 } // namespace
 
@@ -48,7 +65,7 @@ protected:
     void restart()
     {
         model.reset();
-        useKeychain(std::make_shared<InMemorySecretStore>());
+        useKeychain(std::make_shared<PairingCountingStore>());
         model = std::make_unique<AppModel>(services.get());
         QCoreApplication::processEvents();
     }
@@ -65,9 +82,14 @@ public:
         ASSERT_EQ(keychain->write({pairingTestService, pairingTestAccount, false}, text.toUtf8()), 0);
     }
     std::optional<QByteArray> stored() const { return keychain->peek(pairingTestService, pairingTestAccount); }
-    int reads() const { return keychain->calls(InMemorySecretStore::Operation::read); }
+    /// Reads of the pairing code so far (none counted on another store).
+    int reads() const
+    {
+        const auto* counting = dynamic_cast<const PairingCountingStore*>(keychain.get());
+        return counting ? counting->pairingReads.load() : keychain->calls(InMemorySecretStore::Operation::read);
+    }
 
-    std::shared_ptr<InMemorySecretStore> keychain = std::make_shared<InMemorySecretStore>();
+    std::shared_ptr<InMemorySecretStore> keychain = std::make_shared<PairingCountingStore>();
 
 private:
     std::shared_ptr<kelvast::platform::SecretStore> m_before;
@@ -112,7 +134,7 @@ TEST_F(PhonePairingTest, AFailingKeychainRecordsItsStatusAndNeverMakesACodeOverI
          [](PhonePairingTest& t) { t.keychain->failWith(InMemorySecretStore::Operation::write, -128); }, -128,
          std::nullopt},
         {"no Secret Service: the code would live in memory only",
-         [](PhonePairingTest& t) { t.useKeychain(std::make_shared<InMemorySecretStore>(true)); },
+         [](PhonePairingTest& t) { t.useKeychain(std::make_shared<PairingCountingStore>(true)); },
          kelvast::platform::KeychainStatus::noBackend, std::nullopt},
     };
     for (const auto& c : cases) {

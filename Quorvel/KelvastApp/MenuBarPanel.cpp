@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Components/StatusLineMark.h"
 #include "glance/GlanceFormat.h"
 
 #include <QAbstractButton>
@@ -49,21 +50,6 @@ protected:
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
-
-MarkState markOf(const TodayStatusLine::Mark& mark)
-{
-    switch (mark.kind) {
-    case TodayStatusLine::Mark::Kind::copies:
-        return MarkState::copies(mark.copies);
-    case TodayStatusLine::Mark::Kind::filling:
-        return MarkState::filling(mark.fraction);
-    case TodayStatusLine::Mark::Kind::logo:
-        return MarkState::logo();
-    case TodayStatusLine::Mark::Kind::empty:
-        break;
-    }
-    return MarkState::empty();
-}
 
 } // namespace detail_menubarpanel
 
@@ -237,7 +223,7 @@ void MenuBarPanel::refresh()
         m_content->setStarting();
     } else {
         const SystemStatus status = m_model->menuBarStatus();
-        m_content->setStatus(detail_menubarpanel::markOf(status.mark), status.status);
+        m_content->setStatus(markStateOf(status.mark), status.status);
     }
     adjustSize();
 }

@@ -10,6 +10,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusLineMark.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -32,21 +33,6 @@
 namespace quorvel {
 
 namespace detail_todayview {
-
-MarkState markOf(const TodayStatusLine::Mark& mark)
-{
-    switch (mark.kind) {
-    case TodayStatusLine::Mark::Kind::copies:
-        return MarkState::copies(mark.copies);
-    case TodayStatusLine::Mark::Kind::filling:
-        return MarkState::filling(mark.fraction);
-    case TodayStatusLine::Mark::Kind::logo:
-        return MarkState::logo();
-    case TodayStatusLine::Mark::Kind::empty:
-        break;
-    }
-    return MarkState::empty();
-}
 
 /// A symbol drawn in a fixed square.
 class SymbolView : public QWidget {
@@ -285,7 +271,7 @@ TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::St
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_hero = new StatusHero(markOf(line.mark), line.title, line.detail, m_button, this);
+    m_hero = new StatusHero(markStateOf(line.mark), line.title, line.detail, m_button, this);
     column->addWidget(m_hero);
     m_progress = new ProgressTrack(0, Palette::ok(), this);
     m_progress->setObjectName(QStringLiteral("copyProgress"));
@@ -309,7 +295,7 @@ void TodayStatus::updateProgress()
         m_progress->setFraction(double(protection.phaseBytesDone())
                                 / double(std::max<qint64>(protection.phaseBytesTotal(), 1)));
     const TodayStatusLine line = m_model->todayStatusLine();
-    m_hero->setMark(markOf(line.mark));
+    m_hero->setMark(markStateOf(line.mark));
     m_hero->setTitle(line.title);
     m_hero->detailLabel()->setText(line.detail);
     m_hero->detailLabel()->setVisible(!line.detail.isEmpty());

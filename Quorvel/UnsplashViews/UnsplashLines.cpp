@@ -206,7 +206,6 @@ void UnsplashTripLine::refresh()
     const QList<kelvast::RelativePath> photos = paths();
     const std::optional<std::tuple<qint64, qint64, qint64>> totals = unsplash.totals(photos);
     const std::optional<QString> line = text(totals, candidateCount(unsplash.portfolio(), photos));
-    m_hasTotals = totals.has_value();
     if (!line) {
         hide();
         return;
@@ -219,8 +218,10 @@ void UnsplashTripLine::refresh()
 
 void UnsplashTripLine::open()
 {
-    if (m_model)
-        m_model->unsplash().openStudio(m_hasTotals ? UnsplashStudioTab::photos : UnsplashStudioTab::portfolio);
+    if (!m_model)
+        return;
+    UnsplashService& unsplash = m_model->unsplash();
+    unsplash.openStudio(unsplash.totals(paths()) ? UnsplashStudioTab::photos : UnsplashStudioTab::portfolio);
 }
 
 } // namespace quorvel

@@ -87,7 +87,6 @@ private:
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
     UnsplashLinkButton* m_button;
-    bool m_hasTotals = false;
 };
 
 } // namespace quorvel

@@ -4,6 +4,8 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
+#include <QUrl>
+
 #ifndef QUORVEL_UNSPLASH_API_BASE
 #define QUORVEL_UNSPLASH_API_BASE "https://api.unsplash.com"
 #endif
@@ -69,6 +71,11 @@ QString apiBase(const platform::Defaults& defaults)
 QString webBase(const platform::Defaults& defaults)
 {
     return detail_UnsplashConfig::setting(defaults, webBaseKey(), builtInWebBase());
+}
+
+QString webHost(const platform::Defaults& defaults)
+{
+    return QUrl(webBase(defaults)).host();
 }
 
 QString webAddress(const QString& base, const QString& path)

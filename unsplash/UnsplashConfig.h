@@ -37,6 +37,9 @@ QString builtInWebBase();
 QString apiBase(const platform::Defaults& defaults);
 /// The web site base, likewise ("https://unsplash.com").
 QString webBase(const platform::Defaults& defaults);
+/// The web site's host name, as the texts that name the site show it
+/// ("unsplash.com").
+QString webHost(const platform::Defaults& defaults);
 /// A page of the web site: `base` without trailing "/" followed by `path`
 /// (which begins with "/").
 QString webAddress(const QString& base, const QString& path);

@@ -23,7 +23,7 @@ namespace detail_unsplashconnectrow {
 QString websiteHost()
 {
     using namespace kelvast::unsplash;
-    return QUrl(UnsplashConfig::webBase(kelvast::platform::Defaults::standard())).host();
+    return UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
 }
 
 } // namespace detail_unsplashconnectrow

@@ -26,8 +26,7 @@ namespace detail_unsplashsection {
 
 QString revokeHint()
 {
-    const QString host =
-        QUrl(kelvast::unsplash::UnsplashConfig::webBase(kelvast::platform::Defaults::standard())).host();
+    const QString host = kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
     return QStringLiteral("Den Zugriff ganz entziehen kannst du auf ") + host
         + QStringLiteral(" unter Account › Applications.");
 }

@@ -200,6 +200,12 @@ void UnsplashService::setLicenseRequest(const std::optional<QList<kelvast::Relat
     assign(m_licenseRequest, paths, &UnsplashService::licenseRequestChanged);
 }
 
+void UnsplashService::clearMessages()
+{
+    setPortfolioMessage(std::nullopt);
+    setAccountMessage(std::nullopt);
+}
+
 kelvast::platform::WebAuthSession* UnsplashService::authSession() const
 {
     return m_authSession.data();

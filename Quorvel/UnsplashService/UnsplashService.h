@@ -39,6 +39,7 @@
 #include "unsplash/UnsplashChecklist.h"
 #include "unsplash/UnsplashMatch.h"
 #include "unsplash/UnsplashMatcher.h"
+#include "unsplash/UnsplashOwnPhotos.h"
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashProfile.h"
 #include "unsplash/UnsplashRecords.h"
@@ -202,6 +203,9 @@ public:
     void setStudioTab(UnsplashStudioTab tab);
     const std::optional<QList<kelvast::RelativePath>>& licenseRequest() const { return m_licenseRequest; }
     void setLicenseRequest(const std::optional<QList<kelvast::RelativePath>>& paths);
+    /// Drops both messages: the studio does so when it comes on screen, so
+    /// that it never shows a sentence from before it was opened.
+    void clearMessages();
 
     // ---- derived values ---------------------------------------------------
     /// A token is there.
@@ -294,6 +298,36 @@ public:
     void markSubmitted(const QList<kelvast::RelativePath>& paths);
     /// The web site's submit page with the referral items, in the browser.
     void openSubmitPage() const;
+
+    // ---- changes at Unsplash -----------------------------------------------
+    // Each checks first that the token grants the right it needs, talks to
+    // Unsplash with a fresh client, says its outcome in one German sentence
+    // in `accountMessage` or `portfolioMessage` and never throws. They are
+    // virtual so that the pages can be tried without a server.
+    /// Changes the public profile ("write_user").
+    virtual QCoro::Task<> updateProfile(kelvast::unsplash::UnsplashProfileUpdate update);
+    /// Sends the texts of one photo ("write_photos"); true when Unsplash took them.
+    virtual QCoro::Task<bool> updatePhoto(kelvast::unsplash::UnsplashPhotoMetadata metadata, QString id);
+    /// Notes the texts in the portfolio of the photo's original (when it has
+    /// one), sends them and then notes when they were sent.
+    virtual QCoro::Task<> sendText(kelvast::unsplash::UnsplashPhotoMetadata metadata,
+                                   kelvast::unsplash::UnsplashOwnPhoto photo);
+    /// Sends the texts stored in the portfolio entry of `path`.
+    virtual QCoro::Task<> sendText(kelvast::RelativePath path);
+    /// Creates a collection ("write_collections"); an empty description is sent as none.
+    virtual QCoro::Task<> createCollection(QString title, QString description, bool isPrivate);
+    /// Adds the photos to the collection one after the other; the first
+    /// failure stops.
+    virtual QCoro::Task<> addPhotos(QStringList ids, kelvast::unsplash::UnsplashCollection collection);
+    /// Adds the portfolio's photos that are online to the collection.
+    virtual QCoro::Task<> addOnlinePortfolio(kelvast::unsplash::UnsplashCollection collection);
+
+    // ---- assignment drafts ---------------------------------------------------
+    /// Opens the new-assignment sheet for the matched library photos.
+    virtual void startAssignment(const QList<UnsplashMatch>& matches);
+    /// The same for own photos: those without a library photo are first
+    /// downloaded into a folder the user chooses.
+    virtual QCoro::Task<> startAssignment(QList<kelvast::unsplash::UnsplashOwnPhoto> photos);
 
     // ---- sign-in and account ---------------------------------------------
     /// Starts a sign-in and returns at once; the outcome arrives in `token`,

@@ -340,6 +340,9 @@ TEST(UnsplashRecordsTest, ConfigTrimsTheKeyAndTakesTheBasesFromDefaultsOverTheBu
     defaults.setString(QStringLiteral("unsplashWebBase"), QString());
     EXPECT_EQ(UnsplashConfig::apiBase(defaults), QStringLiteral("https://api.test.example"));
     EXPECT_EQ(UnsplashConfig::webBase(defaults), QStringLiteral("https://unsplash.com"));
+    EXPECT_EQ(UnsplashConfig::webHost(defaults), QStringLiteral("unsplash.com"));
+    defaults.setString(QStringLiteral("unsplashWebBase"), QStringLiteral("https://web.test.example:8443/"));
+    EXPECT_EQ(UnsplashConfig::webHost(defaults), QStringLiteral("web.test.example"));
     for (const char* key : {"unsplashApiBase", "unsplashWebBase"})
         EXPECT_TRUE(platform::DefaultsKeys::isKnown(QString::fromLatin1(key))) << key;
 }

@@ -622,6 +622,8 @@ TEST_F(UnsplashPhotosViewTest, OnlyTheRowsInViewArePaintedAndAskForThumbnails)
     EXPECT_EQ(askedThumbnails[0].second, 120);
 
     // Scrolled to the end: the last rows ask, the middle never did.
+    // (The scroll area takes the page's full height once its layout has run.)
+    KELVAST_WAIT_TRUE(area.verticalScrollBar()->maximum() >= list->height() - area.viewport()->height());
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
     KELVAST_WAIT_TRUE(std::any_of(askedThumbnails.begin(), askedThumbnails.end(), [&](const auto& asked) {
         return asked.first.endsWith(QStringLiteral("/p299.jpg"));

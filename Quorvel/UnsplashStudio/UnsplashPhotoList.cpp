@@ -97,17 +97,6 @@ QString UnsplashPhotoTexts::origin(const std::optional<RelativePath>& original, 
     return QStringLiteral("Original: ") + original->name();
 }
 
-QHash<RelativePath, QString> UnsplashPhotoTexts::origins(const QList<kelvast::unsplash::UnsplashMatch>& matches,
-                                                         const QList<kelvast::Trip>& trips)
-{
-    QHash<RelativePath, QString> made;
-    made.reserve(matches.size());
-    for (const kelvast::unsplash::UnsplashMatch& match : matches)
-        if (!made.contains(match.path))
-            made.insert(match.path, origin(match.path, trips));
-    return made;
-}
-
 // ---- rows -----------------------------------------------------------------
 
 UnsplashPhotoRows::UnsplashPhotoRows(QObject* parent) : QAbstractListModel(parent), m_zone(QTimeZone::systemTimeZone())
@@ -133,11 +122,7 @@ int UnsplashPhotoRows::rowOf(const QString& id) const
 
 QString UnsplashPhotoRows::originOf(const UnsplashOwnPhoto& photo) const
 {
-    if (!photo.original)
-        return QStringLiteral("Nur bei Unsplash");
-    if (const auto found = m_origins.constFind(*photo.original); found != m_origins.constEnd())
-        return *found;
-    return UnsplashPhotoTexts::origin(photo.original, {});
+    return UnsplashPhotoTexts::origin(photo.original, m_trips);
 }
 
 const UnsplashPhotoRows::Texts& UnsplashPhotoRows::texts(int row) const
@@ -199,14 +184,21 @@ Qt::ItemFlags UnsplashPhotoRows::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void UnsplashPhotoRows::setRows(QList<UnsplashOwnPhoto> rows, QHash<RelativePath, QString> origins)
+void UnsplashPhotoRows::setRows(QList<UnsplashOwnPhoto> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_origins = std::move(origins);
     m_texts.assign(size_t(m_rows.size()), std::nullopt);
     m_textsMade = 0;
     endResetModel();
+}
+
+void UnsplashPhotoRows::setTrips(QList<kelvast::Trip> trips)
+{
+    m_trips = std::move(trips);
+    m_texts.assign(size_t(m_rows.size()), std::nullopt);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
 void UnsplashPhotoRows::setWorking(const std::optional<QString>& id)

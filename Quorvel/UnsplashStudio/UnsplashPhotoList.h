@@ -2,9 +2,10 @@
 
 // The list of the own-photos page: one row per Unsplash photo, as a model
 // and a delegate that paints the rows. The model holds the rows of the last
-// sort and the origin of each original, worked out when the snapshot or the
-// library's adventures change (never while painting); each row's texts are
-// made the first time the row is painted and kept until the rows change.
+// sort and the library's adventures (a shared copy); each row's texts, its
+// origin among them, are made the first time the row is shown and kept until
+// the rows or the adventures change, so a new snapshot or order costs the
+// sort alone and a row's origin is looked up only for the rows in view.
 //
 // The view is as tall as its rows and never scrolls itself: the studio's
 // scroll area moves it, and only the rows that lie in the visible part are
@@ -51,11 +52,6 @@ QString number(const std::optional<qint64>& value);
 /// and the title of the first adventure (in library order) that holds it,
 /// else "Original: " and its file name.
 QString origin(const std::optional<kelvast::RelativePath>& original, const QList<kelvast::Trip>& trips);
-/// The origin of every original of `matches` against the adventures, each
-/// worked out once.
-QHash<kelvast::RelativePath, QString> origins(const QList<kelvast::unsplash::UnsplashMatch>& matches,
-                                              const QList<kelvast::Trip>& trips);
-
 } // namespace UnsplashPhotoTexts
 
 class UnsplashPhotoRows : public QAbstractListModel {
@@ -79,9 +75,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    /// New rows with the origins of their originals (a missing entry is
-    /// worked out as "Original: <name>").
-    void setRows(QList<kelvast::unsplash::UnsplashOwnPhoto> rows, QHash<kelvast::RelativePath, QString> origins);
+    /// New rows.
+    void setRows(QList<kelvast::unsplash::UnsplashOwnPhoto> rows);
+    /// The library's adventures, in the store's order, for the origins.
+    void setTrips(QList<kelvast::Trip> trips);
     const QList<kelvast::unsplash::UnsplashOwnPhoto>& rows() const { return m_rows; }
     const kelvast::unsplash::UnsplashOwnPhoto* row(int index) const;
     /// The row of an Unsplash id, -1 when none.
@@ -108,7 +105,7 @@ private:
     const Texts& texts(int row) const;
 
     QList<kelvast::unsplash::UnsplashOwnPhoto> m_rows;
-    QHash<kelvast::RelativePath, QString> m_origins;
+    QList<kelvast::Trip> m_trips;
     mutable std::vector<std::optional<Texts>> m_texts;
     mutable int m_textsMade = 0;
     std::optional<QString> m_working;

@@ -188,25 +188,22 @@ UnsplashPhotosView::UnsplashPhotosView(AppModel* model, UnsplashService* unsplas
 
     if (m_unsplash) {
         UnsplashService* service = m_unsplash.data();
-        connect(service, &UnsplashService::snapshotChanged, this, [this] {
-            refreshOrigins();
-            refreshContent();
-        });
+        connect(service, &UnsplashService::snapshotChanged, this, &UnsplashPhotosView::refreshContent);
         connect(service, &UnsplashService::canSyncChanged, this, &UnsplashPhotosView::refreshEmpty);
         connect(service, &UnsplashService::portfolioChanged, this, &UnsplashPhotosView::refreshRows);
     }
     if (m_model) {
         LibraryStore& library = m_model->library();
         connect(&library, &LibraryStore::tripsChanged, this, [this] {
-            refreshOrigins();
-            refreshRows();
+            if (m_model)
+                m_list->rows().setTrips(m_model->library().trips());
         });
         connect(&library, &LibraryStore::folderChanged, this,
                 [this] { m_list->setLibraryFolder(m_model ? m_model->library().folder() : std::nullopt); });
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &UnsplashPhotosView::refreshBanner);
         m_list->setLibraryFolder(library.folder());
+        m_list->rows().setTrips(library.trips());
     }
-    refreshOrigins();
     refreshContent();
 }
 
@@ -322,24 +319,15 @@ void UnsplashPhotosView::refreshBanner()
     m_bannerButton->updateGeometry();
 }
 
-void UnsplashPhotosView::refreshOrigins()
-{
-    const bool hasSnapshot = m_unsplash && m_unsplash->snapshot().has_value();
-    m_origins = hasSnapshot && m_model
-        ? UnsplashPhotoTexts::origins(m_unsplash->snapshot()->matches, m_model->library().trips())
-        : QHash<kelvast::RelativePath, QString>();
-}
-
 void UnsplashPhotosView::refreshRows()
 {
     if (!m_unsplash || !m_unsplash->snapshot()) {
-        m_list->rows().setRows({}, {});
+        m_list->rows().setRows({});
         return;
     }
     const UnsplashSnapshot& snapshot = *m_unsplash->snapshot();
     m_list->rows().setRows(kelvast::unsplash::UnsplashOwnPhotos::rows(snapshot.photos, snapshot.matches,
-                                                                      m_unsplash->portfolio(), m_order, m_filter),
-                           m_origins);
+                                                                      m_unsplash->portfolio(), m_order, m_filter));
 }
 
 void UnsplashPhotosView::suggest()
@@ -379,7 +367,8 @@ QMenu* UnsplashPhotosView::rowMenu(int row, QWidget* parent)
     if (!collections.isEmpty()) {
         QMenu* into = menu->addMenu(QStringLiteral("In Sammlung"));
         for (const UnsplashCollection& collection : collections) {
-            QAction* entry = into->addAction(collection.title);
+            // A title is the user's text: an "&" is shown, never a mnemonic.
+            QAction* entry = into->addAction(QString(collection.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
             connect(entry, &QAction::triggered, this,
                     [this, id = photo.photo.id, collection] { addToCollection(m_unsplash, id, collection); });
         }

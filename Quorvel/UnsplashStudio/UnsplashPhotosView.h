@@ -91,7 +91,6 @@ private:
     void refreshContent();
     void refreshEmpty();
     void refreshBanner();
-    void refreshOrigins();
     void refreshRows();
     void suggest();
     void showRowMenu(int row, const QPoint& globalPos);
@@ -108,8 +107,6 @@ private:
     std::optional<QString> m_working;
     /// The unposted matches the banner offers, as last worked out.
     QList<kelvast::unsplash::UnsplashMatch> m_suggested;
-    /// The origin text of each matched original.
-    QHash<kelvast::RelativePath, QString> m_origins;
 
     QVBoxLayout* m_column;
     EmptyState* m_empty = nullptr;

@@ -554,7 +554,7 @@ TEST_F(UnsplashPhotosViewTest, TheMenuEntriesFollowOriginalKeyRightsAndCollectio
     EXPECT_FALSE(photosPageAction(menu.get(), QStringLiteral("Für Instagram …"))->isEnabled());
 
     // Collections: the submenu in the list's order; a choice adds the photo.
-    UnsplashCollection berge{QStringLiteral("c1"), QStringLiteral("Berge"), std::nullopt, false, 3, std::nullopt};
+    UnsplashCollection berge{QStringLiteral("c1"), QStringLiteral("Berg & Tal"), std::nullopt, false, 3, std::nullopt};
     UnsplashCollection seen{QStringLiteral("c2"), QStringLiteral("<b>Seen</b>"), std::nullopt, true, 0, std::nullopt};
     service->setCollections({berge, seen});
     menu = menuOf(0);
@@ -564,7 +564,8 @@ TEST_F(UnsplashPhotosViewTest, TheMenuEntriesFollowOriginalKeyRightsAndCollectio
                      QStringLiteral("—"), QStringLiteral("Bei Unsplash ansehen")}));
     QMenu* into = submenu(menu.get(), QStringLiteral("In Sammlung"));
     ASSERT_NE(into, nullptr);
-    EXPECT_EQ(menuLines(into), (QStringList{QStringLiteral("Berge"), QStringLiteral("<b>Seen</b>")}));
+    // Shown as typed: the "&" doubled so that it is no mnemonic, markup as text.
+    EXPECT_EQ(menuLines(into), (QStringList{QStringLiteral("Berg && Tal"), QStringLiteral("<b>Seen</b>")}));
     into->actions().at(1)->trigger();
     ASSERT_EQ(service->added.size(), 1);
     EXPECT_EQ(service->added[0].first, QStringList{QStringLiteral("only")});

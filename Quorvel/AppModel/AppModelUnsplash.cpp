@@ -33,7 +33,7 @@ QSet<kelvast::RelativePath> AppModel::postedMaterialPaths() const
 }
 
 UnsplashService::UnsplashService()
-    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}})
+    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}, {}})
 {}
 
 AppModel* UnsplashService::model() const

@@ -13,11 +13,7 @@
 
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
 
 #include "platform/Defaults.h"
 #include "tasks/AssignmentFormat.h"
@@ -192,11 +188,9 @@ QCoro::Task<std::optional<QList<RelativePath>>> UnsplashService::downloadFlow(QP
         else
             outside.append(QFileInfo(*file).fileName());
     }
-    if (!paths.isEmpty()) {
-        // The new files appear in the library.
-        if (AppModel* model = self->model())
-            model->library().refresh();
-    }
+    // The new files appear in the library.
+    if (!paths.isEmpty())
+        self->refreshLibrary();
     if (!outside.isEmpty())
         self->setPortfolioMessage(QStringLiteral("Liegt in ") + placeOf(folder)
                                   + QStringLiteral(", außerhalb der Bibliothek. Für einen Auftrag leg die Datei in "
@@ -213,8 +207,7 @@ AssignmentDraft UnsplashService::assignmentDraft(const QList<RelativePath>& mate
     AssignmentDraft draft;
     draft.id = QUuid::createUuid();
     draft.material = paths;
-    if (const AppModel* model = this->model())
-        draft.adventureID = model->adventureID(paths);
+    draft.adventureID = adventureOf(paths);
     if (paths.size() == 1)
         draft.crop = cropSuggestion(paths.first());
     draft.platform = kelvast::tasks::Platform::instagram;
@@ -229,44 +222,25 @@ AssignmentDraft UnsplashService::assignmentDraft(const QList<RelativePath>& mate
 
 std::optional<kelvast::tasks::BriefingCrop> UnsplashService::cropSuggestion(const RelativePath& path) const
 {
-    AppModel* model = this->model();
-    if (!model)
+    if (!model())
         return std::nullopt;
     const kelvast::AspectFormat& format = kelvast::AspectFormat::portrait();
     // The proposal of post preparation, with the user's own crops over it.
-    if (const std::optional<kelvast::CropProposal> proposal = model->postPrep().cropProposal(path.string())) {
+    if (const std::optional<kelvast::CropProposal> proposal = cropProposalOf(path)) {
         if (const std::optional<kelvast::CropSuggestion> crop = proposal->crop(format.id))
             return kelvast::tasks::BriefingCrop::fromSuggestion(path.string(), *crop);
     }
     // Else the frame for the photo's known pixel size, around its centre.
-    const auto& sizes = model->collections().pixelSizes();
+    const CollectionStore* collections = collectionStore();
+    if (!collections)
+        return std::nullopt;
+    const auto& sizes = collections->pixelSizes();
     if (const auto found = sizes.constFind(path); found != sizes.cend()) {
         const kelvast::CropSuggestion crop =
             kelvast::CropPlanner::crop(double(found->width), double(found->height), format, std::nullopt);
         return kelvast::tasks::BriefingCrop::fromSuggestion(path.string(), crop);
     }
     return std::nullopt;
-}
-
-// ---- handing over ---------------------------------------------------------------------
-
-void UnsplashService::openDraft(const AssignmentDraft& draft)
-{
-    AppModel* model = this->model();
-    if (!model)
-        return;
-    if (!m_showsStudio) {
-        model->assignments().setDraft(draft);
-        return;
-    }
-    // The studio sheet closes first; the new-assignment sheet follows once
-    // it is gone. The wait is tied to the model, not to the service.
-    setShowsStudio(false);
-    const QPointer<AppModel> weak(model);
-    m_environment.later(400, model, [weak, draft] {
-        if (weak)
-            weak->assignments().setDraft(draft);
-    });
 }
 
 } // namespace quorvel

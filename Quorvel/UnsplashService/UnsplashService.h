@@ -27,8 +27,9 @@
 //
 // The members that reach into the application model (construction with the
 // installation's keychain names, `attach`, the library folder, the posted
-// material, the window, the maker account's token) are defined with the
-// model, in Quorvel/AppModel/AppModelUnsplash.cpp.
+// material, the window, the maker account's token, the adventures, post
+// preparation's crops and the hand-over of an assignment draft) are defined
+// with the model, in Quorvel/AppModel/AppModelUnsplash.cpp.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 
@@ -47,6 +48,7 @@
 #include "unsplash/UnsplashRecords.h"
 #include "unsplash/UnsplashSnapshot.h"
 #include "unsplash/UnsplashTokenStore.h"
+#include "workflow/CropPlanner.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -433,6 +435,12 @@ private:
     /// The model's library store and collection store; null without model.
     const LibraryStore* libraryStore() const;
     const CollectionStore* collectionStore() const;
+    /// Asks the model's library store to look at the library again.
+    void refreshLibrary();
+    /// The model's adventure of the paths; none without model.
+    std::optional<QString> adventureOf(const QList<kelvast::RelativePath>& paths) const;
+    /// Post preparation's crop proposal of the path; none without model.
+    std::optional<kelvast::CropProposal> cropProposalOf(const kelvast::RelativePath& path) const;
     /// The maker's web service of the token exchange, from the settings.
     static QString makerServiceBase();
     /// Drops what was read from the old library and reads the new one's files.

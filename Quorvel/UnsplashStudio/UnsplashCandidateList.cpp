@@ -2,12 +2,13 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"
 
-#include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -15,11 +16,74 @@ using kelvast::RelativePath;
 using kelvast::unsplash::UnsplashPortfolioEntry;
 
 UnsplashCandidateList::UnsplashCandidateList(AppModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent), m_model(model), m_unsplash(unsplash), m_layout(new QVBoxLayout(this))
+    : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashCandidateList"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(10);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int UnsplashCandidateList::slotHeight(const Slot& slot, int width) const
+{
+    if (!slot.card)
+        return placeholderHeight;
+    const int height = slot.card->hasHeightForWidth() ? slot.card->heightForWidth(width) : -1;
+    return height >= 0 ? height : slot.card->sizeHint().height();
+}
+
+int UnsplashCandidateList::heightForWidth(int width) const
+{
+    if (m_slots.isEmpty())
+        return 0;
+    qint64 total = qint64(spacing) * (m_slots.size() - 1);
+    for (const Slot& slot : m_slots)
+        total += slotHeight(slot, width);
+    return int(std::min<qint64>(total, QWIDGETSIZE_MAX));
+}
+
+QSize UnsplashCandidateList::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 900;
+    return {width, heightForWidth(width)};
+}
+
+QSize UnsplashCandidateList::minimumSizeHint() const
+{
+    int width = 0;
+    for (const Slot& slot : m_slots)
+        if (slot.card)
+            width = std::max(width, slot.card->minimumSizeHint().width());
+    return {width, 0};
+}
+
+void UnsplashCandidateList::place()
+{
+    const int width = this->width();
+    int top = 0;
+    for (const Slot& slot : std::as_const(m_slots)) {
+        const int height = slotHeight(slot, width);
+        if (slot.card)
+            slot.card->setGeometry(0, top, width, height);
+        top += height + spacing;
+    }
+}
+
+void UnsplashCandidateList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+    scheduleBuild();
+}
+
+bool UnsplashCandidateList::event(QEvent* event)
+{
+    // A card's size changed (its checklist, its form): the list follows.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
 }
 
 void UnsplashCandidateList::setEntries(const QList<UnsplashPortfolioEntry>& entries)
@@ -39,36 +103,19 @@ void UnsplashCandidateList::setEntries(const QList<UnsplashPortfolioEntry>& entr
             next.append(slot);
             continue;
         }
-        Slot slot;
-        slot.path = entry.path;
-        slot.entry = entry;
-        slot.holder = new QWidget(this);
-        slot.holder->setFixedHeight(placeholderHeight);
-        next.append(slot);
+        next.append(Slot{entry.path, entry, nullptr});
     }
     // Cards of candidates that left go; a text still waiting is stored
     // first (their entry may have moved on to another group).
     for (const Slot& slot : std::as_const(kept)) {
-        slot.holder->hide();
-        slot.holder->deleteLater();
+        if (!slot.card)
+            continue;
+        slot.card->hide();
+        slot.card->deleteLater();
     }
-    const bool sameOrder = [&] {
-        if (next.size() != m_slots.size())
-            return false;
-        for (qsizetype i = 0; i < next.size(); ++i)
-            if (next[i].holder != m_slots[i].holder)
-                return false;
-        return true;
-    }();
     m_slots = next;
-    if (!sameOrder) {
-        while (m_layout->count() > 0)
-            delete m_layout->takeAt(0);
-        for (const Slot& slot : std::as_const(m_slots))
-            m_layout->addWidget(slot.holder);
-        for (const Slot& slot : std::as_const(m_slots))
-            slot.holder->show();
-    }
+    updateGeometry();
+    place();
     scheduleBuild();
 }
 
@@ -146,11 +193,6 @@ void UnsplashCandidateList::buildInSight()
 {
     if (!isVisible())
         return;
-    // Where the placeholders lie is known only once the layouts waiting
-    // to be redone are done.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!isVisible())
-        return;
     // The part of the list in sight, in the list's coordinates, with some
     // room ahead so that cards are ready before they scroll in.
     QRect sight;
@@ -164,20 +206,21 @@ void UnsplashCandidateList::buildInSight()
     if (sight.isEmpty())
         return;
     sight.adjust(0, -lookAhead, 0, lookAhead);
-    // Where each candidate lies follows from the heights above it (the
-    // layout may not have given the list its full height yet).
     bool built = false;
     int top = 0;
     for (Slot& slot : m_slots) {
-        const int height = slot.card ? slot.holder->sizeHint().height() : placeholderHeight;
-        const int bottom = top + height;
+        const int bottom = top + slotHeight(slot, width());
         if (!slot.card && bottom >= sight.top() && top <= sight.bottom()) {
             build(slot);
             built = true;
         }
-        top = bottom + m_layout->spacing();
+        top = bottom + spacing;
         if (top > sight.bottom())
             break;
+    }
+    if (built) {
+        updateGeometry();
+        place();
     }
     // The cards just built changed the heights below them: look again once
     // the layout has settled.
@@ -187,14 +230,10 @@ void UnsplashCandidateList::buildInSight()
 
 void UnsplashCandidateList::build(Slot& slot)
 {
-    auto* card = new UnsplashCandidateRow(m_model, m_unsplash, slot.entry, slot.holder);
+    auto* card = new UnsplashCandidateRow(m_model, m_unsplash, slot.entry, this);
     connect(card, &UnsplashCandidateRow::removeRequested, this, &UnsplashCandidateList::removeRequested);
-    auto* holding = new QVBoxLayout(slot.holder);
-    holding->setContentsMargins(0, 0, 0, 0);
-    holding->addWidget(card);
-    slot.holder->setMinimumHeight(0);
-    slot.holder->setMaximumHeight(QWIDGETSIZE_MAX);
     slot.card = card;
+    card->resize(width(), slotHeight(slot, width()));
     card->show();
 }
 

@@ -6,6 +6,8 @@
 // of the scroll area it lies in (found among its ancestors once it is on
 // screen), so a portfolio of hundreds of candidates opens as fast as one of
 // a few. A card once built stays until its candidate leaves the group.
+// The list places its cards itself (no layout, no widget per placeholder),
+// so hundreds of candidates cost the layout nothing until they are built.
 
 #include "unsplash/UnsplashPortfolio.h"
 
@@ -13,9 +15,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
-class QScrollArea;
-class QVBoxLayout;
 
 namespace quorvel {
 
@@ -49,17 +48,29 @@ public:
 signals:
     void removeRequested(const kelvast::RelativePath& path);
 
+public:
+    static constexpr int spacing = 10;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Slot {
         kelvast::RelativePath path;
         kelvast::unsplash::UnsplashPortfolioEntry entry;
-        QWidget* holder = nullptr;
         UnsplashCandidateRow* card = nullptr;
     };
+    /// The height of a slot at `width`: its card's, else a placeholder's.
+    int slotHeight(const Slot& slot, int width) const;
+    /// Puts the built cards where they belong at the present width.
+    void place();
     /// Finds the scroll area among the ancestors and follows it.
     void followScrollArea();
     /// Builds the cards in sight soon (once per turn of the event loop).
@@ -69,7 +80,6 @@ private:
 
     QPointer<AppModel> m_model;
     QPointer<UnsplashService> m_unsplash;
-    QVBoxLayout* m_layout;
     QList<Slot> m_slots;
     /// The viewport of the scroll area followed; none before it was found.
     QPointer<QWidget> m_viewport;

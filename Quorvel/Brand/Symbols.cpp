@@ -329,6 +329,10 @@ const QHash<QString, QString>& table()
         {QStringLiteral("arrow.up.right"),
          QStringLiteral("<path d='M7 17L17 7M9 7h8v8' fill='none' stroke='C' stroke-width='2' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
+        {QStringLiteral("arrow.up.right.square"),
+         QStringLiteral("<rect x='3.5' y='3.5' width='17' height='17' rx='3.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M9 15l6-6M10.5 9H15v4.5' fill='none' stroke='C' "
+                        "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("sdcard"), sharedSymbol(QStringLiteral("sdcard"))},
         {QStringLiteral("rectangle.3.group"), sharedSymbol(QStringLiteral("rectangle.3.group"))},
         {QStringLiteral("sparkles.rectangle.stack"),

@@ -26,11 +26,10 @@
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
+#include "Quorvel/UnsplashStudio/UnsplashStudio.h"
 #include "platform/Defaults.h"
 
-#include <QDialogButtonBox>
 #include <QEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,28 +42,6 @@ namespace quorvel {
 
 namespace detail_mainwindowsheets {
 const QString onboardingDoneKey = QStringLiteral("onboardingDone");
-
-/// A sheet whose content is not built yet: its title and a way out.
-QDialog* placeholderSheet(QWidget* window, const QString& title)
-{
-    auto* dialog = new QDialog(window);
-    dialog->setWindowTitle(title);
-    // The README lists these sheets among what Quorvel does not do yet.
-    dialog->setProperty("placeholder", true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(28, 24, 28, 20);
-    auto* heading = new QLabel(title, dialog);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setFont(Font::text(17, Font::Weight::semibold));
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(heading);
-    layout->addStretch();
-    layout->addWidget(buttons);
-    dialog->resize(420, 200);
-    return dialog;
-}
 
 /// The assistant's one pending change. Its answers count only while the
 /// pending change is still the one this sheet was built with: a replaced
@@ -304,9 +281,6 @@ void MainWindowSheets::makeTriggers()
         };
     };
     const auto none = [] { return QString(); };
-    const auto sheet = [](const QString& title) {
-        return [title](QWidget* window) -> QDialog* { return placeholderSheet(window, title); };
-    };
 
     m_triggers = {
         {QStringLiteral("ConnectProjectSheet"), [model] { return model && model->team().isConnecting(); }, none,
@@ -369,7 +343,9 @@ void MainWindowSheets::makeTriggers()
                  model->brands().setShowsSheet(false);
          }},
         {QStringLiteral("UnsplashStudio"), [model] { return model && model->unsplash().showsStudio(); }, none,
-         sheet(QStringLiteral("Unsplash")),
+         [model](QWidget* window) -> QDialog* {
+             return new UnsplashStudio(model, model ? &model->unsplash() : nullptr, window);
+         },
          [model] {
              if (model)
                  model->unsplash().setShowsStudio(false);

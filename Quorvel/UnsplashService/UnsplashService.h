@@ -289,7 +289,7 @@ public:
     void setMetadata(const kelvast::unsplash::UnsplashPhotoMetadata& metadata, const kelvast::RelativePath& path);
     /// Judges the photos and copies them for a submission when all are
     /// ready; otherwise says why not or asks for the licence.
-    QCoro::Task<> prepare(QList<kelvast::RelativePath> paths);
+    virtual QCoro::Task<> prepare(QList<kelvast::RelativePath> paths);
     /// Asks for a folder and copies the photos into it, verified, never
     /// over anything; then shows the folder and opens the submit page.
     QCoro::Task<> copyForSubmission(QList<kelvast::RelativePath> paths);

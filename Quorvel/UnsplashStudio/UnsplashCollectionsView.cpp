@@ -159,7 +159,11 @@ UnsplashCollectionsView::UnsplashCollectionsView(AppModel* model, UnsplashServic
     if (m_unsplash) {
         connect(m_unsplash, &UnsplashService::tokenChanged, this, &UnsplashCollectionsView::showState);
         connect(m_unsplash, &UnsplashService::collectionsChanged, this, &UnsplashCollectionsView::rebuildList);
-        connect(m_unsplash, &UnsplashService::portfolioChanged, this, &UnsplashCollectionsView::rebuildList);
+        connect(m_unsplash, &UnsplashService::portfolioChanged, this, [this] {
+            // The rows read only whether some entry is online.
+            if (hasOnlinePhotos() != m_online)
+                rebuildList();
+        });
     }
     refreshCreate();
     rebuildList();
@@ -219,6 +223,12 @@ void UnsplashCollectionsView::emptyForm()
     m_detailsField->clear();
 }
 
+bool UnsplashCollectionsView::hasOnlinePhotos() const
+{
+    return m_unsplash
+        && !m_unsplash->portfolio().entriesIn(kelvast::unsplash::UnsplashPortfolioState::online).isEmpty();
+}
+
 void UnsplashCollectionsView::refreshCreate()
 {
     m_create->setEnabled(!trimmedTitle(title()).isEmpty());
@@ -254,6 +264,7 @@ void UnsplashCollectionsView::rebuildList()
         m_empty->deleteLater();
         m_empty = nullptr;
     }
+    m_online = hasOnlinePhotos();
     if (!m_unsplash)
         return;
     const QList<UnsplashCollection>& collections = m_unsplash->collections();
@@ -265,9 +276,8 @@ void UnsplashCollectionsView::rebuildList()
         m_empty->show();
         return;
     }
-    const bool online = !m_unsplash->portfolio().entriesIn(kelvast::unsplash::UnsplashPortfolioState::online).isEmpty();
     for (const UnsplashCollection& collection : collections) {
-        auto* row = new UnsplashCollectionRow(m_unsplash, collection, online, m_content);
+        auto* row = new UnsplashCollectionRow(m_unsplash, collection, m_online, m_content);
         m_list->addWidget(row);
         row->show();
         m_rows.append(row);

@@ -99,6 +99,8 @@ private:
     /// The empty state or the rows, from the service's list.
     void rebuildList();
     void refreshCreate();
+    /// Some portfolio entry is online.
+    bool hasOnlinePhotos() const;
     /// After a creation has returned.
     void emptyForm();
     /// Waits for the creation on the service, then reaches the page again,
@@ -118,6 +120,8 @@ private:
     QVBoxLayout* m_list;
     EmptyState* m_empty = nullptr;
     QList<UnsplashCollectionRow*> m_rows;
+    /// What the rows were built with.
+    bool m_online = false;
 };
 
 } // namespace quorvel

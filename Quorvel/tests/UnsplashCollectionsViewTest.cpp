@@ -238,6 +238,11 @@ TEST_F(UnsplashCollectionsViewTest, EachCollectionHasItsRowWithCountPageLinkAndT
     }
     saveGrab(host.get(), QStringLiteral("UnsplashCollectionsRows"), QSize(912, 300));
 
+    // A portfolio change that leaves nothing online keeps the rows as they are.
+    const UnsplashCollectionRow* first = page->rows()[0];
+    givePortfolioEntry(kelvast::unsplash::UnsplashPortfolioState::candidate);
+    EXPECT_EQ(page->rows()[0], first);
+
     // One entry online: every row can add it, and the press reaches the service.
     givePortfolioEntry(kelvast::unsplash::UnsplashPortfolioState::online);
     ASSERT_EQ(page->rows().size(), 3);

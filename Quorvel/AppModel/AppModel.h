@@ -537,6 +537,9 @@ public:
     std::function<void()> openMainWindow;
     /// The recordings that are material of a posted assignment.
     QSet<kelvast::RelativePath> postedMaterialPaths() const;
+    /// The folder of the first adventure (in the library's order) with a
+    /// non-empty folder below which every path lies; none when none does.
+    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const;
 
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.

@@ -11,6 +11,8 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Team/TeamService.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 void AssignmentService::attach(AppModel* model)
@@ -149,6 +151,23 @@ kelvast::tasks::AssignmentDocument::NextActionFacts AppModel::nextActionFacts(co
 std::optional<kelvast::tasks::AssignmentDocument::NextAction> AppModel::nextAction(const AssignmentEntry& entry) const
 {
     return kelvast::tasks::AssignmentDocument::nextAction(entry.assignment.status, nextActionFacts(entry));
+}
+
+// ---- the adventure of a set of recordings -----------------------------------------
+
+std::optional<QString> AppModel::adventureID(const QList<kelvast::RelativePath>& paths) const
+{
+    for (const kelvast::Trip& trip : m_library->trips()) {
+        if (trip.folder.isEmpty())
+            continue;
+        const QString prefix = trip.folder + QLatin1Char('/');
+        const bool holdsAll = std::all_of(paths.cbegin(), paths.cend(), [&prefix](const kelvast::RelativePath& path) {
+            return path.string().startsWith(prefix);
+        });
+        if (holdsAll)
+            return trip.folder;
+    }
+    return std::nullopt;
 }
 
 } // namespace quorvel

@@ -1,13 +1,15 @@
 // What the Unsplash service reaches through its weak reference to the
 // application model: the installation's keychain names and the maker's
 // service address, the library folder and its changes, the material of
-// posted assignments, the main window and the maker account's token.
+// posted assignments, the main window, the maker account's token, the
+// adventures, post preparation's crops and the assignment service's draft.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
@@ -33,7 +35,7 @@ QSet<kelvast::RelativePath> AppModel::postedMaterialPaths() const
 }
 
 UnsplashService::UnsplashService()
-    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}})
+    : UnsplashService(Environment{MakerServices::keychainScope(), {}, {}, {}, {}, {}, {}, {}})
 {}
 
 AppModel* UnsplashService::model() const
@@ -54,6 +56,41 @@ const LibraryStore* UnsplashService::libraryStore() const
 const CollectionStore* UnsplashService::collectionStore() const
 {
     return m_model ? &m_model->collections() : nullptr;
+}
+
+void UnsplashService::refreshLibrary()
+{
+    if (m_model)
+        m_model->library().refresh();
+}
+
+std::optional<QString> UnsplashService::adventureOf(const QList<kelvast::RelativePath>& paths) const
+{
+    return m_model ? m_model->adventureID(paths) : std::nullopt;
+}
+
+std::optional<kelvast::CropProposal> UnsplashService::cropProposalOf(const kelvast::RelativePath& path) const
+{
+    return m_model ? m_model->postPrep().cropProposal(path.string()) : std::nullopt;
+}
+
+void UnsplashService::openDraft(const AssignmentDraft& draft)
+{
+    AppModel* model = m_model.data();
+    if (!model)
+        return;
+    if (!m_showsStudio) {
+        model->assignments().setDraft(draft);
+        return;
+    }
+    // The studio sheet closes first; the new-assignment sheet follows once
+    // it is gone. The wait is tied to the model, not to the service.
+    setShowsStudio(false);
+    const QPointer<AppModel> weak(model);
+    m_environment.later(400, model, [weak, draft] {
+        if (weak)
+            weak->assignments().setDraft(draft);
+    });
 }
 
 QString UnsplashService::makerServiceBase()

@@ -32,17 +32,7 @@ QString title(qsizetype pathCount)
 
 std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, AppModel& model)
 {
-    for (const kelvast::Trip& trip : model.library().trips()) {
-        if (trip.folder.isEmpty())
-            continue;
-        const QString prefix = trip.folder + QLatin1Char('/');
-        const bool holdsAll = std::all_of(paths.cbegin(), paths.cend(), [&prefix](const kelvast::RelativePath& path) {
-            return path.string().startsWith(prefix);
-        });
-        if (holdsAll)
-            return trip.folder;
-    }
-    return std::nullopt;
+    return model.adventureID(paths);
 }
 
 QMenu* add(QMenu& menu, AppModel* model, const QList<MediaItem>& items)

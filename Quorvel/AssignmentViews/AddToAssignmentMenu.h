@@ -30,8 +30,7 @@ inline constexpr int maximumOffers = 15;
 QList<kelvast::RelativePath> paths(const QList<MediaItem>& items);
 /// "Zu Auftrag hinzufügen" for one path, else "<n> zu Auftrag hinzufügen".
 QString title(qsizetype pathCount);
-/// The folder of the first adventure (in the library's order) with a
-/// non-empty folder below which every path lies; none when none qualifies.
+/// The adventure of the paths as the model finds it (AppModel::adventureID).
 std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, AppModel& model);
 
 /// Appends the submenu for the items to `menu` and returns it; appends

@@ -202,6 +202,11 @@ void KelvastApp::start(bool background)
     UnsplashService::setStandardFolderChooser([](const QString& message, const QString& prompt) {
         return FolderPanel::choose(FolderAccess::Panel{QString(), message, prompt}, true);
     });
+    // The folder photos from Unsplash are downloaded into, for an assignment.
+    UnsplashService::setStandardDownloadFolderChooser(
+        [](const QString& start, const QString& message, const QString& prompt) {
+            return FolderPanel::choose(FolderAccess::Panel{start, message, prompt}, true);
+        });
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));
     m_updates = new AppUpdates(info, appVersionString(), this);

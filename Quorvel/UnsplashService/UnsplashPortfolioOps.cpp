@@ -81,16 +81,6 @@ QString unsplashQuotedName(const RelativePath& path)
     return QStringLiteral("„") + path.name() + QStringLiteral("“");
 }
 
-/// Where the folder lies, as the first start and the settings say it:
-/// „Fotos“ auf SSD, or the drive alone when the folder is the drive.
-QString unsplashPlaceOf(const QString& folder)
-{
-    const LibraryLocation location(folder);
-    if (!location.onThisComputer && location.folderName == location.driveName)
-        return location.driveName;
-    return QStringLiteral("„") + location.folderName + QStringLiteral("“ auf ") + location.driveName;
-}
-
 QString unsplashWebBase()
 {
     return kelvast::unsplash::UnsplashConfig::webBase(kelvast::platform::Defaults::standard());
@@ -108,6 +98,16 @@ using kelvast::unsplash::UnsplashPreparation;
 void UnsplashService::setStandardFolderChooser(FolderChooser chooser)
 {
     unsplashStandardChooser() = std::move(chooser);
+}
+
+QString UnsplashService::placeOf(const QString& folder)
+{
+    // As the first start and the settings say it: „Fotos“ auf SSD, or the
+    // drive alone when the folder is the drive.
+    const LibraryLocation location(folder);
+    if (!location.onThisComputer && location.folderName == location.driveName)
+        return location.driveName;
+    return QStringLiteral("„") + location.folderName + QStringLiteral("“ auf ") + location.driveName;
 }
 
 void UnsplashService::setPortfolioMessage(const std::optional<QString>& message)
@@ -379,7 +379,7 @@ QCoro::Task<> UnsplashService::copyFlow(QPointer<UnsplashService> self, QList<Re
     self->setPortfolioMessage(
         (copied == 1 ? QStringLiteral("1 Kopie liegt in ")
                      : kelvast::GermanFormat::number(copied) + QStringLiteral(" Kopien liegen in "))
-        + unsplashPlaceOf(chosen) + QStringLiteral(". ") + host + QStringLiteral(" ist offen zum Einreichen."));
+        + placeOf(chosen) + QStringLiteral(". ") + host + QStringLiteral(" ist offen zum Einreichen."));
     if (self->m_environment.reveal)
         self->m_environment.reveal(chosen);
     else

@@ -27,8 +27,11 @@
 //
 // The members that reach into the application model (construction with the
 // installation's keychain names, `attach`, the library folder, the posted
-// material, the window, the maker account's token) are defined with the
-// model, in Quorvel/AppModel/AppModelUnsplash.cpp.
+// material, the window, the maker account's token, the adventures, post
+// preparation's crops and the hand-over of an assignment draft) are defined
+// with the model, in Quorvel/AppModel/AppModelUnsplash.cpp.
+
+#include "Quorvel/Assignments/AssignmentEntry.h"
 
 #include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/KeychainScope.h"
@@ -45,6 +48,7 @@
 #include "unsplash/UnsplashRecords.h"
 #include "unsplash/UnsplashSnapshot.h"
 #include "unsplash/UnsplashTokenStore.h"
+#include "workflow/CropPlanner.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -112,12 +116,23 @@ public:
         /// Called after each numbered step of a sync run (tests change the
         /// library between two steps); nothing when empty.
         std::function<void(int step)> syncStep{};
+        /// Asks for the folder photos from Unsplash are downloaded into: the
+        /// folder it opens at (empty: none), the message above the buttons
+        /// and the accept button's text; none when cancelled. Empty: the
+        /// standard chooser the window side installs.
+        std::function<std::optional<QString>(const QString& start, const QString& message, const QString& prompt)>
+            chooseDownloadFolder{};
     };
 
     /// The modal folder chooser of the window side (directories only, new
     /// folders allowed); unset, copies for a submission are never started.
     using FolderChooser = std::function<std::optional<QString>(const QString& message, const QString& prompt)>;
     static void setStandardFolderChooser(FolderChooser chooser);
+    /// The modal folder chooser for downloads (directories only, new folders
+    /// allowed, opening at the given folder); unset, nothing is downloaded.
+    using DownloadFolderChooser =
+        std::function<std::optional<QString>(const QString& start, const QString& message, const QString& prompt)>;
+    static void setStandardDownloadFolderChooser(DownloadFolderChooser chooser);
 
     /// How the originals scan of the last sync went: index entries reused,
     /// files measured anew, hashes computed.
@@ -328,6 +343,25 @@ public:
     /// The same for own photos: those without a library photo are first
     /// downloaded into a folder the user chooses.
     virtual QCoro::Task<> startAssignment(QList<kelvast::unsplash::UnsplashOwnPhoto> photos);
+    /// Asks for a folder and downloads the photos into it, one after the
+    /// other; the library paths of the files that came into the library.
+    /// None when the chooser was cancelled or a download failed (files
+    /// already loaded stay where they are).
+    QCoro::Task<std::optional<QList<kelvast::RelativePath>>>
+    downloadForAssignment(QList<kelvast::unsplash::UnsplashPhoto> photos);
+    /// The draft of an Instagram post of the material: a photo post for one
+    /// path with its 4:5 crop, a carousel for more, the caption with the
+    /// description and the mention of Unsplash. Paths that are no strict
+    /// library path are left out.
+    AssignmentDraft assignmentDraft(const QList<kelvast::RelativePath>& material,
+                                    const std::optional<QString>& description) const;
+    /// The 4:5 crop of a photo: post preparation's proposal, else the one
+    /// planned for its known pixel size; none otherwise or for a path that
+    /// is no strict library path.
+    std::optional<kelvast::tasks::BriefingCrop> cropSuggestion(const kelvast::RelativePath& path) const;
+    /// Hands the draft to the assignment service, whose sheet the window
+    /// shows; an open studio closes first and the draft follows 0.4 s later.
+    void openDraft(const AssignmentDraft& draft);
 
     // ---- sign-in and account ---------------------------------------------
     /// Starts a sign-in and returns at once; the outcome arrives in `token`,
@@ -401,6 +435,12 @@ private:
     /// The model's library store and collection store; null without model.
     const LibraryStore* libraryStore() const;
     const CollectionStore* collectionStore() const;
+    /// Asks the model's library store to look at the library again.
+    void refreshLibrary();
+    /// The model's adventure of the paths; none without model.
+    std::optional<QString> adventureOf(const QList<kelvast::RelativePath>& paths) const;
+    /// Post preparation's crop proposal of the path; none without model.
+    std::optional<kelvast::CropProposal> cropProposalOf(const kelvast::RelativePath& path) const;
     /// The maker's web service of the token exchange, from the settings.
     static QString makerServiceBase();
     /// Drops what was read from the old library and reads the new one's files.
@@ -429,6 +469,33 @@ private:
                                      QList<kelvast::RelativePath> paths);
     static QCoro::Task<> prepareFlow(QPointer<UnsplashService> self, QList<kelvast::RelativePath> paths);
     static QCoro::Task<> copyFlow(QPointer<UnsplashService> self, QList<kelvast::RelativePath> paths);
+    /// Where a folder lies, in the words of the first start and the settings.
+    static QString placeOf(const QString& folder);
+
+    // The changes at Unsplash and the assignment drafts (UnsplashChanges.cpp,
+    // UnsplashDrafts.cpp).
+    /// Whether the token grants `scope`; otherwise says the missing right in
+    /// the operation's message.
+    bool checkRight(kelvast::unsplash::UnsplashScope scope);
+    static QCoro::Task<> updateProfileFlow(QPointer<UnsplashService> self,
+                                           kelvast::unsplash::UnsplashProfileUpdate update);
+    static QCoro::Task<bool> updatePhotoFlow(QPointer<UnsplashService> self,
+                                             kelvast::unsplash::UnsplashPhotoMetadata metadata, QString id);
+    static QCoro::Task<> sendTextFlow(QPointer<UnsplashService> self, kelvast::unsplash::UnsplashPhotoMetadata metadata,
+                                      kelvast::unsplash::UnsplashOwnPhoto photo);
+    static QCoro::Task<> sendStoredTextFlow(QPointer<UnsplashService> self, kelvast::RelativePath path);
+    static QCoro::Task<> createCollectionFlow(QPointer<UnsplashService> self, QString title, QString description,
+                                              bool isPrivate);
+    static QCoro::Task<> addPhotosFlow(QPointer<UnsplashService> self, QStringList ids,
+                                       kelvast::unsplash::UnsplashCollection collection);
+    static QCoro::Task<> addOnlinePortfolioFlow(QPointer<UnsplashService> self,
+                                                kelvast::unsplash::UnsplashCollection collection);
+    /// Notes when the texts of the path's entry were sent, when it still has one.
+    void noteTextSent(const kelvast::RelativePath& path);
+    static QCoro::Task<> startFromPhotosFlow(QPointer<UnsplashService> self,
+                                             QList<kelvast::unsplash::UnsplashOwnPhoto> photos);
+    static QCoro::Task<std::optional<QList<kelvast::RelativePath>>>
+    downloadFlow(QPointer<UnsplashService> self, QList<kelvast::unsplash::UnsplashPhoto> photos);
     void setPortfolioMessage(const std::optional<QString>& message);
     void setFreshlyOnline(const QList<kelvast::RelativePath>& paths);
     /// The library is there to be read: a folder, and the store ready.

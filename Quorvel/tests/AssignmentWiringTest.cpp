@@ -215,8 +215,11 @@ TEST_F(AssignmentWiringTest, TheAdventureOfThePaths)
         // The empty folder never qualifies, even for no path at all.
         {"no path", {}, QStringLiteral("2026")},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(AddToAssignmentMenu::adventure(wiringPaths(c.paths), *model), c.adventure) << c.name;
+        // The menu asks the model: one rule for the menu and the Unsplash drafts.
+        EXPECT_EQ(model->adventureID(wiringPaths(c.paths)), c.adventure) << c.name;
+    }
 }
 
 TEST_F(AssignmentWiringTest, OffersOwnAdventureFirstThenByDateAtMostFifteen)

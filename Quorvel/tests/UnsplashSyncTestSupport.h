@@ -29,11 +29,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -61,7 +63,9 @@ public:
     using LibraryStore::setFolder;
     using LibraryStore::setState;
     using LibraryStore::setTrips;
-    void refresh() override {}
+    /// How often the library was asked to look again.
+    int refreshes = 0;
+    void refresh() override { ++refreshes; }
     void recheckAccess() override {}
     /// The files and metadata as a scan would leave them.
     void fill(const QList<LibraryFile>& files, const Metadata& metadata)
@@ -225,10 +229,17 @@ protected:
         environment.keychainScope = kelvast::KeychainScope::release;
         environment.http = std::make_shared<kelvast::URLSessionHTTPClient>(session);
         environment.now = [this] { return clock; };
-        environment.later = [](int, QObject*, std::function<void()>) {};
+        // Held, not run: a test runs a waiting step itself.
+        environment.later = [this](int ms, QObject* context, std::function<void()> run) {
+            laterCalls.append({ms, QPointer<QObject>(context), std::move(run)});
+        };
         environment.chooseFolder = [this](const QString& message, const QString& prompt) {
             asked.append(message + QStringLiteral(" | ") + prompt);
             return chosenFolder;
+        };
+        environment.chooseDownloadFolder = [this](const QString& start, const QString& message, const QString& prompt) {
+            askedDownloads.append(start + QStringLiteral(" | ") + message + QStringLiteral(" | ") + prompt);
+            return chosenDownloadFolder;
         };
         environment.reveal = [this](const QString& folder) { revealed.append(folder); };
         environment.syncStep = [this](int step) {
@@ -313,6 +324,17 @@ protected:
     QString otherLibrary;
     std::optional<QString> chosenFolder;
     QStringList asked;
+    /// The download folder chooser's answer and what it was asked with
+    /// ("start | message | prompt").
+    std::optional<QString> chosenDownloadFolder;
+    QStringList askedDownloads;
+    /// A step the service asked to run later.
+    struct LaterCall {
+        int ms = 0;
+        QPointer<QObject> context;
+        std::function<void()> run;
+    };
+    QList<LaterCall> laterCalls;
     QStringList revealed;
     std::function<void(int step)> onStep;
 };

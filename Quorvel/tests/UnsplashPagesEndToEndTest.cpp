@@ -1,7 +1,9 @@
 // The studio's collections and profile pages against a fake Unsplash API and
 // maker service on 127.0.0.1, with the real Unsplash service: the sign-in
 // started from the collections page's note ends with the account's
-// collections on the page and its profile in the profile page's form.
+// collections on the page and its profile in the profile page's form; with
+// a stored sign-in the pages create a collection, add the portfolio's online
+// photo to one and save the profile at the server.
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -254,6 +256,122 @@ TEST_F(UnsplashPagesEndToEndTest, TheSignInFromTheCollectionsNoteBringsTheCollec
     EXPECT_EQ(profile->instagramField()->text(), QStringLiteral("alexberg"));
     EXPECT_FALSE(profile->saveButton()->isEnabled());
     saveGrab(host.get(), QStringLiteral("UnsplashPagesE2EProfile"), QSize(912, 340));
+}
+
+TEST_F(UnsplashPagesEndToEndTest, WithTheStoredSignInThePagesCreateFillAndSaveAtTheServer)
+{
+    using kelvast::unsplash::UnsplashScope;
+    answerAccount();
+    json("POST", "/collections", 201,
+         R"({"id":"c9","title":"Nacht am See","description":"  Sterne ","private":true,"total_photos":0,)"
+         R"("links":{"html":"https://unsplash.example/collections/c9"}})");
+    json("POST", "/collections/c1/add", 201, R"({"photo":{"id":"p7"}})");
+    json("PUT", "/me", 200,
+         R"({"id":"u1","username":"alex","name":"Alex Berg","bio":"Berge und Licht ","location":"",)"
+         R"("portfolio_url":"alex.example","instagram_username":"@alex"})");
+
+    // A sign-in from an earlier run lies in the keychain, and the portfolio
+    // has one photo online.
+    makeService().tokenStore().save(
+        kelvast::unsplash::UnsplashToken{QStringLiteral("tok-alt"),
+                                         {UnsplashScope::publicData, UnsplashScope::readUser, UnsplashScope::writeUser,
+                                          UnsplashScope::writePhotos, UnsplashScope::writeCollections},
+                                         unsplashPagesE2ENow.addDays(-3)});
+    {
+        kelvast::unsplash::UnsplashPortfolioEntry entry;
+        entry.path = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/a.jpg"));
+        entry.state = kelvast::unsplash::UnsplashPortfolioState::online;
+        entry.photoID = QStringLiteral("p7");
+        entry.markedAt = unsplashPagesE2ENow.addDays(-5);
+        kelvast::unsplash::UnsplashPortfolio portfolio;
+        portfolio.update(entry);
+        ASSERT_TRUE(service->portfolioURL());
+        portfolio.save(*service->portfolioURL());
+    }
+    service.reset();
+    UnsplashService& unsplash = makeService();
+    unsplash.setUsername(QStringLiteral("alex"));
+    unsplash.setStoredAccessKey(QStringLiteral("key-1"));
+    ASSERT_TRUE(unsplash.isSignedIn());
+    KELVAST_WAIT_TRUE(unsplash.profile().has_value() && unsplash.collections().size() == 2);
+    ASSERT_EQ(unsplash.portfolio().entries.size(), 1);
+
+    // ---- collections ----
+    host = makeHost();
+    auto* page = new UnsplashCollectionsView(model.get(), &unsplash, host.get());
+    page->resize(912, 420);
+    host->show();
+    ASSERT_EQ(page->rows().size(), 2);
+    EXPECT_TRUE(page->rows()[0]->addButton()->isEnabled());
+
+    page->titleField()->setText(QStringLiteral("  Nacht am See\t"));
+    page->detailsField()->setText(QStringLiteral("  Sterne "));
+    page->privateBox()->setChecked(true);
+    page->createButton()->click();
+    KELVAST_WAIT_EQ(page->rows().size(), 3);
+    KELVAST_WAIT_TRUE(page->titleField()->text().isEmpty());
+    EXPECT_TRUE(page->detailsField()->text().isEmpty());
+    EXPECT_TRUE(page->privateBox()->isChecked());
+    EXPECT_EQ(page->rows()[0]->titleLabel()->text(), QStringLiteral("Nacht am See"));
+    EXPECT_EQ(page->rows()[0]->countLabel()->text(), QStringLiteral("0 Fotos · privat"));
+    EXPECT_EQ(unsplash.accountMessage(), QStringLiteral("Sammlung „Nacht am See“ angelegt."));
+    const auto created = server.requests("POST", "/collections");
+    ASSERT_EQ(created.size(), 1u);
+    const QUrlQuery form(QString::fromStdString(created[0].body));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded), QStringLiteral("Nacht am See"));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("description"), QUrl::FullyDecoded), QStringLiteral("  Sterne "));
+    EXPECT_EQ(form.queryItemValue(QStringLiteral("private")), QStringLiteral("true"));
+    EXPECT_EQ(created[0].header("Authorization"), "Bearer tok-alt");
+
+    // The portfolio's online photo into "Berge", now the second row.
+    ASSERT_EQ(page->rows()[1]->collection().id, QStringLiteral("c1"));
+    page->rows()[1]->addButton()->click();
+    KELVAST_WAIT_EQ(unsplash.accountMessage(), QStringLiteral("1 Foto liegt in „Berge“."));
+    const auto added = server.requests("POST", "/collections/c1/add");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(QUrlQuery(QString::fromStdString(added[0].body)).queryItemValue(QStringLiteral("photo_id")),
+              QStringLiteral("p7"));
+    KELVAST_WAIT_EQ(page->rows()[1]->countLabel()->text(), QStringLiteral("2 Fotos"));
+    saveGrab(host.get(), QStringLiteral("UnsplashPagesE2ECreated"), QSize(912, 300));
+
+    // ---- profile ----
+    host = makeHost();
+    auto* profile = new UnsplashProfileView(model.get(), &unsplash, host.get());
+    profile->resize(912, 420);
+    host->show();
+    ASSERT_TRUE(profile->form());
+    profile->bioField()->moveCursor(QTextCursor::End);
+    profile->bioField()->insertPlainText(QStringLiteral(" "));
+    profile->locationField()->clear();
+    profile->portfolioField()->setText(QStringLiteral("alex.example"));
+    profile->instagramField()->setText(QStringLiteral("@alex"));
+    ASSERT_TRUE(profile->saveButton()->isEnabled());
+    saveGrab(host.get(), QStringLiteral("UnsplashPagesE2EProfileEdited"), QSize(912, 340));
+    profile->saveButton()->click();
+    ASSERT_TRUE(profile->confirmation());
+    QAbstractButton* save = nullptr;
+    for (QAbstractButton* button : profile->confirmation()->buttons())
+        if (button->text() == QStringLiteral("Speichern"))
+            save = button;
+    ASSERT_TRUE(save);
+    save->click();
+    KELVAST_WAIT_EQ(unsplash.accountMessage(), QStringLiteral("Profil bei Unsplash geändert."));
+    const auto changed = server.requests("PUT", "/me");
+    ASSERT_EQ(changed.size(), 1u);
+    const QUrlQuery sent(QString::fromStdString(changed[0].body));
+    EXPECT_EQ(sent.queryItemValue(QStringLiteral("bio"), QUrl::FullyDecoded), QStringLiteral("Berge und Licht "));
+    EXPECT_TRUE(sent.hasQueryItem(QStringLiteral("location")));
+    EXPECT_EQ(sent.queryItemValue(QStringLiteral("location")), QString());
+    EXPECT_EQ(sent.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), QStringLiteral("alex.example"));
+    EXPECT_EQ(sent.queryItemValue(QStringLiteral("instagram_username"), QUrl::FullyDecoded), QStringLiteral("@alex"));
+    EXPECT_FALSE(sent.hasQueryItem(QStringLiteral("first_name")));
+    EXPECT_FALSE(sent.hasQueryItem(QStringLiteral("last_name")));
+    // The profile Unsplash sent back fills the form; nothing left to save.
+    KELVAST_WAIT_TRUE(!profile->resetButton()->isEnabled());
+    EXPECT_EQ(profile->bioField()->toPlainText(), QStringLiteral("Berge und Licht "));
+    EXPECT_EQ(profile->instagramField()->text(), QStringLiteral("@alex"));
+    EXPECT_FALSE(profile->saveButton()->isEnabled());
+    saveGrab(host.get(), QStringLiteral("UnsplashPagesE2EProfileSaved"), QSize(912, 340));
 }
 
 } // namespace quorvel::testing

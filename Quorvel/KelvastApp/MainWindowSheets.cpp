@@ -221,8 +221,11 @@ void MainWindowSheets::openTrigger(const Trigger& trigger)
     }
     dialog->setObjectName(trigger.name);
     dialog->setWindowModality(Qt::WindowModal);
-    // The light scheme; sheets take the accent as their tint.
+    // The light scheme; sheets take the accent as their tint. A sheet that
+    // chose its own background (paper) keeps it.
     QPalette palette = AppLook::palette();
+    if (dialog->palette().isBrushSet(QPalette::Active, QPalette::Window))
+        palette.setBrush(QPalette::Window, dialog->palette().brush(QPalette::Active, QPalette::Window));
     if (trigger.tinted) {
         palette.setColor(QPalette::Highlight, Palette::accent());
         palette.setColor(QPalette::Link, Palette::accent());

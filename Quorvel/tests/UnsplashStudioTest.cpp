@@ -6,6 +6,7 @@
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/Navigation.h"
@@ -434,6 +435,9 @@ TEST_F(UnsplashStudioTest, TheMainWindowPresentsTheStudioWhileItIsAskedFor)
     KELVAST_WAIT_TRUE(qobject_cast<UnsplashStudio*>(window.sheets()->current()));
     auto* studio = qobject_cast<UnsplashStudio*>(window.sheets()->current());
     EXPECT_FALSE(studio->property("placeholder").toBool());
+    // The studio's paper stays under the window's light scheme and tint.
+    EXPECT_EQ(studio->palette().color(QPalette::Window), Palette::paper());
+    EXPECT_EQ(studio->palette().color(QPalette::Highlight), Palette::accent());
     EXPECT_TRUE(qobject_cast<UnsplashCollectionsView*>(studio->page()));
     saveGrab(studio, QStringLiteral("UnsplashStudio-presented"));
     // Closing writes the flag back and keeps the tab.

@@ -85,6 +85,10 @@ TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)
 {
     const QString path = SupportFile::url(QStringLiteral("posting"), tempPath(QStringLiteral("lib2")));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // The folder is shared by every library of this run: other tests may
+    // have left their own lists in it.
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{kaputt");
@@ -100,7 +104,11 @@ TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.")));
     EXPECT_TRUE(SupportFile::save(nlohmann::json(5), path));
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QStringList added = folder.entryList(QDir::Files | QDir::Hidden);
+    added.removeIf([&before](const QString& name) { return before.contains(name); });
+    // The new list and the old one set aside beside it.
+    EXPECT_EQ(added.size(), 2) << added.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(added.contains(QFileInfo(path).fileName()));
 }
 
 TEST_F(SupportFileTest, UnreadableFileIsNeverOverwrittenInThisRun)

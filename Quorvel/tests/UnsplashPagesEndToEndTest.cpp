@@ -15,6 +15,7 @@
 #include "Quorvel/UnsplashStudio/UnsplashProfileView.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/UnsplashPagesTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "KelvastCloud/HTTPClient.h"
@@ -54,51 +55,8 @@ namespace detail_unsplashpagese2etest {
 
 using kelvast::test::LocalServer;
 
-const QDateTime unsplashPagesE2ENow = QDateTime(QDate{2026, 11, 20}, QTime(12, 0), QTimeZone::utc());
-
-class PagesE2ELibrary : public LibraryStore {
-public:
-    using LibraryStore::setFolder;
-    void refresh() override {}
-    void recheckAccess() override {}
-};
-
-/// The maker account's own service: every request gets a fixed token.
-class PagesE2EAccountHTTP : public kelvast::HTTPClient {
-public:
-    kelvast::HTTPReply send(const kelvast::HTTPRequest& request, std::stop_token) const override
-    {
-        kelvast::HTTPReply reply;
-        reply.response.url = request.url;
-        reply.response.status = 200;
-        reply.body = R"({"token":"tok-konto"})";
-        return reply;
-    }
-    kelvast::HTTPDownload download(const kelvast::HTTPRequest&, std::stop_token) const override { return {}; }
-};
-
-class PagesE2EServices : public AppServices {
-public:
-    QString libraryFolder;
-    std::shared_ptr<kelvast::InMemoryMorvaneAccountStore> accountStore =
-        std::make_shared<kelvast::InMemoryMorvaneAccountStore>();
-
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
-    std::unique_ptr<LibraryStore> makeLibraryStore() override
-    {
-        auto made = std::make_unique<PagesE2ELibrary>();
-        made->setFolder(libraryFolder);
-        return made;
-    }
-    std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
-    {
-        return std::make_unique<kelvast::MorvaneAccountModel>(
-            kelvast::MorvaneAccountClient(
-                {QStringLiteral("http://127.0.0.1:9/api/auth"), QStringLiteral("http://127.0.0.1:9")},
-                std::make_shared<PagesE2EAccountHTTP>()),
-            accountStore, [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
-    }
-};
+// The model with a library folder and the maker account of the pages' tests.
+using namespace detail_unsplashpagestest;
 
 } // namespace detail_unsplashpagese2etest
 
@@ -150,7 +108,7 @@ protected:
         UnsplashService::Environment environment;
         environment.keychainScope = kelvast::KeychainScope::release;
         environment.http = std::make_shared<kelvast::URLSessionHTTPClient>(session);
-        environment.now = [] { return unsplashPagesE2ENow; };
+        environment.now = [] { return unsplashPagesNow; };
         environment.later = [](int, QObject*, std::function<void()>) {};
         service = std::make_unique<UnsplashService>(environment);
         service->attach(model.get());
@@ -198,7 +156,7 @@ protected:
     // Declared first: the server outlives the session's connections.
     LocalServer server;
     std::shared_ptr<kelvast::HTTPSession> session = std::make_shared<kelvast::HTTPSession>();
-    PagesE2EServices services;
+    UnsplashPagesServices services;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<UnsplashService> service;
     std::unique_ptr<QWidget> host;
@@ -276,13 +234,13 @@ TEST_F(UnsplashPagesEndToEndTest, WithTheStoredSignInThePagesCreateFillAndSaveAt
         kelvast::unsplash::UnsplashToken{QStringLiteral("tok-alt"),
                                          {UnsplashScope::publicData, UnsplashScope::readUser, UnsplashScope::writeUser,
                                           UnsplashScope::writePhotos, UnsplashScope::writeCollections},
-                                         unsplashPagesE2ENow.addDays(-3)});
+                                         unsplashPagesNow.addDays(-3)});
     {
         kelvast::unsplash::UnsplashPortfolioEntry entry;
         entry.path = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/a.jpg"));
         entry.state = kelvast::unsplash::UnsplashPortfolioState::online;
         entry.photoID = QStringLiteral("p7");
-        entry.markedAt = unsplashPagesE2ENow.addDays(-5);
+        entry.markedAt = unsplashPagesNow.addDays(-5);
         kelvast::unsplash::UnsplashPortfolio portfolio;
         portfolio.update(entry);
         ASSERT_TRUE(service->portfolioURL());

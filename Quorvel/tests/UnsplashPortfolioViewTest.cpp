@@ -45,6 +45,7 @@ namespace quorvel::testing {
 
 namespace detail_unsplashportfolioviewtest {
 
+using namespace detail_unsplashsynctest;
 using kelvast::RelativePath;
 using kelvast::unsplash::UnsplashPhotoMetadata;
 using kelvast::unsplash::UnsplashPortfolio;

@@ -25,6 +25,7 @@
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashSnapshot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -650,7 +652,11 @@ TEST_F(UnsplashPhotosViewTest, TheMenuButtonFadesInUnderThePointerAndOpensTheRow
     EXPECT_EQ(list->buttonOpacity(QStringLiteral("b")), 0.0);
 
     const QRect first = list->visualRect(list->rows().index(0));
-    QTest::mouseMove(list->viewport(), first.center());
+    // Straight to the list: a move of the cursor to where it already stands
+    // (a test before may have left it there) would give no event at all.
+    QMouseEvent move(QEvent::MouseMove, QPointF(first.center()), QPointF(list->viewport()->mapToGlobal(first.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
     KELVAST_WAIT_TRUE(list->buttonOpacity(QStringLiteral("b")) == 1.0);
     EXPECT_EQ(list->buttonOpacity(QStringLiteral("a")), 0.0);
     saveGrab(&view, QStringLiteral("UnsplashPhotosHover"), QSize(912, 320));

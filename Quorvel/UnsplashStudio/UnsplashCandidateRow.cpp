@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -38,23 +39,9 @@ using kelvast::unsplash::UnsplashPortfolioEntry;
 
 namespace {
 
-void candidateRowColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* candidateRowLabel(const QString& text, double size, Font::Weight weight, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(Font::text(size, weight));
-    candidateRowColour(label, colour);
-    return label;
+    return makeLabel(text, Font::text(size, weight), colour, parent);
 }
 
 /// The shape of a checklist as the card lays it out: which points there

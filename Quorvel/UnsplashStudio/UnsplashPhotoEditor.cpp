@@ -3,6 +3,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
 #include "platform/Defaults.h"
@@ -25,17 +26,6 @@ namespace detail_unsplashphotoeditor {
 
 constexpr int sheetMargin = 28;
 constexpr int sheetSpacing = 14;
-
-QLabel* editorLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace detail_unsplashphotoeditor
 
@@ -62,9 +52,9 @@ UnsplashPhotoEditor::UnsplashPhotoEditor(UnsplashService* unsplash, UnsplashOwnP
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(sheetMargin, sheetMargin, sheetMargin, sheetMargin);
     column->setSpacing(sheetSpacing);
-    column->addWidget(editorLabel(QStringLiteral("Text bei Unsplash"), Font::text(12, Font::Weight::semibold),
+    column->addWidget(makeLabel(QStringLiteral("Text bei Unsplash"), Font::text(12, Font::Weight::semibold),
                                   Palette::inkMuted(), this));
-    m_name = editorLabel(photoName(m_photo), Font::text(19, 650.0), Palette::ink(), this);
+    m_name = makeLabel(photoName(m_photo), Font::text(19, 650.0), Palette::ink(), this);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_name);
     m_fields = new UnsplashTextFields(this);

@@ -6,6 +6,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/Text.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
@@ -42,17 +43,6 @@ constexpr int pageSpacing = 18;
 constexpr int bannerMargin = 14;
 constexpr int bannerSpacing = 14;
 constexpr int toolSpacing = 12;
-
-QLabel* pageLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 /// The 1 px line under the list.
 class PhotoListHairline : public QWidget {
@@ -117,9 +107,9 @@ UnsplashPhotosView::UnsplashPhotosView(AppModel* model, UnsplashService* unsplas
                       Qt::AlignVCenter);
     auto* bannerTexts = new QVBoxLayout();
     bannerTexts->setSpacing(2);
-    bannerTexts->addWidget(pageLabel(QStringLiteral("Oft geladen, noch nie gepostet"),
+    bannerTexts->addWidget(makeLabel(QStringLiteral("Oft geladen, noch nie gepostet"),
                                      Font::text(14, Font::Weight::semibold), Palette::ink(), m_banner));
-    m_bannerHeadline = pageLabel(QString(), Font::text(12), Palette::inkMuted(), m_banner);
+    m_bannerHeadline = makeLabel(QString(), Font::text(12), Palette::inkMuted(), m_banner);
     bannerTexts->addWidget(m_bannerHeadline);
     banner->addLayout(bannerTexts);
     banner->addStretch(1);
@@ -142,7 +132,7 @@ UnsplashPhotosView::UnsplashPhotosView(AppModel* model, UnsplashService* unsplas
     });
     tools->addWidget(m_filterSwitch, 0, Qt::AlignVCenter);
     tools->addStretch(1);
-    QLabel* sortLabel = pageLabel(QStringLiteral("Sortieren nach"), Font::text(13), Palette::ink(), m_content);
+    QLabel* sortLabel = makeLabel(QStringLiteral("Sortieren nach"), Font::text(13), Palette::ink(), m_content);
     tools->addWidget(sortLabel, 0, Qt::AlignVCenter);
     m_orderPicker = new QComboBox(m_content);
     m_orderPicker->setAccessibleName(QStringLiteral("Sortieren nach"));
@@ -169,7 +159,7 @@ UnsplashPhotosView::UnsplashPhotosView(AppModel* model, UnsplashService* unsplas
     header->setSpacing(0);
     header->addStretch(1);
     for (const QString& title : {QStringLiteral("Aufrufe"), QStringLiteral("Downloads")}) {
-        QLabel* cell = pageLabel(title, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), headerRow);
+        QLabel* cell = makeLabel(title, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), headerRow);
         cell->setFixedWidth(UnsplashPhotoRowDelegate::numberCell);
         cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         header->addWidget(cell);

@@ -83,7 +83,7 @@ thread_local bool t_inAction = false;
 
 // Looks the call up in the fault table. `path` may be null (then the
 // descriptor's file is used); `path2` is the second path of two-path calls.
-Decision lookUp(Call call, int fd, const char* path, const char* path2)
+Decision lookUp(Call call, int fd, const char* path, const char* path2, long argument)
 {
     Decision d;
     if (!g_faultsActive.load(std::memory_order_acquire) || t_inAction)
@@ -139,6 +139,8 @@ Decision lookUp(Call call, int fd, const char* path, const char* path2)
         case Effect::run:
             if (e.fault.action)
                 d.actions.push_back(e.fault.action);
+            if (e.fault.observer)
+                d.actions.push_back([observer = e.fault.observer, argument] { observer(argument); });
             break;
         case Effect::otherDevice:
             d.device = e.fault.device;
@@ -148,11 +150,11 @@ Decision lookUp(Call call, int fd, const char* path, const char* path2)
     return d;
 }
 
-Decision check(Call call, int fd, const char* path, const char* path2 = nullptr)
+Decision check(Call call, int fd, const char* path, const char* path2 = nullptr, long argument = 0)
 {
     if (!g_faultsActive.load(std::memory_order_acquire))
         return {};
-    Decision d = lookUp(call, fd, path, path2);
+    Decision d = lookUp(call, fd, path, path2, argument);
     if (d.delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(d.delayMs)); // outside the table's lock
     if (!d.actions.empty()) {
@@ -533,7 +535,7 @@ int mkdirat(int dirfd, const char* path, mode_t mode)
 
 int fadvise(int fd, off_t offset, off_t length, int advice)
 {
-    const Decision d = check(Call::fadvise, fd, nullptr);
+    const Decision d = check(Call::fadvise, fd, nullptr, nullptr, advice);
     if (d.fail)
         return d.error;
     return ::posix_fadvise(fd, offset, length, advice);

@@ -353,6 +353,9 @@ struct Fault {
     /// What `run` does (another program changing a file, a disk going
     /// away). Faults do not strike the calls the action makes itself.
     std::function<void()> action;
+    /// What `run` shows the test of the call itself: its integer argument
+    /// (the advice of `fadvise`), before the call runs.
+    std::function<void(long argument)> observer;
     /// The device number `otherDevice` reports.
     dev_t device = 0;
 
@@ -413,6 +416,17 @@ inline Fault run(Call call, std::function<void()> action)
     f.call = call;
     f.effect = Effect::run;
     f.action = std::move(action);
+    return f;
+}
+/// The call runs normally; `observer` first sees its integer argument (the
+/// advice of `fadvise`): what the code asked of the kernel, whatever the
+/// kernel then did.
+inline Fault observe(Call call, std::function<void(long argument)> observer)
+{
+    Fault f;
+    f.call = call;
+    f.effect = Effect::run;
+    f.observer = std::move(observer);
     return f;
 }
 /// A device number no disk of a test machine has.

@@ -202,10 +202,10 @@ makeFakeAccount(std::shared_ptr<FakeAccountService> service,
 }
 
 /// The value of an account call once it has finished (false or a default
-/// value when it did not within five seconds).
+/// value when it did not within the tests' usual wait).
 template <typename T> T resultOf(QFuture<T> future)
 {
-    if (!kelvast::testing::waitFor([&] { return future.isFinished(); }, 5000) || future.resultCount() == 0)
+    if (!kelvast::testing::waitFor([&] { return future.isFinished(); }) || future.resultCount() == 0)
         return T{};
     return future.result();
 }
@@ -221,7 +221,7 @@ inline void letSpringsSettle()
 inline bool restoreSignedIn(kelvast::MorvaneAccountModel& account)
 {
     account.restore();
-    return kelvast::testing::waitFor([&] { return account.isSignedIn(); }, 5000);
+    return kelvast::testing::waitFor([&] { return account.isSignedIn(); });
 }
 
 /// The announcements made while it lives: what a screen reader reads of the

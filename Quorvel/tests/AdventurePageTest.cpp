@@ -932,7 +932,7 @@ TEST_F(AdventureKnowledgeTest, ANewerMessageGetsItsOwnTimeAndLeavingClearsAnUnch
     since.start();
     model->brands().setMessage(QStringLiteral("Zweite Nachricht"));
     EXPECT_EQ(section->timedMessage(), QStringLiteral("Zweite Nachricht"));
-    KELVAST_WAIT_TRUE_FOR(!model->brands().message().has_value(), 10000);
+    KELVAST_WAIT_TRUE(!model->brands().message().has_value());
     EXPECT_GE(since.elapsed(), duration * 9 / 10) << "not cleared by the older message's time";
     EXPECT_FALSE(section->messageLabel()->isVisible());
 

@@ -614,7 +614,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideosSuggestionArrivingLaterChangesTheP
               (BriefingCover{*RelativePath::make(QStringLiteral("2026/Alpen/clip.mp4")), std::nullopt}))
         << "the bare video until the suggestion is there";
     readers.hold = false;
-    ASSERT_TRUE(waitFor([&] { return cover->preview()->cover().seconds.has_value(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return cover->preview()->cover().seconds.has_value(); }));
     const std::optional<kelvast::CoverSuggestion> suggestion =
         model->postPrep().coverSuggestion(QStringLiteral("2026/Alpen/clip.mp4"));
     ASSERT_TRUE(suggestion);

@@ -346,7 +346,7 @@ TEST_F(AssignmentPageEditorTest, ARequestIsServedOnceAndOneForAMissingKindStaysS
     EXPECT_EQ(view->selected(), Assignment::captionPageID);
     // The line under the tabs slides to the caption.
     const QRectF target = view->tabRow()->tabRect(tabIndex(*view, QStringLiteral("Caption")));
-    EXPECT_TRUE(waitFor([&] { return qAbs(view->tabRow()->underline().left() - target.left()) < 0.5; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return qAbs(view->tabRow()->underline().left() - target.left()) < 0.5; }));
     view->setRequestedPage(PageKind::caption);
     EXPECT_EQ(served.count(), 1) << "the same value again is no new request";
 

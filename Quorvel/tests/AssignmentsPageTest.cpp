@@ -628,7 +628,7 @@ TEST_F(AssignmentsPageTest, TheBoardStatePicture)
     auto page = shownPage();
     ASSERT_TRUE(waitFor([&] { return page->draftInbox()->isVisible(); }));
     // The picture once the inbox has unfolded.
-    ASSERT_TRUE(waitFor([&] { return page->draftInbox()->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return page->draftInbox()->maximumHeight() == QWIDGETSIZE_MAX; }));
     EXPECT_TRUE(page->filterBar()->isVisible());
     EXPECT_EQ(page->urgencyPills()->shownCounts().overdue, 1);
     EXPECT_EQ(cardTitles(*page).size(), 2);

@@ -163,7 +163,7 @@ protected:
         environment.http = kelvast::test::ownClient();
         team = std::make_unique<TeamService>(oneDrive, environment);
         team->setConnections({connection});
-        ASSERT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); }, 10000));
+        ASSERT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); }));
 
         library = tempPath(QStringLiteral("Bibliothek"));
         ASSERT_TRUE(QDir().mkpath(library));
@@ -171,7 +171,7 @@ protected:
         service.soloStore = std::make_shared<BreakableStore>(tempPath(QStringLiteral("solo")));
         service.setLibrary(library);
         ASSERT_TRUE(waitFor([this] { return service.readScopes().contains(AssignmentScope::solo()); }));
-        ASSERT_TRUE(waitFor([f = service.reloadAll()] { return f.isFinished(); }, 10000));
+        ASSERT_TRUE(waitFor([f = service.reloadAll()] { return f.isFinished(); }));
 
         model = std::make_unique<ACTModel>(service, *team, oneDrive);
         kelvast::Trip alps;
@@ -222,7 +222,7 @@ protected:
         if (setUp)
             setUp(made);
         QFuture<void> created = service.create(made, scope);
-        EXPECT_TRUE(waitFor([&created] { return created.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&created] { return created.isFinished(); }));
         EXPECT_EQ(futureError(created), std::nullopt);
         return service.entry(made.id).value_or(AssignmentEntry());
     }
@@ -239,7 +239,7 @@ protected:
         post.status = status;
         post.assignee = QStringLiteral("anna@firma.de");
         graph.addFile(layout.postFile(post.id).toStdString(), kelvast::team::codec::encode(post).toStdString());
-        EXPECT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([f = team->refresh(connection)] { return f.isFinished(); }));
         return post;
     }
     std::optional<TeamPost> postFile(const QUuid& id) const
@@ -255,7 +255,7 @@ protected:
     {
         QFuture<kelvast::MCPToolResult> answer =
             automation->handleToolCall(kelvast::MCPToolCall{tool, arguments, tag});
-        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
         const kelvast::MCPToolResult result = answer.result();
         const QString text = std::get<kelvast::MCPContent::Text>(result.content.value(0).value).text;
         return result.isError ? QStringLiteral("Fehler: ") + text : text;
@@ -286,7 +286,7 @@ protected:
         QSignalSpy infos(&AppNotices::shared(), &AppNotices::infosChanged);
         QSignalSpy messages(&AppNotices::shared(), &AppNotices::messagesChanged);
         automation->confirmPending();
-        EXPECT_TRUE(waitFor([&] { return infos.count() + messages.count() > 0; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return infos.count() + messages.count() > 0; }));
         if (messages.count() > 0)
             return AppNotices::shared().messages().last();
         return infos.count() > 0 ? AppNotices::shared().infos().last() : QStringLiteral("(nichts)");
@@ -530,7 +530,7 @@ TEST_F(AutomationAssignmentChangesTest, AShotWishChecksTextAssignmentAndAdventur
     EXPECT_EQ(service.shots()[0].scope, AssignmentScope::solo());
     EXPECT_EQ(service.shots()[0].request.text, QStringLiteral("Drohne über dem Grat"));
     // On disk, in the personal store.
-    ASSERT_TRUE(waitFor([f = service.reloadAll()] { return f.isFinished(); }, 10000));
+    ASSERT_TRUE(waitFor([f = service.reloadAll()] { return f.isFinished(); }));
     EXPECT_EQ(service.shots().size(), 2);
 }
 
@@ -707,7 +707,7 @@ TEST_F(AutomationAssignmentChangesTest, TheRealClientChangesAndHandsOffOverLoopb
                               QStringLiteral("Test"), QStringLiteral("1.0"));
     const auto callTool = [&client](const QString& name, const kelvast::JSONObject& arguments) {
         auto future = QtConcurrent::run([&client, name, arguments] { return client.callTool(name, arguments); });
-        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }, 15000));
+        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
         const kelvast::MCPToolResult result = future.result();
         return std::get<kelvast::MCPContent::Text>(result.content.value(0).value).text;
     };

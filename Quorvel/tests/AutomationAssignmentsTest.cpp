@@ -121,7 +121,7 @@ protected:
     /// The answer, or the error's text prefixed with "Fehler: ".
     template <typename T> static QString outcome(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
         try {
             future.waitForFinished();
             if constexpr (std::is_same_v<T, QString>)
@@ -437,7 +437,7 @@ TEST_F(AutomationAssignmentsTest, TheGroupAnswersOnlyItsOwnExactNames)
     const auto call = [this](const QString& name, const char* json) {
         QFuture<kelvast::MCPToolResult> answer =
             automation->handleToolCall(kelvast::MCPToolCall{name, aatArguments(json), {}});
-        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
         return answer.result();
     };
     const kelvast::MCPToolResult wrongCase = call(QStringLiteral("Create_Assignment"), R"({"title": "X"})");

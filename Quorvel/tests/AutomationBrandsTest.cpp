@@ -95,13 +95,13 @@ protected:
 
     template <typename T> void settle(QFuture<T> future)
     {
-        EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }, 20000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }));
     }
     kelvast::MCPToolResult call(const QString& tool, const QByteArray& json = "{}")
     {
         QFuture<kelvast::MCPToolResult> answer =
             model->automation().handleToolCall(kelvast::MCPToolCall{tool, brandsArguments(json), brandsTag});
-        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }, 20000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }));
         return answer.result();
     }
     /// The answer's text; a failure is marked so that no expectation of an
@@ -584,7 +584,7 @@ TEST_F(AutomationBrandsTest, AcceptingWaitsForTheUserAndMakesAnIdea)
               QStringLiteral("Im Fenster von Quorvel wartet schon eine Rückfrage. Erst die beantworten."));
 
     model->automation().confirmPending();
-    ASSERT_TRUE(kelvast::testing::waitFor([] { return !AppNotices::shared().infos().isEmpty(); }, 20000));
+    ASSERT_TRUE(kelvast::testing::waitFor([] { return !AppNotices::shared().infos().isEmpty(); }));
     ASSERT_EQ(model->assignments().entries().size(), 1);
     const kelvast::tasks::Assignment made = model->assignments().entries().first().assignment;
     EXPECT_EQ(made.status, kelvast::tasks::AssignmentStatus::idea);
@@ -605,7 +605,7 @@ TEST_F(AutomationBrandsTest, ADraftDecidedMeanwhileIsNotAccepted)
     rejectDraft(draft.id);
     // Agreeing now finds the draft decided: nothing is made.
     model->automation().confirmPending();
-    ASSERT_TRUE(kelvast::testing::waitFor([] { return !AppNotices::shared().messages().isEmpty(); }, 20000));
+    ASSERT_TRUE(kelvast::testing::waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
     EXPECT_EQ(AppNotices::shared().messages(),
               QStringList{title + QStringLiteral(" ging nicht: Der Entwurf ist nicht mehr offen.")});
     EXPECT_TRUE(model->assignments().entries().isEmpty());

@@ -92,7 +92,7 @@ protected:
     QString call(const QString& tool)
     {
         QFuture<kelvast::MCPToolResult> answer = automation().handleToolCall(kelvast::MCPToolCall{tool, {}, {}});
-        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }, 5000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }));
         const kelvast::MCPToolResult result = answer.result();
         EXPECT_FALSE(result.isError);
         const auto* text = result.content.isEmpty()
@@ -194,7 +194,7 @@ TEST_F(AutomationConfirmationTest, ANewerChangeRunsWhileAnOlderOneStillWorks)
 
     older.addResult(QStringLiteral("Langsam fertig."));
     older.finish();
-    EXPECT_TRUE(kelvast::testing::waitFor([] { return AppNotices::shared().infos().size() == 2; }, 2000));
+    EXPECT_TRUE(kelvast::testing::waitFor([] { return AppNotices::shared().infos().size() == 2; }));
     EXPECT_EQ(AppNotices::shared().infos(),
               (QStringList{QStringLiteral("Neu fertig."), QStringLiteral("Langsam fertig.")}));
 }

@@ -189,7 +189,7 @@ protected:
     {
         QFuture<kelvast::MCPToolResult> answer =
             model->automation().handleToolCall(kelvast::MCPToolCall{tool, altArguments(json), altTag});
-        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }, 20000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }));
         return answer.isFinished() && answer.resultCount() ? answer.result() : kelvast::MCPToolResult{};
     }
     static QString textOf(const MCPContent& content)

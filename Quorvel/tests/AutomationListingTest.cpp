@@ -153,7 +153,7 @@ protected:
 
     template <typename T> static QString outcome(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
         try {
             future.waitForFinished();
             return future.result();
@@ -607,7 +607,7 @@ TEST_F(AutomationListingTest, TheDispatchReachesTheReadingToolsAndTheirEarlierNa
     const auto call = [this](const QString& name, const char* json) {
         QFuture<kelvast::MCPToolResult> answer =
             automation->handleToolCall(kelvast::MCPToolCall{name, altArguments(json), altTag});
-        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
         return answer.result();
     };
     const auto text = [](const kelvast::MCPToolResult& result) {

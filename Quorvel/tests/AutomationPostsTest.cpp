@@ -75,7 +75,7 @@ protected:
     {
         QFuture<kelvast::MCPToolResult> answer =
             model->automation().handleToolCall(kelvast::MCPToolCall{tool, given, {}});
-        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }, 20000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }));
         return answer.result();
     }
     QString text(const QString& tool, const JSONValue::Object& given = {})
@@ -96,7 +96,7 @@ protected:
     void reloadBrands()
     {
         QFuture<void> reloaded = model->brands().reload();
-        EXPECT_TRUE(kelvast::testing::waitFor([&reloaded] { return reloaded.isFinished(); }, 5000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&reloaded] { return reloaded.isFinished(); }));
     }
     /// A watched export of `name` (a real JPEG when `picture`), recorded with
     /// its own content digest, in the adventure when one is named.
@@ -164,7 +164,7 @@ protected:
         post.id = QUuid::createUuid();
         post.title = title;
         QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
-        EXPECT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }, 5000));
+        EXPECT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }));
         return post;
     }
     QString update(const QString& body)
@@ -210,7 +210,7 @@ TEST_F(AutomationPostsTest, TheBrandIsNamedAndFoundAfterOneReload)
               QStringLiteral("Keine Marke „Nordlicht“. list_brands zeigt alle."));
     QFuture<BrandProfile> found =
         AutomationPosts::postBrand(AutomationArguments(arguments(R"({"brand": "nordlicht"})")), *model);
-    ASSERT_TRUE(kelvast::testing::waitFor([&found] { return found.isFinished(); }, 5000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&found] { return found.isFinished(); }));
     EXPECT_EQ(found.result().name, QStringLiteral("Nordlicht"));
 }
 
@@ -547,7 +547,7 @@ TEST_F(AutomationPostsTest, UpdatePostMergesIntoAnotherPlannedPostOfTheBrand)
     EXPECT_EQ(merged->postAt, tal.postAt);
     // Read from the store again, the merged post stays in the trash.
     QFuture<void> reloaded = model->assignments().reloadAll();
-    ASSERT_TRUE(kelvast::testing::waitFor([&reloaded] { return reloaded.isFinished(); }, 5000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&reloaded] { return reloaded.isFinished(); }));
     EXPECT_FALSE(stored(QStringLiteral("Gipfel")));
     EXPECT_TRUE(stored(QStringLiteral("Tal")));
 }
@@ -652,7 +652,7 @@ TEST_F(AutomationPostsTest, UpdatePostKeepsAPageWhoseExportLeftTheLedger)
     post.postAt = QDateTime(QDate(2037, 12, 24), QTime(17, 0), Qt::UTC);
     post.postPages = {kelvast::tasks::PostPage({kelvast::tasks::PostItem{gone, {}}}, kelvast::tasks::PostLayoutKind::fill)};
     QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
-    ASSERT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }, 5000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }));
 
     EXPECT_EQ(update(QStringLiteral(R"({"post": "Alt", "pages": [{"refs": ["ordner:weg.jpg"]}], "caption": "Neu"})")),
               QStringLiteral("Geändert: „Alt“, Do., 18:00."));

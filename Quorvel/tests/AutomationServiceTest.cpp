@@ -60,7 +60,7 @@ bool listens(quint16 port)
 template <typename Work> auto offGuiThread(Work work)
 {
     auto future = QtConcurrent::run(std::move(work));
-    EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }, 15000));
+    EXPECT_TRUE(kelvast::testing::waitFor([&future] { return future.isFinished(); }));
     return future.result();
 }
 

@@ -186,7 +186,7 @@ protected:
 
     template <typename T> static QString outcome(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
         try {
             future.waitForFinished();
             if constexpr (std::is_same_v<T, QString>)
@@ -200,7 +200,7 @@ protected:
     QString resolved(const char* json)
     {
         QFuture<AT::TeamTarget> found = AT::resolveTeamPost(AutomationArguments(atpArguments(json)), *model);
-        EXPECT_TRUE(waitFor([&found] { return found.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&found] { return found.isFinished(); }));
         try {
             found.waitForFinished();
             return found.result().second.title;
@@ -248,7 +248,7 @@ protected:
         QSignalSpy infos(&AppNotices::shared(), &AppNotices::infosChanged);
         QSignalSpy messages(&AppNotices::shared(), &AppNotices::messagesChanged);
         automation->confirmPending();
-        EXPECT_TRUE(waitFor([&] { return infos.count() + messages.count() > 0; }, 10000));
+        EXPECT_TRUE(waitFor([&] { return infos.count() + messages.count() > 0; }));
         if (messages.count() > 0)
             return AppNotices::shared().messages().last();
         return infos.count() > 0 ? AppNotices::shared().infos().last() : QStringLiteral("(nichts)");
@@ -602,7 +602,7 @@ TEST_F(AutomationTeamPostsTest, ThePlanChoosesPlatformsAndShowsACaptionChange)
         arguments.insert(QStringLiteral("at"), JSONValue(QStringLiteral("2027-03-05T18:30:00Z")));
         QFuture<AT::TeamSchedulePlan> made =
             AT::teamSchedulePlan(AutomationArguments(arguments), *automation, *model, QString());
-        EXPECT_TRUE(waitFor([&made] { return made.isFinished(); }, 10000));
+        EXPECT_TRUE(waitFor([&made] { return made.isFinished(); }));
         return made.result();
     };
     const auto lines = [](const AT::TeamSchedulePlan& made) {

@@ -72,7 +72,7 @@ protected:
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         roadServices = std::make_unique<NoticeServices>();
         model = std::make_unique<AppModel>(roadServices.get());
-        ASSERT_TRUE(waitFor([this] { return model->library().state() == LibraryStore::State::ready; }, 20000));
+        ASSERT_TRUE(waitFor([this] { return model->library().state() == LibraryStore::State::ready; }));
     }
     void TearDown() override
     {
@@ -118,8 +118,7 @@ protected:
             [this] {
                 const QList<CardSession*> sessions = model->cardRoad().cardSessions();
                 return !sessions.isEmpty() && sessions.first()->isChecked();
-            },
-            20000));
+            }));
     }
 
     kelvast::testing::PrivateBus bus;
@@ -155,7 +154,7 @@ TEST_F(BackgroundNoticesTest, ACardInsertedWhileTheWindowIsAwayPostsItsNotice)
         EXPECT_FALSE(notifier->isActive()) << "away counts as the background";
 
         insertCard();
-        ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }, 10000))
+        ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }))
             << "no notice reached the notification service";
         const kelvast::testing::FakeNotificationServer::Notify& notice = server.notified.first();
         EXPECT_EQ(notice.summary, QStringLiteral("2 Dateien gibt es nur auf der Karte.")) << notice.summary.toStdString();
@@ -177,15 +176,14 @@ TEST_F(BackgroundNoticesTest, ACardWhoseFilesAllClashByNamePostsItsNoticeInTheBa
         ASSERT_EQ(other.write(QByteArray(size, 'x')), size);
     }
     model->library().refresh();
-    ASSERT_TRUE(waitFor([this] { return model->library().files().size() == 2 && !model->library().isRefreshing(); },
-                        20000));
+    ASSERT_TRUE(waitFor([this] { return model->library().files().size() == 2 && !model->library().isRefreshing(); }));
     showWindow();
     window->hide();
     insertCard();
     const kelvast::ImportCheck::Summary summary(model->cardRoad().cardSessions().first()->results());
     ASSERT_EQ(summary.nameClashes, 2);
     ASSERT_EQ(summary.missing, 0);
-    ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }, 10000))
+    ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }))
         << "a card that is not free posted no notice";
     EXPECT_EQ(server.notified.first().summary, QStringLiteral("2 Dateien gibt es nur auf der Karte."));
     EXPECT_TRUE(server.notified.first().body.endsWith(QStringLiteral(" steckt.")))

@@ -220,7 +220,7 @@ protected:
         services = std::make_unique<RoadServices>();
         services->volumes = {cardVolume()};
         model = std::make_unique<AppModel>(services.get());
-        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }, 20000));
+        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }));
     }
     CardSession* session() const { return cardroadtest::firstSession(*model); }
     bool idle() const { return cardroadtest::roadIdle(*model); }
@@ -455,7 +455,7 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     pointRoadLink(cardRoot, onDisk);
     services->monitor->setVolumes({cardVolume()});
     services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return session() && session()->isChecked() && idle(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return session() && session()->isChecked() && idle(); }));
     EXPECT_FALSE(released());
     model->secureCard(*session());
     ASSERT_TRUE(settled());
@@ -466,7 +466,7 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     // Taken out once it is free: nothing more to say.
     services->monitor->setVolumes({});
     services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return !session(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !session(); }));
     EXPECT_EQ(AppNotices::shared().messages().size(), 1);
 }
 
@@ -489,7 +489,7 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
     // Unplugged: its empty mount point stays at the path.
     pointRoadLink(backupFolder, mountPoint);
     services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return !model->protection().isBackupAvailable(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !model->protection().isBackupAvailable(); }));
 
     CardSession* card = session();
     model->secureCard(*card);
@@ -665,7 +665,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
 
     // Seen as gone: the sheet and Heute ask for the disk.
     services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return model->library().state() == LibraryStore::State::offline && idle(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return model->library().state() == LibraryStore::State::offline && idle(); }));
     EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Steck ") + drive + QStringLiteral(" an."));
     EXPECT_FALSE(released());
 
@@ -709,7 +709,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     model->secureCard(*card);
     ASSERT_TRUE(waitFor(
         [&] { return card->securedOnward() && model->protection().lastReport().has_value() && idle(); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }));
     EXPECT_FALSE(released());
     EXPECT_EQ(libraryCopies().size(), 4);
     const std::optional<kelvast::BatchCopyReport>& report = model->protection().lastReport();
@@ -806,15 +806,14 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
         [&] {
             CardSession* card = cardroadtest::firstSession(*app);
             return card && card->isChecked() && cardroadtest::roadIdle(*app);
-        },
-        20000));
+        }));
     CardSession* card = cardroadtest::firstSession(*app);
     app->performCardLine(card);
     ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }, 30000));
     ASSERT_TRUE(cardroadtest::released(*app));
     // Whatever the model writes a moment after a change is written now.
     defaults().sync();
-    ASSERT_TRUE(waitFor([&] { return cardroadtest::roadIdle(*app); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return cardroadtest::roadIdle(*app); }));
     QThreadPool::globalInstance()->waitForDone();
     boot.reset();
     QThreadPool::globalInstance()->waitForDone();

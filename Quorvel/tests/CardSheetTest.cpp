@@ -273,7 +273,7 @@ TEST_F(CardSheetTest, TheBarOfANewRunStartsWhereThatRunIs)
     checking.detail = QStringLiteral("6 von 6 Dateien");
     checking.progress = 1.0;
     content.setState(checking);
-    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 1.0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 1.0; }));
 
     CardSheetState comparing;
     comparing.sentence = QStringLiteral("Ich sichere weiter ins Backup …");
@@ -293,7 +293,7 @@ TEST_F(CardSheetTest, TheBarOfANewRunStartsWhereThatRunIs)
     copying.detail = QStringLiteral("3 von 6 Dateien");
     copying.progress = 0.5;
     content.setState(copying);
-    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 0.5; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return content.progressTrack()->shownFraction() == 0.5; }));
     copying.detail = QStringLiteral("0 von 2 Dateien");
     copying.progress = 0.0;
     content.setState(copying);

@@ -348,7 +348,7 @@ TEST_F(DraftInboxTest, ANoticeGoesItsDelayAfterItShowedUnlessANewerOneReplacedIt
     QTest::qWait(400);
     EXPECT_EQ(brands().message(), QStringLiteral("Zweite"));
     EXPECT_TRUE(view.messageLine()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return !brands().message().has_value(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return !brands().message().has_value(); }));
     EXPECT_FALSE(view.messageLine()->isVisible());
 
     // A line that goes while its notice is current takes the notice along.
@@ -564,7 +564,7 @@ TEST_F(DraftInboxTest, TheAssignmentsPageOffersTheBarItemAndShowsTheInboxWhileIt
     EXPECT_TRUE(item->isOpen());
     ASSERT_TRUE(page->draftInbox()->isVisible());
     EXPECT_EQ(page->draftInbox()->openRows().size(), 2);
-    ASSERT_TRUE(waitFor([&] { return page->draftInbox()->maximumHeight() == QWIDGETSIZE_MAX; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return page->draftInbox()->maximumHeight() == QWIDGETSIZE_MAX; }));
     saveGrab(&root, QStringLiteral("assignments-page-inbox"), QSize(1180, 800));
     EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(DraftInboxBarItem::openKey));
 

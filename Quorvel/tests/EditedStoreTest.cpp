@@ -234,7 +234,7 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     QSignalSpy indexChanges(&store, &EditedStore::indexChanged);
     const QList<Trip> trips{trip};
     store.refresh(root(), filesOf(trips), trips, 1);
-    ASSERT_TRUE(waitFor([&] { return store.isReady(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
     EXPECT_FALSE(store.progress());
 
     const kelvast::EditedVersionIndex& index = store.index();
@@ -296,7 +296,7 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
     // picture come from the hashes kept there, and every pair is the same.
     EditedStore warm;
     warm.refresh(root(), filesOf(trips), trips, 2);
-    ASSERT_TRUE(waitFor([&] { return warm.isReady(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return warm.isReady(); }));
     EXPECT_EQ(warm.hashes(), store.hashes());
     EXPECT_TRUE(warm.index() == store.index());
     for (const auto& pair : expected) {

@@ -64,7 +64,7 @@ int countTourPixels(const QImage& image, const QColor& colour, int tolerance = 2
 /// Shows the drawing at the tour's size and waits until nothing moves.
 void settleTour(TourIllustration& drawing)
 {
-    KELVAST_WAIT_TRUE_FOR(!drawing.isMoving(), 3000);
+    KELVAST_WAIT_TRUE(!drawing.isMoving());
 }
 
 class TourMotionFlag {
@@ -165,7 +165,7 @@ TEST(TourIllustrationTest, StepsFollowAtTheirIntervalsThenNothingChanges)
         clock.start();
         drawing.show();
         EXPECT_EQ(drawing.step(), 0);
-        KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 3000);
+        KELVAST_WAIT_EQ(drawing.step(), 3);
         ASSERT_EQ(steps, (QList<int>{1, 2, 3})) << tourKindName(kind).toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_GE(arrivals[i], (i + 1) * interval - 5) << tourKindName(kind).toStdString() << " step " << i + 1;
@@ -186,10 +186,10 @@ TEST(TourIllustrationTest, ReduceMotionSwitchedOnMidwayKeepsTheStepsWithTheShort
     drawing.setStepInterval(80);
     drawing.resize(480, 190);
     drawing.show();
-    KELVAST_WAIT_EQ_FOR(drawing.step(), 1, 2000);
+    KELVAST_WAIT_EQ(drawing.step(), 1);
     EXPECT_EQ(drawing.lastStepDurationMs(), Motion::gentle.durationMs());
     ReduceMotion::setOn(true);
-    KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 2000);
+    KELVAST_WAIT_EQ(drawing.step(), 3);
     EXPECT_EQ(drawing.lastStepDurationMs(), Motion::reducedMs);
 }
 
@@ -252,7 +252,7 @@ TEST(TourIllustrationTest, TheBoardMovesOneCardAndGainsOneWithoutItsColumnsShrin
     });
     EXPECT_EQ(drawing.cardCount(), 3);
     drawing.show();
-    KELVAST_WAIT_EQ_FOR(drawing.step(), 3, 2000);
+    KELVAST_WAIT_EQ(drawing.step(), 3);
     EXPECT_EQ(counts, (QList<int>{3, 3, 4}));
 }
 

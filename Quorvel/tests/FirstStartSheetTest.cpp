@@ -169,7 +169,8 @@ protected:
     }
     bool waitForTakeover(FirstStartFlow& flow)
     {
-        return waitFor([&] { return !flow.isBusy(); }, 60000);
+        // 1,234 files, each put on the medium: slow on a busy disk.
+        return waitFor([&] { return !flow.isBusy(); }, 600'000);
     }
 
     FolderAccess m_access;

@@ -155,18 +155,18 @@ TEST_F(KelvastAppTest, EveryWayToTheSettingsOpensTheSettingsWindow)
     ASSERT_FALSE(settings->isVisible());
 
     window->rootView()->sidebar()->settingsButton()->click();
-    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the sidebar's button";
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); })) << "the sidebar's button";
     settings->hide();
 
     defaults().setString(QStringLiteral("KelvastSelect"), QStringLiteral("einstellungen"));
     window->hide();
     window->show();
-    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the stored route";
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); })) << "the stored route";
     defaults().remove(QStringLiteral("KelvastSelect"));
     settings->hide();
 
     application.open({QStringLiteral("brevlin://einstellungen")});
-    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); }, 5000)) << "the link";
+    EXPECT_TRUE(waitFor([&] { return settings->isVisible(); })) << "the link";
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -172,7 +172,7 @@ protected:
     {
         auto reply = std::make_shared<std::optional<IntentReply>>();
         IntentChannel::handle(request, QCoreApplication::instance(), [reply](IntentReply answer) { *reply = answer; });
-        EXPECT_TRUE(waitFor([&] { return reply->has_value(); }, 20000)) << request.dump();
+        EXPECT_TRUE(waitFor([&] { return reply->has_value(); })) << request.dump();
         return reply->value_or(IntentReply::failure(QStringLiteral("no reply")));
     }
     IntentReply intent(const char* name, Json params = Json::object())

@@ -366,7 +366,7 @@ TEST_F(OnboardingStepsTest, TheClaudePageStoresTheWishAndStartsTheServer)
     EXPECT_NE(sheet->illustrationView(), nullptr);
     sheet->primaryButton()->click();
     EXPECT_TRUE(kelvast::platform::Defaults::standard().boolean(QStringLiteral("automationEnabled")).value_or(false));
-    ASSERT_TRUE(waitFor([&] { return model->automation().isRunning(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return model->automation().isRunning(); }));
     ASSERT_TRUE(waitFor([&] { return primary() == QStringLiteral("Weiter"); }));
     EXPECT_EQ(sheet->currentStep(), StepsStep::claude);
     EXPECT_TRUE(done());

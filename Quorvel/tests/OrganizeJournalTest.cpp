@@ -207,8 +207,7 @@ TEST_F(OrganizeJournalTest, AKilledRunIsUndoneAfterTheNextStart)
         [&] {
             const std::optional<OrganizeCleanupLog::Stored> latest = log.latest();
             return latest && latest->outcome.done.size() == trips + merged;
-        },
-        20000))
+        }))
         << "the undo offered does not hold every move of the killed run";
     EXPECT_TRUE(waitFor([] { return QDir(OrganizeCleanupLog::journalFolder()).isEmpty(); }))
         << "the journal stays once its run is a protocol";
@@ -299,7 +298,7 @@ TEST_F(OrganizeJournalTest, AStartJoinsEachJournalToItsRunsCheckpoint)
         QObject::connect(&log, &OrganizeCleanupLog::protocolsChanged, &log, [&told] { ++told; });
 
         const QFuture<qint64> recovered = log.recoverJournals(later.addSecs(-30));
-        ASSERT_TRUE(waitFor([&] { return recovered.isFinished(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return recovered.isFinished(); }));
         const std::optional<OrganizeCleanupLog::Stored> latest = log.latest();
         if (test.expected) {
             ASSERT_TRUE(latest);
@@ -345,7 +344,7 @@ TEST_F(OrganizeJournalTest, AKilledUndoLeavesTheRestToUndo)
         writing.append(b);
     }
     const QFuture<qint64> recovered = log.recoverJournals(QDateTime::currentDateTimeUtc().addSecs(5));
-    ASSERT_TRUE(waitFor([&] { return recovered.isFinished(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return recovered.isFinished(); }));
     EXPECT_EQ(recovered.result(), 1);
     EXPECT_FALSE(QFileInfo::exists(journal));
     std::optional<OrganizeCleanupLog::Stored> latest = log.latest();
@@ -354,7 +353,7 @@ TEST_F(OrganizeJournalTest, AKilledUndoLeavesTheRestToUndo)
 
     // The rest is undone, with the undo's own journal gone afterwards.
     const QFuture<QString> undone = log.undo(latest->outcome);
-    ASSERT_TRUE(waitFor([&] { return undone.isFinished(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return undone.isFinished(); }));
     ASSERT_EQ(undone.resultCount(), 1);
     EXPECT_EQ(undone.result(), QStringLiteral("2 Schritte sind zurückgenommen."));
     for (const char* name : {"a", "b", "c"})

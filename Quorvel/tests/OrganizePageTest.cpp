@@ -370,7 +370,7 @@ TEST_F(OrganizePageTest, ACheckShowsProgressThenTheFlowAndRecordsIt)
     EXPECT_EQ(script.guarded(), QStringList{t7 + QStringLiteral("/Bibliothek")});
 
     script.release();
-    ASSERT_TRUE(waitFor([&] { return shown.flow() != nullptr && shown.flow()->isCurrent(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return shown.flow() != nullptr && shown.flow()->isCurrent(); }));
     EXPECT_FALSE(shown.isScanning());
     EXPECT_EQ(shown.progress(), std::nullopt);
     EXPECT_EQ(shown.header(), nullptr) << "the header gives way to the flow";

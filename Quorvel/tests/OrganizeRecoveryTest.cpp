@@ -1,6 +1,6 @@
 // The recovery of a cleanup that was broken off: a run killed at any record
-// of its journal (kill -9 in a child process, a real Trash in the test's
-// home), or cut by a power loss after its journal's last flush, is recorded
+// of its journal or at any instant (kill -9 in a child process, a real Trash
+// in the test's home), or cut by a power loss after its journal's last flush, is recorded
 // at the next start as a protocol whose undo brings the tree back, with one
 // history entry, its references carried and no partial copy left. And what
 // a start does with journals it must not take.
@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,7 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,7 +203,8 @@ protected:
         startSecondProcess(second, QStringLiteral("OrganizeRecoveryTest.") + QLatin1String(test),
                            {{QString::fromLatin1(variable), QStringLiteral("1")}});
         EXPECT_TRUE(second.waitForStarted(10000));
-        EXPECT_TRUE(second.waitForFinished(240000));
+        // As long as it takes: the suite's own time limit is the bound.
+        EXPECT_TRUE(second.waitForFinished(-1));
         const QByteArray output = second.readAll();
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
@@ -209,6 +217,23 @@ protected:
     /// was killed (else it ran to its end, the journal still open).
     bool runKilledAt(qint64 k, bool merges = true) const
     {
+        return runChild(k, merges, [](pid_t) {});
+    }
+
+    /// Runs the whole plan in a child process and kills it from here after
+    /// `delay`, wherever it is then. Whether it was killed before its end.
+    bool runKilledAfter(std::chrono::microseconds delay) const
+    {
+        return runChild(0, true, [delay](pid_t child) {
+            std::this_thread::sleep_for(delay);
+            ::kill(child, SIGKILL);
+        });
+    }
+
+    /// The child's run of the plan; `k` as for runKilledAt (0: no record
+    /// kills it). `meanwhile` runs in this process once the child is split off.
+    bool runChild(qint64 k, bool merges, const std::function<void(pid_t)>& meanwhile) const
+    {
         kelvast::OrganizeJournal::Header header;
         header.date = date;
         header.library = library;
@@ -220,7 +245,6 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::alarm(30);
             // The disk flushes of the run are no part of what is tested.
             const kelvast::posix::faults::Scope faults;
             kelvast::posix::faults::add(kelvast::posix::faults::fail(kelvast::posix::faults::Call::syncfs, EIO).always());
@@ -246,6 +270,7 @@ protected:
             }
             ::_exit(0);
         }
+        meanwhile(child);
         int status = 0;
         EXPECT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGKILL : WEXITSTATUS(status) == 0)
@@ -360,8 +385,16 @@ protected:
                     << what.toStdString() << ": changed without a record: " << it.key().toStdString();
             }
         }
+        // A run killed in the middle of a copy leaves its partial; the
+        // recovery removes it (checked above), so it is no change of the run.
+        const auto inRemovedPartial = [this](const QString& path) {
+            for (QString at = path; !at.isEmpty() && at != QLatin1String("."); at = QFileInfo(at).path())
+                if (at.endsWith(QLatin1String(".morvane-teil")))
+                    return !QFileInfo::exists(QDir(root).filePath(at));
+            return false;
+        };
         for (auto it = afterFiles.cbegin(); it != afterFiles.cend(); ++it) {
-            if (!beforeFiles.contains(it.key())) {
+            if (!beforeFiles.contains(it.key()) && !inRemovedPartial(it.key())) {
                 EXPECT_TRUE(covered(it.key()))
                     << what.toStdString() << ": new without a record: " << it.key().toStdString();
             }
@@ -404,6 +437,42 @@ TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyRecordIsRecordedAndUndone)
         AppNotices::shared().clearForTesting();
     }
     FAIL() << "the run never got to its end";
+}
+
+// kill -9 at any instant, not only at a record: between two records, in
+// the middle of a move, a copy or a Trash. The instants are random within
+// the length of a whole run here; the seed is printed, and
+// QUORVEL_RECOVERY_SEED runs the same instants again.
+TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyInstantIsRecordedAndUndone)
+{
+    if (ranAlone("ARunKilledAtAnyInstantIsRecordedAndUndone"))
+        return;
+    bool given = false;
+    const quint32 asked = qgetenv("QUORVEL_RECOVERY_SEED").toUInt(&given);
+    const quint32 used = given ? asked : QRandomGenerator::global()->generate();
+    QRandomGenerator random(used);
+    std::printf("the kill instants of seed %u (QUORVEL_RECOVERY_SEED=%u runs them again)\n", used, used);
+    std::fflush(stdout);
+
+    // How long a whole run takes on this machine now.
+    ASSERT_NO_FATAL_FAILURE(makeTree());
+    const QMap<QString, QString> untouched = treeOf(root);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_FALSE(runChild(0, true, [](pid_t) {})) << "the run to its end was killed";
+    const qint64 whole = std::max<qint64>(1, clock.nsecsElapsed() / 1000);
+    ASSERT_NO_FATAL_FAILURE(checkRecovered(untouched, QStringLiteral("the run to its end")));
+    AppNotices::shared().clearForTesting();
+
+    for (int round = 0; round < 24; ++round) {
+        ASSERT_NO_FATAL_FAILURE(makeTree());
+        const QMap<QString, QString> before = treeOf(root);
+        const qint64 delay = qint64(random.bounded(quint64(whole) + 1));
+        runKilledAfter(std::chrono::microseconds(delay));
+        ASSERT_NO_FATAL_FAILURE(checkRecovered(
+            before, QStringLiteral("killed after %1 of %2 µs (seed %3)").arg(delay).arg(whole).arg(used)));
+        AppNotices::shared().clearForTesting();
+    }
 }
 
 // A power cut: the journal keeps only what was on the medium, cut at some

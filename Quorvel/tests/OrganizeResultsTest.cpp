@@ -775,7 +775,7 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     EXPECT_EQ(page.flow(), nullptr);
     EXPECT_EQ(page.scanButton(), nullptr);
     // The flow comes first; the full results wait under "Alle Einzelheiten".
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.flow() && page.flow()->isCurrent(); }, 20000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page.flow() && page.flow()->isCurrent(); }));
     EXPECT_EQ(page.flow()->results(), nullptr);
     EXPECT_FALSE(page.flow()->stepCards().isEmpty());
     page.flow()->detailsButton()->click();
@@ -784,8 +784,7 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
         [&] {
             results = page.flow()->results();
             return results && results->isCurrent();
-        },
-        20000));
+        }));
     EXPECT_FALSE(page.isScanning());
     ASSERT_NE(page.rescanButton(), nullptr);
     EXPECT_EQ(page.rescanButton()->text(), QStringLiteral("Neu prüfen"));
@@ -838,7 +837,7 @@ TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
     ASSERT_NE(page->scanButton(), nullptr);
     EXPECT_EQ(page->scanButton()->text(), QStringLiteral("Neu prüfen"));
     page->scanButton()->click();
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->flow() && page->flow()->isCurrent(); }, 20000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return page->flow() && page->flow()->isCurrent(); }));
     // Set up: the flow's head is the monitor, and the stand no longer repeats it.
     EXPECT_NE(page->flow()->monitor(), nullptr);
     EXPECT_EQ(page->standView(), nullptr);

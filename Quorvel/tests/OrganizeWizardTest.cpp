@@ -1075,7 +1075,7 @@ TEST_F(OrganizeWizardTest, TheWizardRunsARealPlanOnATemporaryTree)
     wizard->overview()->confirmation()->click();
     ASSERT_TRUE(wizard->startButton()->isEnabled());
     wizard->startButton()->click();
-    ASSERT_TRUE(waitFor([this] { return wizard->step() == Step::done; }, 20000));
+    ASSERT_TRUE(waitFor([this] { return wizard->step() == Step::done; }));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/Eingang/IMG_0001.jpg")));
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("/Eingang/IMG_0002.jpg")));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("/IMG_0001.jpg")));

@@ -200,7 +200,7 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     EXPECT_TRUE(hovered.isHovering());
     EXPECT_EQ(hovered.currentLook().fill, Palette::well());
     // The spring ends at full hover; a loaded machine may take longer than its duration.
-    EXPECT_TRUE(kelvast::testing::waitFor([&hovered] { return hovered.hoverShown() == 1.0; }, 5000))
+    EXPECT_TRUE(kelvast::testing::waitFor([&hovered] { return hovered.hoverShown() == 1.0; }))
         << hovered.hoverShown();
 
     // A disabled item button is drawn at 40 %.

@@ -240,7 +240,7 @@ protected:
     void run(PostEditor& editor, PostEditor::Action action)
     {
         editor.perform(std::move(action));
-        EXPECT_TRUE(waitFor([&] { return !editor.working(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return !editor.working(); }));
     }
     EditorTestAssignments& assignments() { return *services.assignments; }
 
@@ -295,7 +295,7 @@ TEST_F(PostEditorTest, OpeningShowsTheStoredPostWithItsPicturesAndBrand)
     EXPECT_FALSE(editor->instagramLink()->isVisible());
     EXPECT_EQ(editor->focusWidget(), editor->content());
     EXPECT_TRUE(editor->stage()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return editor->images()->images().size() == 3; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return editor->images()->images().size() == 3; }));
 
     // Past the last page there is no stage; strip and inspector stay.
     editor->session()->setSelection(5);

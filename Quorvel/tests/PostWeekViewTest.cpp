@@ -483,7 +483,7 @@ TEST_F(PostWeekViewTest, AHintStaysItsOwnFourSeconds)
     week->setHintWait(new HintWait);
     week->setHint(locked);
     EXPECT_TRUE(week->hintWait()->isWaiting());
-    EXPECT_TRUE(waitFor([&] { return !week->hint().has_value(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return !week->hint().has_value(); }));
 }
 
 TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)

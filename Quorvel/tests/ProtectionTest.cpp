@@ -1160,7 +1160,7 @@ protected:
     }
     static void finish(Protection& protection)
     {
-        ASSERT_TRUE(waitFor([&] { return !protection.isBusy() && !protection.isCounting(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !protection.isBusy() && !protection.isCounting(); }));
     }
 
     QString libraryFolder;
@@ -1377,7 +1377,7 @@ TEST_F(ComparePassTest, APassWithoutTheBackupDiskIsMadeAgainWhenTheDiskIsBack)
     protection->compareIfBackupReturned();
     EXPECT_TRUE(protection->isBusy());
     finish(*protection);
-    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }));
     EXPECT_FALSE(protection->backupLeftOut());
     ASSERT_TRUE(protection->backupInventory());
     EXPECT_EQ(protection->copyCount(path("a.jpg")), 2);
@@ -1409,7 +1409,7 @@ TEST_F(ComparePassTest, ATakenOverBackupFolderAcceptedAtItsFirstCheckIsComparedB
     onSystemDisk = false;
     EXPECT_TRUE(protection->isBackupAvailable());
     EXPECT_EQ(defaults().string(Protection::backupVolumeKey), identity);
-    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 2 && !protection->isBusy(); }));
     EXPECT_FALSE(protection->backupLeftOut());
     EXPECT_EQ(protection->backupInventory(), Listing{});
 }
@@ -1599,7 +1599,7 @@ TEST_F(ComparePassTest, AnotherLibraryDuringAPassCancelsItAndComparesTheNewOne)
     protection->restartIfLibraryChanged();
     EXPECT_FALSE(protection->libraryInventory());
     finish(*protection);
-    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }));
     EXPECT_EQ(protection->plannedLibrary(), other);
     EXPECT_EQ(protection->libraryInventory(), (Listing{{path("z.jpg"), contentPrint("zzz")}}));
     EXPECT_EQ(reasons.size(), 2);
@@ -1622,7 +1622,7 @@ TEST_F(ComparePassTest, ACompareAskedWhileTheLibraryIsListedRunsOnThatListing)
     protection->restartIfLibraryChanged();
     EXPECT_TRUE(protection->isBusy());
     finish(*protection);
-    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return compared.count() == 1 && !protection->isBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(compared.count(), 1);
     EXPECT_EQ(protection->securingStarts, 1);

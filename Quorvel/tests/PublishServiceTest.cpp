@@ -332,7 +332,7 @@ protected:
     }
     template <typename T> T resultOf(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
         return future.result();
     }
     /// The job ids of the creation requests of a post, in order.
@@ -461,7 +461,7 @@ TEST_F(PublishServiceTest, AFailedCreationWithdrawsTheJobAndAFailedWithdrawalIsR
 
     const int before = passes;
     clock += PublishService::loopSeconds;
-    ASSERT_TRUE(waitFor([&] { return passes > before; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return passes > before; }));
     EXPECT_EQ(createdJobs(stuck), (QStringList{job, job}));
     // The withdrawn one is not picked up again.
     EXPECT_EQ(createdJobs(taken).size(), 1);
@@ -690,7 +690,7 @@ protected:
     {
         publish().connectInstagram(*model->brands().brand(brand));
         EXPECT_EQ(publish().instagramBusy(), brand);
-        ASSERT_TRUE(waitFor([this] { return !publish().instagramBusy(); }, 20000));
+        ASSERT_TRUE(waitFor([this] { return !publish().instagramBusy(); }));
     }
     QJsonObject connectBody() const
     {

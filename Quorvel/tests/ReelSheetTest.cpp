@@ -693,7 +693,7 @@ TEST_F(ReelTest, TheMetaLineGivesTheLengthFromTheLedgerElseFromTheFile)
         {ledgerVideo(QStringLiteral("echt.mp4"), std::nullopt,
                      kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4"))});
     auto sheet = openSheet(real.id);
-    EXPECT_TRUE(waitFor([&] { return sheet->metaLabel()->text() == QStringLiteral("Reel · 9:16 · 10 s"); }, 20000))
+    EXPECT_TRUE(waitFor([&] { return sheet->metaLabel()->text() == QStringLiteral("Reel · 9:16 · 10 s"); }))
         << sheet->metaLabel()->text().toStdString();
 }
 

@@ -380,7 +380,7 @@ TEST_F(ReminderSchedulerTest, ADueReminderReachesTheNotificationServerAtItsTime)
     ASSERT_EQ(pending(), QStringList{QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-tag-2026060309")});
     EXPECT_TRUE(server.notified.isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return !server.notified.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !server.notified.isEmpty(); }));
     EXPECT_GE(running.elapsed(), 900);
     const auto& shown = server.notified.first();
     EXPECT_EQ(shown.summary, QStringLiteral("Heute fällig: Gipfel & Grat"));

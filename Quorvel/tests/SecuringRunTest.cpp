@@ -237,7 +237,7 @@ TEST_F(SecuringRunTest, ARunOverRealFoldersCopiesWithProofAndRecordsBothCaches)
     EXPECT_TRUE(protection.secureAfterCheck());
     EXPECT_EQ(protection.phase(), Protection::Phase::hashing);
     ASSERT_TRUE(finished(protection));
-    ASSERT_TRUE(waitFor([&] { return protection.lastReport().has_value() && !protection.isSecuring(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return protection.lastReport().has_value() && !protection.isSecuring(); }));
 
     EXPECT_FALSE(protection.secureAfterCheck());
     EXPECT_EQ(protection.securingStarts, 2);
@@ -375,7 +375,7 @@ TEST_F(SecuringRunTest, APauseWhileTheFurtherTargetsRunReachesThemThroughTheirCa
         workDone = std::move(done);
     };
     protection.startSecuring(std::nullopt, std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return bool(workDone); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return bool(workDone); }));
     ASSERT_TRUE(cancelTest);
     EXPECT_FALSE(cancelTest());
     EXPECT_TRUE(protection.isSecuring()); // waits for the further targets

@@ -680,7 +680,7 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
             EXPECT_LT(grid->look(1).offset.x(), (third - second).x());
         }
         saveGrab(&section, reduced ? QStringLiteral("reject-leaving-reduced") : QStringLiteral("reject-leaving"));
-        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }));
         // The standard spring, or the 0.2 s ease in and out in its place.
         EXPECT_GE(clock.elapsed(), (reduced ? Motion::reduced().durationMs : Motion::gentle.durationMs()) - 5);
         EXPECT_TRUE(grid->leavingPaths().isEmpty());
@@ -697,7 +697,7 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
         EXPECT_LT(cWas.x(), cIs.x());
         EXPECT_EQ(grid->look(1), (RejectTile::Look{{}, leaveScale, 0}));
         EXPECT_EQ(grid->look(2).offset, reduced ? QPointF() : cWas - cIs);
-        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }));
         EXPECT_EQ(grid->look(1), RejectTile::Look{});
         EXPECT_EQ(grid->look(2), RejectTile::Look{});
     }
@@ -711,7 +711,7 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
     EXPECT_TRUE(grid->leavingPaths().isEmpty());
     EXPECT_NEAR(grid->look(1).opacity, left, 0.15);
     EXPECT_GT(grid->look(1).opacity, 0);
-    ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !grid->isRearranging(); }));
     EXPECT_EQ(grid->look(1), RejectTile::Look{});
 }
 

@@ -1196,7 +1196,7 @@ TEST_F(SetupJourneyTest, TheBrandStepFollowsThePublishingService)
     EXPECT_EQ(publish.instagramBusy(), brand.id);
     EXPECT_TRUE(step.spinner()->isVisibleTo(&step));
     EXPECT_EQ(step.pill(), nullptr);
-    ASSERT_TRUE(waitFor([&ended] { return ended.isFinished(); }, 15000));
+    ASSERT_TRUE(waitFor([&ended] { return ended.isFinished(); }));
     ASSERT_TRUE(publish.instagramMessage(brand.id));
     EXPECT_FALSE(step.spinner()->isVisibleTo(&step));
     ASSERT_TRUE(step.failureLabel()->isVisibleTo(&step));
@@ -1321,7 +1321,7 @@ TEST_F(JourneyClaudeStepTest, TheStepCopiesTheEntriesOfTheRunningServerAndSeesCl
     EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
     EXPECT_FALSE(step.copyButton(Entry::code)->isEnabled());
     service.startServer();
-    ASSERT_TRUE(waitFor([&service] { return service.problem().has_value() && !service.hasServer(); }, 10000));
+    ASSERT_TRUE(waitFor([&service] { return service.problem().has_value() && !service.hasServer(); }));
     ASSERT_TRUE(step.problemLabel()->isVisibleTo(&step));
     EXPECT_EQ(step.problemLabel()->text(), *service.problem());
     EXPECT_TRUE(step.problemLabel()->text().contains(QString::number(taken.serverPort())));
@@ -1332,7 +1332,7 @@ TEST_F(JourneyClaudeStepTest, TheStepCopiesTheEntriesOfTheRunningServerAndSeesCl
     const quint16 port = journeyFreePort();
     defaults().setInteger(QStringLiteral("automationPort"), port);
     service.startServer();
-    ASSERT_TRUE(waitFor([&service] { return service.isRunning(); }, 10000));
+    ASSERT_TRUE(waitFor([&service] { return service.isRunning(); }));
     ASSERT_EQ(service.port(), port);
     ASSERT_TRUE(service.token());
     const QString token = *service.token();

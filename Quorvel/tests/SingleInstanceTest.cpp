@@ -82,7 +82,7 @@ TEST_F(SingleInstanceTest, ALinkReachesAMinimisedWindowAndNavigates)
         window->showMinimized();
         ASSERT_TRUE(window->windowState() & Qt::WindowMinimized);
         EXPECT_EQ(forwardInThread({QString::fromLatin1(c.link)}, appSocket), SingleInstance::Forward::delivered);
-        EXPECT_TRUE(waitFor([&] { return model->currentSelection() == c.to; }, 2000));
+        EXPECT_TRUE(waitFor([&] { return model->currentSelection() == c.to; }));
         // Nothing puts the old page back once the window is up again.
         waitFor([] { return false; }, 200);
         EXPECT_EQ(model->currentSelection(), c.to);

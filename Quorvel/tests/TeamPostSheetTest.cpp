@@ -467,7 +467,7 @@ TEST_F(TeamPostSheetTest, TheCaptionSavesOnceAfterTypingPausesAndNeverWritesBack
     QTest::keyClicks(sheet->captionEditor(), QStringLiteral("1234"), Qt::NoModifier, 90);
     clock.start();
     QTest::keyClick(sheet->captionEditor(), Qt::Key_5);
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return team->updates > 0; }, 3000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return team->updates > 0; }));
     EXPECT_GE(clock.elapsed(), TeamPostSheet::captionDelayMs - 60);
     QTest::qWait(150);
     EXPECT_EQ(team->updates, 1);
@@ -607,7 +607,7 @@ TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStor
         EXPECT_EQ(sheet.historyLines().front().section(" | ", 1), "Ich | Zugewiesen an Lena");
 
         sheet.captionEditor()->setPlainText(QStringLiteral("Oben angekommen"));
-        ASSERT_TRUE(waitFor([&] { return storedPost(shared.id).caption == "Oben angekommen"; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return storedPost(shared.id).caption == "Oben angekommen"; }));
         saveGrab(&sheet, QStringLiteral("team-post-sheet-graph"));
     }
     {

@@ -514,7 +514,7 @@ TEST_F(TeamProjectWorkTest, APostTitleReachesTheNoticeUnchangedAndIsEscapedOnceF
     storePost(QStringLiteral("<b>x</b> & y"), TeamPostStatus::assigned);
     const std::unique_ptr<TeamService> team = make({connection});
     ASSERT_TRUE(refreshed(*team));
-    ASSERT_TRUE(waitFor([&] { return !server.notified.isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !server.notified.isEmpty(); }));
     EXPECT_EQ(server.notified.constFirst().summary, QStringLiteral("Neu für dich in Alpen"));
     EXPECT_EQ(server.notified.constFirst().body,
               QStringLiteral("„&lt;b&gt;x&lt;/b&gt; &amp; y“ wartet auf dich."));

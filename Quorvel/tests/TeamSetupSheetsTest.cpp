@@ -565,7 +565,7 @@ TEST_F(TeamSetupSheetsTest, TheSummaryShowsTheAnswersAndAFailedConnectCanBeTried
     });
     sheet->stepper()->trailingButton()->click();
     EXPECT_TRUE(sheet->isBusy());
-    ASSERT_TRUE(waitFor([&] { return !sheet->isBusy(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !sheet->isBusy(); }));
     ASSERT_TRUE(sheet->problem());
     EXPECT_TRUE(sheet->problem()->startsWith("Nicht verbunden: ")) << sheet->problem()->toStdString();
     EXPECT_TRUE(sheet->stepper()->problemLabel()->isVisible());
@@ -579,7 +579,7 @@ TEST_F(TeamSetupSheetsTest, TheSummaryShowsTheAnswersAndAFailedConnectCanBeTried
     sheet->setName(QStringLiteral("  Alpenfahrt "));
     sheet->stepper()->trailingButton()->click();
     EXPECT_FALSE(sheet->problem());
-    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
     ASSERT_EQ(team->connections().size(), 1);
     const kelvast::team::TeamConnection connection = team->connections().first();
     EXPECT_EQ(connection.root, "Alpen");
@@ -638,7 +638,7 @@ TEST_F(TeamSetupGraphTest, TheConnectSheetRunsFromTheAccountToTheSelectedTeamPag
     ASSERT_TRUE(stepper->trail().isSummary());
     EXPECT_EQ(sheet.summaryLine(), "OneDrive · Teams/Alpen");
     stepper->trailingButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !sheet.isVisible(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !sheet.isVisible(); }));
 
     ASSERT_EQ(team.connections().size(), 1);
     const kelvast::team::TeamConnection connection = team.connections().first();
@@ -711,7 +711,7 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetNormalisesTheAddressAndAddsAnEditor
             << each.name;
         saveGrab(&sheet, QStringLiteral("add-member-") + QString::fromLatin1(each.name));
         sheet.stepper()->trailingButton()->click();
-        ASSERT_TRUE(waitFor([&] { return !sheet.isVisible(); }, 10000)) << each.name;
+        ASSERT_TRUE(waitFor([&] { return !sheet.isVisible(); })) << each.name;
         EXPECT_EQ(sheet.result(), QDialog::Accepted) << each.name;
         const TeamProject stored = storedProject(QStringLiteral("Alpen"));
         const TeamMember* added = stored.member(each.email);

@@ -773,7 +773,7 @@ TEST_F(TeamSharingGraphTest, TheSheetSharesTheMaterialAsAnAssignedTeamPost)
     settleEvents();
     EXPECT_EQ(sheet.stepper()->trailingButton()->text(), QStringLiteral("2 Dateien teilen"));
     sheet.stepper()->trailingButton()->click();
-    ASSERT_TRUE(waitFor([&] { return !sheet.isBusy(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !sheet.isBusy(); }));
     EXPECT_EQ(sheet.result(), QDialog::Accepted) << team.message().value_or(QString()).toStdString();
 
     std::optional<TeamPost> post;

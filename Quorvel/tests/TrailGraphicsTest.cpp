@@ -337,8 +337,8 @@ TEST(TrailViewTest, ReachingTheSummitLiftsAndSettles)
     EXPECT_TRUE(view.isLifted());
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.lastAnimationMs(), Motion::gentle.durationMs());
-    KELVAST_WAIT_TRUE_FOR(view.badgeScale() > 1.0, 1000);
-    KELVAST_WAIT_TRUE_FOR(!view.isLifted() && view.badgeScale() == 1.0, 2000);
+    KELVAST_WAIT_TRUE(view.badgeScale() > 1.0);
+    KELVAST_WAIT_TRUE(!view.isLifted() && view.badgeScale() == 1.0);
 
     // Not on first appearance, and not back to unreached.
     TrailView fresh(done, TrailView::Size::medium);
@@ -445,7 +445,7 @@ TEST(TrailViewTest, ChangesAnimateAndNewDotsAppear)
     view.setTrail(trailOf({State::done, State::open}), 1);
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.lastAnimationMs(), Motion::gentle.durationMs());
-    KELVAST_WAIT_TRUE_FOR(!view.isAnimating(), 2000);
+    KELVAST_WAIT_TRUE(!view.isAnimating());
     const QImage image = view.grab().toImage();
     EXPECT_TRUE(shows(image, view.stationRect(0), Palette::ok(), 6));
     // An equal trail and selection change nothing.
@@ -678,7 +678,7 @@ TEST(AdventureStepperTest, ClicksAndPressActionsReportTheStep)
     EXPECT_EQ(picked, (QList<qsizetype>{1, 0, 1}));
     // Hover wash behind an unselected enabled step.
     hover(&stepper, stepper.stepRect(1).center().toPoint());
-    KELVAST_WAIT_TRUE_FOR(stepper.hoverWash(1) == 1.0, 1000);
+    KELVAST_WAIT_TRUE(stepper.hoverWash(1) == 1.0);
 }
 
 TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
@@ -688,28 +688,28 @@ TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
     stepper.setSelected(2);
     EXPECT_TRUE(stepper.isThumbMoving());
     EXPECT_EQ(stepper.lastThumbMs(), Motion::smooth.durationMs());
-    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE(!stepper.isThumbMoving());
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(2));
     // A new choice half-way through a slide: the thumb turns to it.
     stepper.setSelected(0);
     QTest::qWait(40);
     stepper.setSelected(1);
-    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE(!stepper.isThumbMoving());
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(1));
     stepper.setSelected(2);
-    KELVAST_WAIT_TRUE_FOR(!stepper.isThumbMoving(), 2000);
+    KELVAST_WAIT_TRUE(!stepper.isThumbMoving());
 
     stepper.setTrail(trailOf({State::done, State::open, State::open}));
     EXPECT_EQ(stepper.lastTrailMs(), Motion::gentle.durationMs());
     EXPECT_LT(stepper.connectorFill(0), 1.0);
-    KELVAST_WAIT_TRUE_FOR(stepper.connectorFill(0) == 1.0, 2000);
+    KELVAST_WAIT_TRUE(stepper.connectorFill(0) == 1.0);
     grabStepper(stepper, QStringLiteral("stepper-after-move"));
 
     // A stage more: the summit keeps its glyph's change, the new connector starts empty.
     stepper.setTrail(trailOf({State::done, State::open, State::open, State::open}));
     ASSERT_EQ(stepper.connectorCount(), 4);
     EXPECT_EQ(stepper.stepCount(), 5);
-    KELVAST_WAIT_TRUE_FOR(stepper.connectorFill(0) == 1.0 && stepper.connectorFill(3) == 0.0, 2000);
+    KELVAST_WAIT_TRUE(stepper.connectorFill(0) == 1.0 && stepper.connectorFill(3) == 0.0);
     stepper.setTrail(trailOf({State::done, State::open, State::open}));
 
     ReduceMotionScope reduced(true);

@@ -452,7 +452,8 @@ TEST_F(UnsplashPortfolioViewTest, PreparedRowsNameTheirCopyAndAreMarkedSubmitted
     ASSERT_EQ(view->preparedList()->rowsModel()->rows().size(), 3);
     // A photo text is the title; the file name then leads the detail line.
     EXPECT_EQ(view->preparedList()->rowsModel()->rows()[1].detail, QStringLiteral("zwei.jpg"));
-    EXPECT_EQ(view->preparedList()->height(), 3 * 74 - 10);
+    // The list grows to its rows once its layout has run.
+    KELVAST_WAIT_EQ(view->preparedList()->height(), 3 * 74 - 10);
     saveGrab(area.get(), QStringLiteral("UnsplashPortfolioPrepared"), QSize(960, 680));
 
     // The row's own button: that photo alone.

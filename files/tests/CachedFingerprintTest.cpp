@@ -1,21 +1,24 @@
 // The content hash read through the page cache: the same fingerprint as the
-// reading from the disk, the pages left in the cache for the reader that
-// follows, and the same refusals.
+// reading from the disk, the pages left to the cache for the reader that
+// follows (the read never asks to drop them), and the same refusals.
 
 #include "files/FileFingerprinter.h"
 
 #include "core/PosixError.h"
+#include "files/Posix.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace detail_cachedfingerprinttest {
@@ -45,39 +48,24 @@ bool writeSynced(const QString& path, const QByteArray& bytes)
     return ok;
 }
 
-/// How many of the file's pages are in the page cache; -1 when unknown.
-long residentPages(const QString& path)
-{
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0)
-        return -1;
-    struct stat info {};
-    long resident = -1;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        void* map = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_SHARED, fd, 0);
-        if (map != MAP_FAILED) {
-            const long page = ::sysconf(_SC_PAGESIZE);
-            std::vector<unsigned char> flags(std::size_t((info.st_size + page - 1) / page));
-            if (::mincore(map, std::size_t(info.st_size), flags.data()) == 0) {
-                resident = 0;
-                for (const unsigned char flag : flags)
-                    resident += flag & 1;
-            }
-            ::munmap(map, std::size_t(info.st_size));
-        }
+/// The advice each read of `path` gives the kernel about its pages.
+class AdviceRecorder {
+public:
+    explicit AdviceRecorder(const std::string& name)
+    {
+        posix::faults::add(posix::faults::observe(posix::faults::Call::fadvise, [this](long advice) {
+                               m_advice.push_back(int(advice));
+                           })
+                               .always()
+                               .onPath(name));
     }
-    ::close(fd);
-    return resident;
-}
+    /// What was asked since the last call.
+    std::vector<int> taken() { return std::exchange(m_advice, {}); }
 
-void dropPages(const QString& path)
-{
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(fd);
-}
+private:
+    posix::faults::Scope m_scope;
+    std::vector<int> m_advice;
+};
 
 } // namespace detail_cachedfingerprinttest
 
@@ -101,22 +89,29 @@ TEST(CachedFingerprint, AgreesWithTheDiskReadingAcrossBlockBorders)
 TEST(CachedFingerprint, LeavesThePagesInTheCache)
 {
     using namespace detail_cachedfingerprinttest;
+    using ::testing::Contains;
+    using ::testing::ElementsAre;
+    using ::testing::Not;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("export.jpg"));
     ASSERT_TRUE(writeSynced(path, patternOf(4 << 20)));
-    dropPages(path);
-    const long before = residentPages(path);
-    if (before != 0)
-        GTEST_SKIP() << "this file system keeps the pages whatever is asked (tmpfs)";
+    AdviceRecorder advice("export.jpg");
 
+    // Read through the cache: the pages are never dropped, so the reader
+    // that follows (the upload) finds them.
     FileFingerprinter::cachedFingerprint(path);
-    const long pages = (4 << 20) / ::sysconf(_SC_PAGESIZE);
-    EXPECT_EQ(residentPages(path), pages);
+    EXPECT_THAT(advice.taken(), ElementsAre(POSIX_FADV_SEQUENTIAL));
 
-    // The reading for copies leaves nothing behind.
+    // The reading for copies asks past the cache: what is cached goes before
+    // and after, so the bytes come from the disk and nothing stays behind.
     FileFingerprinter::fingerprint(path);
-    EXPECT_EQ(residentPages(path), 0);
+    const std::vector<int> forCopies = advice.taken();
+    ASSERT_GE(forCopies.size(), 2u);
+    EXPECT_EQ(forCopies.front(), POSIX_FADV_DONTNEED);
+    EXPECT_EQ(forCopies.back(), POSIX_FADV_DONTNEED);
+    EXPECT_THAT(forCopies, Contains(POSIX_FADV_SEQUENTIAL));
+    EXPECT_THAT(advice.taken(), Not(Contains(POSIX_FADV_DONTNEED))) << "nothing read since";
 }
 
 TEST(CachedFingerprint, RefusesWhatIsNoRegularFile)

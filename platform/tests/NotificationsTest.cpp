@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(answer, true);
         return center;
     }
-    static bool waitFor(const std::function<bool()>& done) { return kelvast::testing::waitFor(done, 5000); }
+    static bool waitFor(const std::function<bool()>& done) { return kelvast::testing::waitFor(done); }
 
     kelvast::testing::PrivateBus bus;
     QDBusConnection services{QString()};

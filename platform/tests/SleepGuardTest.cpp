@@ -142,7 +142,7 @@ protected:
         ASSERT_TRUE(services.registerVirtualObject(path, object, QDBusConnection::SubPath));
         ASSERT_TRUE(services.registerService(name));
     }
-    static bool waitFor(const std::function<bool()>& done) { return kelvast::testing::waitFor(done, 5000); }
+    static bool waitFor(const std::function<bool()>& done) { return kelvast::testing::waitFor(done); }
 
     kelvast::testing::PrivateBus bus;
     QDBusConnection services{QString()};

@@ -49,7 +49,7 @@ TEST(WallClockTimer, AJumpOfTheWallClockIsNoticedAtTheNextTickAndSentOnce)
 
     // It wakes up two hours later.
     clock = start.addSecs(7200);
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }, 2000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }));
     runFor(80);
     EXPECT_EQ(due.count(), 1);
     EXPECT_FALSE(timer.armedFor());
@@ -64,7 +64,7 @@ TEST(WallClockTimer, ReachedInstantsComeAtTheNextTurnAndDisarmingStopsThem)
 
     timer.arm(start.addSecs(-5));
     EXPECT_EQ(due.count(), 0);
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }, 1000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }));
 
     timer.arm(start);
     timer.disarm();
@@ -78,7 +78,7 @@ TEST(WallClockTimer, ReachedInstantsComeAtTheNextTurnAndDisarmingStopsThem)
     runFor(50);
     EXPECT_EQ(due.count(), 1);
     timer.arm(start.addSecs(-7200));
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 2; }, 1000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 2; }));
 }
 
 TEST(WallClockTimer, TheWakeUpSignalOfLogindMakesItLookAtOnce)
@@ -107,5 +107,5 @@ TEST(WallClockTimer, TheWakeUpSignalOfLogindMakesItLookAtOnce)
 
     // The longest wait is a minute: only the signal can be this quick.
     ASSERT_TRUE(logind.send(prepareForSleep(false)));
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }, 2000));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return due.count() == 1; }));
 }

@@ -9,6 +9,7 @@
 #include "core/PosixError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -431,8 +432,25 @@ TEST_F(AssignmentRepositoryTest, TwoProcessesLoseNoUpdate)
                 {m_dir.path(), id, QStringLiteral("lena@x.de"), QStringLiteral("200")});
     second.start(kelvast::testing::buildPath(TASKS_STORE_WRITER),
                  {m_dir.path(), id, QStringLiteral("kai@x.de"), QStringLiteral("200")});
-    ASSERT_TRUE(first.waitForFinished(120'000));
-    ASSERT_TRUE(second.waitForFinished(120'000));
+    // Every update is put on the medium, which takes long on a busy disk:
+    // wait as long as either writer gets on, and give up only when neither
+    // has written a line for three minutes (stuck on the other's lock).
+    QByteArray firstLines;
+    QByteArray secondLines;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
+        first.waitForFinished(100);
+        second.waitForFinished(100);
+        const QByteArray a = first.readAllStandardOutput();
+        const QByteArray b = second.readAllStandardOutput();
+        if (!a.isEmpty() || !b.isEmpty())
+            sinceProgress.restart();
+        firstLines += a;
+        secondLines += b;
+        ASSERT_LT(sinceProgress.elapsed(), 180'000) << "stuck: lena at " << firstLines.count('\n') << ", kai at "
+                                                   << secondLines.count('\n');
+    }
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
 

@@ -2,7 +2,8 @@
 // assignment repository, one update per line, as a second writer next to
 // the test process.
 //   tasks_store_writer <store root> <assignment id> <who> <count>
-// Exit code 0 when every update was written.
+// Exit code 0 when every update was written. Prints a line after each
+// update, so the test can tell a slow writer from a stuck one.
 
 #include "tasks/AssignmentRepository.h"
 #include "tasks/LocalMetadataStore.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
             const QDateTime at = QDateTime::fromSecsSinceEpoch(1'780'000'000 + i, QTimeZone::utc());
             const QString what = who + QLatin1Char(' ') + QString::number(i);
             repository.update(id, [&](Assignment& a) { a.log(what, who, at); });
+            std::printf("%d\n", i + 1);
+            std::fflush(stdout);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

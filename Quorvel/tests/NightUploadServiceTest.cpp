@@ -475,10 +475,10 @@ TEST_F(NightUploadServiceTest, SignedOutTheRunStopsItsPassesSaysSoOnceAndGoesOnA
     EXPECT_TRUE(night.passInterrupted());
     EXPECT_EQ(events().count(signIn), 2);
 
-    // Once OneDrive is back and compared, the night goes on as usual.
+    // Once OneDrive is back and compared after the cut pass, the night goes on as usual.
     oneDrive.setState(kelvast::OneDriveService::State::connected);
-    compared(0);
     advance(1);
+    compared(0);
     night.tick();
     EXPECT_EQ(night.log()->outcome, NightLog::Outcome::done());
     EXPECT_FALSE(night.needsSignIn());

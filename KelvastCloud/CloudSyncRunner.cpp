@@ -177,7 +177,7 @@ QString CloudSyncRunner::problemText(const std::exception_ptr& error, const QStr
 
 CloudSyncReport CloudSyncRunner::run(const SyncPlan& plan, const Progress& progress,
                                      const std::function<bool()>& isCancelled, std::stop_token stop,
-                                     const Reorder& reorder) const
+                                     const Reorder& reorder, const Arrived& arrived) const
 {
     CloudSyncReport report;
     QList<Transfer> work = plan.transfers;
@@ -220,6 +220,8 @@ CloudSyncReport CloudSyncRunner::run(const SyncPlan& plan, const Progress& progr
                         local, parts.join(QLatin1Char('/')), item.fingerprint, sent, isCancelled, stop);
                     report.done.append(item);
                     report.providerHashes.insert(item.fingerprint, receipt.providerHash);
+                    if (arrived)
+                        arrived(item);
                 }
             } else {
                 const auto id = m_itemIDs.constFind(item.source);
@@ -230,6 +232,8 @@ CloudSyncReport CloudSyncRunner::run(const SyncPlan& plan, const Progress& progr
                     const QString local = detail_cloudsyncrunner::localFile(m_localRoot, item.destination);
                     m_downloads->download(id.value(), local, item.fingerprint, stop);
                     report.done.append(item);
+                    if (arrived)
+                        arrived(item);
                 }
             }
         } catch (const CancelledError&) {
@@ -239,6 +243,7 @@ CloudSyncReport CloudSyncRunner::run(const SyncPlan& plan, const Progress& progr
             const std::exception_ptr error = std::current_exception();
             report.failed.append(CloudTransferProblem{item, problemText(error, m_destination->placeName())});
             if (isSignInProblem(error)) {
+                report.signInRefused = true;
                 report.notStarted = work.mid(i + 1);
                 return report;
             }

@@ -59,6 +59,8 @@ struct CloudSyncReport {
     QList<Transfer> notStarted;
     /// The provider's content hash of each uploaded content.
     QHash<Fingerprint, QString> providerHashes;
+    /// The run stopped because the sign-in was missing or refused.
+    bool signInRefused = false;
 
     bool operator==(const CloudSyncReport&) const = default;
 };
@@ -70,6 +72,9 @@ public:
     /// in another order. Any answer that is not a reordering of exactly
     /// those transfers is ignored.
     using Reorder = std::function<std::optional<QList<Transfer>>(const QList<Transfer>&)>;
+    /// Told of each transfer the moment it has been carried out and
+    /// verified, before the next one begins.
+    using Arrived = std::function<void(const Transfer&)>;
 
     /// `downloads` defaults to the destination itself when it can download
     /// (the OneDrive client); otherwise downloads fail as not findable. Only
@@ -80,9 +85,9 @@ public:
     /// Works the plan and reports every transfer. Never throws. Blocks: run
     /// it on a worker. `progress`, `isCancelled` and `reorder` are called on
     /// the calling thread, one at a time; `isCancelled` and `stop` are also
-    /// handed to every transfer.
+    /// handed to every transfer. `arrived` is called there too.
     CloudSyncReport run(const SyncPlan& plan, const Progress& progress, const std::function<bool()>& isCancelled,
-                        std::stop_token stop, const Reorder& reorder = {}) const;
+                        std::stop_token stop, const Reorder& reorder = {}, const Arrived& arrived = {}) const;
 
     /// The German sentence for a failed transfer, naming `place`.
     static QString problemText(const std::exception_ptr& error, const QString& place);

@@ -922,14 +922,6 @@ QList<CloudRelocation::Move> moveList(const Indexed& input, const Placement& pla
     return result;
 }
 
-/// "1 <one>" or "<n> <many>", the number in German form.
-QString counted(qint64 n, const char* one, const char* many)
-{
-    if (n == 1)
-        return QStringLiteral("1 ") + QString::fromUtf8(one);
-    return GermanFormat::number(n) + QLatin1Char(' ') + QString::fromUtf8(many);
-}
-
 } // namespace detail_OrganizeCloudCheck
 
 // MARK: - Cloud-only groups
@@ -952,7 +944,7 @@ QString CloudOnly::status() const
             + suffix.value_or(QStringLiteral("zum Ordner in der Bibliothek"));
     case State::Kind::occupied:
         return QStringLiteral("bleibt, wo es ist: In ") + where + QStringLiteral(" liegt schon ")
-            + detail_OrganizeCloudCheck::counted(state.taken, "Datei", "Dateien")
+            + GermanFormat::counted(state.taken, QStringLiteral("Datei"), QStringLiteral("Dateien"))
             + QStringLiteral(" mit demselben Namen");
     case State::Kind::unplaced:
         break;
@@ -1017,9 +1009,9 @@ Readiness Summary::readiness() const
 
 QString Summary::preflight() const
 {
-    using detail_OrganizeCloudCheck::counted;
     if (pendingMoves >= 1)
-        return QStringLiteral("OneDrive zieht noch ") + counted(pendingMoves, "Umzug", "Umzüge")
+        return QStringLiteral("OneDrive zieht noch ")
+            + GermanFormat::counted(pendingMoves, QStringLiteral("Umzug"), QStringLiteral("Umzüge"))
             + QStringLiteral(" nach.");
     if (isOutdated)
         return QStringLiteral("OneDrive ist umgezogen. Neu vergleichen, dann steht hier der Stand.");
@@ -1027,11 +1019,12 @@ QString Summary::preflight() const
         return QStringLiteral("In OneDrive fehlen ") + GermanFormat::bytes(uploadBytes - *free)
             + QStringLiteral(" Platz.");
     if (!moves.isEmpty())
-        return QStringLiteral("Erst ordnen: ") + counted(moves.size(), "Schritt", "Schritte")
+        return QStringLiteral("Erst ordnen: ")
+            + GermanFormat::counted(moves.size(), QStringLiteral("Schritt"), QStringLiteral("Schritte"))
             + QStringLiteral(" offen.");
     if (!oldFolders.isEmpty())
         return QStringLiteral("Hochladen geht an den richtigen Platz. ")
-            + counted(oldFolders.size(), "Ordner liegt", "Ordner liegen")
+            + GermanFormat::counted(oldFolders.size(), QStringLiteral("Ordner liegt"), QStringLiteral("Ordner liegen"))
             + QStringLiteral(" in OneDrive noch in alter Ordnung.");
     if (misplaced == 0) {
         if (uploadBytes <= 0)
@@ -1039,7 +1032,8 @@ QString Summary::preflight() const
         return QStringLiteral("OneDrive hat die gleiche Ordnung. Noch ") + GermanFormat::bytes(uploadBytes)
             + QStringLiteral(" hochzuladen.");
     }
-    return QStringLiteral("Hochladen geht an den richtigen Platz. ") + counted(blocked, "Datei liegt", "Dateien liegen")
+    return QStringLiteral("Hochladen geht an den richtigen Platz. ")
+        + GermanFormat::counted(blocked, QStringLiteral("Datei liegt"), QStringLiteral("Dateien liegen"))
         + QStringLiteral(" in OneDrive an anderem Platz.");
 }
 

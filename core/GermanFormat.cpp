@@ -240,6 +240,11 @@ QString files(qint64 count)
     return count == 1 ? QStringLiteral("Eine Datei") : number(count) + QStringLiteral(" Dateien");
 }
 
+QString counted(qint64 count, const QString& one, const QString& many)
+{
+    return count == 1 ? QStringLiteral("1 ") + one : number(count) + QLatin1Char(' ') + many;
+}
+
 QString bytes(qint64 count)
 {
     if (count == 0) {

@@ -11,6 +11,7 @@
 //
 // Examples:
 //     number(1234567)           "1.234.567"
+//     counted(1, "Foto", "Fotos")  "1 Foto"     counted(3, …)  "3 Fotos"
 //     bytes(1500000)            "1,5 MB"        bytes(0)  "Null kB"
 //     percent(0.004)            "1 %"
 //     duration(90)              "etwa 2 Min"
@@ -52,6 +53,13 @@ QString number(qint64 value);
 /// A count of files as a sentence starts it: "Eine Datei" for one, else the
 /// number in German digits and " Dateien" ("0 Dateien", "1.234 Dateien").
 QString files(qint64 count);
+
+/// A count with its noun in singular or plural: "1 " and `one` for exactly
+/// one, else the number in German digits, a blank and `many`
+/// (counted(1, "Foto", "Fotos") gives "1 Foto", counted(0, …) "0 Fotos",
+/// counted(1234, …) "1.234 Fotos"; the nouns may carry more words, as in
+/// "Katalog liegt" / "Kataloge liegen").
+QString counted(qint64 count, const QString& one, const QString& many);
 
 /// A byte count in file-size style: decimal units (1 kB = 1000 bytes) from
 /// "Byte" up to "PB"; whole numbers for Byte and kB, up to one decimal for MB,

@@ -19,6 +19,7 @@ const QList<QPair<QString, QString>>& table()
         {QStringLiteral("Systemeinstellungen"), QStringLiteral("Systemeinstellungen des Desktops")},
         {QStringLiteral("Schlüsselbund"), QStringLiteral("Schlüsselverwaltung")},
         {QStringLiteral("Befehl"), QStringLiteral("Strg")},
+        {QStringLiteral("Wahltaste"), QStringLiteral("Alt-Taste")},
         {QStringLiteral("Löschen"), QStringLiteral("Rücktaste")},
         {QStringLiteral("Apple Vision"), QStringLiteral("Quorvels Bildanalyse")},
         {QStringLiteral("Spotlight"), QStringLiteral("Suche im Anwendungsstarter")},

@@ -51,9 +51,7 @@ const icu::Locale& german()
 
 QString files(qint64 count)
 {
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 QString duration(double seconds)

@@ -153,9 +153,7 @@ QString EditedVersionIndex::versionsLabel(qint64 count)
 {
     if (count == 0)
         return QString();
-    if (count == 1)
-        return QStringLiteral("1 Fassung");
-    return GermanFormat::number(count) + QStringLiteral(" Fassungen");
+    return GermanFormat::counted(count, QStringLiteral("Fassung"), QStringLiteral("Fassungen"));
 }
 
 namespace EditedVersionBuilder {

@@ -3,6 +3,8 @@
 #include "core/Unicode.h"
 #include "mcp/MCPConnectionFile.h"
 
+#include <QRegularExpression>
+
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -250,6 +252,21 @@ QString MCPForeignText::block(const QString& text, const QString& kind, const st
     }
     result.append(closing);
     return result;
+}
+
+QString MCPForeignText::forPeople(const QString& text)
+{
+    // The values inside the markers were defused, so no marker can appear
+    // within them: the shortest match from an opening to its own closing
+    // tag is the whole span or block.
+    static const QRegularExpression blocks(QStringLiteral("<<< daten-([0-9a-f]{12}) \u00B7 [^\n]* >>>\n"
+                                                          "(.*?)\n<<< ende-\\1 >>>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression spans(QStringLiteral("<<< daten-([0-9a-f]{12}) >>> (.*?) <<< ende-\\1 >>>"));
+    QString shown = text;
+    shown.replace(blocks, QStringLiteral("\\2"));
+    shown.replace(spans, QStringLiteral("\u201E\\2\u201C"));
+    return shown;
 }
 
 } // namespace kelvast

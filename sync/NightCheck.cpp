@@ -19,9 +19,7 @@ namespace detail_NightCheck {
 
 QString fileCount(qint64 count)
 {
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 QString joinedNames(const QStringList& names)

@@ -18,9 +18,7 @@ const platform::DefaultsKeys::Registration registration({NightLog::defaultsKey})
 
 QString fileCount(qint64 count)
 {
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 Json encodeOutcome(const NightLog::Outcome& outcome)

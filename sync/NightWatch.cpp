@@ -8,9 +8,7 @@ namespace detail_NightWatch {
 
 QString fileCount(qint64 count)
 {
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 } // namespace detail_NightWatch
@@ -29,6 +27,10 @@ NightWatch::Action NightWatch::decide(const Snapshot& s)
         return sinceProgress > limitMs ? Action::restartStalled() : Action::keepWatching();
     }
 
+    // Without a valid sign-in no pass can move anything: comparing again
+    // and again would only look like work.
+    if (s.needsSignIn)
+        return Action::waitForSignIn();
     if (!s.isOnline || s.waitsForWiFi)
         return Action::waitForNetwork();
     if (!s.pendingUploads)

@@ -33,12 +33,23 @@ struct NightWatch {
         qint64 passes = 0;
         qint64 passesWithoutProgress = 0;
         bool waitsForWiFi = false;
+        /// OneDrive is signed out, or it refused the sign-in.
+        bool needsSignIn = false;
 
         bool operator==(const Snapshot&) const = default;
     };
 
     struct Action {
-        enum class Kind { keepWatching, startPass, restartStalled, waitForNetwork, waitForDrives, finished, giveUp };
+        enum class Kind {
+            keepWatching,
+            startPass,
+            restartStalled,
+            waitForNetwork,
+            waitForDrives,
+            waitForSignIn,
+            finished,
+            giveUp
+        };
         Kind kind = Kind::keepWatching;
         /// The drives to wait for (`waitForDrives` only).
         QStringList names;
@@ -49,6 +60,7 @@ struct NightWatch {
         static Action startPass() { return {Kind::startPass, {}, {}}; }
         static Action restartStalled() { return {Kind::restartStalled, {}, {}}; }
         static Action waitForNetwork() { return {Kind::waitForNetwork, {}, {}}; }
+        static Action waitForSignIn() { return {Kind::waitForSignIn, {}, {}}; }
         static Action waitForDrives(QStringList names) { return {Kind::waitForDrives, std::move(names), {}}; }
         static Action finished() { return {Kind::finished, {}, {}}; }
         static Action giveUp(QString reason) { return {Kind::giveUp, {}, std::move(reason)}; }

@@ -61,9 +61,7 @@ QString materialPart(qint64 count)
 {
     if (count == 0)
         return QStringLiteral("Material später");
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 struct Tier {

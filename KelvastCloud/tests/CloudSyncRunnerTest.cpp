@@ -114,6 +114,8 @@ private:
 struct RunResult {
     CloudSyncReport report;
     QList<CloudSyncProgress> progress;
+    /// Each arrival as told, with the number of uploads begun by then.
+    QList<std::pair<Transfer, qsizetype>> arrived;
 };
 
 struct CloudSyncRunnerTest : ::testing::Test {
@@ -129,7 +131,10 @@ struct CloudSyncRunnerTest : ::testing::Test {
         const CloudSyncRunner runner(destination, local.path(), remoteRoot, remote, std::move(downloads));
         result.report = runner.run(
             SyncPlan{transfers}, [&](const CloudSyncProgress& p) { result.progress.append(p); }, isCancelled, {},
-            reorder);
+            reorder,
+            [&](const Transfer& t) {
+                result.arrived.append({t, destination->uploaded.size()});
+            });
         return result;
     }
 };
@@ -162,6 +167,9 @@ TEST_F(CloudSyncRunnerTest, UploadsGoBelowTheRemoteRootWithProgressAndProviderHa
     EXPECT_EQ(r.report.providerHashes.value(a.fingerprint), QStringLiteral("hash-of-Sicherung/Fotos/2024/Alpen/b.jpg"));
     const QList<CloudSyncProgress> expected = {{0, 2, 50, 200}, {1, 2, 100, 200}, {1, 2, 150, 200}, {2, 2, 200, 200}};
     EXPECT_EQ(r.progress, expected);
+    // Each upload is told as it arrives, before the next one begins.
+    EXPECT_EQ(r.arrived, (QList<std::pair<Transfer, qsizetype>>{{a, 1}, {twin, 2}}));
+    EXPECT_FALSE(r.report.signInRefused);
 }
 
 TEST_F(CloudSyncRunnerTest, AnExpiredSignInStopsTheRunAfterThatTransfer)
@@ -182,6 +190,9 @@ TEST_F(CloudSyncRunnerTest, AnExpiredSignInStopsTheRunAfterThatTransfer)
                                                    "den Einstellungen neu an.")}));
     EXPECT_EQ(r.report.notStarted, plan.mid(3));
     EXPECT_EQ(r.progress.last().doneFiles, 2);
+    EXPECT_TRUE(r.report.signInRefused);
+    EXPECT_EQ(r.arrived, (QList<std::pair<Transfer, qsizetype>>{{plan[0], 1}, {plan[1], 2}}))
+        << "the refused one is never told as arrived";
 }
 
 TEST_F(CloudSyncRunnerTest, EveryProblemHasItsSentence)

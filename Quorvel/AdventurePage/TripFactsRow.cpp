@@ -9,15 +9,6 @@
 
 namespace quorvel {
 
-namespace detail_tripfactsrow {
-
-QString counted(int count, const QString& one, const QString& many)
-{
-    return count == 1 ? QStringLiteral("1 ") + one : kelvast::GermanFormat::number(count) + QLatin1Char(' ') + many;
-}
-
-} // namespace detail_tripfactsrow
-
 TripFactsRow::TripFactsRow(kelvast::Trip trip, QWidget* parent) : PageFactRow(parent), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("TripFactsRow"));
@@ -48,7 +39,6 @@ std::optional<QString> TripFactsRow::deviceName(const kelvast::Trip& trip, const
 
 QList<TripFact> TripFactsRow::facts(const kelvast::Trip& trip, const kelvast::Calendar& calendar)
 {
-    using detail_tripfactsrow::counted;
     const kelvast::TripFacts facts = kelvast::TripFacts::of(
         trip.photos, trip.videos,
         [&trip](const kelvast::RelativePath& path) -> std::optional<QDateTime> {
@@ -66,10 +56,12 @@ QList<TripFact> TripFactsRow::facts(const kelvast::Trip& trip, const kelvast::Ca
     }
     if (facts.photos >= 1)
         items.append({QStringLiteral("photo"), kelvast::GermanFormat::number(facts.photos),
-                      counted(facts.photos, QStringLiteral("Foto"), QStringLiteral("Fotos")), facts.photos});
+                      kelvast::GermanFormat::counted(facts.photos, QStringLiteral("Foto"), QStringLiteral("Fotos")),
+                      facts.photos});
     if (facts.videos >= 1)
         items.append({QStringLiteral("video"), kelvast::GermanFormat::number(facts.videos),
-                      counted(facts.videos, QStringLiteral("Video"), QStringLiteral("Videos")), facts.videos});
+                      kelvast::GermanFormat::counted(facts.videos, QStringLiteral("Video"), QStringLiteral("Videos")),
+                      facts.videos});
     if (const std::optional<QString> devices = facts.deviceLabel())
         items.append({QStringLiteral("camera"), *devices, QString(), facts.devices});
     return items;

@@ -14,11 +14,13 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GermanFormat.h"
+#include "core/MountRoots.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
 #include "platform/BootClock.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/DriveLabel.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -188,6 +190,14 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         services = m_ownServices.get();
     }
     m_services = services;
+    // Disks are named as the desktop names them: by label, else by their
+    // mount folder.
+    kelvast::MountRoots::setMountLookup([](const QString& path) -> std::optional<kelvast::MountRoots::Mount> {
+        const std::optional<kelvast::platform::MountedDisk> disk = kelvast::platform::mountedDiskHolding(path);
+        if (!disk)
+            return std::nullopt;
+        return kelvast::MountRoots::Mount{disk->mountPoint, disk->label};
+    });
     Defaults& defaults = Defaults::standard();
     // What became of the stored settings at start, told once, in the words
     // of every other stored file.

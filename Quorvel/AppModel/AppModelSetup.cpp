@@ -9,6 +9,7 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "platform/Posix.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -66,6 +67,15 @@ QString driveDisplayName(const QString& folder)
 QString folderName(const QString& path)
 {
     return detail_appmodelsetup::lastComponent(path);
+}
+
+QString folderTrail(const QString& path)
+{
+    const QString folder = detail_appmodelsetup::withoutTrailingSlash(path);
+    const QString parent = detail_appmodelsetup::lastComponent(QFileInfo(folder).path());
+    if (parent.isEmpty() || parent == QLatin1String("/"))
+        return detail_appmodelsetup::lastComponent(folder);
+    return parent + QStringLiteral(" \u203A ") + detail_appmodelsetup::lastComponent(folder);
 }
 
 bool sameFolder(const QString& a, const QString& b)
@@ -185,9 +195,11 @@ std::optional<QString> AppModel::useExportFolder(const QString& folder)
         // elsewhere only the folder itself, next to folders that are there:
         // a disk that went away leaves its mount point behind on the system
         // disk, and that must not grow folders.
-        const QString home = detail_appmodelsetup::withoutTrailingSlash(FolderAccess::realHome());
-        const bool insideHome = !home.isEmpty() && home != QLatin1String("/")
-            && path.startsWith(home + QLatin1Char('/'));
+        const auto below = [&path](const QString& folder) {
+            const QString home = detail_appmodelsetup::withoutTrailingSlash(folder);
+            return !home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/'));
+        };
+        const bool insideHome = below(FolderAccess::realHome()) || below(QDir::homePath());
         const std::string encoded = QFile::encodeName(path).toStdString();
         const int error = insideHome ? kelvast::posix::makeFolders(encoded) : kelvast::posix::makeFolder(encoded);
         if (error != 0)
@@ -202,7 +214,9 @@ std::optional<QString> AppModel::useExportFolder(const QString& folder)
 
 QString AppModel::suggestedExportFolder()
 {
-    const QString home = FolderAccess::realHome();
+    // The desktop's pictures folder (XDG_PICTURES_DIR, "Bilder" on a German
+    // desktop) below the home folder the session runs in.
+    const QString home = QDir::homePath();
     return kelvast::SetupFlow::suggestedExportFolder(kelvast::SetupFlow::picturesFolder(
         home, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }

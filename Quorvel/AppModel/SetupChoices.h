@@ -73,6 +73,10 @@ QList<PendingLibrary> libraryChoices(const QString& volumeURL, const QString& vo
 /// The last component of a folder path (a trailing "/" aside).
 QString folderName(const QString& path);
 
+/// The folder with the one it lies in, as the cards name a proposed folder:
+/// "Bilder › Exporte" for "/home/anna/Bilder/Exporte/".
+QString folderTrail(const QString& path);
+
 /// Two folder paths name the same folder (a trailing "/" aside).
 bool sameFolder(const QString& a, const QString& b);
 

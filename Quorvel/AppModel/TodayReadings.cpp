@@ -202,9 +202,14 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     if (facts.library == State::offline && facts.needsAccess)
         return line(Mark::empty(), QStringLiteral("Erlaub Quorvel deine Bibliothek."),
                     QStringLiteral("Bis dahin siehst du den letzten Stand."));
-    if (facts.library == State::offline)
-        return line(Mark::empty(), libraryDrive + QStringLiteral(" ist nicht angesteckt."),
+    if (facts.library == State::offline) {
+        // A library on this computer's own disk has no drive name to put
+        // first: the sentence then names the disk it waits for.
+        const bool named = facts.libraryFolder && !LibraryLocation(*facts.libraryFolder).onThisComputer;
+        return line(Mark::empty(),
+                    (named ? libraryDrive : QStringLiteral("Die SSD")) + QStringLiteral(" ist nicht angesteckt."),
                     QStringLiteral("Du siehst den letzten Stand."));
+    }
     if (facts.library == State::scanning && !facts.hasTrips)
         return line(Mark::empty(), QStringLiteral("Ich lese deine Bibliothek …"));
     // 5: a night run under way stands above every protection row.

@@ -182,6 +182,13 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     m_message->setWordWrap(true);
     m_column->addWidget(m_message);
 
+    // The files that could not be read, above the content: under a long
+    // board the line would be out of sight, and the board then looks whole.
+    m_unreadable = makeLabel(QString(), Font::text(12), Palette::alert(), this);
+    m_unreadable->setObjectName(QStringLiteral("unreadableFiles"));
+    m_unreadable->setWordWrap(true);
+    m_column->addWidget(m_unreadable);
+
     // 6. The main content.
     m_nothingYet = new EmptyState(QStringLiteral("Noch kein Auftrag."),
                                   QStringLiteral("Leg einen an oder nimm einen Entwurf aus dem Eingang an."),
@@ -206,11 +213,6 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     m_shots = new OpenShotRequests(model, this);
     m_column->addWidget(m_shots);
 
-    // 7. The files that could not be read.
-    m_unreadable = makeLabel(QString(), Font::text(12), Palette::alert(), this);
-    m_unreadable->setObjectName(QStringLiteral("unreadableFiles"));
-    m_unreadable->setWordWrap(true);
-    m_column->addWidget(m_unreadable);
     m_column->addStretch(1);
 
     // The page-bar items, in their order.

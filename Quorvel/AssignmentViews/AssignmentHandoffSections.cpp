@@ -110,9 +110,13 @@ void HandoffSection::refresh()
     if (!m_model)
         return;
     const bool exportFolderSet = m_model->workflow().exportFolder().has_value();
-    m_status->setText(HandoffWording::statusText(m_entry, exportFolderSet));
-    m_chooseFolder->setVisible(HandoffWording::offersExportFolder(m_entry, exportFolderSet));
     m_exports->setEntry(m_entry);
+    // The status counts the versions the line below shows: a listed one
+    // gone from the export folder is in neither.
+    const std::optional<qsizetype> found =
+        exportFolderSet ? std::optional<qsizetype>(m_exports->files().size()) : std::nullopt;
+    m_status->setText(HandoffWording::statusText(m_entry, exportFolderSet, found));
+    m_chooseFolder->setVisible(HandoffWording::offersExportFolder(m_entry, exportFolderSet));
     m_steps->setEntry(m_entry);
 
     // A team's finished files, placed before the checklist.

@@ -33,12 +33,12 @@ QAbstractButton* kindOfButton(bool primary, const QString& title, QWidget* paren
 
 namespace HandoffWording {
 
-QString statusText(const AssignmentEntry& entry, bool exportFolderSet)
+QString statusText(const AssignmentEntry& entry, bool exportFolderSet, std::optional<qsizetype> exportsFound)
 {
     const kelvast::tasks::Assignment& assignment = entry.assignment;
     if (assignment.material.isEmpty())
         return QStringLiteral("Erst Material, dann geht es in Lightroom oder DaVinci weiter.");
-    const qsizetype exports = assignment.exports.size();
+    const qsizetype exports = exportsFound.value_or(assignment.exports.size());
     if (exports == 1)
         return QStringLiteral("Eine Fassung liegt im Export-Ordner.");
     if (exports > 1)

@@ -36,8 +36,11 @@ namespace HandoffWording {
 
 /// Where the assignment stands between material and finished file, first
 /// rule that applies: no material, one or more exports, a team's versions,
-/// no export folder, no version in it yet.
-QString statusText(const AssignmentEntry& entry, bool exportFolderSet);
+/// no export folder, no version in it yet. `exportsFound`, when given, is
+/// the number of listed exports that lie in the export folder now (what
+/// the exports line shows); it counts instead of the listed ones.
+QString statusText(const AssignmentEntry& entry, bool exportFolderSet,
+                   std::optional<qsizetype> exportsFound = std::nullopt);
 /// "Export-Ordner wählen …" is offered: a solo assignment with material, no
 /// exports and no export folder.
 bool offersExportFolder(const AssignmentEntry& entry, bool exportFolderSet);

@@ -7,6 +7,7 @@
 #include "core/ErrorMessage.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
+#include "mcp/MCPForeignText.h"
 #include "sync/SyncScope.h"
 
 #include <QMetaObject>
@@ -56,7 +57,7 @@ void AutomationService::confirmPending()
     const QString failed = accepted.title.plain() + QStringLiteral(" ging nicht: ");
     const auto tell = [told, failed](const std::exception_ptr& error) {
         if (told)
-            told->addMessage(failed + kelvast::errorMessage(error));
+            told->addMessage(kelvast::MCPForeignText::forPeople(failed + kelvast::errorMessage(error)));
     };
     QFuture<QString> running;
     try {
@@ -71,8 +72,10 @@ void AutomationService::confirmPending()
             if (done.resultCount() == 0 || !told)
                 return; // cancelled without a sentence: nothing to tell
             const QString sentence = done.result();
+            // The sentence may quote outside words in the assistant's
+            // markers; the window shows them as quotes.
             if (!sentence.isEmpty())
-                told->addInfo(sentence);
+                told->addInfo(kelvast::MCPForeignText::forPeople(sentence));
         } catch (...) {
             tell(std::current_exception());
         }

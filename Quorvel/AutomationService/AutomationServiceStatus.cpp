@@ -25,7 +25,13 @@ QString files(qint64 count, bool sentenceStart)
 QString libraryLine(LibraryStore& library)
 {
     const std::optional<QString> folder = library.folder();
-    const QString label = folder ? LibraryLocation(*folder).driveName : QStringLiteral("Bibliothek");
+    // A folder on this computer's own disk has no drive name to start the
+    // sentence with: it names the disk it waits for.
+    const std::optional<LibraryLocation> location =
+        folder ? std::optional<LibraryLocation>(LibraryLocation(*folder)) : std::nullopt;
+    const QString label = !location        ? QStringLiteral("Bibliothek")
+        : location->onThisComputer ? QStringLiteral("Die SSD")
+                                   : location->driveName;
     switch (library.state()) {
     case LibraryStore::State::notChosen:
         return QStringLiteral("Noch keine Bibliothek gewählt.");

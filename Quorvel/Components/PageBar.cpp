@@ -425,8 +425,12 @@ void Page::setColumnMargins(const QMargins& margins)
 
 QString Page::bannerDrive(const LibraryStore& library)
 {
-    if (const auto folder = library.folder())
-        return LibraryLocation(*folder).driveName;
+    if (const auto folder = library.folder()) {
+        // A folder on this computer's own disk has no drive name to start
+        // the sentence with: it names the disk it waits for.
+        const LibraryLocation location(*folder);
+        return location.onThisComputer ? QStringLiteral("Die SSD") : location.driveName;
+    }
     return QStringLiteral("Die Bibliothek");
 }
 

@@ -32,16 +32,11 @@ namespace detail_OrganizeCloudSection {
 using kelvast::GermanFormat::bytes;
 using kelvast::GermanFormat::number;
 
-/// "1 <one>" for one, else the number followed by `many` (which starts
-/// with its blank).
-QString counted(qint64 count, const QString& one, const QString& many)
-{
-    return count == 1 ? QStringLiteral("1 ") + one : number(count) + many;
-}
+using kelvast::GermanFormat::counted;
 
 QString filesText(qint64 count)
 {
-    return counted(count, QStringLiteral("Datei"), QStringLiteral(" Dateien"));
+    return counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget* parent)
@@ -234,7 +229,7 @@ QString OrganizeCloudSection::structureValue(const Summary& summary)
     if (summary.isOutdated)
         return QStringLiteral("umgezogen");
     if (!summary.oldFolders.isEmpty())
-        return counted(summary.oldFolders.size(), QStringLiteral("Ordner alt"), QStringLiteral(" Ordner alt"));
+        return counted(summary.oldFolders.size(), QStringLiteral("Ordner alt"), QStringLiteral("Ordner alt"));
     if (summary.misplaced >= 1)
         return filesText(summary.misplaced) + QStringLiteral(" woanders");
     return QStringLiteral("zieht nach");
@@ -258,7 +253,7 @@ QString OrganizeCloudSection::movesValue(const Summary& summary)
         return number(summary.pendingMoves) + QStringLiteral(" laufen");
     if (summary.moves.isEmpty())
         return QStringLiteral("keine offen");
-    return counted(summary.moves.size(), QStringLiteral("vorgeschlagen"), QStringLiteral(" vorgeschlagen"));
+    return counted(summary.moves.size(), QStringLiteral("vorgeschlagen"), QStringLiteral("vorgeschlagen"));
 }
 
 QList<KPI> OrganizeCloudSection::keyFigures(const Summary& summary)
@@ -337,7 +332,7 @@ QStringList OrganizeCloudSection::notes(const Summary& summary)
 
 QString OrganizeCloudSection::moveMessage(qsizetype count, const QString& folder)
 {
-    return counted(count, QStringLiteral("Umzug"), QStringLiteral(" Umzüge")) + QStringLiteral(" in \u201E") + folder
+    return counted(count, QStringLiteral("Umzug"), QStringLiteral("Umzüge")) + QStringLiteral(" in \u201E") + folder
         + QStringLiteral("\u201C. OneDrive verschiebt nur: Nichts wird gelöscht oder neu hochgeladen. Liegt am Ziel "
                          "schon etwas, bleibt die Datei, wo sie ist. Danach vergleicht Quorvel neu.");
 }

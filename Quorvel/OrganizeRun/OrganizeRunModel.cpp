@@ -18,11 +18,7 @@ namespace detail_organizerunmodel {
 using kelvast::OrganizeCleanup::Action;
 using kelvast::OrganizeCleanup::Outcome;
 
-/// "1 <one>" or the count grouped and " <many>".
-QString counted(qint64 count, const QString& one, const QString& many)
-{
-    return count == 1 ? QStringLiteral("1 ") + one : kelvast::GermanFormat::number(count) + QLatin1Char(' ') + many;
-}
+using kelvast::GermanFormat::counted;
 
 /// The same with the count in plain digits.
 QString countedPlain(qint64 count, const QString& one, const QString& many)

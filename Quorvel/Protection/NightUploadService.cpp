@@ -18,12 +18,12 @@ namespace quorvel {
 
 namespace detail_nightupload {
 
+const QString signInSentence = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
+
 /// "1 Datei", else the number and " Dateien".
 QString nightFiles(qint64 count)
 {
-    if (count == 1)
-        return QStringLiteral("1 Datei");
-    return kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return kelvast::GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 /// The card's name in the log and the activity line.
@@ -51,6 +51,7 @@ QString nightPhaseName(Protection::Phase phase)
 
 using detail_nightupload::nightCardName;
 using detail_nightupload::nightFiles;
+using detail_nightupload::signInSentence;
 
 NightUploadService::Environment NightUploadService::Environment::standard()
 {
@@ -83,6 +84,12 @@ NightUploadService::NightUploadService(Protection& protection, Environment envir
     m_loop.setInterval(tickSeconds * 1000);
     m_loop.setTimerType(Qt::PreciseTimer);
     connect(&m_loop, &QTimer::timeout, this, &NightUploadService::loopStep);
+
+    connect(&protection, &Protection::cloudFileArrived, this, &NightUploadService::creditArrival);
+    connect(&protection.oneDrive(), &kelvast::OneDriveService::stateChanged, this, [this] {
+        if (m_protection->oneDrive().isConnected())
+            m_signInRefused = false;
+    });
 
     // Damaged data was set aside by the loader; the run then starts without a log.
     setLog(kelvast::NightLog::load(kelvast::platform::Defaults::standard(), now()));
@@ -449,6 +456,9 @@ void NightUploadService::tick()
     const NetworkMonitor& network = protection.network();
     if (!network.isOnline() && m_passStartedAt)
         m_passInterrupted = true;
+    const bool needsSignIn = !protection.oneDrive().isConnected() || m_signInRefused;
+    if (needsSignIn && m_passStartedAt)
+        m_passInterrupted = true;
 
     // The pass watch is asked at every tick, so it sees the controller busy.
     const bool passRuns = watchPass(at);
@@ -464,6 +474,7 @@ void NightUploadService::tick()
     snapshot.passes = m_passes;
     snapshot.passesWithoutProgress = m_passesWithoutProgress;
     snapshot.waitsForWiFi = protection.cloudWaitsForWiFi() && (network.isExpensive() || network.isConstrained());
+    snapshot.needsSignIn = needsSignIn || m_signInRefused;
 
     const kelvast::NightWatch::Action action = kelvast::NightWatch::decide(snapshot);
     const bool repeats = m_lastAction == action;
@@ -475,6 +486,7 @@ void NightUploadService::carryOut(const kelvast::NightWatch::Action& action, boo
                                   const std::optional<Protection::PendingCount>& open, const QDateTime& at)
 {
     using Kind = kelvast::NightWatch::Action::Kind;
+    setNeedsSignIn(action.kind == Kind::waitForSignIn);
     switch (action.kind) {
     case Kind::keepWatching:
         setActivity(phaseText());
@@ -502,6 +514,15 @@ void NightUploadService::carryOut(const kelvast::NightWatch::Action& action, boo
             m_passInterrupted = true;
         if (!repeats)
             note(QStringLiteral("Kein Netz (oder nur Handy-Netz). Wartet."));
+        return;
+    case Kind::waitForSignIn:
+        setActivity(signInSentence);
+        if (m_passStartedAt)
+            m_passInterrupted = true;
+        if (!repeats)
+            note(signInSentence);
+        // Waiting for the user is no stall.
+        m_lastProgressAt = at;
         return;
     case Kind::waitForDrives: {
         const QString names = action.names.join(QStringLiteral(" und "));
@@ -650,6 +671,7 @@ void NightUploadService::startPass(qint64 pending, const QDateTime& at)
         // An interrupted pass that did not bring the number down leaves the count.
     }
     m_passInterrupted = false;
+    m_passCredited.clear();
     m_lastPending = pending;
     m_passes += 1;
     m_passStartedAt = at;
@@ -676,10 +698,20 @@ bool NightUploadService::watchPass(const QDateTime& at)
     m_passStartedAt.reset();
     m_passEndedAt = at;
     const std::optional<kelvast::CloudSyncReport>& report = protection.lastCloudReport();
+    if (report && report->signInRefused && !m_signInRefused) {
+        m_signInRefused = true;
+        checkSignIn();
+    }
     if (report && m_log) {
+        // Files told one by one as they arrived are in the log already.
+        qint64 files = 0;
         qint64 bytes = 0;
-        for (const kelvast::Transfer& transfer : report->done)
+        for (const kelvast::Transfer& transfer : report->done) {
+            if (m_passCredited.contains(transfer))
+                continue;
+            files += 1;
             bytes = kelvast::saturatingAdd(bytes, std::max<qint64>(transfer.fingerprint.size, 0));
+        }
         QStringList failed;
         for (const kelvast::CloudTransferProblem& problem : report->failed)
             failed << problem.transfer.source.name();
@@ -694,11 +726,51 @@ bool NightUploadService::watchPass(const QDateTime& at)
             text += QLatin1Char('.');
         const QDateTime noted = now();
         changeLog([&](kelvast::NightLog& log) {
-            log.record(arrived, bytes, failed);
+            log.record(files, bytes, failed);
             log.note(text, noted);
         });
     }
+    m_passCredited.clear();
     return false;
+}
+
+void NightUploadService::creditArrival(const kelvast::Transfer& transfer)
+{
+    if (!isRunning() || !m_passStartedAt || m_passCredited.contains(transfer))
+        return;
+    m_passCredited.insert(transfer);
+    const qint64 bytes = std::max<qint64>(transfer.fingerprint.size, 0);
+    changeLog([bytes](kelvast::NightLog& log) { log.record(1, bytes, {}); });
+}
+
+void NightUploadService::setNeedsSignIn(bool needs)
+{
+    if (m_needsSignIn == needs)
+        return;
+    m_needsSignIn = needs;
+    emit changed();
+}
+
+void NightUploadService::signIn()
+{
+    kelvast::OneDriveService& oneDrive = m_protection->oneDrive();
+    if (oneDrive.isConnected()) {
+        // Still connected after a refusal: the account check signs it out
+        // when the sign-in no longer holds.
+        checkSignIn();
+        return;
+    }
+    oneDrive.signIn();
+}
+
+void NightUploadService::checkSignIn()
+{
+    QPointer<NightUploadService> self(this);
+    m_protection->oneDrive().refreshAccount([self] {
+        // An account read that went through: the sign-in holds again.
+        if (self && self->m_protection->oneDrive().isConnected() && !self->m_protection->oneDrive().isExpired())
+            self->m_signInRefused = false;
+    });
 }
 
 // ---- the cards ----------------------------------------------------------------------------------

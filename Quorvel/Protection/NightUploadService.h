@@ -127,6 +127,11 @@ public:
 
     /// A run is under way: the log exists and has no outcome yet.
     bool isRunning() const { return m_log && m_log->isRunning(); }
+    /// The running run waits for a new OneDrive sign-in: OneDrive is signed
+    /// out, or it refused the sign-in during a pass.
+    bool needsSignIn() const { return m_needsSignIn; }
+    /// Opens the OneDrive sign-in; the run goes on by itself once it holds.
+    void signIn();
     /// The bytes of this run that lie in OneDrive now.
     qint64 uploadedBytes() const;
     /// Those bytes over the planned bytes, at most 1; 0 without a log or planned bytes.
@@ -181,6 +186,10 @@ public:
     void startPass(qint64 pending, const QDateTime& at);
     /// Whether the upload pass still runs; records its report when it is over.
     bool watchPass(const QDateTime& at);
+    /// Credits one file of the running pass in the log the moment it has
+    /// arrived in OneDrive (stored at once, so a run cut off later keeps
+    /// it); each file once per pass.
+    void creditArrival(const kelvast::Transfer& transfer);
     /// One step of the card phase: takes up the plugged-in cards one after
     /// the other (each after its comparison, waited for at most 120
     /// seconds, and only when it fits on the library drive with
@@ -270,6 +279,10 @@ private:
     /// Carries the watchdog's decision out.
     void carryOut(const kelvast::NightWatch::Action& action, bool repeats,
                   const std::optional<Protection::PendingCount>& open, const QDateTime& at);
+    void setNeedsSignIn(bool needs);
+    /// After a refused sign-in: asks OneDrive to check its account, which
+    /// signs it out when the sign-in no longer holds.
+    void checkSignIn();
 
     Protection* m_protection;
     Environment m_environment;
@@ -299,6 +312,11 @@ private:
     std::optional<QDateTime> m_compareRequestedAt;
     std::optional<kelvast::NightWatch::Action> m_lastAction;
     bool m_passInterrupted = false;
+    /// The files of the running pass already credited in the log.
+    QSet<kelvast::Transfer> m_passCredited;
+    /// OneDrive refused the sign-in during a pass; cleared once it holds again.
+    bool m_signInRefused = false;
+    bool m_needsSignIn = false;
     bool m_pauseCompared = false;
     bool m_pauseRecorded = false;
     std::optional<QDateTime> m_pauseCheckedAfter;

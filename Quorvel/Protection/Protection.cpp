@@ -1428,13 +1428,20 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
                 return std::nullopt; // the answer was dropped with the event loop
             }
         };
+        // Each arrival is told at once, so a run cut off later still counts it.
+        const kelvast::CloudSyncRunner::Arrived arrived = [self](const kelvast::Transfer& transfer) {
+            detail_protection::toGuiThread([self, transfer] {
+                if (self)
+                    emit self->cloudFileArrived(transfer);
+            });
+        };
         return runner->run(
             admitted,
             [&progress](const kelvast::CloudSyncProgress& done) {
                 progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
             },
             [flag, libraryRoot] { return flag->isCancelled() || folderIsGone(libraryRoot); }, std::stop_token{},
-            reorder);
+            reorder, arrived);
     };
     detail_protection::offGuiThread(
         this, std::move(work), [this, run, admitted, planned](const kelvast::CloudSyncReport& report) {

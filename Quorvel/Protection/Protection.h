@@ -503,6 +503,9 @@ signals:
     void listedFilesChanged();
     void lastReportChanged();
     void lastCloudReportChanged();
+    /// One transfer of the cloud step has arrived and was verified (GUI
+    /// thread, before the step's report).
+    void cloudFileArrived(const kelvast::Transfer& transfer);
 
 protected:
     // Each notifies only when the value really changes.

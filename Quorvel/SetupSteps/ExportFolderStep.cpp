@@ -71,7 +71,9 @@ void ExportFolderStep::rebuild()
         m_cards->add(name(folder), QStringLiteral("jetzt"), QStringLiteral("tray.and.arrow.down"),
                      m_pending && same(*m_pending, folder), [this, folder] { setPending(folder); });
     }
-    m_cards->add(QStringLiteral("Bilder › Exporte"),
+    // Named after the folders it makes: the desktop's pictures folder may be
+    // "Bilder", "Pictures" or any name the user gave it.
+    m_cards->add(SetupChoices::folderTrail(suggested),
                  QFileInfo::exists(suggested) ? QStringLiteral("Gibt es schon") : QStringLiteral("Wird angelegt"),
                  QStringLiteral("tray.and.arrow.down"), m_pending && same(*m_pending, suggested),
                  [this, suggested] { setPending(suggested); });

@@ -36,6 +36,19 @@ const QString notInvitedSentence =
     QStringLiteral("Du bist in diesem Projekt nicht eingeladen. Bitte den Inhaber, dich einzuladen.");
 const QString onlyOwnersInviteSentence = QStringLiteral("Einladen darf nur, wer das Projekt leitet.");
 
+/// Whether `connection` links the folder `root` of `drive` as seen by
+/// `accountID`. A shared drive is the same for every account; the personal
+/// OneDrive is each account's own. OneDrive ignores letter case in names.
+bool linksFolder(const kelvast::team::TeamConnection& connection, const QString& accountID,
+                 const kelvast::DriveLocation& drive, const QString& root)
+{
+    if (connection.drive != drive)
+        return false;
+    if (drive.kind() == kelvast::DriveLocation::Kind::personal && connection.accountID != accountID)
+        return false;
+    return QString::compare(connection.root, root, Qt::CaseInsensitive) == 0;
+}
+
 /// What joining or creating the project brought back from the pool thread.
 struct Joined {
     /// The connection's name from now on.
@@ -54,6 +67,13 @@ QFuture<void> TeamService::connect(QString accountID, kelvast::DriveLocation dri
     const std::optional<kelvast::RelativePath> strict = kelvast::RelativePath::strict(root);
     if (!strict || strict->string() != root)
         return team_futures::failed<void>(kelvast::TeamUIError(unfitFolderSentence));
+    for (const kelvast::team::TeamConnection& existing : m_connections) {
+        if (!linksFolder(existing, accountID, drive, root))
+            continue;
+        // Connected already: that connection is opened again, read afresh.
+        m_lastConnected = existing.id;
+        return refresh(existing);
+    }
 
     kelvast::team::TeamConnection connection{QUuid::createUuid(), accountID,   drive,      driveName,
                                              root,                projectName, adventureID};
@@ -132,6 +152,7 @@ QFuture<void> TeamService::connect(QString accountID, kelvast::DriveLocation dri
             connected.append(made);
             setConnections(connected);
             saveConnections();
+            m_lastConnected = made.id;
             // What the first read finds shows in the project's state.
             kelvast::whenFinished(this, refresh(made), [promise](const QFuture<void>&) { promise->finish(); });
         });

@@ -137,6 +137,8 @@ public:
     void setAccounts(const kelvast::CloudAccountList& accounts);
     /// The connected team projects, in the order they were connected.
     const QList<kelvast::team::TeamConnection>& connections() const { return m_connections; }
+    /// The connection the last successful `connect` made or found.
+    const std::optional<QUuid>& lastConnected() const { return m_lastConnected; }
     void setConnections(const QList<kelvast::team::TeamConnection>& connections);
     /// The last refreshed state per connection id; a connection without an
     /// entry reads as an empty, never refreshed state.
@@ -292,7 +294,11 @@ public:
     /// the project there when my address is among its members, or creates a
     /// new one with me as its owner; makes the three work folders, stores the
     /// connection as the last of `connections` and loads it. Fails with a
-    /// TeamUIError or the repository's error and then stores nothing.
+    /// TeamUIError or the repository's error and then stores nothing. A
+    /// folder that is connected already (the same drive, and for the
+    /// personal OneDrive the same account, and the same folder in any
+    /// letter case) gets no second connection: the existing one is loaded
+    /// anew and becomes `lastConnected`.
     QFuture<void> connect(QString accountID, kelvast::DriveLocation drive, QString driveName, QString root,
                           QString projectName, std::optional<QString> adventureID);
     /// Invites a person into the project with the role; only a joined owner
@@ -450,6 +456,7 @@ private:
 
     kelvast::CloudAccountList m_accounts;
     QList<kelvast::team::TeamConnection> m_connections;
+    std::optional<QUuid> m_lastConnected;
     QHash<QUuid, kelvast::team::TeamProjectState> m_states;
     QHash<QUuid, QString> m_progress;
     bool m_isSigningIn = false;

@@ -700,11 +700,13 @@ void ConnectProjectSheet::finish()
                 sheet->refresh();
                 sheet->accept();
             };
-            if (!owner || owner->connections().isEmpty()) {
+            const std::optional<kelvast::team::TeamConnection> opened =
+                owner && owner->lastConnected() ? owner->connection(*owner->lastConnected()) : std::nullopt;
+            if (!opened) {
                 close();
                 return;
             }
-            const kelvast::team::TeamConnection connection = owner->connections().last();
+            const kelvast::team::TeamConnection connection = *opened;
             connectInviteFrom(owner, people, 0, connection, [model, connection, close] {
                 if (model)
                     model->setRequestedSelection(SidebarSelection::team(connection.id));

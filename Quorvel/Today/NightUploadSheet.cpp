@@ -281,6 +281,14 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
     m_activity = makeLabel(QString(), Font::text(12), Palette::inkMuted(), body);
     m_activity->setObjectName(QStringLiteral("activity"));
     activityRow->addWidget(m_activity, 1);
+    m_signIn = new LinkButton(QStringLiteral("Bei OneDrive anmelden"), false, body);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setVisible(false);
+    connect(m_signIn, &QAbstractButton::clicked, this, [this] {
+        if (m_model)
+            m_model->nightUpload().signIn();
+    });
+    activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
     progress->addLayout(activityRow);
     content->addLayout(progress);
     m_events = new NightEvents(m_log, body);
@@ -365,6 +373,7 @@ void NightRunning::updateFigures()
     m_track->setAccessibleDescription(NightViews::progressValue(fraction));
     const QString activity = night.activity().isEmpty() ? QStringLiteral("Schaut nach …") : night.activity();
     m_activity->setText(activity);
+    m_signIn->setVisible(night.needsSignIn());
 }
 
 void NightRunning::showEvent(QShowEvent* event)

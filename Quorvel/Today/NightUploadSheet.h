@@ -96,6 +96,8 @@ public:
     QAbstractButton* closeButton() const { return m_close; }
     /// "Jetzt weiter" while paused; none otherwise.
     QAbstractButton* resumeButton() const { return m_resume; }
+    /// Shown while the run waits for a new OneDrive sign-in.
+    QAbstractButton* signInButton() const { return m_signIn; }
     QTimer& timer() { return m_timer; }
 
 signals:
@@ -114,6 +116,7 @@ private:
     ProgressTrack* m_track = nullptr;
     QLabel* m_activity = nullptr;
     QLabel* m_activitySymbol = nullptr;
+    QAbstractButton* m_signIn = nullptr;
     QLabel* m_hint = nullptr;
     NightEvents* m_events = nullptr;
     QToolButton* m_pauseMenu = nullptr;

@@ -69,9 +69,7 @@ QString UnsplashPhotoTexts::title(const UnsplashPhoto& photo)
         return *photo.description;
     if (!photo.views)
         return QStringLiteral("Noch keine Zahlen");
-    if (*photo.views == 1)
-        return QStringLiteral("1 Aufruf");
-    return kelvast::GermanFormat::number(*photo.views) + QStringLiteral(" Aufrufe");
+    return kelvast::GermanFormat::counted(*photo.views, QStringLiteral("Aufruf"), QStringLiteral("Aufrufe"));
 }
 
 QString UnsplashPhotoTexts::detail(const UnsplashPhoto& photo, const QString& origin, const QTimeZone& zone)

@@ -24,14 +24,9 @@ namespace detail_unsplashlines {
 constexpr auto symbol = "photo.on.rectangle.angled";
 constexpr double symbolGap = 4;
 
-QString counted(qint64 count, const QString& one, const QString& many)
-{
-    return count == 1 ? one : kelvast::GermanFormat::number(count) + many;
-}
-
 QString candidates(qsizetype count)
 {
-    return counted(count, QStringLiteral("1 Kandidat"), QStringLiteral(" Kandidaten"));
+    return kelvast::GermanFormat::counted(count, QStringLiteral("Kandidat"), QStringLiteral("Kandidaten"));
 }
 
 } // namespace detail_unsplashlines
@@ -181,7 +176,6 @@ qsizetype UnsplashTripLine::candidateCount(const UnsplashPortfolio& portfolio,
 std::optional<QString> UnsplashTripLine::text(const std::optional<std::tuple<qint64, qint64, qint64>>& totals,
                                               qsizetype candidates)
 {
-    using detail_unsplashlines::counted;
     if (!totals) {
         if (candidates == 0)
             return std::nullopt;
@@ -189,8 +183,9 @@ std::optional<QString> UnsplashTripLine::text(const std::optional<std::tuple<qin
     }
     const auto [photos, views, downloads] = *totals;
     Q_UNUSED(downloads)
-    QString line = counted(photos, QStringLiteral("1 Foto"), QStringLiteral(" Fotos")) + QStringLiteral(" auf Unsplash")
-        + QStringLiteral(" · ") + counted(views, QStringLiteral("1 Aufruf"), QStringLiteral(" Aufrufe"));
+    QString line = kelvast::GermanFormat::counted(photos, QStringLiteral("Foto"), QStringLiteral("Fotos"))
+        + QStringLiteral(" auf Unsplash") + QStringLiteral(" · ")
+        + kelvast::GermanFormat::counted(views, QStringLiteral("Aufruf"), QStringLiteral("Aufrufe"));
     if (candidates > 0)
         line += QStringLiteral(" · ") + detail_unsplashlines::candidates(candidates);
     return line;

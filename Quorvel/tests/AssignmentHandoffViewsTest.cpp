@@ -138,13 +138,18 @@ TEST_F(AssignmentHandoffViewsTest, TheStatusAndTheExportFolderOfferFollowTheFirs
         bool folderSet;
         QString status;
         bool offers;
+        /// What the section says: it counts only exports that lie in the
+        /// export folder, and here none does.
+        std::optional<QString> shown = std::nullopt;
     } rows[] = {
         {"no material", handoffViewsEntry({}), false,
          QStringLiteral("Erst Material, dann geht es in Lightroom oder DaVinci weiter."), false},
         {"one export", handoffViewsEntry(material, {QStringLiteral("A.jpg")}), true,
-         QStringLiteral("Eine Fassung liegt im Export-Ordner."), false},
+         QStringLiteral("Eine Fassung liegt im Export-Ordner."), false,
+         QStringLiteral("Noch keine Fassung im Export-Ordner.")},
         {"three exports", handoffViewsEntry(material, three), true,
-         QStringLiteral("3 Fassungen liegen im Export-Ordner."), false},
+         QStringLiteral("3 Fassungen liegen im Export-Ordner."), false,
+         QStringLiteral("Noch keine Fassung im Export-Ordner.")},
         {"team with versions",
          [&] {
              AssignmentEntry entry = handoffViewsEntry(material, {}, true);
@@ -173,7 +178,7 @@ TEST_F(AssignmentHandoffViewsTest, TheStatusAndTheExportFolderOfferFollowTheFirs
         auto* section = new HandoffSection(model.get(), entry, &window);
         window.show();
         EXPECT_EQ(section->titleLabel()->text(), QStringLiteral("Übergeben")) << row.name;
-        EXPECT_EQ(section->statusLabel()->text(), row.status) << row.name;
+        EXPECT_EQ(section->statusLabel()->text(), row.shown.value_or(row.status)) << row.name;
         EXPECT_EQ(section->exportFolderButton()->isVisibleTo(section), row.offers) << row.name;
         EXPECT_EQ(section->finishedFiles() != nullptr, !entry.scope.isSolo()) << row.name;
         ASSERT_TRUE(section->steps()) << row.name;
@@ -236,6 +241,12 @@ TEST_F(AssignmentHandoffViewsTest, TheExportsLineShowsAndHandsOnlyTheVersionsOnD
     EXPECT_TRUE(line->isVisibleTo(&window));
     EXPECT_EQ(line->files(), (QStringList{a, c}));
     EXPECT_EQ(line->countLabel()->text(), QStringLiteral("2 Fassungen"));
+    {
+        // The section's status counts what the line shows, not what is listed.
+        auto* section = new HandoffSection(model.get(), entry, &window);
+        EXPECT_EQ(section->statusLabel()->text(), QStringLiteral("2 Fassungen liegen im Export-Ordner."));
+        delete section;
+    }
     line->showButton()->click();
     EXPECT_EQ(revealed, (QList<QStringList>{{a, c}}));
     // No adventure: no take-over.

@@ -313,6 +313,11 @@ TEST_F(AssignmentsPageTest, TheServicesMessageAndItsUnreadableFilesHaveLinesOfTh
     EXPECT_TRUE(nearColour(labelColour(page->unreadableLine()), Palette::alert()));
     // The unreadable file hides nothing else: the page is still there.
     EXPECT_TRUE(page->nothingYet()->isVisible());
+    // Its line stands above the content, never below a long board.
+    EXPECT_TRUE(waitFor([&] {
+        return page->unreadableLine()->height() > 0
+            && page->unreadableLine()->geometry().bottom() < page->nothingYet()->geometry().top();
+    }));
 
     service().setMessage(QStringLiteral("Auftrag gespeichert."));
     EXPECT_TRUE(page->messageLine()->isVisible());

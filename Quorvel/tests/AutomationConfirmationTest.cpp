@@ -8,6 +8,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "mcp/MCPForeignText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -148,6 +149,14 @@ TEST_F(AutomationConfirmationTest, TheOutcomeOfAnAcceptedChangeIsToldOnce)
         {"a sentence", [] { return QtFuture::makeReadyFuture(QStringLiteral("Übergeben an Edits.")); },
          {QStringLiteral("Übergeben an Edits.")}, {}},
         {"an empty sentence", [] { return QtFuture::makeReadyFuture(QString()); }, {}, {}},
+        {"a sentence quoting outside words in the assistant's markers",
+         [] {
+             return QtFuture::makeReadyFuture(
+                 kelvast::MCPForeignText::inlineSpan(QStringLiteral("Hochzeit Meier"), QStringLiteral("0a1b2c3d4e5f"))
+                 + QStringLiteral(" ist angelegt."));
+         },
+         {QStringLiteral("„Hochzeit Meier“ ist angelegt.")},
+         {}},
         {"a failed future",
          [] {
              return QtFuture::makeExceptionalFuture<QString>(

@@ -436,7 +436,7 @@ TEST_F(NightUploadServiceTest, PendingMovesAreOnlyNotedAndNoSummaryEndsThePhaseQ
     EXPECT_EQ(events().size(), before + 1) << "only the restart note";
 }
 
-TEST_F(NightUploadServiceTest, WithoutOneDriveNothingCountsAsOpenAndTheNightNeverEndsAsDone)
+TEST_F(NightUploadServiceTest, SignedOutTheRunStopsItsPassesSaysSoOnceAndGoesOnAfterTheSignIn)
 {
     NightUploadService& night = make();
     night.start(check(3));
@@ -444,23 +444,96 @@ TEST_F(NightUploadServiceTest, WithoutOneDriveNothingCountsAsOpenAndTheNightNeve
     oneDrive.setState(kelvast::OneDriveService::State::signedOut);
     night.setPending(std::nullopt);
     EXPECT_EQ(night.uploadedBytes(), 0) << "nothing counts as arrived";
+    const QString signIn = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
     for (int i = 0; i < 5; ++i) {
         advance(31);
         night.tick();
     }
     ASSERT_TRUE(night.log());
     EXPECT_TRUE(night.isRunning());
-    EXPECT_TRUE(night.cloudPhase()) << "the OneDrive order waits for OneDrive";
-    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
-    EXPECT_EQ(protection->compares, 5);
+    EXPECT_TRUE(night.needsSignIn());
+    EXPECT_EQ(night.activity(), signIn);
+    EXPECT_EQ(protection->compares, 0) << "no comparison that only looks like work";
+    EXPECT_EQ(protection->runs, 0);
+    EXPECT_EQ(events().count(signIn), 1) << "said once, not at every tick";
+    EXPECT_EQ(night.lastProgressAt(), clock) << "waiting for the user is no stall";
     EXPECT_TRUE(finished.isEmpty());
-    // Once OneDrive is back and compared, the night goes on as usual.
+
+    // A pass cut by a sign-out counts as interrupted, not as without progress.
     oneDrive.setState(kelvast::OneDriveService::State::connected);
-    compared(0);
+    compared(3);
     advance(1);
     night.tick(); // the OneDrive order phase, with no summary
     night.tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 3 Dateien offen."));
+    EXPECT_FALSE(night.needsSignIn());
+    oneDrive.setState(kelvast::OneDriveService::State::signedOut);
+    protection->setPhase(Protection::Phase::idle);
+    advance(NightUploadService::passStartGrace + 1);
+    night.tick();
+    EXPECT_TRUE(night.needsSignIn());
+    EXPECT_TRUE(night.passInterrupted());
+    EXPECT_EQ(events().count(signIn), 2);
+
+    // Once OneDrive is back and compared after the cut pass, the night goes on as usual.
+    oneDrive.setState(kelvast::OneDriveService::State::connected);
+    advance(1);
+    compared(0);
+    night.tick();
     EXPECT_EQ(night.log()->outcome, NightLog::Outcome::done());
+    EXPECT_FALSE(night.needsSignIn());
+}
+
+TEST_F(NightUploadServiceTest, FilesAreCreditedAsTheyArriveSoARunCutOffMidPassReportsThemAll)
+{
+    NightUploadService& night = make();
+    night.start(check(5));
+    compared(5);
+    night.tick(); // the OneDrive order phase, with no summary
+    night.tick();
+    ASSERT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 5 Dateien offen."));
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 5, 0, 5000});
+    QList<Transfer> uploads;
+    for (int i = 0; i < 5; ++i)
+        uploads << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i), 1000 + i);
+    for (int i = 0; i < 3; ++i)
+        emit protection->cloudFileArrived(uploads[i]);
+    emit protection->cloudFileArrived(uploads[0]); // told twice: counted once
+    EXPECT_EQ(night.log()->uploadedFiles, 3);
+    EXPECT_EQ(night.log()->uploadedBytes, 1000 + 1001 + 1002);
+    EXPECT_EQ(NightLog::load(defaults(), clock), night.log()) << "stored with each arrival";
+
+    // Killed mid-pass: the pass never ends, the next launch resumes the stored log.
+    service.reset();
+    protection->setPhase(Protection::Phase::idle);
+    make();
+    ASSERT_TRUE(service->isRunning());
+    EXPECT_EQ(service->log()->uploadedFiles, 3);
+    emit protection->cloudFileArrived(uploads[3]); // outside a pass: not this run's
+    EXPECT_EQ(service->log()->uploadedFiles, 3);
+    compared(2);
+    QCoreApplication::processEvents(); // the queued first tick: the OneDrive order phase
+    service->tick();
+    ASSERT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 2 Dateien offen."));
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 2, 0, 2000});
+    service->tick();
+    emit protection->cloudFileArrived(uploads[3]);
+    // The pass's report lists both; the one told already is not counted again.
+    kelvast::CloudSyncReport report;
+    report.done << uploads[3] << uploads[4];
+    protection->setLastCloudReport(report);
+    protection->setPhase(Protection::Phase::idle);
+    advance(20);
+    service->tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 1 zu Ende: 2 Dateien oben."));
+    advance(1);
+    compared(0);
+    advance(20);
+    service->tick();
+    ASSERT_EQ(service->log()->outcome, NightLog::Outcome::done());
+    EXPECT_EQ(service->log()->uploadedFiles, 5);
+    EXPECT_EQ(service->log()->uploadedBytes, 1000 + 1001 + 1002 + 1003 + 1004);
+    EXPECT_EQ(service->log()->headline(), QStringLiteral("Über Nacht hochgeladen: 5 Dateien."));
 }
 
 // ---- the watchdog ---------------------------------------------------------------------------------

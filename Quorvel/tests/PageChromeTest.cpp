@@ -273,6 +273,14 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
               QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Öffnen, groß ansehen und sichern gehen "
                              "wieder mit der SSD."));
     EXPECT_EQ(page.offlineBanner()->symbolName(), QStringLiteral("externaldrive.badge.xmark"));
+
+    // A folder on this computer's own disk has no drive name: the sentence names the disk.
+    BannerStore own(environment());
+    own.choose(tempPath(QStringLiteral("weg/Bibliothek")));
+    ASSERT_TRUE(waitFor([&] { return own.state() == LibraryStore::State::offline; }));
+    Page local(&own, {}, true, std::nullopt, new QWidget);
+    ASSERT_NE(local.offlineBanner(), nullptr);
+    EXPECT_EQ(local.offlineBanner()->titleText(), QStringLiteral("Die SSD ist nicht angesteckt"));
     saveGrab(&page, QStringLiteral("page-offline"), QSize(800, 300));
     // A page that does not allow it shows none.
     Page plain(&gone, {}, false, std::nullopt, new QWidget);

@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -578,6 +579,53 @@ TEST_F(SetupStepsTest, TheExportFolderStep)
     EXPECT_EQ(selection(step.cardWidgets()), (QList<bool>{false, false, true}));
     step.resize(560, 200);
     saveGrab(&step, QStringLiteral("setup-export-step"));
+
+    // The card names the folders that are made, whatever the pictures folder is called.
+    for (const char* name : {"Pictures", "Fotos"}) {
+        const QString other = kelvast::SetupFlow::suggestedExportFolder(tempPath(QString::fromUtf8(name)));
+        StepEnvironment elsewhere = picking({});
+        elsewhere.exportSuggestion = [other] { return other; };
+        model->workflow().setExportFolder(std::nullopt);
+        ExportFolderStep named(model.get(), nullptr, elsewhere);
+        EXPECT_EQ(titles(named.cardWidgets()).value(0), QString::fromUtf8(name) + QStringLiteral(" › Exporte"));
+    }
+}
+
+TEST_F(SetupStepsTest, TheSuggestedExportFolderLiesInTheDesktopsPicturesFolderOfThisSession)
+{
+    // The account's entry names another home than the session's $HOME.
+    FolderAccess::setRealHomeForTesting(tempPath(QStringLiteral("passwd-home")));
+    const QString home = tempPath(QStringLiteral("session-home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Bilder")));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString userDirs =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/user-dirs.dirs");
+    ASSERT_FALSE(QFile::exists(userDirs));
+    qputenv("HOME", QFile::encodeName(home));
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> line;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a German desktop", QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"), home + QStringLiteral("/Bilder/Exporte/")},
+        {"no user folders set", std::nullopt, home + QStringLiteral("/Pictures/Exporte/")},
+        {"pictures set to home itself", QByteArray("XDG_PICTURES_DIR=\"$HOME/\"\n"),
+         home + QStringLiteral("/Pictures/Exporte/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userDirs);
+        if (c.line) {
+            QFile file(userDirs);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.line);
+        }
+        EXPECT_EQ(AppModel::suggestedExportFolder(), c.expected);
+    }
+    QFile::remove(userDirs);
+    qputenv("HOME", savedHome);
+    FolderAccess::setRealHomeForTesting(std::nullopt);
 }
 
 TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)

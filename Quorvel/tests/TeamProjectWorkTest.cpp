@@ -273,6 +273,45 @@ TEST_F(TeamProjectWorkTest, AnAdventureBelongsToTheConnectionMadeLast)
     EXPECT_EQ(storedProject()->adventureID, QStringLiteral("2026/Alpen"));
 }
 
+TEST_F(TeamProjectWorkTest, AFolderConnectedAlreadyIsOpenedAgainNotConnectedASecondTime)
+{
+    storeProject(
+        {TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"), TeamRole::owner, MemberStatus::joined)});
+    struct Case {
+        const char* name;
+        QString accountID;
+        QString root;
+        std::optional<QString> error;
+        qsizetype connections;
+        bool opensExisting;
+    } cases[]{
+        {"the same folder", QStringLiteral("account-1"), layout.root(), std::nullopt, 1, true},
+        {"in other letter case", QStringLiteral("account-1"), layout.root().toUpper(), std::nullopt, 1, true},
+        {"another folder", QStringLiteral("account-1"), QStringLiteral("Team/Anders"), std::nullopt, 2, false},
+        // The personal OneDrive of another account is another drive.
+        {"another account's own OneDrive", QStringLiteral("account-2"), layout.root(),
+         QStringLiteral("Das Konto ist nicht angemeldet."), 1, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        graph.clearLog();
+        const std::unique_ptr<TeamService> team = make({connection});
+        const QFuture<void> done = team->connect(row.accountID, kelvast::DriveLocation::personal(),
+                                                 QStringLiteral("OneDrive"), row.root, QStringLiteral("Neu"), {});
+        EXPECT_EQ(futureError(done), row.error);
+        EXPECT_EQ(team->connections().size(), row.connections);
+        EXPECT_EQ(team->connections().constFirst().id, connection.id);
+        if (!row.opensExisting) {
+            EXPECT_NE(team->lastConnected(), std::optional<QUuid>(connection.id));
+            continue;
+        }
+        EXPECT_EQ(team->lastConnected(), std::optional<QUuid>(connection.id));
+        EXPECT_EQ(projectWrites(), 0) << "the project is only read";
+        ASSERT_NE(team->state(connection), nullptr) << "the existing connection is loaded";
+        EXPECT_EQ(team->state(connection)->project, project);
+    }
+}
+
 // ---- members -------------------------------------------------------------------
 
 TEST_F(TeamProjectWorkTest, AJoinedOwnerInvitesAndTheStateAndMessageFollow)

@@ -74,7 +74,6 @@ using namespace detail_todayreadingstest;
 
 TEST(TodayReadingsTest, StatusLineRowsInOrder)
 {
-    const QString mac = kelvast::PlatformWords::word(QStringLiteral("diesem Mac"));
     struct Case {
         const char* name;
         std::function<void(TodayFacts&)> set;
@@ -104,7 +103,13 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.library = LibraryStore::State::offline;
              f.libraryFolder = QStringLiteral("/home/anna/Fotos");
          },
-         mac + " ist nicht angesteckt.", "Du siehst den letzten Stand.", Mark::empty()},
+         "Die SSD ist nicht angesteckt.", "Du siehst den letzten Stand.", Mark::empty()},
+        {"offline without a folder",
+         [](TodayFacts& f) {
+             f.library = LibraryStore::State::offline;
+             f.libraryFolder.reset();
+         },
+         "Die SSD ist nicht angesteckt.", "Du siehst den letzten Stand.", Mark::empty()},
         {"first scan",
          [](TodayFacts& f) {
              f.library = LibraryStore::State::scanning;

@@ -58,6 +58,31 @@ TEST(GermanFormatTest, FileCountsStartASentence)
         EXPECT_EQ(gfText(GermanFormat::files(count)), expected) << count;
 }
 
+TEST(GermanFormatTest, CountsTakeTheSingularOnlyForExactlyOne)
+{
+    struct Case {
+        qint64 count;
+        const char* one;
+        const char* many;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "Foto", "Fotos", "1 Foto"},
+        {0, "Foto", "Fotos", "0 Fotos"},
+        {2, "Video", "Videos", "2 Videos"},
+        {-1, "Datei", "Dateien", "-1 Dateien"},
+        {1234, "Verweis", "Verweise", "1.234 Verweise"},
+        {1, "Katalog liegt", "Kataloge liegen", "1 Katalog liegt"},
+        {12, "Ordner", "Ordner", "12 Ordner"},
+        {std::numeric_limits<qint64>::max(), "Byte", "Byte", "9.223.372.036.854.775.807 Byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(GermanFormat::counted(c.count, QString::fromUtf8(c.one), QString::fromUtf8(c.many)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(GermanFormatTest, ByteCountsInFileStyle)
 {
     const std::pair<qint64, const char*> rows[] = {

@@ -50,7 +50,7 @@ TEST(OrganizeGuideTest, AfterAMoveTheRelinkSectionComesFirst)
     ASSERT_EQ(guide.sections.size(), 2);
     const QString expected = QStringLiteral(
         "Direkt nach diesem Umzug\n"
-        "1. Lightroom mit dem Katalog auf der SSD öffnen: Lightroom Classic mit gedrückter Wahltaste starten. Im "
+        "1. Lightroom mit dem Katalog auf der SSD öffnen: Lightroom Classic mit gedrückter Alt-Taste starten. Im "
         "Fenster „Katalog auswählen“ den Katalog unter „T7/Lightroom/Katalog“ wählen. Damit er bleibt: "
         "„Voreinstellungen › Allgemein › Standardkatalog“.\n"
         "2. Fehlende Ordner neu verknüpfen: Ordner mit Fragezeichen in der Ordnerleiste: Rechtsklick, „Fehlenden "

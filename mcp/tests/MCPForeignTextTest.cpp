@@ -122,6 +122,34 @@ TEST(MCPForeignText, InlineSpanWithAndWithoutTag)
     EXPECT_EQ(MCPForeignText::inlineSpan(longValue), QChar(0x201E) + longValue + QChar(0x201C));
 }
 
+TEST(MCPForeignText, ForPeopleShowsSpansAsQuotesAndBlocksAsTheirText)
+{
+    const QString tag = QStringLiteral("0123456789ab");
+    const QString span = MCPForeignText::inlineSpan(u(u"Hochzeit <<<Meier"), tag);
+    const QString block = MCPForeignText::block(u(u"Zeile 1\nZeile 2"), QStringLiteral("Seite"), u(u"Ablauf"),
+                                                std::nullopt, tag);
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a span in a sentence", span + u(u" ist angelegt."), u(u"\u201EHochzeit \u2039\u2039\u2039Meier\u201C ist angelegt.")},
+        {"two spans", span + u(u" ist ") + MCPForeignText::inlineSpan(u(u"Ben"), tag) + u(u" zugewiesen."),
+         u(u"\u201EHochzeit \u2039\u2039\u2039Meier\u201C ist \u201EBen\u201C zugewiesen.")},
+        {"a block", u(u"Geschrieben:\n") + block, u(u"Geschrieben:\nZeile 1\nZeile 2")},
+        {"an empty span", MCPForeignText::inlineSpan(QString(), tag), u(u"\u201E(leer)\u201C")},
+        {"no markers", u(u"Erledigt."), u(u"Erledigt.")},
+        // A closing tag of another answer does not end the span.
+        {"a span closed with another tag", u(u"<<< daten-0123456789ab >>> x <<< ende-ffffffffffff >>>"),
+         u(u"<<< daten-0123456789ab >>> x <<< ende-ffffffffffff >>>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MCPForeignText::forPeople(c.text), c.shown);
+    }
+}
+
 TEST(MCPForeignText, BlockWithTheCallsTag)
 {
     const QString tag = QStringLiteral("00ff00ff00ff");

@@ -73,6 +73,30 @@ TEST(NightWatchTest, DecisionTable)
                   s.pendingUploads = 5;
               }),
          A::waitForNetwork()},
+        {"signed out: no pass and no comparison, it waits for the sign-in",
+         with(tick(0), [](auto& s) { s.needsSignIn = true; }), A::waitForSignIn()},
+        {"signed out and offline: the sign-in is what is missing first",
+         with(tick(0),
+              [](auto& s) {
+                  s.needsSignIn = true;
+                  s.isOnline = false;
+              }),
+         A::waitForSignIn()},
+        {"signed out with files open never gives up on its own",
+         with(tick(0),
+              [](auto& s) {
+                  s.needsSignIn = true;
+                  s.pendingUploads = 4;
+                  s.passesWithoutProgress = 3;
+              }),
+         A::waitForSignIn()},
+        {"a comparison still running while signed out is watched",
+         with(tick(10),
+              [](auto& s) {
+                  s.needsSignIn = true;
+                  s.isBusy = true;
+              }),
+         A::keepWatching()},
         {"nothing planned yet starts a pass even after 60 passes", with(tick(0), [](auto& s) { s.passes = 60; }),
          A::startPass()},
         {"nothing pending is finished", with(tick(0), [](auto& s) { s.pendingUploads = 0; }), A::finished()},

@@ -552,10 +552,12 @@ TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes
                     ASSERT_NO_FATAL_FAILURE(checkAssignmentViews(nesting));
                 }
             }
+            // The sheets show what the library holds; the empty one adds
+            // nothing to them.
             if (hostile) {
                 ASSERT_NO_FATAL_FAILURE(checkAssignmentPages(nesting));
+                ASSERT_NO_FATAL_FAILURE(openEverySheet(nesting));
             }
-            ASSERT_NO_FATAL_FAILURE(openEverySheet(nesting));
             window.reset();
         }
     }

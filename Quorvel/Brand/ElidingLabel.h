@@ -58,21 +58,25 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
+        m_sized = true;
         elide();
     }
 
 private:
     /// The shown text follows the width; the size hints stay those of the
     /// whole text, so cutting it never changes the width it is given.
+    /// Before a layout gave it a width it shows the whole text.
     void elide()
     {
-        const QString shown =
-            fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, contentsRect().width()));
+        const QString shown = m_sized ? fontMetrics().elidedText(m_fullText, Qt::ElideRight,
+                                                                 std::max(0, contentsRect().width()))
+                                      : m_fullText;
         if (shown != QLabel::text())
             QLabel::setText(shown);
     }
 
     QString m_fullText;
+    bool m_sized = false;
 };
 
 } // namespace quorvel

@@ -353,6 +353,9 @@ protected:
         const QWidget* found = root;
         for (bool deeper = true; deeper;) {
             deeper = false;
+            // What the widget's own margins leave for its children.
+            if (const QLayout* layout = found->layout())
+                width -= layout->contentsMargins().left() + layout->contentsMargins().right();
             for (const QWidget* child : found->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (child->isVisible() && std::max(child->minimumSizeHint().width(), child->minimumWidth()) > width
                     && !child->isWindow()) {
@@ -512,6 +515,10 @@ protected:
             << (sheet ? sheet->metaObject()->className() : "");
         EXPECT_TRUE(nesting.overflow().isEmpty()) << "layout without end at " << nesting.overflow().toStdString();
         nesting.reset();
+        // A sheet that keeps itself open against a plain close (the setup
+        // journey asks first) is put away without its answer.
+        if (sheet && !waitFor([&] { return !sheet || !sheet->isVisible(); }, 2000))
+            sheet->hide();
         KELVAST_WAIT_TRUE(!sheet || !sheet->isVisible());
     }
 

@@ -345,6 +345,11 @@ AdventureMosaic::AdventureMosaic(AppModel* model, const kelvast::Trip& trip, QWi
     setObjectName(QStringLiteral("adventureMosaic"));
     setAccessibleName(QStringLiteral("Titelbilder"));
     setMaximumWidth(int(maximumWidth));
+    // The large tile's width follows the width the mosaic is given (see
+    // resizeEvent); the mosaic's own narrowest width must not follow the
+    // tile, or every width it was once given would stay its minimum and
+    // hold the page at that width.
+    setMinimumWidth(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/HeadingLabel.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
@@ -67,6 +66,14 @@ private:
     double m_opacity = 1;
     double m_offset = 0;
 };
+
+AdventureTitle::AdventureTitle(const QString& text, const QFont& font, QWidget* parent)
+    : ClampedText(text, font, Palette::ink(), lineLimit, parent)
+{
+    installPaintedAccessibility();
+    setFont(font);
+    adoptPaintedAccessibility(this);
+}
 
 /// The header: it decides between its two forms whenever its width changes.
 class AdventureHeader : public QWidget {
@@ -140,12 +147,10 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     auto* titleColumn = new QVBoxLayout;
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(6);
-    m_title = new HeadingLabel(m_trip.title, int(titleSize), m_titleBlock);
+    // At most two lines; a word longer than the line breaks anywhere and
+    // the second line ends with "…" where the title needs more.
+    m_title = new AdventureTitle(m_trip.title, kerned(Font::text(titleSize, titleWeight), titleKerning), m_titleBlock);
     m_title->setObjectName(QStringLiteral("adventureTitle"));
-    m_title->setFont(kerned(Font::text(titleSize, titleWeight), titleKerning));
-    setLabelColour(m_title, Palette::ink());
-    // At most two lines.
-    m_title->setMaximumHeight(2 * QFontMetrics(m_title->font()).lineSpacing());
     titleColumn->addWidget(m_title);
     titleColumn->addSpacing(4);
     m_facts = new TripFactsRow(m_trip, m_titleBlock);
@@ -321,7 +326,6 @@ void AdventurePage::refreshHeader(bool tripChanged)
     if (!tripChanged)
         return;
     m_title->setText(m_trip.title);
-    m_title->setAccessibleName(m_trip.title);
     m_illustration->setVisible(isEmptyTrip(m_trip));
     m_facts->setTrip(m_trip);
     placeHeader();
@@ -340,7 +344,6 @@ void AdventurePage::placeHeader()
     if (wide == m_wide && m_headerBox->direction() == (wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
         return;
     m_wide = wide;
-    m_title->setWordWrap(!wide);
     m_headerBox->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_headerBox->setSpacing(wide ? 32 : 20);
     // Wide: the title block's last line and the stepper share their foot.

@@ -17,6 +17,9 @@
 #include "workflow/StageSummary.h"
 #include "workflow/WorkflowStage.h"
 
+#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Brand/TextLines.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -51,6 +54,18 @@ class SummitStation;
 class TripFactsRow;
 class WorkflowStore;
 
+/// The adventure's title: at most two lines, broken at word boundaries or
+/// anywhere a word is too long, the last one cut with "…"; assistive
+/// technology reads it as a heading.
+class AdventureTitle : public ClampedText, public PaintedElements {
+public:
+    static constexpr int lineLimit = 2;
+    AdventureTitle(const QString& text, const QFont& font, QWidget* parent = nullptr);
+    QList<PaintedElement> accessibleElements() const override { return {}; }
+    void pressAccessibleElement(qsizetype) override {}
+    QAccessible::Role accessibleRole() const override { return QAccessible::Heading; }
+};
+
 class AdventurePage : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +80,7 @@ public:
 
     AdventureMosaic* mosaic() const { return m_mosaic; }
     QWidget* header() const { return m_header; }
-    QLabel* titleLabel() const { return m_title; }
+    AdventureTitle* titleLabel() const { return m_title; }
     /// The "sichern" illustration before the title, shown only while the
     /// adventure has neither photos nor videos.
     IllustrationView* illustration() const { return m_illustration; }
@@ -155,7 +170,7 @@ private:
     QBoxLayout* m_headerBox = nullptr;
     QWidget* m_titleBlock = nullptr;
     IllustrationView* m_illustration = nullptr;
-    QLabel* m_title = nullptr;
+    AdventureTitle* m_title = nullptr;
     TripFactsRow* m_facts = nullptr;
     AdventureStepper* m_stepper = nullptr;
     bool m_wide = true;

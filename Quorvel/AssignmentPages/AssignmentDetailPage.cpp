@@ -133,7 +133,6 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     m_frame = new QWidget(holder);
     m_frame->setObjectName(QStringLiteral("assignmentFrame"));
     m_frame->setMaximumWidth(maximumWidth);
-    m_frame->installEventFilter(this);
     row->addWidget(m_frame, 1);
     row->addStretch(0);
     auto* stack = new QVBoxLayout(m_frame);
@@ -205,6 +204,8 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
 
     m_outer->insertWidget(0, holder);
     arrange();
+    if (testAttribute(Qt::WA_Resized) || isVisible())
+        setWide(fitsWide(width()));
     refreshMessage();
 }
 
@@ -327,12 +328,25 @@ void AssignmentDetailPage::arrange()
         m_properties->show();
 }
 
-bool AssignmentDetailPage::eventFilter(QObject* watched, QEvent* event)
+bool AssignmentDetailPage::fitsWide(int space) const
 {
-    // The measured width of the column decides the arrangement; 860 is wide.
-    if (watched == m_frame && event->type() == QEvent::Resize)
-        setWide(static_cast<QResizeEvent*>(event)->size().width() >= wideFrom);
-    return QWidget::eventFilter(watched, event);
+    if (space < wideFrom)
+        return false;
+    // The two columns must fit in the narrowest wide page, so the wide
+    // arrangement never makes the page wider than it was given. The
+    // sections' narrowest width does not depend on the arrangement: the
+    // answer never changes with the answer.
+    const int sections = m_main ? std::max(m_main->minimumSizeHint().width(), m_main->minimumWidth()) : 0;
+    return sections + wideSpacing + propertyWidth <= wideFrom;
+}
+
+void AssignmentDetailPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The width the page is given decides the arrangement (860 and more is
+    // wide), never the width the arrangement makes of the column.
+    if (m_frame)
+        setWide(fitsWide(event->size().width()));
 }
 
 void AssignmentDetailPage::showEvent(QShowEvent* event)

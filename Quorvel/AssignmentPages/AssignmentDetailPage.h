@@ -70,8 +70,8 @@ public:
 
     /// The column of the shown assignment; null while missing.
     QWidget* frame() const { return m_frame; }
-    /// The two-column arrangement is used (from the measured width; the
-    /// first frame is wide).
+    /// The two-column arrangement is used: the page is given 860 or more and
+    /// the sections fit beside the pills there (the first frame is wide).
     bool isWide() const { return m_wide; }
     AssignmentHeader* header() const { return m_header; }
     AssignmentMoreMenu* moreMenu() const { return m_more; }
@@ -117,7 +117,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -125,6 +125,8 @@ private:
     void showMissing();
     void buildFrame(const AssignmentEntry& entry);
     void refreshFrame(const AssignmentEntry& entry);
+    /// Whether the two columns fit in `space`, the width the page is given.
+    bool fitsWide(int space) const;
     void setWide(bool wide);
     void arrange();
     void refreshAccepted(const AssignmentEntry& entry);

@@ -3,6 +3,7 @@
 #include "Quorvel/Components/SymbolGlyph.h"
 
 #include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/ElidingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
@@ -244,10 +245,9 @@ void PageBar::rebuildCrumbs()
             connect(button, &QAbstractButton::clicked, this, [action = crumb.action] { action(); });
             row->addWidget(button);
         } else {
-            auto* label = makeLabel(crumb.title, font, last ? Palette::ink() : Palette::inkMuted(), m_crumbRow);
+            // A long title is cut with "…" where the bar ends.
+            auto* label = new ElidingLabel(crumb.title, font, last ? Palette::ink() : Palette::inkMuted(), m_crumbRow);
             label->setObjectName(QStringLiteral("crumb:") + crumb.id);
-            label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(false);
             if (last)
                 label->setAccessibleDescription(QStringLiteral("Überschrift"));
             row->addWidget(label);

@@ -8,6 +8,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 
@@ -488,11 +489,12 @@ void RhythmGapLines::refresh()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        QLabel* label = makeLabel(text, Font::text(12), Palette::inkMuted(), row);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        // Broken at word boundaries, a word longer than the line anywhere: a
+        // brand name without a break never widens the page.
+        auto* label = new ClampedText(text, Font::text(12), Palette::inkMuted(), gapLineLimit, row);
+        label->setObjectName(QStringLiteral("rhythmGapText"));
         // As high as the text's first line, so the symbol sits on its level.
-        auto* symbol = new detail_rhythmviews::Metronome(label->fontMetrics().height(), row);
+        auto* symbol = new detail_rhythmviews::Metronome(QFontMetrics(Font::text(12)).height(), row);
         line->addWidget(symbol, 0, Qt::AlignTop);
         line->addWidget(label, 1);
         m_column->addWidget(row);

@@ -145,6 +145,8 @@ class RhythmGapLines : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
+    /// A line takes at most so many rows; the last one ends with "…" where cut.
+    static constexpr int gapLineLimit = 3;
 
     explicit RhythmGapLines(AppModel* model, QWidget* parent = nullptr, Clock now = {},
                             std::optional<kelvast::Calendar> calendar = std::nullopt);

@@ -1,4 +1,5 @@
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/ElidingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
@@ -37,7 +38,8 @@ RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, cons
 {
     setObjectName(QStringLiteral("RecentAdventureRow"));
     m_cover = todayCover(cover, 80, this);
-    QLabel* title = makeLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    // A long name ends with "…" where the row ends.
+    QLabel* title = new ElidingLabel(m_trip.title, Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

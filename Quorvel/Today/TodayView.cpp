@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -205,8 +206,9 @@ StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail,
     row->addWidget(new SymbolView(TodayReadings::symbolName(m_step), tint, 14, 20, this), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = makeLabel(m_step.title(), Font::text(14, Font::Weight::medium), Palette::ink(), this);
-    m_title->setWordWrap(true);
+    // A step names an assignment or adventure: a name without a break wraps
+    // anywhere, and a third line would end with "…".
+    m_title = new ClampedText(m_step.title(), Font::text(14, Font::Weight::medium), Palette::ink(), 2, this);
     texts->addWidget(m_title);
     if (detail) {
         m_detail = makeLabel(*detail, Font::text(12), Palette::inkMuted(), this);

@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ClampedText;
+
 class AppModel;
 class CardSession;
 class NightStatusCard;
@@ -67,14 +69,14 @@ public:
     bool isPrimary() const { return m_isPrimary; }
     /// The step's button; none for a step without a button label.
     QAbstractButton* button() const { return m_button; }
-    QLabel* titleLabel() const { return m_title; }
+    ClampedText* titleLabel() const { return m_title; }
     QLabel* detailLabel() const { return m_detail; }
 
 private:
     kelvast::TodayAgenda::Step m_step;
     bool m_isPrimary;
     QAbstractButton* m_button = nullptr;
-    QLabel* m_title;
+    ClampedText* m_title;
     QLabel* m_detail = nullptr;
 };
 

@@ -7,9 +7,11 @@
 
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/NumberRoll.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "core/UsageMode.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -422,7 +424,7 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
     write([](BrandProfile& b) { b.goals = {goal(none, 3), goal(AssignmentFormat::reel, 1)}; });
     RhythmGapLines lines(model.get(), nullptr, [this] { return now; }, calendar());
     EXPECT_EQ(lines.shownLines(), QStringList{QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel.")});
-    EXPECT_EQ(lines.findChildren<QLabel*>().size(), 1);
+    EXPECT_EQ(lines.findChildren<ClampedText*>().size(), 1);
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&lines);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->childCount(), 0);
@@ -435,7 +437,7 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
     write([](BrandProfile& b) { b.goals = {goal(none, 1)}; });
     setPlanned({{id, now.addDays(1)}});
     EXPECT_TRUE(waitFor([&] { return lines.shownLines().isEmpty(); }));
-    EXPECT_TRUE(lines.findChildren<QLabel*>().isEmpty());
+    EXPECT_TRUE(lines.findChildren<ClampedText*>().isEmpty());
     EXPECT_EQ(lines.sizeHint().height(), 0);
 
     // A put-away brand says nothing either, and no model means no lines.
@@ -446,6 +448,33 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
     EXPECT_TRUE(waitFor([&] { return brand().archived; }));
     EXPECT_TRUE(lines.shownLines().isEmpty());
     EXPECT_TRUE(RhythmGapLines::lines(nullptr, now, calendar()).isEmpty());
+}
+
+TEST_F(RhythmGapLinesTest, ABrandNameWithoutABreakWrapsInsideTheLinesWidthAndEndsWithAnEllipsis)
+{
+    QString name;
+    while (name.size() < 200)
+        name += QStringLiteral("Nordlichtfotografie");
+    name.truncate(200);
+    write([name](BrandProfile& b) {
+        b.name = name;
+        b.goals = {goal(none, 3)};
+    });
+    RhythmGapLines lines(model.get(), nullptr, [this] { return now; }, calendar());
+    ASSERT_EQ(lines.shownLines().size(), 1);
+    EXPECT_TRUE(lines.shownLines().first().contains(name));
+    EXPECT_LT(lines.minimumSizeHint().width(), 100) << "the name sets no width";
+    lines.resize(480, 200);
+    lines.show();
+    const QList<ClampedText*> texts = lines.findChildren<ClampedText*>();
+    ASSERT_EQ(texts.size(), 1);
+    ClampedText* text = texts.first();
+    KELVAST_WAIT_TRUE(text->isVisible() && text->width() > 0 && text->height() > 0);
+    EXPECT_LE(text->mapTo(&lines, QPoint(text->width(), 0)).x(), 480);
+    const QStringList shown = text->lines(text->width());
+    EXPECT_EQ(shown.size(), RhythmGapLines::gapLineLimit);
+    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("…"))) << shown.last().toStdString();
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line is shown";
 }
 
 } // namespace quorvel::testing

@@ -24,6 +24,40 @@ std::optional<QString> upgradableIdentity(const QString& folder, const QString& 
     return platform::upgradableIdentity(folder, storedIdentity);
 }
 
+FolderFacts factsOf(const QString& folder)
+{
+    FolderFacts facts;
+    facts.identity = platform::volumeIdentity(folder);
+    if (!facts.identity)
+        return facts;
+    facts.onSystemDisk = platform::onSystemDisk(folder);
+    facts.leftByAbsentDisk = platform::leftByAbsentDisk(folder);
+    facts.empty = true;
+    const int fd = posix::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        std::vector<posix::DirEntry> entries;
+        facts.empty = posix::readDirectory(fd, entries) == 0 && entries.empty();
+        posix::close(fd);
+    }
+    return facts;
+}
+
+std::optional<QString> identityToRecord(const FolderFacts& facts, Choice how)
+{
+    if (!facts.identity)
+        return std::nullopt;
+    if (facts.leftByAbsentDisk && (facts.empty || how == Choice::found))
+        return std::nullopt;
+    if (how == Choice::found && facts.onSystemDisk)
+        return std::nullopt;
+    return facts.identity;
+}
+
+std::optional<QString> identityToRecord(const QString& folder, Choice how)
+{
+    return identityToRecord(factsOf(folder), how);
+}
+
 Guard::Guard(ChosenFolder folder) : m_folder(std::move(folder))
 {
     while (m_folder.path.size() > 1 && m_folder.path.endsWith(QLatin1Char('/')))

@@ -45,6 +45,43 @@ bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 /// marker, its recorded content). Until then `liesOnVolume` refuses it.
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& storedIdentity);
 
+/// How a folder came to be used without a volume identity stored for it.
+enum class Choice {
+    /// The user picked it just now (a library, backup or target chosen in a
+    /// dialog): its disk is the one it lies on, also the system disk.
+    byUser,
+    /// It comes from earlier settings or is taken as it is found: its disk
+    /// must not be the system disk, where an unplugged disk leaves its
+    /// mount-point folder.
+    found,
+};
+
+/// What the rule of `identityToRecord` looks at.
+struct FolderFacts {
+    /// The identity of the volume that holds the folder now.
+    std::optional<QString> identity;
+    /// It lies on the disk of the system's root or of the user's home.
+    bool onSystemDisk = false;
+    /// It lies where a disk of its own is mounted when it is there, and
+    /// nothing is mounted there now.
+    bool leftByAbsentDisk = false;
+    /// Nothing is in it (or it does not exist).
+    bool empty = false;
+    bool operator==(const FolderFacts&) const = default;
+};
+
+/// The facts of `folder` as the system tells them now.
+FolderFacts factsOf(const QString& folder);
+
+/// The one rule for every chosen folder (library, backup, transfer target,
+/// export) that has no volume identity stored: the identity to record for
+/// it, and with it the answer that it is taken as lying on its disk. Absent
+/// means it is not: an empty folder that an unplugged disk left behind is
+/// never taken, and a folder found on the system or home disk only when
+/// the user chose it there.
+std::optional<QString> identityToRecord(const FolderFacts& facts, Choice how);
+std::optional<QString> identityToRecord(const QString& folder, Choice how);
+
 /// Keeps a chosen folder open while copies go into it. It is checked with
 /// `liesOnVolume` once, when the guard is made; from then on one `stat` of
 /// its path tells whether the path still leads to the very folder that was

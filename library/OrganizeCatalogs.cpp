@@ -250,7 +250,9 @@ QList<OrganizeCleanup::Action> plan(const QList<OrganizeCatalog>& catalogs, cons
                 continue;
             kind = Action::Kind::transfer;
             targetPlace = drive;
-            targetVolume = VolumeCheck::identityOf(drive);
+            // The drive the user organizes onto; a folder its unplugged disk
+            // left behind gets no identity, and nothing is moved onto it.
+            targetVolume = VolumeCheck::identityToRecord(drive, VolumeCheck::Choice::byUser);
         }
         const QStringList stems = catalog->stems();
         if (stems.isEmpty())

@@ -418,8 +418,9 @@ void planCopies(const Builder& builder, const QList<OrganizePlace>& places,
                 const QList<OrganizeDuplicates::Group>& groups, const QString& drive, const OrganizeLayout& layout,
                 Plan& plan)
 {
-    // The drive's volume as it is now: the copies run only while it is there.
-    const std::optional<QString> driveVolume = VolumeCheck::identityOf(drive);
+    // The drive's volume as it is now: the copies run only while it is there
+    // (never onto a folder its unplugged disk left behind).
+    const std::optional<QString> driveVolume = VolumeCheck::identityToRecord(drive, VolumeCheck::Choice::byUser);
     // Per computer root: held copies by the folder that groups them.
     QHash<QString, QHash<QString, QList<HeldCopy>>> held;
     for (const OrganizeDuplicates::Group& group : groups) {

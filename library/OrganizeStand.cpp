@@ -78,7 +78,8 @@ QString OrganizeHistory::Entry::summary() const
         parts << (trashed == 1 ? QStringLiteral("1 Eintrag") : GermanFormat::number(trashed) + QStringLiteral(" Einträge"))
                 + QStringLiteral(" im Papierkorb (") + GermanFormat::bytes(trashedBytes) + QLatin1Char(')');
     if (skipped > 0)
-        parts << GermanFormat::number(skipped) + QStringLiteral(" blieben liegen");
+        parts << (skipped == 1 ? QStringLiteral("1 blieb liegen")
+                               : GermanFormat::number(skipped) + QStringLiteral(" blieben liegen"));
     if (parts.isEmpty())
         return QStringLiteral("nichts zu tun");
     return parts.join(QStringLiteral(", "));

@@ -5,11 +5,15 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/UserFolders.h"
+
 #include <blkid/blkid.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/btrfs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -339,7 +343,8 @@ QString plainUuid(const QString& text)
     return text;
 }
 
-/// The file system UUID that udev recorded for the device ("E:ID_FS_UUID=…").
+/// The file system UUID that udev recorded for the device ("E:ID_FS_UUID=…"),
+/// as the desktop reads it without opening the device.
 QString udevUuid(const MountEntry& mount, const VolumeSources& sources)
 {
     if (mount.major == 0)
@@ -351,6 +356,57 @@ QString udevUuid(const MountEntry& mount, const VolumeSources& sources)
             return plainUuid(QString::fromUtf8(line.mid(13)));
     }
     return {};
+}
+
+/// The mount with the device numbers of its block device: a file system
+/// with an anonymous device number (btrfs lists 0:N, as every subvolume
+/// gets one of its own) is looked up by the device that mountinfo names as
+/// its source. Unchanged when that is no block device.
+MountEntry withBlockDevice(const MountEntry& mount)
+{
+    if (mount.major != 0 || !mount.source.startsWith(QLatin1String("/dev/")))
+        return mount;
+    struct stat st {};
+    if (::stat(QFile::encodeName(mount.source).constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return mount;
+    MountEntry device = mount;
+    device.major = int(::major(st.st_rdev));
+    device.minor = int(::minor(st.st_rdev));
+    return device;
+}
+
+/// True when the mount point itself is that very mount (a fake mount table
+/// in a test names folders of other mounts).
+bool isThatMount(const MountEntry& mount)
+{
+    struct statx info {};
+    return ::statx(AT_FDCWD, QFile::encodeName(mount.mountPoint).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                   STATX_MNT_ID, &info)
+        == 0
+        && (info.stx_mask & STATX_MNT_ID) && mountIdOf(info) == quint64(mount.mountId);
+}
+
+/// The file system id a btrfs volume states (the UUID that blkid and udev
+/// name too), asked from the mounted file system itself: any user who may
+/// enter the mount point may ask, no device node is opened.
+QString btrfsFsid(const MountEntry& mount)
+{
+    if (mount.fsType != QLatin1String("btrfs") || !isThatMount(mount))
+        return {};
+    const int fd = ::open(QFile::encodeName(mount.mountPoint).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    struct btrfs_ioctl_fs_info_args info {};
+    QString uuid;
+    if (::ioctl(fd, BTRFS_IOC_FS_INFO, &info) == 0) {
+        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(info.fsid), BTRFS_FSID_SIZE).toHex();
+        if (hex.count('0') != hex.size())
+            uuid = QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4)
+                                       + '-' + hex.mid(20));
+    }
+    ::close(fd);
+    return uuid;
 }
 
 } // namespace detail_volumeidentity
@@ -388,14 +444,20 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
 {
     Volume volume;
     const QString device = blockDeviceName(mount, sources);
-    volume.uuid = deviceLinkName(sources.byUuid, mount, device);
+    // btrfs (and any file system with an anonymous device number) is found
+    // by the block device it was mounted from.
+    const MountEntry block = detail_volumeidentity::withBlockDevice(mount);
+    volume.uuid = deviceLinkName(sources.byUuid, block, device);
     // Where udev made no link (a container, a minimal system, a disk udev
-    // did not name), its database or the device itself tells the UUID: the
-    // device name alone would let the next disk at that name pass.
-    if (volume.uuid.isEmpty() && mount.major != 0)
-        volume.uuid = detail_volumeidentity::udevUuid(mount, sources);
-    if (volume.uuid.isEmpty() && mount.major != 0 && !device.isEmpty())
-        volume.uuid = probeFileSystemUuid(sources.deviceNodes + QLatin1Char('/') + device, mount.major, mount.minor);
+    // did not name), its database or the file system itself tells the UUID,
+    // and as the last resort the device (only root may open it): the device
+    // name alone would let the next disk at that name pass.
+    if (volume.uuid.isEmpty() && block.major != 0)
+        volume.uuid = detail_volumeidentity::udevUuid(block, sources);
+    if (volume.uuid.isEmpty())
+        volume.uuid = detail_volumeidentity::plainUuid(detail_volumeidentity::btrfsFsid(mount));
+    if (volume.uuid.isEmpty() && block.major != 0 && !device.isEmpty())
+        volume.uuid = probeFileSystemUuid(sources.deviceNodes + QLatin1Char('/') + device, block.major, block.minor);
     volume.mountPoint = mount.mountPoint;
     volume.fsType = mount.fsType;
     volume.source = mount.source;
@@ -459,13 +521,90 @@ bool isOlderIdentityForm(const QString& identity)
 
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& stored, const VolumeSources& sources)
 {
-    if (!isOlderIdentityForm(stored))
+    // The older form, or a mount's part that the next mount can have again
+    // (as btrfs was stored before its UUID was read).
+    if (!stored.startsWith(QLatin1String("fs:")) || outlastsRemount(stored))
         return std::nullopt;
     const auto volume = volumeOf(folder, sources);
-    if (!volume || volume->identity == stored
-        || stored != QStringLiteral("fs:") + volume->fsType + QLatin1Char('|') + volume->source)
+    if (!volume || volume->identity == stored)
+        return std::nullopt;
+    const QString kind = QStringLiteral("fs:") + volume->fsType + QLatin1Char('|') + volume->source;
+    if (stored != kind && !stored.startsWith(kind + QStringLiteral("|mount:")))
         return std::nullopt;
     return volume->identity;
+}
+
+bool outlastsRemount(const QString& identity)
+{
+    if (identity.startsWith(QLatin1String("uuid:")))
+        return true;
+    if (!identity.startsWith(QLatin1String("fs:")))
+        return false;
+    // The mount id the kernel never hands out twice, or the birth time of
+    // the file system's top folder; a plain mount id and device number come
+    // back with the next mount.
+    return identity.contains(QLatin1String("|mount:u")) || identity.contains(QLatin1String("|born:"));
+}
+
+bool onSystemDisk(const QString& folder, const VolumeSources& sources)
+{
+    QStringList system = sources.systemFolders;
+    if (system.isEmpty())
+        system = {QStringLiteral("/"), UserFolders::realHome()};
+    for (const QString& place : system) {
+        if (!place.isEmpty() && onSameDisk(folder, place, sources))
+            return true;
+    }
+    return false;
+}
+
+namespace detail_volumeidentity {
+
+/// The mount points that /etc/fstab names ("none" and swap left out).
+QStringList fstabMountPoints(const VolumeSources& sources)
+{
+    QStringList points;
+    for (const QByteArray& line : readWhole(sources.fstab).split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = trimmed.simplified().split(' ');
+        if (fields.size() < 3 || fields[2] == "swap")
+            continue;
+        const QString point = QDir::cleanPath(unescape(fields[1]));
+        if (point.startsWith(QLatin1Char('/')) && point != QLatin1String("/"))
+            points << point;
+    }
+    return points;
+}
+
+} // namespace detail_volumeidentity
+
+bool leftByAbsentDisk(const QString& folder, const VolumeSources& sources)
+{
+    using namespace detail_volumeidentity;
+    const auto volume = volumeOf(folder, sources);
+    if (!volume)
+        return false;
+    const QString path = canonicalPath(folder);
+    // A place where a disk of its own is mounted when it is there: a folder
+    // of the desktop's mount roots, or a mount point of fstab. When the
+    // volume that holds the path now is mounted above that place, nothing
+    // is mounted there: the folder is what the disk left behind.
+    QStringList places = fstabMountPoints(sources);
+    for (const QString& media : sources.mediaFolders) {
+        const QString root = canonicalPath(media);
+        if (path.startsWith(root + QLatin1Char('/')))
+            places << path.left(path.indexOf(QLatin1Char('/'), root.size() + 1) < 0
+                                    ? path.size()
+                                    : path.indexOf(QLatin1Char('/'), root.size() + 1));
+    }
+    for (const QString& place : places) {
+        if (covers(place, path) && place != volume->mountPoint && covers(volume->mountPoint, place)
+            && !covers(place, volume->mountPoint))
+            return true;
+    }
+    return false;
 }
 
 FolderPlacement placementOf(const QString& folder, const QString& chosenIdentity, const VolumeSources& sources)

@@ -5,7 +5,9 @@
 // udev (/dev/disk/by-uuid) and the block devices in sysfs (/sys/block).
 //
 // A volume's identity text is "uuid:" and the filesystem UUID (from udev's
-// link, else udev's database, else read from the device with libblkid),
+// link, else udev's database, else what btrfs states of itself, else read
+// from the device with libblkid; a file system with an anonymous device
+// number, as btrfs lists, is looked up by the device it was mounted from),
 // else "fs:" with the filesystem type, "|" and the mount source. Type and
 // source alone name no disk: every tmpfs is "fs:tmpfs|tmpfs", and the next
 // disk plugged in gets the device name "/dev/loop3" or "/dev/sdb1" again.
@@ -66,6 +68,13 @@ struct VolumeSources {
     /// Where the desktop mounts what the user plugs in (a disk image
     /// mounted below them counts as ejectable).
     QStringList mediaFolders{QStringLiteral("/media"), QStringLiteral("/run/media")};
+    /// The user whose cards and disks count: below a media folder only the
+    /// folder of this name ("/media/<user>/…"). Empty: the user this
+    /// program runs as.
+    QString userName;
+    /// The folders whose disk is the system's: the root and the user's home
+    /// (empty: "/" and the real home folder).
+    QStringList systemFolders;
 };
 
 /// The volume that holds a path.
@@ -127,8 +136,9 @@ QString probeFileSystemUuid(const QString& deviceNode, int major, int minor);
 /// tmpfs) has.
 bool isOlderIdentityForm(const QString& identity);
 
-/// For an identity in the older form that the volume of `folder` still has
-/// in that form (same type and source): the identity of that volume now,
+/// For an identity in the older form, or one whose mount part does not
+/// outlast a re-mount (`outlastsRemount`), that the volume of `folder` still
+/// has in that form (same type and source): the identity of that volume now,
 /// to record in its place once the caller has verified that the folder is
 /// the one it chose (its own marker, its recorded content). Absent for any
 /// other identity or volume.
@@ -171,6 +181,24 @@ struct DiskTraits {
 /// The traits of the whole disk of `volume`; absent when it is no block
 /// device or sysfs does not know it.
 std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources& sources = {});
+
+/// True when an identity still names the same disk after it was unplugged
+/// and plugged in again, and no other disk can have it: a UUID, or for a
+/// volume without one the kernel's never reused mount id or the birth time
+/// of its top folder. A plain mount id and device number come back with the
+/// next mount, and an identity of that kind is never taken by its text.
+bool outlastsRemount(const QString& identity);
+
+/// True when `folder` lies on the disk of the system's root or of the
+/// user's home (`VolumeSources::systemFolders`): where an unplugged disk
+/// leaves its empty mount-point folder.
+bool onSystemDisk(const QString& folder, const VolumeSources& sources = {});
+
+/// True when `folder` lies at a place where a disk of its own is mounted
+/// when it is there (a folder of the desktop's mount roots, a mount point of
+/// fstab) while nothing is mounted there now: the folder is what an
+/// unplugged disk left on the disk above.
+bool leftByAbsentDisk(const QString& folder, const VolumeSources& sources = {});
 
 /// Whether a folder still lies on the volume it was chosen on.
 enum class FolderPlacement {

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <linux/magic.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -142,6 +143,49 @@ bool belowMediaFolder(const QString& mountPoint, const VolumeSources& sources)
     return false;
 }
 
+/// The name of the user this program runs as.
+QString ownUserName()
+{
+    static const QString name = [] {
+        const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+            return QFile::decodeName(found->pw_name);
+        return qEnvironmentVariable("USER");
+    }();
+    return name;
+}
+
+/// Whether a mount is this user's to be offered: below a media folder only
+/// in the user's own folder ("/media/<user>/…"); elsewhere when its top
+/// folder belongs to the user or to the system (a disk the administrator
+/// mounts in fstab), never to another user. A mount point this user may not
+/// look at is not theirs.
+bool isOwnMount(const MountEntry& mount, const VolumeSources& sources)
+{
+    const QString user = sources.userName.isEmpty() ? ownUserName() : sources.userName;
+    for (const QString& folder : sources.mediaFolders) {
+        if (mount.mountPoint.startsWith(folder + QLatin1Char('/')))
+            return !user.isEmpty() && mount.mountPoint.startsWith(folder + QLatin1Char('/') + user + QLatin1Char('/'));
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(mount.mountPoint).constData(), &st) != 0)
+        return false;
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+/// A FUSE file system over a block device ("fuseblk": exFAT, NTFS) is a
+/// disk like any other; every other FUSE mount (network, archives) is not.
+bool isBlockFuse(const MountEntry& mount)
+{
+    if (mount.fsType != QLatin1String("fuseblk") && !mount.fsType.startsWith(QLatin1String("fuseblk.")))
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(mount.source).constData(), &st) == 0 && S_ISBLK(st.st_mode);
+}
+
 std::optional<qint64> bytes(unsigned long long count, unsigned long long unit)
 {
     if (unit != 0 && count > (unsigned long long)std::numeric_limits<qint64>::max() / unit)
@@ -213,9 +257,10 @@ std::optional<std::vector<VolumeCandidate>> volumeCandidates(const VolumeSources
     QSet<QPair<int, int>> seen;
     for (const MountEntry& mount : parseMountInfo(text)) {
         // Only filesystems on a block device: no pseudo filesystem, no
-        // network share, no FUSE (not even over a block device: its daemon
-        // may hang, and with it every call on the mount).
-        if (!mount.source.startsWith(QLatin1String("/dev/")) || mount.fsType.startsWith(QLatin1String("fuse")))
+        // network share, no FUSE but one over a block device (an exFAT or
+        // NTFS card through its FUSE driver).
+        if (!mount.source.startsWith(QLatin1String("/dev/"))
+            || (mount.fsType.startsWith(QLatin1String("fuse")) && !isBlockFuse(mount)))
             continue;
         // The filesystem's root, not a bind mount of one of its folders.
         if (mount.root != QLatin1String("/"))
@@ -227,6 +272,9 @@ std::optional<std::vector<VolumeCandidate>> volumeCandidates(const VolumeSources
         if (device.isEmpty())
             continue;
         if (mount.options.contains(hideOption) || hidden.contains(mount.mountPoint))
+            continue;
+        // Another user's card or disk is never offered here.
+        if (!isOwnMount(mount, sources))
             continue;
         const auto numbers = deviceNumbers(mount, sysFolderOf(device, sources));
         if (udevProperties(numbers, sources).value(QStringLiteral("UDISKS_IGNORE")) == QLatin1String("1"))

@@ -11,7 +11,11 @@
 //   (in the table's order) that mounts the filesystem's root ("/" in the
 //   root field; a bind mount of a subfolder is not a volume). Pseudo,
 //   network and FUSE filesystems are never listed and never measured (a
-//   dead network mount would hang the caller).
+//   dead network mount would hang the caller), except FUSE over a block
+//   device ("fuseblk": exFAT, NTFS), which is a disk like any other.
+// - Only the user's own mounts: below /media or /run/media only the
+//   user's folder ("/media/<user>/…"), elsewhere a mount whose top folder
+//   belongs to the user or to root; never another user's.
 // - Hidden volumes are skipped: "x-gvfs-hide" among the options of the
 //   mount (the kernel's, /run/mount/utab or /etc/fstab), or udev's
 //   "UDISKS_IGNORE=1".
@@ -68,7 +72,8 @@ struct VolumeCandidate {
 
 /// The block-device mounts that may be user volumes, in the table's order
 /// (first mount of each device, filesystem root only, not hidden, no
-/// pseudo, network or FUSE filesystem). Absent when the mount table cannot
+/// pseudo, network or FUSE filesystem but FUSE over a block device, only
+/// the user's own). Absent when the mount table cannot
 /// be read.
 std::optional<std::vector<VolumeCandidate>> volumeCandidates(const VolumeSources& sources = {});
 

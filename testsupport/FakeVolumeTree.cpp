@@ -46,6 +46,7 @@ FakeVolumeTree::FakeVolumeTree(const QString& base) : m_base(QFileInfo(base).can
     m_sources.fstab = m_base + QStringLiteral("/etc/fstab");
     m_sources.deviceNodes = m_base + QStringLiteral("/dev");
     m_sources.mediaFolders = {m_base + QStringLiteral("/media")};
+    m_sources.userName = QStringLiteral("u");
     for (const QString& folder : {m_sources.byUuid, m_sources.byLabel, m_sources.sysDevBlock, m_sources.sysBlock,
                                   m_sources.udevData, m_base + QStringLiteral("/proc")})
         QDir().mkpath(folder);

@@ -43,6 +43,8 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     Protection& protection = *m_protection;
     facts.library = library.state();
     facts.libraryFolder = library.folder();
+    facts.libraryNeedsChoice = facts.library == LibraryStore::State::offline && facts.libraryFolder
+        && LibraryLocation(*facts.libraryFolder).onThisComputer && !LibraryStore::recordedVolume().has_value();
     facts.needsAccess = library.needsAccess();
     facts.hasTrips = !library.trips().isEmpty();
     facts.scanProblem = library.scanProblem();
@@ -65,6 +67,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.status = protection.status();
     facts.backupFolder = protection.backupFolder();
     facts.backupAvailable = facts.backupFolder && protection.isBackupAvailable();
+    facts.backupDiskUnrecognized = !facts.backupAvailable && protection.backupDiskUnrecognized();
     facts.backupOnOtherDisk = protection.backupOnOtherVolume();
     facts.oneDriveConnected = m_oneDrive->isConnected();
     facts.lastChecked = protection.lastChecked();

@@ -174,6 +174,14 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
         state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
         return state;
     }
+    if (!facts.libraryReachable && facts.libraryNeedsChoice) {
+        // Nothing to plug in: which disk the folder belongs to is not known.
+        state.sentence = QStringLiteral("Wähl die Bibliothek noch einmal.");
+        state.detail = QStringLiteral("Quorvel weiß nicht sicher, ob der Ordner auf ") + facts.libraryDrive
+            + QStringLiteral(" deine Bibliothek ist oder nur der leere Platz einer abgesteckten Platte.");
+        state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
+        return state;
+    }
     if (!facts.libraryReachable) {
         state.sentence = QStringLiteral("Steck ") + facts.libraryDrive + QStringLiteral(" an.");
         state.detail = QStringLiteral("Dann vergleicht Quorvel die Karte mit der Bibliothek.");
@@ -246,6 +254,14 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
                 + (facts.wantsRelease ? QStringLiteral(" Dann sichert Quorvel von selbst weiter.") : QString());
             break;
         }
+        if (facts.backupDiskUnrecognized) {
+            // The disk is there: asking to plug it in would lead nowhere.
+            state.detail = *facts.backupDiskUnrecognized
+                + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen. "
+                                 "Wähl das Backup noch einmal.");
+            state.action = Action{QStringLiteral("Anderes Backup wählen …"), Kind::setUpBackup};
+            break;
+        }
         if (facts.secondCopyNoRoom) {
             // Asking again cannot help until there is room: the sheet says
             // why and offers the other way, another place for the copy.
@@ -314,8 +330,12 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     facts.libraryReachable =
         library.state() != LibraryStore::State::notChosen && library.state() != LibraryStore::State::offline;
     facts.libraryFolder = library.folder();
-    if (facts.libraryFolder)
-        facts.libraryDrive = LibraryLocation(*facts.libraryFolder).driveName;
+    if (facts.libraryFolder) {
+        const LibraryLocation location(*facts.libraryFolder);
+        facts.libraryDrive = location.driveName;
+        facts.libraryNeedsChoice =
+            !facts.libraryReachable && location.onThisComputer && !LibraryStore::recordedVolume().has_value();
+    }
     facts.isReleased = model.releases().book().release(session.identity).has_value();
     facts.isImporting = session.isImporting();
     const kelvast::ImportPlan& plan = session.plan();
@@ -347,11 +367,17 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     facts.secondPlace = model.cardSecondPlace();
     if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
          || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
-        && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable())
-        facts.backupDriveMissing = LibraryLocation(*protection.backupFolder()).driveName;
+        && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable()) {
+        const LibraryLocation location(*protection.backupFolder());
+        const QString drive = location.driveName;
+        if (protection.backupDiskUnrecognized() && !location.onThisComputer)
+            facts.backupDiskUnrecognized = drive;
+        else
+            facts.backupDriveMissing = drive;
+    }
     if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
          || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
-        && !facts.backupDriveMissing) {
+        && !facts.backupDriveMissing && !facts.backupDiskUnrecognized) {
         // Only the one place that takes the second copy, and it is full.
         if (facts.secondPlace == kelvast::CardFlow::SecondPlace::backup)
             facts.secondCopyNoRoom = noRoomForSecondCopy(protection, true);

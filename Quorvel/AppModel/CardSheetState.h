@@ -114,6 +114,10 @@ struct CardSheetFacts {
     std::optional<QDateTime> nightPausedUntil;
     /// The library folder's drive name.
     QString libraryDrive;
+    /// The library folder lies on this computer and no disk is stored for
+    /// it (a folder from earlier settings), so it is not taken as the
+    /// library until it is chosen again.
+    bool libraryNeedsChoice = false;
     /// Files of the running import; while it reports nothing yet, 0 of the plan's steps.
     qint64 importDoneFiles = 0;
     qint64 importTotalFiles = 0;
@@ -124,6 +128,9 @@ struct CardSheetFacts {
     /// The drive name of the backup folder while its disk is not plugged in
     /// and nothing else could take the second copy; absent otherwise.
     std::optional<QString> backupDriveMissing;
+    /// The backup disk's name when it is plugged in but cannot be told from
+    /// another disk by what is stored of it.
+    std::optional<QString> backupDiskUnrecognized;
     /// Why the second copy cannot be made as things are: the place it goes
     /// to has no room left (`noRoomForSecondCopy`); absent otherwise.
     std::optional<QString> secondCopyNoRoom;

@@ -202,6 +202,13 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     if (facts.library == State::offline && facts.needsAccess)
         return line(Mark::empty(), QStringLiteral("Erlaub Quorvel deine Bibliothek."),
                     QStringLiteral("Bis dahin siehst du den letzten Stand."));
+    if (facts.library == State::offline && facts.libraryNeedsChoice) {
+        // Nothing to plug in: which disk the folder belongs to is not known.
+        Line made = line(Mark::empty(), QStringLiteral("Wähl die Bibliothek noch einmal."),
+                         QStringLiteral("Du siehst den letzten Stand."));
+        made.needsLibrary = true;
+        return made;
+    }
     if (facts.library == State::offline) {
         // A library on this computer's own disk has no drive name to put
         // first: the sentence then names the disk it waits for.
@@ -276,6 +283,12 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     case Verdict::notCompared:
         break;
     }
+    if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected && facts.backupDiskUnrecognized
+        && !onOwnDisk(*facts.backupFolder))
+        return line(Mark::ofCopies(1),
+                    LibraryLocation(*facts.backupFolder).driveName
+                        + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen."),
+                    QStringLiteral("Wähl das Backup noch einmal."));
     if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
         return line(Mark::ofCopies(1),
                     onOwnDisk(*facts.backupFolder)

@@ -87,6 +87,9 @@ struct TodayFacts {
     // The library store.
     LibraryStore::State library = LibraryStore::State::notChosen;
     std::optional<QString> libraryFolder;
+    /// The library folder lies on this computer and no disk is stored for
+    /// it (from earlier settings): it waits to be chosen again.
+    bool libraryNeedsChoice = false;
     bool needsAccess = false;
     bool hasTrips = false;
     std::optional<QString> scanProblem;
@@ -110,6 +113,9 @@ struct TodayFacts {
     std::optional<QString> backupFolder;
     bool backupAvailable = false;
     bool backupOnOtherDisk = false;
+    /// The backup disk is plugged in, but what is stored of it cannot tell
+    /// it from another disk (`Protection::backupDiskUnrecognized`).
+    bool backupDiskUnrecognized = false;
     bool oneDriveConnected = false;
     bool oneDriveExpired = false;
     std::optional<QDateTime> lastChecked;

@@ -184,6 +184,7 @@ LibraryStore::Environment LibraryStore::Environment::standard()
         return LibraryScanner::scanChecked(folder, volume);
     };
     environment.volumeOf = [](const QString& folder) { return kelvast::VolumeCheck::identityOf(folder); };
+    environment.factsOf = [](const QString& folder) { return kelvast::VolumeCheck::factsOf(folder); };
     environment.liesOn = [](const QString& folder, const QString& volume) {
         return kelvast::VolumeCheck::liesOnVolume(folder, volume);
     };
@@ -253,7 +254,10 @@ bool LibraryStore::isPresent(const QString& folder, const std::optional<QString>
 {
     if (volume)
         return kelvast::VolumeCheck::liesOnVolume(folder, *volume);
-    return QFileInfo(folder).isDir();
+    // No disk stored for it: present only where the shared rule would take
+    // it as lying on its disk (never a folder an unplugged disk left).
+    return QFileInfo(folder).isDir()
+        && kelvast::VolumeCheck::identityToRecord(folder, kelvast::VolumeCheck::Choice::found).has_value();
 }
 
 // ---- setters -------------------------------------------------------------------
@@ -338,20 +342,34 @@ bool LibraryStore::checkReach(const QString& folder)
         return m_environment.liesOn(folder, *upgraded);
     }
     // No volume known yet (a library chosen before volumes were kept): the
-    // first look that finds something there remembers where it lies. An
-    // empty folder may be a mount point without its disk and says nothing.
-    if (!detail_librarystore::isEmptyFolder(folder)) {
-        if (const std::optional<QString> identity = m_environment.volumeOf(folder))
-            defaults.setString(volumeKey(), *identity);
-    }
-    return true;
+    // folder counts as the library on the disk it lies on now only where no
+    // unplugged disk can have left it (never on the system or home disk),
+    // and that disk is remembered from now on. Elsewhere the library is
+    // offline until it is chosen again: nothing is written into a mount
+    // point whose disk is away, and its disk is never recorded.
+    const std::optional<QString> identity =
+        kelvast::VolumeCheck::identityToRecord(factsOf(folder), kelvast::VolumeCheck::Choice::found);
+    if (!identity)
+        return false;
+    defaults.setString(volumeKey(), *identity);
+    return m_environment.liesOn(folder, *identity);
+}
+
+kelvast::VolumeCheck::FolderFacts LibraryStore::factsOf(const QString& folder) const
+{
+    kelvast::VolumeCheck::FolderFacts facts =
+        m_environment.factsOf ? m_environment.factsOf(folder) : kelvast::VolumeCheck::FolderFacts{};
+    facts.identity = m_environment.volumeOf ? m_environment.volumeOf(folder) : std::nullopt;
+    facts.empty = detail_librarystore::isEmptyFolder(folder);
+    return facts;
 }
 
 void LibraryStore::choose(const QString& folder)
 {
     kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
     defaults.setString(folderKey(), folder);
-    if (const std::optional<QString> identity = m_environment.volumeOf(folder))
+    if (const std::optional<QString> identity =
+            kelvast::VolumeCheck::identityToRecord(factsOf(folder), kelvast::VolumeCheck::Choice::byUser))
         defaults.setString(volumeKey(), *identity);
     else
         defaults.remove(volumeKey());

@@ -28,6 +28,7 @@
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"
 #include "files/LibraryScanner.h"
+#include "files/VolumeCheck.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 
@@ -88,6 +89,9 @@ public:
         std::function<kelvast::LibraryScanner::Scan(const QString& folder, const std::optional<QString>& volume)> list;
         /// The identity of the volume the folder lies on now.
         std::function<std::optional<QString>(const QString& folder)> volumeOf;
+        /// Where the folder lies (system disk, a place an unplugged disk
+        /// left), for a folder that has no identity stored yet.
+        std::function<kelvast::VolumeCheck::FolderFacts(const QString& folder)> factsOf;
         /// Whether the folder still lies on the volume with that identity.
         std::function<bool(const QString& folder, const QString& volume)> liesOn;
         /// For a volume identity stored in an older form that cannot tell
@@ -179,8 +183,9 @@ public:
     /// The volume identity recorded for the library folder, when there is one.
     static std::optional<QString> recordedVolume();
     /// Whether a library folder is there by this store's rule: on the volume
-    /// recorded for it, or, with none recorded, an existing folder. An empty
-    /// mount point left by an unplugged disk therefore does not count. Any
+    /// recorded for it, or, with none recorded, an existing folder that the
+    /// shared rule of chosen folders takes as lying on its disk (not on the
+    /// system or home disk, not where an unplugged disk left it). Any
     /// thread (`recordedVolume()` is read beforehand on the GUI thread).
     static bool isPresent(const QString& folder, const std::optional<QString>& volume);
 
@@ -255,6 +260,9 @@ private:
     /// Whether the folder can be read now (and lies on its volume); sets
     /// `needsAccess`.
     bool checkReach(const QString& folder);
+    /// The facts of the shared rule for a folder without a stored identity,
+    /// with the identity and content as this store sees them.
+    kelvast::VolumeCheck::FolderFacts factsOf(const QString& folder) const;
     /// Starts reading the stored snapshot of the folder on the pool.
     void loadSnapshot();
     void applySnapshot(quint64 load, LoadedSnapshot& loaded);

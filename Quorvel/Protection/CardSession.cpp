@@ -605,7 +605,8 @@ void CardSession::startImport()
         const kelvast::ChosenFolder cardRoot{run->volumeRoot,
                                              kelvast::VolumeCheck::identityOf(run->volumeRoot).value_or(QString())};
         if (run->libraryVolume.isEmpty())
-            run->libraryVolume = kelvast::VolumeCheck::identityOf(run->libraryRoot).value_or(QString());
+            run->libraryVolume = kelvast::VolumeCheck::identityToRecord(run->libraryRoot, kelvast::VolumeCheck::Choice::found)
+                                     .value_or(QString());
         const kelvast::ChosenFolder libraryRoot{run->libraryRoot, run->libraryVolume};
         QList<kelvast::CopyJob> jobs = run->jobs;
         for (kelvast::CopyJob& job : jobs)

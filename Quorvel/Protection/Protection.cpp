@@ -15,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/SleepGuard.h"
+#include "platform/UserFolders.h"
 #include "platform/VolumeIdentity.h"
 
 #include <QCoreApplication>
@@ -445,8 +446,21 @@ bool Protection::isCloudConnected() const
 
 // ---- derived facts --------------------------------------------------------------
 
+kelvast::VolumeCheck::FolderFacts Protection::backupFolderFacts(const QString& folder,
+                                                                const std::optional<QString>& current) const
+{
+    kelvast::VolumeCheck::FolderFacts facts;
+    facts.identity = current;
+    facts.onSystemDisk = !sameDisk || sameDisk(folder, QDir::rootPath())
+        || sameDisk(folder, kelvast::platform::UserFolders::realHome());
+    facts.leftByAbsentDisk = kelvast::platform::leftByAbsentDisk(folder);
+    facts.empty = detail_protection::holdsNothing(folder);
+    return facts;
+}
+
 bool Protection::isBackupAvailable()
 {
+    m_backupUnrecognized = false;
     if (!m_backupFolder)
         return false;
     const QString folder = *m_backupFolder;
@@ -454,12 +468,29 @@ bool Protection::isBackupAvailable()
         return false;
     const std::optional<QString> current = volumeUUID(folder);
     if (const auto stored = detail_protection::defaults().string(backupVolumeKey)) {
-        if (!current || *current == *stored)
+        if (!current)
             return true;
+        // A disk that is there, at the backup path, but not one this
+        // identity can tell from another: the sheet says so and offers to
+        // choose the backup again, never to plug in what is plugged in.
+        const auto unrecognized = [&] {
+            const kelvast::VolumeCheck::FolderFacts facts = backupFolderFacts(folder, current);
+            m_backupUnrecognized = !facts.onSystemDisk && !facts.leftByAbsentDisk;
+            return false;
+        };
+        if (*current == *stored) {
+            // The same text is the same disk only when the text names
+            // something another disk cannot have (a plain mount id comes back
+            // with the next mount).
+            if (kelvast::platform::outlastsRemount(*stored))
+                return true;
+            return unrecognized();
+        }
         // An identity stored in an older form fits any disk of the type at
         // that device name: it is taken over once, when the folder holds the
-        // files its fingerprint cache recorded, as recorded; until then the
-        // backup counts as away.
+        // files its fingerprint cache recorded, as recorded (or holds nothing
+        // on a disk that now states its UUID); until then the backup counts
+        // as away.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QFileInfo cache(kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder));
         RefusedTakeOver attempt{folder, *stored, *current,
@@ -470,25 +501,29 @@ bool Protection::isBackupAvailable()
         if (m_refusedTakeOver && now < m_refusedTakeOver->retryAfter) {
             attempt.retryAfter = m_refusedTakeOver->retryAfter;
             if (attempt == *m_refusedTakeOver)
-                return false;
+                return m_refusedTakeOverPlugged ? unrecognized() : false;
         }
-        const std::optional<QString> upgraded = takeOverOlderBackupVolume(folder, *stored);
+        bool plugged = false;
+        const std::optional<QString> upgraded = takeOverOlderBackupVolume(folder, *stored, plugged);
         if (upgraded && *current == *upgraded) {
             m_refusedTakeOver.reset();
             return true;
         }
         attempt.retryAfter = now.addSecs(60);
         m_refusedTakeOver = attempt;
-        return false;
+        m_refusedTakeOverPlugged = plugged;
+        return plugged ? unrecognized() : false;
     }
-    // Nothing stored yet (a folder taken over from earlier settings): an empty
-    // folder may be the mount point an unplugged disk left on the system
-    // disk, never the backup disk. On a disk of its own it is the backup,
-    // and that disk is remembered from now on.
-    if (detail_protection::holdsNothing(folder) && (!current || !sameDisk || sameDisk(folder, QDir::rootPath())))
+    // Nothing stored yet (a folder taken over from earlier settings): the
+    // shared rule for chosen folders decides. A folder on the system or home
+    // disk may be the mount point an unplugged disk left there, never the
+    // backup disk; on a disk of its own it is the backup, and that disk is
+    // remembered from now on.
+    const std::optional<QString> identity = kelvast::VolumeCheck::identityToRecord(
+        backupFolderFacts(folder, current), kelvast::VolumeCheck::Choice::found);
+    if (!identity)
         return false;
-    if (current)
-        detail_protection::defaults().setString(backupVolumeKey, *current);
+    detail_protection::defaults().setString(backupVolumeKey, *identity);
     // Accepted only now: a comparison that had to go without it follows,
     // after the reader that asked has finished.
     if (m_backupLeftOut)
@@ -496,17 +531,28 @@ bool Protection::isBackupAvailable()
     return true;
 }
 
-std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& folder, const QString& stored)
+std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& folder, const QString& stored,
+                                                            bool& plugged)
 {
     const std::optional<QString> upgraded = upgradedVolumeOf ? upgradedVolumeOf(folder, stored) : std::nullopt;
+    plugged = upgraded.has_value();
     if (!upgraded)
         return std::nullopt;
-    // The cache was taken on the disk the identity names; its entries are
-    // what the folder held there.
     const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
-    const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
-    if (cache.volume != stored || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
-        return std::nullopt;
+    // An empty folder on a disk of its own that now states its UUID: the
+    // disk is the one of that type at that device name, and nothing in the
+    // folder is taken on trust (the next pass copies everything into it).
+    const kelvast::VolumeCheck::FolderFacts facts = backupFolderFacts(folder, upgraded);
+    const bool emptyOnItsDisk = facts.empty && upgraded->startsWith(QLatin1String("uuid:")) && !facts.onSystemDisk
+        && !facts.leftByAbsentDisk;
+    if (!emptyOnItsDisk) {
+        // The cache was taken on the disk the identity names; its entries
+        // are what the folder held there.
+        const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
+        if (cache.volume != stored
+            || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
+            return std::nullopt;
+    }
     detail_protection::defaults().setString(backupVolumeKey, *upgraded);
     // The entries stay bound to the same disk under its identity now, so
     // its files are not read again for them.
@@ -700,8 +746,12 @@ QStringList Protection::missingDrives()
 {
     QStringList drives;
     // An empty mount point left by an unplugged library disk is no library.
+    // A folder on this computer with no disk stored for it waits to be
+    // chosen again: there is no drive to plug in.
+    const std::optional<QString> libraryVolume = LibraryStore::recordedVolume();
     if (const auto folder = m_library->folder(); folder
-        && (!FolderAccess::canRead(*folder) || !LibraryStore::isPresent(*folder, LibraryStore::recordedVolume())))
+        && (!FolderAccess::canRead(*folder) || !LibraryStore::isPresent(*folder, libraryVolume))
+        && (libraryVolume || !LibraryLocation(*folder).onThisComputer))
         drives << LibraryLocation(*folder).driveName;
     if (m_backupFolder && !isCloudConnected() && !isBackupAvailable()) {
         const auto copies = pendingBackupCopies();
@@ -752,7 +802,8 @@ std::optional<QString> Protection::validateBackupFolder(const QString& folder) c
 void Protection::chooseBackupFolder(const QString& folder)
 {
     detail_protection::defaults().setString(backupFolderKey, folder);
-    if (const auto identity = volumeUUID(folder))
+    if (const auto identity = kelvast::VolumeCheck::identityToRecord(backupFolderFacts(folder, volumeUUID(folder)),
+                                                                     kelvast::VolumeCheck::Choice::byUser))
         detail_protection::defaults().setString(backupVolumeKey, *identity);
     else
         detail_protection::defaults().remove(backupVolumeKey);
@@ -1298,7 +1349,9 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
         // land there.
         const auto chosen = [](const QString& folder, const QString& stored) {
             return kelvast::ChosenFolder{
-                folder, stored.isEmpty() ? kelvast::VolumeCheck::identityOf(folder).value_or(QString()) : stored};
+                folder, stored.isEmpty() ? kelvast::VolumeCheck::identityToRecord(folder, kelvast::VolumeCheck::Choice::found)
+                                               .value_or(QString())
+                                         : stored};
         };
         const kelvast::ChosenFolder libraryRoot = chosen(run->library, run->libraryVolume);
         const kelvast::ChosenFolder backupRoot = chosen(*run->backup, run->backupVolume);
@@ -1407,7 +1460,9 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
     auto work = [runner, admitted, progress, flag, library, libraryVolume, self] {
         const kelvast::ChosenFolder libraryRoot{
             library,
-            libraryVolume.isEmpty() ? kelvast::VolumeCheck::identityOf(library).value_or(QString()) : libraryVolume};
+            libraryVolume.isEmpty()
+                ? kelvast::VolumeCheck::identityToRecord(library, kelvast::VolumeCheck::Choice::found).value_or(QString())
+                : libraryVolume};
         // The order is the GUI thread's to decide; the runner waits for its
         // answer, or stops waiting when the run is stopped.
         const kelvast::CloudSyncRunner::Reorder reorder =

@@ -281,6 +281,11 @@ public:
     virtual bool isBackupAvailable();
     /// A folder exists at the backup path, but on another volume than the backup disk.
     bool backupOnOtherVolume() const;
+    /// After `isBackupAvailable` said no: the disk at the backup path is
+    /// plugged in, but its stored identity cannot tell it from another disk
+    /// (an older form that could not be taken over, or one that names
+    /// nothing that outlasts a re-plug). The backup is to be chosen again.
+    bool backupDiskUnrecognized() const { return m_backupUnrecognized; }
     /// A backup folder is set (reachable or not) or OneDrive is connected.
     bool hasSecondPlace() const;
     /// The inventories and plans were made for the library folder that is open now.
@@ -629,7 +634,9 @@ private:
     /// fingerprint cache recorded, as recorded (and the cache was taken under
     /// `stored`); the cache keeps its entries under the new identity. The
     /// identity taken over, else nothing (nothing changes).
-    std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored);
+    /// `plugged` tells whether the folder's volume still has the older
+    /// form's type and source (the disk it named may be the one plugged in).
+    std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored, bool& plugged);
     /// A take-over that found the folder not as recorded: while the folder,
     /// the stored and the present identity and the fingerprint cache's file
     /// stay the same, it is not tried again until `retryAfter` (the check
@@ -644,6 +651,12 @@ private:
         bool operator==(const RefusedTakeOver&) const = default;
     };
     std::optional<RefusedTakeOver> m_refusedTakeOver;
+    bool m_backupUnrecognized = false;
+    /// Whether the disk of the refused take-over is plugged in.
+    bool m_refusedTakeOverPlugged = false;
+    /// The facts of the shared rule for chosen folders, for the backup folder.
+    kelvast::VolumeCheck::FolderFacts backupFolderFacts(const QString& folder,
+                                                       const std::optional<QString>& current) const;
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)

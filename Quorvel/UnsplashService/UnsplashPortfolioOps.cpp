@@ -341,8 +341,10 @@ QCoro::Task<> UnsplashService::copyFlow(QPointer<UnsplashService> self, QList<Re
     if (!self || !picked || picked->isEmpty() || self->libraryFolder() != library)
         co_return;
     const QString chosen = *picked;
-    // The folder counts as chosen on the volume it lies on now.
-    const kelvast::ChosenFolder target{chosen, kelvast::VolumeCheck::identityOf(chosen).value_or(QString())};
+    // The folder counts as chosen on the volume it lies on now (never an
+    // empty folder that an unplugged disk left: nothing is copied there).
+    const kelvast::ChosenFolder target{
+        chosen, kelvast::VolumeCheck::identityToRecord(chosen, kelvast::VolumeCheck::Choice::byUser).value_or(QString())};
 
     qint64 copied = 0;
     QStringList failures;

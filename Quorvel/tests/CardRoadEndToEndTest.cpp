@@ -40,6 +40,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 
 namespace quorvel::testing {
 
@@ -515,6 +516,55 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
                   cardroadtest::readFile(libraryFolder + QLatin1Char('/') + path))
             << path.toStdString();
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
+}
+
+// A library folder from earlier settings, with no disk stored for it, on
+// the system disk (where an unplugged library disk leaves its mount-point
+// folder with the library's name in it): the card road writes nothing into
+// it, records no disk for it, frees nothing, and the sheet asks for the
+// library to be chosen, not for a disk to be plugged in.
+TEST_F(CardRoadEndToEndTest, ALibraryFolderLeftOnTheSystemDiskIsNeverWrittenNorRecorded)
+{
+    const TwoDisks disks;
+    if (!disks.systemDisk.isValid())
+        GTEST_SKIP() << "no folder in the build tree";
+    libraryFolder = disks.systemDisk.filePath(QStringLiteral("QLIB/Bibliothek"));
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    if (!kelvast::platform::onSystemDisk(libraryFolder))
+        GTEST_SKIP() << "the build tree does not lie on the system disk here";
+    writeCard(cardRoot);
+    defaults().setString(LibraryStore::folderKey(), libraryFolder);
+    defaults().setString(Protection::backupFolderKey, backupFolder);
+    defaults().setString(Protection::backupVolumeKey, kelvast::platform::volumeIdentity(backupFolder).value_or(""));
+    services = std::make_unique<RoadServices>();
+    services->volumes = {cardVolume()};
+    model = std::make_unique<AppModel>(services.get());
+    KELVAST_WAIT_TRUE_FOR(session() && model->library().state() == LibraryStore::State::offline && idle(), 20000);
+
+    CardSession* card = session();
+    model->secureCard(*card);
+    KELVAST_WAIT_TRUE_FOR(idle(), 20000);
+    model->library().refresh();
+    KELVAST_WAIT_TRUE_FOR(idle(), 20000);
+    EXPECT_EQ(model->library().state(), LibraryStore::State::offline);
+    EXPECT_TRUE(roadFilesBelow(libraryFolder).isEmpty());
+    EXPECT_TRUE(roadFilesBelow(backupFolder).isEmpty());
+    EXPECT_FALSE(defaults().contains(LibraryStore::volumeKey()));
+    EXPECT_FALSE(released());
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_FALSE(sheet.isFree);
+    EXPECT_EQ(sheet.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
+    EXPECT_EQ(sheet.detail,
+              QStringLiteral("Quorvel weiß nicht sicher, ob der Ordner auf ")
+                  + LibraryLocation(libraryFolder).driveName
+                  + QStringLiteral(" deine Bibliothek ist oder nur der leere Platz einer abgesteckten Platte."));
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::chooseLibrary);
+
+    // Chosen there by the user, it is the library, and the card goes on.
+    model->library().choose(libraryFolder);
+    KELVAST_WAIT_TRUE_FOR(model->library().state() == LibraryStore::State::ready && idle(), 20000);
+    EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), kelvast::platform::volumeIdentity(libraryFolder));
 }
 
 // A second camera numbers from IMG_0001 too: its files whose names the

@@ -322,6 +322,27 @@ TEST(CardSheetStateBuild, AMissingBackupDiskIsNamedAndOffersNoButton)
     }
 }
 
+// The backup disk is plugged in, but what is stored of it cannot tell it
+// from another disk: the sheet names it and offers to choose the backup
+// again, never to plug in a disk that is plugged in.
+TEST(CardSheetStateBuild, AnUnrecognizedBackupDiskIsNamedWithAnotherBackupToChoose)
+{
+    for (const SheetStep step : {SheetStep::secureOnward, SheetStep::waitForCopies}) {
+        CardSheetFacts facts = baseFacts();
+        facts.flowStep = step;
+        facts.wantsRelease = step == SheetStep::waitForCopies;
+        facts.secondPlace = SheetPlace::backup;
+        facts.backupDiskUnrecognized = QStringLiteral("QBACKUP");
+        const CardSheetState state = buildCardSheetState(facts);
+        EXPECT_FALSE(state.isFree);
+        EXPECT_EQ(state.detail, QStringLiteral("QBACKUP ist angesteckt, lässt sich aber nicht sicher als dein Backup "
+                                               "wiedererkennen. Wähl das Backup noch einmal."));
+        ASSERT_TRUE(state.action.has_value());
+        EXPECT_EQ(state.action->title, QStringLiteral("Anderes Backup wählen …"));
+        EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    }
+}
+
 // The place of the second copy has no room left: the sheet says why and
 // what to do, and offers the other way instead of asking again in vain.
 TEST(CardSheetStateBuild, APlaceWithoutRoomIsNamedWithWhatToDo)

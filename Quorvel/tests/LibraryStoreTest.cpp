@@ -59,6 +59,10 @@ struct FakeDisk {
     QList<LibraryFile> files{file(QStringLiteral("2026/Alpen/A.JPG")), file(QStringLiteral("2026/Alpen/B.MP4"))};
     /// The identity the folder lies on now; empty: the disk is unplugged.
     QString mounted = QStringLiteral("uuid:A");
+    /// Where the folder lies for the rule of folders without a stored
+    /// identity: on the system disk, or where an unplugged disk left it.
+    std::atomic<bool> onSystemDisk{false};
+    std::atomic<bool> leftBehind{false};
     std::atomic<int> listings{0};
     /// Listings begun, also those still held.
     std::atomic<int> asked{0};
@@ -139,6 +143,12 @@ protected:
         };
         environment.volumeOf = [this](const QString&) { return disk.volume(); };
         environment.liesOn = [this](const QString&, const QString& volume) { return disk.liesOn(volume); };
+        environment.factsOf = [this](const QString&) {
+            kelvast::VolumeCheck::FolderFacts facts;
+            facts.onSystemDisk = disk.onSystemDisk;
+            facts.leftByAbsentDisk = disk.leftBehind;
+            return facts;
+        };
         environment.arrangementFile = tempPath(QStringLiteral("support/arrangement.json"));
         // No file is read for metadata: the pass only rebuilds the trips.
         environment.metadataOf = [](kelvast::MetadataCache&, const QString&, const LibraryFile&) {
@@ -524,27 +534,64 @@ TEST_F(LibraryStoreTest, TheScannerIsGivenTheVolumeAndRefusesAFolderNoLongerOnIt
     EXPECT_EQ(disk.volumesAsked.last(), QStringLiteral("uuid:weg"));
 }
 
-TEST_F(LibraryStoreTest, AMissingVolumeIsRememberedOnlyFromAFolderWithSomethingInIt)
+// A library folder from earlier settings, without a volume stored: it is
+// taken as the library on the disk it lies on, and that disk remembered,
+// only where no unplugged disk can have left it. On the system or home disk
+// (and in a mount point whose disk is away) it stays offline: nothing is
+// listed or recorded until the user chooses it; a choice there counts.
+TEST_F(LibraryStoreTest, AFolderWithoutAStoredVolumeIsTakenOnlyWhereNoUnpluggedDiskLeftIt)
 {
-    const QString library = folder(QStringLiteral("Leer"));
-    defaults().setString(LibraryStore::folderKey(), library);
-    auto store = makeStore();
-    store->refresh();
-    settleAll(*store);
-    EXPECT_FALSE(defaults().contains(LibraryStore::volumeKey()));
-    EXPECT_EQ(store->state(), State::ready);
-
-    QFile inside(library + QStringLiteral("/A.JPG"));
-    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
-    inside.close();
-    store->refresh();
-    settleAll(*store);
-    EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), QStringLiteral("uuid:A"));
-
-    // From now on the folder counts only on that volume.
-    disk.plug(QStringLiteral("uuid:B"));
-    store->refresh();
-    EXPECT_EQ(store->state(), State::offline);
+    const struct {
+        const char* what;
+        bool onSystemDisk;
+        bool leftBehind;
+        bool withFiles;
+        bool taken;
+    } cases[] = {
+        {"empty, on a disk of its own", false, false, false, true},
+        {"with files, on a disk of its own", false, false, true, true},
+        {"with files, on the system disk", true, false, true, false},
+        {"empty, on the system disk", true, false, false, false},
+        {"empty, where an unplugged disk left it", false, true, false, false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString library = folder(QStringLiteral("Fall") + QString::number(++made));
+        if (c.withFiles)
+            kelvast::testing::writeFile(library + QStringLiteral("/2026/A.JPG"), "aufnahme");
+        defaults().remove(LibraryStore::volumeKey());
+        defaults().setString(LibraryStore::folderKey(), library);
+        disk.plug(QStringLiteral("uuid:A"));
+        disk.onSystemDisk = c.onSystemDisk;
+        disk.leftBehind = c.leftBehind;
+        const int listed = disk.listings;
+        auto store = makeStore();
+        store->refresh();
+        settleAll(*store);
+        EXPECT_EQ(store->state(), c.taken ? State::ready : State::offline);
+        EXPECT_EQ(disk.listings - listed, c.taken ? 1 : 0);
+        EXPECT_EQ(defaults().string(LibraryStore::volumeKey()),
+                  c.taken ? std::optional<QString>(QStringLiteral("uuid:A")) : std::nullopt);
+        if (c.taken) {
+            // From now on the folder counts only on that volume.
+            disk.plug(QStringLiteral("uuid:B"));
+            store->refresh();
+            EXPECT_EQ(store->state(), State::offline);
+        } else if (!c.leftBehind) {
+            // Chosen there by the user, it is the library on that disk.
+            store->choose(library);
+            settleAll(*store);
+            EXPECT_EQ(store->state(), State::ready);
+            EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), QStringLiteral("uuid:A"));
+        } else {
+            // Not even chosen: an empty folder an unplugged disk left.
+            store->choose(library);
+            settleAll(*store);
+            EXPECT_EQ(store->state(), State::offline);
+            EXPECT_FALSE(defaults().contains(LibraryStore::volumeKey()));
+        }
+    }
 }
 
 // An identity stored in the older form (type and device name alone) fits

@@ -312,7 +312,8 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
         {"another disk at the same path", true, false, disk, QStringLiteral("uuid:fremd"), false, disk, true},
         {"empty mount point after the disk was stored", true, true, disk, system, false, disk, true},
         {"unreadable identity", true, false, disk, std::nullopt, true, disk, false},
-        {"unreadable identity, nothing stored", true, false, std::nullopt, std::nullopt, true, std::nullopt, false},
+        // Which disk it lies on cannot be told: never taken as the backup disk.
+        {"unreadable identity, nothing stored", true, false, std::nullopt, std::nullopt, false, std::nullopt, false},
         // A folder taken over from earlier settings, empty, on a disk of its own.
         {"empty folder on another disk, nothing stored", true, true, std::nullopt, disk, true, disk, false},
         {"empty folder of unknown disk, nothing stored", true, true, std::nullopt, std::nullopt, false, std::nullopt,
@@ -345,6 +346,61 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
         EXPECT_EQ(protection->isBackupAvailable(), row.available) << row.name;
         EXPECT_EQ(defaults().string(Protection::backupVolumeKey), row.storedAfter) << row.name;
         EXPECT_EQ(protection->backupOnOtherVolume(), row.onOtherVolume) << row.name;
+    }
+}
+
+// A stored identity that cannot tell the plugged-in disk from another (the
+// older form, or a mount's part the next mount can have again): an empty
+// folder on a disk of its own that now states its UUID is taken over; else
+// the backup is away, and where its disk is plugged in it is "not
+// recognised" (the sheet offers another backup) instead of missing.
+TEST_F(ProtectionTest, AnIdentityThatCannotTellTheDiskIsTakenOverWhenEmptyOrNotRecognised)
+{
+    const QString older = QStringLiteral("fs:ext4|/dev/sdb1");
+    const QString btrfs = QStringLiteral("fs:btrfs|/dev/loop10|mount:142|dev:0:44");
+    const QString disk = QStringLiteral("uuid:qbackup");
+    const QString system = QStringLiteral("uuid:system");
+    const struct {
+        const char* name;
+        QString stored;
+        QString current;
+        bool empty;
+        bool available;
+        QString storedAfter;
+        bool unrecognized;
+    } rows[] = {
+        {"older form, empty, the disk states its UUID", older, disk, true, true, disk, false},
+        {"older form, with files and no record", older, disk, false, false, older, true},
+        {"older form, empty, on the system disk", older, system, true, false, older, false},
+        {"a mount's part, empty, now with its UUID", btrfs, disk, true, true, disk, false},
+        {"a mount's part, the same text again", btrfs, btrfs, false, false, btrfs, true},
+        {"a mount's part, the same text on the system disk", btrfs, btrfs, true, false, btrfs, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = tempPath(QStringLiteral("QBACKUP"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!row.empty) {
+            QFile file(folder + QStringLiteral("/a.jpg"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        defaults().setString(Protection::backupFolderKey, folder);
+        defaults().setString(Protection::backupVolumeKey, row.stored);
+        identities.clear();
+        identities.insert(QStringLiteral("/"), row.current == btrfs && row.empty ? btrfs : system);
+        identities.insert(folder, row.current);
+        auto protection = make();
+        protection->sameDisk = [p = protection.get()](const QString& a, const QString& b) {
+            return p->volumeUUID(a) == p->volumeUUID(b);
+        };
+        const QString current = row.current;
+        protection->upgradedVolumeOf = [current](const QString&, const QString& stored) {
+            return stored != current ? std::optional<QString>(current) : std::nullopt;
+        };
+        EXPECT_EQ(protection->isBackupAvailable(), row.available);
+        EXPECT_EQ(defaults().string(Protection::backupVolumeKey), row.storedAfter);
+        EXPECT_EQ(protection->backupDiskUnrecognized(), row.unrecognized);
     }
 }
 
@@ -645,6 +701,7 @@ TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange
         ASSERT_TRUE(held.open(QIODevice::WriteOnly));
     }
     defaults().setString(Protection::backupFolderKey, backup);
+    defaults().setString(Protection::backupVolumeKey, QStringLiteral("uuid:backup")); // chosen on that disk
     identities.insert(backup, QStringLiteral("uuid:backup"));
     oneDrive.setState(kelvast::OneDriveService::State::connected);
     auto protection = make();

@@ -158,6 +158,10 @@ protected:
             defaults().setString(Protection::backupVolumeKey,
                                  kelvast::platform::volumeIdentity(*backup).value_or(QStringLiteral("uuid:weg")));
         }
+        // The library is chosen on the disk it lies on, as a library in use is.
+        if (!defaults().contains(LibraryStore::volumeKey()))
+            defaults().setString(LibraryStore::volumeKey(),
+                                 kelvast::platform::volumeIdentity(libraryFolder).value_or(QStringLiteral("uuid:weg")));
         library.open(libraryFolder);
         protections.push_back(std::make_unique<RunProtection>(library, oneDrive, new NetworkSource));
         RunProtection& made = *protections.back();

@@ -6,6 +6,8 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/tests/AccessTestSupport.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
 
 namespace quorvel::testing::statustest {
 
@@ -187,7 +189,11 @@ protected:
     }
     void readyLibrary()
     {
-        services->library->setFolder(folder(QStringLiteral("Bibliothek")));
+        // Chosen on the disk it lies on, as a library in use is.
+        const QString library = folder(QStringLiteral("Bibliothek"));
+        kelvast::platform::Defaults::standard().setString(
+            LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(library).value_or(QStringLiteral("uuid:weg")));
+        services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
     }
 

@@ -110,6 +110,13 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.libraryFolder.reset();
          },
          "Die SSD ist nicht angesteckt.", "Du siehst den letzten Stand.", Mark::empty()},
+        {"offline on this computer, no disk stored for it",
+         [](TodayFacts& f) {
+             f.library = LibraryStore::State::offline;
+             f.libraryFolder = QStringLiteral("/home/anna/Fotos");
+             f.libraryNeedsChoice = true;
+         },
+         "Wähl die Bibliothek noch einmal.", "Du siehst den letzten Stand.", Mark::empty(), std::nullopt, true},
         {"first scan",
          [](TodayFacts& f) {
              f.library = LibraryStore::State::scanning;
@@ -199,6 +206,14 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.backupAvailable = false;
          },
          "Steck Archiv an.", "Dann prüft Quorvel, was zweimal liegt.", Mark::ofCopies(1)},
+        {"backup drive plugged in but not recognised",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupAvailable = false;
+             f.backupDiskUnrecognized = true;
+         },
+         "Archiv ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen.",
+         "Wähl das Backup noch einmal.", Mark::ofCopies(1)},
         {"backup folder on this computer missing",
          [](TodayFacts& f) {
              f.status.verdict = Verdict::notCompared;

@@ -15,6 +15,8 @@
 #include "KelvastCloud/HTTPClient.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/MorvaneAccountStore.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
 #include "platform/WebAuthSession.h"
 #include "testsupport/LocalServer.h"
 #include "testsupport/WaitAsserts.h"
@@ -75,6 +77,10 @@ public:
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
         auto made = std::make_unique<UnsplashPagesLibrary>();
+        // Chosen on the disk it lies on, as a library in use is.
+        kelvast::platform::Defaults::standard().setString(
+            LibraryStore::volumeKey(),
+            kelvast::VolumeCheck::identityOf(libraryFolder).value_or(QStringLiteral("uuid:weg")));
         made->setFolder(libraryFolder);
         return made;
     }

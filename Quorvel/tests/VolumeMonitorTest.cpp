@@ -215,6 +215,36 @@ TEST_F(VolumeMonitorScan, ListsUserVolumesByNameWithTheirCards)
     }
 }
 
+// Another user's card (mounted by the desktop in that user's folder) is
+// never listed, never probed and never offered; the user's own is.
+TEST_F(VolumeMonitorScan, AnotherUsersCardIsNeverListedNorProbed)
+{
+    tree->addDisk(QStringLiteral("sdi"), FakeVolumeTree::usbBus(), true);
+    tree->addPartition(QStringLiteral("sdi"), QStringLiteral("sdi1"), 8, 129);
+    tree->addLabel(QStringLiteral("BOBCARD"), QStringLiteral("sdi1"));
+    const QString bob = tree->base() + QStringLiteral("/media/bob/BOBCARD");
+    writeFile(bob + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"), QByteArray(1000, 'b'));
+    writeTable(true);
+    QFile table(tree->sources().mountInfo);
+    ASSERT_TRUE(table.open(QIODevice::Append));
+    table.write("38 21 8:129 / " + FakeVolumeTree::escaped(bob) + " rw - vfat /dev/sdi1 rw\n");
+    table.close();
+
+    QStringList probed;
+    const VolumeMonitor::Access counting = [&probed](const QString& volume, const std::optional<QString>& uuid,
+                                                     const QString& name) {
+        probed << name;
+        return access()(volume, uuid, name);
+    };
+    const QList<MountedVolume> volumes = VolumeMonitor::scan({}, tree->sources(), counting, 5);
+    QStringList names;
+    for (const MountedVolume& volume : volumes)
+        names << volume.name;
+    EXPECT_EQ(names, (QStringList{"Gesperrt", "Karte 2", "Karte 10", "Leer", "Leer", "sdg1", "SSD", "Voll"}));
+    EXPECT_FALSE(probed.contains(QStringLiteral("BOBCARD")));
+    EXPECT_TRUE(probed.contains(QStringLiteral("Karte 2")));
+}
+
 TEST_F(VolumeMonitorScan, WithoutAMountTableTheListIsEmpty)
 {
     FakeVolumeTree empty(dir.path() + QStringLiteral("/leer"));

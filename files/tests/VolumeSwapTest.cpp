@@ -9,6 +9,7 @@
 #include "files/Posix.h"
 #include "files/VerifiedCopier.h"
 #include "files/VolumeCheck.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace kelvast;
@@ -196,3 +201,171 @@ TEST_F(VolumeSwapTest, ASingleCopyChecksTheChosenFolderAndNeverLeavesIt)
 }
 
 } // namespace
+
+// The one rule for a chosen folder (library, backup, transfer target,
+// export) that has no volume identity stored: what it records, if anything.
+TEST(ChosenFolderRule, AFolderIsTakenAsItsDiskOnlyWhereNoUnpluggedDiskCanHaveLeftIt)
+{
+    using VolumeCheck::Choice;
+    using VolumeCheck::FolderFacts;
+    const QString disk = QStringLiteral("uuid:QLIB");
+    const struct {
+        const char* what;
+        FolderFacts facts;
+        Choice how;
+        std::optional<QString> recorded;
+    } cases[] = {
+        {"a folder on a disk of its own", {disk, false, false, false}, Choice::found, disk},
+        {"an empty folder on a disk of its own", {disk, false, false, true}, Choice::found, disk},
+        {"found on the system disk, with files", {disk, true, false, false}, Choice::found, std::nullopt},
+        {"found on the system disk, empty", {disk, true, false, true}, Choice::found, std::nullopt},
+        {"chosen on the system disk", {disk, true, false, true}, Choice::byUser, disk},
+        {"found where an unplugged disk left it", {disk, false, true, false}, Choice::found, std::nullopt},
+        {"chosen in the empty folder an unplugged disk left", {disk, true, true, true}, Choice::byUser,
+         std::nullopt},
+        {"chosen there with files in it", {disk, true, true, false}, Choice::byUser, disk},
+        {"no volume to tell", {std::nullopt, false, false, false}, Choice::byUser, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VolumeCheck::identityToRecord(c.facts, c.how), c.recorded) << c.what;
+
+    // The facts of a real folder: this test's folder lies on some volume.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const FolderFacts facts = VolumeCheck::factsOf(dir.path());
+    ASSERT_TRUE(facts.identity.has_value());
+    EXPECT_TRUE(facts.empty);
+    EXPECT_FALSE(facts.leftByAbsentDisk);
+    QFile inside(dir.filePath(QStringLiteral("A.JPG")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    EXPECT_FALSE(VolumeCheck::factsOf(dir.path()).empty);
+}
+
+namespace detail_volumeswaptest {
+
+/// Runs a program; its standard output, absent when it failed.
+std::optional<QString> tool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace detail_volumeswaptest
+
+// A backup or transfer target chosen on a real disk; then a second disk of
+// the same file system comes under the same loop device, with a folder of
+// the same name on it. No copy lands there, and the folder is not taken for
+// the chosen one: ext4, btrfs (an anonymous device number) and exFAT
+// through FUSE. Needs root, loop devices and mounts: the rows run again in
+// this program inside a private mount namespace.
+TEST(ImpostorDisk, NoCopyLandsOnASecondDiskAtTheSameDevice)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("command -v losetup >/dev/null && mkdir \"$1/platte\" && "
+                       "if command -v mkfs.ext4 >/dev/null; then for i in a b; do truncate -s 8M \"$1/ext4-$i.img\" "
+                       "&& mkfs.ext4 -q -F \"$1/ext4-$i.img\" || exit 1; done; fi && "
+                       "if command -v mkfs.btrfs >/dev/null && grep -qw btrfs /proc/filesystems; then for i in a b; "
+                       "do truncate -s 128M \"$1/btrfs-$i.img\" && mkfs.btrfs -q -f \"$1/btrfs-$i.img\" "
+                       ">/dev/null 2>&1 || exit 1; done; fi && "
+                       "if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null "
+                       "&& [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M \"$1/exfat-$i.img\" "
+                       "&& mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || exit 1; done; fi"),
+        QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("ImpostorDiskRows.DISABLED_EachFileSystem"),
+        QStringLiteral("IMPOSTOR_IMAGES"), true);
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+// Runs only inside the namespace made by the test above.
+TEST(ImpostorDiskRows, DISABLED_EachFileSystem)
+{
+    using detail_volumeswaptest::tool;
+    const QString folder = qEnvironmentVariable("IMPOSTOR_IMAGES");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString point = folder + QStringLiteral("/platte");
+    const QString target = point + QStringLiteral("/Sicherung");
+    const QByteArray native = QFile::encodeName(point);
+    const QString source = folder + QStringLiteral("/IMG_0001.JPG");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(70000, 'k'));
+    }
+    const auto attach = [&](const QString& type, const QString& image, const QString& device) {
+        if (!tool(QStringLiteral("losetup"), {device, image}))
+            return false;
+        const bool up = type == QLatin1String("exfat")
+            ? tool(QStringLiteral("mount.exfat-fuse"), {device, point}).has_value()
+            : ::mount(QFile::encodeName(device).constData(), native.constData(), type.toLatin1().constData(), 0,
+                      nullptr)
+                == 0;
+        return up && kelvast::testing::waitFor([&] {
+                   return VolumeCheck::identityOf(point) != VolumeCheck::identityOf(folder);
+               });
+    };
+    const auto detach = [&](const QString& device) {
+        ::umount(native.constData());
+        tool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        return kelvast::testing::waitFor([&] { return !tool(QStringLiteral("losetup"), {device}).has_value(); },
+                                         30000);
+    };
+    const auto copyInto = [&](const ChosenFolder& chosen) {
+        return BatchCopier::run({CopyJob{source, target + QStringLiteral("/2026/IMG_0001.JPG"), 70000, std::nullopt,
+                                         chosen}},
+                                1, nullptr, nullptr);
+    };
+
+    int rows = 0;
+    for (const char* type : {"ext4", "btrfs", "exfat"}) {
+        SCOPED_TRACE(type);
+        const QString first = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-a.img");
+        const QString second = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-b.img");
+        if (!QFileInfo::exists(first)) {
+            std::printf("[  NOTE    ] no %s here: its tools or driver are missing\n", type);
+            continue;
+        }
+        const QString device = tool(QStringLiteral("losetup"), {QStringLiteral("--find")}).value_or(QString());
+        ASSERT_FALSE(device.isEmpty());
+        // The chosen disk: the folder is chosen there and takes a copy.
+        ASSERT_TRUE(attach(QLatin1String(type), first, device));
+        ASSERT_TRUE(QDir().mkpath(target));
+        const std::optional<QString> identity =
+            VolumeCheck::identityToRecord(target, VolumeCheck::Choice::byUser);
+        ASSERT_TRUE(identity);
+        const ChosenFolder chosen{target, *identity};
+        EXPECT_EQ(copyInto(chosen).copied.size(), 1);
+        ASSERT_TRUE(detach(device));
+
+        // Another disk at the same device, with a folder of that name.
+        if (!attach(QLatin1String(type), second, device)) {
+            std::printf("[  NOTE    ] %s: the loop device was taken meanwhile\n", type);
+            detach(device);
+            continue;
+        }
+        ASSERT_TRUE(QDir().mkpath(target));
+        ++rows;
+        EXPECT_FALSE(VolumeCheck::liesOnVolume(target, *identity));
+        EXPECT_THROW(VolumeCheck::Guard{chosen}, VolumeMissingError);
+        const BatchCopyReport report = copyInto(chosen);
+        EXPECT_TRUE(report.copied.isEmpty());
+        ASSERT_EQ(report.failed.size(), 1);
+        EXPECT_EQ(report.failed[0].reason, VolumeMissingError(target).message());
+        EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        ASSERT_TRUE(detach(device));
+
+        // The chosen disk again: the folder is there with its copy.
+        ASSERT_TRUE(attach(QLatin1String(type), first, device));
+        EXPECT_TRUE(VolumeCheck::liesOnVolume(target, *identity));
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/2026/IMG_0001.JPG")));
+        ASSERT_TRUE(detach(device));
+    }
+    EXPECT_GT(rows, 0) << "no file system could be mounted";
+}

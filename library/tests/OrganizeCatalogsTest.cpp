@@ -1,6 +1,7 @@
 #include "library/OrganizeCatalogs.h"
 
 #include "files/VolumeCheck.h"
+#include "platform/VolumeIdentity.h"
 #include "testsupport/AsAnotherUser.h"
 #include "testsupport/TestHelpers.h"
 
@@ -201,8 +202,11 @@ TEST(OrganizeCatalogsTest, PureCatalogFolderOfTheMacTransfersWhole)
     expected.path = QStringLiteral("Bilder/Lightroom/Reise Previews.lrdata");
     expected.target = QStringLiteral("Lightroom/Katalog/Reise/Reise Previews.lrdata");
     expected.targetPlace = catalogDrive;
-    expected.targetVolume = VolumeCheck::identityOf(catalogDrive); // the drive's volume when planned
-    ASSERT_TRUE(expected.targetVolume);
+    // The drive's volume when planned: nothing is mounted at the drive here,
+    // and the folder an unplugged disk would leave gets no identity, so the
+    // transfer check refuses the step instead of writing to the disk above.
+    ASSERT_TRUE(kelvast::platform::leftByAbsentDisk(catalogDrive));
+    expected.targetVolume = std::nullopt;
     expected.bytes = 320;
     EXPECT_EQ(actions.first(), expected);
 }

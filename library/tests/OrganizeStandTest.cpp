@@ -90,7 +90,7 @@ TEST(OrganizeStandTest, GermanLinesOfHistoryEntries)
          "1 Schritt erledigt"},
         {run(noon, 1500, 0, 0, 0, 1500, 0), "1.500 Umzüge, 1.500 blieben liegen", "0 Schritte erledigt, 1.500 ausgelassen"},
         {run(noon, 0, 0, 0, 0, 0, 0), "nichts zu tun", "nichts zu tun"},
-        {run(noon, 3, 0, 0, 0, 1, std::nullopt), "3 Umzüge, 1 blieben liegen", "3 Umzüge, 1 blieben liegen"},
+        {run(noon, 3, 0, 0, 0, 1, std::nullopt), "3 Umzüge, 1 blieb liegen", "3 Umzüge, 1 blieb liegen"},
         {run(noon, 0, 0, 0, 0, 0, 2500), "nichts zu tun", "2.500 Schritte erledigt"},
         {check(noon, 1500, 2'500'000'000), "1500 Schritte offen, 2,5 GB", "1500 Schritte offen, 2,5 GB"},
         {check(noon, 1, 0), "1 Schritt offen, Null kB", "1 Schritt offen, Null kB"},

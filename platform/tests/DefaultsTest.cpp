@@ -284,16 +284,20 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     }
 
-    // Should opening wait for a writer, one comes now and then, so the test
-    // ends either way (and fails on the time it took).
+    // Should opening wait for a writer, one comes every 30 s, so the test
+    // ends either way; it fails when that writer found the store waiting (a
+    // writer's open of a FIFO succeeds only while a reader has it open).
+    std::atomic<int> foundWaiting{0};
     std::jthread writer([&](std::stop_token stop) {
         for (int tick = 1; !stop.stop_requested(); ++tick) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (tick % 25 != 0 || !S_ISFIFO(before.st_mode))
+            if (tick % 1500 != 0 || !S_ISFIFO(before.st_mode))
                 continue;
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
+            if (fd >= 0) {
+                ++foundWaiting;
                 ::close(fd);
+            }
         }
     });
     {
@@ -308,9 +312,8 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
                     GTEST_SKIP() << "permissions cannot be made to hold here";
                 }
             }
-            const auto start = std::chrono::steady_clock::now();
             store = std::make_unique<Defaults>(path);
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400)) << "the start waited";
+            EXPECT_EQ(foundWaiting.load(), 0) << "the start waited for a writer";
         }
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         EXPECT_EQ(store->isFileUnreadable(), c.unreadable);

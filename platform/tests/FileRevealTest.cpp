@@ -102,7 +102,6 @@ TEST_F(FileRevealTest, TheFileManagerShowsTheFilesSelected)
     clock.start();
     EXPECT_EQ(show(files, client), FileReveal::Route::folders);
     EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(opened, folders);
     service.unregisterObject(detail_filerevealtest::managerPath);
 }

@@ -1,10 +1,12 @@
 #include "platform/VolumeIdentity.h"
+#include "platform/VolumeWatch.h"
 
 #include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -295,6 +297,93 @@ TEST_F(FakeVolumeSystem, TheUuidComesFromUdevsDatabaseWithoutALink)
               QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18"));
 }
 
+// btrfs (and any file system with an anonymous device number) is known by
+// the UUID of the block device mountinfo names as its source, read from
+// udev's database as the desktop reads it, without opening the device.
+TEST_F(FakeVolumeSystem, AnAnonymousDeviceIsKnownByTheUuidOfItsSourceDevice)
+{
+    struct stat device {};
+    if (::stat("/dev/loop0", &device) != 0 || !S_ISBLK(device.st_mode))
+        GTEST_SKIP() << "no block device /dev/loop0 to stand as the source";
+    const QString numbers = QString::number(::major(device.st_rdev)) + QLatin1Char(':')
+        + QString::number(::minor(device.st_rdev));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("udev-data")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("media/Btrfs")));
+    QFile f(sources.mountInfo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("27 1 254:0 / / rw - ext4 /dev/vda rw\n45 27 0:44 / " + mediaPath("Btrfs")
+            + " rw - btrfs /dev/loop0 rw,subvolid=5\n");
+    f.close();
+    // Nothing names its UUID: the identity names only this mount, which the
+    // next mount can have again, so it is never taken by its text.
+    const auto unnamed = volumeOf(media(QStringLiteral("Btrfs")), sources);
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->identity, QStringLiteral("fs:btrfs|/dev/loop0|mount:45|dev:0:44"));
+    EXPECT_FALSE(outlastsRemount(unnamed->identity));
+
+    QFile udev(sources.udevData + QStringLiteral("/b") + numbers);
+    ASSERT_TRUE(udev.open(QIODevice::WriteOnly));
+    udev.write("E:ID_FS_TYPE=btrfs\nE:ID_FS_UUID=8d7f0c3e-1b2a-4c5d-9e8f-0a1b2c3d4e5f\n");
+    udev.close();
+    const auto named = volumeOf(media(QStringLiteral("Btrfs")), sources);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->identity, QStringLiteral("uuid:8d7f0c3e-1b2a-4c5d-9e8f-0a1b2c3d4e5f"));
+    EXPECT_TRUE(outlastsRemount(named->identity));
+    EXPECT_EQ(placementOf(media(QStringLiteral("Btrfs")), named->identity, sources), FolderPlacement::onVolume);
+    EXPECT_EQ(placementOf(media(QStringLiteral("Btrfs")), unnamed->identity, sources), FolderPlacement::volumeMissing);
+}
+
+TEST(VolumeIdentityParse, OnlyWhatAnotherDiskCannotHaveOutlastsARemount)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"uuid:1234-ABCD", true},
+        {"fs:tmpfs|tmpfs|mount:u2147483801|dev:0:50", true},
+        {"fs:tmpfs|tmpfs|mount:43|dev:0:50|born:1767000000.000000001", true},
+        {"fs:btrfs|/dev/loop10|mount:142|dev:0:44", false},
+        {"fs:ext4|/dev/sdb1", false},
+        {"fs:tmpfs|tmpfs", false},
+    };
+    for (const auto& [identity, outlasts] : cases)
+        EXPECT_EQ(outlastsRemount(QString::fromLatin1(identity)), outlasts) << identity;
+}
+
+// The places an unplugged disk leaves behind: a folder of a mount root or
+// a mount point of fstab with nothing mounted on it, on the disk above.
+TEST_F(FakeVolumeSystem, AFolderAnUnpluggedDiskLeftIsToldFromOneOnItsDisk)
+{
+    sources.mediaFolders = {base + QStringLiteral("/media")};
+    sources.systemFolders = {QStringLiteral("/")};
+    sources.fstab = base + QStringLiteral("/fstab");
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("daten/Sicherung")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("eigenes/Bibliothek")));
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("media/Karte/Bibliothek")));
+    QFile fstab(sources.fstab);
+    ASSERT_TRUE(fstab.open(QIODevice::WriteOnly));
+    fstab.write("# <fs> <point> <type>\nUUID=abc " + QFile::encodeName(base) + "/daten ext4 defaults 0 2\n"
+                "UUID=def none swap sw 0 0\n");
+    fstab.close();
+    // sys-block/vda makes "/" a disk of its own.
+    const struct {
+        const char* folder;
+        bool cardPlugged;
+        bool left;
+        bool onSystem;
+    } cases[] = {
+        {"media/Karte/Bibliothek", true, false, false},
+        {"media/Karte/Bibliothek", false, true, true},
+        {"media/Andere", true, false, false},
+        {"daten/Sicherung", true, true, true},
+        {"eigenes/Bibliothek", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.cardPlugged ? " plugged" : " unplugged"));
+        writeMountInfo(c.cardPlugged);
+        const QString folder = base + QLatin1Char('/') + QLatin1String(c.folder);
+        EXPECT_EQ(leftByAbsentDisk(folder, sources), c.left);
+        EXPECT_EQ(onSystemDisk(folder, sources), c.onSystem);
+    }
+}
+
 // The same with the kernel's own mounts: a tmpfs unmounted and replaced by
 // another at the same folder (which may get the same mount id and device
 // number again) is not the first one's volume.
@@ -467,4 +556,131 @@ TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
             EXPECT_EQ(again.earlierPlacement, FolderPlacement::onVolume);
         }
     }
+}
+
+// Two disks of each file system, one after the other at the same loop
+// device, with neither udev's links nor its database (as in a container):
+// the second disk is another volume, the first one plugged in again is the
+// same volume, and its identity names something no other disk can have.
+// btrfs lists an anonymous device number in the mount table; exFAT comes
+// through its FUSE driver ("fuseblk") and is listed as a disk like any
+// other. Needs root, loop devices and mounts: the rows run again in this
+// program inside a private mount namespace. A file system whose tools are
+// missing is left out of the setup and its row says so.
+TEST(VolumeIdentityReal, EachFileSystemTellsASecondDiskAtTheSameDeviceApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
+        QStringLiteral("command -v losetup >/dev/null && mkdir \"$1/platte\" && "
+                       "if command -v mkfs.ext4 >/dev/null; then for i in a b; do truncate -s 8M \"$1/ext4-$i.img\" "
+                       "&& mkfs.ext4 -q -F \"$1/ext4-$i.img\" || exit 1; done; fi && "
+                       "if command -v mkfs.btrfs >/dev/null && grep -qw btrfs /proc/filesystems; then for i in a b; "
+                       "do truncate -s 128M \"$1/btrfs-$i.img\" && mkfs.btrfs -q -f \"$1/btrfs-$i.img\" "
+                       ">/dev/null 2>&1 || exit 1; done; fi && "
+                       "if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null "
+                       "&& [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M \"$1/exfat-$i.img\" "
+                       "&& mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || exit 1; done; fi"),
+        QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"),
+        QStringLiteral("VOLUME_IMAGES"), true);
+    if (run.skipped)
+        GTEST_SKIP() << run.skipped->toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+}
+
+// Runs only inside the namespace made by the test above.
+TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
+{
+    using detail_volumeidentitytest::runTool;
+    const QString folder = qEnvironmentVariable("VOLUME_IMAGES");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString point = folder + QStringLiteral("/platte");
+    const QByteArray native = QFile::encodeName(point);
+    VolumeSources sources;
+    sources.byUuid = folder + QStringLiteral("/no-by-uuid");
+    sources.byLabel = folder + QStringLiteral("/no-by-label");
+    sources.udevData = folder + QStringLiteral("/no-udev-data");
+
+    struct Mounted {
+        std::optional<Volume> volume;
+        bool listed = false; // offered as a disk
+        FolderPlacement earlierPlacement = FolderPlacement::volumeMissing;
+        QString problem;
+    };
+    // Waits until the loop device is free again (a FUSE daemon lets go of
+    // it only as it ends).
+    auto detach = [](const QString& device) {
+        runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
+        return kelvast::testing::waitFor(
+            [&] { return !runTool(QStringLiteral("losetup"), {device}).has_value(); }, 30000);
+    };
+    auto mountOnce = [&](const QString& type, const QString& image, const QString& device, const QString& earlier) {
+        Mounted mounted;
+        if (!runTool(QStringLiteral("losetup"), {device, image})) {
+            mounted.problem = QStringLiteral("the loop device was taken meanwhile");
+            return mounted;
+        }
+        const bool fuse = type == QLatin1String("exfat");
+        const bool up = fuse ? runTool(QStringLiteral("mount.exfat-fuse"), {device, point}).has_value()
+                             : ::mount(QFile::encodeName(device).constData(), native.constData(),
+                                       type.toLatin1().constData(), 0, nullptr)
+                == 0;
+        const auto mountedHere = [&] {
+            const auto volume = volumeOf(point, sources);
+            return volume && volume->mountPoint == point;
+        };
+        if (up && kelvast::testing::waitFor(mountedHere)) {
+            mounted.volume = volumeOf(point, sources);
+            if (!earlier.isEmpty())
+                mounted.earlierPlacement = placementOf(point, earlier, sources);
+            if (const auto candidates = volumeCandidates(sources))
+                for (const VolumeCandidate& candidate : *candidates)
+                    mounted.listed = mounted.listed || candidate.mount.mountPoint == point;
+            ::umount(native.constData());
+        } else {
+            mounted.problem = QStringLiteral("could not mount");
+        }
+        if (!detach(device))
+            mounted.problem += QStringLiteral(", the loop device stayed busy");
+        return mounted;
+    };
+
+    int rows = 0;
+    for (const auto& [type, fsType] : {std::pair{"ext4", "ext4"}, std::pair{"btrfs", "btrfs"},
+                                       std::pair{"exfat", "fuseblk"}}) {
+        SCOPED_TRACE(type);
+        const QString first = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-a.img");
+        const QString second = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-b.img");
+        if (!QFileInfo::exists(first)) {
+            std::printf("[  NOTE    ] no %s here: its tools or driver are missing\n", type);
+            continue;
+        }
+        const QString device =
+            runTool(QStringLiteral("losetup"), {QStringLiteral("--find")}).value_or(QString());
+        ASSERT_FALSE(device.isEmpty());
+        const Mounted one = mountOnce(QLatin1String(type), first, device, {});
+        ASSERT_TRUE(one.volume) << one.problem.toStdString();
+        ASSERT_TRUE(one.problem.isEmpty()) << one.problem.toStdString();
+        // The other disk at the same device name (the next stick gets it).
+        const Mounted two = mountOnce(QLatin1String(type), second, device, one.volume->identity);
+        if (!two.problem.isEmpty() && !two.volume) {
+            std::printf("[  NOTE    ] %s: %s\n", type, qPrintable(two.problem));
+            continue;
+        }
+        ASSERT_TRUE(two.volume);
+        const Mounted again = mountOnce(QLatin1String(type), first, device, one.volume->identity);
+        ASSERT_TRUE(again.volume) << again.problem.toStdString();
+        ++rows;
+        EXPECT_EQ(one.volume->fsType, QLatin1String(fsType));
+        EXPECT_EQ(two.volume->source, one.volume->source);
+        EXPECT_TRUE(one.volume->identity.startsWith(QLatin1String("uuid:"))) << one.volume->identity.toStdString();
+        EXPECT_TRUE(outlastsRemount(one.volume->identity));
+        EXPECT_NE(two.volume->identity, one.volume->identity) << one.volume->identity.toStdString();
+        EXPECT_EQ(two.earlierPlacement, FolderPlacement::volumeMissing) << two.volume->identity.toStdString();
+        EXPECT_EQ(again.volume->identity, one.volume->identity);
+        EXPECT_EQ(again.earlierPlacement, FolderPlacement::onVolume);
+        EXPECT_TRUE(one.listed && two.listed && again.listed) << "offered as a disk";
+    }
+    EXPECT_GT(rows, 0) << "no file system could be mounted";
 }

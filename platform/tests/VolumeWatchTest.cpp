@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace kelvast::platform;
 using kelvast::testsupport::FakeVolumeTree;
@@ -166,6 +169,65 @@ TEST_F(FakeMachine, ListsTheFirstRootMountOfEachBlockDeviceThatIsNotHidden)
                            QStringLiteral("/media/u/Mein Stick sdc1"), QStringLiteral("/media/u/EOS_DIGITAL mmcblk0p1"),
                            QStringLiteral("/media/u/Abbild loop0"), QStringLiteral("/snap/core22/1 loop1"),
                            QStringLiteral("/media/u/sde1 sde1"), QStringLiteral("/media/u/Ohne Name sde3")}));
+}
+
+// Only this user's cards and disks are offered: below a mount root only
+// the user's own folder, elsewhere a mount of the user or of the system,
+// never one that belongs to another user. A FUSE file system over a block
+// device (exFAT, NTFS) is a disk like any other; other FUSE mounts are not.
+TEST(VolumeCandidates, OnlyTheUsersOwnMountsAndFuseOverABlockDeviceAreOffered)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeVolumeTree tree(dir.path());
+    struct stat device {};
+    const bool realBlock = ::stat("/dev/loop7", &device) == 0 && S_ISBLK(device.st_mode);
+    if (realBlock)
+        tree.addDisk(QStringLiteral("loop7"), QStringLiteral("virtual"), false, int(::major(device.st_rdev)),
+                     int(::minor(device.st_rdev)));
+    tree.addDisk(QStringLiteral("sdb"), FakeVolumeTree::usbBus(), true);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 8, 17);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb2"), 8, 18);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb3"), 8, 19);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb4"), 8, 20);
+    const QString media = tree.base() + QStringLiteral("/media");
+    const QString foreign = tree.base() + QStringLiteral("/mnt/fremd");
+    const QString system = tree.base() + QStringLiteral("/mnt/daten");
+    for (const QString& folder : {media + QStringLiteral("/bob/BOBCARD"), media + QStringLiteral("/ubuntu/KARTE"),
+                                  foreign, system, tree.base() + QStringLiteral("/mnt/archiv")})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    // As root the test can give a mount point to another user.
+    const bool foreignOwned = ::geteuid() == 0 && ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+    const auto line = [](const char* id, const char* numbers, const QString& at, const char* type, const char* source) {
+        return QByteArray(id) + " 1 " + numbers + " / " + FakeVolumeTree::escaped(at) + " rw shared:1 - " + type + ' '
+            + source + " rw\n";
+    };
+    QByteArray table = line("21", "254:0", QStringLiteral("/"), "ext4", "/dev/vda");
+    table += line("30", "8:17", tree.mountPoint(QStringLiteral("EIGENE")), "exfat", "/dev/sdb1");
+    table += line("31", "8:18", media + QStringLiteral("/bob/BOBCARD"), "exfat", "/dev/sdb2");
+    table += line("32", "8:19", media + QStringLiteral("/ubuntu/KARTE"), "vfat", "/dev/sdb3");
+    table += line("33", "8:20", foreign, "ext4", "/dev/sdb4");
+    if (realBlock) {
+        const QByteArray numbers =
+            QByteArray::number(::major(device.st_rdev)) + ':' + QByteArray::number(::minor(device.st_rdev));
+        table += line("34", numbers.constData(), tree.mountPoint(QStringLiteral("EXFAT")), "fuseblk", "/dev/loop7");
+    }
+    table += line("35", "0:60", tree.base() + QStringLiteral("/mnt/archiv"), "fuse.archivemount", "/dev/sdb1.tar");
+    table += line("36", "0:61", tree.mountPoint(QStringLiteral("Netz")), "fuse.sshfs", "/dev/../server:/");
+    tree.writeMountInfo(table);
+
+    const auto candidates = volumeCandidates(tree.sources());
+    ASSERT_TRUE(candidates);
+    QStringList listed;
+    for (const VolumeCandidate& candidate : *candidates)
+        if (candidate.mount.mountPoint.startsWith(tree.base() + QLatin1Char('/')))
+            listed << candidate.mount.mountPoint.mid(tree.base().size());
+    QStringList expected{QStringLiteral("/media/u/EIGENE")};
+    if (!foreignOwned)
+        expected << QStringLiteral("/mnt/fremd");
+    if (realBlock)
+        expected << QStringLiteral("/media/u/EXFAT");
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(FakeMachine, ReadsNameKindsUuidAndCapacityOfEachVolume)

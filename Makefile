@@ -68,15 +68,22 @@ run-widgets: deps $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kelvast-widgets
 	$(RELEASE_BUILD)/Quorvel/kelvast-widgets
 
-# Ends with each benchmark's verdict line (met, or MISSED, with its ratio).
+# Ends with each benchmark's verdict line (met, or MISSED, with its ratio),
+# then the list of the missed ones alone with their count. A benchmark that
+# fails or prints no verdict counts as missed.
 bench: release
 	@status=0; log=$$(mktemp); for b in $(RELEASE_BUILD)/bench/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; { "$$b"; echo $$? > "$$log.rc"; } | tee "$$log.one"; \
-	  [ "$$(cat "$$log.rc")" = 0 ] || status=1; \
+	  rc=$$(cat "$$log.rc"); [ "$$rc" = 0 ] || status=1; \
 	  grep -h '^verdict: ' "$$log.one" >> "$$log" \
-	    || echo "verdict: $$(basename $$b): MISSED, no verdict printed" >> "$$log"; \
-	done; echo; echo "== verdicts"; cat "$$log"; rm -f "$$log" "$$log.one" "$$log.rc"; exit $$status
+	    || echo "verdict: $$(basename $$b): MISSED, no verdict printed (exit $$rc)" >> "$$log"; \
+	done; echo; echo "== verdicts"; cat "$$log"; \
+	total=$$(grep -c '^verdict: ' "$$log"); missed=$$(grep -c '^verdict: [^:]*: MISSED' "$$log"); \
+	echo; echo "== misses: $$missed of $$total"; \
+	grep '^verdict: [^:]*: MISSED' "$$log" | sed 's/^verdict: \([^:]*\): MISSED, /  \1: /'; \
+	[ "$$missed" = 0 ] && echo "(none)"; \
+	rm -f "$$log" "$$log.one" "$$log.rc"; exit $$status
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QTextEdit>
 
@@ -169,6 +170,11 @@ void NextStepButton::clear()
         m_control->hide();
         m_control->deleteLater();
     }
+    forgetControl();
+}
+
+void NextStepButton::forgetControl()
+{
     m_control = nullptr;
     m_button = nullptr;
     m_default = nullptr;
@@ -181,7 +187,23 @@ void NextStepButton::build()
 {
     using namespace detail_nextstepbutton;
     m_built = true;
-    clear();
+    // The step that was pressed gives way to the next one: a keyboard user
+    // who pressed it goes on with the next step's button, so the focus
+    // moves there before the old control leaves (which would send it
+    // elsewhere in the window).
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = m_control && focus && (focus == m_control || m_control->isAncestorOf(focus));
+    if (!m_step || !m_model || !hadFocus)
+        clear();
+    QPointer<QWidget> old = m_control;
+    forgetControl();
+    const auto dropOld = [this, &old] {
+        if (!old)
+            return;
+        m_row->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    };
     if (!m_step || !m_model)
         return;
     const NextAction step = *m_step;
@@ -250,6 +272,9 @@ void NextStepButton::build()
     m_control = control;
     m_row->insertWidget(0, control);
     control->show();
+    if (hadFocus && m_button)
+        m_button->setFocus(Qt::OtherFocusReason);
+    dropOld();
 }
 
 void NextStepButton::press(NextAction step)

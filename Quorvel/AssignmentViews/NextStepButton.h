@@ -75,6 +75,8 @@ private:
     void refresh();
     void build();
     void clear();
+    /// Drops the pointers into the control, leaving its widgets alone.
+    void forgetControl();
     void press(NextAction step);
     void accept();
     void approve();

@@ -74,6 +74,8 @@ QString Font::styleName(double axis)
 QFont Font::variable(const QString& family, double size, double weight)
 {
     QFont font(family);
+    // Characters the face lacks are looked up in the next family first.
+    font.setFamilies({family, colourEmoji});
     font.setPixelSize(std::max(1, int(std::lround(size))));
     // The static files carry the weight in their style name; when the family
     // is registered, pick the file by that name, else let the system font

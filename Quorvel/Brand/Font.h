@@ -5,7 +5,8 @@
 // wordmark. The static weight files of both families are registered at
 // start (`registerAppFonts`); a weight is picked by the style name of the
 // nearest static weight. Without the files, the system font is used at the
-// same pixel sizes.
+// same pixel sizes. Every font falls back to the colour emoji face, so an
+// emoji in a name draws as itself, not as an empty box.
 
 #include <QFont>
 #include <QString>
@@ -19,6 +20,8 @@ public:
 
     static inline const QString hankenGrotesk = QStringLiteral("Hanken Grotesk");
     static inline const QString fragmentMono = QStringLiteral("Fragment Mono");
+    /// The colour emoji face behind both (Debian's fonts-noto-color-emoji).
+    static inline const QString colourEmoji = QStringLiteral("Noto Color Emoji");
 
     /// Weight-axis value of a standard weight: thin 250, ultra light 200,
     /// light 300, medium 500, semibold 600, bold 700, heavy 800, black 900,
@@ -26,7 +29,8 @@ public:
     static double axisValue(Weight weight);
 
     /// A font of the family at `size` logical pixels and the weight-axis
-    /// value `weight` (values between the steps are allowed: 650).
+    /// value `weight` (values between the steps are allowed: 650). Its
+    /// families are `family`, then the colour emoji face.
     static QFont variable(const QString& family, double size, double weight);
     static QFont variable(const QString& family, double size, Weight weight = Weight::regular)
     {

@@ -561,6 +561,18 @@ const QHash<QString, QString>& table()
         {QStringLiteral("circle.lefthalf.filled"),
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 3a9 9 0 "
                         "0 0 0 18z' fill='C'/>")},
+        {QStringLiteral("archivebox"),
+         QStringLiteral("<rect x='3' y='4' width='18' height='4.5' rx='1.2' fill='none' stroke='C' stroke-width='1.8'/>"
+                        "<path d='M4.8 8.5V18a2 2 0 0 0 2 2h10.4a2 2 0 0 0 2-2V8.5' fill='none' stroke='C' "
+                        "stroke-width='1.8'/><path d='M10 12.5h4' stroke='C' stroke-width='1.8' "
+                        "stroke-linecap='round'/>")},
+        {QStringLiteral("sdcard.fill"),
+         QStringLiteral("<path d='M7 3h8l4 4v14H7z' fill='C' stroke='C' stroke-width='1.8' stroke-linejoin='round'/>"
+                        "<path d='M10 6v3M13 6v3' stroke='P' stroke-width='1.6' stroke-linecap='round'/>")},
+        {QStringLiteral("star.slash"),
+         QStringLiteral("<path d='M12 3l2.7 5.6 6.1.8-4.5 4.2 1.1 6.1L12 16.8 6.6 19.7l1.1-6.1L3.2 9.4l6.1-.8z' "
+                        "fill='none' stroke='C' stroke-width='1.6' stroke-linejoin='round'/><path d='M4 3.5l16 17' "
+                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("nosign"),
          QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.6 "
                         "18.4L18.4 5.6' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},

@@ -74,7 +74,6 @@ CollectionRecipeEditor::CollectionRecipeEditor(AppModel* model, SmartCollection 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(48, 30, 48, 24);
     column->setSpacing(26);
-    column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* caption = new QLabel(QStringLiteral("Sammlung"), content);
     caption->setTextFormat(Qt::PlainText);
@@ -82,14 +81,14 @@ CollectionRecipeEditor::CollectionRecipeEditor(AppModel* model, SmartCollection 
     QPalette captionColours = caption->palette();
     captionColours.setColor(QPalette::WindowText, Palette::inkMuted());
     caption->setPalette(captionColours);
-    column->addWidget(caption);
+    column->addWidget(caption, 0, Qt::AlignLeft);
 
     m_nameField = new BigTextField(suggestedName(), m_name, 34, {}, content);
     m_nameField->setObjectName(QStringLiteral("name"));
     m_nameField->setMaximumWidth(560);
     m_nameField->setMinimumWidth(560);
     connect(m_nameField, &BigTextField::textEdited, this, &CollectionRecipeEditor::setName);
-    column->addWidget(m_nameField);
+    column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
     m_builder = new RecipeBuilder(model, {[this] { return m_recipe; },
                                           [this](const CollectionRecipe& changed) { setRecipe(changed); }},
@@ -98,6 +97,9 @@ CollectionRecipeEditor::CollectionRecipeEditor(AppModel* model, SmartCollection 
     // Closed to begin with; the builder opens its further filters itself
     // when the recipe uses one of them.
     m_builder->setShowsMore(false);
+    // The builder takes the column's whole width, so its chip rows wrap at
+    // the width they get and are as tall as their wrapped lines (an aligned
+    // column would lay them out at the height of a single line).
     column->addWidget(m_builder);
     scroll->setWidget(content);
     stack->addWidget(scroll, 1);

@@ -28,6 +28,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -388,8 +389,15 @@ void ImageInspectorContent::refreshCapture()
         if (const std::optional<kelvast::MediaFacts> facts = factsFor(m_model->library().trips(), *m_path))
             rows = factRows(*facts);
     if (m_captureInfo) {
-        for (const CaptureInfo::Row& row : m_captureInfo->rows)
-            rows.push_back({row.label, row.value});
+        // A row the library's facts already give (the camera, as the library
+        // names it) is shown once, with the library's value.
+        const qsizetype facts = rows.size();
+        for (const CaptureInfo::Row& row : m_captureInfo->rows) {
+            const auto given = std::find_if(rows.cbegin(), rows.cbegin() + facts,
+                                            [&](const auto& fact) { return fact.first == row.label; });
+            if (given == rows.cbegin() + facts)
+                rows.push_back({row.label, row.value});
+        }
     } else {
         rows.push_back({QStringLiteral("Datei"), QStringLiteral("wird gelesen …")});
     }

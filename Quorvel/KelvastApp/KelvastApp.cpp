@@ -248,8 +248,8 @@ void KelvastApp::start(bool background)
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason != QSystemTrayIcon::Trigger || !m_panel)
                 return;
+            // Read afresh and as high as its texts need at its width.
             m_panel->refresh();
-            m_panel->adjustSize();
             const QPoint cursor = QCursor::pos();
             const QScreen* screen = QGuiApplication::screenAt(cursor);
             const QRect room = screen ? screen->availableGeometry() : QRect();
@@ -313,6 +313,13 @@ void KelvastApp::buildWindows(AppModel* model)
     }
 
     m_settings = new SettingsWindow(model, m_updates);
+    // While the settings are in front, the menu's window-wide keys (Ctrl+,
+    // among them) work as they do over the main window. Ctrl+Q needs no
+    // action here: the quit keys are read in every window (above).
+    if (KelvastCommands* commands = m_main->commands())
+        for (QAction* action : commands->windowWideActions())
+            if (action != commands->quitAction())
+                m_settings->addAction(action);
     makePanel(model);
 
     if (model) {

@@ -150,6 +150,19 @@ QAction* KelvastCommands::command(QMenu* menu, const QString& title, const QKeyS
     return action;
 }
 
+QList<QAction*> KelvastCommands::windowWideActions() const
+{
+    QList<QAction*> found;
+    for (const QMenu* menu : {m_file, m_go, m_help}) {
+        if (!menu)
+            continue;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu() && !action->shortcut().isEmpty())
+                found.append(action);
+    }
+    return found;
+}
+
 void KelvastCommands::forward()
 {
     if (m_model && m_model->openMainWindow)

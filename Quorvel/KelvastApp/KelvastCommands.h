@@ -56,6 +56,11 @@ public:
     QMenu* goMenu() const { return m_go; }
     QMenu* pictureMenu() const { return m_picture; }
     QMenu* helpMenu() const { return m_help; }
+    /// The commands with keys that work from every window of the application
+    /// ("Datei", "Gehe zu", "Hilfe"): each opens or brings up something of
+    /// its own. The commands that act on what the main window shows (editing,
+    /// the view, the picture) stay with the main window.
+    QList<QAction*> windowWideActions() const;
 
     // "Datei"
     QAction* newAdventureAction() const { return m_newAdventure; }

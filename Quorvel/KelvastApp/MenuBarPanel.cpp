@@ -165,6 +165,19 @@ void MenuBarContent::setStatus(const MarkState& mark, const kelvast::MenuBarStat
     m_text->setAccessibleDescription(progressValue(status.progress));
 }
 
+void MenuBarContent::textsChanged()
+{
+    // A label's new text reaches the layouts above it through posted layout
+    // requests, which a hidden window does not handle: its sizes would be
+    // those of the texts shown last. Each level is told now.
+    for (QWidget* label : {static_cast<QWidget*>(m_sentence), static_cast<QWidget*>(m_detail)})
+        label->updateGeometry();
+    m_text->layout()->invalidate();
+    m_text->updateGeometry();
+    layout()->invalidate();
+    updateGeometry();
+}
+
 QString MenuBarContent::detail() const
 {
     return m_detail->isHidden() ? QString() : m_detailText;
@@ -225,7 +238,18 @@ void MenuBarPanel::refresh()
         const SystemStatus status = m_model->menuBarStatus();
         m_content->setStatus(markStateOf(status.mark), status.status);
     }
-    adjustSize();
+    fitToContent();
+}
+
+void MenuBarPanel::fitToContent()
+{
+    // The fixed width decides the lines of the sentence and the detail, and
+    // they the height; `adjustSize` would ask the layouts for sizes they
+    // still hold from the texts shown before.
+    m_content->textsChanged();
+    layout()->invalidate();
+    const int height = heightForWidth(MenuBarContent::panelWidth);
+    resize(MenuBarContent::panelWidth, height > 0 ? height : sizeHint().height());
 }
 
 void MenuBarPanel::keyPressEvent(QKeyEvent* event)

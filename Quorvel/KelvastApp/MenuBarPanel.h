@@ -47,6 +47,10 @@ public:
     QAbstractButton* button() const { return m_button; }
     QWidget* textBlock() const { return m_text; }
     QLabel* detailLabel() const { return m_detail; }
+    QLabel* sentenceLabel() const { return m_sentence; }
+    /// Tells the layouts that the texts changed, so a size asked for now
+    /// follows the new texts (a hidden panel lays out only when it shows).
+    void textsChanged();
     StatusMark* mark() const { return m_mark; }
     QAbstractButton* settingsButton() const { return m_settings; }
     QAbstractButton* quitButton() const { return m_quit; }
@@ -85,6 +89,9 @@ public:
     /// Reads the status from the model again and builds the content anew
     /// (the model's changes do so while the panel is open).
     void refresh();
+    /// As high as the content needs at the panel's width, for the texts it
+    /// shows now. `refresh` does this; call it after changing the content.
+    void fitToContent();
     /// How often the status was read.
     int refreshCount() const { return m_refreshes; }
 

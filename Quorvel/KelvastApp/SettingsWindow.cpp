@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -22,6 +23,12 @@ SettingsWindow::SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new SettingsView(model, updates, this);
     layout->addWidget(m_view);
+    // Escape and Ctrl+W close the window, as the desktop's own settings do.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* close = new QShortcut(keys, this);
+        close->setContext(Qt::WindowShortcut);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
     resize(SettingsView::windowWidth, SettingsView::windowHeight(availableHeight));
 }
 

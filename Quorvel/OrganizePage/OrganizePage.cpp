@@ -179,8 +179,11 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
     m_column->addWidget(m_cloud);
     m_column->addStretch();
 
+    // Window-wide while the page shows: from the sidebar, after a click
+    // into an empty part of the page or after Tab the check starts alike.
+    // A hidden page's shortcut is never matched.
     m_shortcut = new QShortcut(scanKeys(), this);
-    m_shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    m_shortcut->setContext(Qt::WindowShortcut);
     connect(m_shortcut, &QShortcut::activated, this, [this] {
         if (!isScanning() && !nothingChosen())
             scan();

@@ -18,6 +18,7 @@
 
 #include "core/GermanFormat.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHash>
@@ -613,6 +614,14 @@ PostCard* PostWeekView::card(const QUuid& id) const
 
 void PostWeekView::refresh()
 {
+    // The post whose card holds the keyboard focus keeps it: a card that is
+    // made anew (another look, another day) takes it over from the old one.
+    std::optional<QUuid> focused;
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != this; widget = widget->parentWidget())
+        if (auto* shown = qobject_cast<PostCard*>(widget); shown && isAncestorOf(shown)) {
+            focused = shown->post().id;
+            break;
+        }
     const QDateTime at = now();
     const QTimeZone zone = m_brand.timeZone();
     const kelvast::Calendar calendar = PostWeek::calendar(zone);
@@ -652,6 +661,9 @@ void PostWeekView::refresh()
         const bool isToday = today && days[i].day == *today;
         m_columns[i]->setDay(days[i], m_brand, isToday, !isToday && days[i].day < at);
     }
+    if (focused)
+        if (PostCard* holder = card(*focused); holder && !holder->hasFocus())
+            holder->setFocus(Qt::OtherFocusReason);
 }
 
 // --- PostWeekNavigator ---------------------------------------------------------------------

@@ -129,8 +129,8 @@ bool GroupPrompt::canConfirm(const QString& name)
 
 QColor SidebarDelegate::countColour(bool selected, bool alert)
 {
-    if (selected)
-        return Palette::withOpacity(Palette::paper(), 0.85);
+    // Paper on the pill would vanish: the pill is white, not an accent.
+    Q_UNUSED(selected);
     return alert ? Palette::alert() : Palette::inkMuted();
 }
 

@@ -71,7 +71,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    /// The colour of a count badge (the selected row first, then the alert).
+    /// The colour of a count badge. The selected row lies on the white pill,
+    /// so its count keeps the colours of an unselected row: the alert colour
+    /// when alerting, else the secondary text colour.
     static QColor countColour(bool selected, bool alert);
     /// The text of a count badge; empty below 1.
     static QString countText(int value);

@@ -4,6 +4,7 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/Protection/NightUploadService.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
@@ -136,6 +137,8 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &SidebarModel::scheduleRebuild);
         // What one row shows.
         connect(&model->protection(), &Protection::phaseChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
+        connect(&model->nightUpload(), &NightUploadService::changed, this,
+                [this] { rowChanged(SidebarRow::Kind::today); });
         connect(&model->organizeWatcher(), &OrganizeWatcher::openStepsChanged, this,
                 [this] { rowChanged(SidebarRow::Kind::organize); });
         connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
@@ -552,6 +555,11 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         return false;
     case ProgressTextRole:
         if (shown->kind == Kind::today && m_model->protection().phase() == Protection::Phase::copying) {
+            // A copy of the night run counts as the run does: the same figure
+            // as its sheet, not the share of the pass that runs now.
+            const NightUploadService& night = m_model->nightUpload();
+            if (night.isRunning())
+                return kelvast::GermanFormat::percent(night.progress());
             const Protection& protection = m_model->protection();
             return kelvast::GermanFormat::percent(double(protection.phaseDone())
                                                   / double(std::max<qint64>(protection.phaseTotal(), 1)));

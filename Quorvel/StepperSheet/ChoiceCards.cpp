@@ -180,8 +180,8 @@ ChoiceGrid::ChoiceGrid(double minimum, QWidget* parent, double spacing)
 
 ChoiceGrid::~ChoiceGrid()
 {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    qDeleteAll(m_items);
+    m_items.clear();
 }
 
 int ChoiceGrid::columnsFor(double width, double minimum, double spacing)
@@ -199,13 +199,19 @@ double ChoiceGrid::columnWidth(double width, int columns, double spacing)
 void ChoiceGrid::addItem(QLayoutItem* item)
 {
     m_items.append(item);
+    // The height for a width changes with every card: the layouts above
+    // must ask again, or a grid filled after it was first laid out keeps
+    // the height it had empty.
+    invalidate();
 }
 
 QLayoutItem* ChoiceGrid::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
-    return m_items.takeAt(index);
+    QLayoutItem* taken = m_items.takeAt(index);
+    invalidate();
+    return taken;
 }
 
 QSize ChoiceGrid::sizeHint() const

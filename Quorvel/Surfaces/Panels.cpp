@@ -29,6 +29,8 @@ QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget
 }
 
 /// A label that shrinks its font down to `minimumScale` before eliding.
+/// It asks for the width of its whole text at full size, so a row with room
+/// gives it that, but needs none: a long value never widens its row.
 class FittingLabel : public QLabel {
 public:
     FittingLabel(const QString& text, const QFont& font, double minimumScale, QWidget* parent)
@@ -36,15 +38,37 @@ public:
     {
         setFont(font);
         setText(text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(int(std::ceil(QFontMetricsF(font).height())));
     }
     double shownScale() const { return m_scale; }
+    /// A new value in place: fitted to the width it has now.
+    void setFullText(const QString& text)
+    {
+        if (text == m_full)
+            return;
+        m_full = text;
+        fit();
+        updateGeometry();
+    }
+    // Both from the full text and font, never from what is shown now, so
+    // shrinking the font in a resize asks the layout for nothing new.
+    QSize sizeHint() const override
+    {
+        return {int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_full))) + 1, height()};
+    }
+    QSize minimumSizeHint() const override { return {0, height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
         const double natural = QFontMetricsF(m_font).horizontalAdvance(m_full);
         m_scale = natural <= width() || natural <= 0 ? 1.0 : std::max(m_minimum, width() / natural);
         QFont f = m_font;
@@ -53,7 +77,6 @@ protected:
         setText(QFontMetricsF(f).elidedText(m_full, Qt::ElideRight, width()));
     }
 
-private:
     QString m_full;
     QFont m_font;
     double m_minimum;
@@ -123,8 +146,32 @@ void KPIStrip::setItems(QList<KPI> items)
 {
     if (items == m_items)
         return;
+    // The same figures with new values change in place: a strip that
+    // follows a running count (every second) keeps its figures on screen
+    // instead of letting them come in again each time.
+    const auto labels = [](const QList<KPI>& list) {
+        QStringList result;
+        for (const KPI& item : list.mid(0, 4))
+            result << item.label;
+        return result;
+    };
+    const bool sameFigures = labels(items) == labels(m_items) && int(m_figures.size()) == int(labels(items).size());
     m_items = std::move(items);
-    rebuild();
+    if (!sameFigures) {
+        rebuild();
+        return;
+    }
+    for (int p = 0; p < m_figures.size(); ++p) {
+        const KPI& item = m_items[p];
+        // The one label named "value" of a figure is its fitting label.
+        QLabel* found = m_figures[p]->findChild<QLabel*>(QStringLiteral("value"));
+        if (!found)
+            continue;
+        auto* value = static_cast<detail_panels::FittingLabel*>(found);
+        value->setFullText(item.value);
+        setLabelColour(value, toneColour(item.tone));
+        m_figures[p]->setAccessibleName(item.label + QStringLiteral(" ") + item.value);
+    }
 }
 
 void KPIStrip::rebuild()

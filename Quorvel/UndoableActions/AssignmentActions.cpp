@@ -224,7 +224,10 @@ QFuture<void> AppModel::setStatus(AssignmentStatus status, const QUuid& id)
     const QString title = entry->assignment.title;
     return m_assignments->setStatus(id, status).then(this, [this, id, status, old, title](QFuture<void> done) {
         if (const std::optional<QString> error = failure(done)) {
+            // The toast goes after a moment; the status line of the
+            // assignment screens keeps the reason until the next change.
             showError(*this, *error);
+            tellService(*this, *error);
             return;
         }
         if (m_assignments->message())

@@ -42,7 +42,8 @@ UnsplashStudio::UnsplashStudio(AppModel* model, UnsplashService* unsplash, QWidg
 
     m_tabs = new UnderlineTabs(tabTitles(), m_unsplash ? int(m_unsplash->studioTab()) : 0, this);
     m_tabs->setObjectName(QStringLiteral("unsplashStudioTabs"));
-    column->addWidget(m_tabs, 0, Qt::AlignLeft);
+    // Full width: the tabs sit left and their line runs under the whole sheet.
+    column->addWidget(m_tabs);
 
     // The page scrolls with the wheel and the keys; no scroll bars are shown.
     m_scroll = new QScrollArea(this);

@@ -26,14 +26,20 @@
 
 #include "core/KelvastError.h"
 #include "team/TeamProjectState.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace quorvel::testing {
 
@@ -340,6 +346,49 @@ TEST_F(AssignmentDetailPageTest, EachStepShowsItsControlAndAPressMovesTheAssignm
     EXPECT_EQ(NextStepButton::markPostedLabel(ready, *model), QStringLiteral("Als gepostet markieren"));
     model->setUsageMode(kelvast::UsageMode::soloClients);
     EXPECT_EQ(NextStepButton::markPostedLabel(ready, *model), QStringLiteral("Als abgegeben markieren"));
+}
+
+TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
+{
+    const QUuid id = storeSolo(make(QStringLiteral("Gipfelreel")));
+    // Fields before and after it: where a lost focus would land.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLineEdit(&window));
+    auto* next = new NextStepButton(model.get(), *service().entry(id), [] {}, {}, &window);
+    column->addWidget(next);
+    column->addWidget(new QLineEdit(&window));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        QString pressed;
+        QString next;
+        std::function<void()> before;
+    } cases[]{
+        {QStringLiteral("Einplanen"), QStringLiteral("Material hinzufügen"), {}},
+        {QStringLiteral("Loslegen"), QString(),
+         [&] {
+             ASSERT_EQ(futureError(service().update(id, [](Assignment& a, const QString&) {
+                           a.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
+                       })),
+                       std::nullopt);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressed.toStdString());
+        if (c.before)
+            c.before();
+        KELVAST_WAIT_TRUE(stepButton(next, c.pressed) != nullptr);
+        QPointer<QAbstractButton> pressed = next->button();
+        pressed->setFocus(Qt::TabFocusReason);
+        KELVAST_WAIT_TRUE(pressed->hasFocus());
+        QTest::keyClick(pressed, Qt::Key_Space);
+        // The next step's button takes the place and the focus.
+        KELVAST_WAIT_TRUE(next->button() && next->button() != pressed.data()
+                          && (c.next.isEmpty() || next->button()->text() == c.next));
+        KELVAST_WAIT_TRUE(next->button()->hasFocus());
+    }
 }
 
 TEST_F(AssignmentDetailPageTest, ATeamReviewIsApprovedByTheOthersAndAwaitedByTheAssignee)

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +63,35 @@ TEST(BrandFontTest, SizesArePixelsWithOrWithoutTheFontFiles)
     if (QFontDatabase::families().contains(Font::hankenGrotesk)) {
         EXPECT_EQ(QFontInfo(text).family(), Font::hankenGrotesk);
         EXPECT_EQ(QFontInfo(text).styleName(), QStringLiteral("SemiBold"));
+    }
+}
+
+TEST(BrandFontTest, AnEmojiInATextDrawsInColourInEveryFace)
+{
+    testing::registerTestFonts();
+    ASSERT_TRUE(QFontDatabase::families().contains(Font::colourEmoji)) << "the colour emoji font is installed";
+    const struct {
+        const char* face;
+        QFont font;
+    } cases[]{
+        {"text", Font::text(13)},
+        {"text semibold", Font::text(22, Font::Weight::semibold)},
+        {"figures", Font::figures(12)},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.face);
+        EXPECT_EQ(entry.font.families().value(1), Font::colourEmoji);
+        // A label as a page shows a name; the grinning face is yellow, an
+        // empty box would be grey.
+        QLabel label(QStringLiteral("Alpen \U0001F600"));
+        label.setFont(entry.font);
+        label.adjustSize();
+        const QImage picture = label.grab().toImage();
+        int colourful = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colourful += picture.pixelColor(x, y).hsvSaturation() > 120 ? 1 : 0;
+        EXPECT_GT(colourful, 4);
     }
 }
 

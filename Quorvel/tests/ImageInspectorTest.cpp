@@ -21,6 +21,8 @@
 #include "files/MediaLibraries.h"
 #include "platform/FileReveal.h"
 
+#include <exiv2/exiv2.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -30,6 +32,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace quorvel::testing {
@@ -342,6 +345,59 @@ TEST_F(ImageInspectorTest, OneRecordingShowsRatingNoteFactsAndDate)
               qMakePair(QStringLiteral("Kamera"), kelvast::label(kelvast::Device::canon)));
     EXPECT_EQ(content->captureRows().value(1).first, QStringLiteral("Datei"));
     EXPECT_EQ(content->ratingNoteLabel()->text(), QString()) << "no rating, no note";
+}
+
+TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
+{
+    kelvast::prepareMediaLibraries();
+    const struct {
+        std::optional<QString> factCamera;
+        std::optional<kelvast::Device> factDevice;
+        QString shown;
+    } cases[]{
+        {QStringLiteral("ILCE-7M4"), std::nullopt, QStringLiteral("ILCE-7M4")},
+        {std::nullopt, kelvast::Device::canon, kelvast::label(kelvast::Device::canon)},
+        {std::nullopt, std::nullopt, QStringLiteral("X-T5")},
+    };
+    ImageInspector inspector(model.get());
+    inspector.resize(300, 900);
+    inspector.show();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.shown.toStdString());
+        // The file itself names its camera "X-T5".
+        const QString file = libraryPhoto(a);
+        try {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Model"] = "X-T5";
+            image->setExifData(exif);
+            image->writeMetadata();
+        } catch (const Exiv2::AnyError& error) {
+            FAIL() << error.what();
+        }
+        kelvast::Trip trip = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("A.jpg")});
+        if (entry.factCamera || entry.factDevice) {
+            kelvast::MediaFacts facts;
+            facts.camera = entry.factCamera;
+            facts.device = entry.factDevice;
+            trip.facts.insert(inspectorPath(a), facts);
+        }
+        services->library->setTrips({trip});
+        inspect({});
+        inspect({inspectorItem(a, file)});
+        ASSERT_TRUE(waitForCapture(inspector));
+        ImageInspectorContent* content = inspector.content();
+        ASSERT_NE(content, nullptr);
+        // What is on screen: the shown rows of the capture section.
+        QStringList cameras;
+        for (const InfoRow* row : content->findChildren<InfoRow*>())
+            if (row->labelLabel()->text() == QStringLiteral("Kamera"))
+                cameras << row->valueLabel()->text();
+        EXPECT_EQ(cameras, QStringList{entry.shown});
+        EXPECT_TRUE(content->captureRows().contains(qMakePair(QStringLiteral("Pixel"), QStringLiteral("60 × 40"))))
+            << "the file's other rows stay";
+    }
 }
 
 TEST_F(ImageInspectorTest, ARecordingWithoutRatingKeyLeavesOutRatingUsageAndPosting)

@@ -1,6 +1,7 @@
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
@@ -10,10 +11,15 @@
 #include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -168,6 +174,59 @@ TEST_F(KelvastAppTest, EveryWayToTheSettingsOpensTheSettingsWindow)
     application.open({QStringLiteral("brevlin://einstellungen")});
     EXPECT_TRUE(waitFor([&] { return settings->isVisible(); })) << "the link";
     EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(KelvastAppTest, TheSettingsWindowClosesWithItsKeysAndKeepsTheWindowWideCommands)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    KelvastApp application;
+    application.start();
+    MainWindow* window = application.mainWindow();
+    ASSERT_TRUE(window && window->commands());
+    SettingsWindow* settings = application.settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    const auto open = [&] {
+        application.showSettings();
+        settings->activateWindow();
+        return QTest::qWaitForWindowActive(settings);
+    };
+    // The keys that close it, pressed where the focus is.
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        ASSERT_TRUE(open());
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : settings;
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        KELVAST_WAIT_TRUE(!settings->isVisible());
+        EXPECT_TRUE(window->isVisible()) << "the main window stays";
+    }
+
+    // The menu's commands keep their keys while the settings are in front.
+    KelvastCommands* commands = window->commands();
+    const struct {
+        const char* name;
+        QAction* action;
+        QKeyCombination keys;
+    } commandsInFront[]{
+        {"settings", commands->settingsAction(), QKeyCombination(Qt::CTRL | Qt::Key_Comma)},
+    };
+    for (const auto& c : commandsInFront) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.action, nullptr);
+        EXPECT_TRUE(settings->actions().contains(c.action));
+        ASSERT_TRUE(open());
+        QSignalSpy triggered(c.action, &QAction::triggered);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : settings;
+        QTest::keyClick(focus, c.keys.key(), c.keys.keyboardModifiers());
+        KELVAST_WAIT_EQ(triggered.count(), 1);
+    }
+    EXPECT_TRUE(settings->actions().contains(commands->newAdventureAction()));
+    // Ctrl+Q is the application's own key in every window; editing and the
+    // view act on the main window only.
+    EXPECT_FALSE(settings->actions().contains(commands->quitAction()));
+    EXPECT_FALSE(settings->actions().contains(commands->undoAction()));
+    EXPECT_FALSE(settings->actions().contains(commands->zoomInAction()));
+    for (QAction* rating : commands->ratingActions())
+        EXPECT_FALSE(settings->actions().contains(rating));
 }
 
 TEST_F(KelvastAppTest, ClosingWithoutTrayAsksToQuitAndWithTrayOnlyHides)

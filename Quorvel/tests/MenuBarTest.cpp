@@ -19,6 +19,7 @@
 #include "platform/DesktopEntry.h"
 #include "testsupport/TestHelpers.h"
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -288,6 +289,43 @@ TEST(MenuBarContentTest, ThePanelShowsTheStatusInItsFixedLayout)
     EXPECT_EQ(MenuBarContent::progressValue(0.5), QStringLiteral("50 Prozent"));
     EXPECT_EQ(MenuBarContent::progressValue(0.005), QStringLiteral("1 Prozent"));
     EXPECT_EQ(MenuBarContent::progressValue(std::nullopt), QString());
+}
+
+TEST(MenuBarContentTest, ThePanelIsAsHighAsItsTextsNeedWhenItOpens)
+{
+    const struct {
+        const char* name;
+        kelvast::MenuBarStatus status;
+    } cases[]{
+        {"two lines and a detail",
+         menuBarStatus(QStringLiteral("Deine Bibliothek liegt nur auf diesem Rechner."),
+                       QStringLiteral("Fällt die SSD aus, ist alles weg."), false, std::nullopt, {}, MStep::showToday)},
+        {"a long sentence",
+         menuBarStatus(QStringLiteral("Die Karte „EOS R5 Reise Island Sommer 2026“ hat 1.234 neue Aufnahmen, die noch "
+                                      "nirgends gesichert sind."),
+                       {}, false, 0.4, QStringLiteral("Karte sichern"), MStep::secureCard)},
+        {"one line", menuBarStatus(QStringLiteral("Alles gesichert."), {}, false, std::nullopt, {}, MStep::showToday)},
+    };
+    // Built and sized while hidden, as the tray opens it: the panel starts
+    // with the one-line starting sentence.
+    MenuBarPanel panel(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.hide();
+        panel.content()->setStatus(MarkState::copies(1), c.status);
+        panel.fitToContent();
+        const int sized = panel.height();
+        panel.show();
+        QLabel* sentence = panel.content()->sentenceLabel();
+        // Laid out at the panel's width, the sentence has every line it needs
+        // and lies inside the panel; the panel keeps the height it opened with.
+        KELVAST_WAIT_TRUE(sentence->width() > 100 && sentence->height() >= sentence->heightForWidth(sentence->width())
+                          && panel.rect().contains(QRect(sentence->mapTo(&panel, QPoint(0, 0)), sentence->size())));
+        EXPECT_EQ(panel.height(), sized);
+        EXPECT_EQ(panel.width(), MenuBarContent::panelWidth);
+        const QWidget* quit = panel.content()->quitButton();
+        EXPECT_TRUE(panel.rect().contains(QRect(quit->mapTo(&panel, QPoint(0, 0)), quit->size())));
+    }
 }
 
 TEST(MenuBarContentTest, WithoutAModelThePanelSaysItStartsAndOffersSettingsAndQuit)

@@ -10,15 +10,18 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
+#include "Quorvel/Sidebar/SidebarModel.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -447,6 +450,61 @@ TEST_F(NightUploadSheetTest, RunningFaceFiguresPauseMenuAndStop)
     EXPECT_EQ(night().log()->outcome->kind, kelvast::NightLog::Outcome::Kind::stopped);
     EXPECT_EQ(sheet.face(), NightUploadSheet::Face::report);
     EXPECT_EQ(sheet.header()->pill()->text(), QStringLiteral("angehalten"));
+}
+
+TEST_F(NightUploadSheetTest, TheRunningFiguresStayOnScreenAndTheSidebarShowsTheRunsShare)
+{
+    night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
+    model->setShowsNightUpload(true);
+    NightUploadSheet sheet(model.get());
+    sheet.show();
+    NightRunning* face = sheet.running();
+    ASSERT_TRUE(face);
+    const auto values = [&] {
+        QStringList texts;
+        for (QWidget* figure : face->figures()->figures())
+            if (const QLabel* value = figure->findChild<QLabel*>(QStringLiteral("value")))
+                texts << (value->isVisible() && value->width() > 0 ? value->text() : QString());
+        return texts;
+    };
+    // Once they came in, the figures are drawn without an entrance effect.
+    const auto settled = [&] {
+        for (QWidget* figure : face->figures()->figures())
+            if (!figure->isVisible() || figure->graphicsEffect())
+                return false;
+        return true;
+    };
+    KELVAST_WAIT_TRUE(settled());
+    KELVAST_WAIT_EQ(values(), (QStringList{kelvast::GermanFormat::bytes(500), kelvast::GermanFormat::bytes(500)}));
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* figure : face->figures()->figures())
+        shown << figure;
+
+    // The count moves on: the same figures show the new values, they do
+    // not come in again from blank.
+    night().setRunState(nightSheetLog(1000), 600, QStringLiteral("Lädt nach OneDrive …"));
+    ASSERT_EQ(sheet.running(), face);
+    KELVAST_WAIT_EQ(values(), (QStringList{kelvast::GermanFormat::bytes(600), kelvast::GermanFormat::bytes(400)}));
+    ASSERT_EQ(face->figures()->figures().size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(face->figures()->figures()[i], shown[i].data());
+        EXPECT_EQ(face->figures()->figures()[i]->graphicsEffect(), nullptr);
+    }
+
+    // The sidebar's "Heute" figure is the run's, while the pass that copies
+    // now stands at another share.
+    EXPECT_EQ(sheet.header()->pill()->text(), QStringLiteral("Lädt · 60 %"));
+    services->protection->setPhase(Protection::Phase::copying, QStringLiteral("SSD"), {1, 8, 10, 80});
+    SidebarModel rows(model.get());
+    KELVAST_WAIT_EQ(rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString(),
+                    QStringLiteral("60 %"));
+    night().setRunState(nightSheetLog(1000), 750, QString());
+    KELVAST_WAIT_EQ(rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString(),
+                    QStringLiteral("75 %"));
+    // Without a run, the copy's own share.
+    night().setRunState(std::nullopt, 0, QString());
+    KELVAST_WAIT_EQ(rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString(),
+                    kelvast::GermanFormat::percent(1.0 / 8));
 }
 
 TEST_F(NightUploadSheetTest, ClosingTheRunningSheetLeavesTheRunGoing)

@@ -22,10 +22,13 @@
 #include "library/OrganizeStrategy.h"
 #include "platform/Clipboard.h"
 #include "platform/DefaultsKeys.h"
+#include "testsupport/WaitAsserts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -332,6 +335,52 @@ TEST_F(OrganizePageTest, NothingChosenDisablesBothButtonsAndTheShortcut)
     ASSERT_NE(shown.rescanButton(), nullptr);
     EXPECT_FALSE(shown.rescanButton()->isEnabled());
     EXPECT_FALSE(shown.scanShortcut()->isEnabled());
+}
+
+TEST_F(OrganizePageTest, CtrlReturnChecksWhereverTheFocusIsInTheWindowWhileThePageShows)
+{
+    // The window's other parts: a list where the sidebar stands.
+    auto* sidebar = new QListWidget(&host);
+    sidebar->addItem(QStringLiteral("Ordnen"));
+    host.layout()->addWidget(sidebar);
+    enum class Focus { sidebar, pageHidden };
+    const struct {
+        const char* name;
+        Focus focus;
+        bool checks;
+    } cases[]{{"from the sidebar", Focus::sidebar, true}, {"another page shows", Focus::pageHidden, false}};
+    int calls = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete page;
+        OrganizePage& shown = open();
+        // A page added to the window once it shows is shown by its owner.
+        shown.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_FALSE(shown.nothingChosen());
+        switch (c.focus) {
+        case Focus::sidebar:
+            sidebar->setFocus();
+            break;
+        case Focus::pageHidden:
+            shown.hide();
+            sidebar->setFocus();
+            break;
+        }
+        KELVAST_WAIT_TRUE(QApplication::focusWidget() != nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        if (c.checks) {
+            ++calls;
+            KELVAST_WAIT_EQ(script.calls(), calls);
+            EXPECT_TRUE(shown.isScanning());
+            script.release();
+            KELVAST_WAIT_TRUE(!shown.isScanning());
+        } else {
+            EXPECT_FALSE(shown.isScanning());
+            EXPECT_EQ(script.calls(), calls);
+        }
+    }
 }
 
 TEST_F(OrganizePageTest, ACheckShowsProgressThenTheFlowAndRecordsIt)

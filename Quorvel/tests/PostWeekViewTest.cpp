@@ -29,10 +29,15 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QUndoStack>
 
+#include "testsupport/WaitAsserts.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quorvel::testing {
 
@@ -413,6 +418,35 @@ TEST_F(PostWeekViewTest, EveryIdOfADropIsTriedAndNudgesMoveByCalendarDays)
     EXPECT_EQ(postAt(early), weekAt(weekBerlin, 2026, 1, 1, 9, 30));
     EXPECT_EQ(undo.count(), 5);
     saveGrab(week.get(), QStringLiteral("post-week-cards"), QSize(1100, 700));
+}
+
+TEST_F(PostWeekViewTest, TheFocusStaysWithThePostWhenItsCardIsMadeAnew)
+{
+    const QUuid id = add(post(QStringLiteral("Fokus"), weekAt(weekBerlin, 2026, 1, 2, 9)));
+    auto week = view();
+    week->show();
+    week->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(week.get()));
+    KELVAST_WAIT_TRUE(week->card(id) != nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[]{
+        {"a day later", [&] { act(week->card(id), PostCard::laterAction()); }},
+        {"a day earlier again", [&] { act(week->card(id), PostCard::earlierAction()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<PostCard> before = week->card(id);
+        ASSERT_TRUE(before);
+        before->setFocus(Qt::TabFocusReason);
+        KELVAST_WAIT_TRUE(before->hasFocus());
+        c.change();
+        // A new card shows the post, and the keyboard is still on it.
+        KELVAST_WAIT_TRUE(week->card(id) && week->card(id) != before.data());
+        KELVAST_WAIT_TRUE(week->card(id)->hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), week->card(id));
+    }
 }
 
 TEST_F(PostWeekViewTest, AMoveKeepsTheWallTimeAcrossTheClockChange)

@@ -6,11 +6,13 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 
 namespace quorvel::testing {
@@ -113,9 +115,10 @@ TEST_F(SidebarTest, CountsAndBadgesReadTheirStores)
         services->organize->steps = entry.steps;
         EXPECT_EQ(SidebarDelegate::countText(rows.data(organize, SidebarModel::CountRole).toInt()), entry.text);
     }
-    // The colour: the selected row first, then the alert.
-    EXPECT_EQ(SidebarDelegate::countColour(true, true), Palette::withOpacity(Palette::paper(), 0.85));
+    // The colour: the alert wins; a selected row keeps its colours on the white pill.
+    EXPECT_EQ(SidebarDelegate::countColour(true, true), Palette::alert());
     EXPECT_EQ(SidebarDelegate::countColour(false, true), Palette::alert());
+    EXPECT_EQ(SidebarDelegate::countColour(true, false), Palette::inkMuted());
     EXPECT_EQ(SidebarDelegate::countColour(false, false), Palette::inkMuted());
 
     // Assignments: open ones counted; one overdue open one turns the badge to alert.
@@ -273,6 +276,38 @@ TEST_F(SidebarTest, PickingARowAsksForItsSelectionAndACountChangeDoesNotRebuild)
     EXPECT_EQ(changed[0][0].value<QModelIndex>(), sidebar.model()->indexOf(SidebarSelection::today()));
 
     saveGrab(&sidebar, QStringLiteral("sidebar"), QSize(260, 520));
+}
+
+TEST_F(SidebarTest, TheCountOfTheSelectedRowStaysReadableOnItsPill)
+{
+    model->setWorkspace(kelvast::Workspace::secure);
+    services->organize->steps = 88;
+    Sidebar sidebar(model.get());
+    sidebar.resize(260, 520);
+    sidebar.show();
+    const QModelIndex organize = sidebar.model()->indexOf(SidebarSelection::organize());
+    ASSERT_TRUE(organize.isValid());
+    // The darkest pixel in the trailing part of a row, where the count stands.
+    const auto darkestOfCount = [&] {
+        const QRect row = sidebar.list()->visualRect(organize);
+        const QRect trailing(row.right() - 48, row.top() + 4, 36, row.height() - 8);
+        const QImage picture =
+            sidebar.list()->viewport()->grab(trailing).toImage().convertToFormat(QImage::Format_RGB32);
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        return darkest;
+    };
+    KELVAST_WAIT_TRUE(sidebar.list()->visualRect(organize).height() > 0);
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        sidebar.setSelection(selected ? SidebarSelection::organize() : SidebarSelection::today());
+        // Drawn in the secondary text colour at most a little lighter (smoothing):
+        // far darker than the white pill or the sidebar's ground.
+        KELVAST_WAIT_TRUE(darkestOfCount() <= qGray(Palette::inkMuted().rgb()) + 40);
+        EXPECT_LT(darkestOfCount(), qGray(Palette::well().rgb()) - 60);
+    }
 }
 
 } // namespace quorvel::testing

@@ -186,6 +186,39 @@ TEST_F(UndoableAssignmentsTest, EachActionConfirmsOrReportsAndRegistersOnlyOnSuc
     }
 }
 
+TEST_F(UndoableAssignmentsTest, ARefusedStatusChangeKeepsItsReasonOnTheStatusLine)
+{
+    const struct {
+        AssignmentStatus from;
+        AssignmentStatus to;
+        QString reason;
+        AssignmentStatus allowed;
+    } cases[]{
+        {AssignmentStatus::posted, AssignmentStatus::planned,
+         QStringLiteral("Von „Gepostet“ geht es nicht direkt zu „Geplant“."), AssignmentStatus::readyToPost},
+        {AssignmentStatus::inProgress, AssignmentStatus::review, QStringLiteral("Abnahme gibt es nur im Team."),
+         AssignmentStatus::planned},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        const QUuid id = add(QStringLiteral("Reel"), c.from);
+        model->setToast(std::nullopt);
+        service().setMessage(std::nullopt);
+        const int steps = undo.count();
+        EXPECT_EQ(futureError(model->setStatus(c.to, id)), std::nullopt);
+        // Said in the toast and kept where it stays readable.
+        ASSERT_TRUE(model->toast());
+        EXPECT_EQ(model->toast()->text, c.reason);
+        EXPECT_EQ(service().message(), std::optional<QString>(c.reason));
+        EXPECT_EQ(undo.count(), steps);
+        EXPECT_EQ(current(id).status, c.from);
+        // The next change that goes through clears it.
+        EXPECT_EQ(futureError(model->setStatus(c.allowed, id)), std::nullopt);
+        EXPECT_EQ(current(id).status, c.allowed);
+        EXPECT_EQ(service().message(), std::nullopt);
+    }
+}
+
 TEST_F(UndoableAssignmentsTest, AStatusChangeUndoesAndRedoesWithFeedbackAtOnce)
 {
     const QUuid id = add(QStringLiteral("Reel"));

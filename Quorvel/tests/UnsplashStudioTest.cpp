@@ -382,6 +382,25 @@ TEST_F(UnsplashStudioTest, EachTabShowsItsPageBuiltAnewAndClosingKeepsTheTab)
     EXPECT_FALSE(third->isVisible());
 }
 
+TEST_F(UnsplashStudioTest, TheTabLineRunsUnderTheWholeSheet)
+{
+    auto studio = showStudio();
+    UnderlineTabs* tabs = studio->tabs();
+    // The tabs take the column's width, as the page below them does, and
+    // their labels need far less.
+    KELVAST_WAIT_EQ(tabs->width(), studio->scrollArea()->width());
+    EXPECT_GT(tabs->width(), tabs->sizeHint().width() + 100);
+    // What is drawn: the hairline reaches the right end, well past "Profil".
+    const QImage picture = studio->grab(QRect(tabs->mapTo(studio.get(), QPoint(0, 0)), tabs->size())).toImage();
+    const double ratio = picture.devicePixelRatio();
+    const int y = int((tabs->height() - 0.5) * ratio);
+    for (const int x : {tabs->sizeHint().width() + 40, tabs->width() - 2}) {
+        const QColor seen = picture.pixelColor(int(x * ratio), y);
+        EXPECT_NE(seen.rgb(), Palette::paper().rgb()) << "no line at x " << x;
+        EXPECT_LT(seen.lightness(), Palette::paper().lightness()) << "no line at x " << x;
+    }
+}
+
 TEST_F(UnsplashStudioTest, TheLicenceNoticeWaitsForItsBoxAndThePreparationGoesOnLater)
 {
     auto studio = showStudio();

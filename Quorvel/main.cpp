@@ -4,6 +4,7 @@
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/KelvastApp/HandoffNotices.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -65,10 +66,22 @@ int main(int argc, char** argv)
     const std::optional<QString> socket = quorvel::SingleInstance::socketPath();
 
     // A running instance takes the arguments over; this start then ends.
-    if (socket && quorvel::SingleInstance::forward(*socket, arguments) == quorvel::SingleInstance::Forward::delivered)
-        return 0;
+    // Whatever else a running copy answers (a refusal, a request too long,
+    // no answer in time), this start says so and ends too: only where
+    // nobody listens does it become the program.
+    if (socket) {
+        const quorvel::SingleInstance::Forward forwarded = quorvel::SingleInstance::forward(*socket, arguments);
+        if (forwarded == quorvel::SingleInstance::Forward::delivered)
+            return 0;
+        if (forwarded != quorvel::SingleInstance::Forward::noServer) {
+            const QByteArray message = quorvel::SingleInstance::failureMessage(forwarded).toUtf8() + '\n';
+            std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
+            std::fflush(stderr);
+            return 2;
+        }
+    }
 
-    // Nobody answered. The lock decides whether this process may write: a
+    // Nobody listens. The lock decides whether this process may write: a
     // process that does not hold it changes neither settings nor files.
     const bool holdsLock = quorvel::SupportFile::instanceLockState() == quorvel::LockState::held;
     // A background start exists to answer the channel: when another
@@ -89,6 +102,10 @@ int main(int argc, char** argv)
     quorvel::Font::registerAppFonts();
     quorvel::ReduceMotion::followPortal();
     QApplication::setFont(quorvel::Font::text(13));
+
+    // A hand-off the desktop does not take (no browser, no file manager)
+    // is told at once.
+    quorvel::HandoffNotices::install();
 
     quorvel::KelvastApp application;
     // A termination signal from here on ends the program cleanly, even one

@@ -151,6 +151,10 @@ QUuid decodeUuid(const Json& value)
 
 Json parse(const QByteArray& bytes)
 {
+    // The parser takes a NUL byte for the end of its input: "{}" followed by
+    // anything after a NUL would pass as "{}". JSON text never holds one.
+    if (bytes.contains('\0'))
+        throw DecodingError(QStringLiteral("Kein JSON: NUL-Byte"));
     Json result = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (result.is_discarded())
         throw DecodingError(QStringLiteral("Kein JSON"));

@@ -70,11 +70,39 @@ std::optional<QString> StoredJSON::setAside(const QString& path, const QByteArra
     for (int attempt = 0; attempt <= 99; ++attempt) {
         const QString target = folder + QLatin1Char('/') + setAsideName(info.fileName(), now, attempt);
         const int result =
-            posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()));
+            posix::createNew(QFile::encodeName(target).toStdString(), bytes.constData(), size_t(bytes.size()), 0600);
         if (result == 0)
             return target;
         if (result != EEXIST)
             break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> StoredJSON::keepAsideUnread(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QByteArray from = QFile::encodeName(info.absoluteFilePath());
+    for (int attempt = 0; attempt <= 99; ++attempt) {
+        const QString target = folder + QLatin1Char('/') + setAsideName(info.fileName(), now, attempt);
+        const QByteArray to = QFile::encodeName(target);
+        if (posix::link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::nullopt;
+        }
+        // One file under two names: its bits are the copy's.
+        const int fd = posix::open(to.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        const bool privateNow = fd >= 0 && posix::fchmod(fd, 0600) == 0;
+        if (fd >= 0)
+            posix::close(fd);
+        if (!privateNow) {
+            posix::unlink(to.constData());
+            return std::nullopt;
+        }
+        posix::fsyncParentFolder(to.constData());
+        return target;
     }
     return std::nullopt;
 }
@@ -129,6 +157,13 @@ StoredJSON::detail::Raw StoredJSON::detail::readRaw(const QString& path)
         return unreadable(EISDIR);
     if (!S_ISREG(info.st_mode))
         return unreadable(posix::kNotRegularFile);
+    const auto tooLarge = [] {
+        return Raw{RawKind::tooLarge, {},
+                   QStringLiteral("Die Datei ist größer als %1 MB und wird darum nicht gelesen.")
+                       .arg(maximumFileSize >> 20)};
+    };
+    if (info.st_size > maximumFileSize)
+        return tooLarge();
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
@@ -137,6 +172,9 @@ StoredJSON::detail::Raw StoredJSON::detail::readRaw(const QString& path)
             return unreadable(errno);
         if (n == 0)
             break;
+        // A file that grows while it is read stops at the limit too.
+        if (bytes.size() + n > maximumFileSize)
+            return tooLarge();
         bytes.append(buffer, qsizetype(n));
     }
     return {RawKind::bytes, bytes, {}};
@@ -148,6 +186,24 @@ std::optional<QString> StoredJSON::detail::afterDecodeFailure(const QString& pat
     auto kept = setAside(path, bytes, now);
     detail_storedjson::setBlocked(path, !kept.has_value());
     return kept;
+}
+
+std::optional<QString> StoredJSON::detail::afterTooLarge(const QString& path, const QDateTime& now)
+{
+    auto kept = keepAsideUnread(path, now);
+    detail_storedjson::setBlocked(path, !kept.has_value());
+    return kept;
+}
+
+QString StoredJSON::detail::nulReason(const QByteArray& bytes)
+{
+    // JSON text never holds a NUL byte (inside a string it is written
+    // "\u0000"): such a file is damaged, even where a parser would stop at
+    // the first NUL and take what came before for the whole file.
+    const qsizetype at = bytes.indexOf('\0');
+    if (at < 0)
+        return {};
+    return QStringLiteral("DecodingError: NUL-Byte an Stelle %1").arg(at);
 }
 
 void StoredJSON::detail::afterLoad(const QString& path)

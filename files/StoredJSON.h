@@ -9,6 +9,12 @@
 // not copied aside) is protected as well: writes to it are refused until a
 // later read succeeds, because there is no copy to fall back on.
 //
+// A file larger than `maximumFileSize` is not read at all and counts as
+// damaged: it is kept aside under the dated name as well (a hard link: the
+// store's later write replaces the name, never the old bytes). A file with
+// a NUL byte is damaged, whatever its decoder makes of the bytes before it.
+// Kept copies are readable by their owner only (0600).
+//
 // Writes create the folder and replace the file atomically. The instance
 // lock keeps a second running instance away from the same data.
 
@@ -87,14 +93,24 @@ private:
     QString m_path;
 };
 
+/// The largest file a read takes in: far above what any store writes (the
+/// largest, the cloud snapshot of a six-figure library, stays in the tens
+/// of megabytes), low enough that a runaway or hostile file never fills the
+/// memory.
+inline constexpr qint64 maximumFileSize = qint64(256) << 20;
+
 /// The name of a set-aside copy: the stem of `fileName` (without its
 /// extension), ".defekt-", the UTC stamp "yyyyMMddTHHmmssZ" of `now`,
 /// "-<attempt>" for attempts 1…99, ".json".
 QString setAsideName(const QString& fileName, const QDateTime& now, int attempt);
 
 /// Copies the bytes of a damaged file beside it under the first free
-/// set-aside name; absent when no copy could be made.
+/// set-aside name (mode 0600); absent when no copy could be made.
 std::optional<QString> setAside(const QString& path, const QByteArray& bytes, const QDateTime& now);
+/// Keeps a file too large to read beside it under the first free set-aside
+/// name, as a second name of the same file made 0600; absent when none
+/// could be made (a file system without hard links, a file of another user).
+std::optional<QString> keepAsideUnread(const QString& path, const QDateTime& now);
 
 /// Replaces the file atomically with `bytes`, creating its folder first.
 /// Throws PosixError, or WriteBlocked (see above).
@@ -104,7 +120,7 @@ void write(const QByteArray& bytes, const QString& path);
 bool isWriteBlocked(const QString& path);
 
 namespace detail {
-enum class RawKind { missing, unreadable, bytes };
+enum class RawKind { missing, unreadable, tooLarge, bytes };
 struct Raw {
     RawKind kind;
     QByteArray bytes;
@@ -114,6 +130,11 @@ struct Raw {
 Raw readRaw(const QString& path);
 /// After a failed decode: sets the file aside and blocks writes when that fails.
 std::optional<QString> afterDecodeFailure(const QString& path, const QByteArray& bytes, const QDateTime& now);
+/// A file over `maximumFileSize`: kept aside unread, writes blocked when
+/// that fails.
+std::optional<QString> afterTooLarge(const QString& path, const QDateTime& now);
+/// The reason for a file with a NUL byte, or empty.
+QString nulReason(const QByteArray& bytes);
 /// The file loaded: lifts the write block.
 void afterLoad(const QString& path);
 QString describe(const std::exception& error);
@@ -128,7 +149,11 @@ template <typename T, typename Decode> Outcome<T> read(const QString& path, cons
         return Outcome<T>::missing();
     if (raw.kind == detail::RawKind::unreadable)
         return Outcome<T>::unreadable(std::nullopt, raw.reason);
-    QString reason;
+    if (raw.kind == detail::RawKind::tooLarge)
+        return Outcome<T>::unreadable(detail::afterTooLarge(path, now), raw.reason);
+    QString reason = detail::nulReason(raw.bytes);
+    if (!reason.isEmpty())
+        return Outcome<T>::unreadable(detail::afterDecodeFailure(path, raw.bytes, now), reason);
     try {
         T value = decode(raw.bytes);
         detail::afterLoad(path);

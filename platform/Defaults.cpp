@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -195,7 +196,7 @@ namespace detail_defaults {
 
 // Why the stored file could not be read, or its bytes.
 struct Stored {
-    enum class Kind { missing, unreadable, bytes } kind = Kind::missing;
+    enum class Kind { missing, unreadable, tooLarge, bytes } kind = Kind::missing;
     QByteArray bytes;
 };
 
@@ -205,9 +206,39 @@ struct Stored {
 Stored readStored(const QString& path)
 {
     Stored stored{Stored::Kind::bytes, {}};
-    if (const int error = readRegularFile(path, stored.bytes); error != 0)
+    if (const int error = readRegularFile(path, stored.bytes, Defaults::maximumFileSize); error != 0) {
+        if (error == EFBIG)
+            return {Stored::Kind::tooLarge, {}};
         return {error == ENOENT || error == ENOTDIR ? Stored::Kind::missing : Stored::Kind::unreadable, {}};
+    }
     return stored;
+}
+
+// "defaults.defekt-20260315T142530Z.json", then "…Z-1.json" to "…Z-99.json":
+// the dated form of every other store's kept copy.
+QString setAsideName(const QFileInfo& file, const QDateTime& now, int attempt)
+{
+    QString name = file.completeBaseName() + QStringLiteral(".defekt-")
+        + QLocale::c().toString(now.toUTC(), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (attempt > 0)
+        name += QLatin1Char('-') + QString::number(attempt);
+    return file.dir().filePath(name + QStringLiteral(".json"));
+}
+
+// A file too large to read is kept under a second name made 0600 (no copy
+// of what was never read). False when no name could be made.
+bool linkAside(const QString& path, const QString& target)
+{
+    const QByteArray to = QFile::encodeName(target);
+    if (::link(QFile::encodeName(path).constData(), to.constData()) != 0)
+        return false;
+    const int fd = ::open(to.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        ::unlink(to.constData());
+    return ok;
 }
 
 // Writes `bytes` to a new file at `path` (never replacing anything there)
@@ -258,7 +289,9 @@ void Defaults::load()
     }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(stored.bytes, &error);
-    bool damaged = error.error != QJsonParseError::NoError || !doc.isObject();
+    // A NUL byte is damage wherever it stands, also after a whole object.
+    bool damaged = stored.kind == Stored::Kind::tooLarge || stored.bytes.contains('\0')
+        || error.error != QJsonParseError::NoError || !doc.isObject();
     if (!damaged) {
         const QJsonObject root = doc.object();
         for (auto it = root.begin(); it != root.end(); ++it) {
@@ -274,14 +307,14 @@ void Defaults::load()
     // anything may replace it; where no copy can be made, the file stays as
     // it is for the whole run.
     const QFileInfo info(m_filePath);
-    const QString base = info.dir().filePath(info.completeBaseName() + QStringLiteral(".defekt-")
-                                             + QString::number(QDateTime::currentSecsSinceEpoch()));
-    for (int attempt = 1; attempt <= 99 && m_setAsidePath.isEmpty(); ++attempt) {
-        const QString candidate =
-            base + (attempt > 1 ? QLatin1Char('-') + QString::number(attempt) : QString()) + QStringLiteral(".json");
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int attempt = 0; attempt <= 99 && m_setAsidePath.isEmpty(); ++attempt) {
+        const QString candidate = setAsideName(info, now, attempt);
         if (QFileInfo::exists(candidate))
             continue;
-        if (!writeNewFile(candidate, stored.bytes))
+        const bool kept = stored.kind == Stored::Kind::tooLarge ? linkAside(m_filePath, candidate)
+                                                                : writeNewFile(candidate, stored.bytes);
+        if (!kept)
             break;
         m_setAsidePath = candidate;
     }

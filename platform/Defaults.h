@@ -84,8 +84,13 @@ public:
     /// not be (`isFileUnreadable`).
     bool sync();
 
+    /// The largest settings file read; a larger one counts as damaged and
+    /// is kept aside unread (a second name of the file, made 0600).
+    static constexpr qint64 maximumFileSize = qint64(256) << 20;
+
     /// The file did not decode at start: its bytes were copied aside under
-    /// this name (written and flushed before the file may be replaced) and
+    /// this name ("defaults.defekt-<UTC stamp yyyyMMddTHHmmssZ>.json", then
+    /// "-1" … "-99" before ".json") (written and flushed before the file may be replaced) and
     /// the store started with what could be read. Empty when nothing was set
     /// aside.
     QString setAsidePath() const { return m_setAsidePath; }

@@ -1,15 +1,18 @@
 #include "platform/FileReveal.h"
 
+#include "platform/DesktopHandoff.h"
+
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
 
 namespace kelvast::platform {
@@ -30,7 +33,9 @@ OpenerSlot& openerSlot()
     return slot;
 }
 
-FileReveal::Route openFolders(const QStringList& paths)
+// Opens each folder that holds one of the files; `finish` gets how that
+// went, on the GUI thread. When none opened, the user is told so at once.
+void openFolders(const QStringList& paths, std::function<void(FileReveal::Route)> finish)
 {
     FileReveal::FolderOpener opener;
     {
@@ -38,15 +43,39 @@ FileReveal::Route openFolders(const QStringList& paths)
         QMutexLocker locker(&slot.mutex);
         opener = slot.opener;
     }
-    bool opened = false;
-    for (const QString& folder : FileReveal::parentFolders(paths)) {
-        const QUrl url = QUrl::fromLocalFile(folder);
-        const bool done = opener ? opener(url) : QDesktopServices::openUrl(url);
-        if (!done)
-            qWarning("Could not open the folder %s", qPrintable(folder));
-        opened = opened || done;
+    const QStringList folders = FileReveal::parentFolders(paths);
+    auto conclude = [folders, finish](bool opened) {
+        if (!opened)
+            DesktopHandoff::report(DesktopHandoff::Missing::fileManager,
+                                   folders.size() == 1 ? folders.first() : QString());
+        finish(opened ? FileReveal::Route::folders : FileReveal::Route::nothing);
+    };
+    if (opener) {
+        bool opened = false;
+        for (const QString& folder : folders) {
+            const bool done = opener(QUrl::fromLocalFile(folder));
+            if (!done)
+                qWarning("Could not open the folder %s", qPrintable(folder));
+            opened = opened || done;
+        }
+        conclude(opened);
+        return;
     }
-    return opened ? FileReveal::Route::folders : FileReveal::Route::nothing;
+    struct Progress {
+        qsizetype left;
+        bool opened = false;
+    };
+    auto progress = std::make_shared<Progress>(Progress{folders.size()});
+    for (const QString& folder : folders) {
+        DesktopHandoff::open(QUrl::fromLocalFile(folder), QCoreApplication::instance(),
+                             [progress, conclude, folder](bool done) {
+                                 if (!done)
+                                     qWarning("Could not open the folder %s", qPrintable(folder));
+                                 progress->opened = progress->opened || done;
+                                 if (--progress->left == 0)
+                                     conclude(progress->opened);
+                             });
+    }
 }
 
 QFuture<FileReveal::Route> finished(FileReveal::Route route)
@@ -89,22 +118,29 @@ QFuture<FileReveal::Route> FileReveal::showItems(const QStringList& paths, const
     using namespace detail_filereveal;
     if (paths.isEmpty())
         return finished(Route::nothing);
-    if (!bus.isConnected())
-        return finished(openFolders(paths));
+    auto promise = std::make_shared<QPromise<Route>>();
+    promise->start();
+    auto settle = [promise](Route route) {
+        promise->addResult(route);
+        promise->finish();
+    };
+    if (!bus.isConnected()) {
+        openFolders(paths, settle);
+        return promise->future();
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << itemUris(paths) << QString();
-    auto promise = std::make_shared<QPromise<Route>>();
-    promise->start();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [promise, paths](QDBusPendingCallWatcher* self) {
+                     [settle, paths](QDBusPendingCallWatcher* self) {
                          // Not registered, not activatable, refused or too
                          // slow: the folders are opened instead.
-                         const Route route = self->isError() ? openFolders(paths) : Route::fileManager;
-                         promise->addResult(route);
-                         promise->finish();
+                         if (self->isError())
+                             openFolders(paths, settle);
+                         else
+                             settle(Route::fileManager);
                          self->deleteLater();
                      });
     return promise->future();

@@ -3,7 +3,9 @@
 // Shows files selected in the desktop's file manager: the file manager's
 // D-Bus interface (org.freedesktop.FileManager1, ShowItems) on the session
 // bus; when no file manager answers there within a second, each folder that
-// holds one of the files is opened instead (xdg-open), each once.
+// holds one of the files is opened instead (xdg-open), each once. When
+// none opens either, the user is told at once that no file manager answers
+// (`DesktopHandoff`).
 
 #include <QFuture>
 #include <QString>
@@ -36,7 +38,7 @@ public:
     static QStringList parentFolders(const QStringList& paths);
 
     /// Replaces how a folder is opened (tests); an empty one restores
-    /// `QDesktopServices::openUrl`.
+    /// `DesktopHandoff::open`.
     static void setFolderOpener(FolderOpener opener);
 };
 

@@ -1,8 +1,8 @@
 #include "platform/WebAuthSession.h"
 
 #include "platform/BootClock.h"
+#include "platform/DesktopHandoff.h"
 
-#include <QDesktopServices>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -24,15 +24,17 @@ struct Environment {
     QSet<QString> schemes;
 };
 
-bool openInDesktopBrowser(const QString& url)
-{
-    return QDesktopServices::openUrl(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode));
-}
-
 Environment& environment()
 {
-    static Environment instance{openInDesktopBrowser, &BootClock::seconds, {}, {}};
+    // No browser set: the desktop's, through `DesktopHandoff::open`.
+    static Environment instance{{}, &BootClock::seconds, {}, {}};
     return instance;
+}
+
+WebAuthSession::BrowserFailureHandler& browserFailureHandler()
+{
+    static WebAuthSession::BrowserFailureHandler handler;
+    return handler;
 }
 
 /// The value of the first "state" item of the link's query.
@@ -76,11 +78,34 @@ bool WebAuthSession::start()
     environment.waiting.append(QPointer<WebAuthSession>(this));
     environment.schemes.insert(m_scheme);
     m_expiry.start();
-    if (!environment.browser(m_url)) {
-        finish({std::nullopt, Error::browserUnavailable});
-        return false;
+    if (!environment.browser) {
+        DesktopHandoff::open(QUrl::fromEncoded(m_url.toUtf8(), QUrl::StrictMode), this, [this](bool opened) {
+            if (!opened && m_waiting)
+                browserDidNotOpen();
+        });
+        return true;
     }
+    if (!environment.browser(m_url))
+        return browserDidNotOpen();
     return true;
+}
+
+bool WebAuthSession::browserDidNotOpen()
+{
+    m_browserFailed = true;
+    // With somewhere to show the address, the session goes on waiting: the
+    // user opens it in a browser by hand, or cancels.
+    if (const BrowserFailureHandler& handler = detail_webauthsession::browserFailureHandler()) {
+        handler(this);
+        return true;
+    }
+    finish({std::nullopt, Error::browserUnavailable});
+    return false;
+}
+
+WebAuthSession::BrowserFailureHandler WebAuthSession::setBrowserFailureHandler(BrowserFailureHandler handler)
+{
+    return std::exchange(detail_webauthsession::browserFailureHandler(), std::move(handler));
 }
 
 void WebAuthSession::cancel()
@@ -94,6 +119,7 @@ void WebAuthSession::finish(Outcome outcome)
     m_waiting = false;
     m_expiry.stop();
     detail_webauthsession::environment().waiting.removeAll(QPointer<WebAuthSession>(this));
+    emit ended();
     // Queued, never inside the caller's call; dropped with the session.
     QMetaObject::invokeMethod(
         this,

@@ -59,10 +59,17 @@ public:
                    QObject* parent = nullptr);
     ~WebAuthSession() override;
 
-    /// Opens the browser and waits. False when the browser did not start
-    /// (the completion then reports `browserUnavailable`) or when the
-    /// session had already started.
+    /// Opens the browser and waits. When no browser takes the address (at
+    /// once, or as soon as the desktop says so), the browser-failure handler
+    /// gets the session, which goes on waiting for the address to be opened
+    /// by hand; without a handler the session ends as `browserUnavailable`.
+    /// False when it ended so at once, or when the session had already
+    /// started.
     bool start();
+    /// The complete authorization address, for the user to open by hand.
+    const QString& url() const { return m_url; }
+    /// Whether no browser took the address.
+    bool browserFailed() const { return m_browserFailed; }
     /// Ends a waiting session as `canceledLogin`.
     void cancel();
     /// The host of this sign-in's own callback ("unsplash" for
@@ -82,9 +89,15 @@ public:
 
     using Browser = std::function<bool(const QString& url)>;
     using Clock = std::function<double()>;
-    /// The browser that opens addresses (default: the desktop's; tests: a
-    /// fake). Gives the one it replaces.
+    /// The browser that opens addresses (default, or empty: the desktop's
+    /// through `DesktopHandoff::open`; tests: a fake). Gives the one it
+    /// replaces.
     static Browser setBrowser(Browser browser);
+    /// What happens with a session whose address no browser took: the
+    /// application shows the address to copy and "Abbrechen" (`cancel`).
+    /// Gives the handler it replaces.
+    using BrowserFailureHandler = std::function<void(WebAuthSession* session)>;
+    static BrowserFailureHandler setBrowserFailureHandler(BrowserFailureHandler handler);
     /// Seconds on a clock that counts through suspend (default: the boot
     /// clock; tests: a fake). Gives the one it replaces.
     static Clock setClock(Clock clock);
@@ -92,8 +105,13 @@ public:
     /// "Der Browser konnte nicht geöffnet werden." and "Die Anmeldung wurde abgebrochen."
     static QString describe(Error error);
 
+signals:
+    /// The session stopped waiting (callback, cancel, time up or error).
+    void ended();
+
 private:
     void finish(Outcome outcome);
+    bool browserDidNotOpen();
 
     QString m_url;
     QString m_scheme;
@@ -102,6 +120,7 @@ private:
     Completion m_completion;
     bool m_started = false;
     bool m_waiting = false;
+    bool m_browserFailed = false;
     double m_startedAt = 0;
     QTimer m_expiry;
 };

@@ -2,6 +2,7 @@
 // for the run once it was read, made or renewed.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "platform/DesktopHandoff.h"
 
 #include "KelvastCloud/PairingKeychain.h"
 #include "Quorvel/SupportFile/Keychain.h"
@@ -54,8 +55,8 @@ std::optional<QString> AppModel::renewWorkbenchKey()
         kelvast::PairingKeychain(installationKeychain()).save(made.code());
     } catch (const kelvast::KeychainItem::Failure& failure) {
         m_loadedWorkbenchKey.reset();
-        return QStringLiteral("Der neue Code konnte nicht gespeichert werden (Fehler %1). Versuch es noch einmal.")
-            .arg(failure.status());
+        return QStringLiteral("Der neue Code konnte nicht gespeichert werden. %1 Versuch es noch einmal.")
+            .arg(kelvast::platform::DesktopHandoff::keychainProblem(failure.status()));
     }
     m_loadedWorkbenchKey = std::move(made);
     m_workbenchKeyFailure.reset();

@@ -91,24 +91,33 @@ void SingleInstanceServer::serve(QLocalSocket* socket)
     timer->start(m_requestTimeoutMs);
     auto buffer = std::make_shared<QByteArray>();
     auto handled = std::make_shared<bool>(false);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, timer, buffer, handled] {
+    auto refusedAsTooLong = std::make_shared<bool>(false);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, timer, buffer, handled, refusedAsTooLong] {
+        if (*refusedAsTooLong) {
+            // The refusal is sent; the rest of the line is read and dropped
+            // so the client can finish writing and read it. The request's
+            // time limit still ends a client that never ends its line.
+            if (socket->readAll().contains('\n'))
+                socket->disconnectFromServer();
+            return;
+        }
         if (*handled)
             return;
         buffer->append(socket->readAll());
         const qsizetype end = buffer->indexOf('\n');
-        if (end < 0) {
-            if (buffer->size() > maximumRequest) {
-                *handled = true;
-                socket->abort();
-            }
+        if (end < 0 && buffer->size() <= maximumRequest)
             return;
-        }
         *handled = true;
-        timer->stop();
-        if (end > maximumRequest) {
-            socket->abort();
+        if (end < 0 || end > maximumRequest) {
+            buffer->clear();
+            *refusedAsTooLong = true;
+            socket->write(detail_singleinstance::line({{"ok", false}, {"error", tooLongError}}));
+            socket->flush();
+            if (end >= 0)
+                socket->disconnectFromServer();
             return;
         }
+        timer->stop();
         const QByteArray request = buffer->left(end);
         const nlohmann::json value =
             nlohmann::json::parse(request.constData(), request.constData() + request.size(), nullptr, false);
@@ -167,14 +176,21 @@ Forward forward(const QString& path, const QStringList& arguments, int timeoutMs
 {
     QLocalSocket socket;
     socket.connectToServer(path);
-    if (!socket.waitForConnected(timeoutMs))
-        return Forward::noServer;
+    if (!socket.waitForConnected(timeoutMs)) {
+        // No socket file, or one that nobody listens on (left by a process
+        // that died): nobody runs. Anything else (a listener too busy to
+        // take the connection in time) is a running copy that did not answer.
+        const QLocalSocket::LocalSocketError error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
+            ? Forward::noServer
+            : Forward::noAnswer;
+    }
     nlohmann::json list = nlohmann::json::array();
     for (const QString& argument : arguments)
         list.push_back(argument.toStdString());
     socket.write(detail_singleinstance::line({{"kind", "open"}, {"arguments", list}}));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return Forward::noAnswer;
+    // Writing and reading go on together: a running copy answers a request
+    // over its limit before the whole line is written.
     QByteArray reply;
     QElapsedTimer clock;
     clock.start();
@@ -197,7 +213,28 @@ Forward forward(const QString& path, const QStringList& arguments, int timeoutMs
         nlohmann::json::parse(first.constData(), first.constData() + first.size(), nullptr, false);
     if (value.is_object() && value.contains("ok") && value["ok"] == true)
         return Forward::delivered;
+    if (value.is_object() && value.contains("error") && value["error"] == SingleInstanceServer::tooLongError)
+        return Forward::tooLong;
     return Forward::refused;
+}
+
+QString failureMessage(Forward outcome)
+{
+    switch (outcome) {
+    case Forward::delivered:
+    case Forward::noServer:
+        break;
+    case Forward::tooLong:
+        return QStringLiteral("Quorvel läuft schon, nimmt so lange Aufrufe aber nicht an (höchstens 64 KiB). Ein "
+                              "zweites Fenster öffnet sich darum nicht.");
+    case Forward::refused:
+        return QStringLiteral("Quorvel läuft schon und hat diesen Aufruf abgelehnt. Ein zweites Fenster öffnet sich "
+                              "darum nicht.");
+    case Forward::noAnswer:
+        return QStringLiteral("Quorvel läuft schon, hat aber nicht rechtzeitig geantwortet. Ein zweites Fenster öffnet "
+                              "sich darum nicht; versuch es gleich noch einmal.");
+    }
+    return {};
 }
 
 QStringList linksIn(const QStringList& arguments, const QStringList& signInSchemes)

@@ -5,7 +5,8 @@
 // and exits. Without a private runtime folder there is no channel at all. One JSON object per line, one request per
 // connection, each answered: {"kind":"open","arguments":[…]} → {"ok":true}; the intent kinds ("intent",
 // "entities", "say") are answered by the intent channel (docs/command-line.md). Peers of another user are closed
-// unanswered; a request longer than 64 KiB or slower than five seconds is dropped.
+// unanswered; a request longer than 64 KiB is refused with {"ok":false,"error":"too long"} (the rest of its line
+// read and dropped), one slower than five seconds is dropped.
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,8 @@ class SingleInstanceServer : public QObject {
 public:
     static constexpr qsizetype maximumRequest = 64 * 1024;
     static constexpr int requestTimeoutMs = 5000;
+    /// The error of the answer to a request over `maximumRequest`.
+    static constexpr const char* tooLongError = "too long";
 
     explicit SingleInstanceServer(QObject* parent = nullptr);
     ~SingleInstanceServer() override;
@@ -73,11 +76,17 @@ enum class Forward {
     noServer, // nobody listens: this is the first instance
     noAnswer, // something listens but did not answer in time
     refused, // the running instance answered with an error
+    tooLong, // the running instance refused the request as over its limit
 };
 
 /// Hands the arguments to the instance listening at `path`. Blocking; waits
 /// at most `timeoutMs` for the answer.
 Forward forward(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+
+/// What a second start writes to its error output before it ends without a
+/// window, for every outcome but `delivered` and `noServer` (empty for those):
+/// a copy runs, so a second one would only open a window that saves nothing.
+QString failureMessage(Forward outcome);
 
 /// The arguments worth handing over: "brevlin:" links, and links of the
 /// further schemes that end a provider's sign-in.

@@ -4,10 +4,13 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
+#include "platform/DesktopHandoff.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QSlider>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace quorvel {
 
@@ -24,9 +28,12 @@ namespace detail_playerview {
 
 class MediaPlayer final : public VideoPlayer {
 public:
-    explicit MediaPlayer(const QString& path)
+    MediaPlayer(const QString& path, bool sound) : m_withoutSound(!sound)
     {
-        m_player.setAudioOutput(&m_audio);
+        // Without an audio server an audio output keeps the whole player
+        // from playing: the picture then plays alone.
+        if (sound)
+            m_player.setAudioOutput(&m_audio);
         connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlayer::changed);
         connect(&m_player, &QMediaPlayer::positionChanged, this, &VideoPlayer::changed);
         connect(&m_player, &QMediaPlayer::durationChanged, this, &VideoPlayer::changed);
@@ -43,6 +50,7 @@ public:
     void setPosition(qint64 ms) override { m_player.setPosition(ms); }
     qint64 position() const override { return m_player.position(); }
     qint64 duration() const override { return m_player.duration(); }
+    bool withoutSound() const override { return m_withoutSound; }
     QWidget* surface(QWidget* parent) override
     {
         if (!m_surface) {
@@ -63,7 +71,21 @@ private:
     QMediaPlayer m_player;
     QAudioOutput m_audio;
     QPointer<QVideoWidget> m_surface;
+    bool m_withoutSound;
 };
+
+std::function<bool()>& soundOutputProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
+bool hasSoundOutput()
+{
+    if (const std::function<bool()>& probe = soundOutputProbe())
+        return probe();
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
 
 QString clock(qint64 ms)
 {
@@ -75,10 +97,15 @@ QString clock(qint64 ms)
 
 std::unique_ptr<VideoPlayer> makeMediaPlayer(const QString& path)
 {
-    auto player = std::make_unique<detail_playerview::MediaPlayer>(path);
+    auto player = std::make_unique<detail_playerview::MediaPlayer>(path, detail_playerview::hasSoundOutput());
     if (!player->available())
         return nullptr;
     return player;
+}
+
+std::function<bool()> setSoundOutputProbe(std::function<bool()> probe)
+{
+    return std::exchange(detail_playerview::soundOutputProbe(), std::move(probe));
 }
 
 PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
@@ -91,6 +118,14 @@ PlayerView::PlayerView(QWidget* parent) : QWidget(parent)
     auto* surfaceLayout = new QVBoxLayout(m_surfaceArea);
     surfaceLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_surfaceArea, 1);
+    using kelvast::platform::DesktopHandoff::Missing;
+    m_soundNote = makeLabel(kelvast::platform::DesktopHandoff::sentence(Missing::audioOutput), Font::text(11),
+                            Palette::inkMuted(), this);
+    m_soundNote->setObjectName(QStringLiteral("SoundNote"));
+    m_soundNote->setWordWrap(true);
+    m_soundNote->setContentsMargins(8, 0, 8, 0);
+    m_soundNote->hide();
+    column->addWidget(m_soundNote);
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(8, 0, 8, 0);
@@ -189,6 +224,7 @@ void PlayerView::refresh()
     if (!m_dragging)
         m_slider->setValue(int(std::min<qint64>(position, std::numeric_limits<int>::max())));
     m_time->setText(timeText(position, duration));
+    m_soundNote->setVisible(m_player && m_player->withoutSound());
     // The picture shows once the video has moved; until then the still.
     if (m_surface)
         m_surface->setVisible(position > 0);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,8 @@ public:
     /// The widget that shows the picture, made once for `parent` and
     /// deleted with the player; none for a player without a picture.
     virtual QWidget* surface(QWidget* parent) = 0;
+    /// Plays without sound because nothing can put it out (no audio server).
+    virtual bool withoutSound() const { return false; }
     /// Pauses a playing video, plays a paused one.
     void toggle()
     {
@@ -54,8 +57,13 @@ signals:
 };
 
 /// A Qt Multimedia player for `path`, not yet playing; none when the
-/// system has no multimedia backend.
+/// system has no multimedia backend. Without a sound output (no audio
+/// server answers) it plays the picture alone, `withoutSound`.
 std::unique_ptr<VideoPlayer> makeMediaPlayer(const QString& path);
+
+/// Whether the system has a sound output (default: Qt Multimedia's list of
+/// outputs; tests: a fake). Gives the probe it replaces.
+std::function<bool()> setSoundOutputProbe(std::function<bool()> probe);
 
 class PlayerView : public QWidget {
     Q_OBJECT
@@ -71,6 +79,8 @@ public:
     VideoPlayer* player() const { return m_player; }
 
     QAbstractButton* playButton() const { return m_play; }
+    /// The short note under the picture of a video that plays without sound.
+    QLabel* soundNote() const { return m_soundNote; }
     QSlider* slider() const { return m_slider; }
     /// "0:07 / 0:12".
     static QString timeText(qint64 positionMs, qint64 durationMs);
@@ -87,6 +97,7 @@ private:
     QAbstractButton* m_play;
     QSlider* m_slider;
     QLabel* m_time;
+    QLabel* m_soundNote;
     bool m_dragging = false;
     std::optional<QImage> m_poster;
 };

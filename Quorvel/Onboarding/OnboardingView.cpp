@@ -1,4 +1,5 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Announce.h"
@@ -127,6 +128,13 @@ OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
 
 OnboardingView::~OnboardingView() = default;
 
+void OnboardingView::showNotices()
+{
+    const QStringList messages = AppNotices::shared().messages();
+    m_notices->setText(messages.join(QLatin1Char('\n')));
+    m_notices->setVisible(!messages.isEmpty());
+}
+
 void OnboardingView::buildFrame()
 {
     auto* stack = new QVBoxLayout(this);
@@ -161,6 +169,16 @@ void OnboardingView::buildFrame()
     trailRow->addWidget(m_trail);
     trailRow->addStretch(1);
     headerColumn->addWidget(m_trailHolder);
+    // What the start had to tell (a damaged settings file that brought this
+    // sheet back, a store kept aside) shows here: behind the sheet, on the
+    // today page, nobody would see it until the sheet is done.
+    m_notices = makeLabel(QString(), Font::text(12), Palette::ink(), header);
+    m_notices->setObjectName(QStringLiteral("startNotices"));
+    m_notices->setWordWrap(true);
+    m_notices->setTextFormat(Qt::PlainText);
+    headerColumn->addWidget(m_notices);
+    connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &OnboardingView::showNotices);
+    showNotices();
     stack->addWidget(header);
 
     // The page: a scroll area that scrolls only when the page is taller.

@@ -119,6 +119,9 @@ public:
 
     // ---- the frame -------------------------------------------------------------
     LinkButton* laterButton() const { return m_later; }
+    /// The messages the application has for the user (a damaged file kept
+    /// aside at the start), shown above the page while there are any.
+    QLabel* noticesLabel() const { return m_notices; }
     TrailView* trailView() const { return m_trail; }
     QScrollArea* pageArea() const { return m_scroll; }
     IllustrationView* illustrationView() const { return m_illustration; }
@@ -155,6 +158,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void showNotices();
     void buildFrame();
     /// The sheet's steps at appearance: setup, proposals, the page to open at.
     void appear();
@@ -192,6 +196,7 @@ private:
 
     // Header.
     LinkButton* m_later = nullptr;
+    QLabel* m_notices = nullptr;
     TrailView* m_trail = nullptr;
     QWidget* m_trailHolder = nullptr;
     // Page.

@@ -1,4 +1,5 @@
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
+#include "platform/DesktopHandoff.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
@@ -62,11 +63,13 @@ PhonePairingSheet::Environment PhonePairingSheet::Environment::standard()
 
 QString PhonePairingSheet::keychainProblem(std::int32_t status)
 {
-    // The keychain is "die Schlüsselverwaltung" here, so the sentence takes
-    // its article and pronoun.
-    return QStringLiteral("Die %1 ist gerade nicht lesbar (Fehler %2). Bis sie es wieder ist, übernimmt der %3 "
-                          "nichts vom iPhone. Ein neuer Code entsteht dabei nicht.")
-        .arg(kelvast::PlatformWords::word(QStringLiteral("Schlüsselbund")), QString::number(status),
+    // What went wrong in words (a status number tells the user nothing);
+    // the keychain is "die Schlüsselverwaltung" here, so the sentence takes
+    // its article.
+    return QStringLiteral("%1 Bis die %2 wieder lesbar ist, übernimmt der %3 nichts vom iPhone. Ein neuer Code "
+                          "entsteht dabei nicht.")
+        .arg(kelvast::platform::DesktopHandoff::keychainProblem(status),
+             kelvast::PlatformWords::word(QStringLiteral("Schlüsselbund")),
              kelvast::PlatformWords::word(QStringLiteral("Mac")));
 }
 

@@ -42,7 +42,8 @@ public:
     explicit PhonePairingSheet(AppModel* model, QWidget* parent = nullptr,
                                Environment environment = Environment::standard());
 
-    /// "Die Schlüsselverwaltung ist gerade nicht lesbar (Fehler <status>). …"
+    /// The status in words ("Kein Schlüsselbund-Dienst erreichbar …"), then
+    /// "Bis die Schlüsselverwaltung wieder lesbar ist, …".
     static QString keychainProblem(std::int32_t status);
     /// "Noch nichts vom iPhone", or "Zuletzt vom iPhone: " and the time
     /// label of the date ("09:05" today, else "03.11., 09:05").

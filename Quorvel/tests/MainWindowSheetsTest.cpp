@@ -7,12 +7,16 @@
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/HelpViews/ShortcutsView.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -106,6 +110,47 @@ TEST_F(MainWindowSheetsTest, OnboardingShowsByItsRule)
             EXPECT_EQ(sheet->firstRun(), entry.stored != Stored::yes) << label.toStdString();
         }
     }
+}
+
+// A damaged settings file brings the onboarding back: what the start has
+// to say about the file shows on the sheet, not hidden behind it.
+TEST_F(MainWindowSheetsTest, TheStartsNoticesShowOnTheOnboarding)
+{
+    const QString folder = tempPath(QStringLiteral("damaged"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/defaults.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"onboardingDone":{"t":"bool","v":tr)");
+    file.close();
+    kelvast::platform::Defaults damaged(file.fileName());
+    ASSERT_FALSE(damaged.setAsidePath().isEmpty());
+    kelvast::platform::Defaults::setStandard(&damaged);
+    struct Restore {
+        kelvast::platform::Defaults* standard;
+        ~Restore() { kelvast::platform::Defaults::setStandard(standard); }
+    } restore{&defaults()};
+
+    auto model = makeModel(std::nullopt);
+    const QString kept = QFileInfo(damaged.setAsidePath()).fileName();
+    QString notice;
+    const auto noticed = [&] {
+        for (const QString& message : AppNotices::shared().messages())
+            if (message.contains(kept))
+                notice = message;
+        return !notice.isEmpty();
+    };
+    KELVAST_WAIT_TRUE(noticed());
+    MainWindow window(model.get());
+    showAndSettle(window);
+    OnboardingView* sheet = window.sheets()->onboarding();
+    ASSERT_NE(sheet, nullptr);
+    KELVAST_WAIT_TRUE(sheet->noticesLabel()->isVisible());
+    EXPECT_TRUE(sheet->noticesLabel()->text().contains(notice));
+    // Dismissed (on the today page, once the sheet is done), it leaves the sheet too.
+    const QStringList messages = AppNotices::shared().messages();
+    for (const QString& message : messages)
+        AppNotices::shared().dismiss(message);
+    KELVAST_WAIT_TRUE(!sheet->noticesLabel()->isVisible());
 }
 
 TEST_F(MainWindowSheetsTest, FinishingTheOnboardingMarksItDoneAndClearsTheSetupRequest)

@@ -11,6 +11,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "core/Json.h"
+#include "core/RunDetached.h"
 #include "files/Posix.h"
 
 #include <QDir>

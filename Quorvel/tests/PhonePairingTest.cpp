@@ -155,6 +155,12 @@ TEST_F(PhonePairingTest, AFailingKeychainRecordsItsStatusAndNeverMakesACodeOverI
         sheet.load();
         EXPECT_EQ(sheet.code(), QString());
         EXPECT_EQ(sheet.problem(), PhonePairingSheet::keychainProblem(c.status));
+        // In words, never as a status number.
+        ASSERT_TRUE(sheet.problem());
+        EXPECT_FALSE(sheet.problem()->contains(QString::number(c.status))) << sheet.problem()->toStdString();
+        if (c.status == kelvast::platform::KeychainStatus::noBackend) {
+            EXPECT_TRUE(sheet.problem()->startsWith(QStringLiteral("Kein Schlüsselbund-Dienst erreichbar")));
+        }
         EXPECT_FALSE(sheet.renewButton()->isEnabled());
         EXPECT_FALSE(sheet.copyButton()->isEnabled());
     }
@@ -181,7 +187,8 @@ TEST_F(PhonePairingTest, RenewingStoresANewCodeOrSaysWhyNot)
     keychain->failWith(InMemorySecretStore::Operation::write, -61);
     sheet.renew();
     EXPECT_EQ(sheet.problem(),
-              QStringLiteral("Der neue Code konnte nicht gespeichert werden (Fehler -61). Versuch es noch einmal."));
+              QStringLiteral("Der neue Code konnte nicht gespeichert werden. Der Schlüsselbund-Dienst hat einen "
+                             "Fehler gemeldet. Versuch es noch einmal."));
     EXPECT_EQ(sheet.problemLabel()->text(), *sheet.problem());
     EXPECT_EQ(sheet.code(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
     EXPECT_FALSE(model->loadedWorkbenchKey());
@@ -214,9 +221,13 @@ TEST_F(PhonePairingTest, RenewingStoresANewCodeOrSaysWhyNot)
 
 TEST_F(PhonePairingTest, TheSharedTexts)
 {
-    EXPECT_EQ(PhonePairingSheet::keychainProblem(-25300),
-              QStringLiteral("Die Schlüsselverwaltung ist gerade nicht lesbar (Fehler -25300). Bis sie es wieder ist, "
+    // The keychain's status in words, never its number.
+    EXPECT_EQ(PhonePairingSheet::keychainProblem(-25291),
+              QStringLiteral("Kein Schlüsselbund-Dienst erreichbar (etwa GNOME-Schlüsselbund oder KWallet), darum "
+                             "lässt sich nichts sicher ablegen. Bis die Schlüsselverwaltung wieder lesbar ist, "
                              "übernimmt der Rechner nichts vom iPhone. Ein neuer Code entsteht dabei nicht."));
+    for (const std::int32_t status : {-25300, -25291, -25308, -128, -2070, -61})
+        EXPECT_FALSE(PhonePairingSheet::keychainProblem(status).contains(QString::number(status))) << status;
     const std::optional<kelvast::Calendar> berlin = kelvast::Calendar::create(QStringLiteral("Europe/Berlin"));
     ASSERT_TRUE(berlin);
     const QDateTime now(QDate(2026, 12, 20), QTime(14, 30), QTimeZone(QByteArrayLiteral("Europe/Berlin")));

@@ -4,8 +4,10 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QFuture>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QShowEvent>
@@ -156,13 +158,97 @@ TEST_F(SingleInstanceTest, UnknownOrOversizedRequestsAreRefused)
     }));
     EXPECT_TRUE(reply.contains("\"ok\":false"));
 
+    // A request over the limit is answered before its line ends; the rest
+    // of the line is read and dropped, then the server closes.
     QLocalSocket big;
     big.connectToServer(socket());
     ASSERT_TRUE(big.waitForConnected(2000));
     big.write(QByteArray(SingleInstanceServer::maximumRequest + 10, 'a'));
     big.flush();
-    EXPECT_TRUE(waitFor([&] { return big.state() == QLocalSocket::UnconnectedState; }));
+    QByteArray refusal;
+    KELVAST_WAIT_TRUE((refusal += big.readAll()).contains('\n'));
+    EXPECT_EQ(refusal, QByteArray(R"({"error":"too long","ok":false})" "\n"));
+    EXPECT_EQ(big.state(), QLocalSocket::ConnectedState);
+    big.write(QByteArray(1000, 'a') + "\n");
+    big.flush();
+    KELVAST_WAIT_TRUE(big.state() == QLocalSocket::UnconnectedState);
     EXPECT_EQ(opened.count(), 0);
+}
+
+// Whatever a running copy answers, a second start of the program never
+// becomes a second program: only a delivered request ends it well; a
+// refusal, a request too long and a copy that does not answer end it with
+// the German reason on its error output and without a window.
+TEST_F(SingleInstanceTest, ASecondStartNeverBecomesASecondProgram)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
+    if (!QFileInfo::exists(program))
+        GTEST_SKIP() << "program not built";
+    using SingleInstance::Forward;
+    enum class Peer { instance, refusing, silent };
+    const QString shortLink = QStringLiteral("brevlin://today");
+    const QString longLink = QStringLiteral("brevlin://adventure/") + QString(100 * 1024, QLatin1Char('a'));
+    const struct {
+        const char* name;
+        Peer peer;
+        QString link;
+        Forward outcome;
+        int exitCode;
+    } cases[] = {
+        {"delivered", Peer::instance, shortLink, Forward::delivered, 0},
+        {"refused", Peer::refusing, shortLink, Forward::refused, 2},
+        {"too long", Peer::instance, longLink, Forward::tooLong, 2},
+        {"nothing answered", Peer::silent, shortLink, Forward::noAnswer, 2},
+    };
+    const QString path = *SingleInstance::socketPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstanceServer instance;
+        QLocalServer other;
+        QList<QLocalSocket*> held;
+        if (c.peer == Peer::instance) {
+            ASSERT_TRUE(instance.listen(path));
+        } else {
+            QLocalServer::removeServer(path);
+            ASSERT_TRUE(other.listen(path));
+            QObject::connect(&other, &QLocalServer::newConnection, &other, [&] {
+                while (QLocalSocket* client = other.nextPendingConnection()) {
+                    held.append(client);
+                    if (c.peer == Peer::refusing)
+                        QObject::connect(client, &QLocalSocket::readyRead, client, [client] {
+                            if (client->peek(client->bytesAvailable()).contains('\n')) {
+                                client->write(R"({"ok":false,"error":"unknown request"})" "\n");
+                                client->disconnectFromServer();
+                            }
+                        });
+                }
+            });
+        }
+        QSignalSpy opened(&instance, &SingleInstanceServer::openRequested);
+
+        QFuture<Forward> future = QtConcurrent::run([&] { return SingleInstance::forward(path, {c.link}, 1000); });
+        KELVAST_WAIT_TRUE_FOR(future.isFinished(), 10000);
+        EXPECT_EQ(future.result(), c.outcome);
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.start(program, {c.link});
+        KELVAST_WAIT_TRUE_FOR(second.state() == QProcess::NotRunning, 60000);
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), c.exitCode);
+        const QString errors = QString::fromUtf8(second.readAllStandardError());
+        if (c.outcome == Forward::delivered) {
+            KELVAST_WAIT_EQ(opened.count(), 2);
+            EXPECT_EQ(opened.last().first().toStringList(), QStringList{c.link});
+        } else {
+            EXPECT_TRUE(errors.contains(SingleInstance::failureMessage(c.outcome))) << errors.toStdString();
+            EXPECT_FALSE(SingleInstance::failureMessage(c.outcome).isEmpty());
+            EXPECT_EQ(opened.count(), 0);
+        }
+        qDeleteAll(held);
+    }
 }
 
 TEST_F(SingleInstanceTest, ASecondStartOfTheProgramHandsOverAndEnds)

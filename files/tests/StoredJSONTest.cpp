@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,64 @@ TEST_F(StoredJSONFiles, MissingLoadedAndBrokenFilesAreToldApart)
     EXPECT_EQ(second.keptAs(), path(QStringLiteral("trips.defekt-20260315T142530Z-1.json")));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Every kind of damage gets the same answer: the file stays as it is, a
+// copy for its owner only lies beside it under the dated name, and the
+// store may then write its file anew.
+TEST_F(StoredJSONFiles, EveryDamagedFileIsKeptAsideForItsOwnerOnly)
+{
+    enum class Make { bytes, sparse };
+    const struct {
+        const char* name;
+        Make make;
+        QByteArray bytes; // for `bytes`
+        qint64 size; // for `sparse`: that many NUL bytes taking no room on the disk
+        bool decoded; // whether the decoder sees the bytes
+    } cases[] = {
+        {"garbage", Make::bytes, QByteArray("\xff{]garbage"), 0, true},
+        {"truncated", Make::bytes, QByteArray(R"({"items":[{"name":"Alp)"), 0, true},
+        {"NUL-filled", Make::sparse, {}, qint64(4) << 20, false},
+        {"NUL after a whole object", Make::bytes, QByteArray(R"({"a":1})") + QByteArray(4096, '\0'), 0, false},
+        {"over the size limit", Make::sparse, {}, StoredJSON::maximumFileSize + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(QStringLiteral("exporte.json"));
+        QFile::remove(p);
+        if (c.make == Make::bytes) {
+            put(p, c.bytes);
+        } else {
+            const int fd = ::open(QFile::encodeName(p).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t(c.size)), 0);
+            ::close(fd);
+        }
+        struct stat original {};
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &original), 0);
+        decodeCalls = 0;
+        const auto outcome = readJson(p, stamp);
+        ASSERT_TRUE(outcome.isUnreadable());
+        EXPECT_FALSE(outcome.reason().isEmpty());
+        EXPECT_EQ(decodeCalls, c.decoded ? 1 : 0);
+        ASSERT_TRUE(outcome.keptAs());
+        EXPECT_EQ(*outcome.keptAs(), path(QStringLiteral("exporte.defekt-20260315T142530Z.json")));
+        struct stat kept {};
+        ASSERT_EQ(::stat(QFile::encodeName(*outcome.keptAs()).constData(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 0777, 0600u);
+        EXPECT_EQ(kept.st_size, original.st_size);
+        if (c.make == Make::bytes) {
+            EXPECT_EQ(contents(*outcome.keptAs()), c.bytes);
+        }
+
+        // The store starts empty and writes: the kept bytes stay.
+        EXPECT_FALSE(StoredJSON::isWriteBlocked(p));
+        StoredJSON::write("{}", p);
+        EXPECT_EQ(contents(p), QByteArray("{}"));
+        ASSERT_EQ(::stat(QFile::encodeName(*outcome.keptAs()).constData(), &kept), 0);
+        EXPECT_EQ(kept.st_size, original.st_size);
+        QFile::remove(*outcome.keptAs());
+    }
 }
 
 TEST_F(StoredJSONFiles, SetAsideNamesUseUtcAndAlwaysJson)
@@ -227,6 +286,30 @@ TEST_F(StoredJSONFiles, WaitingForTheInstanceLockBlocksUntilItIsReleased)
             ADD_FAILURE() << where;
         } catch (const PosixError& error) {
             EXPECT_EQ(error.code(), where[0] == 't' ? EISDIR : ENOENT) << where;
+        }
+    }
+}
+
+// The parser underneath stops at a NUL byte as if the input ended there;
+// the project's parse never takes what comes before one for the whole text.
+TEST(JsonParse, ANulByteIsNoEndOfInput)
+{
+    const struct {
+        QByteArray text;
+        bool parses;
+    } cases[] = {
+        {QByteArray(R"({"a":1})"), true},
+        {QByteArray(R"({"a":"\u0000"})"), true}, // a NUL written out inside a string is fine
+        {QByteArray("{\"a\":1}\0", 8), false},
+        {QByteArray("{\"a\":1}\0garbage", 15), false},
+        {QByteArray("\0\0\0\0", 4), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toHex().toStdString());
+        if (c.parses) {
+            EXPECT_NO_THROW(json::parse(c.text));
+        } else {
+            EXPECT_THROW(json::parse(c.text), DecodingError);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSize>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -237,6 +238,7 @@ struct StoredFileCase {
     bool setAside; // its bytes must lie in a copy beside it
     bool readOnlyFolder = false;
     bool restricted = false; // read by a user the permissions hold for
+    bool large = false; // too large to compare byte for byte: compared by its file
 };
 
 void PrintTo(const StoredFileCase& c, std::ostream* os)
@@ -251,6 +253,15 @@ void writeBytes(const QString& path, const QByteArray& bytes, int mode = 0644)
     f.write(bytes);
     f.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+}
+
+// A file of `size` NUL bytes that takes no room on the disk.
+void writeSparse(const QString& path, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
 }
 
 QByteArray bytesAt(const QString& path)
@@ -275,7 +286,7 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
     struct stat before {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &before), 0);
     QByteArray original;
-    if (S_ISREG(before.st_mode)) {
+    if (S_ISREG(before.st_mode) && !c.large) {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
         original = bytesAt(path);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), before.st_mode & 07777), 0);
@@ -319,7 +330,20 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
         EXPECT_EQ(store->isFileUnreadable(), c.unreadable);
         EXPECT_EQ(!store->setAsidePath().isEmpty(), c.setAside);
         if (c.setAside) {
-            EXPECT_EQ(bytesAt(store->setAsidePath()), original);
+            // Dated as every other store's copy, and for its owner only.
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^defaults\\.defekt-\\d{8}T\\d{6}Z\\.json$"))
+                            .match(QFileInfo(store->setAsidePath()).fileName())
+                            .hasMatch())
+                << store->setAsidePath().toStdString();
+            struct stat kept {};
+            ASSERT_EQ(::stat(QFile::encodeName(store->setAsidePath()).constData(), &kept), 0);
+            EXPECT_EQ(kept.st_mode & 0777, 0600u);
+            if (c.large) {
+                EXPECT_EQ(kept.st_ino, before.st_ino);
+                EXPECT_EQ(kept.st_size, before.st_size);
+            } else {
+                EXPECT_EQ(bytesAt(store->setAsidePath()), original);
+            }
         }
         // The run goes on in memory; the next write comes.
         store->setString(QStringLiteral("realm"), QStringLiteral("personal"));
@@ -346,7 +370,11 @@ TEST_P(StoredFileTest, TheStoredBytesSurviveEveryStart)
                 kept << name;
         }
         ASSERT_EQ(kept.size(), 1);
-        EXPECT_EQ(bytesAt(folder + QLatin1Char('/') + kept.first()), original);
+        if (c.large) {
+            EXPECT_EQ(QFileInfo(folder + QLatin1Char('/') + kept.first()).size(), qint64(before.st_size));
+        } else {
+            EXPECT_EQ(bytesAt(folder + QLatin1Char('/') + kept.first()), original);
+        }
         EXPECT_TRUE(bytesAt(path).contains("personal"));
     }
 }
@@ -362,6 +390,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoredFileCase{"Truncated", [](const QString& path) { writeBytes(path, kStored.left(40)); }, false, true},
         StoredFileCase{"Garbage", [](const QString& path) { writeBytes(path, QByteArray("\x00\xff{]garbage", 11)); },
                        false, true},
+        StoredFileCase{"NulFilled", [](const QString& path) { writeSparse(path, qint64(1) << 20); }, false, true},
+        StoredFileCase{"NulAfterAWholeObject",
+                       [](const QString& path) { writeBytes(path, kStored + QByteArray(4096, '\0')); }, false, true},
+        StoredFileCase{"OverTheSizeLimit",
+                       [](const QString& path) { writeSparse(path, Defaults::maximumFileSize + 1); }, false, true,
+                       false, false, true},
         StoredFileCase{"SetAsideImpossible", [](const QString& path) { writeBytes(path, kStored.left(40)); }, true,
                        false, true, true}),
     [](const ::testing::TestParamInfo<StoredFileCase>& info) { return std::string(info.param.name); });

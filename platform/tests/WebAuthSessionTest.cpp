@@ -2,9 +2,11 @@
 // are dropped, and how a session ends without one.
 
 #include "platform/WebAuthSession.h"
+#include "platform/DesktopHandoff.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,68 @@ TEST_F(WebAuthSessionTest, CancelTimeAndAMissingBrowserEndTheSession)
     EXPECT_EQ(outcomes[0].error, WebAuthSession::Error::browserUnavailable);
     EXPECT_EQ(WebAuthSession::describe(WebAuthSession::Error::browserUnavailable),
               QStringLiteral("Der Browser konnte nicht geöffnet werden."));
+}
+
+// With somewhere to show the address, a sign-in whose browser did not open
+// goes on waiting: the address can be opened by hand (its callback then
+// signs in), or the sign-in cancelled. The browser's failure counts whether
+// the fake says so at once or the desktop's handler says so later.
+TEST_F(WebAuthSessionTest, ABrowserThatDidNotOpenLeavesTheAddressToOpenByHand)
+{
+    std::vector<WebAuthSession*> shown;
+    const auto handlerBefore =
+        WebAuthSession::setBrowserFailureHandler([&shown](WebAuthSession* s) { shown.push_back(s); });
+    enum class Browser { fakeFails, desktopFails, desktopOpens };
+    const struct {
+        const char* name;
+        Browser browser;
+        bool fails;
+    } cases[] = {
+        {"a browser that fails at once", Browser::fakeFails, true},
+        {"no handler for the address", Browser::desktopFails, true},
+        {"the desktop's browser opened it", Browser::desktopOpens, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        outcomes.clear();
+        browserWorks = c.browser != Browser::fakeFails;
+        std::optional<WebAuthSession::Browser> fake;
+        DesktopHandoff::Opener openerBefore;
+        QList<QUrl> handed;
+        if (c.browser != Browser::fakeFails) {
+            fake = WebAuthSession::setBrowser({});
+            openerBefore = DesktopHandoff::setOpener(
+                [&handed, opens = c.browser == Browser::desktopOpens](const QUrl& url, QObject*,
+                                                                        const DesktopHandoff::Done& done) {
+                    handed.append(url);
+                    done(opens);
+                });
+        }
+        const QString state = QString::fromLatin1(c.name).left(8).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const auto pending = session(QStringLiteral("brevlin"), state);
+        for (int turn = 0; turn < 5; ++turn)
+            settle();
+        if (fake) {
+            WebAuthSession::setBrowser(*fake);
+            DesktopHandoff::setOpener(openerBefore);
+            ASSERT_EQ(handed.size(), 1);
+            EXPECT_EQ(handed.first().toString(QUrl::FullyEncoded), pending->url());
+        }
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_TRUE(pending->isWaiting());
+        EXPECT_EQ(pending->browserFailed(), c.fails);
+        ASSERT_EQ(shown.size(), c.fails ? 1u : 0u);
+        if (c.fails) {
+            EXPECT_EQ(shown.front(), pending.get());
+        }
+        // Opened by hand: its callback ends it as any other.
+        EXPECT_EQ(WebAuthSession::route(QStringLiteral("brevlin://oauth?code=c&state=") + state), Routing::delivered);
+        settle();
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_FALSE(outcomes[0].error);
+    }
+    WebAuthSession::setBrowserFailureHandler(handlerBefore);
 }
 
 TEST_F(WebAuthSessionTest, ASessionGoneBeforeItsCompletionRanIsNeverCalled)

@@ -1027,13 +1027,14 @@ namespace detail_posix_write {
 /// Writes `data` into the new file `temporary` inside the folder `dirfd`
 /// (AT_FDCWD: a path; created exclusively, never through a link) and flushes
 /// it. Returns 0, or the errno (nothing is left).
-int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode)
+int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode,
+                     bool flush = true)
 {
     const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
     int failure = 0;
-    if (writeAll(fd, data, size) < 0 || fsync(fd) != 0)
+    if (writeAll(fd, data, size) < 0 || (flush && fsync(fd) != 0))
         failure = errno;
     if (close(fd) != 0 && failure == 0)
         failure = errno;
@@ -1112,6 +1113,20 @@ int replaceAtomicallyVia(const std::string& path, const std::string& temporary, 
     if (const int error = detail_posix_write::writeTemporaryAs(temporary, data, size, mode))
         return error;
     return detail_posix_write::commitReplacing(temporary, path);
+}
+
+int replaceCacheFile(const std::string& path, const void* data, size_t size, mode_t mode)
+{
+    using namespace detail_posix_write;
+    const std::string temporary = parentOf(path) + "/" + temporaryName(lastComponent(path));
+    if (const int error = writeTemporaryAt(AT_FDCWD, temporary, data, size, mode, false))
+        return error;
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return error;
+    }
+    return 0;
 }
 
 int createNew(const std::string& path, const void* data, size_t size, mode_t mode)

@@ -241,6 +241,15 @@ int replaceAtomically(const std::string& path, const void* data, size_t size, mo
 int replaceAtomicallyVia(const std::string& path, const std::string& temporary, const void* data, size_t size,
                          mode_t mode);
 
+/// Replaces a file that can be made again from what it was made of (a
+/// thumbnail, a preview): a hidden temporary file beside `path`, renamed
+/// over it, nothing flushed. A reader sees the earlier file or the new one,
+/// never a part; after a crash either may be there, or one the disk had not
+/// finished writing (empty or short), which its reader must tell from a
+/// whole one and make again. The folder must exist. Returns 0 or the errno
+/// of the failing step; the temporary file is removed on failure.
+int replaceCacheFile(const std::string& path, const void* data, size_t size, mode_t mode = 0600);
+
 /// `replaceAtomically` inside the open folder `dirfd`: the hidden temporary
 /// file is created beside `name` with O_EXCL|O_NOFOLLOW, flushed, renamed
 /// over `name` inside the same descriptor and the folder flushed, so no

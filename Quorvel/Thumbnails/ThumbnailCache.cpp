@@ -155,7 +155,20 @@ QString ThumbnailCache::diskFile(const QString& key) const
 
 std::optional<QImage> ThumbnailCache::loadFromDisk(const QString& file)
 {
-    QImageReader reader(file, "jpeg");
+    // The largest picture the cache writes (8192 pixels a side) stays well below this.
+    constexpr qint64 maximumFileBytes = qint64(256) << 20;
+    // A whole JPEG ends with its end-of-image marker; a file cut short (the
+    // cache is written without flushes) is rendered again instead of shown
+    // with its lower part grey.
+    QByteArray bytes;
+    if (kelvast::posix::readRegularFile(QFile::encodeName(file).toStdString(), maximumFileBytes, bytes,
+                                        kelvast::posix::LastLink::refuse)
+            != 0
+        || !bytes.endsWith(QByteArrayLiteral("\xFF\xD9")))
+        return std::nullopt;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
@@ -215,12 +228,15 @@ bool ThumbnailCache::writeJPEG(const QImage& image, const QString& file)
     plain.setDevicePixelRatio(1);
     if (!writer.write(plain.convertToFormat(QImage::Format_RGB32)))
         return false;
-    // The program's own file, private and replaced atomically: a reader never
-    // sees half a file.
+    // The program's own file, private and replaced by a rename: a reader never
+    // sees half a file. Nothing is flushed: a thumbnail is made again from its
+    // recording, and one the disk had not finished when the computer went
+    // down is noticed by its missing end (`loadFromDisk`).
     const std::string native = QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString();
-    if (kelvast::posix::makeFolders(kelvast::posix::parentOf(native), 0700) != 0)
+    std::vector<std::string> made;
+    if (kelvast::posix::makeFoldersUnflushed(kelvast::posix::parentOf(native), 0700, made) != 0)
         return false;
-    return kelvast::posix::replaceAtomically(native, bytes.constData(), size_t(bytes.size()), 0600) == 0;
+    return kelvast::posix::replaceCacheFile(native, bytes.constData(), size_t(bytes.size()), 0600) == 0;
 }
 
 bool ThumbnailCache::inMemory(const QString& path, double side) const

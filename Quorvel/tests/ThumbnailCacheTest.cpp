@@ -2,6 +2,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "platform/Posix.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include "testsupport/TestPaths.h"
 
 namespace quorvel {
@@ -154,6 +157,50 @@ TEST(ThumbnailCacheTest, CorruptDiskEntryIsRenderedAgainAndReplaced)
     EXPECT_EQ(cache.renders(), 1);
     cache.waitForIdle();
     EXPECT_TRUE(ThumbnailCache::loadFromDisk(file).has_value());
+}
+
+TEST(ThumbnailCacheTest, ADiskEntryIsWrittenWithoutFlushesAndOneCutShortIsRenderedAgain)
+{
+    namespace faults = kelvast::posix::faults;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("thumbnails"));
+    const QString photo = makePhoto(dir.path(), QStringLiteral("IMG_0004.JPG"));
+    const auto stamp = ThumbnailCache::readStamp(photo);
+    ASSERT_TRUE(stamp.has_value());
+    faults::Scope scope;
+    std::atomic<int> flushes = 0;
+    for (const auto call : {faults::Call::fsync, faults::Call::fdatasync, faults::Call::syncfs})
+        faults::add(faults::run(call, [&] { ++flushes; }).always().onPath(folder.toStdString()));
+    QString file;
+    QByteArray whole;
+    {
+        ThumbnailCache cache(folder);
+        file = cache.diskFile(ThumbnailCache::diskKey(photo, *stamp, 220));
+        ASSERT_TRUE(ask(cache, photo, 220).has_value());
+        cache.waitForIdle();
+        EXPECT_EQ(flushes.load(), 0);
+        // Renamed into place: the entry is there, no temporary beside it.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()});
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        whole = written.readAll();
+    }
+    ASSERT_GT(whole.size(), 64);
+    // What a computer that went down before the disk had the whole file may leave.
+    for (const QByteArray& left : {whole.left(whole.size() / 2), whole.left(whole.size() - 1), QByteArray()}) {
+        {
+            QFile cut(file);
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(cut.write(left), left.size());
+        }
+        ThumbnailCache relaunched(folder);
+        const auto image = ask(relaunched, photo, 220);
+        ASSERT_TRUE(image.has_value()) << left.size();
+        EXPECT_EQ(relaunched.diskLoads(), 1) << left.size(); // tried, and found cut short
+        EXPECT_EQ(relaunched.renders(), 1) << left.size();
+        relaunched.waitForIdle();
+        EXPECT_TRUE(ThumbnailCache::loadFromDisk(file).has_value()) << left.size();
+    }
 }
 
 TEST(ThumbnailCacheTest, UnreadableAndMissingSources)

@@ -10,6 +10,9 @@
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -36,6 +39,22 @@
 #include <algorithm>
 
 namespace quorvel::testing {
+
+namespace detail_todayviewtest_library {
+
+/// Sets the library folder as chosen by the user: its disk is stored, so a
+/// folder on the system disk counts as the library (one found without a
+/// stored disk there would not).
+template <typename Library> void useLibraryOnItsDisk(Library& library, const QString& folder)
+{
+    kelvast::platform::Defaults::standard().setString(
+        LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(folder).value_or(QStringLiteral("uuid:weg")));
+    library.setFolder(folder);
+}
+
+} // namespace detail_todayviewtest_library
+
+using namespace detail_todayviewtest_library;
 
 namespace detail_todayviewtest {
 
@@ -145,7 +164,8 @@ protected:
             trips.append(todayTrip(QStringLiteral("2026/Reise %1").arg(i), QStringLiteral("Reise %1").arg(i), 2));
         // The folder is there, so the store keeps the library ready.
         QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));
-        services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+        // Chosen on the disk it lies on, as a library in use is.
+        useLibraryOnItsDisk(*services->library, tempPath(QStringLiteral("Bibliothek")));
         // A new folder is read first; the adventures are set once that is
         // done. The read is started here rather than left to the next volume
         // round, which would otherwise read the folder again later and
@@ -587,7 +607,7 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
         return trip;
     };
     QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));
-    services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
+    useLibraryOnItsDisk(*services->library, tempPath(QStringLiteral("Bibliothek")));
     services->library->refresh();
     ASSERT_TRUE(waitFor(
         [this] {

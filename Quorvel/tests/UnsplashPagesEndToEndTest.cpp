@@ -30,6 +30,7 @@
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashTokenStore.h"
 
+#include <QCheckBox>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>

@@ -512,10 +512,10 @@ TEST_F(IntentChannelTest, StrangersOversizeAndSilence)
     ASSERT_EQ(intentReplyJson(intentExchange(path, request))["dialog"], "Gut.");
     ASSERT_EQ(*performed, 1);
 
-    // 65 KiB without an end of line: closed, nothing done.
+    // 65 KiB without an end of line: refused as too long, nothing done.
     QByteArray big(65 * 1024, ' ');
     big.replace(0, request.size() - 1, request.left(request.size() - 1));
-    EXPECT_EQ(intentExchange(path, big), QByteArray());
+    EXPECT_EQ(intentReplyJson(intentExchange(path, big)), Json::parse(R"({"ok":false,"error":"too long"})"));
     // A client that sends nothing is dropped after the (shortened) time.
     EXPECT_EQ(intentExchange(path, QByteArray("{\"kind\":")), QByteArray());
     // A peer of another user is closed unanswered.

@@ -35,6 +35,13 @@ namespace quorvel::testing {
 /// The temporary home of the test process (XDG folders below it).
 QString appTestHome();
 
+/// Stores the library folder's disk as choosing it in the app does (else one on the system disk is offline).
+inline void recordLibraryDisk(const QString& folder)
+{
+    kelvast::platform::Defaults::standard().setString(
+        LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(folder).value_or(QStringLiteral("uuid:weg")));
+}
+
 /// A volume monitor that scans nothing and watches no mount table: a
 /// rescan reports the volumes the test set, later, as an applied scan would.
 class SetVolumesMonitor : public VolumeMonitor {

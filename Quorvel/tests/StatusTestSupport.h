@@ -191,8 +191,7 @@ protected:
     {
         // Chosen on the disk it lies on, as a library in use is.
         const QString library = folder(QStringLiteral("Bibliothek"));
-        kelvast::platform::Defaults::standard().setString(
-            LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(library).value_or(QStringLiteral("uuid:weg")));
+        recordLibraryDisk(library);
         services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
     }

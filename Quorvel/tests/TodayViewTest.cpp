@@ -47,8 +47,7 @@ namespace detail_todayviewtest_library {
 /// stored disk there would not).
 template <typename Library> void useLibraryOnItsDisk(Library& library, const QString& folder)
 {
-    kelvast::platform::Defaults::standard().setString(
-        LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(folder).value_or(QStringLiteral("uuid:weg")));
+    recordLibraryDisk(folder);
     library.setFolder(folder);
 }
 

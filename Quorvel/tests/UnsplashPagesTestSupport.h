@@ -78,9 +78,7 @@ public:
     {
         auto made = std::make_unique<UnsplashPagesLibrary>();
         // Chosen on the disk it lies on, as a library in use is.
-        kelvast::platform::Defaults::standard().setString(
-            LibraryStore::volumeKey(),
-            kelvast::VolumeCheck::identityOf(libraryFolder).value_or(QStringLiteral("uuid:weg")));
+        recordLibraryDisk(libraryFolder);
         made->setFolder(libraryFolder);
         return made;
     }

@@ -83,6 +83,9 @@ protected:
         exportFolder = tempPath(QStringLiteral("Export"));
         QDir().mkpath(library);
         QDir().mkpath(exportFolder);
+        // Kept as the chosen library, with its disk: versions are copied only into that one.
+        defaults().setString(LibraryStore::folderKey(), library);
+        recordLibraryDisk(library);
         services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
         QCoreApplication::processEvents();

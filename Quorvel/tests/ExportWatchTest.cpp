@@ -139,6 +139,9 @@ protected:
         QDir().mkpath(library + QStringLiteral("/2026/Rom"));
         QDir().mkpath(exports);
         model = std::make_unique<WatchModel>();
+        // Kept as the chosen library, with its disk: copies go only into that one.
+        defaults().setString(LibraryStore::folderKey(), library);
+        recordLibraryDisk(library);
         model->libraryStore.ready(library, 1);
         Trip alpen;
         alpen.folder = QStringLiteral("2026/Alpen");

@@ -172,9 +172,13 @@ protected:
         library = home + QStringLiteral("/Bilder/Bibliothek");
         for (const char* file : {"2026/Alpen/IMG_0001.JPG", "2026/Alpen/IMG_0002.JPG", "2025/Küste/IMG_0100.JPG"})
             ASSERT_TRUE(kelvast::testing::writeFile(library + QLatin1Char('/') + QString::fromUtf8(file), "jpeg"));
-        const Json defaults = {{"libraryFolderPath", {{"t", "string"}, {"v", library.toStdString()}}},
-                               {"ersterStartErledigt", {{"t", "bool"}, {"v", true}}},
-                               {"onboardingDone", {{"t", "bool"}, {"v", true}}}};
+        // The library as chosen in the app: with the disk it lies on.
+        const QString libraryDisk = kelvast::VolumeCheck::identityOf(library).value_or(QStringLiteral("uuid:weg"));
+        const Json defaults = {
+            {"libraryFolderPath", {{"t", "string"}, {"v", library.toStdString()}}},
+            {LibraryStore::volumeKey().toStdString(), {{"t", "string"}, {"v", libraryDisk.toStdString()}}},
+            {"ersterStartErledigt", {{"t", "bool"}, {"v", true}}},
+            {"onboardingDone", {{"t", "bool"}, {"v", true}}}};
         ASSERT_TRUE(kelvast::testing::writeFile(home + QStringLiteral("/.config/Brevlin/defaults.json"),
                                                 QByteArray::fromStdString(defaults.dump())));
     }

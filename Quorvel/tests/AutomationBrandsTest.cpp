@@ -75,6 +75,7 @@ protected:
         services = std::make_unique<statustest::StatusServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         library = folder(QStringLiteral("Bibliothek"));
+        recordLibraryDisk(library);
         services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
         model->brands().useLibrary(library);

@@ -178,6 +178,7 @@ protected:
     {
         services->library->setFiles(files);
         services->library->setTrips(trips);
+        recordLibraryDisk(library);
         services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
         QCoreApplication::processEvents();

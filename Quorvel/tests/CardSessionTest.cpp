@@ -668,6 +668,7 @@ protected:
         cardRoot = dir.filePath(QStringLiteral("EOS_DIGITAL"));
         libraryRoot = dir.filePath(QStringLiteral("Bibliothek"));
         ASSERT_TRUE(QDir().mkpath(libraryRoot));
+        recordLibraryDisk(libraryRoot);
     }
     /// A card of `count` photos of different sizes, written to disk.
     QList<CardItem> writeCard(int count)

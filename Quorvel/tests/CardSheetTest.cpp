@@ -165,6 +165,7 @@ protected:
         registerTestFonts();
         services = std::make_unique<CardSheetServices>();
         model = std::make_unique<AppModel>(services.get());
+        recordLibraryDisk(tempPath(QStringLiteral("Bibliothek")));
         services->library->ready(tempPath(QStringLiteral("Bibliothek")), 1);
         QCoreApplication::processEvents();
         kelvast::CameraCard card;

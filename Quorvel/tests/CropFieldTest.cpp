@@ -157,6 +157,7 @@ protected:
         QCoreApplication::processEvents();
         library = tempPath(QStringLiteral("Bibliothek"));
         QDir().mkpath(library);
+        recordLibraryDisk(library);
         services->library->setFolder(library);
         services->library->setState(LibraryStore::State::ready);
         QCoreApplication::processEvents();

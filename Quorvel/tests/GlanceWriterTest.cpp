@@ -86,6 +86,7 @@ protected:
     void makeWriter() { makeWriter(kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder)); }
     void makeReady()
     {
+        recordLibraryDisk(library);
         services->driven->setFolder(library);
         services->driven->setState(LibraryStore::State::ready);
         settleModelsWriter(library);

@@ -165,6 +165,7 @@ protected:
         AppCoreTest::SetUp();
         libraryFolder = tempPath(QStringLiteral("Bibliothek"));
         ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        recordLibraryDisk(libraryFolder);
         library.open(libraryFolder);
         oneDrive.setState(kelvast::OneDriveService::State::connected);
         protection = std::make_unique<NightProtection>(library, oneDrive);

@@ -551,6 +551,7 @@ QList<LibraryFile> photos(int count)
 
 TEST_F(OrganizeStoresTest, PixelSizesArriveInStepsOf500AndAreReplacedAtTheEnd)
 {
+    recordLibraryDisk(library());
     CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     QList<qsizetype> seen;
@@ -578,6 +579,7 @@ TEST_F(OrganizeStoresTest, PixelSizesArriveInStepsOf500AndAreReplacedAtTheEnd)
 
 TEST_F(OrganizeStoresTest, ANewGenerationCancelsTheRunningReadWhoseResultNeverLands)
 {
+    recordLibraryDisk(library());
     CountingStoreReaders readers;
     readers.holdFirst = true;
     CollectionStore store(readers.environment());
@@ -599,6 +601,7 @@ TEST_F(OrganizeStoresTest, ANewGenerationCancelsTheRunningReadWhoseResultNeverLa
 
 TEST_F(OrganizeStoresTest, ReadsWaitForACollectionThatNeedsThemUnlessForced)
 {
+    recordLibraryDisk(library());
     CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     store.readPixelSizes(library(), photos(2), 1, false);
@@ -622,6 +625,7 @@ TEST_F(OrganizeStoresTest, ReadsWaitForACollectionThatNeedsThemUnlessForced)
 
 TEST_F(OrganizeStoresTest, AVideoWithoutDurationIsReadAgainOnlyAfterItChanged)
 {
+    recordLibraryDisk(library());
     CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     const QList<LibraryFile> files{libraryFile(QStringLiteral("a.mov")), libraryFile(QStringLiteral("leer.mov")),
@@ -649,6 +653,7 @@ TEST_F(OrganizeStoresTest, AVideoWithoutDurationIsReadAgainOnlyAfterItChanged)
 
 TEST_F(OrganizeStoresTest, AnUnpluggedLibraryGivesOnlyCachedValuesAndRecordsNothing)
 {
+    recordLibraryDisk(library());
     CountingStoreReaders readers;
     CollectionStore store(readers.environment());
     QList<LibraryFile> files = photos(1);
@@ -682,6 +687,7 @@ TEST_F(OrganizeStoresTest, AnUnpluggedLibraryGivesOnlyCachedValuesAndRecordsNoth
 TEST_F(OrganizeStoresTest, PixelSizesOfRealFilesAreReadAndCached)
 {
     const QString root = library();
+    recordLibraryDisk(root);
     QImage wide(40, 30, QImage::Format_RGB32);
     wide.fill(Qt::gray);
     ASSERT_TRUE(wide.save(root + QStringLiteral("/quer.png")));

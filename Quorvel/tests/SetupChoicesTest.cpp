@@ -93,6 +93,7 @@ protected:
     /// Two trips and a planned adventure without a folder yet.
     void fillLibrary()
     {
+        recordLibraryDisk(tempPath(QStringLiteral("Bibliothek")));
         setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("a.jpg")}),
                   adventure(QStringLiteral("2025/Lofoten"), QStringLiteral("Lofoten"), {QStringLiteral("b.jpg")})});
         ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));

@@ -212,6 +212,7 @@ protected:
         defaults().setString(QStringLiteral("unsplashApiBase"), QString::fromStdString(server.origin()));
         defaults().setString(QStringLiteral("unsplashWebBase"), QStringLiteral("https://unsplash.example"));
         model = std::make_unique<AppModel>(&services);
+        recordLibraryDisk(library);
         services.library->setFolder(library);
         services.library->setState(LibraryStore::State::ready);
     }

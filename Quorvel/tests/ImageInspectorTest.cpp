@@ -475,6 +475,7 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     EXPECT_EQ(CopiesSection::locationName(std::nullopt), std::nullopt);
 
     ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
+    recordLibraryDisk(tempPath(QStringLiteral("Bibliothek")));
     services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
     CopiesSection section(model.get(), inspectorItem(a), inspectorPath(a));
     // Before any comparison; signed out, no backup folder.

@@ -1956,6 +1956,9 @@ TEST_F(AppModelTest, ARunningNightLogResumesWhenTheModelIsBuilt)
     running.note(QStringLiteral("Los: 4 Dateien"), started);
     kelvast::NightLog::store(defaults(), running);
     build();
+    // Signed in to OneDrive, as for the night that was running: signed out,
+    // the night would only wait for the sign-in.
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
     NightUploadService& night = model->nightUpload();
     ASSERT_TRUE(night.log());
     EXPECT_EQ(night.log()->events.last().text, QStringLiteral("Quorvel wurde neu gestartet. Es geht weiter."));

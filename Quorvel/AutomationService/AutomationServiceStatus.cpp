@@ -25,13 +25,12 @@ QString files(qint64 count, bool sentenceStart)
 QString libraryLine(LibraryStore& library)
 {
     const std::optional<QString> folder = library.folder();
-    // A folder on this computer's own disk has no drive name to start the
-    // sentence with: it names the disk it waits for.
     const std::optional<LibraryLocation> location =
         folder ? std::optional<LibraryLocation>(LibraryLocation(*folder)) : std::nullopt;
-    const QString label = !location        ? QStringLiteral("Bibliothek")
-        : location->onThisComputer ? QStringLiteral("Die SSD")
-                                   : location->driveName;
+    const QString label = location ? location->driveName : QStringLiteral("Bibliothek");
+    // A folder on this computer's own disk has no drive name to start the
+    // offline sentence with: it names the disk it waits for.
+    const QString absent = location && location->onThisComputer ? QStringLiteral("Die SSD") : label;
     switch (library.state()) {
     case LibraryStore::State::notChosen:
         return QStringLiteral("Noch keine Bibliothek gewählt.");
@@ -39,7 +38,7 @@ QString libraryLine(LibraryStore& library)
         if (library.needsAccess())
             return QStringLiteral(
                 "Quorvel darf die Bibliothek noch nicht lesen. Erlaub den Ordner in Quorvel auf „Heute“.");
-        return label + QStringLiteral(" ist nicht angesteckt. Zu sehen ist der letzte Stand.");
+        return absent + QStringLiteral(" ist nicht angesteckt. Zu sehen ist der letzte Stand.");
     case LibraryStore::State::scanning:
     case LibraryStore::State::ready:
         break;

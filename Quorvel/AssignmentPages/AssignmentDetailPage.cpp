@@ -297,7 +297,11 @@ void AssignmentDetailPage::arrange()
     m_arrangement->removeWidget(m_main);
     m_arrangement->removeWidget(m_propertyBlock);
     if (m_wide) {
-        // The sections take the width; the pills stand in one column beside them.
+        // The sections take the width; the pills stand in one column beside
+        // them. The sections ask no width of the frame here: the frame stays
+        // free to narrow, and a width they do not fit in turns the page
+        // narrow (`fitsWide`) instead of holding it wide.
+        m_main->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_arrangement->setDirection(QBoxLayout::LeftToRight);
         m_arrangement->setSpacing(wideSpacing);
         m_arrangement->addWidget(m_main, 1, Qt::AlignTop);
@@ -306,6 +310,7 @@ void AssignmentDetailPage::arrange()
         m_propertyColumn->setContentsMargins(0, propertyTopPadding, 0, 0);
     } else {
         // The pills in two columns above the sections.
+        m_main->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         m_arrangement->setDirection(QBoxLayout::TopToBottom);
         m_arrangement->setSpacing(spacing);
         m_arrangement->addWidget(m_propertyBlock);
@@ -331,8 +336,16 @@ bool AssignmentDetailPage::eventFilter(QObject* watched, QEvent* event)
 {
     // The measured width of the column decides the arrangement; 860 is wide.
     if (watched == m_frame && event->type() == QEvent::Resize)
-        setWide(static_cast<QResizeEvent*>(event)->size().width() >= wideFrom);
+        setWide(fitsWide(static_cast<QResizeEvent*>(event)->size().width()));
     return QWidget::eventFilter(watched, event);
+}
+
+bool AssignmentDetailPage::fitsWide(int width) const
+{
+    // From 860 on, where the sections' narrowest width fits beside the block
+    // (a larger font can ask more).
+    return width >= wideFrom
+        && (!m_main || width >= m_main->minimumSizeHint().width() + wideSpacing + propertyWidth);
 }
 
 void AssignmentDetailPage::showEvent(QShowEvent* event)

@@ -4,7 +4,8 @@
 // looks the assignment up on every change of the service's entries: while
 // no scope knows it, a hero says so and offers the way back to all
 // assignments (one reload per appearance brings it in when it turns up);
-// otherwise a column at most 1264 wide holds the header and, from 860 wide,
+// otherwise a column at most 1264 wide holds the header and, from 860 wide
+// (and wide enough for the sections' narrowest width beside the block),
 // the sections beside a 264 wide property block, below that the property
 // pills in two columns above the sections. The sections: the service's
 // last message, the document, the material, the cover and crop fields, the
@@ -126,6 +127,8 @@ private:
     void buildFrame(const AssignmentEntry& entry);
     void refreshFrame(const AssignmentEntry& entry);
     void setWide(bool wide);
+    /// Whether a column `width` wide holds the sections beside the block.
+    bool fitsWide(int width) const;
     void arrange();
     void refreshAccepted(const AssignmentEntry& entry);
     void refreshShots();

@@ -649,6 +649,25 @@ TEST_F(AssignmentDetailPageTest, ShowingThePageRecordsNewVersionsInProgressWitho
     EXPECT_TRUE(current(planned.id).versions.isEmpty()) << "a planned assignment looks for nothing";
 }
 
+TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockTurnThePageNarrowAtAnyWidth)
+{
+    // A larger font can ask more of the sections than 860 leaves beside the
+    // block: the page turns narrow there instead of holding itself wide.
+    const QUuid id = storeSolo(make(QStringLiteral("Seenreel"), AssignmentStatus::planned));
+    AssignmentDetailPage page(model.get(), id);
+    auto* broad = new QWidget(page.mainColumn());
+    broad->setMinimumWidth(700);
+    page.mainColumn()->layout()->addWidget(broad);
+    page.show();
+    const int fits = 700 + AssignmentDetailPage::wideSpacing + AssignmentDetailPage::propertyWidth;
+    for (const auto& [width, wide] : {std::pair{1100, true}, std::pair{760, false}, std::pair{fits - 1, false},
+                                      std::pair{fits, true}, std::pair{900, false}}) {
+        page.resize(width, 900);
+        ASSERT_TRUE(waitFor([&] { return page.frame()->width() == width && page.isWide() == wide; }))
+            << width << " wide " << page.isWide() << " frame " << page.frame()->width();
+    }
+}
+
 // ---- pictures -------------------------------------------------------------------------------
 
 TEST_F(AssignmentDetailPageTest, PicturesOfThePageWideAndNarrowAreSaved)

@@ -50,6 +50,87 @@ Result failure(const QString& path, const struct stat& item)
     return result;
 }
 
+/// A Trash ready to take an item: its folder (holding "files" and "info")
+/// and the folder a relative "Path=" starts from (empty: paths are absolute).
+struct Place {
+    QString trash;
+    QString top;
+};
+
+/// The folder is there (made 0700 where missing), a real folder of this
+/// user, not a link.
+bool ownFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info {};
+    if (posix::lstat(native.constData(), &info) != 0) {
+        if (errno != ENOENT || posix::mkdir(native.constData(), 0700) != 0 || posix::lstat(native.constData(), &info) != 0)
+            return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+bool prepared(const QString& trash)
+{
+    return ownFolder(trash) && ownFolder(trash + QStringLiteral("/files")) && ownFolder(trash + QStringLiteral("/info"));
+}
+
+/// The top folder of the file system that holds `item` (device `device`):
+/// the highest folder above it on the same device.
+QString topOf(const QString& item, dev_t device)
+{
+    QString top = QFileInfo(item).absolutePath();
+    while (top != QLatin1String("/")) {
+        const QString parent = QFileInfo(top).path();
+        struct stat info {};
+        if (posix::stat(QFile::encodeName(parent).constData(), &info) != 0 || info.st_dev != device)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+/// The Trash an item on `device` goes to, as the freedesktop Trash has it:
+/// the home Trash for items on its own file system; elsewhere
+/// "$topdir/.Trash/$uid" where "$topdir/.Trash" is a real folder with the
+/// sticky bit, else "$topdir/.Trash-$uid".
+std::optional<Place> placeFor(const QString& item, dev_t device)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    struct stat home {};
+    if (!data.isEmpty() && QDir().mkpath(data) && posix::stat(QFile::encodeName(data).constData(), &home) == 0
+        && home.st_dev == device) {
+        const QString trash = data + QStringLiteral("/Trash");
+        if (prepared(trash))
+            return Place{trash, QString()};
+        return std::nullopt;
+    }
+    const QString top = topOf(item, device);
+    const QString base = top == QLatin1String("/") ? QString() : top;
+    const QString uid = QString::number(::getuid());
+    struct stat shared {};
+    if (posix::lstat(QFile::encodeName(base + QStringLiteral("/.Trash")).constData(), &shared) == 0
+        && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) != 0) {
+        const QString trash = base + QStringLiteral("/.Trash/") + uid;
+        if (prepared(trash))
+            return Place{trash, top};
+    }
+    const QString trash = base + QStringLiteral("/.Trash-") + uid;
+    if (prepared(trash))
+        return Place{trash, top};
+    return std::nullopt;
+}
+
+/// The ".trashinfo" text of an item from `original`.
+QByteArray infoText(const QString& original, const QString& top)
+{
+    QString path = original;
+    if (!top.isEmpty())
+        path = QDir(top).relativeFilePath(original);
+    return "[Trash Info]\nPath=" + QFile::encodeName(path).toPercentEncoding("/") + "\nDeletionDate="
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + "\n";
+}
+
 } // namespace detail_trash
 
 Result moveToTrash(const QString& path)
@@ -60,24 +141,55 @@ Result moveToTrash(const QString& path)
         result.error = errno;
         return result;
     }
-    QString pathInTrash;
-    if (!QFile::moveToTrash(path, &pathInTrash) || pathInTrash.isEmpty()) {
-        struct stat still {};
-        if (!detail_trash::ownAttributes(path, still)) {
-            result.error = errno == ENOENT ? EIO : errno; // gone, but not into the Trash we were told of
+    const QString original = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const std::optional<detail_trash::Place> place = detail_trash::placeFor(original, before.st_dev);
+    if (!place)
+        return detail_trash::failure(path, before);
+    // The info file is written whole before the item moves: whenever the
+    // program stops, an item in the Trash has the "Path=" that finds it and
+    // puts it back. A stop in between leaves only an info file without its
+    // item, which every reader of the Trash passes over.
+    const QString leaf = QFileInfo(original).fileName();
+    const QByteArray text = detail_trash::infoText(original, place->top);
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QString name = attempt == 1 ? leaf : leaf + QLatin1Char('.') + QString::number(attempt);
+        const QByteArray info = QFile::encodeName(place->trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const int fd = posix::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            result.error = errno;
             return result;
         }
-        return detail_trash::failure(path, before);
-    }
-    // The item left its place and lies in the Trash as itself.
-    struct stat after {};
-    struct stat gone {};
-    if (detail_trash::ownAttributes(path, gone) || !detail_trash::ownAttributes(pathInTrash, after)
-        || after.st_dev != before.st_dev || after.st_ino != before.st_ino) {
-        result.error = EIO;
+        const bool written = posix::writeAll(fd, text.constData(), size_t(text.size())) == text.size();
+        const int writeError = errno;
+        if (posix::close(fd) != 0 || !written) {
+            result.error = written ? errno : writeError;
+            posix::unlink(info.constData());
+            return result;
+        }
+        const QString target = place->trash + QStringLiteral("/files/") + name;
+        if (const int error = posix::moveNoReplaceUnflushed(QFile::encodeName(original).constData(),
+                                                            QFile::encodeName(target).constData(),
+                                                            posix::WithoutLinks::placeholder)) {
+            posix::unlink(info.constData());
+            if (error == EEXIST)
+                continue; // an item without info holds the name
+            result.error = error;
+            return result;
+        }
+        // The item left its place and lies in the Trash as itself.
+        struct stat after {};
+        struct stat gone {};
+        if (detail_trash::ownAttributes(path, gone) || !detail_trash::ownAttributes(target, after)
+            || after.st_dev != before.st_dev || after.st_ino != before.st_ino) {
+            result.error = EIO;
+            return result;
+        }
+        result.pathInTrash = target;
         return result;
     }
-    result.pathInTrash = pathInTrash;
+    result.error = EEXIST;
     return result;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The desktop's Trash (the freedesktop Trash, as file managers keep it):
-// an item put there can be found and put back by the user. Over
-// `QFile::moveToTrash`, which uses the home Trash for items on the home
-// folder's file system and the Trash at the top of any other mount
-// ("$topdir/.Trash/$uid" or "$topdir/.Trash-$uid"), writes the ".trashinfo"
-// exclusively and then renames; it never copies across file systems.
+// an item put there can be found and put back by the user. The home Trash
+// takes items on its own file system, the Trash at the top of any
+// other file system ("$topdir/.Trash/$uid" where "$topdir/.Trash" is a
+// sticky folder, else "$topdir/.Trash-$uid") the others; nothing is ever
+// copied across file systems. The ".trashinfo" is created exclusively and
+// written whole before the item is renamed into "files" without replacing
+// anything, so an item the program put there always has its "Path=", however
+// the program stops (`QFile::moveToTrash` renames first and writes after).
 //
 // Around it, what the user's files need: after success the item is checked
 // to be gone from its place and to lie in the Trash as the very same file

@@ -14,8 +14,9 @@ namespace kelvast::testing {
 /// whether it became true. The wait ends as soon as `done` holds, so the
 /// bound only decides when a failing test gives up: generous, since on two
 /// loaded cores with the sanitizers a step that takes milliseconds on an
-/// idle machine may take several seconds.
-inline constexpr int defaultWaitMs = 30000;
+/// idle machine may take several seconds, and a picture analysis that takes
+/// a quarter second there half a minute.
+inline constexpr int defaultWaitMs = 120000;
 bool waitFor(const std::function<bool()>& done, int ms = defaultWaitMs);
 
 /// Writes a file with its missing folders, executable for everyone when

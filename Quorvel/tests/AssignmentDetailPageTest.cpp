@@ -698,6 +698,25 @@ TEST_F(AssignmentDetailPageTest, ShowingThePageRecordsNewVersionsInProgressWitho
     EXPECT_TRUE(current(planned.id).versions.isEmpty()) << "a planned assignment looks for nothing";
 }
 
+TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockKeepThePageNarrowAtAnyWidth)
+{
+    // A larger font can ask more of the sections than 860 leaves beside the
+    // block: the page stays narrow, and so can be made as narrow as asked,
+    // instead of holding itself wide.
+    const QUuid id = storeSolo(make(QStringLiteral("Seenreel"), AssignmentStatus::planned));
+    AssignmentDetailPage page(model.get(), id);
+    auto* broad = new QWidget(page.mainColumn());
+    broad->setMinimumWidth(700);
+    page.mainColumn()->layout()->addWidget(broad);
+    page.show();
+    for (const int width : {1100, 760, 1200}) {
+        page.resize(width, 900);
+        ASSERT_TRUE(waitFor([&] { return page.frame()->width() == width; }))
+            << width << " frame " << page.frame()->width();
+        EXPECT_FALSE(page.isWide()) << width;
+    }
+}
+
 // ---- pictures -------------------------------------------------------------------------------
 
 TEST_F(AssignmentDetailPageTest, PicturesOfThePageWideAndNarrowAreSaved)

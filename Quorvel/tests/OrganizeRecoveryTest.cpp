@@ -271,8 +271,18 @@ protected:
             ::_exit(0);
         }
         meanwhile(child);
+        // A child split off a process with threads may hang on a lock one of
+        // them held at the fork, whatever the run does: one that has not
+        // ended after two minutes is killed where it stands, which the
+        // recovery must take like any other kill.
         int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        for (int waited = 0; (ended = ::waitpid(child, &status, WNOHANG)) == 0; waited += 50) {
+            if (waited == 120'000)
+                ::kill(child, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(ended, child);
         EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGKILL : WEXITSTATUS(status) == 0)
             << "the child ended otherwise: " << status;
         return WIFSIGNALED(status);

@@ -8,6 +8,7 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QLabel>
 #include <QTest>
@@ -107,8 +108,7 @@ TEST(NavigationTest, SegmentThumbSlidesAndStaysNatural)
     EXPECT_EQ(segment.selection(), 2);
     EXPECT_TRUE(segment.isThumbMoving());
     EXPECT_EQ(segment.animationDurationMs(), Motion::quick.durationMs());
-    QTest::qWait(Motion::quick.durationMs() + 250);
-    EXPECT_FALSE(segment.isThumbMoving());
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return !segment.isThumbMoving(); }));
     EXPECT_NEAR(segment.thumbRect().left(), third.left(), 0.01);
     EXPECT_NEAR(segment.thumbRect().width(), third.width(), 0.01);
     testing::saveGrab(&segment, QStringLiteral("view-segment"));

@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/Posix.h"
+
 #include "testsupport/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +116,35 @@ TEST_F(TrashTest, MissingItemAndAPathOutsideATrashAreRefused)
     trashWrite(work(QStringLiteral("c.jpg")), "x");
     EXPECT_EQ(platform::Trash::restore(work(QStringLiteral("c.jpg")), work(QStringLiteral("d.jpg"))), EINVAL);
     EXPECT_TRUE(QFileInfo::exists(work(QStringLiteral("c.jpg"))));
+}
+
+TEST_F(TrashTest, TheInfoNamesTheItemBeforeItMovesAndAMoveThatFailsLeavesNoInfo)
+{
+    // Whenever the program stops, an item in the Trash can be found by its
+    // place: at the instant it is renamed into the Trash its info is whole.
+    posix::faults::Scope faults;
+    trashWrite(work(QStringLiteral("a.jpg")), "photo");
+    QByteArray infoAtTheMove;
+    posix::faults::add(posix::faults::run(posix::faults::Call::renameat2, [&] {
+                           infoAtTheMove = trashReadAll(trash + QStringLiteral("/info/a.jpg.trashinfo"));
+                       }).onPath("/files/"));
+    const platform::Trash::Result moved = platform::Trash::moveToTrash(work(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(moved.ok()) << moved.error;
+    EXPECT_EQ(posix::faults::struck(), 1);
+    EXPECT_TRUE(infoAtTheMove.contains("Path=" + QFile::encodeName(work(QStringLiteral("a.jpg"))).toPercentEncoding("/")))
+        << infoAtTheMove.constData();
+    EXPECT_TRUE(infoAtTheMove.contains("DeletionDate=")) << infoAtTheMove.constData();
+    EXPECT_EQ(platform::Trash::find(work(QStringLiteral("a.jpg")), QDateTime::currentDateTime().addSecs(-60)),
+              moved.pathInTrash);
+
+    // The move refused: the item stays where it was, no info is left.
+    posix::faults::clear();
+    trashWrite(work(QStringLiteral("b.jpg")), "other");
+    posix::faults::add(posix::faults::fail(posix::faults::Call::renameat2, EIO).onPath("/files/"));
+    const platform::Trash::Result refused = platform::Trash::moveToTrash(work(QStringLiteral("b.jpg")));
+    EXPECT_EQ(refused.error, EIO);
+    EXPECT_EQ(trashReadAll(work(QStringLiteral("b.jpg"))), "other");
+    EXPECT_FALSE(QFileInfo::exists(trash + QStringLiteral("/info/b.jpg.trashinfo")));
+    EXPECT_EQ(platform::Trash::find(work(QStringLiteral("b.jpg")), QDateTime::currentDateTime().addSecs(-60)),
+              std::nullopt);
 }

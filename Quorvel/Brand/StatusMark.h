@@ -65,6 +65,9 @@ public:
     /// Stages of the running (or last) rise; 0 when the last change did not rise.
     int stages() const { return m_stages; }
     bool isRising() const { return m_running; }
+    /// The animation of the current stage of a rise (each stage ends at its
+    /// share of the mark).
+    const QVariantAnimation& riseAnimation() const { return m_animation; }
     /// Moves the drawing up (negative) or down, for the gentle breathing.
     void setVerticalOffset(double offset);
     double verticalOffset() const { return m_offset; }

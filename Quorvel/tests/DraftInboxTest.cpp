@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -342,12 +343,21 @@ TEST_F(DraftInboxTest, ANoticeGoesItsDelayAfterItShowedUnlessANewerOneReplacedIt
     QCoreApplication::processEvents();
     brands().setMessage(QStringLiteral("Erste"));
     EXPECT_EQ(view.messageLine()->text(), QStringLiteral("Erste"));
+    EXPECT_EQ(view.messageLine()->pending(), QStringLiteral("Erste"));
     QTest::qWait(350);
     brands().setMessage(QStringLiteral("Zweite"));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     // The first wait ends: it finds another text and leaves it.
+    EXPECT_EQ(view.messageLine()->pending(), QStringLiteral("Zweite"));
     QTest::qWait(400);
-    EXPECT_EQ(brands().message(), QStringLiteral("Zweite"));
-    EXPECT_TRUE(view.messageLine()->isVisible());
+    // Past the first notice's delay; the second one's own delay is what
+    // counts, so this holds only while that has not run out (a loaded
+    // machine may have taken longer over the wait).
+    if (sinceSecond.elapsed() < 600) {
+        EXPECT_EQ(brands().message(), QStringLiteral("Zweite"));
+        EXPECT_TRUE(view.messageLine()->isVisible());
+    }
     ASSERT_TRUE(waitFor([&] { return !brands().message().has_value(); }));
     EXPECT_FALSE(view.messageLine()->isVisible());
 

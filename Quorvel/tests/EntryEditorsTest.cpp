@@ -3,6 +3,7 @@
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/CropEditor/CropEditor.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,8 +39,8 @@ TEST(CodeBoxesTest, PasteTypeAndDelete)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::qWait(300); // the boxes take the focus after 0.25 s
-    EXPECT_TRUE(boxes->isFocused());
+    // The boxes take the focus after 0.25 s.
+    KELVAST_WAIT_TRUE(boxes->isFocused());
     EXPECT_EQ(boxes->activeBox(), 0);
 
     QGuiApplication::clipboard()->setText(QStringLiteral("Dein Code lautet 48 21 93 – gültig 15 Minuten"));

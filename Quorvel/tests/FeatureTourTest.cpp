@@ -290,9 +290,9 @@ TEST_F(FeatureTourTest, TheButtonsOfEachPage)
     const QList<TourPage> pages = TourPage::pages();
     for (int page = 0; page < 5; ++page) {
         tour->setPage(page);
-        // The picture once the page has arrived.
-        QTest::qWait(tour->lastChangeMs() + 50);
         SCOPED_TRACE(page);
+        // The picture once the page has arrived.
+        KELVAST_WAIT_EQ(tour->dotPosition(), double(page));
         EXPECT_EQ(tour->page(), page);
         EXPECT_EQ(tour->backButton()->isVisible(), page >= 1);
         EXPECT_EQ(tour->skipButton()->isVisible(), page <= 3);
@@ -378,8 +378,7 @@ TEST_F(FeatureTourTest, PageChangesMoveWithTheSmoothSpringOrOnlyFade)
 TEST_F(FeatureTourTest, TheTextsReadAsOneElementAndTheDrawingAndDotsNotAtAll)
 {
     tour->setPage(3);
-    QTest::qWait(10);
-    ASSERT_TRUE(tour->illustration());
+    KELVAST_WAIT_TRUE(tour->illustration());
     QWidget* card = tour->illustration()->parentWidget();
     EXPECT_TRUE(isHiddenFromAccessibility(card));
     EXPECT_TRUE(isHiddenFromAccessibility(tour->illustration()));

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 
 namespace quorvel::testing {
 
@@ -350,7 +351,7 @@ TEST_F(InspectorPartsTest, BreathingPausesWhileHiddenAndStandsStillWithoutMotion
     EXPECT_TRUE(breathing.isPaused());
     symbol->show();
     EXPECT_TRUE(breathing.isBreathing());
-    QTest::qWait(60);
+    KELVAST_WAIT_TRUE(qobject_cast<FadeShiftEffect*>(symbol->graphicsEffect()));
     auto* breath = qobject_cast<FadeShiftEffect*>(symbol->graphicsEffect());
     ASSERT_NE(breath, nullptr);
     EXPECT_LT(breath->opacity(), 1) << "it starts faded";

@@ -155,7 +155,8 @@ TEST(MotionCurveTest, AValueAnimationBelongsToItsTargetAndTheNewestValueWins)
         ASSERT_TRUE(first);
         EXPECT_EQ(first->parent(), &target);
         EXPECT_EQ(first->duration(), Motion::smooth.durationMs());
-        QTest::qWait(60);
+        // Half-way through, whatever the clock did meanwhile.
+        first->setCurrentTime(first->duration() / 2);
         const int between = target.minimumWidth();
         EXPECT_GT(between, 0);
         EXPECT_LT(between, 100);

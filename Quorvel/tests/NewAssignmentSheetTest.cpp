@@ -29,6 +29,7 @@
 #include "core/PosixError.h"
 #include "tasks/AssignmentTemplate.h"
 #include "tasks/LocalMetadataStore.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QDir>
 #include <QFile>
@@ -782,8 +783,7 @@ TEST_F(NewAssignmentSheetTest, TheFormatCardsShareOnePreviewImageAndAStripShowsP
                                       *RelativePath::make(QStringLiteral("2026/Lofoten/\x01.jpg"))});
     strip.resize(200, 96);
     strip.show();
-    QTest::qWait(100);
-    ASSERT_EQ(strip.files().size(), 2);
+    KELVAST_WAIT_EQ(strip.files().size(), 2);
     EXPECT_TRUE(strip.files().at(0));
     EXPECT_FALSE(strip.files().at(1));
     saveGrab(&strip, QStringLiteral("material-strip-placeholder"));

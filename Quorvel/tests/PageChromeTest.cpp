@@ -9,6 +9,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QDir>
 #include <QEnterEvent>
@@ -232,7 +233,7 @@ TEST(PageChromeTest, HairlineShowsFromThreePointsOfScroll)
         EXPECT_EQ(page.bar()->isScrolled(), scrolled) << offset;
     }
     page.verticalScrollBar()->setValue(40);
-    QTest::qWait(400);
+    KELVAST_WAIT_EQ(page.bar()->hairlineOpacity(), 1.0);
     const QImage image = saveGrab(&page, QStringLiteral("page-scrolled"), QSize(1400, 500));
     EXPECT_TRUE(nearColour(image.pixelColor(700, PageBar::barHeight - 1), Palette::hairline(), 8));
 }

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cmath>
 #include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 
 namespace {
 
@@ -367,15 +368,21 @@ TEST_F(PostViewsDragTest, NoRefusalNoTimeOrAShortPressDoNothingButClick)
 TEST_F(PostViewsTest, AnExportImageShowsOnlyThePictureOfItsLatestRef)
 {
     std::atomic<int> renders{0};
+    std::atomic<int> answered{0};
     ExportPreviewSource slow;
     slow.resolve = [](const ExportRef& ref) -> std::optional<QString> {
         if (ref.path.name() == QStringLiteral("fehlt.jpg"))
             return std::nullopt;
         return QStringLiteral("/exporte/") + ref.path.name();
     };
-    slow.render = [&renders](const QString& file, bool, int pixel) -> std::optional<QByteArray> {
+    slow.render = [&renders, &answered](const QString& file, bool, int pixel) -> std::optional<QByteArray> {
         EXPECT_EQ(pixel, 160);
         ++renders;
+        // Counted once the answer is on its way back, whichever it is.
+        struct Answered {
+            std::atomic<int>& count;
+            ~Answered() { ++count; }
+        } done{answered};
         if (file.endsWith(QStringLiteral("rot.jpg"))) {
             QThread::msleep(400);
             return postViewsJpegData(Qt::red);
@@ -396,8 +403,9 @@ TEST_F(PostViewsTest, AnExportImageShowsOnlyThePictureOfItsLatestRef)
     image.setRef(postViewsRef(QStringLiteral("blau.jpg")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !image.image().isNull(); }, 5000));
     // The slower renders of the earlier refs come back later and are dropped.
-    QTest::qWait(600);
+    KELVAST_WAIT_EQ(answered.load(), 3);
     EXPECT_EQ(renders.load(), 3);
+    QTest::qWait(200); // their answers reach the image, which keeps the latest
     ASSERT_FALSE(image.image().isNull());
     EXPECT_TRUE(quorvel::testing::nearColour(image.image().pixelColor(20, 25), Qt::blue, 12));
     const QImage shown = quorvel::testing::saveGrab(&image, QStringLiteral("export-image"), QSize(80, 100));

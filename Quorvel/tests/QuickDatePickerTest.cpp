@@ -6,6 +6,7 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QCalendarWidget>
 #include <QEnterEvent>
@@ -186,12 +187,10 @@ TEST(QuickDatePickerTest, ChipLooksMoveWithTheQuickSpring)
     // Hovered: heading for `rule`, not there at once.
     EXPECT_EQ(chip.currentLook().fill, Palette::rule());
     EXPECT_NE(chip.shownLook().fill, Palette::rule());
-    QTest::qWait(400);
-    EXPECT_EQ(chip.shownLook(), QuickChipStyle::look(false, true, true));
+    KELVAST_WAIT_EQ(chip.shownLook(), QuickChipStyle::look(false, true, true));
     // Selected stays `ink`, also while pressed.
     chip.setSelected(true);
-    QTest::qWait(400);
-    EXPECT_EQ(chip.shownLook().fill, Palette::ink());
+    KELVAST_WAIT_EQ(chip.shownLook().fill, Palette::ink());
     EXPECT_EQ(chip.shownLook().label, Palette::paper());
     QTest::mousePress(&chip, Qt::LeftButton);
     EXPECT_EQ(chip.currentLook().fill, Palette::ink());

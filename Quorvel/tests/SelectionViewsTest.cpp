@@ -416,7 +416,8 @@ TEST_F(SelectionBarTest, ItSlidesInAndOutAndOnlyFadesUnderReduceMotion)
     bool gone = false;
     shown.leave([&gone] { gone = true; });
     shown.arrive();
-    QTest::qWait(600);
+    EXPECT_TRUE(waitFor([&] { return shown.shownAmount() == 1; }));
+    QTest::qWait(600); // longer than the leave would have taken
     EXPECT_FALSE(gone);
     EXPECT_EQ(shown.shownAmount(), 1);
 }

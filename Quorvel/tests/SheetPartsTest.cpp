@@ -10,6 +10,7 @@
 #include "Quorvel/Surfaces/Panels.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/QuickDate.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -404,9 +405,8 @@ TEST(RangeInputsTest, SuggestionChipsAndBigTextField)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     other->setFocus();
     EXPECT_EQ(field->underlineColour(), Palette::hairline());
-    QTest::qWait(320);
-    EXPECT_TRUE(field->field()->hasFocus());
-    EXPECT_EQ(field->underlineColour(), Palette::accent());
+    KELVAST_WAIT_TRUE(field->field()->hasFocus());
+    KELVAST_WAIT_EQ(field->underlineColour(), Palette::accent());
     QTest::keyClick(field->field(), Qt::Key_Return);
     EXPECT_EQ(submits, 1);
     EXPECT_EQ(field->text(), QStringLiteral("Island"));

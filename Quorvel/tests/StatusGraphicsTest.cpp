@@ -4,6 +4,7 @@
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -63,11 +64,16 @@ TEST(StatusMarkTest, RiseEndsFullAndReduceMotionNeverRises)
 {
     StatusMark mark(MarkState::copies(2), 44);
     mark.show();
+    // Where each stage ends, and whether the rise goes on from there.
+    QList<std::pair<double, bool>> stageEnds;
+    QObject::connect(&mark.riseAnimation(), &QVariantAnimation::finished, &mark,
+                     [&] { stageEnds.append({mark.fill(), mark.isRising()}); });
     mark.setState(MarkState::copies(4));
-    QTest::qWait(490);
-    EXPECT_NEAR(mark.fill(), 0.5, 0.05); // first of two stages done
-    EXPECT_TRUE(mark.isRising());
-    QTest::qWait(700);
+    KELVAST_WAIT_TRUE(!mark.isRising());
+    ASSERT_EQ(stageEnds.size(), 2);
+    EXPECT_NEAR(stageEnds[0].first, 0.5, 0.001); // first of two stages done
+    EXPECT_TRUE(stageEnds[0].second);
+    EXPECT_NEAR(stageEnds[1].first, 1.0, 0.001);
     EXPECT_NEAR(mark.fill(), 1.0, 0.001);
     EXPECT_FALSE(mark.previous().has_value());
     testing::saveGrab(&mark, QStringLiteral("status-mark-copies"));
@@ -91,7 +97,6 @@ TEST(StatusMarkTest, RiseEndsFullAndReduceMotionNeverRises)
 TEST(StatusMarkTest, DrawsTheTintFromTheBottom)
 {
     StatusMark mark(MarkState::filling(0.5), 64);
-    QTest::qWait(10);
     const QImage image = testing::saveGrab(&mark, QStringLiteral("status-mark-filling"));
     // Lower half ok, upper half rule (inside the shield's outline).
     EXPECT_TRUE(testing::nearColour(image.pixelColor(image.width() / 4, image.height() * 3 / 4), Palette::ok(), 20));

@@ -1,4 +1,5 @@
 #include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Brand/PaintedButtons.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Components/AdventureStepper.h"
@@ -374,7 +375,9 @@ TEST(TrailViewTest, HoverPressAndClickOnStations)
     hover(&view, second);
     EXPECT_EQ(view.hoveredStation(), 2);
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
-    QTest::qWait(Motion::quick.durationMs() + 80);
+    const auto* buttons = view.findChild<PaintedButtons*>();
+    ASSERT_NE(buttons, nullptr);
+    KELVAST_WAIT_EQ(buttons->wash(2), 1.0);
     const QImage hovered = view.grab().toImage();
     hovered.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/trail-medium-hover.png"));
     // The wash: the rounded area behind the station, just inside its corner.
@@ -692,7 +695,7 @@ TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(2));
     // A new choice half-way through a slide: the thumb turns to it.
     stepper.setSelected(0);
-    QTest::qWait(40);
+    KELVAST_WAIT_TRUE(stepper.thumbRect() != stepper.stepRect(2));
     stepper.setSelected(1);
     KELVAST_WAIT_TRUE(!stepper.isThumbMoving());
     EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(1));

@@ -161,7 +161,9 @@ TEST_F(QuitWhileSecuringTest, QuittingStopsTheImportAfterTheFilesInFlight)
     ASSERT_TRUE(session()->isImporting());
     ASSERT_TRUE(waitFor([this] { return copies >= 1; }));
 
-    EXPECT_TRUE(KelvastApp::endRunningWork(1200)) << "the import still ran";
+    // The wait ends once the file in flight is done, however long a loaded
+    // machine takes for it; what counts is that no further file starts.
+    EXPECT_TRUE(KelvastApp::endRunningWork(120000)) << "the import still ran";
     const int atQuit = copies;
     EXPECT_LT(atQuit, cardFiles);
     // Nothing goes on copying after the way out (which runs no event loop).

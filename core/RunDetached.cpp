@@ -10,9 +10,15 @@ namespace kelvast::detail_rundetached {
 PriorityScope::PriorityScope(TaskPriority priority)
 {
     QThread* thread = QThread::currentThread();
-    const QThread::Priority wanted = priority == TaskPriority::utility ? QThread::LowPriority
-        : priority == TaskPriority::background                         ? QThread::IdlePriority
-                                                                       : thread->priority();
+    // Maintenance runs as low as reading the user does not wait for. Linux's
+    // idle class cannot be the answer on a pool thread: a thread of ours
+    // never gets out of it again (Qt's setPriority keeps SCHED_IDLE, and
+    // leaving it needs a privilege the user does not have), so every later
+    // task on that thread, an import as much as a cover, would get the
+    // processor only while the machine is otherwise idle.
+    const QThread::Priority wanted = priority == TaskPriority::utility || priority == TaskPriority::background
+        ? QThread::LowPriority
+        : thread->priority();
     if (wanted == thread->priority())
         return;
     // A thread that inherited its priority cannot be set back to "inherit".

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include <sched.h>
+
 namespace kelvast {
 namespace {
 
@@ -50,6 +52,22 @@ TEST(RunDetachedTest, TheValueReachesTheOwnerOnItsThreadFromAPoolThreadAtLowPrio
     EXPECT_EQ(receivedOn, owner.thread());
     EXPECT_NE(worker, owner.thread());
     EXPECT_EQ(seen, QThread::LowPriority);
+}
+
+TEST(RunDetachedTest, MaintenanceLeavesThePoolThreadInTheNormalClassForTheNextTask)
+{
+    // One thread, so the next task runs where the maintenance ran.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::optional<int> during;
+    std::optional<int> after;
+    QFuture<void> maintenance = runDetached(
+        TaskPriority::background, [&](const DetachedStop&) { during = ::sched_getscheduler(0); }, &pool);
+    QFuture<void> next =
+        runDetached(TaskPriority::userInitiated, [&](const DetachedStop&) { after = ::sched_getscheduler(0); }, &pool);
+    ASSERT_TRUE(spinUntilRunDetached([&] { return maintenance.isFinished() && next.isFinished(); }, 120000));
+    EXPECT_EQ(during, SCHED_OTHER);
+    EXPECT_EQ(after, SCHED_OTHER);
 }
 
 TEST(RunDetachedTest, CancellingTheWaitRaisesTheStopTheWorkReadsAndDropsTheValue)

@@ -324,7 +324,9 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
     {
         auto sheet = makeSheet();
         toSummit(*sheet, QStringLiteral("Rom"));
-        ASSERT_TRUE(QDir(library()).removeRecursively());
+        // A write of the library's own files still under way can put a file
+        // back while the folder is being removed: removed again until gone.
+        ASSERT_TRUE(kelvast::testing::waitFor([this] { return QDir(library()).removeRecursively(); }));
         sheet->create();
         EXPECT_EQ(sheet->problem(), QStringLiteral("Nicht angelegt: Die Bibliothek ist gerade nicht erreichbar."));
         EXPECT_NE(sheet->result(), QDialog::Accepted);

@@ -1,6 +1,7 @@
 #include "platform/VolumeIdentity.h"
 #include "platform/VolumeWatch.h"
 
+#include "testsupport/DiskImages.h"
 #include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -477,11 +478,7 @@ namespace detail_volumeidentitytest {
 /// Runs a program and answers its standard output; absent when it failed.
 std::optional<QString> runTool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return kelvast::testing::toolOutput(program, arguments);
 }
 
 } // namespace detail_volumeidentitytest
@@ -572,15 +569,7 @@ TEST(VolumeIdentityReal, EachFileSystemTellsASecondDiskAtTheSameDeviceApart)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
-        QStringLiteral("command -v losetup >/dev/null && mkdir \"$1/platte\" && "
-                       "if command -v mkfs.ext4 >/dev/null; then for i in a b; do truncate -s 8M \"$1/ext4-$i.img\" "
-                       "&& mkfs.ext4 -q -F \"$1/ext4-$i.img\" || exit 1; done; fi && "
-                       "if command -v mkfs.btrfs >/dev/null && grep -qw btrfs /proc/filesystems; then for i in a b; "
-                       "do truncate -s 128M \"$1/btrfs-$i.img\" && mkfs.btrfs -q -f \"$1/btrfs-$i.img\" "
-                       ">/dev/null 2>&1 || exit 1; done; fi && "
-                       "if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null "
-                       "&& [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M \"$1/exfat-$i.img\" "
-                       "&& mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || exit 1; done; fi"),
+        kelvast::testing::twoImagesOfEachFileSystem(),
         QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"),
         QStringLiteral("VOLUME_IMAGES"), true);
     if (run.skipped)

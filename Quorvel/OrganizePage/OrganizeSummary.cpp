@@ -41,6 +41,7 @@ OrganizeSummary::OrganizeSummary(Fields fields, QWidget* parent) : QWidget(paren
     }
     m_checked = makeLabel(checkedText(m_fields.checked, m_fields.watches), Font::figures(12), Palette::inkMuted(), this);
     m_checked->setObjectName(QStringLiteral("summaryChecked"));
+    m_checked->setWordWrap(true);
     m_checked->setVisible(!m_checked->text().isEmpty());
     column->addWidget(m_checked);
     row->addLayout(column, 1);

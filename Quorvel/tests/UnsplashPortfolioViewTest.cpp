@@ -292,6 +292,9 @@ TEST_F(UnsplashPortfolioViewTest, ABlockedOrPendingChecklistIsNeverCheckedAndSho
     showPage(QSize(960, 1400));
     KELVAST_WAIT_EQ(view->candidates()->cards().size(), 2);
     KELVAST_WAIT_EQ(detailOf(view->candidatesHeader()), QStringLiteral("0 von 2 geprüft"));
+    // Built, a card whose size is unknown has it read again; until that read
+    // ends the card may still show the mark it was built with.
+    KELVAST_WAIT_TRUE(page->measuring().isEmpty());
 
     const struct {
         const char* path;

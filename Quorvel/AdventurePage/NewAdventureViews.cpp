@@ -156,6 +156,7 @@ void NewAdventureSheet::setClock(std::function<QDateTime()> now, std::optional<k
     if (m_rangePicker)
         m_rangePicker->setClock(m_now, m_calendar);
     refreshRange();
+    fillSuggestions();
     fillSummit();
 }
 
@@ -381,19 +382,33 @@ QWidget* NewAdventureSheet::makeWhere()
     column->addWidget(field);
     m_nameField = field;
     m_chips = nullptr;
-    const QStringList items = suggestions();
-    if (!items.isEmpty()) {
-        auto* block = new QWidget(page);
-        QVBoxLayout* inner = leadingColumn(block, 8);
-        inner->addWidget(
-            makeLabel(QStringLiteral("Schon mal dort"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), block));
-        auto* chips = new SuggestionChips(items, m_title, [this](const QString& item) { setTitle(item); }, block);
-        chips->setObjectName(QStringLiteral("suggestions"));
-        inner->addWidget(chips);
-        column->addWidget(block);
-        m_chips = chips;
-    }
+    auto* block = new QWidget(page);
+    QVBoxLayout* inner = leadingColumn(block, 8);
+    inner->addWidget(
+        makeLabel(QStringLiteral("Schon mal dort"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), block));
+    column->addWidget(block);
+    m_suggestionBlock = block;
+    fillSuggestions();
     return page;
+}
+
+void NewAdventureSheet::fillSuggestions()
+{
+    // The places of the years before this one: made again when the clock
+    // changes, since another year may then be this one.
+    if (!m_suggestionBlock)
+        return;
+    delete m_chips.data();
+    m_chips = nullptr;
+    const QStringList items = suggestions();
+    m_suggestionBlock->setVisible(!items.isEmpty());
+    if (items.isEmpty())
+        return;
+    auto* chips = new SuggestionChips(items, m_title, [this](const QString& item) { setTitle(item); }, m_suggestionBlock);
+    chips->setObjectName(QStringLiteral("suggestions"));
+    m_suggestionBlock->layout()->addWidget(chips);
+    chips->show();
+    m_chips = chips;
 }
 
 QWidget* NewAdventureSheet::makeWhen()

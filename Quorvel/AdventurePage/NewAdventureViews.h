@@ -114,6 +114,7 @@ protected:
 private:
     QWidget* makeContent(const std::optional<kelvast::StepTrail::Step>& step);
     QWidget* makeWhere();
+    void fillSuggestions();
     QWidget* makeWhen();
     QWidget* makeTeam();
     QWidget* makeSummit();
@@ -138,6 +139,7 @@ private:
 
     StepperSheet* m_stepper = nullptr;
     QPointer<BigTextField> m_nameField;
+    QPointer<QWidget> m_suggestionBlock;
     QPointer<SuggestionChips> m_chips;
     QPointer<QuickRangePicker> m_rangePicker;
     QPointer<QLabel> m_rangeLabel;

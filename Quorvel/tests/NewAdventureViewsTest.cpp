@@ -24,6 +24,7 @@
 #include "library/NewAdventureFlow.h"
 #include "workflow/WorkflowStage.h"
 #include "platform/FileReveal.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QDir>
 #include <QFile>
@@ -519,25 +520,21 @@ TEST_F(NewAdventureViewsTest, TheWindowPresentsTheSheetAndShowsThePreparedPage)
     readyLibrary();
     MainWindow window(model.get());
     window.show();
-    QCoreApplication::processEvents();
     model->setShowsNewAdventure(true);
-    QCoreApplication::processEvents();
+    KELVAST_WAIT_TRUE(qobject_cast<NewAdventureSheet*>(window.sheets()->current()) != nullptr);
     auto* sheet = qobject_cast<NewAdventureSheet*>(window.sheets()->current());
-    ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->stepper()->trail().steps.size(), 2);
     toSummit(*sheet, QStringLiteral("Island"));
     sheet->stepper()->trailingButton()->click();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(model->showsNewAdventure());
-    EXPECT_EQ(model->currentSelection(), SidebarSelection::prepared(QStringLiteral("2026/Island")));
-    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.findChild<PreparedAdventurePage*>() != nullptr; }, 2000));
+    // The window's sheet keeps the real clock: the folder is under this year.
+    const QString folder = QString::number(QDate::currentDate().year()) + QStringLiteral("/Island");
+    KELVAST_WAIT_TRUE(!model->showsNewAdventure());
+    KELVAST_WAIT_EQ(model->currentSelection(), SidebarSelection::prepared(folder));
+    KELVAST_WAIT_TRUE(window.findChild<PreparedAdventurePage*>() != nullptr);
     auto* page = window.findChild<PreparedAdventurePage*>();
-    EXPECT_EQ(page->adventure().folder, QStringLiteral("2026/Island"));
+    EXPECT_EQ(page->adventure().folder, folder);
     EXPECT_EQ(page->header()->title(), QStringLiteral("Island"));
-    QCoreApplication::processEvents();
-    auto* edit = window.findChild<PageBarButton*>(QStringLiteral("bearbeiten"));
-    ASSERT_NE(edit, nullptr);
+    KELVAST_WAIT_TRUE(window.findChild<PageBarButton*>(QStringLiteral("bearbeiten")) != nullptr);
     settledGrab(&window, QStringLiteral("prepared-adventure-window"), QSize(1280, 800));
 }
 

@@ -408,6 +408,89 @@ std::size_t CompactListing::memoryBytes() const
     return m_entries.size() * sizeof(Entry) + m_folders.size() * sizeof(Folder) + m_bytes.size();
 }
 
+namespace detail_CompactListing {
+
+// The composed path of entry `i` in two pieces, compared as their whole.
+int comparePaths(const CompactListing& a, qsizetype i, const CompactListing& b, qsizetype j)
+{
+    const QByteArrayView pieces[2][3] = {
+        {a.folderUtf8(i), a.folderUtf8(i).isEmpty() ? QByteArrayView() : QByteArrayView("/", 1), a.nameUtf8(i)},
+        {b.folderUtf8(j), b.folderUtf8(j).isEmpty() ? QByteArrayView() : QByteArrayView("/", 1), b.nameUtf8(j)}};
+    int pa = 0, pb = 0;
+    qsizetype oa = 0, ob = 0;
+    for (;;) {
+        while (pa < 3 && oa == pieces[0][pa].size()) {
+            ++pa;
+            oa = 0;
+        }
+        while (pb < 3 && ob == pieces[1][pb].size()) {
+            ++pb;
+            ob = 0;
+        }
+        if (pa == 3 || pb == 3)
+            return pa == 3 ? (pb == 3 ? 0 : -1) : 1;
+        const qsizetype n = std::min(pieces[0][pa].size() - oa, pieces[1][pb].size() - ob);
+        const int c = std::memcmp(pieces[0][pa].data() + oa, pieces[1][pb].data() + ob, size_t(n));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        oa += n;
+        ob += n;
+    }
+}
+
+} // namespace detail_CompactListing
+
+std::optional<CompactListing> CompactListing::merged(const CompactListing& base, const std::vector<std::uint32_t>& keep,
+                                                     const CompactListing& added, std::uint32_t addedFrom)
+{
+    using detail_CompactListing::comparePaths;
+    if (base.m_folders.size() + added.m_folders.size() >= folderMask)
+        return std::nullopt;
+    CompactListing result;
+    largebuffer::reserve(result.m_entries, keep.size() + added.m_entries.size());
+    largebuffer::reserve(result.m_bytes, base.m_bytes.size() + added.m_bytes.size());
+    result.m_bytes.assign(base.m_bytes.cbegin(), base.m_bytes.cend());
+    result.m_bytes.insert(result.m_bytes.end(), added.m_bytes.cbegin(), added.m_bytes.cend());
+    result.m_folders.reserve(base.m_folders.size() + added.m_folders.size());
+    result.m_folders.assign(base.m_folders.cbegin(), base.m_folders.cend());
+    const std::uint64_t byteShift = base.m_bytes.size();
+    const auto folderShift = std::uint32_t(base.m_folders.size());
+    for (const Folder& f : added.m_folders)
+        result.m_folders.push_back(Folder{f.offset + byteShift, f.length});
+    const auto keepBase = [&](size_t from, size_t to) {
+        for (size_t j = from; j < to; ++j) {
+            Entry e = base.m_entries[keep[j]];
+            e.insertion = std::uint32_t(j);
+            result.m_entries.push_back(e);
+        }
+    };
+    // Few entries are added between two passes: each finds its place among
+    // the kept ones by a binary search, and the kept ones between are copied.
+    size_t next = 0;
+    for (qsizetype a = 0; a < added.size(); ++a) {
+        const auto at = std::lower_bound(keep.cbegin() + qsizetype(next), keep.cend(), a,
+                                         [&](std::uint32_t k, qsizetype i) {
+                                             return comparePaths(base, k, added, i) < 0;
+                                         });
+        const size_t position = size_t(at - keep.cbegin());
+        if (position < keep.size() && comparePaths(base, keep[position], added, a) == 0)
+            return std::nullopt;
+        keepBase(next, position);
+        next = position;
+        Entry e = added.m_entries[size_t(a)];
+        const std::uint64_t offset = nameOffset(e) + byteShift;
+        if (offset >= (std::uint64_t(1) << nameLengthShift))
+            return std::nullopt;
+        e.name = offset | (std::uint64_t(nameLength(e)) << nameLengthShift);
+        if (e.folder & folderMask)
+            e.folder += folderShift;
+        e.insertion = addedFrom + e.insertion;
+        result.m_entries.push_back(e);
+    }
+    keepBase(next, keep.size());
+    return result;
+}
+
 CompactListing::Extra CompactListing::Builder::extraOf(const Pending& p) const
 {
     Extra extra;

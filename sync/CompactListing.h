@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ public:
 
     /// Bytes in use by the entries, folders and names.
     std::size_t memoryBytes() const;
+
+    /// The entries `keep` of `base` (positions in ascending order) and
+    /// every entry of `added`, in path order, without converting or sorting
+    /// the kept ones again: the listing a builder would make of the same
+    /// files, except for the insertion indices (a kept entry's is its place
+    /// in `keep`, an added one's `addedFrom` plus its own) and that one
+    /// folder may have more numbers. The names of the entries not kept stay
+    /// in the buffer until the listing is built anew. Absent when an added
+    /// path is among the kept ones.
+    static std::optional<CompactListing> merged(const CompactListing& base, const std::vector<std::uint32_t>& keep,
+                                                const CompactListing& added, std::uint32_t addedFrom);
 
 private:
     // The high bits of Entry::folder.

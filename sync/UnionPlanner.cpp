@@ -721,12 +721,104 @@ bool ListingPlan::operator==(const ListingPlan& other) const
     return true;
 }
 
-PreparedListing::PreparedListing() : m_compact(std::make_shared<const CompactListing>()) {}
+namespace detail_UnionPlanner {
+
+// Each entry of `listing` in its iteration order: the insertion indices of
+// its compact form (compactOf).
+std::shared_ptr<const std::vector<PreparedListing::Place>> placesOf(const Listing& listing)
+{
+    auto places = std::make_shared<std::vector<PreparedListing::Place>>();
+    places->reserve(size_t(listing.size()));
+    for (auto it = listing.cbegin(); it != listing.cend(); ++it)
+        places->push_back(PreparedListing::Place{&it.key(), &it.value()});
+    return places;
+}
+
+// The same path, spelled the same, with the same content.
+bool sameEntry(const RelativePath& path, const Fingerprint& fingerprint, Listing::const_iterator other)
+{
+    return other.value() == fingerprint && other.key().string() == path.string();
+}
+
+} // namespace detail_UnionPlanner
+
+PreparedListing::PreparedListing()
+    : m_compact(std::make_shared<const CompactListing>()),
+      m_places(std::make_shared<const std::vector<Place>>())
+{
+}
 
 PreparedListing::PreparedListing(Listing listing)
     : m_listing(std::move(listing)),
-      m_compact(std::make_shared<const CompactListing>(detail_UnionPlanner::compactOf(m_listing)))
+      m_compact(std::make_shared<const CompactListing>(detail_UnionPlanner::compactOf(m_listing))),
+      m_places(detail_UnionPlanner::placesOf(m_listing))
 {
+}
+
+PreparedListing PreparedListing::updated(const PreparedListing& previous, Listing listing)
+{
+    using detail_UnionPlanner::sameEntry;
+    PreparedListing next;
+    next.m_listing = std::move(listing);
+    const Listing& now = next.m_listing;
+    const Listing& before = previous.m_listing;
+    const CompactListing& old = *previous.m_compact;
+    const std::vector<Place>& oldPlaces = *previous.m_places;
+    const qsizetype size = now.size();
+    // Made whole again once a quarter of it changed since it last was: the
+    // names of dropped entries are not kept for ever.
+    const auto whole = [&] { return PreparedListing(std::move(next.m_listing)); };
+    if (old.isEmpty() || size == 0)
+        return whole();
+
+    // The old entries that are still there, in path order, at their new places.
+    std::vector<std::uint32_t> keep;
+    auto places = std::make_shared<std::vector<Place>>();
+    places->reserve(size_t(size));
+    keep.reserve(size_t(std::min(size, old.size())));
+    for (qsizetype k = 0; k < old.size(); ++k) {
+        const Place& was = oldPlaces[size_t(old.insertionIndex(k))];
+        const auto found = now.constFind(*was.path);
+        if (found != now.cend() && sameEntry(*was.path, *was.fingerprint, found)) {
+            keep.push_back(std::uint32_t(k));
+            places->push_back(Place{&found.key(), &found.value()});
+        }
+    }
+    const qsizetype dropped = old.size() - qsizetype(keep.size());
+    const qsizetype addedCount = size - qsizetype(keep.size());
+    const qsizetype changed = previous.m_changedSinceWhole + dropped + addedCount;
+    if (changed > size / 4)
+        return whole();
+    if (dropped == 0 && addedCount == 0) {
+        // The same compact form: its insertion indices name the places.
+        auto byInsertion = std::make_shared<std::vector<Place>>(size_t(size));
+        for (size_t j = 0; j < keep.size(); ++j)
+            (*byInsertion)[size_t(old.insertionIndex(qsizetype(keep[j])))] = (*places)[j];
+        next.m_compact = previous.m_compact;
+        next.m_places = std::move(byInsertion);
+        next.m_changedSinceWhole = previous.m_changedSinceWhole;
+        return next;
+    }
+    // The new and changed entries: those the old listing does not hold as they are.
+    CompactListing::Builder builder;
+    builder.reserve(addedCount, addedCount * 48);
+    for (auto it = now.cbegin(); it != now.cend() && builder.size() < addedCount; ++it) {
+        const auto was = before.constFind(it.key());
+        if (was == before.cend() || !sameEntry(it.key(), it.value(), was)) {
+            builder.add(it.key(), it.value());
+            places->push_back(Place{&it.key(), &it.value()});
+        }
+    }
+    if (builder.size() != addedCount)
+        return whole();
+    const CompactListing added = builder.build();
+    std::optional<CompactListing> merged = CompactListing::merged(old, keep, added, std::uint32_t(keep.size()));
+    if (!merged || merged->size() != size)
+        return whole();
+    next.m_compact = std::make_shared<const CompactListing>(std::move(*merged));
+    next.m_places = std::move(places);
+    next.m_changedSinceWhole = changed;
+    return next;
 }
 
 // The plan of two listings from their steps: each step's entry is its
@@ -760,8 +852,22 @@ ListingPlan UnionPlanner::planListings(const Listing& local, const Listing& remo
 
 ListingPlan UnionPlanner::planListings(const PreparedListing& local, const PreparedListing& remote)
 {
-    return listingPlanOf(local.listing(), remote.listing(),
-                         detail_UnionPlanner::planOver(local.compact(), remote.compact(), true));
+    detail_UnionPlanner::Planned planned = detail_UnionPlanner::planOver(local.compact(), remote.compact(), true);
+    ListingPlan result;
+    // Shared with the prepared listings: the entries stay where they are.
+    result.m_local = local.listing();
+    result.m_remote = remote.listing();
+    const size_t count = planned.steps.size();
+    result.m_uploads = qsizetype(planned.uploads);
+    result.m_steps.resize(count);
+    result.m_destination.resize(count);
+    for (size_t s = 0; s < count; ++s) {
+        const PreparedListing::Place& at = (s < planned.uploads ? local : remote).place(planned.steps[s].entry);
+        result.m_steps[s] = ListingPlan::Step{at.path, at.fingerprint};
+        result.m_destination[s] = planned.steps[s].destination;
+    }
+    result.m_destinations = std::move(planned.destinations);
+    return result;
 }
 
 SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)

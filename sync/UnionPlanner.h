@@ -36,9 +36,8 @@ using Listing = QHash<RelativePath, Fingerprint>;
 /// A `Listing` with its compact form, made once where the listing is made
 /// (on the pool thread that hashed or read it), so that every plan over it
 /// starts from the compact form instead of compacting the listing again.
-/// Both stay as made: the compact form numbers each entry by its position in
-/// the held listing's iteration order, which a change of the listing would
-/// reorder. Copies share both.
+/// Both stay as made; the compact form numbers each entry by where its path
+/// and fingerprint lie in the held listing (`place`). Copies share both.
 class PreparedListing {
 public:
     /// No files.
@@ -46,14 +45,32 @@ public:
     /// Compacts `listing` (about a second for a million files a side; see
     /// docs/performance.md).
     explicit PreparedListing(Listing listing);
+    /// The prepared form of `listing`, the next state of the place
+    /// `previous` was prepared for: the entries whose path (as spelled) and
+    /// content are unchanged keep their compact form, and only the others
+    /// are compacted and merged in (see docs/performance.md). The same
+    /// listing as `PreparedListing(listing)` gives, entry for entry; made
+    /// anew once many entries changed since it was last made whole.
+    static PreparedListing updated(const PreparedListing& previous, Listing listing);
 
     const Listing& listing() const { return m_listing; }
     const CompactListing& compact() const { return *m_compact; }
     qsizetype size() const { return m_listing.size(); }
 
+    /// Where the path and fingerprint of the compact entry with insertion
+    /// index `i` lie in `listing()`.
+    struct Place {
+        const RelativePath* path = nullptr;
+        const Fingerprint* fingerprint = nullptr;
+    };
+    const Place& place(qsizetype i) const { return (*m_places)[size_t(i)]; }
+
 private:
     Listing m_listing;
     std::shared_ptr<const CompactListing> m_compact;
+    std::shared_ptr<const std::vector<Place>> m_places;
+    /// Entries merged in or dropped since the compact form was last made whole.
+    qsizetype m_changedSinceWhole = 0;
 };
 
 enum class Side {

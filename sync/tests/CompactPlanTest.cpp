@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <random>
 #include <string>
 #include <utility>
@@ -267,6 +269,116 @@ TEST(CompactPlanTest, TheOnDemandPlanOfListingsGivesTheTransfersOfTheCompactPlan
             EXPECT_EQ(plan.destination(i).string(), t.destination.string()) << label;
             EXPECT_EQ(plan.fingerprint(i), t.fingerprint) << label;
         }
+    }
+}
+
+// Between two passes a listing changes by a few files: the prepared form
+// made from the last pass's is, entry for entry, the one made whole, and so
+// is every plan over it, through a series of passes.
+TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
+{
+    const QString accent = QString(QChar(0x00E9));
+    const QString decomposed = QStringLiteral("e") + QChar(0x0301);
+    std::mt19937 random(274);
+    const auto content = [&random](int n) {
+        return Fingerprint(1000 + n, QStringLiteral("%1").arg(uint(n) * 2654435761u, 40, 16, QLatin1Char('0')));
+    };
+    Listing library;
+    for (int i = 0; i < 400; ++i) {
+        const QString folder = i % 7 == 0 ? QStringLiteral("2024/Caf") + accent : QStringLiteral("2024/Reise %1").arg(i % 5);
+        library.insert(path(QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0'))), content(i));
+    }
+    library.insert(path("lose.jpg"), content(900));
+    Listing remote;
+    for (auto it = library.cbegin(); it != library.cend(); ++it)
+        if (random() % 3 != 0)
+            remote.insert(it.key(), it.value());
+    remote.insert(path("2024/Reise 1/IMG_0001.JPG"), content(901)); // a path taken by other content
+    const PreparedListing remotePrepared(remote);
+
+    using Change = std::function<void(Listing&)>;
+    const std::vector<std::pair<std::string, Change>> passes = {
+        {"nothing changed", [](Listing&) {}},
+        {"files added among others, in a new folder and at the top",
+         [&](Listing& l) {
+             l.insert(path("2024/Reise 2/IMG_0100a.JPG"), content(1001));
+             l.insert(path("2024/Reise 0/aaa.JPG"), content(1002));
+             l.insert(path("2024/Reise 4/zzz.JPG"), content(1003));
+             l.insert(path("2025/Neu/IMG_0001.JPG"), content(1004));
+             l.insert(path("0000.jpg"), content(1005));
+             l.insert(path(QStringLiteral("2024/Caf") + accent + QStringLiteral("/IMG_0000b.JPG")), content(1006));
+         }},
+        {"files removed",
+         [&](Listing& l) {
+             l.remove(path("lose.jpg"));
+             l.remove(path("2024/Reise 1/IMG_0001.JPG"));
+             l.remove(path("2025/Neu/IMG_0001.JPG"));
+         }},
+        {"contents changed", [&](Listing& l) {
+             l.insert(path("2024/Reise 3/IMG_0003.JPG"), content(2003));
+             l.insert(path("0000.jpg"), Fingerprint(0, content(7).digest));
+         }},
+        {"a path spelled decomposed now, and an unfinished copy",
+         [&](Listing& l) {
+             const RelativePath composedPath = path(QStringLiteral("2024/Caf") + accent + QStringLiteral("/IMG_0007.JPG"));
+             const Fingerprint kept = l.value(composedPath);
+             l.remove(composedPath);
+             l.insert(path(QStringLiteral("2024/Caf") + decomposed + QStringLiteral("/IMG_0007.JPG")), kept);
+             l.insert(path("2024/Reise 2/IMG_0102.JPG.brevlin-partial"), content(3000));
+         }},
+        {"added, removed and changed at once",
+         [&](Listing& l) {
+             l.remove(path("2024/Reise 0/aaa.JPG"));
+             l.insert(path("2024/Reise 0/aab.JPG"), content(4000));
+             l.insert(path("2024/Reise 4/IMG_0004.JPG"), content(4001));
+         }},
+        {"most of it new", [&](Listing& l) {
+             for (int i = 0; i < 200; ++i)
+                 l.insert(path(QStringLiteral("2026/Tag %1/DSC_%2.ARW").arg(i % 9).arg(i)), content(5000 + i));
+         }},
+        {"a few more after that", [&](Listing& l) { l.insert(path("2026/Tag 1/DSC_9999.ARW"), content(6000)); }},
+    };
+
+    PreparedListing previous(library);
+    for (const auto& [label, change] : passes) {
+        change(library);
+        const PreparedListing updated = PreparedListing::updated(previous, library);
+        const PreparedListing whole(library);
+        EXPECT_EQ(updated.listing(), library) << label;
+        const CompactListing& u = updated.compact();
+        const CompactListing& w = whole.compact();
+        ASSERT_EQ(u.size(), w.size()) << label;
+        for (qsizetype i = 0; i < u.size(); ++i) {
+            std::string uComposed, wComposed, uSpelled, wSpelled, uDigest, wDigest;
+            u.appendComposedUtf8(i, uComposed);
+            w.appendComposedUtf8(i, wComposed);
+            u.appendSpelledUtf8(i, uSpelled);
+            w.appendSpelledUtf8(i, wSpelled);
+            u.appendDigest(i, uDigest);
+            w.appendDigest(i, wDigest);
+            ASSERT_EQ(uComposed, wComposed) << label << " at " << i;
+            EXPECT_EQ(uSpelled, wSpelled) << label << " at " << i;
+            EXPECT_EQ(uDigest, wDigest) << label << " at " << i;
+            EXPECT_EQ(u.fileSize(i), w.fileSize(i)) << label << " at " << i;
+            EXPECT_EQ(u.isAscii(i), w.isAscii(i)) << label << " at " << i;
+            EXPECT_EQ(u.isPartialCopy(i), w.isPartialCopy(i)) << label << " at " << i;
+            EXPECT_EQ(u.folderUtf8(i), w.folderUtf8(i)) << label << " at " << i;
+            // Each entry names the place of its own path in the held listing.
+            const PreparedListing::Place& at = updated.place(u.insertionIndex(i));
+            EXPECT_EQ(at.path->string().toStdString(), uSpelled) << label << " at " << i;
+            EXPECT_EQ(*at.fingerprint, library.value(*at.path)) << label << " at " << i;
+        }
+        // Planned either way, both ways round, the plans are the same.
+        const SyncPlan expected = UnionPlanner::planListings(whole, remotePrepared).toSyncPlan();
+        expectSameTransfers(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan().transfers,
+                            expected.transfers, label);
+        expectSameTransfers(UnionPlanner::planListings(remotePrepared, updated).toSyncPlan().transfers,
+                            UnionPlanner::planListings(remotePrepared, whole).toSyncPlan().transfers,
+                            label + ", other way");
+        EXPECT_EQ(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan(),
+                  UnionPlanner::plan(library, remote))
+            << label;
+        previous = updated;
     }
 }
 

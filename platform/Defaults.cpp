@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/OwnFileWriter.h"
 #include "platform/OwnFiles.h"
 
 #include <QDir>
@@ -156,7 +157,10 @@ Defaults::Defaults(QString filePath, QObject* parent) : QObject(parent), m_fileP
 {
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(200);
-    connect(&m_flushTimer, &QTimer::timeout, this, [this] { sync(); });
+    connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (m_dirty && !m_readOnly && !m_fileUnreadable)
+            postWrite();
+    });
     load();
 }
 
@@ -509,21 +513,53 @@ void Defaults::markDirty()
         m_flushTimer.start();
 }
 
-bool Defaults::sync()
+void Defaults::postWrite()
 {
-    m_flushTimer.stop();
-    if (!m_dirty || m_readOnly)
-        return true;
-    if (m_fileUnreadable)
-        return false; // the file keeps what it holds; the values live in memory
     QJsonObject root;
     bool ok = true;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root[it.key()] = encode(it.value(), &ok);
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (writeFileAtomically(m_filePath, bytes, 0600) != 0)
-        return false;
+    QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
     m_dirty = false;
+    const quint64 generation = ++m_writes;
+    m_lastWrite = OwnFileWriter::shared().post(
+        m_filePath, std::move(bytes),
+        [path = m_filePath](const QByteArray& written) {
+            const int error = writeFileAtomically(path, written, 0600);
+            return error == 0 ? QString() : QString::number(error);
+        },
+        [this, generation](const QString& failure) {
+            m_lastWriteFailed.store(!failure.isEmpty());
+            if (failure.isEmpty())
+                return;
+            // The values stay in memory; the next change writes them again.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (generation == m_writes)
+                        m_dirty = true;
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+bool Defaults::sync()
+{
+    m_flushTimer.stop();
+    if (m_readOnly)
+        return true;
+    if (m_dirty) {
+        if (m_fileUnreadable)
+            return false; // the file keeps what it holds; the values live in memory
+        postWrite();
+    }
+    if (m_lastWrite == 0)
+        return true;
+    OwnFileWriter::shared().wait(m_lastWrite);
+    if (m_lastWriteFailed.load()) {
+        m_dirty = true;
+        return false;
+    }
     return true;
 }
 

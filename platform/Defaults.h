@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <optional>
 
 namespace kelvast::platform {
@@ -79,9 +80,13 @@ public:
     /// Answers the new key, or an empty text when no new copy was made.
     QString moveAside(const QString& key, const QDateTime& now);
 
-    /// Writes pending changes now. False when the file could not be written
-    /// (the values stay in memory and the next change tries again) or must
-    /// not be (`isFileUnreadable`).
+    /// Writes pending changes now and waits until the file holds them (and
+    /// whatever was handed to the writer before). False when the file could
+    /// not be written (the values stay in memory and the next change tries
+    /// again) or must not be (`isFileUnreadable`). Changes are otherwise
+    /// written 200 ms after the last one, on the writer thread of the
+    /// program's own files (`OwnFileWriter`): the calling thread never waits
+    /// for the disk then.
     bool sync();
 
     /// The largest settings file read; a larger one counts as damaged and
@@ -108,6 +113,8 @@ signals:
 private:
     void load();
     void markDirty();
+    /// Hands the values to the writer thread as the file's new content.
+    void postWrite();
 
     QString m_filePath;
     QVariantMap m_values;
@@ -116,6 +123,10 @@ private:
     bool m_readOnly = false;
     bool m_dirty = false;
     bool m_fileUnreadable = false;
+    /// The writer's number of this store's last write, and how many it made.
+    quint64 m_lastWrite = 0;
+    quint64 m_writes = 0;
+    std::atomic<bool> m_lastWriteFailed = false;
 };
 
 } // namespace kelvast::platform

@@ -1,5 +1,8 @@
 #include "platform/Defaults.h"
+#include "platform/OwnFileWriter.h"
+#include "platform/Posix.h"
 #include "testsupport/AsAnotherUser.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,45 @@ TEST_F(DefaultsTest, ASettingsFileThatIsALinkStaysALink)
     looped.setString(QStringLiteral("realm"), QStringLiteral("work"));
     EXPECT_FALSE(looped.sync());
     EXPECT_TRUE(QFileInfo(path()).isSymLink());
+}
+
+// The calling thread never waits for the disk: a change is written a moment
+// later on the writer thread; `sync` and the end of the store wait for it;
+// a failed write keeps the values and the next change writes them.
+TEST_F(DefaultsTest, ChangesAreWrittenOnTheWriterThreadAndNoneIsLost)
+{
+    namespace faults = kelvast::posix::faults;
+    faults::Scope scope;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> onCaller = 0;
+    std::atomic<int> onWriter = 0;
+    for (const auto call : {faults::Call::fsync, faults::Call::rename, faults::Call::renameat2, faults::Call::write})
+        faults::add(faults::run(call, [&] {
+                        ++(std::this_thread::get_id() == caller ? onCaller : onWriter);
+                    }).always().onPath(dir.path().toStdString()));
+    const auto stored = [this](const char* key) { return Defaults(path()).string(QString::fromLatin1(key)); };
+
+    auto d = std::make_unique<Defaults>(path());
+    d->setString(QStringLiteral("realm"), QStringLiteral("work"));
+    KELVAST_WAIT_EQ(stored("realm"), std::optional<QString>(QStringLiteral("work")));
+    EXPECT_GT(onWriter.load(), 0);
+
+    // A write that fails: `sync` says so, the value stays, the next change writes it.
+    faults::add(faults::fail(faults::Call::rename, EIO).onPath(dir.path().toStdString()));
+    d->setString(QStringLiteral("lens"), QStringLiteral("35mm"));
+    EXPECT_FALSE(d->sync());
+    EXPECT_EQ(d->string(QStringLiteral("lens")), QStringLiteral("35mm"));
+    EXPECT_EQ(stored("lens"), std::nullopt);
+    d->setInteger(QStringLiteral("count"), 3);
+    EXPECT_TRUE(d->sync());
+    EXPECT_EQ(stored("lens"), std::optional<QString>(QStringLiteral("35mm")));
+
+    // A change right before the store ends is in the file once it has.
+    d->setString(QStringLiteral("realm"), QStringLiteral("personal"));
+    d.reset();
+    EXPECT_EQ(stored("realm"), std::optional<QString>(QStringLiteral("personal")));
+    EXPECT_EQ(Defaults(path()).integer(QStringLiteral("count")), std::optional<qint64>(3));
+    EXPECT_EQ(onCaller.load(), 0);
 }
 
 TEST_F(DefaultsTest, TypesAreKeptApart)

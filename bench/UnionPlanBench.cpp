@@ -483,6 +483,40 @@ int main(int argc, char** argv)
             }
             isBackupCall = false;
         }
+
+        // A whole backup pass as `Protection` makes it after a card import
+        // of 1,000 files into the library: each side's listing prepared from
+        // the last pass's (`PreparedListing::updated`: the unchanged entries
+        // keep their compact form), then the backup plan. Beside it, the
+        // pass as it was when each pass compacted both listings whole.
+        Listing localNext = localListing;
+        for (int i = 0; i < 1000; ++i)
+            localNext.insert(*RelativePath::make(QStringLiteral("2026/Fotos/Neue Karte/Tag 1/DSC%1.ARW").arg(i, 7, 10,
+                                                                                                              QLatin1Char('0'))),
+                             Fingerprint(24000000 + i, QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 40,
+                                                                              16, QLatin1Char('0'))));
+        const Listing remoteNext = remoteListing;
+        const auto passRun = [&](bool kept) {
+            return appRun(localPrepared, remotePrepared, [&](const PreparedListing& l, const PreparedListing& r) {
+                const PreparedListing local = kept ? PreparedListing::updated(l, localNext) : PreparedListing(localNext);
+                const PreparedListing remote = kept ? PreparedListing::updated(r, remoteNext) : PreparedListing(remoteNext);
+                ListingPlan plan = UnionPlanner::planListings(local, remote);
+                const qsizetype n = plan.size();
+                return std::pair(std::move(plan), n);
+            });
+        };
+        std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings kept from the last", overlap);
+        const bench::Summary pass = bench::compare(title, rounds, [&] { return passRun(true); }, reference);
+        std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings compacted whole", overlap);
+        const bench::Summary wholePass = bench::compare(
+            title, rounds, [&] { return passRun(false); }, reference, bench::RatioUse::informationOnly);
+        std::printf("  the pass %.3f s wall, %.3f s on its core; compacting whole: %.3f s wall, %.3f s on its core "
+                    "(medians)\n",
+                    pass.projectSeconds, pass.figure("call cpu s"), wholePass.projectSeconds,
+                    wholePass.figure("call cpu s"));
+        const bool passFast = pass.figure("call cpu s") < 1.0;
+        bench::printTarget("a backup pass at 1,000 new files under 1 s on one core", passFast);
+        allMet = allMet && passFast && pass.ok;
     }
 
     for (const std::string* file :

@@ -911,16 +911,26 @@ void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, cons
     };
     const QString root = isBackup ? *pass->backup : pass->library;
     // The compact form the plans start from is made here, once for each
-    // listing, on the pool thread that hashed it.
-    auto hashed = [fingerprint = fingerprint, root, files, report, flag]() -> std::optional<kelvast::PreparedListing> {
+    // listing, on the pool thread that hashed it: from the last pass's
+    // where it listed the same folder, changed by what changed.
+    const std::optional<KeptListing>& kept = isBackup ? m_keptBackup : m_keptLibrary;
+    std::optional<kelvast::PreparedListing> previous;
+    if (kept && kept->folder == root)
+        previous = kept->prepared;
+    auto hashed = [fingerprint = fingerprint, root, files, report, flag,
+                   previous]() -> std::optional<kelvast::PreparedListing> {
         std::optional<kelvast::Listing> listing =
             fingerprint(root, files, report, [flag] { return flag->isCancelled(); });
         if (!listing || flag->isCancelled())
             return std::nullopt;
+        if (previous)
+            return kelvast::PreparedListing::updated(*previous, std::move(*listing));
         return kelvast::PreparedListing(std::move(*listing));
     };
     detail_protection::offGuiThread(this, std::move(hashed),
-                                    [this, pass, isBackup](const std::optional<kelvast::PreparedListing>& result) {
+                                    [this, pass, isBackup, root](const std::optional<kelvast::PreparedListing>& result) {
+                                        if (result)
+                                            (isBackup ? m_keptBackup : m_keptLibrary) = KeptListing{root, *result};
                                         if (!isBackup) {
                                             pass->libraryInventory = result;
                                         } else if (result) {
@@ -1092,6 +1102,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
         std::optional<kelvast::ListingPlan> backup;
         std::optional<kelvast::RemoteInventory> remote;
         std::optional<kelvast::ListingPlan> cloud;
+        std::optional<kelvast::PreparedListing> mirror;
     };
     std::optional<kelvast::PreparedListing> backupInventory;
     if (backup.kind == BackupOutcome::Kind::inventory)
@@ -1101,16 +1112,21 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
         listed = cloud.listed;
     const QString cloudFolder = m_oneDrive->mirrorFolder();
     const QString support = SupportFile::supportFolder();
+    std::optional<kelvast::PreparedListing> mirrorBefore;
+    if (m_keptMirror && m_keptMirror->folder == cloudFolder)
+        mirrorBefore = m_keptMirror->prepared;
     detail_protection::offGuiThread(
         this,
-        [inventory, prepared, backupInventory, listed, cloudFolder, support] {
+        [inventory, prepared, backupInventory, listed, cloudFolder, support, mirrorBefore] {
             Plans plans;
             if (backupInventory)
                 plans.backup = kelvast::UnionPlanner::planListings(prepared, *backupInventory);
             if (listed) {
                 plans.remote = listed->within(cloudFolder);
-                kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(
-                    prepared, kelvast::PreparedListing(plans.remote->inventory));
+                plans.mirror = mirrorBefore
+                    ? kelvast::PreparedListing::updated(*mirrorBefore, plans.remote->inventory)
+                    : kelvast::PreparedListing(plans.remote->inventory);
+                kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(prepared, *plans.mirror);
                 // Content that lies anywhere in OneDrive is not uploaded again.
                 // The set is made once the planner's tables are gone, and the
                 // plan is narrowed in place, so neither adds to the planning's
@@ -1124,7 +1140,9 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
             }
             return plans;
         },
-        [this, pass, listed](const Plans& plans) {
+        [this, pass, listed, cloudFolder](const Plans& plans) {
+            if (plans.mirror)
+                m_keptMirror = KeptListing{cloudFolder, *plans.mirror};
             if (plans.backup)
                 setPlan(plans.backup);
             if (listed && isCloudConnected()) {

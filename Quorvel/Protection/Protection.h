@@ -764,6 +764,16 @@ private:
     std::optional<RateSample> m_rateSample;
     bool m_secureAfterCheck = false;
     std::shared_ptr<Pass> m_pass;
+    /// The last pass's listings in their compact form, each with the folder
+    /// it lists: the next pass changes them by what changed instead of
+    /// compacting a whole listing again (`PreparedListing::updated`).
+    struct KeptListing {
+        QString folder;
+        kelvast::PreparedListing prepared;
+    };
+    std::optional<KeptListing> m_keptLibrary;
+    std::optional<KeptListing> m_keptBackup;
+    std::optional<KeptListing> m_keptMirror;
     std::shared_ptr<Run> m_run;
     bool m_pauseRequested = false;
     std::optional<kelvast::BatchCopyReport> m_lastReport;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -761,7 +762,6 @@ PreparedListing PreparedListing::updated(const PreparedListing& previous, Listin
     PreparedListing next;
     next.m_listing = std::move(listing);
     const Listing& now = next.m_listing;
-    const Listing& before = previous.m_listing;
     const CompactListing& old = *previous.m_compact;
     const std::vector<Place>& oldPlaces = *previous.m_places;
     const qsizetype size = now.size();
@@ -771,19 +771,31 @@ PreparedListing PreparedListing::updated(const PreparedListing& previous, Listin
     if (old.isEmpty() || size == 0)
         return whole();
 
-    // The old entries that are still there, in path order, at their new places.
+    // The old entries that are still there, at their new places: looked up
+    // in the old listing's own order (its nodes one after the other), then
+    // put in path order.
+    std::vector<Place> foundAt(size_t(old.size()));
+    {
+        std::vector<std::uint32_t> entryOf(size_t(old.size()));
+        for (qsizetype k = 0; k < old.size(); ++k)
+            entryOf[size_t(old.insertionIndex(k))] = std::uint32_t(k);
+        for (size_t p = 0; p < oldPlaces.size(); ++p) {
+            const Place& was = oldPlaces[p];
+            const auto found = now.constFind(*was.path);
+            if (found != now.cend() && sameEntry(*was.path, *was.fingerprint, found))
+                foundAt[entryOf[p]] = Place{&found.key(), &found.value()};
+        }
+    }
     std::vector<std::uint32_t> keep;
     auto places = std::make_shared<std::vector<Place>>();
     places->reserve(size_t(size));
     keep.reserve(size_t(std::min(size, old.size())));
-    for (qsizetype k = 0; k < old.size(); ++k) {
-        const Place& was = oldPlaces[size_t(old.insertionIndex(k))];
-        const auto found = now.constFind(*was.path);
-        if (found != now.cend() && sameEntry(*was.path, *was.fingerprint, found)) {
+    for (size_t k = 0; k < foundAt.size(); ++k)
+        if (foundAt[k].path) {
             keep.push_back(std::uint32_t(k));
-            places->push_back(Place{&found.key(), &found.value()});
+            places->push_back(foundAt[k]);
         }
-    }
+    std::vector<Place>().swap(foundAt);
     const qsizetype dropped = old.size() - qsizetype(keep.size());
     const qsizetype addedCount = size - qsizetype(keep.size());
     const qsizetype changed = previous.m_changedSinceWhole + dropped + addedCount;
@@ -799,12 +811,17 @@ PreparedListing PreparedListing::updated(const PreparedListing& previous, Listin
         next.m_changedSinceWhole = previous.m_changedSinceWhole;
         return next;
     }
-    // The new and changed entries: those the old listing does not hold as they are.
+    // The new and changed entries: those of the new listing no old entry
+    // found as it is.
+    std::vector<const RelativePath*> kept;
+    kept.reserve(keep.size());
+    for (const Place& at : *places)
+        kept.push_back(at.path);
+    std::sort(kept.begin(), kept.end(), std::less<const RelativePath*>());
     CompactListing::Builder builder;
     builder.reserve(addedCount, addedCount * 48);
     for (auto it = now.cbegin(); it != now.cend() && builder.size() < addedCount; ++it) {
-        const auto was = before.constFind(it.key());
-        if (was == before.cend() || !sameEntry(it.key(), it.value(), was)) {
+        if (!std::binary_search(kept.cbegin(), kept.cend(), &it.key(), std::less<const RelativePath*>())) {
             builder.add(it.key(), it.value());
             places->push_back(Place{&it.key(), &it.value()});
         }

@@ -35,6 +35,7 @@
 #include "files/VerifiedCopier.h"
 #include "glance/GlanceLink.h"
 #include "platform/Defaults.h"
+#include "platform/OwnFileWriter.h"
 #include "platform/ProcessSignals.h"
 
 #include <QAction>
@@ -553,7 +554,11 @@ bool KelvastApp::endRunningWork(int waitMs)
 
 int KelvastApp::leave(int result, int waitMs)
 {
-    if (endRunningWork(waitMs))
+    const bool ended = endRunningWork(waitMs);
+    // The settings handed to their writer are on the disk before the
+    // process ends, whichever way it ends.
+    kelvast::platform::OwnFileWriter::shared().drain();
+    if (ended)
         return result;
     // A large file still in flight: it stays unfinished, as the quit
     // question says, and its partial goes now rather than at the next

@@ -282,9 +282,9 @@ public:
     };
 
     Listener(MCPServerCore core, qint64 maxBodySize, std::chrono::milliseconds timeout,
-             std::chrono::milliseconds deadline)
+             std::chrono::milliseconds deadline, Counters& counters)
         : m_core(std::move(core)), m_maxBodySize(maxBodySize), m_timeout(timeout), m_deadline(deadline),
-          m_mailbox(std::make_shared<Mailbox>())
+          m_mailbox(std::make_shared<Mailbox>()), m_counters(counters)
     {
         m_mailbox->receiver = this;
     }
@@ -347,6 +347,7 @@ private:
             if (m_connections.size() >= size_t(maxConnections) && !makeRoom()) {
                 socket->abort(); // every place holds a request being handled
                 socket->deleteLater();
+                ++m_counters.acceptedConnections;
                 continue;
             }
             const quint64 id = ++m_lastId;
@@ -365,6 +366,7 @@ private:
             m_connections.emplace(id, Connection{socket, idle, deadline, {}, Phase::receiving, false});
             idle->start();
             deadline->start();
+            ++m_counters.acceptedConnections;
             receive(id);
         }
     }
@@ -481,6 +483,7 @@ private:
                     Qt::QueuedConnection);
             }
         });
+        ++m_counters.takenRequests;
     }
 
     enum class Ending { close, drain };
@@ -528,6 +531,7 @@ private:
     const std::chrono::milliseconds m_timeout;
     const std::chrono::milliseconds m_deadline;
     const std::shared_ptr<Mailbox> m_mailbox;
+    Counters& m_counters; // the server's, which outlives this listener
     QTcpServer* m_server = nullptr;
     std::map<quint64, Connection> m_connections; // by id, so in the order of accept
     quint64 m_lastId = 0;
@@ -557,9 +561,13 @@ quint16 MCPHTTPServer::start()
             throw StartError(ServerError::alreadyRunning);
     }
 
+    // No listener runs now, so nothing else writes the counters.
+    m_counters.acceptedConnections = 0;
+    m_counters.takenRequests = 0;
+
     auto* thread = new QThread;
     thread->setObjectName(QStringLiteral("KelvastMCP.MCPHTTPServer"));
-    auto* listener = new Listener(m_core, m_maxBodySize, m_connectionTimeout, m_requestDeadline);
+    auto* listener = new Listener(m_core, m_maxBodySize, m_connectionTimeout, m_requestDeadline, m_counters);
     listener->moveToThread(thread);
     QObject::connect(thread, &QThread::finished, listener, &QObject::deleteLater);
     thread->start();
@@ -613,6 +621,16 @@ std::optional<quint16> MCPHTTPServer::port() const
 {
     std::lock_guard guard(m_stateLock);
     return m_port;
+}
+
+quint64 MCPHTTPServer::acceptedConnections() const
+{
+    return m_counters.acceptedConnections.load();
+}
+
+quint64 MCPHTTPServer::takenRequests() const
+{
+    return m_counters.takenRequests.load();
 }
 
 } // namespace kelvast

@@ -19,7 +19,8 @@
 // connection and their timers, so a connection's buffer and timer are
 // only touched there. A complete request is handled on a bounded pool (the
 // core blocks while a tool runs); its answer returns to the server thread by
-// a queued call. Nothing is logged.
+// a queued call. Nothing is logged. Two counters tell from outside what the
+// server thread has done so far (see `acceptedConnections`).
 
 #include "core/KelvastError.h"
 #include "mcp/MCPServerCore.h"
@@ -30,6 +31,7 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -141,6 +143,16 @@ public:
     /// The bound port while listening.
     std::optional<quint16> port() const;
 
+    /// Connections the server thread has taken from the listener since the
+    /// last `start`, whether they found a place or were closed at once. A
+    /// connection counted here holds its place (or has already lost it).
+    /// Readable from any thread; it only grows while the server runs.
+    quint64 acceptedConnections() const;
+    /// Whole requests handed on to be answered since the last `start`: their
+    /// connections no longer count towards the request deadline and can no
+    /// longer be displaced. Readable from any thread.
+    quint64 takenRequests() const;
+
     /// Reads one request from the start of `buffer`: `needMore` until it is
     /// whole; `failure` with 400, 411, 413 or 431 for what is refused (a
     /// line of the head that ends in a bare LF: 400 as soon as it is in).
@@ -165,6 +177,13 @@ public:
 private:
     class Listener;
 
+    /// Written on the server thread only; reset by `start` before the thread
+    /// runs.
+    struct Counters {
+        std::atomic<quint64> acceptedConnections{0};
+        std::atomic<quint64> takenRequests{0};
+    };
+
     const MCPServerCore m_core;
     const int m_requestedPort;
     const qint64 m_maxBodySize;
@@ -176,6 +195,7 @@ private:
     QThread* m_thread = nullptr;
     Listener* m_listener = nullptr;
     std::optional<quint16> m_port;
+    Counters m_counters;
 };
 
 } // namespace kelvast

@@ -139,6 +139,9 @@ TEST_F(MCPClientWithOurServer, AWrongOrMissingKeyIsRefused)
 TEST_F(MCPClientWithOurServer, ConcurrentFirstCallsShareOneHandshake)
 {
     auto mcp = client();
+    // The handshake is held up so that the second caller comes while it
+    // runs: a pause of the scenario, not a wait for the server. A caller held
+    // up longer still finds one handshake, only one already done.
     transport->holdUp("initialize", 300ms);
     QStringList first, second;
     std::thread other([&] { second = namesOf(mcp->listTools()); });

@@ -14,8 +14,10 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,16 +278,31 @@ TEST_F(MCPConnectionFileTest, LoadOfWhatIsNoFileFailsWithoutWaiting)
     } catch (const PosixError& e) {
         EXPECT_EQ(e.code(), ENOENT);
     }
+    // A FIFO that nobody writes to would hold a plain open for ever. The
+    // load runs on a thread of its own; should it still hang after the
+    // give-up, a writer is opened to set it free and the test fails instead
+    // of hanging.
     const QString fifo = path(QStringLiteral("fifo.json"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        MCPConnectionFile::load(fifo);
-        FAIL() << "loaded";
-    } catch (const PosixError& e) {
-        EXPECT_EQ(e.code(), posix::kNotRegularFile);
+    auto loading = std::async(std::launch::async, [&fifo]() -> std::optional<int> {
+        try {
+            MCPConnectionFile::load(fifo);
+            return std::nullopt;
+        } catch (const PosixError& e) {
+            return e.code();
+        } catch (const KelvastError&) {
+            return -1;
+        }
+    });
+    const bool returned = loading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!returned) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const std::optional<int> code = loading.get();
+    EXPECT_TRUE(returned) << "the load waited for a writer";
+    EXPECT_EQ(code, std::optional<int>(posix::kNotRegularFile));
     EXPECT_THROW(MCPConnectionFile::load(dir.path()), PosixError);
 }
 

@@ -1,6 +1,7 @@
 #include "mcp/MCPHTTPServer.h"
 
 #include "mcp/tests/FixtureCore.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -258,8 +259,16 @@ TEST(MCPHTTPRespond, WireFormat)
 
 // ---- Over the wire --------------------------------------------------------------
 
+/// How long a test waits for the server to answer or to close before it
+/// gives up. Only a failing test waits this long. It stays well below the
+/// server's 30 s limits, so a close seen within it is never theirs, and far
+/// above the short limits some tests set, so a close seen within it was
+/// theirs.
+constexpr int kGiveUpMs = 15000;
+constexpr std::chrono::milliseconds kGiveUp(kGiveUpMs);
+
 /// Everything the server sends until it closes (or `wait` passes).
-QByteArray readToClose(QTcpSocket& socket, std::chrono::milliseconds wait = 5s)
+QByteArray readToClose(QTcpSocket& socket, std::chrono::milliseconds wait = kGiveUp)
 {
     QByteArray received;
     QElapsedTimer clock;
@@ -272,14 +281,14 @@ QByteArray readToClose(QTcpSocket& socket, std::chrono::milliseconds wait = 5s)
     return received;
 }
 
-QByteArray exchange(quint16 port, const QByteArray& bytes, std::chrono::milliseconds wait = 5s)
+QByteArray exchange(quint16 port, const QByteArray& bytes, std::chrono::milliseconds wait = kGiveUp)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(2000))
+    if (!socket.waitForConnected(kGiveUpMs))
         return "not connected";
     socket.write(bytes);
-    socket.waitForBytesWritten(2000);
+    socket.waitForBytesWritten(kGiveUpMs);
     return readToClose(socket, wait);
 }
 
@@ -384,42 +393,49 @@ TEST_F(MCPHTTPServerLive, OneRequestPerConnection)
 
 TEST_F(MCPHTTPServerLive, SlowChunksPassButSilenceEndsTheConnection)
 {
-    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, 300ms);
+    // The client's pace is the scenario, so it sleeps between its chunks.
+    // Each gap is a fifteenth of the silence allowed: the client may be held
+    // up for over a second between two chunks and still keep within it.
+    constexpr auto timeout = 1500ms;
+    constexpr auto gap = 100ms;
+    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, timeout);
     const QByteArray request = post(R"({"jsonrpc":"2.0","id":"langsam","method":"ping"})");
 
     QTcpSocket slow;
     slow.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(slow.waitForConnected(2000));
-    // 12 chunks 100 ms apart: far longer than the time-out in all, but each
-    // gap shorter.
-    const qsizetype step = request.size() / 12 + 1;
+    ASSERT_TRUE(slow.waitForConnected(kGiveUpMs));
+    // 30 chunks 100 ms apart: about twice the time-out in all, but each gap
+    // far shorter.
+    const qsizetype step = request.size() / 30 + 1;
+    ASSERT_GT((request.size() / step) * gap, 1.5 * timeout);
     for (qsizetype at = 0; at < request.size(); at += step) {
         slow.write(request.mid(at, step));
-        slow.waitForBytesWritten(1000);
-        QThread::msleep(100);
+        slow.waitForBytesWritten(kGiveUpMs);
+        QThread::msleep(gap.count());
         ASSERT_EQ(slow.state(), QAbstractSocket::ConnectedState) << "closed after " << at;
     }
     EXPECT_EQ(statusLine(readToClose(slow)), "HTTP/1.1 200 OK");
 
-    // The headers, then a pause longer than the time-out: closed, no answer.
+    // The headers, then silence: closed without an answer, before the read
+    // gives up and not before the time-out. The request deadline is 30 s, so
+    // only the silence can have ended it.
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(silent.waitForConnected(2000));
+    ASSERT_TRUE(silent.waitForConnected(kGiveUpMs));
     silent.write(request.left(request.indexOf("\r\n\r\n") + 4));
-    silent.waitForBytesWritten(1000);
+    silent.waitForBytesWritten(kGiveUpMs);
     QElapsedTimer clock;
     clock.start();
-    const QByteArray nothing = readToClose(silent, 3s);
+    const QByteArray nothing = readToClose(silent);
     EXPECT_TRUE(nothing.isEmpty()) << nothing.toStdString();
     EXPECT_EQ(silent.state(), QAbstractSocket::UnconnectedState);
-    EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_GE(clock.elapsed(), timeout.count() * 9 / 10); // a timer may fire a little early
 
     // A connection that never sends anything is closed too.
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(idle.waitForConnected(2000));
-    EXPECT_TRUE(readToClose(idle, 3s).isEmpty());
+    ASSERT_TRUE(idle.waitForConnected(kGiveUpMs));
+    EXPECT_TRUE(readToClose(idle).isEmpty());
     EXPECT_EQ(idle.state(), QAbstractSocket::UnconnectedState);
 }
 
@@ -430,19 +446,20 @@ TEST_F(MCPHTTPServerLive, TheThirtyThirdConnectionTakesThePlaceOfTheOldestIncomp
     for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket->waitForConnected(2000));
+        ASSERT_TRUE(socket->waitForConnected(kGiveUpMs));
         socket->write("POST /mcp HTTP/1.1\r\n"); // a request begun, never finished
-        socket->waitForBytesWritten(1000);
+        socket->waitForBytesWritten(kGiveUpMs);
         open.push_back(std::move(socket));
-        QThread::msleep(5); // accepted in this order
+        // Taken in before the next one connects, so they hold their places
+        // in this order.
+        KELVAST_WAIT_EQ(server->acceptedConnections(), quint64(i + 1));
     }
-    QThread::msleep(200); // the server thread accepts them all
 
     const QByteArray ping = post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
-    EXPECT_EQ(statusLine(exchange(port, ping, 3s)), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusLine(exchange(port, ping)), "HTTP/1.1 200 OK");
 
     // The oldest has made room, without an answer; the others are still served.
-    EXPECT_TRUE(readToClose(*open.front(), 2s).isEmpty());
+    EXPECT_TRUE(readToClose(*open.front()).isEmpty());
     EXPECT_EQ(open.front()->state(), QAbstractSocket::UnconnectedState);
     open[1]->write("Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
     EXPECT_EQ(statusLine(readToClose(*open[1])), "HTTP/1.1 401 Unauthorized");
@@ -467,147 +484,160 @@ TEST_F(MCPHTTPServerLive, WhenEveryPlaceHoldsARequestBeingHandledANewConnectionI
     for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket->waitForConnected(2000));
+        ASSERT_TRUE(socket->waitForConnected(kGiveUpMs));
         socket->write(call);
-        socket->waitForBytesWritten(1000);
+        socket->waitForBytesWritten(kGiveUpMs);
         waiting.push_back(std::move(socket));
     }
-    QThread::msleep(300); // every request is taken; some wait for a thread of the pool
+    // Every request is taken; some wait for a thread of the pool.
+    KELVAST_WAIT_EQ(server->takenRequests(), quint64(MCPHTTPServer::maxConnections));
 
     QTcpSocket extra;
     extra.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(extra.waitForConnected(2000));
+    ASSERT_TRUE(extra.waitForConnected(kGiveUpMs));
     extra.write(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
-    EXPECT_TRUE(readToClose(extra, 3s).isEmpty());
+    EXPECT_TRUE(readToClose(extra).isEmpty());
     EXPECT_EQ(extra.state(), QAbstractSocket::UnconnectedState);
 
-    // Every held call is answered once its tool returns.
-    int answered = 0;
-    QElapsedTimer clock;
-    clock.start();
-    for (auto& socket : waiting) {
-        while (clock.elapsed() < 10000) {
-            {
-                std::lock_guard guard(lock);
-                for (auto& promise : held) {
-                    if (!promise.future().isFinished()) {
-                        promise.addResult(MCPToolResult{{MCPContent::text(QStringLiteral("fertig"))}, false});
-                        promise.finish();
-                    }
+    // Every held call is answered once its tool returns. The pool runs only
+    // some tools at a time, so the ones that reach it later are let go as
+    // they come.
+    const auto answerArrived = [&](QTcpSocket& socket) {
+        {
+            std::lock_guard guard(lock);
+            for (auto& promise : held) {
+                if (!promise.future().isFinished()) {
+                    promise.addResult(MCPToolResult{{MCPContent::text(QStringLiteral("fertig"))}, false});
+                    promise.finish();
                 }
             }
-            socket->waitForReadyRead(20);
-            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)
-                break;
         }
+        return socket.state() != QAbstractSocket::ConnectedState || socket.bytesAvailable() > 0;
+    };
+    int answered = 0;
+    for (auto& socket : waiting) {
+        KELVAST_WAIT_TRUE(answerArrived(*socket));
         answered += statusLine(readToClose(*socket)) == "HTTP/1.1 200 OK";
     }
     EXPECT_EQ(answered, MCPHTTPServer::maxConnections);
 }
 
 // Strangers hold every place (and more), trickling a byte of a header line
-// now and then or sitting silent; a client with the key is answered at once,
-// and every stranger is closed by its deadline at the latest.
+// now and then or sitting silent. A client with the key is answered at once
+// in the place of the oldest stranger, and every stranger is closed by its
+// deadline or its silence at the latest, none with an answer.
 struct StrangerCase {
     int strangers;
     bool trickle;
 };
 
-class MCPHTTPServerStrangers : public MCPHTTPServerLive, public ::testing::WithParamInterface<StrangerCase> {};
-
-TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces)
-{
-    constexpr auto idle = 1000ms;
-    constexpr auto deadline = 2000ms;
-    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, idle, deadline);
-    const StrangerCase c = GetParam();
+class MCPHTTPServerStrangers : public MCPHTTPServerLive, public ::testing::WithParamInterface<StrangerCase> {
+protected:
+    /// A trickling stranger sends its next byte this long after its last.
+    static constexpr auto trickleGap = 200ms;
 
     struct Stranger {
         std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
-        QElapsedTimer since;
+        QElapsedTimer since; // since it connected
+        QElapsedTimer sent; // since its last byte went out
         qint64 closedAfter = -1;
         QByteArray received;
-        QElapsedTimer sent; // since the last byte went out
     };
-    // A trickling stranger sends its next byte a fifth of the silence after
-    // its last one. Out at once: without an event loop the byte would wait
-    // in the socket's buffer, and the server would see only silence.
-    const auto trickle = [&c, &idle](Stranger& stranger) {
-        if (!c.trickle || stranger.socket->state() != QAbstractSocket::ConnectedState
-            || stranger.sent.elapsed() < idle.count() / 5)
-            return;
-        stranger.socket->write("x");
-        stranger.socket->flush();
-        stranger.sent.start();
-    };
-    // All connect at once. While the server thread is kept busy, the
-    // system's queue of connections to accept fills and a late one waits a
-    // second for its retry: the ones already in trickle meanwhile, as they
-    // would while a blocking connect held the test up.
-    std::vector<Stranger> strangers(size_t(c.strangers));
-    for (Stranger& stranger : strangers) {
-        QObject::connect(stranger.socket.get(), &QTcpSocket::connected, stranger.socket.get(), [&stranger] {
+    std::vector<Stranger> strangers;
+
+    /// Lets every trickling stranger send its next byte when due, takes in
+    /// what reached each and notes when one is closed. Out at once: without
+    /// an event loop a byte would wait in the socket's buffer.
+    void keepUp()
+    {
+        for (Stranger& stranger : strangers) {
+            if (!stranger.since.isValid() || stranger.closedAfter >= 0)
+                continue;
+            if (GetParam().trickle && stranger.socket->state() == QAbstractSocket::ConnectedState
+                && stranger.sent.elapsed() >= trickleGap.count()) {
+                stranger.socket->write("x");
+                stranger.socket->flush();
+                stranger.sent.start();
+            }
+            stranger.socket->waitForReadyRead(0);
+            stranger.received += stranger.socket->readAll();
+            if (stranger.socket->state() != QAbstractSocket::ConnectedState)
+                stranger.closedAfter = stranger.since.elapsed();
+        }
+    }
+
+    bool closed(size_t from, size_t to)
+    {
+        keepUp();
+        return std::all_of(strangers.begin() + qsizetype(from), strangers.begin() + qsizetype(to),
+                           [](const Stranger& stranger) { return stranger.closedAfter >= 0; });
+    }
+
+    /// Connects the strangers one after another, each once the server has
+    /// taken in the one before, so that they hold their places in this
+    /// order; each begins a header line that it never ends.
+    void connectStrangers()
+    {
+        strangers.resize(size_t(GetParam().strangers));
+        for (size_t i = 0; i < strangers.size(); ++i) {
+            Stranger& stranger = strangers[i];
+            stranger.socket->connectToHost(QHostAddress::LocalHost, port);
+            ASSERT_TRUE(stranger.socket->waitForConnected(kGiveUpMs)) << i;
             stranger.since.start();
             stranger.socket->write("POST /mcp HTTP/1.1\r\nX-Slow: ");
             stranger.socket->flush();
             stranger.sent.start();
-        });
-        stranger.socket->connectToHost(QHostAddress::LocalHost, port);
+            KELVAST_WAIT_TRUE((keepUp(), server->acceptedConnections() == i + 1));
+        }
     }
-    const auto connected = [&strangers] {
-        return std::all_of(strangers.begin(), strangers.end(),
-                           [](const Stranger& stranger) { return stranger.since.isValid(); });
-    };
-    QElapsedTimer connecting;
-    connecting.start();
-    while (!connected() && connecting.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::for_each(strangers.begin(), strangers.end(), trickle);
-    }
-    ASSERT_TRUE(connected());
-    QThread::msleep(100); // the server thread has accepted them all
+};
 
-    QElapsedTimer clock;
-    clock.start();
-    const QByteArray answer =
-        exchange(port, post(R"({"jsonrpc":"2.0","id":"liste","method":"tools/list"})"), deadline);
-    const qint64 answeredAfter = clock.elapsed();
+TEST_P(MCPHTTPServerStrangers, AKeyedClientIsAnsweredWhileStrangersHoldThePlaces)
+{
+    // Limits of 30 s: within this test a stranger leaves only by giving up
+    // its place.
+    startServer();
+    ASSERT_NO_FATAL_FAILURE(connectStrangers());
+
+    const QByteArray answer = exchange(port, post(R"({"jsonrpc":"2.0","id":"liste","method":"tools/list"})"));
     EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
     EXPECT_TRUE(answer.contains(R"("name":"suche")")) << answer.left(200).toStdString();
-    EXPECT_LT(answeredAfter, deadline.count());
-    std::cout << "keyed client answered after " << answeredAfter << " ms with " << c.strangers
-              << (c.trickle ? " trickling" : " silent") << " strangers\n";
 
-    // The strangers go on (or stay silent) until each is closed; none gets
-    // an answer, and none outlasts its deadline by much.
-    const qint64 limit = deadline.count() + 3000;
-    size_t open = strangers.size();
-    while (open > 0 && clock.elapsed() < limit + 1000) {
-        for (Stranger& stranger : strangers) {
-            if (stranger.closedAfter >= 0)
-                continue;
-            trickle(stranger);
-            stranger.socket->waitForReadyRead(0);
-            stranger.received += stranger.socket->readAll();
-            if (stranger.socket->state() != QAbstractSocket::ConnectedState) {
-                stranger.closedAfter = stranger.since.elapsed();
-                --open;
-            }
+    // Each newcomer beyond the places, the client last, took the place of
+    // the oldest stranger left: those are closed, and every later one still
+    // holds its place once the client has its answer.
+    const size_t displaced = strangers.size() + 1 - size_t(MCPHTTPServer::maxConnections);
+    KELVAST_WAIT_TRUE_FOR(closed(0, displaced), kGiveUpMs);
+    keepUp();
+    for (size_t i = 0; i < strangers.size(); ++i) {
+        EXPECT_TRUE(strangers[i].received.isEmpty()) << i;
+        if (i >= displaced) {
+            EXPECT_EQ(strangers[i].socket->state(), QAbstractSocket::ConnectedState) << i;
         }
-        QThread::msleep(20);
     }
-    EXPECT_EQ(open, 0u);
-    // The oldest made room for later ones and for the client; the rest
-    // stayed until the silence or the whole-request deadline ended them.
-    const size_t survivors = size_t(MCPHTTPServer::maxConnections - 1);
+}
+
+TEST_P(MCPHTTPServerStrangers, EveryStrangerIsClosedByItsLimitWithoutAnAnswer)
+{
+    // One limit is short and the other 30 s, beyond the wait: a trickling
+    // stranger can only be ended by the deadline from accept (which its
+    // bytes do not move), a silent one only by its silence.
+    const StrangerCase c = GetParam();
+    const std::chrono::milliseconds idle = c.trickle ? 30s : 1000ms;
+    const std::chrono::milliseconds deadline = c.trickle ? 2000ms : 30s;
+    const std::chrono::milliseconds limit = std::min(idle, deadline);
+    startServer(fixture::core(), MCPHTTPServer::defaultMaxBodySize, idle, deadline);
+    ASSERT_NO_FATAL_FAILURE(connectStrangers());
+
+    KELVAST_WAIT_TRUE_FOR(closed(0, strangers.size()), kGiveUpMs);
+    // Those beyond the places made room by closing the oldest; the last
+    // ones, which nobody came after, stayed until their limit.
+    const size_t survivors = size_t(MCPHTTPServer::maxConnections);
     for (size_t i = 0; i < strangers.size(); ++i) {
         const Stranger& stranger = strangers[i];
         EXPECT_TRUE(stranger.received.isEmpty()) << i;
-        EXPECT_GE(stranger.closedAfter, 0) << i;
-        EXPECT_LT(stranger.closedAfter, limit) << i;
         if (i >= strangers.size() - survivors) {
-            const auto earliest = c.trickle ? deadline : idle;
-            EXPECT_GE(stranger.closedAfter, earliest.count() - 300) << i;
+            EXPECT_GE(stranger.closedAfter, limit.count() * 9 / 10) << i; // a timer may fire a little early
         }
     }
 }
@@ -640,18 +670,16 @@ TEST_F(MCPHTTPServerLive, ACallerWithoutTheKeyIsAnsweredBeforeItsBody)
         {"POST /anders HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n",
          "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
     };
-    for (const Case& c : cases) {
-        // Only the head is sent: the answer comes without waiting for a body.
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(exchange(port, c.head, 3s), c.answer) << c.head.toStdString();
-        EXPECT_LT(clock.elapsed(), 2500);
-    }
+    // Only the head is sent: the answer comes without waiting for a body. A
+    // server that waited would have nothing to say before its 30 s time-out,
+    // long after the read gives up.
+    for (const Case& c : cases)
+        EXPECT_EQ(exchange(port, c.head), c.answer) << c.head.toStdString();
 
     // A caller who sends its body all the same still reads the whole answer.
     QTcpSocket eager;
     eager.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(eager.waitForConnected(2000));
+    ASSERT_TRUE(eager.waitForConnected(kGiveUpMs));
     eager.write(announced + "\r\n");
     QByteArray received;
     const QByteArray chunk(65536, 'x');
@@ -661,7 +689,7 @@ TEST_F(MCPHTTPServerLive, ACallerWithoutTheKeyIsAnsweredBeforeItsBody)
         eager.waitForReadyRead(0);
         received += eager.readAll();
     }
-    received += readToClose(eager, 3s);
+    received += readToClose(eager);
     EXPECT_EQ(received, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 
     // With the key, the body is read and the request handled.
@@ -676,19 +704,14 @@ TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)
     for (int i = 0; i < MCPHTTPServer::maxConnections; ++i) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(socket.waitForConnected(kGiveUpMs));
         socket.write("POST /mcp HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"jsonrpc\"");
-        socket.waitForBytesWritten(1000);
+        socket.waitForBytesWritten(kGiveUpMs);
         socket.disconnectFromHost();
-        EXPECT_TRUE(readToClose(socket, 1s).isEmpty()); // closed without an answer
+        EXPECT_TRUE(readToClose(socket).isEmpty()); // closed without an answer
     }
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray answer;
-    while (clock.elapsed() < 3000 && answer.isEmpty())
-        answer = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"), 1s);
-    EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
-    EXPECT_LT(clock.elapsed(), 3000);
+    KELVAST_WAIT_EQ(server->acceptedConnections(), quint64(MCPHTTPServer::maxConnections));
+    EXPECT_EQ(statusLine(exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))), "HTTP/1.1 200 OK");
 }
 
 TEST_F(MCPHTTPServerLive, ListensOnlyOnTheIPv4Loopback)
@@ -758,33 +781,54 @@ TEST_F(MCPHTTPServerLive, AnAnswerAfterStopIsDropped)
     startServer(
         MCPServerCore(QStringLiteral("k"), QStringLiteral("1"), QString(), fixture::kKey, fixture::tools(), holding));
 
+    const auto toolCalled = [&] {
+        std::lock_guard guard(lock);
+        return held.has_value();
+    };
+    const auto letToolAnswer = [&] {
+        std::lock_guard guard(lock);
+        if (!held->future().isFinished()) {
+            held->addResult(MCPToolResult{{MCPContent::text(QStringLiteral("spät"))}, false});
+            held->finish();
+        }
+    };
+
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(client.waitForConnected(2000));
+    ASSERT_TRUE(client.waitForConnected(kGiveUpMs));
     client.write(post(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"suche"}})"));
-    client.waitForBytesWritten(1000);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        std::lock_guard guard(lock);
-        if (held)
-            break;
+    client.waitForBytesWritten(kGiveUpMs);
+    KELVAST_WAIT_TRUE(toolCalled());
+
+    // Stopping does not wait for the tool: it returns while the tool still
+    // holds its answer. One that waited would wait for ever, so the tool is
+    // let go only when the stop has not returned by the give-up.
+    auto stopping = std::async(std::launch::async, [&] { server->stop(); });
+    const bool stopped = stopping.wait_for(kGiveUp) == std::future_status::ready;
+    if (!stopped) {
+        letToolAnswer();
+        stopping.wait();
     }
-    ASSERT_TRUE(held.has_value());
+    ASSERT_TRUE(stopped) << "the stop waited for the tool";
+    EXPECT_TRUE(readToClose(client).isEmpty());
+    EXPECT_EQ(client.state(), QAbstractSocket::UnconnectedState);
 
-    clock.restart();
-    server->stop(); // does not wait for the tool
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_TRUE(readToClose(client, 2s).isEmpty());
-
+    // The new server's first connection has the number the old one had. It
+    // is open, its request not yet sent, while the late answer comes back:
+    // were that answer handed to the new server, this client would read it.
     port = server->start();
-    {
-        std::lock_guard guard(lock);
-        held->addResult(MCPToolResult{{MCPContent::text(QStringLiteral("spät"))}, false});
-        held->finish();
-    }
-    QThread::msleep(100); // the late answer reaches a server that no longer knows it
-    EXPECT_EQ(statusLine(exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"))), "HTTP/1.1 200 OK");
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(next.waitForConnected(kGiveUpMs));
+    KELVAST_WAIT_EQ(server->acceptedConnections(), quint64(1));
+    letToolAnswer();
+    // Nothing can be waited for here: the late answer must not arrive. The
+    // pause only gives it the time to go wrong.
+    QThread::msleep(100);
+    next.write(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
+    const QByteArray pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    EXPECT_EQ(readToClose(next), "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                     + QByteArray::number(pong.size()) + "\r\nConnection: close\r\n\r\n" + pong);
 }
 
 TEST_F(MCPHTTPServerLive, BodyLimit)
@@ -798,7 +842,7 @@ TEST_F(MCPHTTPServerLive, BodyLimit)
     // One byte more is refused as soon as the headers are in.
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(client.waitForConnected(2000));
+    ASSERT_TRUE(client.waitForConnected(kGiveUpMs));
     client.write("POST /mcp HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 101\r\n\r\n");
     EXPECT_EQ(statusLine(readToClose(client)), "HTTP/1.1 413 Content Too Large");
 }

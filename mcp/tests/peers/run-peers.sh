@@ -39,9 +39,10 @@ start_server() {
     shift
     "$server_bin" "$@" >"$work/$label.ports" 2>"$work/$label.log" &
     server_pids+=($!)
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do # up to a minute: the sanitized server starts slowly on a loaded machine
         read -r word server_port proxy_port key <"$work/$label.ports" 2>/dev/null
         [[ "$word" == ports ]] && return 0
+        kill -0 "${server_pids[-1]}" 2>/dev/null || break # it ended without its ports
         sleep 0.1
     done
     echo "mcp_test_server $* did not start:"

@@ -14,6 +14,7 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/AccountTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -247,8 +248,9 @@ TEST_F(AccountDeletionSheetTest, ADeletedAccountShowsWhatIsLeftAndCloses)
     EXPECT_FALSE(account->isSignedIn());
     EXPECT_EQ(sheet->stepper()->heading()->text(), QStringLiteral("Dein Konto ist gelöscht."));
     EXPECT_EQ(sheet->stepper()->progressLabel()->text(), QStringLiteral("Gelöscht"));
-    EXPECT_EQ(sheet->confirmCard(), nullptr);
-    EXPECT_EQ(sheet->messageLabel(), nullptr);
+    // The summary's page goes as the stepper replaces it, a moment later.
+    KELVAST_WAIT_TRUE(sheet->confirmCard() == nullptr);
+    KELVAST_WAIT_TRUE(sheet->messageLabel() == nullptr);
     ASSERT_TRUE(sheet->shownPoints());
     const QList<AccountDeletion::Point> shown = sheet->shownPoints()->points();
     ASSERT_EQ(shown.size(), 2);

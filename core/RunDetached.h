@@ -23,7 +23,8 @@ namespace kelvast {
 enum class TaskPriority {
     userInitiated, ///< the user waits for it: the thread's normal priority
     utility, ///< long-running reading the user does not wait for: low priority
-    background, ///< maintenance: only when the machine is otherwise idle
+    background, ///< maintenance: low priority like `utility` (a pool thread once in the
+                ///< idle class could not leave it again; see docs/decisions.md)
 };
 
 /// What the work reads to learn that its owner stopped waiting.

@@ -74,7 +74,10 @@ RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
     m_count = new RollingLabel(Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this);
     m_count->setObjectName(QStringLiteral("count"));
     matchLine->addWidget(m_sentence);
-    matchLine->addWidget(m_count);
+    // Aligned, so the count's fixed width never bounds the column: a column
+    // as narrow as the count would measure the sentence at that width, and
+    // the lines it would then ask for would be taken from the rows below.
+    matchLine->addWidget(m_count, 0, Qt::AlignLeft);
     column->addLayout(matchLine);
 
     m_what = new ChipRow(QStringLiteral("Was"), this);

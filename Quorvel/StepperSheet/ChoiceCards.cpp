@@ -38,6 +38,12 @@ ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std:
     setAttribute(Qt::WA_Hover);
     setCheckable(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A layout asks a widget that has a layout of its own for that layout's
+    // height, never for heightForWidth() below; the floor of a card without
+    // a preview must therefore be its minimum height, or a layout that holds
+    // the card would make it lower than that.
+    if (!preview)
+        setMinimumHeight(minimumCardHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
@@ -109,18 +115,18 @@ int ChoiceCard::heightForWidth(int width) const
 {
     const int natural =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
-    return m_hasPreview ? natural : std::max(118, natural);
+    return m_hasPreview ? natural : std::max(minimumCardHeight, natural);
 }
 
 QSize ChoiceCard::sizeHint() const
 {
     const QSize hint = layout()->totalSizeHint();
-    return {hint.width(), m_hasPreview ? hint.height() : std::max(118, hint.height())};
+    return {hint.width(), m_hasPreview ? hint.height() : std::max(minimumCardHeight, hint.height())};
 }
 
 QSize ChoiceCard::minimumSizeHint() const
 {
-    return {80, m_hasPreview ? layout()->totalMinimumSize().height() : 118};
+    return {80, m_hasPreview ? layout()->totalMinimumSize().height() : minimumCardHeight};
 }
 
 void ChoiceCard::enterEvent(QEnterEvent* event)
@@ -231,6 +237,19 @@ void ChoiceGrid::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+namespace detail_choicecards {
+/// The height of a cell's item at the cell's width: its height for that
+/// width where it has one, else (and where the item answers none, as an item
+/// of a widget whose own layout has no height for a width does) its ideal
+/// height; never below its minimum height.
+int cellHeight(const QLayoutItem* item, int width)
+{
+    const int forWidth = item->hasHeightForWidth() ? item->heightForWidth(width) : -1;
+    const int height = forWidth >= 0 ? forWidth : item->sizeHint().height();
+    return std::max(height, item->minimumSize().height());
+}
+} // namespace detail_choicecards
+
 int ChoiceGrid::arrange(const QRect& rect, bool apply) const
 {
     const int columns = columnsFor(rect.width(), m_minimum, m_spacing);
@@ -239,14 +258,12 @@ int ChoiceGrid::arrange(const QRect& rect, bool apply) const
     for (int start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
         for (int c = 0; c < columns && start + c < m_items.size(); ++c) {
-            QLayoutItem* item = m_items[start + c];
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cell)) : item->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
+            rowHeight = std::max(rowHeight, detail_choicecards::cellHeight(m_items[start + c], int(cell)));
         }
         if (apply) {
             for (int c = 0; c < columns && start + c < m_items.size(); ++c) {
                 QLayoutItem* item = m_items[start + c];
-                const int h = item->hasHeightForWidth() ? item->heightForWidth(int(cell)) : item->sizeHint().height();
+                const int h = detail_choicecards::cellHeight(item, int(cell));
                 const double x = rect.x() + c * (cell + m_spacing);
                 item->setGeometry(QRect(int(std::lround(x)), int(std::lround(y)), int(std::floor(cell)), h));
             }

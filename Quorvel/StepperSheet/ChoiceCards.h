@@ -21,6 +21,9 @@ namespace quorvel {
 class ChoiceCard : public QAbstractButton {
     Q_OBJECT
 public:
+    /// A card without a preview is never lower than this.
+    static constexpr int minimumCardHeight = 118;
+
     /// `preview` may be null; `symbol` is shown only without a preview.
     ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol, bool isSelected,
                double previewHeight = 0, QWidget* preview = nullptr, QWidget* parent = nullptr);
@@ -37,7 +40,6 @@ public:
     QLabel* detailLabel() const { return m_detail; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:

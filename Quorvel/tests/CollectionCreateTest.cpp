@@ -6,8 +6,10 @@
 // saving on every change, its removal and its "Fertig"; and which of them
 // the main window shows for each collection request.
 
+#include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/CollectionEditor.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
@@ -23,6 +25,7 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
@@ -107,6 +111,60 @@ void createTap(ChipRow* row, const QString& title)
     ASSERT_NE(chip, nullptr) << title.toStdString();
     chip->click();
     QCoreApplication::processEvents();
+}
+
+/// The height a shown widget needs at the width it has.
+int createNeededHeight(const QWidget* widget)
+{
+    return widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : widget->sizeHint().height();
+}
+
+/// What is cut or overlapping in the further filters as shown: each of the
+/// `groups` (by caption, top to bottom) shown, its caption and chip row each
+/// at least as high as they need at their width, the caption above the row,
+/// every chip whole inside its row at its own height, each group below the
+/// one before. Empty when everything is whole.
+QStringList createPanelFaults(const RecipeBuilder* builder, const QStringList& groups)
+{
+    QStringList faults;
+    const QWidget* panel = builder->moreFilters();
+    if (!panel->isVisible())
+        return {QStringLiteral("panel hidden")};
+    int above = -1;
+    for (const QString& caption : groups) {
+        const auto* group = panel->findChild<QWidget*>(QStringLiteral("group:") + caption);
+        if (!group || !group->isVisible() || group->height() <= 0) {
+            faults.append(caption + QStringLiteral(": not shown"));
+            continue;
+        }
+        const QRect place(group->mapTo(panel, QPoint(0, 0)), group->size());
+        if (place.top() <= above)
+            faults.append(caption + QStringLiteral(": overlaps the group above"));
+        above = place.bottom();
+        const QList<QWidget*> parts = group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        int partAbove = -1;
+        for (const QWidget* part : parts) {
+            if (!part->isVisible())
+                continue;
+            const QString name = caption + QStringLiteral(" ") + QString::fromLatin1(part->metaObject()->className());
+            if (part->height() < createNeededHeight(part))
+                faults.append(name + QStringLiteral(": ") + QString::number(part->height())
+                              + QStringLiteral(" high of ") + QString::number(createNeededHeight(part)));
+            if (part->y() <= partAbove)
+                faults.append(name + QStringLiteral(": overlaps the line above"));
+            partAbove = part->geometry().bottom();
+            if (!group->rect().contains(part->geometry()))
+                faults.append(name + QStringLiteral(": outside its group"));
+            for (const QuickChip* chip : part->findChildren<QuickChip*>()) {
+                if (!chip->isVisible())
+                    continue;
+                const QRect chipPlace(chip->mapTo(part, QPoint(0, 0)), chip->size());
+                if (chip->height() < chip->sizeHint().height() || !part->rect().contains(chipPlace))
+                    faults.append(name + QStringLiteral(" chip ") + chip->text() + QStringLiteral(": cut"));
+            }
+        }
+    }
+    return faults;
 }
 
 } // namespace detail_collectioncreatetest
@@ -612,6 +670,42 @@ TEST_F(CollectionCreateTest, AnEmptiedNameStoresTheSuggestionOfEachLaterRecipe)
     EXPECT_TRUE(field->text().isEmpty());
 }
 
+TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSentence)
+{
+    // Filters of the panel, so the editor opens with it, and a sentence long
+    // enough to wrap were it measured narrower than it is shown.
+    CollectionRecipe recipe = anyStars();
+    recipe.orientations = {kelvast::PixelSize::Orientation::landscape};
+    recipe.devices = {kelvast::Device::canon};
+    recipe.length = CollectionRecipe::Length::overMinute;
+    recipe.singleCopy = false;
+    const SmartCollection original = stored(QStringLiteral("Gipfel"), recipe);
+    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    ASSERT_TRUE(editor);
+    editor->show();
+    RecipeBuilder* builder = editor->builder();
+    KELVAST_WAIT_TRUE(builder->moreFilters()->isVisible());
+
+    const QStringList groups{"Aufnahmedatum", "Format", "Kamera", "Videolänge", "Gesichert"};
+    KELVAST_WAIT_EQ(createPanelFaults(builder, groups).join(QStringLiteral("; ")).toStdString(), std::string());
+    // The sentence has the lines it needs at its width, no more and no fewer.
+    const ClampedText* sentence = builder->sentenceText();
+    EXPECT_EQ(sentence->height(), sentence->heightForWidth(sentence->width()));
+    for (ChipRow* row : {builder->whatChips(), builder->starChips(), builder->originChips(), builder->extraChips()})
+        EXPECT_GE(row->height(), createNeededHeight(row)) << row->objectName().toStdString();
+
+    // The picture once the panel has faded in.
+    const auto* fade = qobject_cast<const FadeShiftEffect*>(builder->moreFilters()->graphicsEffect());
+    ASSERT_TRUE(fade);
+    KELVAST_WAIT_TRUE(fade->opacity() >= 1);
+    if (auto* scroll = editor->findChild<QScrollArea*>()) {
+        scroll->ensureWidgetVisible(builder->moreFilters(), 0, 0);
+        KELVAST_WAIT_TRUE(builder->moreFilters()->visibleRegion().boundingRect().height()
+                          >= std::min(builder->moreFilters()->height(), scroll->viewport()->height() - 1));
+    }
+    saveGrab(editor.get(), QStringLiteral("CollectionRecipeEditor-moreFilters"));
+}
+
 TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
@@ -754,3 +848,4 @@ TEST_F(CollectionCreateTest, RemovingTheShownCollectionThroughItsRouteSwitchesTo
 }
 
 } // namespace quorvel::testing
+

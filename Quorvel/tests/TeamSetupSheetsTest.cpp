@@ -37,10 +37,12 @@
 #include "team/TeamCodec.h"
 #include "team/TeamProject.h"
 #include "testsupport/FakeGraph.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <chrono>
@@ -128,6 +130,44 @@ QStringList setupTexts(const QList<QuickChip*>& chips)
     for (const QuickChip* chip : chips)
         result.append(chip->text());
     return result;
+}
+
+/// The titles of the folder cards the user sees, in their order, joined
+/// with ", ": each card shown, at least as high as it asks to be, whole
+/// inside the part of the step that the sheet's scroll area shows, and above
+/// the new-folder field.
+std::string setupCardsOnScreen(ConnectProjectSheet* sheet)
+{
+    QStringList seen;
+    auto* scroll = sheet->stepper()->findChild<QScrollArea*>();
+    if (!scroll || !sheet->newFolderField())
+        return {};
+    QWidget* viewport = scroll->viewport();
+    const int fieldTop = sheet->newFolderField()->mapTo(viewport, QPoint(0, 0)).y();
+    for (ChoiceCard* card : sheet->folderCards()) {
+        const QRect where(card->mapTo(viewport, QPoint(0, 0)), card->size());
+        if (card->isVisible() && card->width() > 0 && card->height() >= card->minimumSizeHint().height()
+            && viewport->rect().contains(where) && where.bottom() < fieldTop)
+            seen.append(card->titleLabel()->text());
+    }
+    return seen.join(QStringLiteral(", ")).toStdString();
+}
+
+/// Clicks the folder card of that title where the sheet shows it: the press
+/// goes to whatever lies under the card's middle, as a user's would.
+bool setupClickCard(ConnectProjectSheet* sheet, const QString& title)
+{
+    for (ChoiceCard* card : sheet->folderCards()) {
+        if (card->titleLabel()->text() != title)
+            continue;
+        const QPoint middle = card->mapTo(sheet, card->rect().center());
+        QWidget* under = sheet->childAt(middle);
+        if (under != card)
+            return false;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(sheet, middle));
+        return true;
+    }
+    return false;
 }
 
 /// Answers the item request of a folder path only after a pause.
@@ -289,6 +329,8 @@ TEST_F(TeamSetupSheetsTest, AnInvitationWithADriveSetsTheLibraryAndIsCheckedAgai
     team->setAccounts(setupList({setupWorkAccount}));
     team->setPendingInvitation(TeamInvitation{QString::fromStdString(FakeGraph::driveID()), QStringLiteral("/Team//Sommer/"),
                                               QStringLiteral("Sommer")});
+    graph.addFolder("Team/Sommer/Bilder");
+    graph.addFolder("Team/Sommer/Filme");
     // Before any answer can arrive.
     auto sheet = std::make_unique<ConnectProjectSheet>(model.get());
     EXPECT_FALSE(team->pendingInvitation());
@@ -310,7 +352,12 @@ TEST_F(TeamSetupSheetsTest, AnInvitationWithADriveSetsTheLibraryAndIsCheckedAgai
     ASSERT_TRUE(sheet->invitationLabel());
     EXPECT_EQ(sheet->invitationLabel()->text(), *sheet->invitationLine());
     EXPECT_EQ(labelColour(sheet->invitationLabel()), Palette::ink());
+    // The folders inside the invitation's folder are cards on screen; a
+    // click on one opens it.
+    KELVAST_WAIT_EQ(setupCardsOnScreen(sheet.get()), std::string("Bilder, Filme"));
     saveGrab(sheet.get(), QStringLiteral("connect-invitation-drive"));
+    ASSERT_TRUE(setupClickCard(sheet.get(), QStringLiteral("Filme")));
+    EXPECT_EQ(sheet->path(), (QStringList{"Team", "Sommer", "Filme"}));
 }
 
 TEST_F(TeamSetupSheetsTest, AnInvitationThatCannotBeFollowedSaysWhyAndLeavesTheProjectOpen)
@@ -467,18 +514,22 @@ TEST_F(TeamSetupSheetsTest, TheProjectStepSearchesSitesPicksLibrariesAndBrowsesF
     ASSERT_TRUE(waitFor([&] { return !sheet->folders().isEmpty(); }));
     EXPECT_TRUE(sheet->folderBrowser()->isVisible());
     EXPECT_EQ(sheet->folders(), QStringList{"Team"});
+    // The library's folders are cards on screen, and a click on one opens it.
+    KELVAST_WAIT_EQ(setupCardsOnScreen(sheet.get()), std::string("Team"));
     // At the root without a new folder there is no project yet.
     EXPECT_FALSE(sheet->projectLine()->isVisible());
     EXPECT_FALSE(sheet->trail().answered.contains("project"));
 
     // Folder names beginning with "." never show.
-    sheet->folderCards()[0]->click();
+    ASSERT_TRUE(setupClickCard(sheet.get(), QStringLiteral("Team")));
     ASSERT_TRUE(waitFor([&] { return sheet->folders().size() == 2; }));
     EXPECT_EQ(setupTitles(sheet->folderCards()), (QStringList{"2026", "Roh"}));
     EXPECT_EQ(sheet->path(), QStringList{"Team"});
     EXPECT_TRUE(sheet->trail().answered.contains("project"));
-    sheet->folderCards()[0]->click();
+    KELVAST_WAIT_EQ(setupCardsOnScreen(sheet.get()), std::string("2026, Roh"));
+    ASSERT_TRUE(setupClickCard(sheet.get(), QStringLiteral("2026")));
     ASSERT_TRUE(waitFor([&] { return sheet->folders() == QStringList{"Juni"}; }));
+    KELVAST_WAIT_EQ(setupCardsOnScreen(sheet.get()), std::string("Juni"));
     QTest::keyClicks(sheet->newFolderField(), QStringLiteral("Sommer"));
     EXPECT_EQ(sheet->targetPath(), "Team/2026/Sommer");
     EXPECT_EQ(sheet->projectLine()->text(), "Projekt: Team/2026/Sommer");
@@ -490,6 +541,9 @@ TEST_F(TeamSetupSheetsTest, TheProjectStepSearchesSitesPicksLibrariesAndBrowsesF
     EXPECT_EQ(sheet->path(), (QStringList{"Team", "2026"}));
     EXPECT_FALSE(sheet->siteChips() && sheet->siteChips()->isVisible());
     EXPECT_EQ(sheet->placeLabel(), "OneDrive");
+    // The account's OneDrive shows the folders at that path as cards too.
+    ASSERT_TRUE(waitFor([&] { return sheet->folders() == QStringList{"Juni"}; }));
+    KELVAST_WAIT_EQ(setupCardsOnScreen(sheet.get()), std::string("Juni"));
     sheet->placeChips()[0]->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->location(), kelvast::DriveLocation::drive(QStringLiteral("b!Drive-1")));

@@ -170,6 +170,10 @@ protected:
                            const QList<UnsplashPortfolioEntry>& entries)
     {
         UnsplashService& unsplash = model->unsplash();
+        // The files are written here behind the service's back: its own
+        // writes, one after the other on its writer, end first, or one still
+        // on its way would replace what is written here.
+        unsplash.savePortfolio().waitForFinished();
         unsplash.setUsername(QStringLiteral("alex"));
         UnsplashSnapshot snapshot(QStringLiteral("alex"), unsplashViewsNow);
         for (const kelvast::unsplash::UnsplashMatch& match : matches) {

@@ -25,6 +25,7 @@
 #include <QBoxLayout>
 #include <QGraphicsEffect>
 #include <QGridLayout>
+#include <QLayoutItem>
 #include <QMenu>
 #include <QPainter>
 
@@ -79,6 +80,15 @@ AdventureTitle::AdventureTitle(const QString& text, const QFont& font, QWidget* 
 class AdventureHeader : public QWidget {
 public:
     AdventureHeader(AdventurePage* page, QWidget* parent) : QWidget(parent), m_page(page) {}
+
+    /// As narrow as the narrow form, whichever form shows. The form follows
+    /// the width the header is given; were the wide form's width its
+    /// minimum, a page narrower than that form would widen the header to
+    /// the width at which it turns wide, then narrow it again, without end.
+    QSize minimumSizeHint() const override
+    {
+        return {m_page->narrowHeaderWidth(), QWidget::minimumSizeHint().height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -329,6 +339,18 @@ void AdventurePage::refreshHeader(bool tripChanged)
     m_illustration->setVisible(isEmptyTrip(m_trip));
     m_facts->setTrip(m_trip);
     placeHeader();
+}
+
+int AdventurePage::narrowHeaderWidth() const
+{
+    // The narrow form stacks the title block and the stepper: the wider of
+    // the two, as the header's layout measures them.
+    int width = 0;
+    for (QWidget* part : {m_titleBlock, static_cast<QWidget*>(m_stepper)})
+        if (part)
+            width = std::max(width, QWidgetItem(part).minimumSize().width());
+    const QMargins margins = m_headerBox ? m_headerBox->contentsMargins() : QMargins();
+    return width + margins.left() + margins.right();
 }
 
 void AdventurePage::placeHeader()

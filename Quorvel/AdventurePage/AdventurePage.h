@@ -151,6 +151,8 @@ private:
     void refreshHeader(bool tripChanged);
     /// Wide or narrow, by what the header's width holds.
     void placeHeader();
+    /// The header's narrowest width: that of its narrow form.
+    int narrowHeaderWidth() const;
     /// Replaces the step's view (with the transition once the page shows).
     void changeStep(int index, std::optional<kelvast::WorkflowStage> stage);
     QWidget* makeStepView(std::optional<kelvast::WorkflowStage> stage);

@@ -704,6 +704,32 @@ TEST_F(AdventurePageTest, ANarrowPagePutsTheStepperBelowTheTitle)
     KELVAST_WAIT_TRUE(page.isHeaderWide());
 }
 
+// The header's form follows its width; its narrowest width must not follow
+// the form. A wide form as narrow as its threshold held a page squeezed by
+// the inspector at exactly that width and flipped it without end.
+TEST_F(AdventurePageTest, TheHeaderAsksForTheSameNarrowestWidthInBothForms)
+{
+    for (const kelvast::UsageMode mode : {kelvast::UsageMode::backupOnly, kelvast::UsageMode::solo}) {
+        SCOPED_TRACE(kelvast::toString(mode).toStdString());
+        // A title long enough that the narrow form shows at 560 px.
+        const Trip alpen = adventure(QStringLiteral("2026/Island"), QStringLiteral("Island Ringstraße und Westfjorde"),
+                                     {"a.jpg", "b.jpg"}, {"c.mov"});
+        setTrips({alpen});
+        model->setUsageMode(mode);
+        AdventurePage page(model.get(), alpen);
+        page.resize(1400, 900);
+        page.show();
+        KELVAST_WAIT_TRUE(page.isHeaderWide());
+        const int wide = page.header()->minimumSizeHint().width();
+        page.resize(560, 900);
+        KELVAST_WAIT_TRUE(!page.isHeaderWide());
+        EXPECT_EQ(page.header()->minimumSizeHint().width(), wide);
+        page.resize(1400, 900);
+        KELVAST_WAIT_TRUE(page.isHeaderWide());
+        EXPECT_EQ(page.header()->minimumSizeHint().width(), wide);
+    }
+}
+
 TEST_F(AdventurePageTest, TheShortcutsKeepTheStageNumbersAndAStageSetElsewhereShowsAtOnce)
 {
     using kelvast::WorkflowStage;

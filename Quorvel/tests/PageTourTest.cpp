@@ -125,6 +125,27 @@ QList<kelvast::Trip> hostileTrips()
     };
 }
 
+/// A shoot as a camera card brings it: twelve photos over nine days from
+/// one camera and two videos, each with its capture time.
+kelvast::Trip shootTrip()
+{
+    kelvast::Trip trip = adventure(QStringLiteral("2025/Island Ringstraße"), QStringLiteral("Island Ringstraße"));
+    const auto add = [&trip](const QString& name, bool video, int day, int hour) {
+        const kelvast::RelativePath path = *kelvast::RelativePath::make(trip.folder + QLatin1Char('/') + name);
+        (video ? trip.videos : trip.photos).append(kelvast::LibraryFile{path, 10, std::nullopt});
+        kelvast::MediaFacts facts;
+        facts.kind = video ? kelvast::MediaKind::video : kelvast::MediaKind::photo;
+        facts.captured = QDateTime(QDate(2025, 6, day), QTime(hour, 0));
+        facts.camera = QStringLiteral("Sony A7 IV");
+        trip.facts.insert(path, facts);
+    };
+    for (int i = 0; i < 12; ++i)
+        add(QStringLiteral("DSC0%1.JPG").arg(1001 + i), false, 1 + i * 8 / 11, 10);
+    add(QStringLiteral("C0001.MOV"), true, 3, 12);
+    add(QStringLiteral("C0002.MOV"), true, 4, 9);
+    return trip;
+}
+
 struct Size {
     const char* name;
     QSize size;
@@ -528,24 +549,40 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
+// At the window's first size the inspector leaves an adventure page less
+// than its header's wide form needs; picked from "Heute", the page comes
+// with the inspector in one step.
 TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheInspector)
 {
     LayoutNesting nesting;
-    setTrips(hostileTrips());
-    for (const bool inspector : {true, false}) {
-        SCOPED_TRACE(inspector ? "inspector" : "no inspector");
-        model->setShowsInspector(inspector);
-        ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 800)));
-        for (const kelvast::Trip& trip : hostileTrips()) {
-            SCOPED_TRACE(trip.title.left(30).toStdString());
-            ASSERT_NO_FATAL_FAILURE(pick(SidebarSelection::trip(trip.folder)));
-            KELVAST_WAIT_EQ(window->detailColumn()->shownPage().kind, DetailPage::Kind::adventure);
-            Page* page = window->detailColumn()->page();
-            KELVAST_WAIT_TRUE(page->isVisible() && page->bar()->width() == page->viewport()->width());
-            EXPECT_EQ(window->detailColumn()->isInspectorShown(), inspector);
-            EXPECT_TRUE(nesting.overflow().isEmpty()) << nesting.overflow().toStdString();
+    const QList<kelvast::Trip> trips = hostileTrips() << shootTrip();
+    setTrips(trips);
+    const QSize sizes[] = {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(1280, 800)};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        for (const bool inspector : {true, false}) {
+            SCOPED_TRACE(inspector ? "inspector" : "no inspector");
+            model->setShowsInspector(inspector);
+            ASSERT_NO_FATAL_FAILURE(open(size));
+            for (const bool fromToday : {false, true}) {
+                SCOPED_TRACE(fromToday ? "from Heute" : "from the adventure before");
+                for (const kelvast::Trip& trip : trips) {
+                    SCOPED_TRACE(trip.title.left(30).toStdString());
+                    if (fromToday) {
+                        ASSERT_NO_FATAL_FAILURE(pick(SidebarSelection::today()));
+                        KELVAST_WAIT_EQ(window->detailColumn()->shownPage().kind, DetailPage::Kind::today);
+                    }
+                    ASSERT_NO_FATAL_FAILURE(pick(SidebarSelection::trip(trip.folder)));
+                    KELVAST_WAIT_EQ(window->detailColumn()->shownPage().kind, DetailPage::Kind::adventure);
+                    Page* page = window->detailColumn()->page();
+                    KELVAST_WAIT_TRUE(page->isVisible() && page->bar()->width() == page->viewport()->width());
+                    EXPECT_EQ(window->detailColumn()->isInspectorShown(), inspector);
+                    EXPECT_TRUE(nesting.overflow().isEmpty()) << nesting.overflow().toStdString();
+                    nesting.reset();
+                }
+            }
+            window.reset();
         }
-        window.reset();
     }
 }
 

@@ -42,15 +42,6 @@ class KPIStrip : public QWidget {
 public:
     explicit KPIStrip(QList<KPI> items, QWidget* parent = nullptr);
     void setItems(QList<KPI> items);
-    /// Values too long for their share of the width even at 80 % break at
-    /// spaces onto further lines instead of being cut (for a strip whose
-    /// every figure must be read whole, at a width that cannot grow).
-    void setWrapsValues(bool wraps);
-    bool wrapsValues() const { return m_wrapsValues; }
-    /// Whether figures come in (`StaggeredAppear`) when the strip gets them;
-    /// a strip that shows figures already known when it opens has them at
-    /// once instead.
-    void setEntrance(bool entrance) { m_entrance = entrance; }
     /// The figures shown (at most four).
     QList<QWidget*> figures() const { return m_figures; }
     static QColor toneColour(KPI::Tone tone);
@@ -62,8 +53,6 @@ private:
     void rebuild();
     QList<KPI> m_items;
     QList<QWidget*> m_figures;
-    bool m_wrapsValues = false;
-    bool m_entrance = true;
 };
 
 class PlaceBar : public QWidget {

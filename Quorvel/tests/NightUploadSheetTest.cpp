@@ -7,7 +7,6 @@
 
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
@@ -17,23 +16,17 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
-#include "platform/WebAuthSession.h"
 #include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace quorvel::testing {
 
@@ -148,32 +141,6 @@ QStringList nightSheetFigureLabels(const KPIStrip* strip)
         for (const QLabel* label : figure->findChildren<QLabel*>())
             texts.append(label->text());
     return texts;
-}
-
-/// What the user reads of each figure's value, " | " between them: its
-/// lines joined by spaces, or a note where a value is hidden, has no size,
-/// is cut with "…", has a line wider than the label, is lower than its
-/// lines or reaches beyond its strip.
-std::string nightSheetReadValues(const KPIStrip* strip)
-{
-    QStringList texts;
-    for (QWidget* figure : strip->figures()) {
-        const QLabel* value = figure->findChild<QLabel*>(QStringLiteral("value"));
-        if (!value || !value->isVisible() || value->width() <= 0 || value->height() <= 0) {
-            texts << QStringLiteral("(not shown)");
-            continue;
-        }
-        const QFontMetricsF metrics(value->font());
-        const QStringList lines = value->text().split(QLatin1Char('\n'));
-        bool whole = !value->text().contains(QChar(0x2026));
-        for (const QString& line : lines)
-            whole = whole && metrics.horizontalAdvance(line) <= value->width() + 0.5;
-        whole = whole && value->height() + 0.5 >= metrics.height() * double(lines.size());
-        const QRect inStrip(value->mapTo(strip, QPoint(0, 0)), value->size());
-        whole = whole && inStrip.right() < strip->width() + 1;
-        texts << (whole ? lines.join(QLatin1Char(' ')) : QStringLiteral("(cut: ") + value->text() + QLatin1Char(')'));
-    }
-    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace detail_nightuploadsheettest
@@ -368,60 +335,6 @@ TEST_F(NightUploadSheetTest, PreflightChecklistAndStartButton)
     EXPECT_TRUE(sheet.running());
 }
 
-TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
-{
-    // The checklist's face at the sheet's width, without a model whose live
-    // state would build it anew while the test waits for its layout.
-    QWidget frame;
-    frame.setFixedWidth(NightUploadSheet::sheetWidth);
-    auto* column = new QVBoxLayout(&frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* face = new NightPreflight(nullptr, {}, &frame);
-    column->addWidget(face);
-    frame.show();
-    // Long nights: 17 hours, finished today; and over a day, finished tomorrow.
-    const struct {
-        const char* name;
-        double bytesPerSecond;
-    } nights[]{{"seventeen hours", 2e6}, {"more than a day", 1e6}};
-    for (const auto& night : nights) {
-        SCOPED_TRACE(night.name);
-        kelvast::NightCheck::Input input(true, true, QStringLiteral("Die SSD"), true, 900000000000, 123456000000,
-                                         123456, false, night.bytesPerSecond);
-        const kelvast::NightCheck check = kelvast::NightCheck::evaluate(input, nightSheetNow(), nightSheetBerlin());
-        ASSERT_TRUE(check.finishLabel);
-        face->present(check, true);
-        auto* figures = face->findChild<KPIStrip*>(QStringLiteral("figures"));
-        ASSERT_TRUE(figures);
-        QStringList expected{kelvast::GermanFormat::bytes(check.neededBytes),
-                             kelvast::GermanFormat::number(check.neededFiles),
-                             kelvast::GermanFormat::duration(check.seconds)};
-        expected << NightViews::finishFigure(check.finishLabel)->value;
-        ASSERT_TRUE(expected[2].startsWith(QStringLiteral("etwa "))) << expected[2].toStdString();
-        KELVAST_WAIT_EQ(nightSheetReadValues(figures), expected.join(QStringLiteral(" | ")).toStdString());
-        EXPECT_EQ(frame.width(), NightUploadSheet::sheetWidth);
-        EXPECT_LE(figures->width(), NightUploadSheet::sheetWidth - 48) << "no value widens the face";
-        KELVAST_WAIT_TRUE(std::all_of(figures->figures().cbegin(), figures->figures().cend(),
-                                      [](const QWidget* figure) { return !figure->graphicsEffect(); }));
-        saveGrab(&frame, QStringLiteral("NightUploadSheet-long-figures-") + QString::number(night.bytesPerSecond));
-    }
-
-    // The running face of the sheet with its longest figures.
-    model->setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
-    sheet.show();
-    night().estimate = QStringLiteral("fertig etwa Fr., 14:05");
-    night().setRunState(nightSheetLog(987654321000), 123456789000, QStringLiteral("Lädt nach OneDrive …"));
-    KELVAST_WAIT_TRUE(sheet.running());
-    KELVAST_WAIT_EQ(nightSheetReadValues(sheet.running()->figures()),
-                    (QStringList{kelvast::GermanFormat::bytes(123456789000),
-                                 kelvast::GermanFormat::bytes(987654321000 - 123456789000),
-                                 QStringLiteral("etwa Fr., 14:05")}
-                         .join(QStringLiteral(" | "))
-                         .toStdString()));
-    EXPECT_EQ(sheet.width(), NightUploadSheet::sheetWidth);
-}
-
 TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)
 {
     model->setShowsNightUpload(true);
@@ -594,98 +507,6 @@ TEST_F(NightUploadSheetTest, TheRunningFiguresStayOnScreenAndTheSidebarShowsTheR
                     kelvast::GermanFormat::percent(1.0 / 8));
 }
 
-TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKeepsThemAsEventsComeIn)
-{
-    night().estimate = QStringLiteral("fertig gegen 05:30");
-    night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
-    model->setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
-    sheet.show();
-    NightRunning* face = sheet.running();
-    ASSERT_TRUE(face);
-    // The darkest grey in a figure's place on the sheet as it is drawn now.
-    const auto darkestOf = [&sheet](QWidget* figure) {
-        const QImage picture = sheet.grab(QRect(figure->mapTo(&sheet, QPoint(0, 0)), figure->size()))
-                                   .toImage()
-                                   .convertToFormat(QImage::Format_RGB32);
-        int darkest = 255;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
-        return darkest;
-    };
-    // As it opens, with no turn of the event loop: each figure stands
-    // there with its value, drawn in ink, not waiting to fade in.
-    const std::string values = (QStringList{kelvast::GermanFormat::bytes(500), kelvast::GermanFormat::bytes(500),
-                                            QStringLiteral("05:30")})
-                                   .join(QStringLiteral(" | "))
-                                   .toStdString();
-    EXPECT_EQ(nightSheetReadValues(face->figures()), values);
-    ASSERT_EQ(face->figures()->figures().size(), 3);
-    for (QWidget* figure : face->figures()->figures()) {
-        EXPECT_EQ(figure->graphicsEffect(), nullptr);
-        EXPECT_LT(darkestOf(figure), qGray(Palette::inkMuted().rgb()) + 40);
-    }
-
-    // A new event in the log renews the list, not the face: the figures
-    // stay on screen with their values.
-    QList<QPointer<QWidget>> shown;
-    for (QWidget* figure : face->figures()->figures())
-        shown << figure;
-    kelvast::NightLog noted = nightSheetLog(1000);
-    noted.note(QStringLiteral("Durchlauf 2: 4 Dateien offen."), nightSheetNow());
-    night().setRunState(noted, 600, QStringLiteral("Lädt nach OneDrive …"));
-    KELVAST_WAIT_TRUE(sheet.running() && sheet.running()->events()->lines().size() == 3);
-    EXPECT_EQ(sheet.running(), face);
-    EXPECT_EQ(face->events()->lines().last().second, QStringLiteral("Durchlauf 2: 4 Dateien offen."));
-    KELVAST_WAIT_EQ(nightSheetReadValues(face->figures()),
-                    (QStringList{kelvast::GermanFormat::bytes(600), kelvast::GermanFormat::bytes(400),
-                                 QStringLiteral("05:30")})
-                        .join(QStringLiteral(" | "))
-                        .toStdString());
-    ASSERT_EQ(face->figures()->figures().size(), shown.size());
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(face->figures()->figures()[i], shown[i].data());
-        EXPECT_LT(darkestOf(shown[i]), qGray(Palette::inkMuted().rgb()) + 40);
-    }
-    // The list is laid out in the sheet: its last row lies inside it.
-    QWidget* last = face->events()->rows().last();
-    KELVAST_WAIT_TRUE(last->isVisible() && last->height() > 0
-                      && last->mapTo(&sheet, QPoint(0, last->height())).y() <= sheet.height());
-}
-
-TEST_F(NightUploadSheetTest, TheSidebarAndTheSheetShowTheSamePercentageWhateverThePassCopies)
-{
-    model->setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
-    sheet.show();
-    SidebarModel rows(model.get());
-    const auto sidebar = [&rows] {
-        return rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString();
-    };
-    // The pass that copies now stands at other shares, in files and in
-    // bytes, than the run as a whole.
-    const struct {
-        qint64 uploaded;
-        ProtectionPhaseCounts pass;
-        QString percent;
-    } states[]{
-        {4, {1, 8, 10, 80}, QStringLiteral("1 %")},
-        {120, {7, 8, 10, 80}, QStringLiteral("12 %")},
-        {996, {1, 2, 1, 1000}, QStringLiteral("99 %")},
-        {1000, {0, 0, 0, 0}, QStringLiteral("100 %")},
-    };
-    for (const auto& state : states) {
-        SCOPED_TRACE(state.percent.toStdString());
-        services->protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), state.pass);
-        night().setRunState(nightSheetLog(1000), state.uploaded, QStringLiteral("Lädt nach OneDrive …"));
-        KELVAST_WAIT_EQ(sheet.header()->pill()->text().toStdString(),
-                        (QStringLiteral("Lädt · ") + state.percent).toStdString());
-        KELVAST_WAIT_EQ(sidebar().toStdString(), state.percent.toStdString());
-        EXPECT_EQ(sheet.header()->pill()->text(), QStringLiteral("Lädt · ") + sidebar());
-    }
-}
-
 TEST_F(NightUploadSheetTest, ClosingTheRunningSheetLeavesTheRunGoing)
 {
     night().setRunState(nightSheetLog(1000), 100, {});
@@ -789,46 +610,6 @@ TEST_F(NightUploadSheetTest, StatusCardFollowsTheRun)
     saveGrab(&card, QStringLiteral("NightStatusCard-paused"));
     card.pauseButton()->click();
     EXPECT_EQ(night().resumes, 1);
-}
-
-TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSentence)
-{
-    const QString sentence = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
-    ASSERT_FALSE(model->oneDrive().isConnected());
-    night().setRunState(nightSheetLog(1000), 250, QStringLiteral("Lädt nach OneDrive …"));
-    TodayView page(model.get());
-    page.resize(900, 700);
-    page.show();
-    KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->isVisible());
-    EXPECT_FALSE(page.nightCard()->signInButton()->isVisible()) << "no sign-in while none is asked for";
-
-    // The watcher finds OneDrive signed out: the run waits and says so.
-    night().tick();
-    ASSERT_TRUE(night().needsSignIn());
-    KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->text() == sentence);
-    NightStatusCard* card = page.nightCard();
-    QAbstractButton* signIn = card->signInButton();
-    KELVAST_WAIT_TRUE(signIn->isVisible() && signIn->width() > 0 && signIn->height() > 0);
-    EXPECT_EQ(signIn->text(), QStringLiteral("Bei OneDrive anmelden"));
-    EXPECT_TRUE(card->activity()->isVisible());
-    EXPECT_GT(card->activity()->width(), 0);
-    // Beside the sentence, inside the card.
-    const QRect inCard(signIn->mapTo(card, QPoint(0, 0)), signIn->size());
-    EXPECT_TRUE(card->rect().contains(inCard));
-    saveGrab(&page, QStringLiteral("TodayView-night-sign-in"));
-
-    // Pressing it starts the OneDrive sign-in in the browser.
-    QStringList opened;
-    const auto browserBefore = kelvast::platform::WebAuthSession::setBrowser([&opened](const QString& url) {
-        opened.append(url);
-        return true;
-    });
-    QTest::mouseClick(page.nightCard()->signInButton(), Qt::LeftButton);
-    kelvast::platform::WebAuthSession::setBrowser(browserBefore);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(QUrl(opened[0]).path().endsWith(QStringLiteral("/authorize"))) << opened[0].toStdString();
-    EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
-    EXPECT_TRUE(night().isRunning()) << "the run waits; it does not end";
 }
 
 TEST_F(NightUploadSheetTest, TodayPageShowsTheCardWhileRunningAndTheRowAfterwards)

@@ -1,6 +1,5 @@
 #include "platform/OwnFileWriter.h"
 
-#include <memory>
 #include <utility>
 
 namespace kelvast::platform {
@@ -53,18 +52,6 @@ quint64 OwnFileWriter::post(const QString& key, QByteArray bytes, Write write, D
     return number;
 }
 
-QString OwnFileWriter::write(const QString& key, QByteArray bytes, Write write)
-{
-    if (isWriterThread())
-        return write(bytes);
-    auto answer = std::make_shared<QString>();
-    const quint64 number = post(key, std::move(bytes), std::move(write),
-                                [answer](const QString& failure) { *answer = failure; });
-    wait(number);
-    std::lock_guard guard(m_mutex); // the answer was set under the writer's hand-over
-    return *answer;
-}
-
 void OwnFileWriter::wait(quint64 number)
 {
     if (isWriterThread())
@@ -81,17 +68,6 @@ void OwnFileWriter::drain()
         through = m_posted;
     }
     wait(through);
-}
-
-std::optional<QByteArray> OwnFileWriter::pending(const QString& key) const
-{
-    std::lock_guard guard(m_mutex);
-    for (auto it = m_waiting.crbegin(); it != m_waiting.crend(); ++it)
-        if (it->key == key)
-            return it->bytes;
-    if (m_running && m_running->key == key)
-        return m_running->bytes;
-    return std::nullopt;
 }
 
 bool OwnFileWriter::isWriterThread() const

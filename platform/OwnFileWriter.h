@@ -1,8 +1,7 @@
 #pragma once
 
-// The one thread that writes the program's own files (settings, the stores'
-// JSON files) for callers that must not wait for a disk, the GUI thread
-// above all. Writes run one at a time, in the order they were handed over,
+// The one thread that writes the program's own files (today the settings)
+// for callers that must not wait for a disk, the GUI thread above all. Writes run one at a time, in the order they were handed over,
 // so a store that writes two files in turn finds them on the disk in that
 // order. A write handed over while the last one waiting in line is for the
 // same file replaces that one's bytes in place: the file skips a state that
@@ -47,17 +46,11 @@ public:
     /// Hands a write of `bytes` to the file `key` over and returns at once
     /// with its number (counting from 1).
     quint64 post(const QString& key, QByteArray bytes, Write write, Done done = {});
-    /// Hands the write over and waits until it has run; answers its answer.
-    /// On the writer thread itself (from a `Done`) it runs in place.
-    QString write(const QString& key, QByteArray bytes, Write write);
     /// Waits until the write numbered `number` (or the one that replaced it)
     /// has run.
     void wait(quint64 number);
     /// Waits until every write handed over so far has run.
     void drain();
-    /// The bytes of the newest write for `key` that has not finished yet:
-    /// what the file will hold once it has.
-    std::optional<QByteArray> pending(const QString& key) const;
     /// Whether the calling thread is the writer's.
     bool isWriterThread() const;
 

@@ -690,9 +690,9 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
     KELVAST_WAIT_EQ(createPanelFaults(builder, groups).join(QStringLiteral("; ")).toStdString(), std::string());
     // The sentence has the lines it needs at its width, no more and no fewer.
     const ClampedText* sentence = builder->sentenceText();
-    EXPECT_EQ(sentence->height(), sentence->heightForWidth(sentence->width()));
+    KELVAST_WAIT_EQ(sentence->height(), sentence->heightForWidth(sentence->width()));
     for (ChipRow* row : {builder->whatChips(), builder->starChips(), builder->originChips(), builder->extraChips()})
-        EXPECT_GE(row->height(), createNeededHeight(row)) << row->objectName().toStdString();
+        KELVAST_WAIT_TRUE(row->height() >= createNeededHeight(row)) << row->objectName().toStdString();
 
     // The picture once the panel has faded in.
     const auto* fade = qobject_cast<const FadeShiftEffect*>(builder->moreFilters()->graphicsEffect());

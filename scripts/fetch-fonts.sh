@@ -31,7 +31,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 for pkg in "${PACKAGES[@]}"; do
-  if ! tarball=$(cd "$work" && npm pack --silent "$pkg" 2>/dev/null | tail -n1) || [[ -z "$tarball" || ! -f "$work/$tarball" ]]; then
+  if ! tarball=$(cd "$work" && npm pack --silent --prefer-offline "$pkg" 2>/dev/null | tail -n1) || [[ -z "$tarball" || ! -f "$work/$tarball" ]]; then
     echo "warning: could not fetch $pkg; Quorvel will use the system font for it" >&2
     continue
   fi

@@ -150,8 +150,11 @@ TEST(GlanceTrailViewTest, SingleIsRedInFullColourAndMutedWhenAccented)
     const QImage doneAccented =
         GlanceTrailView(trailOf({State::done}), GlanceTrailView::Size::medium, RenderingMode::accented(primary, accent))
             .render();
-    // The ring's left edge, where the 14 px dot of the first column sits.
-    const int column = std::max(14, int(GlanceText::fit(QStringLiteral("Schritt 1"), TextStyle{}, 0, 1).size.width()));
+    // The ring's left edge, where the 14 px dot of the first column sits; the
+    // column is as wide as the title of the next step, set in semibold.
+    TextStyle next;
+    next.weight = QFont::DemiBold;
+    const int column = std::max(14, int(GlanceText::fit(QStringLiteral("Schritt 1"), next, 0, 1).size.width()));
     const int ringX = column / 2 - 6;
     EXPECT_TRUE(closeTo(full.pixelColor(ringX, 9), WidgetPalette::singleRed(), 10));
     const QColor muted = accented.pixelColor(ringX, 9);

@@ -175,6 +175,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     // The main column of the sections.
     m_main = new QWidget(m_frame);
     m_main->setObjectName(QStringLiteral("mainColumn"));
+    m_main->installEventFilter(this);
     m_mainColumn = new QVBoxLayout(m_main);
     m_mainColumn->setContentsMargins(0, 0, 0, 0);
     m_mainColumn->setSpacing(spacing);
@@ -347,6 +348,17 @@ void AssignmentDetailPage::resizeEvent(QResizeEvent* event)
     // wide), never the width the arrangement makes of the column.
     if (m_frame)
         setWide(fitsWide(event->size().width()));
+}
+
+bool AssignmentDetailPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The sections' narrowest width changes with what they show (a cover
+    // found, a long file name, a message): the arrangement follows it at the
+    // same page width, not only at the next resize.
+    if (watched == m_main && event->type() == QEvent::LayoutRequest && m_frame
+        && (testAttribute(Qt::WA_Resized) || isVisible()))
+        setWide(fitsWide(width()));
+    return QWidget::eventFilter(watched, event);
 }
 
 void AssignmentDetailPage::showEvent(QShowEvent* event)

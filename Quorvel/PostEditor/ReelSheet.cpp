@@ -26,6 +26,7 @@
 #include "tasks/AssignmentFormat.h"
 #include "tasks/ReelPlan.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -560,24 +561,44 @@ void ReelSheet::refresh()
     if (shows && !m_content)
         buildContent();
     QWidget* wanted = shows ? m_content : m_missing;
-    if (m_stack->currentWidget() != wanted) {
+    const bool turned = m_stack->currentWidget() != wanted;
+    if (turned)
         m_stack->setCurrentWidget(wanted);
-        if (shows) {
-            // Never smaller than the layout needs, so nothing overlaps.
-            const QSize needed = layout()->minimumSize();
-            setMinimumSize(QSize(minimumWidthValue, minimumHeightValue).expandedTo(needed));
-            resize(QSize(idealWidth, idealHeight).expandedTo(needed).expandedTo(size()));
-        } else {
+    if (!shows) {
+        if (turned) {
             setMinimumSize(0, 0);
             resize(m_missing->sizeHint().expandedTo(QSize(360, 160)));
         }
-    }
-    if (!shows)
         return;
+    }
     refreshHeader();
     refreshVideo();
     refreshChecks();
     refreshFooter();
+    // Measured once the content holds its texts: empty labels that wrap ask
+    // for a width no text needs.
+    holdMinimum();
+    if (turned)
+        resize(QSize(idealWidth, idealHeight).expandedTo(minimumSize()).expandedTo(size()));
+}
+
+void ReelSheet::holdMinimum()
+{
+    if (!m_content || m_stack->currentWidget() != m_content)
+        return;
+    const QSize needed = QSize(minimumWidthValue, minimumHeightValue).expandedTo(layout()->minimumSize());
+    if (needed != minimumSize())
+        setMinimumSize(needed);
+}
+
+bool ReelSheet::event(QEvent* event)
+{
+    // The layout has taken the change when its request arrives here: a check
+    // line or the status text that came later may need more room.
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        holdMinimum();
+    return handled;
 }
 
 void ReelSheet::refreshHeader()

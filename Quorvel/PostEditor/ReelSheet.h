@@ -155,11 +155,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void build();
     void buildContent();
     void refresh();
+    /// Never smaller than the shown content's layout needs, so nothing overlaps.
+    void holdMinimum();
     void refreshHeader();
     void refreshVideo();
     void refreshChecks();

@@ -621,10 +621,11 @@ TEST_F(AssignmentBoardViewTest, TheDraggedCardIsItsIdInUpperCaseOverAPictureAtTh
         EXPECT_GE(logical.width(), AssignmentBoardView::dragCardWidth);
         EXPECT_LE(logical.width(), AssignmentBoardView::dragCardWidth + 40);
         const QImage image = picture.toImage();
-        // Transparent in the corner, the card's paper near its foot (10 of
-        // shadow room around the card, 4 more below, 3 of its own reach).
+        // Transparent in the corner, the card's paper in its bottom padding,
+        // below the last row whatever the font: 14 of shadow room below the
+        // card, 3 of its own reach and 1 of its edge, then 5 into the paper.
         EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
-        const int foot = int((logical.height() - 14 - 10 - 3 - 6) * ratio);
+        const int foot = int((logical.height() - 14 - 3 - 1 - 5) * ratio);
         EXPECT_TRUE(nearColour(image.pixelColor(image.width() / 2, foot), Palette::paper(), 12));
         if (ratio == 1.0)
             image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/assignment-board-drag-card.png"));

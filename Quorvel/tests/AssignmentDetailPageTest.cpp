@@ -715,6 +715,15 @@ TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockKeepThePageNa
             << width << " frame " << page.frame()->width();
         EXPECT_FALSE(page.isWide()) << width;
     }
+    // At the same width the arrangement follows the sections: narrower ones
+    // take the two columns, wider ones again give them up.
+    broad->setMinimumWidth(100);
+    ASSERT_TRUE(waitFor([&] { return page.isWide(); }))
+        << "sections " << page.mainColumn()->minimumSizeHint().width();
+    EXPECT_EQ(page.properties()->columns(), 1);
+    broad->setMinimumWidth(700);
+    ASSERT_TRUE(waitFor([&] { return !page.isWide(); }));
+    EXPECT_EQ(page.properties()->columns(), 2);
 }
 
 // ---- pictures -------------------------------------------------------------------------------
@@ -729,11 +738,18 @@ TEST_F(AssignmentDetailPageTest, PicturesOfThePageWideAndNarrowAreSaved)
     AssignmentDetailPage page(model.get(), id);
     page.resize(1200, 1000);
     page.show();
-    ASSERT_TRUE(waitFor([&] { return page.isWide(); }));
+    // The two columns need the sections beside the block within 860; a
+    // system font in place of the interface font can ask more of them.
+    const auto sections = [&] { return page.mainColumn()->minimumSizeHint().width(); };
+    const auto fits = [&] {
+        return sections() + AssignmentDetailPage::wideSpacing + AssignmentDetailPage::propertyWidth
+            <= AssignmentDetailPage::wideFrom;
+    };
+    ASSERT_TRUE(waitFor([&] { return page.isWide() == fits(); })) << "sections " << sections();
     const QImage wide = saveGrab(&page, QStringLiteral("AssignmentDetailPage-wide"), QSize(1200, 1000));
     EXPECT_FALSE(wide.isNull());
     page.resize(760, 1200);
-    ASSERT_TRUE(waitFor([&] { return !page.isWide(); }));
+    ASSERT_TRUE(waitFor([&] { return !page.isWide(); })) << "width " << page.width() << " sections " << sections();
     const QImage narrow = saveGrab(&page, QStringLiteral("AssignmentDetailPage-narrow"), QSize(760, 1200));
     EXPECT_FALSE(narrow.isNull());
 }

@@ -475,7 +475,10 @@ TEST_F(ReelTest, AnOpenReelShowsItsVideoTimeTextAndChecks)
     EXPECT_GE(sheet->minimumHeight(), 640);
     EXPECT_GE(sheet->width(), 820);
     EXPECT_GE(sheet->height(), 680);
-    EXPECT_EQ(sheet->minimumSize(), sheet->minimumSize().expandedTo(sheet->layout()->minimumSize()));
+    // The floor or what the filled content needs, never a measure of it
+    // before its texts came.
+    EXPECT_EQ(sheet->minimumSize(), QSize(ReelSheet::minimumWidthValue, ReelSheet::minimumHeightValue)
+                                        .expandedTo(sheet->layout()->minimumSize()));
     EXPECT_EQ(sheet->focusWidget(), sheet->content());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->session()->draft(), storedReel(reel.id));

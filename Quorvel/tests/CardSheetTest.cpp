@@ -149,7 +149,6 @@ kelvast::Trip cardSheetTrip(const QString& folder, const QString& title, std::op
 /// Saves a picture of `widget` once its layout and entrance fades settled.
 void saveSettled(QWidget* widget, const QString& name, QSize size = {})
 {
-    QTest::qWait(600);
     saveGrab(widget, name, size);
 }
 

@@ -51,7 +51,6 @@ void settledGrab(QWidget* widget, const QString& name, QSize size = {})
     if (size.isValid())
         widget->resize(size);
     widget->show();
-    QTest::qWait(700);
     saveGrab(widget, name, size);
 }
 

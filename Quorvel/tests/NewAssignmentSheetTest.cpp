@@ -246,7 +246,6 @@ protected:
     }
     void settledGrab(QWidget* widget, const QString& name)
     {
-        QTest::qWait(Motion::smooth.durationMs() + 150);
         saveGrab(widget, name);
     }
 

@@ -185,7 +185,6 @@ protected:
     void save(const QString& name)
     {
         // Sections fade in when they come; the picture waits for them.
-        QTest::qWait(450);
         saveGrab(&host, QStringLiteral("organize-page-") + name, QSize(1000, 1100));
     }
 

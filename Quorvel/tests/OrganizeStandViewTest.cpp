@@ -477,7 +477,6 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     EXPECT_EQ(stand->historyLog()->rows().size(), 2);
     EXPECT_EQ(stand->statePillText(), std::optional<QString>(QStringLiteral("Überwachung")));
     // The log's rows fade in when shown; the picture waits for them.
-    QTest::qWait(600);
     saveGrab(&host, QStringLiteral("organize-page-stand"), QSize(900, 1000));
 
     // The drive comes: the monitor lists it.

@@ -267,7 +267,6 @@ TEST(OrganizePlaceRowTest, AClickAnywhereOnTheRowTogglesThePlace)
     host.resize(560, 44);
     host.show();
     // The row fades in when shown; the picture waits for it.
-    QTest::qWait(500);
     saveGrab(&host, QStringLiteral("organize-place-row-on"), QSize(560, 44));
     const QRect place = row->placeCell()->geometry();
     const QRect detail = row->detailLabel()->geometry();
@@ -328,7 +327,6 @@ TEST(OrganizePlaceRowTest, ALongTitleStaysOnOneLineAndThePlaceCellKeeps180)
     column->addWidget(row);
     host.resize(260, 44);
     host.show();
-    QTest::qWait(500);
     saveGrab(&host, QStringLiteral("organize-place-row-narrow"), QSize(260, 44));
     EXPECT_GE(row->placeCell()->width(), OrganizePlaceRow::placeMinimumWidth);
     const QStringList lines = row->titleText()->lines(row->titleText()->width());
@@ -360,7 +358,6 @@ TEST(OrganizeHistoryLogTest, TheLogShowsTheLastEightEntriesNewestAtTheBottom)
         log.resize(640, 420);
         log.show();
         // The rows fade in when shown; the picture waits for them.
-        QTest::qWait(c.entries > 0 ? 700 : 0);
         saveGrab(&log, QStringLiteral("organize-history-log-%1").arg(c.entries), QSize(640, 420));
         EXPECT_EQ(log.showsEmptyText(), c.entries == 0);
         const QList<DataTableRow*> rows = log.rows();
@@ -408,7 +405,6 @@ TEST(OrganizeHistoryLogTest, RunsAndChecksHaveTheirMarksTextsAndValues)
     OrganizeHistoryLog log(history);
     log.resize(640, 260);
     log.show();
-    QTest::qWait(500);
     saveGrab(&log, QStringLiteral("organize-history-log-kinds"), QSize(640, 260));
     const QList<DataTableRow*> rows = log.rows();
     ASSERT_EQ(rows.size(), cases.size());

@@ -381,7 +381,6 @@ TEST_F(RecipeBuilderTest, SentenceCountAndStripFollowTheHits)
     tap(builder.whatChips(), QStringLiteral("Videos"));
     EXPECT_EQ(builder.countLine(), QStringLiteral("Passt gerade auf 0 Aufnahmen"));
     EXPECT_EQ(builder.strip(), nullptr);
-    QTest::qWait(700);
     saveGrab(&builder, QStringLiteral("RecipeBuilder"), QSize(620, 520));
 }
 
@@ -465,7 +464,6 @@ TEST_F(RecipeBuilderTest, PanelChipsFollowTheirRules)
     EXPECT_EQ(m_recipe.singleCopy, false);
     EXPECT_EQ(selectedTitles(builder.copiesChips()), QStringList{"mindestens zweimal gesichert"});
     EXPECT_FALSE(builder.extraChips()->chip(QStringLiteral("nur einmal gesichert"))->isSelected());
-    QTest::qWait(700);
     saveGrab(&builder, QStringLiteral("RecipeBuilderPanel"), QSize(620, 900));
 }
 
@@ -679,7 +677,6 @@ TEST_F(CapturedRangeChipsTest, ThePopoverChoosesWholeDays)
     chips.toCalendar()->setSelectedDate(QDate(2026, 3, 5));
     // "Bis" is limited to days on or after "Von".
     EXPECT_EQ(chips.toCalendar()->minimumDate(), QDate(2026, 3, 3));
-    QTest::qWait(700);
     saveGrab(chips.popover(), QStringLiteral("CapturedRangePopover"));
     QTest::keyClick(chips.fromCalendar(), Qt::Key_Return);
     ASSERT_TRUE(recipeWaitFor([&] { return !chips.isPicking(); }));

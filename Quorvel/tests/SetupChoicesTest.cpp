@@ -182,7 +182,6 @@ TEST_F(SetupChoicesTest, BackupOnlyShowsNothingSelectedButKeepsTheAnswers)
     EXPECT_TRUE(choice.quietCard()->isSelected());
     EXPECT_EQ(choice.quietCard()->accessibleDescription(), QStringLiteral("ausgewählt"));
     EXPECT_EQ(model->workSetup().summary(), QStringLiteral("Nur sichern"));
-    QTest::qWait(400);
     saveGrab(&choice, QStringLiteral("WorkSetupChoice-backupOnly"));
 
     // A chip leaves backup-only mode and toggles its kind; the podcast stays.

@@ -322,7 +322,6 @@ protected:
     }
     void settledGrab(QWidget* widget, const QString& name)
     {
-        QTest::qWait(Motion::smooth.durationMs() + 100);
         saveGrab(widget, name);
     }
 

@@ -574,7 +574,6 @@ TEST_F(ViewerBarsTest, TheViewerCarriesTheBarsForRealItems)
     EXPECT_TRUE(viewer->versionsBar()->isVisibleTo(viewer));
     ASSERT_EQ(viewer->versionsBar()->entries().size(), 4);
     EXPECT_TRUE(viewer->versionsBar()->entries().at(1)->isCurrent());
-    QTest::qWait(Motion::gentle.durationMs() + 100); // the strip has opened
     saveGrab(&root, QStringLiteral("viewer-bars"), QSize(1200, 800));
     saveGrab(top, QStringLiteral("viewer-header"), QSize(1200, top->height()));
     saveGrab(bottom, QStringLiteral("viewer-footer"), QSize(1200, bottom->height()));

@@ -5,32 +5,57 @@
 
 #include "Quorvel/Brand/Font.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
+#include "testsupport/TestHelpers.h"
 #include "testsupport/TestPaths.h"
+
+#include <algorithm>
 
 namespace quorvel::testing {
 
 inline void registerTestFonts()
 {
+    // The folder beside the pictures' one, named without "..": the pictures'
+    // folder does not exist before the first picture of a fresh build, and a
+    // path through a missing folder finds no fonts for the whole run.
     static const bool done = [] {
-        Font::registerAppFonts(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/../fonts"));
+        const QString folder = QDir::cleanPath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/../fonts"));
+        if (Font::registerAppFonts(folder).isEmpty())
+            qWarning("No interface fonts in %s: this run draws with the system font", qPrintable(folder));
         return true;
     }();
     (void)done;
 }
 
-/// Lays the widget out at `size` (or its size hint), renders it and saves
-/// the picture as QUORVEL_TEST_OUTPUT/<name>.png. Returns the picture at
-/// device pixel ratio 1.
+/// The animations of the widget and of anything in it that run now, those
+/// that repeat without end (a spinner) aside.
+inline QList<QPointer<QAbstractAnimation>> runningAnimations(const QWidget* widget)
+{
+    QList<QPointer<QAbstractAnimation>> running;
+    for (QAbstractAnimation* animation : widget->findChildren<QAbstractAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+            running.append(animation);
+    return running;
+}
+
+/// Lays the widget out at `size` (or its size hint), lets the fades and
+/// moves end that run when it is called, renders it and saves the picture
+/// as QUORVEL_TEST_OUTPUT/<name>.png. Returns the picture at device pixel
+/// ratio 1.
 inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
 {
     registerTestFonts();
+    // Only these: what the showing below sets moving (a hover under the
+    // pointer) is part of the picture's moment.
+    const QList<QPointer<QAbstractAnimation>> moving = runningAnimations(widget);
     widget->setAttribute(Qt::WA_DontShowOnScreen, false);
     if (size.isValid())
         widget->resize(size);
@@ -40,6 +65,14 @@ inline QImage saveGrab(QWidget* widget, const QString& name, QSize size = {})
         widget->show();
     widget->ensurePolished();
     QCoreApplication::processEvents();
+    // A picture only: one still moving after the bound is taken as it stands.
+    kelvast::testing::waitFor(
+        [&moving] {
+            return std::none_of(moving.cbegin(), moving.cend(), [](const QPointer<QAbstractAnimation>& animation) {
+                return animation && animation->state() == QAbstractAnimation::Running;
+            });
+        },
+        20000);
     QImage image = widget->grab().toImage();
     QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
     image.save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/") + name + QStringLiteral(".png"));

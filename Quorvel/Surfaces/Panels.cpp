@@ -30,16 +30,27 @@ QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget
 
 /// A label that shrinks its font down to `minimumScale` before eliding.
 /// It asks for the width of its whole text at full size, so a row with room
-/// gives it that, but needs none: a long value never widens its row.
+/// gives it that, but needs none: a long value never widens its row. One
+/// that `wraps` breaks its text at spaces onto further lines at the smallest
+/// size instead of cutting it (only a single word wider than the whole
+/// label is still cut), and is as high as its lines.
 class FittingLabel : public QLabel {
 public:
-    FittingLabel(const QString& text, const QFont& font, double minimumScale, QWidget* parent)
-        : QLabel(parent), m_full(text), m_font(font), m_minimum(minimumScale)
+    FittingLabel(const QString& text, const QFont& font, double minimumScale, bool wraps, QWidget* parent)
+        : QLabel(parent), m_full(text), m_font(font), m_minimum(minimumScale), m_wraps(wraps)
     {
+        setTextFormat(Qt::PlainText);
         setFont(font);
         setText(text);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFixedHeight(int(std::ceil(QFontMetricsF(font).height())));
+        if (m_wraps) {
+            setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            policy.setHeightForWidth(true);
+            setSizePolicy(policy);
+        } else {
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            setFixedHeight(lineHeight(font));
+        }
     }
     double shownScale() const { return m_scale; }
     /// A new value in place: fitted to the width it has now.
@@ -55,9 +66,17 @@ public:
     // shrinking the font in a resize asks the layout for nothing new.
     QSize sizeHint() const override
     {
-        return {int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_full))) + 1, height()};
+        return {int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_full))) + 1, lineHeight(m_font)};
     }
-    QSize minimumSizeHint() const override { return {0, height()}; }
+    QSize minimumSizeHint() const override { return {0, lineHeight(m_font)}; }
+    bool hasHeightForWidth() const override { return m_wraps; }
+    int heightForWidth(int width) const override
+    {
+        if (!m_wraps)
+            return lineHeight(m_font);
+        const Shown shown = layOut(width);
+        return lineHeight(shown.font) * int(shown.lines.size());
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -67,20 +86,62 @@ protected:
     }
 
 private:
+    struct Shown {
+        QFont font;
+        double scale = 1;
+        QStringList lines;
+    };
+
+    static int lineHeight(const QFont& font) { return int(std::ceil(QFontMetricsF(font).height())); }
+
+    /// The font and the lines of the full text at `width`.
+    Shown layOut(int width) const
+    {
+        Shown shown;
+        const double natural = QFontMetricsF(m_font).horizontalAdvance(m_full);
+        shown.scale = natural <= width || natural <= 0 ? 1.0 : std::max(m_minimum, width / natural);
+        shown.font = m_font;
+        shown.font.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * shown.scale))));
+        const QFontMetricsF metrics(shown.font);
+        if (!m_wraps || metrics.horizontalAdvance(m_full) <= width) {
+            shown.lines = {metrics.elidedText(m_full, Qt::ElideRight, width)};
+            return shown;
+        }
+        // Word by word onto lines that fit; a word wider than the whole
+        // line stands on its own and is cut there.
+        QString line;
+        for (const QString& word : m_full.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            shown.lines << metrics.elidedText(line, Qt::ElideRight, width);
+            line = word;
+        }
+        shown.lines << metrics.elidedText(line, Qt::ElideRight, width);
+        return shown;
+    }
+
     void fit()
     {
-        const double natural = QFontMetricsF(m_font).horizontalAdvance(m_full);
-        m_scale = natural <= width() || natural <= 0 ? 1.0 : std::max(m_minimum, width() / natural);
-        QFont f = m_font;
-        f.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * m_scale))));
-        setFont(f);
-        setText(QFontMetricsF(f).elidedText(m_full, Qt::ElideRight, width()));
+        const Shown shown = layOut(width());
+        m_scale = shown.scale;
+        setFont(shown.font);
+        setText(shown.lines.join(QLatin1Char('\n')));
+        // A new number of lines asks the layout for another height.
+        if (m_wraps && int(shown.lines.size()) != m_lines) {
+            m_lines = int(shown.lines.size());
+            updateGeometry();
+        }
     }
 
     QString m_full;
     QFont m_font;
     double m_minimum;
+    bool m_wraps;
     double m_scale = 1;
+    int m_lines = 1;
 };
 } // namespace detail_panels
 
@@ -174,6 +235,14 @@ void KPIStrip::setItems(QList<KPI> items)
     }
 }
 
+void KPIStrip::setWrapsValues(bool wraps)
+{
+    if (wraps == m_wrapsValues)
+        return;
+    m_wrapsValues = wraps;
+    rebuild();
+}
+
 void KPIStrip::rebuild()
 {
     for (QWidget* figure : m_figures)
@@ -189,7 +258,7 @@ void KPIStrip::rebuild()
         column->addWidget(
             makeLabel(shown[p].label, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), figure));
         auto* value = new detail_panels::FittingLabel(
-            shown[p].value, kerned(Font::figures(20, Font::Weight::semibold), -0.3), 0.8, figure);
+            shown[p].value, kerned(Font::figures(20, Font::Weight::semibold), -0.3), 0.8, m_wrapsValues, figure);
         setLabelColour(value, toneColour(shown[p].tone));
         value->setObjectName(QStringLiteral("value"));
         column->addWidget(value);

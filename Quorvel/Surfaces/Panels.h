@@ -42,6 +42,11 @@ class KPIStrip : public QWidget {
 public:
     explicit KPIStrip(QList<KPI> items, QWidget* parent = nullptr);
     void setItems(QList<KPI> items);
+    /// Values too long for their share of the width even at 80 % break at
+    /// spaces onto further lines instead of being cut (for a strip whose
+    /// every figure must be read whole, at a width that cannot grow).
+    void setWrapsValues(bool wraps);
+    bool wrapsValues() const { return m_wrapsValues; }
     /// The figures shown (at most four).
     QList<QWidget*> figures() const { return m_figures; }
     static QColor toneColour(KPI::Tone tone);
@@ -53,6 +58,7 @@ private:
     void rebuild();
     QList<KPI> m_items;
     QList<QWidget*> m_figures;
+    bool m_wrapsValues = false;
 };
 
 class PlaceBar : public QWidget {

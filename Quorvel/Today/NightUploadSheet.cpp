@@ -148,6 +148,9 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
                 figures.append(*finish);
             auto* strip = new KPIStrip(figures, owner);
             strip->setObjectName(QStringLiteral("figures"));
+            // The sheet's width is fixed: a long duration or finish time
+            // goes onto a second line rather than being cut.
+            strip->setWrapsValues(true);
             content->addWidget(strip);
         } else {
             content->addWidget(sheetTitle(QStringLiteral("Alles ist schon in OneDrive."), owner));
@@ -265,6 +268,7 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
 
     m_figures = new KPIStrip({}, body);
     m_figures->setObjectName(QStringLiteral("figures"));
+    m_figures->setWrapsValues(true);
     content->addWidget(m_figures);
     auto* progress = new QVBoxLayout;
     progress->setSpacing(8);

@@ -380,6 +380,7 @@ void NightStatusCard::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     m_figures = new KPIStrip({}, content);
+    m_figures->setWrapsValues(true);
     column->addWidget(m_figures);
     auto* progress = new QVBoxLayout;
     progress->setSpacing(8);

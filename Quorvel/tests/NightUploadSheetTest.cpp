@@ -19,14 +19,18 @@
 #include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvel::testing {
 
@@ -141,6 +145,32 @@ QStringList nightSheetFigureLabels(const KPIStrip* strip)
         for (const QLabel* label : figure->findChildren<QLabel*>())
             texts.append(label->text());
     return texts;
+}
+
+/// What the user reads of each figure's value, " | " between them: its
+/// lines joined by spaces, or a note where a value is hidden, has no size,
+/// is cut with "…", has a line wider than the label, is lower than its
+/// lines or reaches beyond its strip.
+std::string nightSheetReadValues(const KPIStrip* strip)
+{
+    QStringList texts;
+    for (QWidget* figure : strip->figures()) {
+        const QLabel* value = figure->findChild<QLabel*>(QStringLiteral("value"));
+        if (!value || !value->isVisible() || value->width() <= 0 || value->height() <= 0) {
+            texts << QStringLiteral("(not shown)");
+            continue;
+        }
+        const QFontMetricsF metrics(value->font());
+        const QStringList lines = value->text().split(QLatin1Char('\n'));
+        bool whole = !value->text().contains(QChar(0x2026));
+        for (const QString& line : lines)
+            whole = whole && metrics.horizontalAdvance(line) <= value->width() + 0.5;
+        whole = whole && value->height() + 0.5 >= metrics.height() * double(lines.size());
+        const QRect inStrip(value->mapTo(strip, QPoint(0, 0)), value->size());
+        whole = whole && inStrip.right() < strip->width() + 1;
+        texts << (whole ? lines.join(QLatin1Char(' ')) : QStringLiteral("(cut: ") + value->text() + QLatin1Char(')'));
+    }
+    return texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 } // namespace detail_nightuploadsheettest
@@ -333,6 +363,60 @@ TEST_F(NightUploadSheetTest, PreflightChecklistAndStartButton)
     EXPECT_EQ(night().log()->plannedBytes, 4000000000);
     EXPECT_EQ(sheet.face(), NightUploadSheet::Face::running);
     EXPECT_TRUE(sheet.running());
+}
+
+TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
+{
+    // The checklist's face at the sheet's width, without a model whose live
+    // state would build it anew while the test waits for its layout.
+    QWidget frame;
+    frame.setFixedWidth(NightUploadSheet::sheetWidth);
+    auto* column = new QVBoxLayout(&frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* face = new NightPreflight(nullptr, {}, &frame);
+    column->addWidget(face);
+    frame.show();
+    // Long nights: 17 hours, finished today; and over a day, finished tomorrow.
+    const struct {
+        const char* name;
+        double bytesPerSecond;
+    } nights[]{{"seventeen hours", 2e6}, {"more than a day", 1e6}};
+    for (const auto& night : nights) {
+        SCOPED_TRACE(night.name);
+        kelvast::NightCheck::Input input(true, true, QStringLiteral("Die SSD"), true, 900000000000, 123456000000,
+                                         123456, false, night.bytesPerSecond);
+        const kelvast::NightCheck check = kelvast::NightCheck::evaluate(input, nightSheetNow(), nightSheetBerlin());
+        ASSERT_TRUE(check.finishLabel);
+        face->present(check, true);
+        auto* figures = face->findChild<KPIStrip*>(QStringLiteral("figures"));
+        ASSERT_TRUE(figures);
+        QStringList expected{kelvast::GermanFormat::bytes(check.neededBytes),
+                             kelvast::GermanFormat::number(check.neededFiles),
+                             kelvast::GermanFormat::duration(check.seconds)};
+        expected << NightViews::finishFigure(check.finishLabel)->value;
+        ASSERT_TRUE(expected[2].startsWith(QStringLiteral("etwa "))) << expected[2].toStdString();
+        KELVAST_WAIT_EQ(nightSheetReadValues(figures), expected.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(frame.width(), NightUploadSheet::sheetWidth);
+        EXPECT_LE(figures->width(), NightUploadSheet::sheetWidth - 48) << "no value widens the face";
+        KELVAST_WAIT_TRUE(std::all_of(figures->figures().cbegin(), figures->figures().cend(),
+                                      [](const QWidget* figure) { return !figure->graphicsEffect(); }));
+        saveGrab(&frame, QStringLiteral("NightUploadSheet-long-figures-") + QString::number(night.bytesPerSecond));
+    }
+
+    // The running face of the sheet with its longest figures.
+    model->setShowsNightUpload(true);
+    NightUploadSheet sheet(model.get());
+    sheet.show();
+    night().estimate = QStringLiteral("fertig etwa Fr., 14:05");
+    night().setRunState(nightSheetLog(987654321000), 123456789000, QStringLiteral("Lädt nach OneDrive …"));
+    KELVAST_WAIT_TRUE(sheet.running());
+    KELVAST_WAIT_EQ(nightSheetReadValues(sheet.running()->figures()),
+                    (QStringList{kelvast::GermanFormat::bytes(123456789000),
+                                 kelvast::GermanFormat::bytes(987654321000 - 123456789000),
+                                 QStringLiteral("etwa Fr., 14:05")}
+                         .join(QStringLiteral(" | "))
+                         .toStdString()));
+    EXPECT_EQ(sheet.width(), NightUploadSheet::sheetWidth);
 }
 
 TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)

@@ -265,7 +265,8 @@ void KPIStrip::rebuild()
         figure->setAccessibleName(shown[p].label + QStringLiteral(" ") + shown[p].value);
         row->addWidget(figure, 1, Qt::AlignTop);
         m_figures.append(figure);
-        new StaggeredAppear(figure, p);
+        if (m_entrance)
+            new StaggeredAppear(figure, p);
         if (isVisible())
             figure->show();
     }

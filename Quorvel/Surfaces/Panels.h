@@ -47,6 +47,10 @@ public:
     /// every figure must be read whole, at a width that cannot grow).
     void setWrapsValues(bool wraps);
     bool wrapsValues() const { return m_wrapsValues; }
+    /// Whether figures come in (`StaggeredAppear`) when the strip gets them;
+    /// a strip that shows figures already known when it opens has them at
+    /// once instead.
+    void setEntrance(bool entrance) { m_entrance = entrance; }
     /// The figures shown (at most four).
     QList<QWidget*> figures() const { return m_figures; }
     static QColor toneColour(KPI::Tone tone);
@@ -59,6 +63,7 @@ private:
     QList<KPI> m_items;
     QList<QWidget*> m_figures;
     bool m_wrapsValues = false;
+    bool m_entrance = true;
 };
 
 class PlaceBar : public QWidget {

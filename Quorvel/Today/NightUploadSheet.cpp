@@ -269,6 +269,9 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
     m_figures = new KPIStrip({}, body);
     m_figures->setObjectName(QStringLiteral("figures"));
     m_figures->setWrapsValues(true);
+    // The run's figures are known when the face opens (and when it opens
+    // anew for a pause): they stand there at once, not fading in from blank.
+    m_figures->setEntrance(false);
     content->addWidget(m_figures);
     auto* progress = new QVBoxLayout;
     progress->setSpacing(8);
@@ -297,6 +300,7 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
     content->addLayout(progress);
     m_events = new NightEvents(m_log, body);
     content->addWidget(m_events);
+    m_content = content;
     m_hint = sheetNote(m_paused ? QStringLiteral("Lass den ") + macWord()
                                + QStringLiteral(" an und die SSD angesteckt. Arbeiten kannst du ganz normal.")
                                 : QStringLiteral("Lass den ") + macWord()
@@ -357,6 +361,23 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &NightRunning::ticked);
     updateFigures();
+}
+
+void NightRunning::setLog(const kelvast::NightLog& log)
+{
+    if (log.events != m_log.events) {
+        // A new event: only the list is made anew, the figures stay.
+        auto* events = new NightEvents(log, m_events->parentWidget());
+        delete m_content->replaceWidget(m_events, events);
+        delete m_events;
+        m_events = events;
+        if (isVisible())
+            m_events->show();
+    }
+    m_log = log;
+    updateFigures();
+    if (auto* sheet = qobject_cast<NightUploadSheet*>(window()))
+        sheet->fit();
 }
 
 void NightRunning::updateFigures()
@@ -559,9 +580,8 @@ void NightUploadSheet::refresh()
             showFace(new NightPreflight(m_model, close, this));
         break;
     case Face::running:
-        if (sameFace && running()->isPaused() == night.pausedUntil().has_value()
-            && running()->log().events == log->events)
-            running()->updateFigures();
+        if (sameFace && running()->isPaused() == night.pausedUntil().has_value())
+            running()->setLog(*log);
         else
             showFace(new NightRunning(m_model, *log, close, this));
         break;

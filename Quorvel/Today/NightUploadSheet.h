@@ -79,6 +79,9 @@ public:
     NightRunning(AppModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
     /// Moves the figures, the track and the activity line.
     void updateFigures();
+    /// Follows the run log in place: a new event renews the event list,
+    /// the figures move as in `updateFigures`.
+    void setLog(const kelvast::NightLog& log);
     /// Whether the face was built for a paused run.
     bool isPaused() const { return m_paused; }
     const kelvast::NightLog& log() const { return m_log; }
@@ -119,6 +122,8 @@ private:
     QAbstractButton* m_signIn = nullptr;
     QLabel* m_hint = nullptr;
     NightEvents* m_events = nullptr;
+    /// The column holding the event list.
+    QVBoxLayout* m_content = nullptr;
     QToolButton* m_pauseMenu = nullptr;
     QMenu* m_menu = nullptr;
     QAbstractButton* m_stop = nullptr;

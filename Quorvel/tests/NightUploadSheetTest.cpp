@@ -7,6 +7,7 @@
 
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
@@ -589,6 +590,66 @@ TEST_F(NightUploadSheetTest, TheRunningFiguresStayOnScreenAndTheSidebarShowsTheR
     night().setRunState(std::nullopt, 0, QString());
     KELVAST_WAIT_EQ(rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString(),
                     kelvast::GermanFormat::percent(1.0 / 8));
+}
+
+TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKeepsThemAsEventsComeIn)
+{
+    night().estimate = QStringLiteral("fertig gegen 05:30");
+    night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
+    model->setShowsNightUpload(true);
+    NightUploadSheet sheet(model.get());
+    sheet.show();
+    NightRunning* face = sheet.running();
+    ASSERT_TRUE(face);
+    // The darkest grey in a figure's place on the sheet as it is drawn now.
+    const auto darkestOf = [&sheet](QWidget* figure) {
+        const QImage picture = sheet.grab(QRect(figure->mapTo(&sheet, QPoint(0, 0)), figure->size()))
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        return darkest;
+    };
+    // As it opens, with no turn of the event loop: each figure stands
+    // there with its value, drawn in ink, not waiting to fade in.
+    const std::string values = (QStringList{kelvast::GermanFormat::bytes(500), kelvast::GermanFormat::bytes(500),
+                                            QStringLiteral("05:30")})
+                                   .join(QStringLiteral(" | "))
+                                   .toStdString();
+    EXPECT_EQ(nightSheetReadValues(face->figures()), values);
+    ASSERT_EQ(face->figures()->figures().size(), 3);
+    for (QWidget* figure : face->figures()->figures()) {
+        EXPECT_EQ(figure->graphicsEffect(), nullptr);
+        EXPECT_LT(darkestOf(figure), qGray(Palette::inkMuted().rgb()) + 40);
+    }
+
+    // A new event in the log renews the list, not the face: the figures
+    // stay on screen with their values.
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* figure : face->figures()->figures())
+        shown << figure;
+    kelvast::NightLog noted = nightSheetLog(1000);
+    noted.note(QStringLiteral("Durchlauf 2: 4 Dateien offen."), nightSheetNow());
+    night().setRunState(noted, 600, QStringLiteral("Lädt nach OneDrive …"));
+    KELVAST_WAIT_TRUE(sheet.running() && sheet.running()->events()->lines().size() == 3);
+    EXPECT_EQ(sheet.running(), face);
+    EXPECT_EQ(face->events()->lines().last().second, QStringLiteral("Durchlauf 2: 4 Dateien offen."));
+    KELVAST_WAIT_EQ(nightSheetReadValues(face->figures()),
+                    (QStringList{kelvast::GermanFormat::bytes(600), kelvast::GermanFormat::bytes(400),
+                                 QStringLiteral("05:30")})
+                        .join(QStringLiteral(" | "))
+                        .toStdString());
+    ASSERT_EQ(face->figures()->figures().size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(face->figures()->figures()[i], shown[i].data());
+        EXPECT_LT(darkestOf(shown[i]), qGray(Palette::inkMuted().rgb()) + 40);
+    }
+    // The list is laid out in the sheet: its last row lies inside it.
+    QWidget* last = face->events()->rows().last();
+    KELVAST_WAIT_TRUE(last->isVisible() && last->height() > 0
+                      && last->mapTo(&sheet, QPoint(0, last->height())).y() <= sheet.height());
 }
 
 TEST_F(NightUploadSheetTest, ClosingTheRunningSheetLeavesTheRunGoing)

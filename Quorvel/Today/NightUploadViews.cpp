@@ -388,9 +388,22 @@ void NightStatusCard::build()
     m_track->setFixedHeight(4);
     m_track->setAccessibleName(QStringLiteral("Über Nacht hochladen"));
     progress->addWidget(m_track);
+    auto* activityRow = new QHBoxLayout;
+    activityRow->setSpacing(8);
     m_activity = makeLabel(QString(), Font::text(12), Palette::inkMuted(), content);
     m_activity->setObjectName(QStringLiteral("activity"));
-    progress->addWidget(m_activity);
+    activityRow->addWidget(m_activity, 1);
+    // While the run waits for a new OneDrive sign-in, the sign-in is at hand
+    // beside the sentence that asks for it, as in the night sheet.
+    m_signIn = new LinkButton(QStringLiteral("Bei OneDrive anmelden"), false, content);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setVisible(false);
+    connect(m_signIn, &QAbstractButton::clicked, this, [model] {
+        if (model)
+            model->nightUpload().signIn();
+    });
+    activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
+    progress->addLayout(activityRow);
     column->addLayout(progress);
 
     m_card = new PanelCard(QStringLiteral("Über Nacht hochladen"), QStringLiteral("moon.stars"), content, accessory,
@@ -428,6 +441,7 @@ void NightStatusCard::refresh()
     const QString& activity = night.activity();
     m_activity->setText(activity);
     m_activity->setVisible(!paused && !activity.isEmpty());
+    m_signIn->setVisible(night.needsSignIn());
 }
 
 // ---- NightUploadRow --------------------------------------------------------------------

@@ -169,6 +169,8 @@ public:
     ProgressTrack* track() const { return m_track; }
     /// The activity line; hidden while paused or without an activity.
     QLabel* activity() const { return m_activity; }
+    /// "Bei OneDrive anmelden"; shown while the run waits for a new sign-in.
+    QAbstractButton* signInButton() const { return m_signIn; }
     bool isPaused() const { return m_paused; }
 
 private:
@@ -181,6 +183,7 @@ private:
     KPIStrip* m_figures = nullptr;
     ProgressTrack* m_track = nullptr;
     QLabel* m_activity = nullptr;
+    QAbstractButton* m_signIn = nullptr;
     bool m_paused = false;
     bool m_built = false;
 };

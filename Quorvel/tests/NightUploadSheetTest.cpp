@@ -17,6 +17,7 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
+#include "platform/WebAuthSession.h"
 #include "testsupport/WaitAsserts.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -652,6 +654,38 @@ TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKe
                       && last->mapTo(&sheet, QPoint(0, last->height())).y() <= sheet.height());
 }
 
+TEST_F(NightUploadSheetTest, TheSidebarAndTheSheetShowTheSamePercentageWhateverThePassCopies)
+{
+    model->setShowsNightUpload(true);
+    NightUploadSheet sheet(model.get());
+    sheet.show();
+    SidebarModel rows(model.get());
+    const auto sidebar = [&rows] {
+        return rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString();
+    };
+    // The pass that copies now stands at other shares, in files and in
+    // bytes, than the run as a whole.
+    const struct {
+        qint64 uploaded;
+        ProtectionPhaseCounts pass;
+        QString percent;
+    } states[]{
+        {4, {1, 8, 10, 80}, QStringLiteral("1 %")},
+        {120, {7, 8, 10, 80}, QStringLiteral("12 %")},
+        {996, {1, 2, 1, 1000}, QStringLiteral("99 %")},
+        {1000, {0, 0, 0, 0}, QStringLiteral("100 %")},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.percent.toStdString());
+        services->protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), state.pass);
+        night().setRunState(nightSheetLog(1000), state.uploaded, QStringLiteral("Lädt nach OneDrive …"));
+        KELVAST_WAIT_EQ(sheet.header()->pill()->text().toStdString(),
+                        (QStringLiteral("Lädt · ") + state.percent).toStdString());
+        KELVAST_WAIT_EQ(sidebar().toStdString(), state.percent.toStdString());
+        EXPECT_EQ(sheet.header()->pill()->text(), QStringLiteral("Lädt · ") + sidebar());
+    }
+}
+
 TEST_F(NightUploadSheetTest, ClosingTheRunningSheetLeavesTheRunGoing)
 {
     night().setRunState(nightSheetLog(1000), 100, {});
@@ -755,6 +789,46 @@ TEST_F(NightUploadSheetTest, StatusCardFollowsTheRun)
     saveGrab(&card, QStringLiteral("NightStatusCard-paused"));
     card.pauseButton()->click();
     EXPECT_EQ(night().resumes, 1);
+}
+
+TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSentence)
+{
+    const QString sentence = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
+    ASSERT_FALSE(model->oneDrive().isConnected());
+    night().setRunState(nightSheetLog(1000), 250, QStringLiteral("Lädt nach OneDrive …"));
+    TodayView page(model.get());
+    page.resize(900, 700);
+    page.show();
+    KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->isVisible());
+    EXPECT_FALSE(page.nightCard()->signInButton()->isVisible()) << "no sign-in while none is asked for";
+
+    // The watcher finds OneDrive signed out: the run waits and says so.
+    night().tick();
+    ASSERT_TRUE(night().needsSignIn());
+    KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->text() == sentence);
+    NightStatusCard* card = page.nightCard();
+    QAbstractButton* signIn = card->signInButton();
+    KELVAST_WAIT_TRUE(signIn->isVisible() && signIn->width() > 0 && signIn->height() > 0);
+    EXPECT_EQ(signIn->text(), QStringLiteral("Bei OneDrive anmelden"));
+    EXPECT_TRUE(card->activity()->isVisible());
+    EXPECT_GT(card->activity()->width(), 0);
+    // Beside the sentence, inside the card.
+    const QRect inCard(signIn->mapTo(card, QPoint(0, 0)), signIn->size());
+    EXPECT_TRUE(card->rect().contains(inCard));
+    saveGrab(&page, QStringLiteral("TodayView-night-sign-in"));
+
+    // Pressing it starts the OneDrive sign-in in the browser.
+    QStringList opened;
+    const auto browserBefore = kelvast::platform::WebAuthSession::setBrowser([&opened](const QString& url) {
+        opened.append(url);
+        return true;
+    });
+    QTest::mouseClick(page.nightCard()->signInButton(), Qt::LeftButton);
+    kelvast::platform::WebAuthSession::setBrowser(browserBefore);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QUrl(opened[0]).path().endsWith(QStringLiteral("/authorize"))) << opened[0].toStdString();
+    EXPECT_EQ(model->oneDrive().state(), kelvast::OneDriveService::State::signingIn);
+    EXPECT_TRUE(night().isRunning()) << "the run waits; it does not end";
 }
 
 TEST_F(NightUploadSheetTest, TodayPageShowsTheCardWhileRunningAndTheRowAfterwards)

@@ -26,6 +26,7 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/DefaultsKeys.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QAction>
 #include <QDir>
@@ -292,6 +293,34 @@ TEST_F(AssignmentsPageTest, TheInboxOfABrandMessageAloneIsShownFolded)
     EXPECT_FALSE(page->draftInbox()->showsOpen());
     model->brands().setMessage(std::nullopt);
     EXPECT_FALSE(page->showsInbox());
+}
+
+TEST_F(AssignmentsPageTest, ARefusedStatusChangeStaysReadableOnThePageAfterTheToastHasGone)
+{
+    service().setLibrary(library);
+    ASSERT_TRUE(waitFor([&] { return service().soloRoot().has_value(); }));
+    Assignment posted = make(QStringLiteral("Gipfelreel"));
+    posted.status = AssignmentStatus::posted;
+    ASSERT_EQ(futureError(service().create(posted, AssignmentScope::solo())), std::nullopt);
+    auto page = shownPage();
+    // Narrow, so the sentence has to fit the page rather than widen it.
+    page->resize(520, 700);
+    const QString reason = QStringLiteral("Von „Gepostet“ geht es nicht direkt zu „Geplant“.");
+
+    // The status rows' action, refused by the flow.
+    EXPECT_EQ(futureError(model->setStatus(AssignmentStatus::planned, posted.id)), std::nullopt);
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->text, reason);
+    // The toast goes; the page still says why.
+    model->setToast(std::nullopt);
+    QLabel* line = page->messageLine();
+    KELVAST_WAIT_TRUE(line->isVisible() && line->width() > 0 && line->height() > 0 && line->text() == reason);
+    // Whole on the page: within its width, as high as its wrapped lines.
+    KELVAST_WAIT_TRUE(line->mapTo(page.get(), QPoint(line->width(), 0)).x() <= page->width()
+                      && line->height() >= line->heightForWidth(line->width()));
+    EXPECT_LE(page->width(), 520);
+    EXPECT_EQ(service().entry(posted.id)->assignment.status, AssignmentStatus::posted);
+    saveGrab(page.get(), QStringLiteral("assignments-page-refused-status"), QSize(520, 700));
 }
 
 TEST_F(AssignmentsPageTest, TheServicesMessageAndItsUnreadableFilesHaveLinesOfTheirOwn)

@@ -32,8 +32,9 @@ QLabel* symbolLabel(const QString& name, const QColor& colour, int side, QWidget
 /// It asks for the width of its whole text at full size, so a row with room
 /// gives it that, but needs none: a long value never widens its row. One
 /// that `wraps` breaks its text at spaces onto further lines at the smallest
-/// size instead of cutting it (only a single word wider than the whole
-/// label is still cut), and is as high as its lines.
+/// size instead of cutting it, makes a word wider than the whole label
+/// smaller still (down to half the size; only then is it cut), and is as
+/// high as its lines.
 class FittingLabel : public QLabel {
 public:
     FittingLabel(const QString& text, const QFont& font, double minimumScale, bool wraps, QWidget* parent)
@@ -102,15 +103,27 @@ private:
         shown.scale = natural <= width || natural <= 0 ? 1.0 : std::max(m_minimum, width / natural);
         shown.font = m_font;
         shown.font.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * shown.scale))));
-        const QFontMetricsF metrics(shown.font);
+        QFontMetricsF metrics(shown.font);
         if (!m_wraps || metrics.horizontalAdvance(m_full) <= width) {
             shown.lines = {metrics.elidedText(m_full, Qt::ElideRight, width)};
             return shown;
         }
-        // Word by word onto lines that fit; a word wider than the whole
-        // line stands on its own and is cut there.
+        // A word wider than the whole line makes the font smaller still, so
+        // that it is read whole (a wider system font in place of the
+        // interface font); only below half the size is it cut.
+        const QStringList words = m_full.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        double longest = 0;
+        for (const QString& word : words)
+            longest = std::max(longest, metrics.horizontalAdvance(word));
+        if (longest > width && width > 0) {
+            shown.scale = std::max(std::min(m_minimum, 0.5), shown.scale * width / (longest + 1));
+            shown.font.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * shown.scale))));
+            metrics = QFontMetricsF(shown.font);
+        }
+        // Word by word onto lines that fit; a word still wider than the
+        // whole line stands on its own and is cut there.
         QString line;
-        for (const QString& word : m_full.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& word : words) {
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
             if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
                 line = longer;

@@ -10,9 +10,9 @@
 #include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "platform/Keychain.h"
 #include "platform/WebAuthSession.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,7 @@ protected:
                                [&outcome](const WebAuthSession::Outcome& done) { outcome = done; });
         if (!session.start())
             return std::nullopt;
-        QElapsedTimer waited;
-        waited.start();
-        while (!outcome && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        kelvast::testing::waitFor([&outcome] { return outcome.has_value(); });
         return outcome;
     }
 

@@ -82,7 +82,7 @@ TEST(SnapshotFollower, EveryReplacementIsSeenWholeAndShownOnce)
     ASSERT_EQ(shownTitle(*rig.follower), QStringLiteral("0"));
     for (int i = 1; i <= 100; ++i) {
         rig.store.write(followerSnapshot(QString::number(i)));
-        ASSERT_TRUE(testing::waitFor([&] { return shownTitle(*rig.follower) == QString::number(i); }, 5000))
+        ASSERT_TRUE(testing::waitFor([&] { return shownTitle(*rig.follower) == QString::number(i); }))
             << "replacement " << i;
     }
     rig.settle();
@@ -173,8 +173,7 @@ TEST(SnapshotFollower, PicksUpFoldersMadeInOneGo)
             }
             rig.store.write(followerSnapshot(QStringLiteral("tief")));
         });
-        const bool shown =
-            testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("tief"); }, 3000);
+        const bool shown = testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("tief"); });
         writer.join();
         ASSERT_TRUE(shown) << "round " << round;
         EXPECT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.store.directory));

@@ -505,7 +505,7 @@ TEST_F(AdventureMergeModelTest, MergesRealFoldersAndUndoBringsEveryByteBack)
 
     // Only the library: no backup here.
     merge->start(*model);
-    ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
     ASSERT_TRUE(merge->outcome());
     EXPECT_EQ(mergeRead(targetFolder + QStringLiteral("/new.jpg")), "a new photo");
     EXPECT_EQ(mergeRead(targetFolder + QStringLiteral("/Tag 2/more.jpg")), "another one");
@@ -524,7 +524,7 @@ TEST_F(AdventureMergeModelTest, MergesRealFoldersAndUndoBringsEveryByteBack)
     EXPECT_FALSE(model->organizeHistory().history().entries.isEmpty());
 
     merge->undo(*model);
-    ASSERT_TRUE(waitFor([&] { return merge->undone().has_value(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return merge->undone().has_value(); }));
     EXPECT_EQ(mergeSnapshot(sourceFolder), sourceBefore);
     EXPECT_EQ(mergeSnapshot(targetFolder), targetBefore);
 }

@@ -190,7 +190,7 @@ TEST(TripFactsRowTest, TheRowReadsAsOneElementWithHelpPerItemAndRollsChangingCou
     EXPECT_TRUE(row.roll(0)->isRolling());
     EXPECT_EQ(row.roll(0)->animation().duration(), Motion::pick(Motion::gentle).durationMs);
     EXPECT_FALSE(row.roll(1)->isRolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.roll(0)->isRolling(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row.roll(0)->isRolling(); }, kelvast::testing::defaultWaitMs));
     saveGrab(row, QStringLiteral("TripFactsRow.png"));
 }
 
@@ -247,7 +247,9 @@ TEST(ArriveTest, SectionsComeInInOrderOnceAndLeaveNoEffect)
                                      started[i] = clock.elapsed();
                              });
         for (QWidget* section : sections)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return section->graphicsEffect() == nullptr; }, 3000)) << reduce;
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return section->graphicsEffect() == nullptr; }, kelvast::testing::defaultWaitMs))
+                << reduce;
         ASSERT_TRUE(started[0] >= 0 && started[1] >= 0 && started[2] >= 0) << reduce;
         EXPECT_LE(started[0], started[1]) << reduce;
         EXPECT_LE(started[1], started[2]) << reduce;
@@ -391,7 +393,7 @@ TEST_F(AdventurePageTest, TheArrangeMenuSetsTheKindMergesAndReveals)
     // The folder goes to the file manager (without one, its folder is opened).
     EXPECT_EQ(TripArrangeMenu::folderOnDisk(*model, alpen), library() + QStringLiteral("/2026/Alpen"));
     action(menu.get(), "Im Dateimanager zeigen")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(library() + QStringLiteral("/2026"))});
 
     // Without a library folder nothing happens.
@@ -441,7 +443,8 @@ TEST_F(AdventurePageTest, ThePageShowsTheFactsRowAndTheSummitStationOnTheSummit)
     QCoreApplication::processEvents();
     EXPECT_EQ(page.factsRow()->accessibleText(), QStringLiteral("3, 1"));
     EXPECT_TRUE(page.summitStation()->lineLabel()->text().startsWith(QStringLiteral("3 Fotos · 1 Video")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; },
+                                kelvast::testing::defaultWaitMs));
     saveGrab(page, QStringLiteral("AdventurePage.png"));
 }
 

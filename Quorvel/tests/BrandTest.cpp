@@ -361,7 +361,7 @@ TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.0);
     EXPECT_DOUBLE_EQ(effect->offset(), 6.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, kelvast::testing::defaultWaitMs));
 
     ReduceMotion::setOn(true);
     QWidget calm;

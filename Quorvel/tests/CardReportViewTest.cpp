@@ -647,13 +647,13 @@ TEST_F(CardReportSaveTest, KeysSaveAndDismiss)
     sheet.answers = {dir.filePath(QStringLiteral("per Taste.txt"))};
     QTest::keySequence(sheet.view.get(), KeyCommands::saveReport().keys);
     // A button's shortcut clicks it as a short animation.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.proposals.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.proposals.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(sheet.proposals.size(), 1);
     EXPECT_EQ(sheet.view->saved(), QStringLiteral("per Taste.txt"));
 
     QSignalSpy finished(sheet.view.get(), &QDialog::finished);
     QTest::keyClick(sheet.view.get(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_FALSE(sheet.view->isVisible());
 }

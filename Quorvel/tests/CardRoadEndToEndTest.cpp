@@ -409,7 +409,7 @@ TEST_F(CardRoadEndToEndTest, ABackupDiskSwappedForItsEmptyMountPointDuringTheRun
 
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }));
     EXPECT_TRUE(
         std::holds_alternative<Protection::Interruption::DrivesMissing>(model->protection().interruption()->reason));
     EXPECT_FALSE(released());
@@ -443,7 +443,7 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     };
 
     model->secureCard(*session());
-    ASSERT_TRUE(waitFor([&] { return !session() && idle(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !session() && idle(); }));
     // The sheet went with the session; the notice says what happened and what is safe.
     EXPECT_EQ(AppNotices::shared().messages(),
               QStringList{CardRoad::pulledCardMessage(kelvast::CardName::display(QStringLiteral("EOS_DIGITAL")))});
@@ -494,7 +494,7 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
 
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }));
     EXPECT_TRUE(card->wantsRelease());
     EXPECT_EQ(libraryCopies().size(), 4);
     const CardSheetState waiting = buildCardSheetState(*card, *model);
@@ -692,10 +692,10 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
 
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor([&] { return hold->isHolding(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return hold->isHolding(); }));
     pointRoadLink(libraryFolder, mountPoint);
     hold->release();
-    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }));
     services->backupStarting = nullptr;
     const QString drive = LibraryLocation(libraryFolder).driveName;
     const std::optional<kelvast::BatchCopyReport>& report = model->protection().lastReport();
@@ -724,7 +724,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     services->backupStarting = [resumed](const kelvast::CopyJob&) { resumed->arrive(); };
     pointRoadLink(libraryFolder, onDisk);
     services->monitor->rescan();
-    ASSERT_TRUE(waitFor([&] { return resumed->isHolding(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return resumed->isHolding(); }));
     ASSERT_EQ(model->protection().phase(), Protection::Phase::copying);
     const CardSheetState copying = buildCardSheetState(*card, *model);
     EXPECT_EQ(copying.sentence, QStringLiteral("Ich sichere weiter ins Backup …"));
@@ -733,7 +733,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     EXPECT_EQ(model->todayStatusLine().title,
               QStringLiteral("Sichere ") + *copying.detail + QStringLiteral(" · ") + model->protection().phasePlace());
     resumed->release();
-    ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return released() && idle(); }));
     services->backupStarting = nullptr;
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
     for (const QString& path : libraryCopies())
@@ -859,7 +859,7 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
         }));
     CardSession* card = cardroadtest::firstSession(*app);
     app->performCardLine(card);
-    ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }));
     ASSERT_TRUE(cardroadtest::released(*app));
     // Whatever the model writes a moment after a change is written now.
     defaults().sync();

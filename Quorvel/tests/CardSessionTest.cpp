@@ -690,7 +690,7 @@ protected:
     }
     bool imported(const CardSession& session)
     {
-        return waitFor([&] { return !session.isImporting(); }, 30000);
+        return waitFor([&] { return !session.isImporting(); });
     }
 
 public:
@@ -962,7 +962,7 @@ TEST_F(CardImportTest, ASessionTheRoadLetsGoFinishesItsImportOutsideIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // as the event loop does
     ASSERT_TRUE(session.isNull());
     hold.unlock();
-    ASSERT_TRUE(waitFor([&] { return library.refreshes == 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return library.refreshes == 1; }));
     const kelvast::FingerprintCache cache =
         kelvast::FingerprintCache::load(SupportFile::url(QStringLiteral("fingerprints"), libraryRoot));
     EXPECT_EQ(cache.count(), 4);
@@ -1064,7 +1064,7 @@ TEST_F(ContentCheckTest, EachFileIsJudgedAndEveryMismatchIsToldAtOnce)
     session.onVerified = [&] { verifiedAt.append(session.contentChecks().size()); };
     session.verify();
     EXPECT_EQ(session.verifyProgress(), (CardSession::VerifyProgress{0, 3}));
-    ASSERT_TRUE(waitFor([&] { return !session.verifyProgress(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !session.verifyProgress(); }));
 
     const auto path = [](const char* name) { return rel(QStringLiteral("DCIM/100CANON/") + QLatin1String(name)); };
     EXPECT_EQ(session.contentChecks(),
@@ -1086,7 +1086,7 @@ TEST_F(ContentCheckTest, AStoppedCheckRecordsTheFileInFlightThenEnds)
     session.cancelVerify();
     EXPECT_FALSE(session.verifyProgress());
     EXPECT_FALSE(session.verifyTask());
-    ASSERT_TRUE(waitFor([&] { return verifiedCalls >= 1; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return verifiedCalls >= 1; }));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(session.contentChecks().size(), 1);

@@ -152,7 +152,7 @@ protected:
         services->volumes = {MountedVolume{cardRoot, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3366-4A1B"), false,
                                            kelvast::CardScanner::scan(cardRoot), qint64(1) << 34, qint64(1) << 33}};
         model = std::make_unique<AppModel>(services.get());
-        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }, 30000));
+        ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }));
     }
     /// "OneDrive verbinden" on Today, through the browser, until connected.
     void signIn()
@@ -353,7 +353,7 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     graph->setQuota(qint64(1) << 20);
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor([&] { return idle() && card->securedOnward(); }, 90000));
+    ASSERT_TRUE(waitFor([&] { return idle() && card->securedOnward(); }));
     waitFor([&] { return false; }, 2000);
     EXPECT_FALSE(released());
     EXPECT_NE(model->cardFlowStep(*card), CloudStep::free);

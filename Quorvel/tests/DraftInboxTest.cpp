@@ -172,7 +172,8 @@ TEST_F(DraftInboxTest, TheRejectedToggleCountsAndFlipsAndShowsWithoutTheOpenList
     EXPECT_EQ(view.rejectedButton()->text(), QStringLiteral("Abgelehnt ausblenden"));
     ASSERT_EQ(titlesOf(view.rejectedRows()), QStringList{QStringLiteral("Abgelehnt")});
     EXPECT_TRUE(view.rejectedList()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effectOpacity(view.rejectedList()) == 0.8; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return effectOpacity(view.rejectedList()) == 0.8; }, kelvast::testing::defaultWaitMs));
     QTest::mouseClick(view.rejectedButton(), Qt::LeftButton);
     EXPECT_EQ(view.rejectedButton()->text(), QStringLiteral("Abgelehnt (1)"));
     EXPECT_TRUE(view.rejectedRows().isEmpty());
@@ -275,7 +276,8 @@ TEST_F(DraftInboxTest, TabbingOntoRejectRevealsBothChoicesAndHidesTheOrigin)
     QCoreApplication::sendEvent(row, &leave);
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effectOpacity(row->originLabel()) == 1.0; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return effectOpacity(row->originLabel()) == 1.0; }, kelvast::testing::defaultWaitMs));
     EXPECT_FALSE(row->isActive());
     EXPECT_EQ(effectOpacity(row->originLabel()), 1.0);
     EXPECT_EQ(effectOpacity(row->rejectButton()->parentWidget()), 0.0);
@@ -287,8 +289,10 @@ TEST_F(DraftInboxTest, TabbingOntoRejectRevealsBothChoicesAndHidesTheOrigin)
     ASSERT_TRUE(row->rejectButton()->hasFocus());
     EXPECT_TRUE(row->isActive());
     EXPECT_FALSE(row->isHovering());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effectOpacity(row->originLabel()) == 0.0; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effectOpacity(row->acceptButton()->parentWidget()) == 1.0; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return effectOpacity(row->originLabel()) == 0.0; }, kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return effectOpacity(row->acceptButton()->parentWidget()) == 1.0; },
+                                kelvast::testing::defaultWaitMs));
     // On to "Annehmen": still active.
     row->acceptButton()->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(row->isActive());

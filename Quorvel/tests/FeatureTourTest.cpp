@@ -203,7 +203,8 @@ TEST(TourIllustrationTest, TheFinalPicturesShowWhatThePageIsAbout)
         if (last) {
             drawing->show();
             // A loaded machine may hold the steps back; only the end matters here.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->step() == 3 && !drawing->isMoving(); }, 15000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return drawing->step() == 3 && !drawing->isMoving(); },
+                                        kelvast::testing::defaultWaitMs))
                 << tourKindName(kind).toStdString() << " stopped at step " << drawing->step();
         }
         const QImage picture = tourPicture(*drawing);

@@ -176,7 +176,8 @@ protected:
     }
     static bool waitForCapture(const ImageInspector& inspector)
     {
-        return QTest::qWaitFor([&] { return inspector.content() && inspector.content()->hasCapture(); }, 10000);
+        return QTest::qWaitFor([&] { return inspector.content() && inspector.content()->hasCapture(); },
+                               kelvast::testing::defaultWaitMs);
     }
     void connectBackup(const kelvast::Fingerprint& print, bool onBackup, bool inOneDrive)
     {
@@ -431,7 +432,7 @@ TEST_F(ImageInspectorTest, RevealShowsTheFileInTheFileManager)
     const QString file = libraryPhoto(a);
     ImageInspectorContent content(model.get(), inspectorItem(a, file));
     content.revealButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).path())});
 }
 

@@ -387,7 +387,7 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     EXPECT_EQ(inspector.emptyState(), nullptr);
     EXPECT_EQ(inspector.ratingControl()->keys(), QStringList{a});
     ASSERT_NE(inspector.captureSection(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(inspector.captureRows().value(0),
               qMakePair(QStringLiteral("Pixel"), QStringLiteral("40 × 30")));
     EXPECT_EQ(inspector.captureRows().value(1).first, QStringLiteral("Größe"));
@@ -399,7 +399,7 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     inspect({MediaItem(QStringLiteral("lose"), file, QStringLiteral("IMG_0042.JPG"))});
     EXPECT_EQ(inspector.ratingControl(), nullptr);
     ASSERT_NE(inspector.captureSection(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, kelvast::testing::defaultWaitMs));
 
     inspect({inspectorPhoto(a, file), inspectorPhoto(b)});
     ASSERT_NE(inspector.ratingControl(), nullptr);

@@ -263,7 +263,7 @@ protected:
         auto reply = std::make_shared<std::optional<IntentReply>>();
         IntentChannel::handle(
             request, QCoreApplication::instance(), [reply](IntentReply answer) { *reply = answer; }, std::move(wait));
-        waitFor([&] { return reply->has_value(); }, 20000);
+        waitFor([&] { return reply->has_value(); });
         return *reply;
     }
 

@@ -316,7 +316,7 @@ TEST_F(IntentClientProgramTest, AScriptAsksTheRunningInstance)
     EXPECT_TRUE(result.err.contains(QStringLiteral("quorvel --entities adventure"))) << result.err.toStdString();
 
     instance.terminate();
-    ASSERT_TRUE(waitFor([&] { return instance.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return instance.state() == QProcess::NotRunning; }));
 }
 
 TEST_F(IntentClientProgramTest, TheClientStartsAnInstanceWhenNobodyAnswers)

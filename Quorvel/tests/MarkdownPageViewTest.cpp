@@ -264,7 +264,7 @@ TEST(MarkdownPageViewTest, APauseInTypingSavesOnceAfterTheLastKeystroke)
     page.type(QStringLiteral("c"));
     QTest::qWait(60);
     EXPECT_TRUE(page.saved.isEmpty()) << "each keystroke within the pause postpones the save";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.saved.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.saved.isEmpty(); }, kelvast::testing::defaultWaitMs));
     QTest::qWait(300);
     EXPECT_EQ(page.saved, QStringList{QStringLiteral("abc")});
     EXPECT_TRUE(page.view->isEditing()) << "saving does not end editing";

@@ -294,7 +294,8 @@ TEST(MediaGridScrollTest, ScrollsTheLeastThatShowsTheTileAnimatedThenForgetsTheR
         auto* animation = bar->findChild<QPropertyAnimation*>(QStringLiteral("motionAnimation:value"));
         ASSERT_NE(animation, nullptr) << reduce;
         EXPECT_EQ(animation->duration(), Motion::pick(Motion::quick).durationMs) << reduce;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; },
+                                    kelvast::testing::defaultWaitMs));
         const QRect tile = view.visualRect(target);
         EXPECT_TRUE(view.viewport()->rect().contains(tile)) << reduce;
         EXPECT_EQ(tile.bottom(), view.viewport()->rect().bottom()) << "at the edge, not centred" << reduce;
@@ -482,7 +483,7 @@ TEST_F(MediaPageHeaderTest, AValueChangeRollsWithTheStandardSpringExceptUnderRed
     EXPECT_TRUE(roll->isRolling());
     EXPECT_EQ(roll->animation().duration(), Motion::gentle.durationMs());
     EXPECT_EQ(roll->animation().easingCurve(), Motion::gentle.curve());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !roll->isRolling(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !roll->isRolling(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(roll->text(), QStringLiteral("13 Aufnahmen"));
 
     ReduceMotion::setOn(true);
@@ -493,7 +494,7 @@ TEST_F(MediaPageHeaderTest, AValueChangeRollsWithTheStandardSpringExceptUnderRed
     // The value was kept: the next change rolls again.
     header.setFacts({countFact(15)});
     EXPECT_TRUE(roll->isRolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !roll->isRolling(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !roll->isRolling(); }, kelvast::testing::defaultWaitMs));
 
     // A fact without a value counts as 0: its text changes at once.
     MediaPageHeader place(QStringLiteral("Alpen"), {countFact(std::nullopt)});

@@ -166,7 +166,8 @@ TEST(MotionCurveTest, AValueAnimationBelongsToItsTargetAndTheNewestValueWins)
         EXPECT_EQ(target.findChildren<QPropertyAnimation*>().size(), 1);
         EXPECT_EQ(second->endValue().toInt(), 20);
         EXPECT_NEAR(second->startValue().toInt(), between, 15);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == QAbstractAnimation::Stopped; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == QAbstractAnimation::Stopped; },
+                                    kelvast::testing::defaultWaitMs));
         EXPECT_EQ(target.minimumWidth(), 20);
     }
     // Under the flag it still animates, with the reduced curve.
@@ -175,7 +176,7 @@ TEST(MotionCurveTest, AValueAnimationBelongsToItsTargetAndTheNewestValueWins)
     EXPECT_EQ(reduced->duration(), 200);
     EXPECT_EQ(reduced->easingCurve(), Motion::reduced().curve);
     EXPECT_EQ(reduced->state(), QAbstractAnimation::Running);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return target.minimumWidth() == 60; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target.minimumWidth() == 60; }, kelvast::testing::defaultWaitMs));
 }
 
 TEST(MotionEffectTest, StaggeredAppearDelaysByIndexAndAppearsOnce)
@@ -210,7 +211,8 @@ TEST(MotionEffectTest, StaggeredAppearDelaysByIndexAndAppearsOnce)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return appear->animation().state() == QAbstractAnimation::Running; }, waited + 500))
             << entry.index;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, 3000)) << entry.index;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row.graphicsEffect() == nullptr; }, kelvast::testing::defaultWaitMs))
+            << entry.index;
         // Shown again: no second entrance.
         row.hide();
         row.show();
@@ -237,7 +239,8 @@ TEST(MotionEffectTest, ListRowsComeInAsStaggeredWidgetRowsWouldAndTintUnderThePo
         EXPECT_TRUE(effects->hasStarted()) << reduce;
         EXPECT_DOUBLE_EQ(effects->offset(0), reduce ? 0.0 : 6.0) << reduce;
         // The first row leads; the ninth and every later row come in together.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->opacity(0) > 0.5; }, 3000)) << reduce;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->opacity(0) > 0.5; }, kelvast::testing::defaultWaitMs))
+            << reduce;
         const double first = effects->opacity(0);
         const double ninth = effects->opacity(8);
         EXPECT_EQ(effects->opacity(19), ninth) << reduce;
@@ -245,7 +248,7 @@ TEST(MotionEffectTest, ListRowsComeInAsStaggeredWidgetRowsWouldAndTintUnderThePo
             EXPECT_EQ(ninth, first);
         else
             EXPECT_LE(ninth, first);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->hasAppeared(); }, 3000)) << reduce;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->hasAppeared(); }, kelvast::testing::defaultWaitMs)) << reduce;
         for (const int row : {0, 8, 19}) {
             EXPECT_EQ(effects->opacity(row), 1.0) << row;
             EXPECT_EQ(effects->offset(row), 0.0) << row;
@@ -260,16 +263,19 @@ TEST(MotionEffectTest, ListRowsComeInAsStaggeredWidgetRowsWouldAndTintUnderThePo
         };
         moveTo(2);
         EXPECT_EQ(effects->hovered(), items.index(2, 0)) << reduce;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) >= 0.0399; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) >= 0.0399; },
+                                    kelvast::testing::defaultWaitMs));
         moveTo(3);
         EXPECT_FALSE(effects->hovered().isValid()) << reduce;
         EXPECT_EQ(effects->tintOpacity(items.index(3, 0)), 0) << reduce;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(2, 0)) == 0; },
+                                    kelvast::testing::defaultWaitMs));
         moveTo(4);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(view.viewport(), &leave);
         EXPECT_FALSE(effects->hovered().isValid()) << reduce;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(4, 0)) == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return effects->tintOpacity(items.index(4, 0)) == 0; },
+                                    kelvast::testing::defaultWaitMs));
         // Shown again: no second entrance.
         view.hide();
         view.show();
@@ -301,7 +307,8 @@ TEST(MotionEffectTest, HoverTintTintsEnabledWidgetsAndLiftsOnlyWithoutTheFlag)
         sendEnter(surface.get());
         EXPECT_EQ(tint->isHovering(), entry.enabled) << entry.name;
         const double tinted = entry.tinted ? 0.04 : 0.0;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->tintOpacity() == tinted; }, 3000)) << entry.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->tintOpacity() == tinted; }, kelvast::testing::defaultWaitMs))
+            << entry.name;
         EXPECT_NEAR(tint->tintOpacity(), entry.tinted ? 0.04 : 0.0, 1e-6) << entry.name;
         EXPECT_NEAR(tint->scale(), entry.scale, 1e-6) << entry.name;
         const QImage after =
@@ -319,7 +326,8 @@ TEST(MotionEffectTest, HoverTintTintsEnabledWidgetsAndLiftsOnlyWithoutTheFlag)
             EXPECT_NEAR(tint->tintRect().width(), 120.0 * tint->scale() / HoverTint::lift, 1e-6) << entry.name;
         }
         sendLeave(surface.get());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->tintOpacity() == 0.0; }, 3000)) << entry.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tint->tintOpacity() == 0.0; }, kelvast::testing::defaultWaitMs))
+            << entry.name;
         EXPECT_DOUBLE_EQ(tint->tintOpacity(), 0.0) << entry.name;
         EXPECT_DOUBLE_EQ(tint->scale(), 1.0) << entry.name;
     }
@@ -336,7 +344,7 @@ TEST(MotionEffectTest, HoverOutlineWritesTheCallersValueAndTakesNoPointer)
     saveGrab(surface.get(), QStringLiteral("hover-outline-rest"), QSize(80, 40));
     EXPECT_EQ(outline->geometry(), surface->rect());
     sendEnter(surface.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outline->outlineOpacity() == 0.22; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outline->outlineOpacity() == 0.22; }, kelvast::testing::defaultWaitMs));
     const QImage hovered = saveGrab(surface.get(), QStringLiteral("hover-outline"), QSize(80, 40));
     // 1 px inside the edge: the edge column is inked, the next one is not.
     EXPECT_NEAR(hovered.pixelColor(0, 20).red(), 0.78 * 0xFC + 0.22 * 0x11, 3);
@@ -345,7 +353,7 @@ TEST(MotionEffectTest, HoverOutlineWritesTheCallersValueAndTakesNoPointer)
     sendLeave(surface.get());
     // Fades out with the quick spring, not at once.
     EXPECT_GT(outline->outlineOpacity(), 0.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outline->outlineOpacity() == 0.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outline->outlineOpacity() == 0.0; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(written, (QList<bool>{true, false}));
     // Follows the widget's size.
     surface->resize(100, 50);

@@ -227,7 +227,7 @@ TEST_F(NewAdventureViewsTest, WithATeamTheTeamStepIsAnsweredAndTheConnectionOpen
     sheet.reset();
     QTest::qWait(200);
     EXPECT_FALSE(model->team().isConnecting());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return model->team().isConnecting(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return model->team().isConnecting(); }, kelvast::testing::defaultWaitMs));
 }
 
 TEST_F(NewAdventureViewsTest, AFileInTheWayIsNamedInRedAndLeftAlone)
@@ -471,7 +471,7 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
 
     // The reveal gets the adventure's folder (no file manager here: its folder opens).
     aloneMenu.actions().first()->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(library() + QStringLiteral("/2026"))});
     EXPECT_EQ(PreparedAdventurePage::folderOnDisk(*model, QStringLiteral("2026/Island")),
               library() + QStringLiteral("/2026/Island"));

@@ -166,7 +166,7 @@ protected:
     /// then lets a late extra one arrive, so the caller can check the count.
     static bool notified(const FakeNotificationServer& server, qsizetype count)
     {
-        if (!kelvast::testing::waitFor([&] { return server.notified.size() >= count; }, 10000))
+        if (!kelvast::testing::waitFor([&] { return server.notified.size() >= count; }))
             return false;
         settle();
         return true;
@@ -438,7 +438,7 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     // `expected` notices first (none expected: the time one would take).
     const auto posted = [&](qsizetype expected) {
         if (expected > 0)
-            kelvast::testing::waitFor([&] { return server.notified.size() >= expected; }, 10000);
+            kelvast::testing::waitFor([&] { return server.notified.size() >= expected; });
         settle();
         QStringList lines;
         for (const auto& call : std::as_const(server.notified)) {

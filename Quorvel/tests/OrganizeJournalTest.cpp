@@ -224,7 +224,7 @@ TEST_F(OrganizeJournalTest, AKilledRunIsUndoneAfterTheNextStart)
                               if (done.resultCount() > 0)
                                   sentence = done.result();
                           });
-    ASSERT_TRUE(waitFor([&] { return answered; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return answered; }));
     ASSERT_TRUE(sentence);
     EXPECT_EQ(*sentence, QString::number(trips + merged) + QStringLiteral(" Schritte sind zurückgenommen."));
     EXPECT_EQ(journalFilesBelow(place), before);
@@ -395,7 +395,7 @@ TEST_F(OrganizeJournalTest, AFinishedRunLeavesNoJournal)
     bool finished = false;
     run->start({}, std::nullopt, [](const QStringList& roots) { return std::optional<QStringList>(roots); },
                [&finished] { finished = true; });
-    ASSERT_TRUE(waitFor([&finished] { return finished; }, 30000));
+    ASSERT_TRUE(waitFor([&finished] { return finished; }));
     ASSERT_TRUE(run->result());
     ASSERT_TRUE(recorded);
     EXPECT_EQ(*recorded, run->result()->outcome.done);

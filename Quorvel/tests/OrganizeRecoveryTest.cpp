@@ -295,7 +295,7 @@ protected:
         std::optional<qint64> runs;
         kelvast::whenFinished(&recovery, recovery.start(),
                               [&runs](const QFuture<qint64>& done) { runs = done.resultCount() ? done.result() : -1; });
-        EXPECT_TRUE(waitFor([&runs] { return runs.has_value(); }, 30000));
+        EXPECT_TRUE(waitFor([&runs] { return runs.has_value(); }));
         return runs.value_or(-1);
     }
 
@@ -312,7 +312,7 @@ protected:
             if (done.resultCount() > 0)
                 sentence = done.result();
         });
-        EXPECT_TRUE(waitFor([&answered] { return answered; }, 30000));
+        EXPECT_TRUE(waitFor([&answered] { return answered; }));
         return sentence;
     }
 

@@ -401,7 +401,7 @@ TEST_F(PostViewsTest, AnExportImageShowsOnlyThePictureOfItsLatestRef)
     image.show();
     image.setRef(postViewsRef(QStringLiteral("gruen.jpg")));
     image.setRef(postViewsRef(QStringLiteral("blau.jpg")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !image.image().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !image.image().isNull(); }, kelvast::testing::defaultWaitMs));
     // The slower renders of the earlier refs come back later and are dropped.
     KELVAST_WAIT_EQ(answered.load(), 3);
     EXPECT_EQ(renders.load(), 3);
@@ -433,7 +433,7 @@ TEST_F(PostViewsTest, AnExportThumbnailIsAFourFiveFrameRenderedAtTwoAndAHalfTime
     EXPECT_EQ(thumbnail.size(), QSize(110, 138));
     EXPECT_DOUBLE_EQ(thumbnail.cornerRadius(), 4);
     thumbnail.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnail.image().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnail.image().isNull(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(std::max(thumbnail.image().width(), thumbnail.image().height()), 275);
     const QImage shown = quorvel::testing::saveGrab(&thumbnail, QStringLiteral("export-thumbnail"));
     // The corner is cut round; the middle shows the picture.
@@ -468,7 +468,7 @@ TEST_F(PostViewsTest, TheLoaderDecodesEachFileOnceAndRetriesWhatFailed)
     images.load({quer}, resolver());
     EXPECT_EQ(images.loading(), QSet<ExportRef>{quer});
     EXPECT_EQ(changed.size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(decodes.load(), 1);
     EXPECT_EQ(images.image(quer).size(), QSize(200, 150));
     EXPECT_EQ(images.sizes().value(quer), (kelvast::PixelSize{800, 600}));
@@ -479,13 +479,13 @@ TEST_F(PostViewsTest, TheLoaderDecodesEachFileOnceAndRetriesWhatFailed)
 
     // An undecodable file: no entry, out of loading, decoded again next time.
     images.load({kaputt}, resolver());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(decodes.load(), 2);
     EXPECT_FALSE(images.images().contains(kaputt));
     EXPECT_FALSE(images.sizes().contains(kaputt));
     images.load({kaputt}, resolver());
     EXPECT_TRUE(images.loading().contains(kaputt));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(decodes.load(), 3);
     EXPECT_EQ(images.images().size(), 1);
 
@@ -494,7 +494,7 @@ TEST_F(PostViewsTest, TheLoaderDecodesEachFileOnceAndRetriesWhatFailed)
     sizeless.size = [](const QString&) { return std::optional<kelvast::PixelSize>(); };
     PostEditorImages blind(120, sizeless);
     blind.load({quer}, resolver());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blind.loading().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blind.loading().isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(blind.sizes().value(quer), (kelvast::PixelSize{120, 90}));
 }
 
@@ -596,7 +596,7 @@ TEST_F(PostViewsTest, TheCoverCoversItsAreaWithTheFirstPage)
     EXPECT_EQ(cover.images()->maxPixel(), 160);
     cover.resize(100, 100);
     cover.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cover.images()->images().size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cover.images()->images().size() == 2; }, kelvast::testing::defaultWaitMs));
     const QImage picture = quorvel::testing::saveGrab(&cover, QStringLiteral("post-cover-stacked"), QSize(100, 100));
     // The page's white margin shows at the sides; the top is cut off by 12.5.
     EXPECT_TRUE(quorvel::testing::nearColour(picture.pixelColor(2, 50), Qt::white, 2));
@@ -692,7 +692,8 @@ TEST_F(PostViewsTest, TheCanvasDrawsEveryLayoutAsTheRendererRendersIt)
                 for (const PostItem& item : items)
                     refs.append(item.ref);
                 images.load(refs, resolve);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return images.loading().isEmpty(); }, 20000));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return images.loading().isEmpty(); }, kelvast::testing::defaultWaitMs));
                 PostPageCanvas canvas(page, PostAspect::portrait, &images, 1080, false);
                 const QImage drawn = canvas.grab().toImage();
                 ASSERT_EQ(drawn.devicePixelRatio(), 1.0);

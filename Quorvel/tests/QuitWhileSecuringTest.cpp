@@ -244,7 +244,7 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked(); }));
     EXPECT_TRUE(waitFor([this] { return partials() == 0; }));
     model->secureCard(*session());
-    ASSERT_TRUE(waitFor([this] { return !session()->isImporting(); }, 30000));
+    ASSERT_TRUE(waitFor([this] { return !session()->isImporting(); }));
     EXPECT_EQ(finishedCopies(), cardFiles);
     EXPECT_EQ(partials(), 0);
 }
@@ -369,7 +369,7 @@ TEST(QuitOnSignals, TheProgramEndsAtOnceAndCleanlyOnTerminationSignals)
         // its signal handling was in place before it listened at all.
         const QString runtime = home.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
         const QString socket = runtime + QStringLiteral("/quorvel-%1.socket").arg(::getuid());
-        ASSERT_TRUE(kelvast::testing::waitFor([&] { return QFileInfo::exists(socket); }, 60000))
+        ASSERT_TRUE(kelvast::testing::waitFor([&] { return QFileInfo::exists(socket); }))
             << "the program did not come up";
         ASSERT_TRUE(kelvast::testing::waitFor(
             [&] { return SingleInstance::forward(socket, {}, 2000) == SingleInstance::Forward::delivered; }, 60000))

@@ -162,7 +162,7 @@ void tap(ChipRow* row, const QString& title)
 
 bool recipeWaitFor(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kelvast::testing::defaultWaitMs);
     while (!condition() && !deadline.hasExpired())
         QTest::qWait(5);
     return condition();

@@ -163,7 +163,7 @@ protected:
     }
     bool finished(const QFuture<void>& future)
     {
-        return waitFor([&] { return future.isFinished(); }, 20000);
+        return waitFor([&] { return future.isFinished(); });
     }
 
     QString m_library;

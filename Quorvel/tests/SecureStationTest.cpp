@@ -442,7 +442,7 @@ TEST_F(SecureStationTest, UnderReduceMotionTheBarTakesItsWidthAtOnceOtherwiseItM
     ReduceMotion::setOn(false);
     bar.setFraction(1.0);
     EXPECT_LT(bar.shownFraction(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.shownFraction() == 1.0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.shownFraction() == 1.0; }, kelvast::testing::defaultWaitMs));
 }
 
 // ---- device list ----------------------------------------------------------------
@@ -559,7 +559,8 @@ TEST_F(SecureStationTest, TheStoredSettingOpensAndClosesTheListOfEveryAdventure)
     QTest::mouseClick(second->header(), Qt::LeftButton);
     EXPECT_EQ(defaults().boolean(SecureDevices::openKey), false);
     for (SecureDevices* devices : {first, second, third})
-        EXPECT_TRUE(QTest::qWaitFor([devices] { return devices->list()->isHidden(); }, 3000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([devices] { return devices->list()->isHidden(); }, kelvast::testing::defaultWaitMs));
     EXPECT_FALSE(first->header()->isChecked());
 }
 
@@ -596,7 +597,8 @@ TEST_F(SecureStationTest, TheAdventurePageShowsTheStationWhileTheStageSichernIsC
     QCoreApplication::processEvents();
     ASSERT_NE(page.secureStation(), nullptr);
     EXPECT_EQ(page.secureStation()->pill()->text(), QStringLiteral("Nur einmal: 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.stepSection()->graphicsEffect() == nullptr; },
+                                kelvast::testing::defaultWaitMs));
     saveGrab(&page, QStringLiteral("AdventurePageSecureStation"), QSize(1000, 800));
 }
 

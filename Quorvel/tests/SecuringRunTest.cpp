@@ -205,7 +205,7 @@ protected:
     }
     static bool finished(const Protection& protection)
     {
-        return waitFor([&] { return !protection.isSecuring() && !protection.isBusy(); }, 20000);
+        return waitFor([&] { return !protection.isSecuring() && !protection.isBusy(); });
     }
 
     QString libraryFolder;

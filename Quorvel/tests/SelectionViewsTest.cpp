@@ -582,7 +582,7 @@ TEST_F(RejectStackSectionTest, ARunWithoutSuggestionsYetShowsTheHeaderAndAnEmpty
     EXPECT_EQ(section.grid()->model()->rowCount(), 0);
     EXPECT_TRUE(section.rejectAllButton()->isHidden());
     // Once measured, the progress goes and the black photos are suggested.
-    ASSERT_TRUE(waitFor([&] { return !model->rejects().progress(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !model->rejects().progress(); }));
     // (after its fade)
     EXPECT_TRUE(waitFor([&] { return section.progressTrack()->parentWidget()->isHidden(); }));
     EXPECT_TRUE(shownNames(section).contains(QStringLiteral("a.jpg"))) << shownNames(section).join(' ').toStdString();
@@ -775,7 +775,7 @@ TEST_F(RejectStackSectionTest, TheProgressFadesInAndOut)
     ASSERT_TRUE(model->rejects().progress());
     EXPECT_FALSE(row->isHidden());
     EXPECT_LT(section.progressOpacity(), 0.5) << "it fades in";
-    ASSERT_TRUE(waitFor([&] { return atEnd.has_value(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return atEnd.has_value(); }));
     // The black photos are suggested, so the section stays and the progress
     // fades out before it goes.
     ASSERT_FALSE(section.shown().isEmpty());

@@ -264,7 +264,7 @@ TEST_F(SingleInstanceTest, ASecondStartOfTheProgramHandsOverAndEnds)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(environment);
     second.start(program, {QStringLiteral("brevlin://today")});
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(waitFor([&] { return opened.count() == 1; }));
     EXPECT_EQ(opened.first().first().toStringList(), QStringList{"brevlin://today"});

@@ -85,7 +85,8 @@ protected:
     {
         const int before = indexer->passes();
         indexer->reindex();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return indexer->passes() > before && indexer->isIdle(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return indexer->passes() > before && indexer->isIdle(); },
+                                    kelvast::testing::defaultWaitMs));
     }
     const SearchItem* find(const QList<SearchItem>& items, const QString& title)
     {
@@ -195,7 +196,8 @@ TEST_F(SpotlightIndexerTest, TwoSchedulesWithinTheQuietTimeMakeOnePass)
     EXPECT_EQ(indexer->passes(), 0);
     indexer->fireWaitingForTesting();
     EXPECT_FALSE(indexer->isWaiting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return indexer->passes() == 1 && indexer->isIdle(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return indexer->passes() == 1 && indexer->isIdle(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(indexer->writes(), 1);
 }
 

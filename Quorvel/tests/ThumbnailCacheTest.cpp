@@ -44,7 +44,7 @@ std::optional<QImage> ask(ThumbnailCache& cache, const QString& path, double sid
         result = std::move(image);
         answered = true;
     });
-    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+    if (!QTest::qWaitFor([&] { return answered; }, kelvast::testing::defaultWaitMs))
         ADD_FAILURE() << "no answer for " << path.toStdString();
     return result;
 }
@@ -58,7 +58,7 @@ std::optional<QImage> askPreview(ThumbnailCache& cache, const QString& path)
         result = std::move(image);
         answered = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, kelvast::testing::defaultWaitMs));
     return result;
 }
 
@@ -132,7 +132,7 @@ TEST(ThumbnailCacheTest, ManyRequestsForOneFileRenderOnce)
             EXPECT_TRUE(image.has_value());
             ++answers;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 50; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 50; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(cache.renders(), 1);
 }
 

@@ -76,13 +76,13 @@ protected:
     {
         bool finished = false;
         service->refresh(inventory, [&finished] { finished = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     }
     void copied()
     {
         bool finished = false;
         service->copy(library.path(), {}, {}, [&finished] { finished = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     }
     bool nothingReplacedOrDeleted() const
     {
@@ -241,7 +241,7 @@ TEST_F(WorkCloudServiceTest, ATargetRemovedDuringTheListingKeepsNothing)
     EXPECT_TRUE(copyReturned);
     changes = 0;
     service->forget(QStringLiteral("work-1"));
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(service->phase(), WorkCloudService::Phase::idle());
     EXPECT_FALSE(service->remote());
     EXPECT_FALSE(service->plan());
@@ -326,7 +326,7 @@ TEST_F(WorkCloudServiceTest, AnUnpluggedLibraryOrAChangedRoutingStopsTheRun)
     service->refresh(inventory, [&refreshReturned] { refreshReturned = true; });
     EXPECT_TRUE(refreshReturned);
     changes = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(service->phase(), WorkCloudService::Phase::idle());
     EXPECT_EQ(service->lastReport()->done.size(), 1);
     EXPECT_EQ(service->lastReport()->notStarted.size(), 1);
@@ -355,7 +355,7 @@ TEST_F(WorkCloudServiceTest, TheModelSendsWhatTheRoutingSaysToTheWorkDriveAndKee
 
     bool finished = false;
     work.refresh(inventory, [&finished] { finished = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     ASSERT_TRUE(work.plan());
     // The securing run's work step copies the plan.
     kelvast::SecuringValues values;
@@ -363,7 +363,7 @@ TEST_F(WorkCloudServiceTest, TheModelSendsWhatTheRoutingSaysToTheWorkDriveAndKee
     finished = false;
     ASSERT_TRUE(services.protection);
     services.protection->secureWork(values, {}, [&finished] { finished = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&finished] { return finished; }, kelvast::testing::defaultWaitMs));
     EXPECT_TRUE(graph.graph.item("Team/Fotos/2026/Alpen/nur-arbeit.jpg"));
     EXPECT_TRUE(graph.graph.item("Team/Fotos/2026/Wald/stern.jpg"));
     EXPECT_FALSE(graph.graph.item("Team/Fotos/2026/Wald/rest.jpg"));

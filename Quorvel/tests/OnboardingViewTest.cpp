@@ -548,7 +548,8 @@ TEST_F(OnboardingViewTest, PagesSlideInOrOnlyFadeUnderReduceMotionAndAreAnnounce
     EXPECT_EQ(heard.carriers.value(0), sheet.get());
     EXPECT_EQ(sheet->titleLabel()->accessibleName(), QStringLiteral("Schritt 2 von 9: Melde dich bei Quorvel an."));
     EXPECT_TRUE(waitFor([&] { return !sheet->isTransitioning(); }));
-    EXPECT_FALSE(sheet->findChild<QLabel*>(QStringLiteral("leavingPage")));
+    // The leaving page goes a moment after the transition has ended.
+    EXPECT_TRUE(waitFor([&] { return !sheet->findChild<QLabel*>(QStringLiteral("leavingPage")); }));
 
     ReduceMotion::setOn(true);
     sheet->go(9);

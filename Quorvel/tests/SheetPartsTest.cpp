@@ -13,12 +13,15 @@
 #include "testsupport/WaitAsserts.h"
 
 #include <QCalendarWidget>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quorvel {
 
@@ -103,6 +106,38 @@ TEST(PanelsTest, PanelHeaderKpisAndPlaceBar)
     fixed.resize(400, 30);
     fixed.show();
     EXPECT_EQ(fixed.track()->width(), 120);
+}
+
+// A figure of a single word wider than its place even at 80 % (a wider font
+// than the interface's, a long number): a strip that wraps its values sets it
+// smaller still, down to half the size, so that it is read whole; one that
+// does not wrap cuts it as before.
+TEST(PanelsTest, AWrappingStripSetsAFigureOfOneWordTooWideSmallerUntilItIsReadWhole)
+{
+    const QString word = QStringLiteral("1.234.567.890");
+    for (const bool wraps : {true, false}) {
+        SCOPED_TRACE(wraps ? "wraps" : "cuts");
+        KPIStrip strip({{QStringLiteral("Dateien"), word, KPI::Tone::plain}});
+        strip.setWrapsValues(wraps);
+        ASSERT_EQ(strip.figures().size(), 1);
+        auto* value = strip.figures().first()->findChild<QLabel*>(QStringLiteral("value"));
+        ASSERT_TRUE(value);
+        const QFont full = value->font();
+        const double natural = QFontMetricsF(full).horizontalAdvance(word);
+        strip.resize(int(std::ceil(natural * 0.7)), 80);
+        strip.show();
+        // The place as laid out: too narrow for the word at 80 %, wide enough at half.
+        ASSERT_TRUE(kelvast::testing::waitFor(
+            [&] { return value->isVisible() && value->width() > 0 && value->width() < natural * 0.8; }));
+        ASSERT_GT(value->width(), natural * 0.5 + 1);
+        if (wraps) {
+            KELVAST_WAIT_EQ(value->text(), word);
+            EXPECT_LT(value->font().pixelSize(), full.pixelSize() * 0.8);
+            EXPECT_GE(value->font().pixelSize(), full.pixelSize() / 2);
+        } else {
+            KELVAST_WAIT_TRUE(value->text().endsWith(QChar(0x2026)));
+        }
+    }
 }
 
 namespace detail_sheetparts_test {

@@ -130,5 +130,5 @@ int main(int argc, char** argv)
         application.quitOnceShown(10000, qEnvironmentVariable("QUORVEL_QUIT_AFTER_START") == QLatin1String("library"));
     const int result = app.exec();
     // However it was quit, the running copies stop now.
-    return quorvel::KelvastApp::leave(result, 1200);
+    return quorvel::KelvastApp::leave(result, quorvel::KelvastApp::quitWaitMs);
 }

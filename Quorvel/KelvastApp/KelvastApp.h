@@ -105,6 +105,9 @@ public:
     /// files and the process ends at once with `result`; otherwise `result`
     /// is returned.
     static int leave(int result, int waitMs);
+    /// How long the program's way out waits for the files in flight: with
+    /// the process's own end it keeps a quit within two seconds.
+    static constexpr int quitWaitMs = 1200;
 
 private:
     static void bringToFront(QWidget* window);

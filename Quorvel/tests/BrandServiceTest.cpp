@@ -17,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -247,26 +246,30 @@ TEST_F(BrandServiceTest, AFailedReadKeepsEverythingAndSaysSo)
 
 TEST_F(BrandServiceTest, AReloadOfTheLibraryBoundBeforeEndsWithoutEffect)
 {
-    // The held listing keeps one pool thread busy; the second library's
-    // reload needs another, also on a machine with one or two cores.
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
-    pool.setMaxThreadCount(std::max(threads, 4));
-    const auto restore = qScopeGuard([&pool, threads] { pool.setMaxThreadCount(threads); });
     const QString first = m_dir.filePath(QStringLiteral("Erste"));
     const QString second = m_dir.filePath(QStringLiteral("Zweite"));
     brandFiles(first).create(testBrand(QStringLiteral("Von der ersten"), 0));
     brandFiles(second).create(testBrand(QStringLiteral("Von der zweiten"), 0));
-    WatchedStore& slow = service.store(BrandService::brandRootFor(first));
-    slow.held = true;
+    // The service reads one library after the other: the first library's
+    // readings are held until the second is bound, and the second's until
+    // the first's have ended.
+    WatchedStore& earlier = service.store(BrandService::brandRootFor(first));
+    WatchedStore& later = service.store(BrandService::brandRootFor(second));
+    earlier.held = true;
+    later.held = true;
     service.useLibrary(first);
-    bind(second);
-    EXPECT_EQ(brandNames(service.brands()), QStringList{QStringLiteral("Von der zweiten")});
+    const QFuture<void> firstRead = service.reload();
+    service.useLibrary(second);
+    const QStringList shown = brandNames(service.brands());
+    EXPECT_FALSE(shown.contains(QStringLiteral("Von der ersten")));
 
-    slow.held = false;
-    ASSERT_TRUE(waitFor([&slow] { return slow.draftListings == 1; }));
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(brandNames(service.brands()), QStringList{QStringLiteral("Von der zweiten")});
+    earlier.held = false;
+    ASSERT_TRUE(waitFor([&firstRead] { return firstRead.isFinished(); }));
+    EXPECT_EQ(earlier.draftListings, 2);
+    EXPECT_EQ(brandNames(service.brands()), shown) << "a reading of the library bound before was applied";
+
+    later.held = false;
+    ASSERT_TRUE(waitFor([this] { return brandNames(service.brands()) == QStringList{QStringLiteral("Von der zweiten")}; }));
     EXPECT_EQ(service.root(), BrandService::brandRootFor(second));
 }
 

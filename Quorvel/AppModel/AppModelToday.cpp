@@ -45,6 +45,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.libraryFolder = library.folder();
     facts.libraryNeedsChoice = facts.library == LibraryStore::State::offline && facts.libraryFolder
         && LibraryLocation(*facts.libraryFolder).onThisComputer && !LibraryStore::recordedVolume().has_value();
+    facts.libraryDiskUnrecognized = facts.library == LibraryStore::State::offline && library.diskUnrecognized();
     facts.needsAccess = library.needsAccess();
     facts.hasTrips = !library.trips().isEmpty();
     facts.scanProblem = library.scanProblem();

@@ -182,6 +182,13 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
         state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
         return state;
     }
+    if (!facts.libraryReachable && facts.libraryDiskUnrecognized) {
+        // The disk is there: asking to plug it in would lead nowhere.
+        state.sentence = QStringLiteral("Wähl die Bibliothek noch einmal.");
+        state.detail = *facts.libraryDiskUnrecognized;
+        state.action = Action{QStringLiteral("Bibliothek wählen …"), Kind::chooseLibrary};
+        return state;
+    }
     if (!facts.libraryReachable) {
         state.sentence = QStringLiteral("Steck ") + facts.libraryDrive + QStringLiteral(" an.");
         state.detail = QStringLiteral("Dann vergleicht Quorvel die Karte mit der Bibliothek.");
@@ -335,6 +342,8 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
         facts.libraryDrive = location.driveName;
         facts.libraryNeedsChoice =
             !facts.libraryReachable && location.onThisComputer && !LibraryStore::recordedVolume().has_value();
+        if (!facts.libraryReachable && library.diskUnrecognized())
+            facts.libraryDiskUnrecognized = LibraryStore::unrecognizedDiskSentence(*facts.libraryFolder);
     }
     facts.isReleased = model.releases().book().release(session.identity).has_value();
     facts.isImporting = session.isImporting();

@@ -118,6 +118,10 @@ struct CardSheetFacts {
     /// it (a folder from earlier settings), so it is not taken as the
     /// library until it is chosen again.
     bool libraryNeedsChoice = false;
+    /// While the library folder lies on a plugged-in disk that is not the
+    /// one stored for it (`LibraryStore::diskUnrecognized`): what is said of
+    /// that disk (`LibraryStore::unrecognizedDiskSentence`).
+    std::optional<QString> libraryDiskUnrecognized;
     /// Files of the running import; while it reports nothing yet, 0 of the plan's steps.
     qint64 importDoneFiles = 0;
     qint64 importTotalFiles = 0;

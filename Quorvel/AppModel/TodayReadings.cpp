@@ -209,6 +209,13 @@ TodayStatusLine statusLine(const TodayFacts& facts)
         made.needsLibrary = true;
         return made;
     }
+    if (facts.library == State::offline && facts.libraryDiskUnrecognized && facts.libraryFolder) {
+        // The disk is there: asking to plug it in would lead nowhere.
+        Line made = line(Mark::empty(), LibraryStore::unrecognizedDiskSentence(*facts.libraryFolder),
+                         QStringLiteral("Wähl die Bibliothek noch einmal."));
+        made.needsLibrary = true;
+        return made;
+    }
     if (facts.library == State::offline) {
         // A library on this computer's own disk has no drive name to put
         // first: the sentence then names the disk it waits for.

@@ -90,6 +90,9 @@ struct TodayFacts {
     /// The library folder lies on this computer and no disk is stored for
     /// it (from earlier settings): it waits to be chosen again.
     bool libraryNeedsChoice = false;
+    /// The library folder lies on a plugged-in disk that is not the one
+    /// stored for it (`LibraryStore::diskUnrecognized`).
+    bool libraryDiskUnrecognized = false;
     bool needsAccess = false;
     bool hasTrips = false;
     std::optional<QString> scanProblem;

@@ -321,6 +321,7 @@ QList<kelvast::RecordedFiles::File> recordedFiles(const QList<LibraryFile>& file
 
 bool LibraryStore::checkReach(const QString& folder)
 {
+    m_diskUnrecognized = false;
     const bool readable = FolderAccess::canRead(folder);
     setNeedsAccess(FolderAccess::isSandboxed() && !readable && QFileInfo::exists(folder));
     if (!readable)
@@ -336,8 +337,16 @@ bool LibraryStore::checkReach(const QString& folder)
         // offline.
         const std::optional<QString> upgraded =
             m_environment.upgradeOf ? m_environment.upgradeOf(folder, *volume) : std::nullopt;
-        if (!upgraded || !kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files)))
+        if (!upgraded || !kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files))) {
+            // A disk that is there, with the folder on it, but not one the
+            // stored identity names: the user is asked to choose again,
+            // never to plug in what is plugged in.
+            if (QFileInfo(folder).isDir()) {
+                const kelvast::VolumeCheck::FolderFacts facts = factsOf(folder);
+                m_diskUnrecognized = facts.identity && !facts.onSystemDisk && !facts.leftByAbsentDisk;
+            }
             return false;
+        }
         defaults.setString(volumeKey(), *upgraded);
         return m_environment.liesOn(folder, *upgraded);
     }
@@ -353,6 +362,15 @@ bool LibraryStore::checkReach(const QString& folder)
         return false;
     defaults.setString(volumeKey(), *identity);
     return m_environment.liesOn(folder, *identity);
+}
+
+QString LibraryStore::unrecognizedDiskSentence(const QString& folder)
+{
+    const LibraryLocation location(folder);
+    const QString disk = location.onThisComputer
+        ? QStringLiteral("Der Datenträger mit dem Ordner „") + location.folderName + QStringLiteral("“")
+        : location.driveName;
+    return disk + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.");
 }
 
 kelvast::VolumeCheck::FolderFacts LibraryStore::factsOf(const QString& folder) const

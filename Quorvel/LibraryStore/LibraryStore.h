@@ -139,6 +139,16 @@ public:
     const std::optional<QString>& scanProblem() const { return m_scanProblem; }
     /// The library folder exists but may not be read.
     bool needsAccess() const { return m_needsAccess; }
+    /// Offline although the folder lies on a disk that is plugged in: not
+    /// the system or home disk, not the place an unplugged disk left, but
+    /// not the disk stored for the library either, or one its stored
+    /// identity cannot tell after a re-mount. Asking to plug the disk in
+    /// would lead nowhere: the library is chosen again.
+    bool diskUnrecognized() const { return m_diskUnrecognized; }
+    /// What the sheet and Heute say of that disk: "<drive> ist angesteckt,
+    /// lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.";
+    /// a disk without a drive name is named by the folder on it.
+    static QString unrecognizedDiskSentence(const QString& folder);
     /// The user's sidebar arrangement of the adventures.
     const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
     /// The stored snapshot is still being read (its files are not shown yet).
@@ -235,6 +245,7 @@ protected:
     bool m_refreshAgain = false;
     std::optional<QString> m_scanProblem;
     bool m_needsAccess = false;
+    bool m_diskUnrecognized = false;
     kelvast::TripArrangement m_arrangement;
 
 private:

@@ -343,6 +343,28 @@ TEST(CardSheetStateBuild, AnUnrecognizedBackupDiskIsNamedWithAnotherBackupToChoo
     }
 }
 
+// The library's folder lies on a disk that is plugged in but is not the one
+// stored for the library: the sheet says so and offers to choose it again.
+TEST(CardSheetStateBuild, AnUnrecognizedLibraryDiskIsNamedWithTheLibraryToChoose)
+{
+    CardSheetFacts facts = baseFacts();
+    facts.libraryReachable = false;
+    facts.libraryDrive = QStringLiteral("QLIB");
+    const QString said = QStringLiteral("QLIB ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek "
+                                        "wiedererkennen.");
+    facts.libraryDiskUnrecognized = said;
+    const CardSheetState state = buildCardSheetState(facts);
+    EXPECT_FALSE(state.isFree);
+    EXPECT_EQ(state.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
+    EXPECT_EQ(state.detail, said);
+    ASSERT_TRUE(state.action.has_value());
+    EXPECT_EQ(state.action->title, QStringLiteral("Bibliothek wählen …"));
+    EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::chooseLibrary);
+    // Away, it is asked for.
+    facts.libraryDiskUnrecognized.reset();
+    EXPECT_EQ(buildCardSheetState(facts).sentence, QStringLiteral("Steck QLIB an."));
+}
+
 // The place of the second copy has no room left: the sheet says why and
 // what to do, and offers the other way instead of asking again in vain.
 TEST(CardSheetStateBuild, APlaceWithoutRoomIsNamedWithWhatToDo)

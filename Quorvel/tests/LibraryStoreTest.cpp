@@ -594,6 +594,58 @@ TEST_F(LibraryStoreTest, AFolderWithoutAStoredVolumeIsTakenOnlyWhereNoUnpluggedD
     }
 }
 
+// The stored disk is not the one the library folder lies on now. Where a
+// disk is plugged in there, with the folder on it (not the system disk, not
+// the place an unplugged disk left), the store says it cannot recognise it,
+// so the user is asked to choose again rather than to plug it in; where the
+// folder's disk is simply away, it says nothing of the kind.
+TEST_F(LibraryStoreTest, AFolderOnAPluggedDiskThatIsNotTheStoredOneIsUnrecognized)
+{
+    const struct {
+        const char* what;
+        QString mounted; // the identity of the disk there now; empty: none
+        bool onSystemDisk;
+        bool leftBehind;
+        bool folderThere;
+        State state;
+        bool unrecognized;
+    } cases[] = {
+        {"the stored disk", QStringLiteral("uuid:A"), false, false, true, State::ready, false},
+        {"another disk with the folder", QStringLiteral("uuid:B"), false, false, true, State::offline, true},
+        {"another disk without the folder", QStringLiteral("uuid:B"), false, false, false, State::offline, false},
+        {"the system disk below an empty mount point", QStringLiteral("uuid:R"), true, false, true, State::offline,
+         false},
+        {"the place an unplugged disk left", QStringLiteral("uuid:R"), false, true, true, State::offline, false},
+        {"no volume to tell", QString(), false, false, true, State::offline, false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString library = storedLibrary(QStringLiteral("Fall") + QString::number(++made));
+        if (!c.folderThere) {
+            ASSERT_TRUE(QDir(library).removeRecursively());
+        }
+        disk.plug(c.mounted);
+        disk.onSystemDisk = c.onSystemDisk;
+        disk.leftBehind = c.leftBehind;
+        auto store = makeStore();
+        store->refresh();
+        settleAll(*store);
+        EXPECT_EQ(store->state(), c.state);
+        EXPECT_EQ(store->diskUnrecognized(), c.unrecognized);
+        // Nothing is recorded for the disk that is there.
+        EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), QStringLiteral("uuid:A"));
+        if (c.unrecognized) {
+            // Chosen again there, it is the library on that disk.
+            store->choose(library);
+            settleAll(*store);
+            EXPECT_EQ(store->state(), State::ready);
+            EXPECT_FALSE(store->diskUnrecognized());
+            EXPECT_EQ(defaults().string(LibraryStore::volumeKey()), c.mounted);
+        }
+    }
+}
+
 // An identity stored in the older form (type and device name alone) fits
 // the next disk at that name too: it is taken over only when the library
 // holds the files its last listing recorded, else the library is offline.

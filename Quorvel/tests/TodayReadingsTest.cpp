@@ -117,6 +117,23 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.libraryNeedsChoice = true;
          },
          "Wähl die Bibliothek noch einmal.", "Du siehst den letzten Stand.", Mark::empty(), std::nullopt, true},
+        {"offline on a plugged-in disk that is not the one stored",
+         [](TodayFacts& f) {
+             f.library = LibraryStore::State::offline;
+             f.libraryFolder = QStringLiteral("/media/anna/QLIB/Bibliothek");
+             f.libraryDiskUnrecognized = true;
+         },
+         "QLIB ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.",
+         "Wähl die Bibliothek noch einmal.", Mark::empty(), std::nullopt, true},
+        {"the same, on a disk without a drive name",
+         [](TodayFacts& f) {
+             f.library = LibraryStore::State::offline;
+             f.libraryFolder = QStringLiteral("/srv/fotos/Bibliothek");
+             f.libraryDiskUnrecognized = true;
+         },
+         "Der Datenträger mit dem Ordner „Bibliothek“ ist angesteckt, lässt sich aber nicht sicher als deine "
+         "Bibliothek wiedererkennen.",
+         "Wähl die Bibliothek noch einmal.", Mark::empty(), std::nullopt, true},
         {"first scan",
          [](TodayFacts& f) {
              f.library = LibraryStore::State::scanning;

@@ -19,6 +19,11 @@ bool liesOnVolume(const QString& folder, const QString& chosenIdentity)
     return platform::placementOf(folder, chosenIdentity) == platform::FolderPlacement::onVolume;
 }
 
+bool outlastsRemount(const QString& identity)
+{
+    return platform::outlastsRemount(identity);
+}
+
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& storedIdentity)
 {
     return platform::upgradableIdentity(folder, storedIdentity);

@@ -38,6 +38,10 @@ std::optional<QString> identityOf(const QString& folder);
 /// mount point that nothing is mounted on (it then lies on the disk above).
 bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 
+/// True when `identity` still names the same disk after a re-mount and no
+/// other disk can have it (`platform::outlastsRemount`).
+bool outlastsRemount(const QString& identity);
+
 /// For an identity stored in the older form (file system type and device
 /// name alone, which the next disk at that name has too) whose type and
 /// device the folder's volume still has: the identity to record instead,

@@ -328,25 +328,35 @@ bool LibraryStore::checkReach(const QString& folder)
         return false;
     kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
     const std::optional<QString> volume = defaults.string(volumeKey());
+    // A disk that is there, with the folder on it, but not one the stored
+    // identity names: the user is asked to choose again, never to plug in
+    // what is plugged in.
+    const auto unrecognized = [this, &folder] {
+        if (QFileInfo(folder).isDir()) {
+            const kelvast::VolumeCheck::FolderFacts facts = factsOf(folder);
+            m_diskUnrecognized = facts.identity && !facts.onSystemDisk && !facts.leftByAbsentDisk;
+        }
+        return false;
+    };
     if (volume && !volume->isEmpty()) {
-        if (m_environment.liesOn(folder, *volume))
-            return true;
+        if (m_environment.liesOn(folder, *volume)) {
+            // An identity the next mount can have again (a disk without a
+            // UUID, on a kernel that tells no unique mount id) names this
+            // disk only while the library holds the files its last listing
+            // recorded; a library with nothing recorded has nothing to lose.
+            if (kelvast::VolumeCheck::outlastsRemount(*volume) || m_files.isEmpty()
+                || kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files)))
+                return true;
+            return unrecognized();
+        }
         // An identity stored in an older form fits any disk of the type at
         // that device name: it is taken over once, when the files the last
         // listing recorded are there as recorded; until then the library is
         // offline.
         const std::optional<QString> upgraded =
             m_environment.upgradeOf ? m_environment.upgradeOf(folder, *volume) : std::nullopt;
-        if (!upgraded || !kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files))) {
-            // A disk that is there, with the folder on it, but not one the
-            // stored identity names: the user is asked to choose again,
-            // never to plug in what is plugged in.
-            if (QFileInfo(folder).isDir()) {
-                const kelvast::VolumeCheck::FolderFacts facts = factsOf(folder);
-                m_diskUnrecognized = facts.identity && !facts.onSystemDisk && !facts.leftByAbsentDisk;
-            }
-            return false;
-        }
+        if (!upgraded || !kelvast::RecordedFiles::heldIn(folder, detail_librarystore::recordedFiles(m_files)))
+            return unrecognized();
         defaults.setString(volumeKey(), *upgraded);
         return m_environment.liesOn(folder, *upgraded);
     }

@@ -646,6 +646,67 @@ TEST_F(LibraryStoreTest, AFolderOnAPluggedDiskThatIsNotTheStoredOneIsUnrecognize
     }
 }
 
+// An identity that the next mount can have again (a disk without a UUID on
+// a kernel without unique mount ids) names the library's disk only while
+// the library holds the files its last listing recorded: another disk that
+// got the same mount id reads as a disk that cannot be recognised.
+TEST_F(LibraryStoreTest, AMountTheNextMountCanShareIsTheLibraryOnlyOverItsRecordedFiles)
+{
+    const QString library = folder(QStringLiteral("Platte/Bibliothek"));
+    for (const char* name : {"2026/Alpen/A.JPG", "2026/Alpen/B.MP4"})
+        kelvast::testing::writeFile(library + QLatin1Char('/') + QLatin1String(name), "aufnahme");
+    const QString plain = QStringLiteral("fs:tmpfs|tmpfs|mount:42|dev:0:50");
+    ASSERT_FALSE(kelvast::VolumeCheck::outlastsRemount(plain));
+    std::atomic<int> listings{0};
+    LibraryStore::Environment environment = fakeEnvironment();
+    environment.list = [&listings](const QString& folder, const std::optional<QString>&) {
+        ++listings;
+        return LibraryStore::Environment::standard().list(folder, std::nullopt);
+    };
+    environment.volumeOf = [plain](const QString&) { return std::optional<QString>(plain); };
+    environment.liesOn = [plain](const QString&, const QString& volume) { return volume == plain; };
+    defaults().setString(LibraryStore::folderKey(), library);
+    defaults().setString(LibraryStore::volumeKey(), plain);
+
+    // Nothing recorded yet: the first listing records the files.
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot(); }));
+        store.refresh();
+        settleAll(store);
+        EXPECT_EQ(store.state(), State::ready);
+        ASSERT_EQ(store.files().size(), 2);
+    }
+    const int listed = listings;
+
+    // Another disk with that mount id and other files: not the library.
+    const QString video = library + QStringLiteral("/2026/Alpen/B.MP4");
+    const QString aside = tempPath(QStringLiteral("B.MP4"));
+    ASSERT_TRUE(QFile::rename(video, aside));
+    kelvast::testing::writeFile(video, "eine andere Aufnahme");
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot() && !store.files().isEmpty(); }));
+        store.refresh();
+        settle(store);
+        EXPECT_EQ(store.state(), State::offline);
+        EXPECT_TRUE(store.diskUnrecognized());
+        EXPECT_EQ(listings, listed);
+    }
+    // The library's disk again.
+    ASSERT_TRUE(QFile::remove(video));
+    ASSERT_TRUE(QFile::rename(aside, video));
+    {
+        LibraryStore store(environment);
+        ASSERT_TRUE(waitFor([&] { return !store.isLoadingSnapshot() && !store.files().isEmpty(); }));
+        store.refresh();
+        settleAll(store);
+        EXPECT_EQ(store.state(), State::ready);
+        EXPECT_FALSE(store.diskUnrecognized());
+        EXPECT_EQ(listings, listed + 1);
+    }
+}
+
 // An identity stored in the older form (type and device name alone) fits
 // the next disk at that name too: it is taken over only when the library
 // holds the files its last listing recorded, else the library is offline.

@@ -136,9 +136,12 @@ protected:
         exports = tempPath(QStringLiteral("Exporte"));
         QDir().mkpath(library);
         QDir().mkpath(exports);
-        // The export watch reads its folders when the model is made.
+        // The export watch reads its folders and its ledger when the model
+        // is made; the ledger lies in the run's support folder, where an
+        // earlier test of this program may have left one.
         defaults().setArray(ExportWatchStore::foldersKey(), {exports});
         model.reset();
+        forgetLedger();
         model = std::make_unique<AppModel>(services.get());
         model->setUndoManager(&undo);
         model->assignments().setLibrary(library);
@@ -150,6 +153,12 @@ protected:
     {
         ReduceMotion::setOn(false);
         SidebarModelTest::TearDown();
+        forgetLedger();
+    }
+    static void forgetLedger()
+    {
+        QFile::remove(ExportWatchStore::ledgerFile());
+        QFile::remove(ExportWatchStore::seenFile());
     }
 
     QUuid makeBrand(const QString& name, const QString& handle = {})

@@ -126,6 +126,10 @@ protected:
     {
         model.reset();
         Notifier::setShared(nullptr);
+        // The export ledger lies in the run's support folder: the next test
+        // of this program starts without this one's exports.
+        QFile::remove(ExportWatchStore::ledgerFile());
+        QFile::remove(ExportWatchStore::seenFile());
         AppCoreTest::TearDown();
     }
 

@@ -211,8 +211,8 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     }
     if (facts.library == State::offline && facts.libraryDiskUnrecognized && facts.libraryFolder) {
         // The disk is there: asking to plug it in would lead nowhere.
-        Line made = line(Mark::empty(), LibraryStore::unrecognizedDiskSentence(*facts.libraryFolder),
-                         QStringLiteral("Wähl die Bibliothek noch einmal."));
+        Line made = line(Mark::empty(), QStringLiteral("Wähl die Bibliothek noch einmal."),
+                         LibraryStore::unrecognizedDiskSentence(*facts.libraryFolder));
         made.needsLibrary = true;
         return made;
     }

@@ -123,17 +123,19 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.libraryFolder = QStringLiteral("/media/anna/QLIB/Bibliothek");
              f.libraryDiskUnrecognized = true;
          },
-         "QLIB ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.",
-         "Wähl die Bibliothek noch einmal.", Mark::empty(), std::nullopt, true},
+         "Wähl die Bibliothek noch einmal.",
+         "QLIB ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.", Mark::empty(),
+         std::nullopt, true},
         {"the same, on a disk without a drive name",
          [](TodayFacts& f) {
              f.library = LibraryStore::State::offline;
              f.libraryFolder = QStringLiteral("/srv/fotos/Bibliothek");
              f.libraryDiskUnrecognized = true;
          },
+         "Wähl die Bibliothek noch einmal.",
          "Der Datenträger mit dem Ordner „Bibliothek“ ist angesteckt, lässt sich aber nicht sicher als deine "
          "Bibliothek wiedererkennen.",
-         "Wähl die Bibliothek noch einmal.", Mark::empty(), std::nullopt, true},
+         Mark::empty(), std::nullopt, true},
         {"first scan",
          [](TodayFacts& f) {
              f.library = LibraryStore::State::scanning;

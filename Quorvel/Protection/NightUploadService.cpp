@@ -2,13 +2,18 @@
 
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
 #include "platform/Defaults.h"
+#include "platform/OwnFileWriter.h"
+#include "platform/OwnFiles.h"
 #include "platform/PowerSource.h"
 #include "platform/VolumeWatch.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -63,7 +68,42 @@ NightUploadService::Environment NightUploadService::Environment::standard()
     environment.availableBytes = [](const QString& folder) {
         return kelvast::platform::folderAvailableBytes(folder);
     };
+    environment.keepPass = [](const kelvast::NightPass& pass, std::function<void()> done) {
+        const auto answer = [done = std::move(done)] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
+        };
+        // A second running copy keeps its settings, and so its log, in memory only.
+        if (kelvast::platform::Defaults::standard().isReadOnly()) {
+            answer();
+            return;
+        }
+        const QString file = passRecordFile();
+        kelvast::platform::OwnFileWriter::shared().post(
+            file, {},
+            [file, pass](const QByteArray&) {
+                // Made here, off the GUI thread: the list grows with the pass.
+                const int error = kelvast::platform::writeFileAtomically(file, pass.encoded(), 0600);
+                return error == 0 ? QString() : QString::number(error);
+            },
+            [answer](const QString&) { answer(); });
+    };
+    environment.keptPass = []() -> std::optional<kelvast::NightPass> {
+        QByteArray bytes;
+        if (kelvast::platform::readRegularFile(passRecordFile(), bytes, kelvast::NightPass::maximumFileSize) != 0)
+            return std::nullopt;
+        try {
+            return kelvast::NightPass::decoded(bytes);
+        } catch (const std::exception&) {
+            // A damaged record credits nothing; the next pass replaces it.
+            return std::nullopt;
+        }
+    };
     return environment;
+}
+
+QString NightUploadService::passRecordFile()
+{
+    return SupportFile::supportFolder() + QStringLiteral("/nachtlauf-durchlauf.json");
 }
 
 NightUploadService::NightUploadService(Protection& protection, Environment environment)
@@ -80,6 +120,10 @@ NightUploadService::NightUploadService(Protection& protection, Environment envir
         m_environment.onMains = standard.onMains;
     if (!m_environment.availableBytes)
         m_environment.availableBytes = standard.availableBytes;
+    if (!m_environment.keepPass)
+        m_environment.keepPass = standard.keepPass;
+    if (!m_environment.keptPass)
+        m_environment.keptPass = standard.keptPass;
     m_lastProgressAt = now();
     m_loop.setInterval(tickSeconds * 1000);
     m_loop.setTimerType(Qt::PreciseTimer);
@@ -98,6 +142,8 @@ NightUploadService::NightUploadService(Protection& protection, Environment envir
         // the OneDrive order; organizing and the cards do not run again.
         note(QStringLiteral("Quorvel wurde neu gestartet. Es geht weiter."));
         m_cloudPhase = true;
+        // The pass it was cut off in may have uploaded more than the log tells.
+        m_creditCutOff = true;
         startLoop();
     }
 }
@@ -268,6 +314,8 @@ void NightUploadService::start(const kelvast::NightCheck& check)
     m_cloudPhase = true;
     m_cardPhase = check.cardsFit;
     m_cardsTried.clear();
+    m_keepingPassRecord = false;
+    m_creditCutOff = false;
     setLog(log);
     m_passes = 0;
     m_passesWithoutProgress = 0;
@@ -439,6 +487,12 @@ void NightUploadService::tick()
     verifyCards();
 
     const std::optional<Protection::PendingCount> open = knownOpenUploads();
+    if (open && m_creditCutOff)
+        creditCutOffPass();
+    if (m_creditingCutOff) {
+        setActivity(QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+        return;
+    }
     if (open) {
         if (m_cloudPhase && !protection.isBusy()) {
             if (m_cloudPhaseTask)
@@ -680,6 +734,39 @@ void NightUploadService::startPass(qint64 pending, const QDateTime& at)
     note(QStringLiteral("Durchlauf ") + QString::number(m_passes) + QStringLiteral(": ") + nightFiles(pending)
          + QStringLiteral(" offen."));
     setActivity(QStringLiteral("Lädt hoch …"));
+    // The controller uploads what is open now: that is the pass's record.
+    kelvast::NightPass record;
+    record.number = m_passes;
+    record.uploads = m_protection->openUploads();
+    if (m_log) {
+        record.runStarted = m_log->started;
+        record.uploadedFiles = m_log->uploadedFiles;
+        record.uploadedBytes = m_log->uploadedBytes;
+    }
+    const quint64 number = ++m_passRecords;
+    m_keepingPassRecord = true;
+    QPointer<NightUploadService> self(this);
+    m_environment.keepPass(record, [self, number] {
+        if (self)
+            self->beginUploads(number);
+    });
+}
+
+void NightUploadService::beginUploads(quint64 record)
+{
+    if (record != m_passRecords || !m_keepingPassRecord)
+        return;
+    m_keepingPassRecord = false;
+    if (!isRunning() || !m_passStartedAt)
+        return;
+    if (m_log->isPaused(now())) {
+        // Paused while the record was kept: the pass ends without uploading,
+        // as one interrupted, and the next begins after a fresh comparison.
+        m_passStartedAt.reset();
+        m_passEndedAt = now();
+        m_passCredited.clear();
+        return;
+    }
     m_protection->startSecuring(std::nullopt, std::nullopt);
 }
 
@@ -687,6 +774,9 @@ bool NightUploadService::watchPass(const QDateTime& at)
 {
     if (!m_passStartedAt)
         return false;
+    // Its uploads have not begun yet.
+    if (m_keepingPassRecord)
+        return true;
     const Protection& protection = *m_protection;
     if (protection.isBusy()) {
         m_sawBusy = true;
@@ -741,6 +831,32 @@ void NightUploadService::creditArrival(const kelvast::Transfer& transfer)
     m_passCredited.insert(transfer);
     const qint64 bytes = std::max<qint64>(transfer.fingerprint.size, 0);
     changeLog([bytes](kelvast::NightLog& log) { log.record(1, bytes, {}); });
+}
+
+void NightUploadService::creditCutOffPass()
+{
+    if (!m_creditCutOff || m_creditingCutOff || !isRunning())
+        return;
+    m_creditCutOff = false;
+    const std::optional<kelvast::RemoteInventory>& remote = m_protection->remote();
+    if (!remote)
+        return;
+    m_creditingCutOff = true;
+    // No pass of this launch has run yet: the log is as the relaunch read it.
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::utility,
+        [kept = m_environment.keptPass, listing = remote->inventory, restored = *m_log] {
+            const std::optional<kelvast::NightPass> pass = kept ? kept() : std::nullopt;
+            return pass ? pass->missingFrom(restored, pass->arrivedIn(listing)) : kelvast::NightPass::Arrived{};
+        },
+        [this, run = m_log->started](const kelvast::NightPass::Arrived& missing) {
+            m_creditingCutOff = false;
+            if (!isRunning() || m_log->started != run)
+                return;
+            if (missing.files > 0 || missing.bytes > 0)
+                changeLog([missing](kelvast::NightLog& log) { log.record(missing.files, missing.bytes, {}); });
+            tick();
+        });
 }
 
 void NightUploadService::setNeedsSignIn(bool needs)

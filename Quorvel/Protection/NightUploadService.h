@@ -6,13 +6,16 @@
 // "nightUploadLog" at every change, and a relaunch resumes an unfinished run.
 // It never copies anything itself: the protection controller does, driven
 // from a watcher that ticks at once and then every 20 seconds on the GUI
-// thread.
+// thread. Each upload pass begins once its record (`NightPass`) is on the
+// disk; a relaunch after a run cut off mid-pass credits, from that record,
+// the pass's uploads that lie in OneDrive but never reached the stored log.
 
 #include "Quorvel/Protection/Protection.h"
 
 #include "platform/SleepGuard.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
+#include "sync/NightPass.h"
 #include "sync/NightWatch.h"
 
 #include <QDateTime>
@@ -45,10 +48,24 @@ public:
         /// The bytes that may still be written on the volume of a folder;
         /// absent when they cannot be measured.
         std::function<std::optional<qint64>(const QString& folder)> availableBytes;
+        /// Keeps the record of the upload pass about to begin where the next
+        /// launch finds it, replacing the one kept before, and then calls
+        /// `done` on the GUI thread (also when it could not be kept).
+        std::function<void(const kelvast::NightPass& pass, std::function<void()> done)> keepPass;
+        /// The record kept last; absent when there is none or it cannot be
+        /// read. Called on a pool thread.
+        std::function<std::optional<kelvast::NightPass>()> keptPass;
         /// The system clock and zone, the system's sleep inhibitors, the
-        /// kernel's power supplies and statvfs.
+        /// kernel's power supplies and statvfs; the pass record in
+        /// `passRecordFile()`, written by the writer of the program's own
+        /// files (not at all by a second running copy, whose settings stay
+        /// in memory).
         static Environment standard();
     };
+
+    /// Where the standard environment keeps the pass record:
+    /// "nachtlauf-durchlauf.json" in the support folder.
+    static QString passRecordFile();
 
     /// What still has to reach OneDrive, as the watcher last saw it.
     struct Pending {
@@ -182,7 +199,8 @@ public:
     /// The OneDrive-order phase: renews the order check and queues its moves
     /// or notes what it says.
     void orderOneDrive();
-    /// Starts an upload pass with `pending` open files.
+    /// Starts an upload pass with `pending` open files: keeps its record,
+    /// then lets the controller upload.
     void startPass(qint64 pending, const QDateTime& at);
     /// Whether the upload pass still runs; records its report when it is over.
     bool watchPass(const QDateTime& at);
@@ -190,6 +208,11 @@ public:
     /// arrived in OneDrive (stored at once, so a run cut off later keeps
     /// it); each file once per pass.
     void creditArrival(const kelvast::Transfer& transfer);
+    /// After a relaunch, at the first comparison: credits the uploads of the
+    /// cut-off pass's record that lie in OneDrive and that the restored log
+    /// does not count (read and compared on a pool thread; no pass starts
+    /// meanwhile). Once per launch.
+    void creditCutOffPass();
     /// One step of the card phase: takes up the plugged-in cards one after
     /// the other (each after its comparison, waited for at most 120
     /// seconds, and only when it fits on the library drive with
@@ -244,6 +267,10 @@ public:
     std::optional<QDateTime> compareRequestedAt() const { return m_compareRequestedAt; }
     const std::optional<kelvast::NightWatch::Action>& lastAction() const { return m_lastAction; }
     bool passInterrupted() const { return m_passInterrupted; }
+    /// The running pass waits for its record to be kept before it uploads.
+    bool keepsPassRecord() const { return m_keepingPassRecord; }
+    /// The cut-off pass of a resumed run is still to be credited (or being so).
+    bool creditsCutOffPass() const { return m_creditCutOff || m_creditingCutOff; }
 
 signals:
     /// After every change of the log, the activity or the open figures; views follow it.
@@ -280,6 +307,8 @@ private:
     void carryOut(const kelvast::NightWatch::Action& action, bool repeats,
                   const std::optional<Protection::PendingCount>& open, const QDateTime& at);
     void setNeedsSignIn(bool needs);
+    /// The record of the pass numbered `record` is kept: its uploads begin.
+    void beginUploads(quint64 record);
     /// After a refused sign-in: asks OneDrive to check its account, which
     /// signs it out when the sign-in no longer holds.
     void checkSignIn();
@@ -314,6 +343,13 @@ private:
     bool m_passInterrupted = false;
     /// The files of the running pass already credited in the log.
     QSet<kelvast::Transfer> m_passCredited;
+    /// Counts the pass records handed to `keepPass`; only the newest one's
+    /// answer begins uploads.
+    quint64 m_passRecords = 0;
+    bool m_keepingPassRecord = false;
+    /// A resumed run's cut-off pass is still to be credited; being so.
+    bool m_creditCutOff = false;
+    bool m_creditingCutOff = false;
     /// OneDrive refused the sign-in during a pass; cleared once it holds again.
     bool m_signInRefused = false;
     bool m_needsSignIn = false;

@@ -10,14 +10,19 @@
 #include "platform/VolumeWatch.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 using namespace quorvel;
 using namespace quorvel::testing;
 using kelvast::NightLog;
+using kelvast::NightPass;
 using kelvast::RelativePath;
 using kelvast::Transfer;
 
@@ -78,6 +83,7 @@ public:
     using Protection::setLastCloudReport;
     using Protection::setPhase;
     using Protection::setPlannedLibrary;
+    using Protection::setRemote;
     using Protection::setSpeed;
 
     void startCompare() override { ++compares; }
@@ -193,6 +199,21 @@ protected:
         // Read at each measurement, so a test may change the free space while the service runs.
         made.availableBytes = [this, measured = NightUploadService::Environment::standard().availableBytes](
                                   const QString& folder) { return available ? available(folder) : measured(folder); };
+        if (diskPassRecord)
+            return made;
+        // The records in their stored form, kept at once unless the test holds the answer back.
+        made.keepPass = [this](const kelvast::NightPass& pass, std::function<void()> done) {
+            keptPasses << pass.encoded();
+            if (holdPassRecord)
+                heldPassRecord = std::move(done);
+            else
+                done();
+        };
+        made.keptPass = [this]() -> std::optional<kelvast::NightPass> {
+            if (keptPasses.isEmpty())
+                return std::nullopt;
+            return kelvast::NightPass::decoded(keptPasses.last());
+        };
         return made;
     }
     NightUploadService& make()
@@ -231,9 +252,71 @@ protected:
         QList<Transfer> uploads;
         for (qint64 i = 0; i < files; ++i)
             uploads << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i));
+        compared(uploads);
+    }
+    /// A comparison of this library ended now and left these uploads open.
+    void compared(const QList<Transfer>& uploads)
+    {
         protection->setCloudPlan(kelvast::ListingPlan::of(kelvast::SyncPlan{uploads}));
         protection->setPlannedLibrary(libraryFolder);
         protection->setLastChecked(clock);
+    }
+    /// OneDrive's library folder holds these uploads.
+    void inOneDrive(const QList<Transfer>& uploads)
+    {
+        kelvast::RemoteInventory remote;
+        for (const Transfer& upload : uploads)
+            remote.inventory.insert(upload.destination, upload.fingerprint);
+        protection->setRemote(remote);
+    }
+    /// The five uploads of the passes cut off by a kill, 1000 to 1004 bytes.
+    static QList<Transfer> fiveUploads()
+    {
+        QList<Transfer> uploads;
+        for (int i = 0; i < 5; ++i)
+            uploads << nightUpload(QStringLiteral("2026/Alpen/IMG_%1.JPG").arg(i), 1000 + i);
+        return uploads;
+    }
+    /// The resumed run after a kill during its pass over `fiveUploads()`,
+    /// in which the first three arrived: it credits what its cut-off pass
+    /// left uncounted, uploads the last two and ends.
+    void resumeAfterTheKill()
+    {
+        const QList<Transfer> uploads = fiveUploads();
+        inOneDrive(uploads.mid(0, 3));
+        protection->setPhase(Protection::Phase::idle);
+        const int runs = protection->runs;
+        make();
+        ASSERT_TRUE(service->isRunning());
+        compared(uploads.mid(3));
+        // The first tick is queued; the credit is worked out on a pool thread.
+        ASSERT_TRUE(waitFor([this] { return !service->creditsCutOffPass(); }));
+        EXPECT_EQ(service->log()->uploadedFiles, 3) << "the third file's arrival is credited, none twice";
+        EXPECT_EQ(service->log()->uploadedBytes, 1000 + 1001 + 1002);
+        service->tick(); // past the OneDrive order phase, with no summary
+        ASSERT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 2 Dateien offen."));
+        ASSERT_TRUE(waitFor([this, runs] { return protection->runs == runs + 1; }))
+            << "the pass began once its record was kept";
+        protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 2, 0, 2007});
+        service->tick();
+        emit protection->cloudFileArrived(uploads[3]);
+        emit protection->cloudFileArrived(uploads[4]);
+        kelvast::CloudSyncReport report;
+        report.done << uploads[3] << uploads[4];
+        protection->setLastCloudReport(report);
+        protection->setPhase(Protection::Phase::idle);
+        inOneDrive(uploads);
+        advance(20);
+        service->tick();
+        ASSERT_EQ(lastEvent(), QStringLiteral("Durchlauf 1 zu Ende: 2 Dateien oben."));
+        advance(1);
+        compared(0);
+        advance(20);
+        service->tick();
+        ASSERT_EQ(service->log()->outcome, NightLog::Outcome::done());
+        EXPECT_EQ(service->log()->uploadedFiles, 5);
+        EXPECT_EQ(service->log()->uploadedBytes, 1000 + 1001 + 1002 + 1003 + 1004);
+        EXPECT_EQ(service->log()->headline(), QStringLiteral("Über Nacht hochgeladen: 5 Dateien."));
     }
     void advance(qint64 seconds) { clock = clock.addSecs(seconds); }
     QStringList events() const
@@ -262,6 +345,14 @@ protected:
     int movesQueued = 0;
     bool holdSummary = false;
     std::function<void(std::optional<OrganizeCloudSummary>)> pendingSummary;
+    /// The pass records the service kept, oldest first; the answer held back.
+    QList<QByteArray> keptPasses;
+    bool holdPassRecord = false;
+    std::function<void()> heldPassRecord;
+    /// The service keeps its pass records as the application does.
+    bool diskPassRecord = false;
+    /// The folder of the settings file the kill test's second process leaves.
+    static constexpr const char* nightShareVariable = "QUORVEL_NIGHT_KILL_TEST_FOLDER";
     bool onMains = true;
     /// The free space the service measures; empty: statvfs.
     std::function<std::optional<qint64>(const QString&)> available;
@@ -535,6 +626,133 @@ TEST_F(NightUploadServiceTest, FilesAreCreditedAsTheyArriveSoARunCutOffMidPassRe
     EXPECT_EQ(service->log()->uploadedFiles, 5);
     EXPECT_EQ(service->log()->uploadedBytes, 1000 + 1001 + 1002 + 1003 + 1004);
     EXPECT_EQ(service->log()->headline(), QStringLiteral("Über Nacht hochgeladen: 5 Dateien."));
+}
+
+TEST_F(NightUploadServiceTest, APassUploadsOnceItsRecordIsKeptAndTheResumedRunCreditsWhatTheKillLeftUncounted)
+{
+    holdPassRecord = true;
+    NightUploadService& night = make();
+    night.start(check(5));
+    const QList<Transfer> uploads = fiveUploads();
+    compared(uploads);
+    night.tick(); // the OneDrive order phase, with no summary
+    night.tick();
+    ASSERT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 5 Dateien offen."));
+    EXPECT_TRUE(night.keepsPassRecord());
+    EXPECT_EQ(protection->runs, 0) << "nothing uploads before its record is kept";
+    advance(NightUploadService::passStartGrace + 1);
+    night.tick();
+    EXPECT_EQ(lastEvent(), QStringLiteral("Durchlauf 1: 5 Dateien offen.")) << "the pass waits for its record";
+    ASSERT_EQ(keptPasses.size(), 1);
+    const NightPass kept = NightPass::decoded(keptPasses.last());
+    EXPECT_EQ(kept.runStarted, night.log()->started);
+    EXPECT_EQ(kept.number, 1);
+    EXPECT_EQ(kept.uploads, protection->openUploads()) << "what the controller uploads now";
+    EXPECT_EQ(kept.uploadedFiles, 0);
+    EXPECT_EQ(kept.uploadedBytes, 0);
+    heldPassRecord();
+    EXPECT_FALSE(night.keepsPassRecord());
+    EXPECT_EQ(protection->runs, 1);
+
+    // Three arrive; the kill comes right after the third, before the log
+    // that counts it reaches the disk: the stored log counts two.
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 5, 0, 5010});
+    emit protection->cloudFileArrived(uploads[0]);
+    emit protection->cloudFileArrived(uploads[1]);
+    const NightLog onDisk = *night.log();
+    emit protection->cloudFileArrived(uploads[2]);
+    service.reset();
+    storeLog(onDisk);
+    holdPassRecord = false;
+    resumeAfterTheKill();
+    ASSERT_EQ(keptPasses.size(), 2);
+    EXPECT_EQ(NightPass::decoded(keptPasses.last()).uploadedFiles, 3) << "the next pass begins from the credited log";
+}
+
+TEST_F(NightUploadServiceTest, APassPausedWhileItsRecordIsKeptUploadsNothingAndEndsInterrupted)
+{
+    holdPassRecord = true;
+    NightUploadService& night = make();
+    night.start(check(3));
+    compared(3);
+    night.tick();
+    night.tick();
+    ASSERT_TRUE(night.keepsPassRecord());
+    night.pause(clock.addSecs(3600));
+    heldPassRecord();
+    EXPECT_EQ(protection->runs, 0);
+    EXPECT_FALSE(night.passStartedAt());
+    EXPECT_TRUE(night.passInterrupted());
+}
+
+// The night run of the second process: a pass of `fiveUploads()`, killed
+// without warning right after the third arrived, when the settings file
+// counts the first two.
+TEST_F(NightUploadServiceTest, SecondProcessIsKilledRightAfterAnArrival)
+{
+    const QString shared = qEnvironmentVariable(nightShareVariable);
+    if (shared.isEmpty())
+        GTEST_SKIP() << "the second process of the kill test";
+    kelvast::platform::Defaults stored(shared + QStringLiteral("/defaults.json"));
+    kelvast::platform::Defaults::setStandard(&stored);
+    [&] {
+        recordLibraryDisk(libraryFolder);
+        diskPassRecord = true;
+        NightUploadService& night = make();
+        night.start(check(5));
+        const QList<Transfer> uploads = fiveUploads();
+        compared(uploads);
+        night.tick(); // the OneDrive order phase, with no summary
+        night.tick();
+        ASSERT_TRUE(waitFor([this] { return protection->runs == 1; }));
+        protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {0, 5, 0, 5010});
+        emit protection->cloudFileArrived(uploads[0]);
+        emit protection->cloudFileArrived(uploads[1]);
+        ASSERT_TRUE(stored.sync());
+        emit protection->cloudFileArrived(uploads[2]);
+        ::raise(SIGKILL);
+    }();
+    // Not killed: the run above failed before.
+    ::_exit(3);
+}
+
+TEST_F(NightUploadServiceTest, ARunKilledRightAfterAnArrivalReportsEveryFileItMovedOnceResumed)
+{
+    if (qEnvironmentVariableIsSet(nightShareVariable))
+        GTEST_SKIP() << "the second process runs its own half";
+    const QString shared = tempPath(QStringLiteral("geteilt"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(
+        startSecondProcess(second, QStringLiteral("NightUploadServiceTest.SecondProcessIsKilledRightAfterAnArrival"),
+                           {{QString::fromLatin1(nightShareVariable), shared}}));
+    ASSERT_TRUE(second.waitForFinished(kelvast::testing::defaultWaitMs));
+    ASSERT_EQ(second.exitStatus(), QProcess::CrashExit) << second.readAll().toStdString();
+
+    // The next start of the same user finds the second process's files as it left them.
+    const QString secondTemp = tempPath(QStringLiteral("second-tmp"));
+    const QStringList homes = QDir(secondTemp).entryList({QStringLiteral("quorvel-apptests-*")}, QDir::Dirs);
+    ASSERT_EQ(homes.size(), 1);
+    const QString record = secondTemp + QLatin1Char('/') + homes.first()
+        + QStringLiteral("/XDG_DATA_HOME/Brevlin/nachtlauf-durchlauf.json");
+    ASSERT_TRUE(QFileInfo::exists(record)) << "the pass began without its record";
+    EXPECT_EQ(QFile::permissions(record),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QString mine = NightUploadService::passRecordFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mine).path()));
+    QFile::remove(mine);
+    ASSERT_TRUE(QFile::copy(record, mine));
+    auto resumed = std::make_unique<kelvast::platform::Defaults>(shared + QStringLiteral("/defaults.json"));
+    kelvast::platform::Defaults::setStandard(resumed.get());
+    recordLibraryDisk(libraryFolder);
+    const std::optional<NightLog> stored = NightLog::load(*resumed, clock);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->uploadedFiles, 2) << "killed after the log that counts the third was written";
+
+    diskPassRecord = true;
+    resumeAfterTheKill();
+    service.reset();
+    kelvast::platform::Defaults::setStandard(&defaults());
 }
 
 // ---- the watchdog ---------------------------------------------------------------------------------

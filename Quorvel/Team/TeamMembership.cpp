@@ -36,6 +36,16 @@ const QString notInvitedSentence =
     QStringLiteral("Du bist in diesem Projekt nicht eingeladen. Bitte den Inhaber, dich einzuladen.");
 const QString onlyOwnersInviteSentence = QStringLiteral("Einladen darf nur, wer das Projekt leitet.");
 
+/// A connected project that belongs to another adventure than the one it
+/// is connected for: named with the last part of that adventure's folder.
+QString otherAdventureSentence(const kelvast::team::TeamConnection& existing)
+{
+    const QStringList parts = existing.adventureID->split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString adventure = parts.isEmpty() ? *existing.adventureID : parts.constLast();
+    return QStringLiteral("„") + existing.projectName + QStringLiteral("“ gehört schon zum Abenteuer „") + adventure
+        + QStringLiteral("“. Wähle für dieses Abenteuer einen anderen Ordner.");
+}
+
 /// Whether `connection` links the folder `root` of `drive` as seen by
 /// `accountID`. A shared drive is the same for every account; the personal
 /// OneDrive is each account's own. OneDrive ignores letter case in names.
@@ -67,12 +77,29 @@ QFuture<void> TeamService::connect(QString accountID, kelvast::DriveLocation dri
     const std::optional<kelvast::RelativePath> strict = kelvast::RelativePath::strict(root);
     if (!strict || strict->string() != root)
         return team_futures::failed<void>(kelvast::TeamUIError(unfitFolderSentence));
-    for (const kelvast::team::TeamConnection& existing : m_connections) {
+    const QList<kelvast::team::TeamConnection> connections = m_connections;
+    for (const kelvast::team::TeamConnection& existing : connections) {
         if (!linksFolder(existing, accountID, drive, root))
             continue;
         // Connected already: that connection is opened again, read afresh.
-        m_lastConnected = existing.id;
-        return refresh(existing);
+        // A project belongs to one adventure; it never moves to another.
+        if (adventureID && existing.adventureID && *existing.adventureID != *adventureID)
+            return team_futures::failed<void>(kelvast::TeamUIError(otherAdventureSentence(existing)));
+        kelvast::team::TeamConnection opened = existing;
+        if (adventureID && !opened.adventureID) {
+            // Connected for an adventure, it becomes that adventure's project,
+            // and the adventure that of no other connection.
+            unlinkAdventure(*adventureID);
+            opened.adventureID = adventureID;
+            QList<kelvast::team::TeamConnection> connected = m_connections;
+            for (kelvast::team::TeamConnection& connection : connected)
+                if (connection.id == opened.id)
+                    connection = opened;
+            setConnections(connected);
+            saveConnections();
+        }
+        m_lastConnected = opened.id;
+        return refresh(opened);
     }
 
     kelvast::team::TeamConnection connection{QUuid::createUuid(), accountID,   drive,      driveName,

@@ -298,7 +298,11 @@ public:
     /// folder that is connected already (the same drive, and for the
     /// personal OneDrive the same account, and the same folder in any
     /// letter case) gets no second connection: the existing one is loaded
-    /// anew and becomes `lastConnected`.
+    /// anew and becomes `lastConnected`. Connected for an adventure, the
+    /// existing one without an adventure becomes that adventure's (which no
+    /// other connection keeps; the list is saved); one that belongs to
+    /// another adventure stays so, and connecting fails with a TeamUIError
+    /// that names it.
     QFuture<void> connect(QString accountID, kelvast::DriveLocation drive, QString driveName, QString root,
                           QString projectName, std::optional<QString> adventureID);
     /// Invites a person into the project with the role; only a joined owner

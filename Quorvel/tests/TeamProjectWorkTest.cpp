@@ -312,6 +312,72 @@ TEST_F(TeamProjectWorkTest, AFolderConnectedAlreadyIsOpenedAgainNotConnectedASec
     }
 }
 
+TEST_F(TeamProjectWorkTest, AFolderConnectedAgainForAnAdventureBecomesItsProjectUnlessItBelongsToAnother)
+{
+    storeProject(
+        {TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"), TeamRole::owner, MemberStatus::joined)});
+    const QString alpen = QStringLiteral("2026/Alpen");
+    const QString dolomiten = QStringLiteral("2025/Dolomiten");
+    struct Case {
+        const char* name;
+        /// The adventure of the folder's connection, and of another connection.
+        std::optional<QString> linked;
+        std::optional<QString> other;
+        /// The adventure the folder is connected for.
+        std::optional<QString> connectedFor;
+        std::optional<QString> error;
+        std::optional<QString> linkedAfter;
+        std::optional<QString> otherAfter;
+        bool saved;
+    } cases[]{
+        {"for no adventure, the link stays", alpen, std::nullopt, std::nullopt, std::nullopt, alpen, std::nullopt,
+         false},
+        {"for its own adventure", alpen, std::nullopt, alpen, std::nullopt, alpen, std::nullopt, false},
+        {"without an adventure, it gets the one it is connected for", std::nullopt, std::nullopt, alpen,
+         std::nullopt, alpen, std::nullopt, true},
+        {"the adventure leaves the connection that had it", std::nullopt, alpen, alpen, std::nullopt, alpen,
+         std::nullopt, true},
+        {"another adventure's project stays that adventure's", dolomiten, std::nullopt, alpen,
+         QStringLiteral("„Alpen“ gehört schon zum Abenteuer „Dolomiten“. Wähle für dieses Abenteuer einen "
+                        "anderen Ordner."),
+         dolomiten, std::nullopt, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        graph.clearLog();
+        defaults().remove(QStringLiteral("teamConnections"));
+        TeamConnection folder = connection;
+        folder.adventureID = row.linked;
+        TeamConnection other = connection;
+        other.id = QUuid::createUuid();
+        other.root = QStringLiteral("Team/Alt");
+        other.adventureID = row.other;
+        const std::unique_ptr<TeamService> team = make({other, folder});
+        EXPECT_EQ(futureError(connectTo(*team, layout.root(), row.connectedFor)), row.error);
+        ASSERT_EQ(team->connections().size(), 2) << "never a second connection of the folder";
+        EXPECT_EQ(team->connections().at(0).adventureID, row.otherAfter);
+        EXPECT_EQ(team->connections().at(1).id, folder.id);
+        EXPECT_EQ(team->connections().at(1).adventureID, row.linkedAfter);
+        const std::optional<QByteArray> stored = defaults().data(QStringLiteral("teamConnections"));
+        EXPECT_EQ(stored.has_value(), row.saved);
+        if (stored) {
+            EXPECT_EQ(kelvast::team::decodeTeamConnections(*stored), team->connections());
+        }
+        EXPECT_EQ(projectWrites(), 0) << "the project file is never written";
+        if (row.error) {
+            EXPECT_TRUE(graph.requests().empty()) << "refused before any request";
+            EXPECT_EQ(team->lastConnected(), std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(team->lastConnected(), std::optional<QUuid>(folder.id));
+        if (row.connectedFor) {
+            EXPECT_EQ(team->connection(*row.connectedFor)->id, folder.id);
+        }
+        ASSERT_NE(team->state(connection), nullptr) << "the existing connection is loaded";
+        EXPECT_EQ(team->state(connection)->project, project);
+    }
+}
+
 // ---- members -------------------------------------------------------------------
 
 TEST_F(TeamProjectWorkTest, AJoinedOwnerInvitesAndTheStateAndMessageFollow)

@@ -43,7 +43,7 @@ QString otherAdventureSentence(const kelvast::team::TeamConnection& existing)
     const QStringList parts = existing.adventureID->split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const QString adventure = parts.isEmpty() ? *existing.adventureID : parts.constLast();
     return QStringLiteral("„") + existing.projectName + QStringLiteral("“ gehört schon zum Abenteuer „") + adventure
-        + QStringLiteral("“. Wähle für dieses Abenteuer einen anderen Ordner.");
+        + QStringLiteral("“. Wähl für dieses Abenteuer einen anderen Ordner.");
 }
 
 /// Whether `connection` links the folder `root` of `drive` as seen by

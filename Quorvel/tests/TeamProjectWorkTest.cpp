@@ -338,7 +338,7 @@ TEST_F(TeamProjectWorkTest, AFolderConnectedAgainForAnAdventureBecomesItsProject
         {"the adventure leaves the connection that had it", std::nullopt, alpen, alpen, std::nullopt, alpen,
          std::nullopt, true},
         {"another adventure's project stays that adventure's", dolomiten, std::nullopt, alpen,
-         QStringLiteral("„Alpen“ gehört schon zum Abenteuer „Dolomiten“. Wähle für dieses Abenteuer einen "
+         QStringLiteral("„Alpen“ gehört schon zum Abenteuer „Dolomiten“. Wähl für dieses Abenteuer einen "
                         "anderen Ordner."),
          dolomiten, std::nullopt, false},
     };

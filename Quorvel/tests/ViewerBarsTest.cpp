@@ -82,6 +82,9 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
+        // The collections by hand lie in the run's support folder, where an
+        // earlier test of this program may have left some.
+        forgetCollections();
         services = std::make_unique<EditedViewServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         kelvast::Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
@@ -102,7 +105,13 @@ protected:
     {
         model.reset();
         services.reset();
+        forgetCollections();
         AppCoreTest::TearDown();
+    }
+    static void forgetCollections()
+    {
+        QFile::remove(FolderStore::file());
+        QFile::remove(FolderStore::legacyFile());
     }
     /// Three versions of one original, a stray version, and a family whose
     /// version is not in the library.

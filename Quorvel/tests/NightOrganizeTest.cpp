@@ -1,6 +1,7 @@
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/NightOrganize/WriteAccess.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/tests/AccessTestSupport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "library/OrganizeLayout.h"
@@ -729,7 +730,22 @@ TEST_F(NightOrganizeTest, TheWriteAccessAsksOnlyInAConfinedRunAndStopsAtTheFirst
 
 // ---- through the central model --------------------------------------------------
 
-class NightOrganizeWiringTest : public statustest::StatusModelTest {};
+class NightOrganizeWiringTest : public statustest::StatusModelTest {
+protected:
+    // The organize history lies in the run's support folder, where an
+    // earlier test of this program may have recorded runs; the model reads
+    // it when it is made.
+    void SetUp() override
+    {
+        QFile::remove(OrganizeHistoryStore::file());
+        statustest::StatusModelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        statustest::StatusModelTest::TearDown();
+        QFile::remove(OrganizeHistoryStore::file());
+    }
+};
 
 TEST_F(NightOrganizeWiringTest, TheNightRunsHandlerReceivesTheFinishTextOnce)
 {

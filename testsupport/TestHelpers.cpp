@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStringList>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kelvast::testing {
@@ -50,6 +55,19 @@ MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& fold
         ? QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")}
         : QStringList{QStringLiteral("--mount"), QStringLiteral("--map-root-user"), QStringLiteral("--propagation"),
                       QStringLiteral("private")};
+    // One run with disk images at a time on this machine, whichever test
+    // program runs it; the lock goes with the descriptor.
+    int lock = -1;
+    if (realRoot) {
+        lock = ::open("/tmp/kelvast-test-loop-devices.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock >= 0)
+            while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
     QProcess probe;
     probe.start(QStringLiteral("unshare"), namespaceArguments + QStringList{QStringLiteral("true")});
     if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {

@@ -37,7 +37,9 @@ struct MountNamespaceRun {
 /// Where no such namespace or mount can be made here, `skipped` says why.
 /// With `realRoot` (a test that mounts disk images: a mapped root may not)
 /// the namespace keeps the real root and no user namespace is made; it is
-/// skipped unless the test runs as root.
+/// skipped unless the test runs as root. Such runs take the machine's loop
+/// devices one at a time: two of them at once (the test programs run side
+/// by side) would take the device the other just let go.
 MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
                                       const QString& variable, bool realRoot = false);
 

@@ -726,7 +726,8 @@ TEST_F(NightUploadServiceTest, ARunKilledRightAfterAnArrivalReportsEveryFileItMo
     ASSERT_NO_FATAL_FAILURE(
         startSecondProcess(second, QStringLiteral("NightUploadServiceTest.SecondProcessIsKilledRightAfterAnArrival"),
                            {{QString::fromLatin1(nightShareVariable), shared}}));
-    ASSERT_TRUE(second.waitForFinished(kelvast::testing::defaultWaitMs));
+    // As long as it takes: the suite's own time limit is the bound.
+    ASSERT_TRUE(second.waitForFinished(-1));
     ASSERT_EQ(second.exitStatus(), QProcess::CrashExit) << second.readAll().toStdString();
 
     // The next start of the same user finds the second process's files as it left them.

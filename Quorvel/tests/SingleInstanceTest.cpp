@@ -289,6 +289,11 @@ TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
     // program finds nobody to hand over to and runs without writing.
     ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
     const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevlin/defaults.json");
+    // That file is this process's built-in store as well: a change an earlier
+    // test left pending there would be written while the program runs.
+    kelvast::platform::Defaults::setStandard(nullptr);
+    kelvast::platform::Defaults::standard().sync();
+    kelvast::platform::Defaults::setStandard(&defaults());
     QFile::remove(settings);
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -115,6 +115,8 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AppModel* model, kelvast::T
     emptyRow->setSpacing(12);
     m_hint = makeLabel(emptyHint(), Font::text(13), Palette::inkMuted(), m_emptyRow);
     m_hint->setObjectName(QStringLiteral("knowledgeHint"));
+    // On one line the hint asks for no width of its own (see `fitHint`).
+    m_hint->setMinimumWidth(1);
     emptyRow->addWidget(m_hint, 0, Qt::AlignTop);
     m_write = new LinkButton(QStringLiteral("Schreiben"), false, m_emptyRow);
     m_write->setObjectName(QStringLiteral("knowledgeWrite"));
@@ -337,12 +339,17 @@ void AdventureKnowledgeSection::resizeEvent(QResizeEvent* event)
 void AdventureKnowledgeSection::fitHint()
 {
     // The hint keeps to one line while it fits beside "Schreiben", so the
-    // link follows the text; else it wraps in the room left.
+    // link follows the text; else it wraps in the room left. The width
+    // decides: on one line the hint must not hold the section (and the
+    // page) at the width of its whole sentence, or a page that narrows
+    // later would never see it wrap.
     const int room = std::min(width(), noteWidth) - m_write->sizeHint().width() - 12;
     const bool wraps = QFontMetrics(m_hint->font()).horizontalAdvance(m_hint->text()) + 2 > room;
     if (wraps == m_hint->wordWrap())
         return;
     m_hint->setWordWrap(wraps);
+    // Wrapped, the longest word is as narrow as it goes.
+    m_hint->setMinimumWidth(wraps ? 0 : 1);
     static_cast<QBoxLayout*>(m_emptyRow->layout())->setStretchFactor(m_hint, wraps ? 1 : 0);
 }
 

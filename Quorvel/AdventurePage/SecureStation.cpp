@@ -87,6 +87,31 @@ QWidget* framed(QWidget* content, int width, Qt::Alignment alignment, QWidget* p
     return frame;
 }
 
+/// The label column of a coverage row: `width` wide where the row has
+/// room; in a narrower row it gives way down to what the label needs, so
+/// the numbers keep their frames and the row never widens its page.
+class LabelColumn : public QWidget {
+public:
+    LabelColumn(QWidget* content, int width, QWidget* parent) : QWidget(parent), m_width(width)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        content->setParent(this);
+        row->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        setMaximumWidth(width);
+    }
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QWidget::minimumSizeHint();
+        return {std::min(least.width(), m_width), least.height()};
+    }
+
+private:
+    int m_width;
+};
+
 } // namespace detail_securestation
 
 using namespace detail_securestation;
@@ -225,7 +250,7 @@ CoverageRow::CoverageRow(QWidget* label, QWidget* missing, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(framed(label, labelWidth, Qt::AlignLeft, this), 0, Qt::AlignVCenter);
+    row->addWidget(new LabelColumn(label, labelWidth, this), 0, Qt::AlignVCenter);
     m_bar = new CoverageBar(0, this);
     m_bar->setAccessibleName(QString());
     row->addWidget(m_bar, 1, Qt::AlignVCenter);

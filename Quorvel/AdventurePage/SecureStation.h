@@ -101,9 +101,10 @@ private:
     double m_shown;
 };
 
-/// One row of a place or a device: the label in a column 176 px wide; with
-/// a coverage the bar, the percent (green once complete) and the count;
-/// without one the missing part. One element to assistive technologies.
+/// One row of a place or a device: the label in a column 176 px wide (in a
+/// row too narrow for that, as narrow as the label allows); with a coverage
+/// the bar, the percent (green once complete) and the count; without one
+/// the missing part. One element to assistive technologies.
 class CoverageRow : public QWidget {
     Q_OBJECT
 public:

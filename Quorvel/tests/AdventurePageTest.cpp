@@ -43,6 +43,7 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include "testsupport/TestPaths.h"
 #include "testsupport/WaitAsserts.h"
@@ -840,6 +841,36 @@ TEST_F(AdventureKnowledgeTest, WithoutANoteTheHintOffersWritingWhichStartsWithTh
     EXPECT_EQ(section->editor()->editor()->toPlainText(), AdventureKnowledgeSection::skeleton());
     EXPECT_FALSE(section->emptyRow()->isVisible());
     EXPECT_GE(section->editor()->editor()->minimumHeight(), 160);
+}
+
+// The hint's form follows the width the section is given; on one line it
+// held the section at its sentence's width, so a page narrowed after it
+// came (by the inspector) stayed that wide and scrolled sideways.
+TEST_F(AdventureKnowledgeTest, TheHintWrapsWhenThePageNarrowsAfterItShowedOnOneLine)
+{
+    registerTestFonts();
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* section = new AdventureKnowledgeSection(model.get(), alpen, &page);
+    column->addWidget(section);
+    page.resize(900, 400);
+    page.show();
+    QLabel* hint = section->emptyRow()->findChild<QLabel*>(QStringLiteral("knowledgeHint"));
+    ASSERT_NE(hint, nullptr);
+    KELVAST_WAIT_TRUE(section->width() == 900 && hint->isVisible());
+    // On one line beside "Schreiben" in the note's 720 px.
+    ASSERT_LT(hint->fontMetrics().horizontalAdvance(hint->text()) + section->writeButton()->sizeHint().width() + 14, 720);
+    EXPECT_FALSE(hint->wordWrap());
+    EXPECT_LT(page.minimumSizeHint().width(), 420);
+
+    page.resize(420, 400);
+    KELVAST_WAIT_TRUE(section->width() == 420 && hint->wordWrap());
+    EXPECT_LE(hint->geometry().right(), section->emptyRow()->width());
+    EXPECT_LE(section->emptyRow()->width(), 420);
+
+    page.resize(900, 400);
+    KELVAST_WAIT_TRUE(section->width() == 900 && !hint->wordWrap());
 }
 
 TEST_F(AdventureKnowledgeTest, HeadingsAndLoneDashesCountAsEmptyAndWritingOpensTheStoredText)

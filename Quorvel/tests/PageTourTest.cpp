@@ -454,6 +454,23 @@ protected:
             }
         }
     }
+    /// The adventure page once laid out is no wider than its viewport, with
+    /// one exception: the header's narrow form, whose stepper keeps every
+    /// step's title whole, may need more (the four stations of the modes
+    /// that post, beside the inspector at the window's first size). Then
+    /// the header is at its narrowest, which no wider part would leave it.
+    /// "Nur sichern" has one station: there the page always fits.
+    void checkAdventureWidth(Page& page)
+    {
+        KELVAST_WAIT_TRUE(page.widget()->width() == settledContentWidth(page));
+        const QWidget* header = page.widget()->findChild<QWidget*>(QStringLiteral("adventureHeader"));
+        ASSERT_NE(header, nullptr);
+        const int width = page.widget()->width();
+        const int viewport = page.viewport()->width();
+        if (GetParam() == UsageMode::backupOnly || header->minimumSizeHint().width() < header->width()) {
+            EXPECT_LE(width, viewport) << "wider than its page: " << widestPart(page.widget(), viewport).toStdString();
+        }
+    }
     /// The menu command of that name, shown and enabled; null otherwise.
     QAction* command(const QString& name) const
     {
@@ -576,6 +593,7 @@ TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheI
                     KELVAST_WAIT_EQ(window->detailColumn()->shownPage().kind, DetailPage::Kind::adventure);
                     Page* page = window->detailColumn()->page();
                     KELVAST_WAIT_TRUE(page->isVisible() && page->bar()->width() == page->viewport()->width());
+                    ASSERT_NO_FATAL_FAILURE(checkAdventureWidth(*page));
                     EXPECT_EQ(window->detailColumn()->isInspectorShown(), inspector);
                     EXPECT_TRUE(nesting.overflow().isEmpty()) << nesting.overflow().toStdString();
                     nesting.reset();

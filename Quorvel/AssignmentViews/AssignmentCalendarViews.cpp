@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/ElidingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -394,7 +395,7 @@ CalendarNavigator::CalendarNavigator(int weekOffset, QWidget* parent, Clock now,
     m_later = new ToolbarIconButton(QStringLiteral("chevron.right"), QStringLiteral("Eine Woche weiter"), 28, this);
     m_later->setTint(Palette::accent());
     m_later->setToolTip(QStringLiteral("Eine Woche weiter"));
-    m_range = makeLabel(QString(), Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    m_range = new ElidingLabel(QString(), Font::text(13, Font::Weight::semibold), Palette::ink(), this);
     m_range->setObjectName(QStringLiteral("calendarRange"));
     m_today = new LinkButton(QStringLiteral("Heute"), false, this);
     row->addWidget(m_earlier, 0, Qt::AlignVCenter);
@@ -427,7 +428,7 @@ QString CalendarNavigator::rangeText() const
 
 void CalendarNavigator::refill()
 {
-    m_range->setText(rangeText());
+    m_range->setFullText(rangeText());
     m_today->setVisible(m_weekOffset != 0);
 }
 

@@ -39,6 +39,7 @@ namespace quorvel {
 
 class AppModel;
 class DropTargetLabel;
+class ElidingLabel;
 class LinkButton;
 class Popover;
 class QuickDatePicker;
@@ -365,7 +366,8 @@ private:
 };
 
 /// The week control of the page bar: a week back, a week on, the range of
-/// the fourteen days and, away from this week, "Heute".
+/// the fourteen days and, away from this week, "Heute". In a bar too narrow
+/// for all its items the range ends with "…".
 class CalendarNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -380,7 +382,7 @@ public:
     LinkButton* todayButton() const { return m_today; }
     /// "3. Nov. bis 16. Nov."
     QString rangeText() const;
-    QLabel* rangeLabel() const { return m_range; }
+    ElidingLabel* rangeLabel() const { return m_range; }
 
 signals:
     void weekOffsetRequested(int offset);
@@ -392,7 +394,7 @@ private:
     kelvast::Calendar m_calendar;
     ToolbarIconButton* m_earlier = nullptr;
     ToolbarIconButton* m_later = nullptr;
-    QLabel* m_range = nullptr;
+    ElidingLabel* m_range = nullptr;
     LinkButton* m_today = nullptr;
 };
 

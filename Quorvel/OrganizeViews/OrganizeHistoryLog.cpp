@@ -97,8 +97,11 @@ void OrganizeHistoryLog::setHistory(const kelvast::OrganizeHistory& history)
         whenRow->setSpacing(8);
         auto* mark = new SymbolGlyph(symbol(entry), 11, run ? Palette::accent() : Palette::ok(), QSize(14, 14), when);
         whenRow->addWidget(mark, 0, Qt::AlignVCenter);
-        // Digits of equal width: the figures face.
-        QLabel* date = makeLabel(organizeDateText(entry.date), Font::figures(13), Palette::ink(), when);
+        // The text face: in the figures face, whose every letter has the
+        // width of a digit, a date in a long month ("30. September, 23:59
+        // Uhr") needs more than the column's 190 leave it. The month names
+        // differ in length, so equal digits would line up no times anyway.
+        QLabel* date = makeLabel(organizeDateText(entry.date), Font::text(13), Palette::ink(), when);
         date->setObjectName(QStringLiteral("organizeHistoryDate"));
         date->setWordWrap(false);
         whenRow->addWidget(date, 1, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
 
+#include "Quorvel/Brand/ElidingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -88,10 +89,9 @@ OrganizePlaceRow::Cells OrganizePlaceRow::makeCells(const QString& title, const 
     place->addWidget(cells.symbol, 0, Qt::AlignVCenter);
     cells.title = new ClampedText(title, Font::text(13, Font::Weight::medium), Palette::ink(), 1, cells.place);
     place->addWidget(cells.title, 1, Qt::AlignVCenter);
-    // Digits of equal width: the figures face.
-    cells.detail = makeLabel(detail, Font::figures(12), Palette::inkMuted());
-    cells.detail->setWordWrap(false);
-    cells.detail->setTextFormat(Qt::PlainText);
+    // Digits of equal width: the figures face. The detail takes the width
+    // the place leaves and ends with "…" where that is too little.
+    cells.detail = new ElidingLabel(detail, Font::figures(12), Palette::inkMuted());
     return cells;
 }
 

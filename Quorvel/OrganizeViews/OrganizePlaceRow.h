@@ -6,7 +6,8 @@
 // `toggle`; the owner decides what that does and hands the new state back
 // with `setOn`. Cells: the check box (its symbol replaced with a short
 // animation), the place's symbol and title (at least 180 wide) and the
-// detail at the trailing end.
+// detail at the trailing end, cut with "…" where the row leaves it too
+// little.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Surfaces/DataTable.h"

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/ElidingLabel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/TextLines.h"
@@ -211,7 +212,9 @@ StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail,
     m_title = new ClampedText(m_step.title(), Font::text(14, Font::Weight::medium), Palette::ink(), 2, this);
     texts->addWidget(m_title);
     if (detail) {
-        m_detail = makeLabel(*detail, Font::text(12), Palette::inkMuted(), this);
+        // The detail names them too ("… · Abenteuer"): one line, ending
+        // with "…" where the row ends.
+        m_detail = new ElidingLabel(*detail, Font::text(12), Palette::inkMuted(), this);
         texts->addWidget(m_detail);
     }
     row->addLayout(texts, 1);

@@ -13,6 +13,7 @@
 #include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -146,6 +147,27 @@ kelvast::Trip shootTrip()
     return trip;
 }
 
+/// What "Ordnen" shows once it has run: a cleanup and checks in the months
+/// with the longest names, late in the day.
+kelvast::OrganizeHistory organizeHistory()
+{
+    using Entry = kelvast::OrganizeHistory::Entry;
+    kelvast::OrganizeHistory history;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    Entry run(QUuid::createUuid(), QDateTime(QDate(2026, 9, 30), QTime(23, 59), zone), Entry::Kind::run, 74);
+    run.moved = 1500;
+    run.done = 12;
+    history.entries << run;
+    for (const int month : {9, 12}) {
+        Entry check(QUuid::createUuid(), QDateTime(QDate(2026, month, 28), QTime(22, 58), zone), Entry::Kind::check,
+                    88);
+        check.openSteps = 1500;
+        check.openBytes = 2'500'000'000;
+        history.entries << check;
+    }
+    return history;
+}
+
 struct Size {
     const char* name;
     QSize size;
@@ -213,6 +235,24 @@ QStringList cutLabels(const QWidget* root)
             faults << QStringLiteral("„%1“ (%2) is cut: %3 of %4")
                           .arg(label->text().left(30), label->objectName())
                           .arg(label->contentsRect().width())
+                          .arg(needed);
+    }
+    return faults;
+}
+
+/// The items of the page bar narrower than they need: a bar too narrow
+/// for all of them squeezes the ones that cannot give way.
+QStringList squeezedBarItems(const PageBar* bar)
+{
+    QStringList faults;
+    for (const QWidget* item : bar->itemRow()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!reallyShown(item))
+            continue;
+        const int needed = std::max(item->minimumSizeHint().width(), item->minimumWidth());
+        if (item->width() < needed)
+            faults << QStringLiteral("%1 %2 is %3 wide, needs %4")
+                          .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                          .arg(item->width())
                           .arg(needed);
     }
     return faults;
@@ -366,6 +406,7 @@ protected:
             << "wider than its page: " << widestPart(page->widget(), page->viewport()->width()).toStdString();
         EXPECT_EQ(primaryButtonFaults(page).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_EQ(cutLabels(page).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(squeezedBarItems(page->bar()).join(QStringLiteral("; ")).toStdString(), "");
         EXPECT_LE(window->minimumSizeHint().width(), MainWindow::minimumWidth);
     }
     /// The innermost shown widget below `root` that needs more than `width`.
@@ -538,6 +579,12 @@ protected:
                 dialog->reject();
             else
                 sheet->close();
+            // A sheet that stays up against a plain close (the setup journey
+            // ends only through "Später") is left as a user leaves it: with
+            // Escape. Hidden without its answer, it would come back with the
+            // next window and cover every sheet of the next size.
+            if (sheet && sheet->isVisible())
+                QTest::keyClick(sheet, Qt::Key_Escape);
         });
         look.start();
         action->trigger();
@@ -553,10 +600,6 @@ protected:
             << (sheet ? sheet->metaObject()->className() : "");
         EXPECT_TRUE(nesting.overflow().isEmpty()) << "layout without end at " << nesting.overflow().toStdString();
         nesting.reset();
-        // A sheet that keeps itself open against a plain close (the setup
-        // journey asks first) is put away without its answer.
-        if (sheet && !waitFor([&] { return !sheet || !sheet->isVisible(); }, 2000))
-            sheet->hide();
         KELVAST_WAIT_TRUE(!sheet || !sheet->isVisible());
     }
 
@@ -604,37 +647,48 @@ TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheI
     }
 }
 
-
-// Not yet run: it still finds faults that are not mended (a label on Heute
-// that needs 1,594 px, "Noch 7 Schritte bis zum ersten …" and a sheet's
-// "Bilder, Filme, Schreibtisch, D…" cut, the pairing sheet's "Code kopieren"
-// squeezed at its fixed width), and its sheet pass at 1280 x 800 opens no
-// sheet. Run it with --gtest_also_run_disabled_tests.
-TEST_P(PageTourTest, DISABLED_EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes)
+// Every workspace the mode offers has its own sidebar: "Heute", "Ordnen"
+// and the adventures on the one, the post plan and "Aufträge" on the other.
+TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes)
 {
     LayoutNesting nesting;
     for (const bool hostile : {true, false}) {
         SCOPED_TRACE(hostile ? "hostile library" : "empty library");
+        // The history only in memory: the support folder is the whole
+        // run's, and what another test left there is not looked at.
         if (hostile) {
             setTrips(hostileTrips());
             ASSERT_NO_FATAL_FAILURE(addHostileBrandAndAssignments());
+            model->organizeHistory().setHistory(organizeHistory());
         } else {
             setTrips({});
             services->assignments->setEntries({});
+            model->organizeHistory().setHistory({});
         }
+        // A library read to its end: "Heute" shows all it has for one (the
+        // setup line, the recent adventures).
+        services->library->setState(LibraryStore::State::ready);
         for (const Size& size : windowSizes) {
             SCOPED_TRACE(size.name);
             ASSERT_NO_FATAL_FAILURE(open(size.size));
             KELVAST_WAIT_EQ(window->size(), size.size);
-            const QList<SidebarSelection> selections = sidebarSelections();
-            ASSERT_GE(selections.size(), 2);
-            for (const SidebarSelection& selection : selections) {
-                ASSERT_NO_FATAL_FAILURE(pick(selection));
-                ASSERT_NO_FATAL_FAILURE(checkPage(nesting, selectionName(selection)));
-                if (selection.which == SidebarSelection::Case::assignments) {
-                    ASSERT_NO_FATAL_FAILURE(checkAssignmentViews(nesting));
+            for (const kelvast::Workspace workspace : kelvast::profile(GetParam()).workspaces) {
+                SCOPED_TRACE(kelvast::toString(workspace).toStdString());
+                model->setWorkspace(workspace);
+                const bool marketing = workspace == kelvast::Workspace::marketing;
+                KELVAST_WAIT_TRUE(rowOf(SidebarSelection::assignments()).isValid() == marketing
+                                  && rowOf(SidebarSelection::today()).isValid() == !marketing);
+                const QList<SidebarSelection> selections = sidebarSelections();
+                ASSERT_GE(selections.size(), 2);
+                for (const SidebarSelection& selection : selections) {
+                    ASSERT_NO_FATAL_FAILURE(pick(selection));
+                    ASSERT_NO_FATAL_FAILURE(checkPage(nesting, selectionName(selection)));
+                    if (selection.which == SidebarSelection::Case::assignments) {
+                        ASSERT_NO_FATAL_FAILURE(checkAssignmentViews(nesting));
+                    }
                 }
             }
+            model->setWorkspace(kelvast::Workspace::secure);
             // The sheets show what the library holds; the empty one adds
             // nothing to them.
             if (hostile) {

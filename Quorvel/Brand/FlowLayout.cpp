@@ -116,9 +116,11 @@ void FlowLayout::setGeometry(const QRect& rect)
     for (const Row& row : rows(sizes, area.width(), m_spacing)) {
         int x = area.x();
         for (const int index : row.indices) {
-            // Measured again: placed at its ideal size, top-aligned in its row.
+            // Measured again: placed at its ideal size, top-aligned in its row;
+            // one wider than the row alone gets the row's width.
             const QSize ideal = items[index]->sizeHint();
-            items[index]->setGeometry(QRect(QPoint(x, area.y() + row.y), ideal));
+            items[index]->setGeometry(
+                QRect(QPoint(x, area.y() + row.y), QSize(std::min(ideal.width(), area.width()), ideal.height())));
             x += ideal.width() + m_spacing;
         }
     }

@@ -5,8 +5,8 @@
 // when the row already holds one and the row's width, the spacing and the
 // child's width together exceed the offered width; a row that is exactly
 // full still takes it, and a row's first child is never moved on, however
-// wide. Children sit top-aligned at their ideal sizes, rows leading-aligned;
-// nothing is stretched. Without an offered width everything is one row.
+// wide; it is placed at the offered width. Children sit top-aligned at their
+// ideal sizes, rows leading-aligned; nothing is stretched. Without an offered width everything is one row.
 // Rows are computed afresh for each measure and each placement.
 
 #include <QLayout>

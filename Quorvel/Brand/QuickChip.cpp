@@ -33,6 +33,15 @@ QSize QuickChipStyle::size(const QString& title, const QString& symbol, const QF
     return {int(std::ceil(QFontMetricsF(font).horizontalAdvance(title) + extra)) + 24, 30};
 }
 
+QString QuickChipStyle::shownTitle(const QString& title, const QString& symbol, const QFont& font, double width)
+{
+    const double extra = symbol.isEmpty() ? 0 : symbolSide + symbolGap;
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(title) + extra + 24 <= width + 0.5)
+        return title;
+    return metrics.elidedText(title, Qt::ElideRight, std::max(0.0, width - extra - 24));
+}
+
 void QuickChipStyle::paint(QPainter& painter, const QRectF& r, const Look& look, const QString& title,
                            const QString& symbol, const QFont& font)
 {
@@ -44,16 +53,17 @@ void QuickChipStyle::paint(QPainter& painter, const QRectF& r, const Look& look,
     strokeInside(painter, r, r.height() / 2, look.edge, 1);
     painter.setFont(font);
     painter.setPen(look.label);
+    const QString shown = shownTitle(title, symbol, font, r.width());
     if (symbol.isEmpty()) {
-        painter.drawText(r, Qt::AlignCenter, title);
+        painter.drawText(r, Qt::AlignCenter, shown);
     } else {
         // Symbol and title together, centred.
-        const double titleWidth = QFontMetricsF(font).horizontalAdvance(title);
+        const double titleWidth = QFontMetricsF(font).horizontalAdvance(shown);
         const double left = r.center().x() - (symbolSide + symbolGap + titleWidth) / 2;
         Symbols::paint(painter, QRectF(left, r.center().y() - symbolSide / 2, symbolSide, symbolSide), symbol,
                        look.label);
         painter.drawText(QRectF(left + symbolSide + symbolGap, r.top(), titleWidth + 1, r.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, title);
+                         Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
     painter.restore();
 }

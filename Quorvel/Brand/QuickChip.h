@@ -31,6 +31,9 @@ struct QuickChipStyle {
     static QFont font();
     /// The chip's size for a title (and a symbol, unless empty).
     static QSize size(const QString& title, const QString& symbol, const QFont& font);
+    /// The title as a chip `width` wide shows it: whole where it fits, else
+    /// cut with "…" (a chip is never wider than its row).
+    static QString shownTitle(const QString& title, const QString& symbol, const QFont& font, double width);
     /// Draws a chip in `rect` with `look`; lists that paint their chips
     /// use it too.
     static void paint(QPainter& painter, const QRectF& rect, const Look& look, const QString& title,

@@ -7,6 +7,7 @@
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -302,15 +303,12 @@ SummaryCard::SummaryCard(const QString& title, std::optional<QString> line, std:
         connect(m_field, &QLineEdit::textEdited, this, &SummaryCard::titleEdited);
         headText->addWidget(m_field);
     } else {
-        auto* heading = makeLabel(title, titleFont, Palette::ink(), this);
-        heading->setWordWrap(true);
-        headText->addWidget(heading);
+        // The texts name what the user named: broken anywhere a word is
+        // longer than the card is wide, so a name never widens the sheet.
+        headText->addWidget(new ClampedText(title, titleFont, Palette::ink(), 3, this));
     }
-    if (line && !line->isEmpty()) {
-        auto* lineLabel = makeLabel(*line, Font::text(15), Palette::inkMuted(), this);
-        lineLabel->setWordWrap(true);
-        headText->addWidget(lineLabel);
-    }
+    if (line && !line->isEmpty())
+        headText->addWidget(new ClampedText(*line, Font::text(15), Palette::inkMuted(), 4, this));
     head->addLayout(headText, 1);
     column->addLayout(head);
 
@@ -325,9 +323,9 @@ SummaryCard::SummaryCard(const QString& title, std::optional<QString> line, std:
             auto* label = makeLabel(row.label, Font::text(13), Palette::inkMuted(), rowWidget);
             label->setFixedWidth(110);
             layout->addWidget(label, 0, Qt::AlignTop);
-            auto* value = makeLabel(row.value, Font::text(14, Font::Weight::semibold), Palette::ink(), rowWidget);
-            value->setWordWrap(true);
-            layout->addWidget(value, 1, Qt::AlignTop);
+            layout->addWidget(
+                new ClampedText(row.value, Font::text(14, Font::Weight::semibold), Palette::ink(), 3, rowWidget), 1,
+                Qt::AlignTop);
             layout->addSpacing(8);
             if (row.step && change) {
                 auto* link = new LinkButton(QStringLiteral("Ändern"), false, rowWidget);

@@ -100,7 +100,9 @@ public:
     };
 
     /// `change` may be empty (no "Ändern" links). With `editableTitle` the
-    /// heading is a field whose text goes out through `titleEdited`.
+    /// heading is a field whose text goes out through `titleEdited`. The
+    /// title, the line and the rows' values wrap, a word longer than the card
+    /// anywhere, in at most 3, 4 and 3 lines, the last cut with "…".
     SummaryCard(const QString& title, std::optional<QString> line, std::optional<QString> symbol, QList<Row> rows,
                 std::function<void(int)> change = {}, std::optional<QString> editableTitle = std::nullopt,
                 QWidget* parent = nullptr);

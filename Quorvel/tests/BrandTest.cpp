@@ -5,6 +5,7 @@
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/TileButtonStyle.h"
@@ -12,6 +13,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -349,6 +351,22 @@ TEST(BrandHelpersTest, FlowLayoutBreaksRowsByTheOfferedWidth)
     EXPECT_EQ(flow->itemAt(0)->geometry(), QRect(0, 0, 60, 24));
     EXPECT_EQ(flow->itemAt(1)->geometry(), QRect(0, 32, 40, 20));
     EXPECT_EQ(flow->itemAt(2)->geometry(), QRect(48, 32, 30, 30));
+
+    // A chip wider than its row gets the row's width and shows its title cut.
+    QWidget chips;
+    auto* chipFlow = new FlowLayout(&chips, 8);
+    const QString name = QStringLiteral("aus ") + QString(120, QLatin1Char('W'));
+    auto* chip = new QuickChip(name, false);
+    chipFlow->addWidget(chip);
+    chipFlow->addWidget(new QuickChip(QStringLiteral("aus Island"), false));
+    chipFlow->setGeometry(QRect(0, 0, 300, chipFlow->heightForWidth(300)));
+    EXPECT_EQ(chip->geometry(), QRect(0, 0, 300, 30));
+    const QString shown = QuickChipStyle::shownTitle(name, QString(), chip->font(), chip->width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("aus W"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(chip->font()).horizontalAdvance(shown) + 24, 300.5);
+    EXPECT_EQ(QuickChipStyle::shownTitle(QStringLiteral("aus Island"), QString(), chip->font(), 300),
+              QStringLiteral("aus Island"));
 }
 
 TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)

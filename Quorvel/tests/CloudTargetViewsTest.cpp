@@ -115,10 +115,8 @@ CloudConnection dropboxTarget(const QString& id, Realm realm = Realm::personal)
 
 QStringList labelTexts(const QWidget* widget)
 {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>())
-        if (!label->text().isEmpty())
-            texts << label->text();
+    QStringList texts = shownTexts(widget);
+    texts.removeAll(QString());
     return texts;
 }
 

@@ -90,9 +90,9 @@ QStringList createLabelTexts(const QWidget* widget)
 {
     QStringList texts;
     if (widget)
-        for (const QLabel* label : widget->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
+        for (const QString& text : shownTexts(widget))
+            if (!text.isEmpty())
+                texts << text;
     return texts;
 }
 

@@ -612,9 +612,7 @@ TEST_F(EditsConnectSheetTest, TypingStoresAndChecksOnceAfterTheLastKey)
     ASSERT_TRUE(shown.trail().isSummary());
     auto* summary = qobject_cast<SummaryCard*>(shown.stepper()->body());
     ASSERT_NE(summary, nullptr);
-    QStringList texts;
-    for (const QLabel* label : summary->findChildren<QLabel*>())
-        texts << label->text();
+    const QStringList texts = shownTexts(summary);
     EXPECT_TRUE(texts.contains(QStringLiteral("Edits ist verbunden.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("„In Edits planen“ schickt Dateien und Text direkt hin.")));
     EXPECT_EQ(shown.stepper()->heading()->text(), QStringLiteral("Passt das so?"));

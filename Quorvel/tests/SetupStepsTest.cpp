@@ -661,17 +661,6 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
 
 // ---- The setup sheets -------------------------------------------------------
 
-namespace detail_setupstepstest {
-
-QStringList setupSheetsLabelTexts(const QWidget* root)
-{
-    QStringList texts;
-    for (const QLabel* label : root->findChildren<QLabel*>())
-        texts << label->text();
-    return texts;
-}
-
-} // namespace detail_setupstepstest
 
 TEST(SetupSheetValue, IdsEqualityAndHashFollowTheCaseAndItsPayload)
 {
@@ -750,7 +739,7 @@ TEST_F(SetupStepsTest, EveryCaseShowsItsOwnSheet)
         SetupSheetView view(c.sheet, {}, {}, model.get(), nullptr, picking({}));
         ASSERT_NE(view.shown(), nullptr);
         EXPECT_STREQ(view.shown()->metaObject()->className(), c.shown);
-        EXPECT_FALSE(setupSheetsLabelTexts(&view).contains(QStringLiteral("Das lässt sich hier noch nicht einrichten.")));
+        EXPECT_FALSE(shownTexts(&view).contains(QStringLiteral("Das lässt sich hier noch nicht einrichten.")));
     }
     // The edits sheet gets the one bridge of the model.
     SetupSheetView edits(SetupSheet::edits(), {}, {}, model.get());
@@ -904,7 +893,7 @@ TEST_F(SetupStepsTest, TheBackupSheetOpensOnTheOfferedDiskAndStaysOnARefusal)
     sheet.show();
     EXPECT_TRUE(sheet.trail().isSummary());
     ASSERT_TRUE(sheet.summaryCard());
-    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("Platte")));
+    EXPECT_TRUE(shownTexts(&sheet).contains(QStringLiteral("Platte")));
     saveGrab(&sheet, QStringLiteral("setup-sheet-backup-summary"));
 
     // The permission is cancelled: its sentence, nothing stored, no compare.
@@ -952,7 +941,7 @@ TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFold
     sheet.step()->chips()->chips()[0]->click();
     EXPECT_EQ(sheet.folder(), inUse);
     sheet.stepper()->advance();
-    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("anna@example.org")));
+    EXPECT_TRUE(shownTexts(&sheet).contains(QStringLiteral("anna@example.org")));
     saveGrab(&sheet, QStringLiteral("setup-sheet-onedrive-summary"));
     sheet.finish();
     EXPECT_FALSE(model->oneDrive().chosenFolder());
@@ -994,7 +983,7 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
     saveGrab(&sheet, QStringLiteral("setup-sheet-export-question"));
     sheet.stepper()->advance();
     ASSERT_TRUE(sheet.summaryCard());
-    EXPECT_TRUE(setupSheetsLabelTexts(&sheet).contains(QStringLiteral("Exporte")));
+    EXPECT_TRUE(shownTexts(&sheet).contains(QStringLiteral("Exporte")));
     saveGrab(&sheet, QStringLiteral("setup-sheet-export-summary"));
 
     // The permission is cancelled in a confined run: the sentence, the sheet stays.

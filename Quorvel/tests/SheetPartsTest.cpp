@@ -3,6 +3,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/QuickChip.h"
 #include "Quorvel/Brand/Text.h"
+#include "Quorvel/Brand/TextLines.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
@@ -359,6 +360,35 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     editable.titleField()->setFocus();
     QTest::keyClicks(editable.titleField(), QStringLiteral("Ab"));
     EXPECT_EQ(edits, (QStringList{QStringLiteral("A"), QStringLiteral("Ab")}));
+}
+
+TEST(ChoiceCardsTest, ANameWithoutABreakWrapsInsideTheSummaryInsteadOfWideningIt)
+{
+    testing::registerTestFonts();
+    QString word;
+    while (word.size() < 200)
+        word += QStringLiteral("Gipfelsonnenaufgangspanorama");
+    word.truncate(200);
+    constexpr int width = 460;
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable title" : "fixed title");
+        SummaryCard card(word, QStringLiteral("Foto · ") + word + QStringLiteral(" · fertig bis Samstag"),
+                         QStringLiteral("photo"), {{QStringLiteral("Abenteuer"), word, 2}}, [](int) {},
+                         editable ? std::optional<QString>(QString()) : std::nullopt);
+        EXPECT_LT(card.minimumSizeHint().width(), width);
+        card.resize(width, card.heightForWidth(width));
+        card.layout()->activate();
+        const auto texts = card.findChildren<ClampedText*>();
+        ASSERT_EQ(texts.size(), editable ? 2 : 3);
+        for (const ClampedText* text : texts) {
+            const QRect shown(text->mapTo(&card, QPoint(0, 0)), text->size());
+            EXPECT_TRUE(card.rect().contains(shown)) << text->text().left(20).toStdString();
+            EXPECT_GT(text->lines(text->width()).size(), 1);
+        }
+        const auto links = card.findChildren<LinkButton*>();
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_TRUE(card.rect().contains(QRect(links[0]->mapTo(&card, QPoint(0, 0)), links[0]->size())));
+    }
 }
 
 TEST(RangeInputsTest, PresetsOpenRangeAndCustomRange)

@@ -433,10 +433,7 @@ TEST_F(ShotWishPlanSheetsTest, TheSummaryLineAndChipsFollowTheAdventure)
         ASSERT_NO_FATAL_FAILURE(toSummary(*sheet, QStringLiteral("  Drohne am Morgen\t"), QString()));
         ASSERT_NE(sheet->summaryCard(), nullptr);
         EXPECT_EQ(sheet->summaryLine(), c.line);
-        const QList<QLabel*> labels = sheet->summaryCard()->findChildren<QLabel*>();
-        QStringList texts;
-        for (const QLabel* label : labels)
-            texts << label->text();
+        const QStringList texts = shownTexts(sheet->summaryCard());
         EXPECT_TRUE(texts.contains(QStringLiteral("Drohne am Morgen"))) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.contains(c.line)) << texts.join(u'|').toStdString();
     }

@@ -4,6 +4,7 @@
 // saved as PNG under the build folder, colour sampling, menu contents.
 
 #include "Quorvel/Brand/Font.h"
+#include "Quorvel/Brand/TextLines.h"
 
 #include <QAbstractAnimation>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -98,6 +100,17 @@ inline QStringList menuLines(const QMenu* menu)
                        ? QStringLiteral("—")
                        : (action->icon().isNull() ? QString() : QStringLiteral("✓ ")) + action->text());
     return titles;
+}
+
+/// The texts of the labels and of the wrapped texts below `root`.
+inline QStringList shownTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    for (const ClampedText* text : root->findChildren<ClampedText*>())
+        texts << text->text();
+    return texts;
 }
 
 /// The submenu of the menu's first action of that title, if any.

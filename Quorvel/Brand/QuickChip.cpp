@@ -74,7 +74,8 @@ QuickChip::QuickChip(const QString& title, bool isSelected, bool outlined, QWidg
     setText(title);
     setFont(QuickChipStyle::font());
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as its title, narrower (the title cut) only where its row is.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::pressed, this, &QuickChip::follow);
     connect(this, &QAbstractButton::released, this, &QuickChip::follow);
     m_shown = currentLook();
@@ -138,6 +139,12 @@ QuickChipStyle::Look QuickChip::currentLook() const
 QSize QuickChip::sizeHint() const
 {
     return QuickChipStyle::size(text(), m_symbol, font());
+}
+
+QSize QuickChip::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    return {std::min(whole.width(), leastWidth), whole.height()};
 }
 
 void QuickChip::enterEvent(QEnterEvent* event)

@@ -55,6 +55,10 @@ public:
     /// The look as drawn now.
     const QuickChipStyle::Look& shownLook() const { return m_shown; }
     QSize sizeHint() const override;
+    /// A chip gives way to a narrow row down to this width, its title cut
+    /// with "…"; a long name never widens the page.
+    QSize minimumSizeHint() const override;
+    static constexpr int leastWidth = 72;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

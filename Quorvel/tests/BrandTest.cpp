@@ -359,6 +359,7 @@ TEST(BrandHelpersTest, FlowLayoutBreaksRowsByTheOfferedWidth)
     auto* chip = new QuickChip(name, false);
     chipFlow->addWidget(chip);
     chipFlow->addWidget(new QuickChip(QStringLiteral("aus Island"), false));
+    EXPECT_EQ(chipFlow->minimumSize().width(), QuickChip::leastWidth);
     chipFlow->setGeometry(QRect(0, 0, 300, chipFlow->heightForWidth(300)));
     EXPECT_EQ(chip->geometry(), QRect(0, 0, 300, 30));
     const QString shown = QuickChipStyle::shownTitle(name, QString(), chip->font(), chip->width());

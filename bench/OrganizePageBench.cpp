@@ -5,8 +5,9 @@
 //              computer left out): the survey on the pool with its progress
 //              reports coalesced onto the GUI thread, the recommendation,
 //              the watcher's record of the check and the flow built; timed
-//              from the call until the page holds the survey, the event
-//              loop turning meanwhile
+//              from the call until the page holds the survey and the
+//              watcher's record of it is applied, the event loop turning
+//              meanwhile
 //   reference  OrganizeScanner::survey over the same source in one call,
 //              with an empty progress report
 // Targets: the project at most 1.1 times the reference (median ratio); no
@@ -18,7 +19,6 @@
 // TMPDIR: the tree is made below it and removed at the end.
 
 #include "BenchSupport.h"
-#include "EventLoopStall.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -29,11 +29,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
@@ -127,20 +129,43 @@ int main(int argc, char** argv)
                                          std::nullopt};
     std::printf("Organize page: a check over %d files in %d folders.\n", count, (count + 9) / 10);
 
+    // Turns the event loop until `finished` holds; the longest single turn
+    // (the start included) is returned.
+    const auto turnUntil = [](const std::function<void()>& start, const std::function<bool()>& finished, bool& ok) {
+        QElapsedTimer slice;
+        slice.start();
+        start();
+        double longest = double(slice.nsecsElapsed()) / 1e9;
+        QElapsedTimer total;
+        total.start();
+        while (!finished() && total.elapsed() < 1'800'000) {
+            slice.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9);
+        }
+        ok = finished();
+        return longest;
+    };
+    quorvel::OrganizeWatcher& watcher = model.organizeWatcher();
+
     double worstStall = 0;
     const bench::Summary checked = bench::compare(
-        "the page's check until it holds the survey (pool, coalesced progress, record, flow)", bench::rounds(),
+        "the page's check until it holds the survey and its record is applied (pool, coalesced progress, record, "
+        "flow)",
+        bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
                 const std::shared_ptr<const OrganizeScanner::Survey> before = page.survey();
+                bool surveyed = false;
                 bool ok = false;
-                const double stall = bench::runUntilDone(
-                    [&](std::function<void()> done) {
-                        QObject::connect(&page, &quorvel::OrganizePage::surveyChanged, &page, done,
-                                         Qt::SingleShotConnection);
+                const double stall = turnUntil(
+                    [&] {
+                        QObject::connect(
+                            &page, &quorvel::OrganizePage::surveyChanged, &page, [&surveyed] { surveyed = true; },
+                            Qt::SingleShotConnection);
                         page.scan();
                     },
-                    ok);
+                    [&] { return surveyed && !watcher.isRecording(); }, ok);
                 worstStall = std::max(worstStall, stall);
                 run.ok = ok && page.survey() && page.survey() != before;
                 if (page.survey())
@@ -155,13 +180,18 @@ int main(int argc, char** argv)
                 run.figure("files", double(filesOf(survey)));
             });
         });
-    // Where the GUI thread's time goes: the watcher's record of the check
-    // (strategy, cleanup plan, history) runs there.
+    // The watcher's record of the check alone (strategy, cleanup plan,
+    // history on the pool; the GUI thread applies the result).
     if (page.survey()) {
-        const double recordMs = bench::timeMs([&] {
-            model.organizeWatcher().record(*page.survey(), quorvel::OrganizePage::templateID(), false);
-        });
-        std::printf("the watcher's record of one check on the GUI thread: %.1f ms\n", recordMs);
+        bool ok = false;
+        QElapsedTimer whole;
+        whole.start();
+        const double recordStall = turnUntil(
+            [&] { watcher.record(*page.survey(), quorvel::OrganizePage::templateID(), false); },
+            [&] { return !watcher.isRecording(); }, ok);
+        const double recordMs = double(whole.nsecsElapsed()) / 1e6;
+        std::printf("the watcher's record of one check: %.1f ms until applied, longest GUI pass %.2f ms%s\n",
+                    recordMs, recordStall * 1000, ok ? "" : " (not applied)");
     }
     bench::printTarget("the page's check at most 1.1 x the bare survey", checked.ratio <= 1.1);
     std::printf("longest single pass of GUI-thread work: %.2f ms\n", worstStall * 1000);

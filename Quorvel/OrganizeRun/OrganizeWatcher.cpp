@@ -208,38 +208,130 @@ void OrganizeWatcher::runCheck(const QList<kelvast::OrganizeScanner::Source>& so
         this, kelvast::TaskPriority::background,
         [surveyOf, sources, protectedPaths, library] { return surveyOf(sources, protectedPaths, library); },
         [this, sources, templateId](const kelvast::OrganizeScanner::Survey& found) {
-            setChecking(false);
-            const int before = m_openSteps;
-            record(found, templateId, true);
-            if (m_openSteps > 0 && m_openSteps != before)
-                Notifier::shared().postOrganizeNotice(noticeTitle(m_openSteps), noticeBody(sources));
+            // The check counts as running until its record is applied.
+            enqueue(found, templateId, true, [this, sources](int before) {
+                setChecking(false);
+                if (m_openSteps > 0 && m_openSteps != before)
+                    Notifier::shared().postOrganizeNotice(noticeTitle(m_openSteps), noticeBody(sources));
+            });
         });
+}
+
+/// One record asked for: the survey and what it is judged by, read when the
+/// record was asked for.
+struct OrganizeWatcher::Recording {
+    kelvast::OrganizeScanner::Survey survey;
+    kelvast::OrganizeTemplate::ID templateId = kelvast::OrganizeTemplate::ID::ssd;
+    bool automatic = false;
+    QStringList guarded;
+    std::optional<QString> library;
+    std::function<void(int)> applied;
+    /// The history store the record was worked out for; set on the GUI
+    /// thread before each start.
+    QPointer<OrganizeHistoryStore> store;
+};
+
+/// What the pool worked out for a record.
+struct OrganizeWatcher::Recorded {
+    int openSteps = 0;
+    /// The history it was worked out over; none without a store.
+    std::optional<kelvast::OrganizeHistory> basis;
+    /// That history with the check's entry; none when the same survey was
+    /// recorded already.
+    std::optional<kelvast::OrganizeHistory> history;
+    QList<kelvast::OrganizeHistory::News> news;
+};
+
+OrganizeWatcher::Recorded OrganizeWatcher::workOut(const Recording& recording,
+                                                   std::optional<kelvast::OrganizeHistory> basis)
+{
+    const kelvast::OrganizeScanner::Survey& survey = recording.survey;
+    const kelvast::OrganizeStrategy strategy =
+        kelvast::OrganizeStrategy::make(survey.places, survey.duplicates, recording.templateId, recording.guarded,
+                                        recording.library, survey.strays, survey.library, survey.catalogs);
+    const kelvast::OrganizeCleanup::Plan plan =
+        kelvast::OrganizeCleanup::plan(survey, recording.templateId, recording.guarded, recording.library, {});
+    Recorded recorded;
+    recorded.openSteps = int(std::count_if(strategy.steps.cbegin(), strategy.steps.cend(), [](const auto& step) {
+        return step.kind != kelvast::OrganizeStrategy::Step::Kind::habit;
+    }));
+    if (basis) {
+        const std::optional<kelvast::OrganizeHistory::Entry> last = basis->lastCheck();
+        if (!last || last->date != survey.finished) {
+            kelvast::OrganizeHistory changed = *basis;
+            recorded.news = changed.record(strategy, plan, survey.library, survey.finished, recording.automatic);
+            recorded.history = std::move(changed);
+        }
+    }
+    recorded.basis = std::move(basis);
+    return recorded;
 }
 
 void OrganizeWatcher::record(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId,
                              bool automatic)
 {
-    const QStringList guarded = protectedPaths ? protectedPaths() : QStringList();
-    const std::optional<QString> library = libraryPath ? libraryPath() : std::nullopt;
-    const kelvast::OrganizeStrategy strategy =
-        kelvast::OrganizeStrategy::make(survey.places, survey.duplicates, templateId, guarded, library, survey.strays,
-                                        survey.library, survey.catalogs);
-    const kelvast::OrganizeCleanup::Plan plan = kelvast::OrganizeCleanup::plan(survey, templateId, guarded, library, {});
-    if (history) {
-        const std::optional<kelvast::OrganizeHistory::Entry> last = history->history().lastCheck();
-        if (!last || last->date != survey.finished) {
-            kelvast::OrganizeHistory changed = history->history();
-            const QList<kelvast::OrganizeHistory::News> news =
-                changed.record(strategy, plan, survey.library, survey.finished, automatic);
-            history->setHistory(changed);
-            history->setNews(news);
-            history->save();
-        }
+    enqueue(survey, templateId, automatic, {});
+}
+
+void OrganizeWatcher::enqueue(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId,
+                              bool automatic, std::function<void(int before)> applied)
+{
+    auto recording = std::make_shared<Recording>();
+    recording->survey = survey;
+    recording->templateId = templateId;
+    recording->automatic = automatic;
+    recording->guarded = protectedPaths ? protectedPaths() : QStringList();
+    recording->library = libraryPath ? libraryPath() : std::nullopt;
+    recording->applied = std::move(applied);
+    m_records.append(std::move(recording));
+    if (m_records.size() == 1)
+        recordNext();
+}
+
+void OrganizeWatcher::recordNext()
+{
+    if (m_records.isEmpty())
+        return;
+    const std::shared_ptr<Recording> recording = m_records.first();
+    recording->store = history;
+    std::optional<kelvast::OrganizeHistory> basis;
+    if (history)
+        basis = history->history();
+    const kelvast::TaskPriority priority =
+        recording->automatic ? kelvast::TaskPriority::background : kelvast::TaskPriority::userInitiated;
+    // A watcher that is gone hears nothing of its records (the result goes
+    // to a receiver it owns).
+    kelvast::runDetachedThen(
+        this, priority,
+        [recording, basis = std::move(basis)]() mutable {
+            return workOut(*recording, std::move(basis));
+        },
+        [this, recording](const Recorded& recorded) { applyRecord(recording, recorded); });
+}
+
+void OrganizeWatcher::applyRecord(const std::shared_ptr<Recording>& recording, const Recorded& recorded)
+{
+    if (m_records.isEmpty() || m_records.first() != recording)
+        return;
+    OrganizeHistoryStore* store = recording->store;
+    if (store && recorded.basis && store->history() != *recorded.basis) {
+        // Something else was recorded meanwhile (a cleanup run): work the
+        // check out again over the history as it is now, so neither is lost.
+        recordNext();
+        return;
     }
-    const int open = int(std::count_if(strategy.steps.cbegin(), strategy.steps.cend(), [](const auto& step) {
-        return step.kind != kelvast::OrganizeStrategy::Step::Kind::habit;
-    }));
-    update(open, survey.finished.isValid() ? std::optional<QDateTime>(survey.finished) : std::nullopt);
+    m_records.removeFirst();
+    if (store && recorded.history) {
+        store->setHistory(*recorded.history);
+        store->setNews(recorded.news);
+        store->save();
+    }
+    const int before = m_openSteps;
+    const QDateTime& finished = recording->survey.finished;
+    update(recorded.openSteps, finished.isValid() ? std::optional<QDateTime>(finished) : std::nullopt);
+    if (recording->applied)
+        recording->applied(before);
+    recordNext();
 }
 
 void OrganizeWatcher::update(int openSteps, const std::optional<QDateTime>& lastCheck)

@@ -9,6 +9,13 @@
 // number of open steps and tells the user when that number rose above zero
 // or changed. It never moves, copies or deletes anything.
 //
+// Recording a check works out the strategy, the cleanup plan and the new
+// history on a pool thread (a large survey takes longer than a frame); the
+// GUI thread only applies the result. Records are worked out one after the
+// other in the order they were asked for, each over the history the one
+// before left, so a later check's count is the one that stays and no entry
+// is lost.
+//
 // One per process, owned by the central model; bound to the GUI thread.
 
 #include "library/OrganizeHistory.h"
@@ -24,6 +31,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -42,8 +50,10 @@ public:
     virtual int openSteps() const { return m_openSteps; }
     /// Finish time of the survey of the last recorded check ("organizeLastCheck").
     std::optional<QDateTime> lastCheck() const { return m_lastCheck; }
-    /// A background check is running.
+    /// A background check is running (until its record is applied).
     bool isChecking() const { return m_isChecking; }
+    /// A record is being worked out or waits for the one before it.
+    bool isRecording() const { return !m_records.isEmpty(); }
 
     // ---- wiring (the central model sets these before start) --------------------
     /// Folders the organize engine must treat as protected.
@@ -75,7 +85,8 @@ public:
     /// Turns a finished survey into strategy and plan, records it (unless
     /// the same survey was recorded already) and stores the open steps and
     /// the check's time. The organize page records its own checks here with
-    /// `automatic` false.
+    /// `automatic` false. Returns at once: the work runs on a pool thread and
+    /// its result is applied on the GUI thread later (`isRecording`).
     void record(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId,
                 bool automatic);
     /// Assigns both values and writes them to the user defaults.
@@ -111,6 +122,18 @@ signals:
     void isCheckingChanged();
 
 private:
+    struct Recording;
+    struct Recorded;
+    /// Queues a record; `applied` runs on the GUI thread right after it was
+    /// applied, with the count of open steps before it.
+    void enqueue(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId,
+                 bool automatic, std::function<void(int before)> applied);
+    /// Works out the first queued record on the pool.
+    void recordNext();
+    /// The strategy, the cleanup plan, the open steps and the new history of
+    /// a record; runs on a pool thread and touches nothing shared.
+    static Recorded workOut(const Recording& recording, std::optional<kelvast::OrganizeHistory> basis);
+    void applyRecord(const std::shared_ptr<Recording>& recording, const Recorded& recorded);
     void setChecking(bool checking);
     void runCheck(const QList<kelvast::OrganizeScanner::Source>& sources, const QStringList& protectedPaths,
                   const std::optional<QString>& library, kelvast::OrganizeTemplate::ID templateId);
@@ -122,6 +145,9 @@ private:
     bool m_started = false;
     QTimer m_hourly;
     QTimer m_startWait;
+    /// Records asked for and not yet applied, oldest first; the first is the
+    /// one being worked out.
+    QList<std::shared_ptr<Recording>> m_records;
 };
 
 } // namespace quorvel

@@ -423,6 +423,8 @@ TEST_F(OrganizePageTest, ACheckShowsProgressThenTheFlowAndRecordsIt)
     EXPECT_EQ(shown.progress(), std::nullopt);
     EXPECT_EQ(shown.header(), nullptr) << "the header gives way to the flow";
     EXPECT_EQ(shown.tab(), OrganizeTab::spread);
+    // The watcher records the check on a pool thread.
+    ASSERT_TRUE(waitFor([&] { return !model->organizeWatcher().isRecording(); }));
     ASSERT_TRUE(model->organizeHistory().history().lastCheck().has_value());
     EXPECT_FALSE(model->organizeHistory().history().lastCheck()->automatic);
     EXPECT_TRUE(model->organizeWatcher().lastCheck().has_value());

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -106,6 +107,13 @@ protected:
             return false;
         EXPECT_TRUE(waitFor([this] { return !watcher->isChecking(); }));
         return surveys == before + 1;
+    }
+    /// Records the survey and waits until the record is applied.
+    void recordNow(const OrganizeScanner::Survey& survey, bool automatic)
+    {
+        watcher->record(survey, kelvast::OrganizeTemplate::ID::ssd, automatic);
+        EXPECT_TRUE(watcher->isRecording());
+        EXPECT_TRUE(waitFor([this] { return !watcher->isRecording(); }));
     }
 
     WatcherNoticeRecorder notices;
@@ -260,7 +268,7 @@ TEST_F(OrganizeWatcherTest, TheSameSurveyIsRecordedOnceButCountedEveryTime)
     const int open = watcherOpenStepsOf(survey);
     ASSERT_GT(open, 0);
 
-    watcher->record(survey, kelvast::OrganizeTemplate::ID::ssd, false);
+    recordNow(survey, false);
     ASSERT_EQ(history.history().entries.size(), 1);
     EXPECT_FALSE(history.history().entries[0].automatic);
     EXPECT_EQ(watcher->openSteps(), open);
@@ -268,13 +276,13 @@ TEST_F(OrganizeWatcherTest, TheSameSurveyIsRecordedOnceButCountedEveryTime)
     // Counted again without a second entry: the stored values are written
     // anew (the settings were changed in between).
     defaults().setInteger(QStringLiteral("organizeOpenSteps"), 0);
-    watcher->record(survey, kelvast::OrganizeTemplate::ID::ssd, true);
+    recordNow(survey, true);
     EXPECT_EQ(history.history().entries.size(), 1);
     EXPECT_EQ(defaults().integer(QStringLiteral("organizeOpenSteps")), open);
     EXPECT_EQ(steps.count(), 1);
     EXPECT_EQ(checks.count(), 1);
 
-    watcher->record(watcherJunkSurvey(drive, watcherStart.addDays(8)), kelvast::OrganizeTemplate::ID::ssd, true);
+    recordNow(watcherJunkSurvey(drive, watcherStart.addDays(8)), true);
     EXPECT_EQ(history.history().entries.size(), 2);
     EXPECT_TRUE(QFile::exists(OrganizeHistoryStore::file()));
 
@@ -282,9 +290,74 @@ TEST_F(OrganizeWatcherTest, TheSameSurveyIsRecordedOnceButCountedEveryTime)
     watcher->history = nullptr;
     OrganizeScanner::Survey clean;
     clean.finished = watcherStart.addDays(9);
-    watcher->record(clean, kelvast::OrganizeTemplate::ID::ssd, true);
+    recordNow(clean, true);
     EXPECT_EQ(watcher->openSteps(), 0);
     EXPECT_EQ(watcher->lastCheck(), watcherStart.addDays(9));
+}
+
+TEST_F(OrganizeWatcherTest, RecordsApplyInTheirOrderAndKeepARunRecordedMeanwhile)
+{
+    make();
+    OrganizeHistoryStore history;
+    watcher->history = &history;
+    // An older check of many folders is still being worked out when a
+    // newer, clean one is asked for, and a cleanup run is recorded while
+    // both wait.
+    OrganizeScanner::Survey older = watcherJunkSurvey(drive, watcherStart);
+    for (int i = 0; i < 2000; ++i) {
+        kelvast::OrganizeFolder trip(QStringLiteral("2025/Reise %1").arg(i));
+        trip.add(kelvast::OrganizeKind::photo, 1000, watcherStart);
+        older.places[0].folders.append(trip);
+    }
+    ASSERT_GT(watcherOpenStepsOf(older), 0);
+    OrganizeScanner::Survey newer;
+    newer.finished = watcherStart.addDays(1);
+    watcher->record(older, kelvast::OrganizeTemplate::ID::ssd, true);
+    watcher->record(newer, kelvast::OrganizeTemplate::ID::ssd, false);
+    history.record(kelvast::OrganizeCleanup::Outcome{}, 80);
+    ASSERT_TRUE(watcher->isRecording());
+    ASSERT_TRUE(waitFor([this] { return !watcher->isRecording(); }));
+
+    // The newer check's count and time stay.
+    EXPECT_EQ(watcher->openSteps(), 0);
+    EXPECT_EQ(watcher->lastCheck(), newer.finished);
+    EXPECT_EQ(defaults().integer(QStringLiteral("organizeOpenSteps")), 0);
+    // Nothing is lost: the run, then both checks in the order they were asked for.
+    const QList<kelvast::OrganizeHistory::Entry>& entries = history.history().entries;
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].kind, kelvast::OrganizeHistory::Entry::Kind::run);
+    EXPECT_EQ(entries[1].kind, kelvast::OrganizeHistory::Entry::Kind::check);
+    EXPECT_EQ(entries[1].date, older.finished);
+    EXPECT_TRUE(entries[1].automatic);
+    EXPECT_GT(entries[1].openSteps, 0);
+    EXPECT_EQ(entries[2].date, newer.finished);
+    EXPECT_FALSE(entries[2].automatic);
+    EXPECT_EQ(entries[2].openSteps, 0);
+    // And so does the file.
+    OrganizeHistoryStore reread;
+    ASSERT_EQ(reread.history().entries.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reread.history().entries[i].id, entries[i].id);
+}
+
+TEST_F(OrganizeWatcherTest, AWatcherGoneWhileRecordingIsNeverCalledBack)
+{
+    make();
+    OrganizeHistoryStore history;
+    watcher->history = &history;
+    QSignalSpy changed(&history, &OrganizeHistoryStore::historyChanged);
+    watcher->record(watcherJunkSurvey(drive, watcherStart), kelvast::OrganizeTemplate::ID::ssd, true);
+    ASSERT_TRUE(watcher->isRecording());
+    watcher.reset();
+    // The work ends on its thread; what it hands back would be posted then,
+    // before the marker posted after it.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    bool marker = false;
+    QMetaObject::invokeMethod(qApp, [&marker] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&marker] { return marker; }));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(history.history().entries.isEmpty());
+    EXPECT_EQ(defaults().integer(QStringLiteral("organizeOpenSteps")), std::nullopt);
 }
 
 TEST_F(OrganizeWatcherTest, ANoticeTellsOnlyARisenOrChangedCount)
@@ -364,6 +437,7 @@ TEST_F(OrganizeWatcherSidebarTest, ARecordedCheckShowsItsOpenStepsOnTheOrganizeE
     watcher.record(survey, kelvast::OrganizeTemplate::ID::ssd, true);
     const int open = watcherOpenStepsOf(survey);
     ASSERT_GT(open, 0);
+    ASSERT_TRUE(waitFor([&] { return !watcher.isRecording(); }));
     EXPECT_EQ(rows.data(organize, SidebarModel::CountRole).toInt(), open);
     EXPECT_EQ(SidebarDelegate::countText(rows.data(organize, SidebarModel::CountRole).toInt()), QString::number(open));
     EXPECT_FALSE(changed.isEmpty());

@@ -217,16 +217,35 @@ QString clockText(double seconds)
 CollectionContext::CollectionContext(QList<Trip> trips_, QHash<QString, qint64> ratings_,
                                      QHash<RelativePath, PixelSize> dimensions_, QHash<RelativePath, qint64> usage_,
                                      QSet<RelativePath> posted_, std::optional<QHash<RelativePath, qint64>> copies_,
-                                     std::optional<QSet<RelativePath>> edited_)
-    : ratings(std::move(ratings_)), dimensions(std::move(dimensions_)), usage(std::move(usage_)),
-      posted(std::move(posted_)), copies(std::move(copies_)), edited(std::move(edited_))
+                                     std::optional<QSet<RelativePath>> edited_, Making making)
+    : trips(std::move(trips_)), ratings(std::move(ratings_)), dimensions(std::move(dimensions_)),
+      usage(std::move(usage_)), posted(std::move(posted_)), copies(std::move(copies_)), edited(std::move(edited_)),
+      deferred(true)
 {
+    if (making == Making::now)
+        complete();
+}
+
+void CollectionContext::complete()
+{
+    if (!deferred)
+        return;
+    deferred = false;
     // Ratings are looked up by the composed form of the path text.
     QHash<QString, qint64> composed;
+    composed.reserve(ratings.size());
     for (auto it = ratings.constBegin(); it != ratings.constEnd(); ++it)
         composed.insert(unicode::nfc(it.key()), it.value());
     ratings = composed;
-    setTrips(std::move(trips_));
+    setTrips(std::move(trips));
+}
+
+qsizetype CollectionContext::recordings() const
+{
+    qsizetype files = 0;
+    for (const Trip& trip : trips)
+        files += trip.photos.size() + trip.videos.size();
+    return files;
 }
 
 CollectionContext CollectionContext::fromFiles(
@@ -242,10 +261,7 @@ void CollectionContext::setTrips(QList<Trip> newTrips)
 {
     trips = std::move(newTrips);
     candidates.clear();
-    qsizetype files = 0;
-    for (const Trip& trip : trips)
-        files += trip.photos.size() + trip.videos.size();
-    candidates.reserve(files);
+    candidates.reserve(recordings());
     for (const Trip& trip : trips) {
         for (const QList<LibraryFile>* list : {&trip.photos, &trip.videos})
             for (const LibraryFile& file : *list) {

@@ -75,10 +75,18 @@ struct CollectionContext {
     std::optional<QSet<RelativePath>> edited;
     QList<CollectionHit> candidates;
 
+    /// How a context is made: whole at once, or with its candidates and the
+    /// composed form of its ratings left for `complete()`, so that this pass
+    /// over every recording can run on another thread.
+    enum class Making { now, deferred };
+    /// The candidates and the composed ratings are still to be made.
+    bool deferred = false;
+
     CollectionContext() = default;
     CollectionContext(QList<Trip> trips, QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
                       QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
-                      std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited);
+                      std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited,
+                      Making making = Making::now);
     static CollectionContext fromFiles(const QList<LibraryFile>& files,
                                        const QHash<RelativePath, MediaMetadata>& metadata,
                                        QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
@@ -87,6 +95,10 @@ struct CollectionContext {
                                        std::optional<QSet<RelativePath>> edited);
     /// Replaces the trips and rebuilds the candidates.
     void setTrips(QList<Trip> trips);
+    /// Makes what a deferred context left out; a whole one stays as it is.
+    void complete();
+    /// The number of the trips' photos and videos (the candidates at most).
+    qsizetype recordings() const;
 
     /// The effective rating of a file (ratings are keyed by composed path text).
     std::optional<qint64> rating(const RelativePath& path) const;

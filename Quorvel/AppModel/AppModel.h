@@ -662,6 +662,10 @@ public:
     /// The facts smart-collection rules are evaluated against, gathered from
     /// the stores that own them; built anew on every call.
     kelvast::CollectionContext collectionContext() const override;
+    /// The same facts; with `deferred` the pass over every recording (the
+    /// candidates, the composed ratings) is left to `complete()`, which work
+    /// on a pool thread does.
+    kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
     /// Calls `changed` after a store that owns a fact of
     /// `collectionContext()` told a change, once for the signals of one turn
     /// of the event loop; the connections end with `receiver`.

@@ -9,12 +9,17 @@ using kelvast::RelativePath;
 
 kelvast::CollectionContext AppModel::collectionContext() const
 {
+    return collectionContext(kelvast::CollectionContext::Making::now);
+}
+
+kelvast::CollectionContext AppModel::collectionContext(kelvast::CollectionContext::Making making) const
+{
     std::optional<QSet<RelativePath>> edited;
     if (m_edited->isReady())
         edited = m_edited->index().editedPaths();
     kelvast::CollectionContext context(m_library->trips(), m_ratings->effectiveRatings(), m_collections->pixelSizes(),
                                        m_assignments->usageCounts(), postedPaths(), m_protection->copies(),
-                                       std::move(edited));
+                                       std::move(edited), making);
     context.durations = m_collections->durations();
     context.oneDrive = oneDrivePaths();
     return context;

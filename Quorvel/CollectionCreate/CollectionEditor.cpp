@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -407,24 +408,34 @@ void CollectionEditor::rebuildRows()
 
 void CollectionEditor::gatherFacts()
 {
-    m_context = m_model ? m_model->collectionContext() : kelvast::CollectionContext();
-    // The pickers' lists read every recording's stage and camera: on the
-    // pool too, the newest request winning.
+    // The stores' facts now; the candidates and the pickers' lists (every
+    // recording's stage and camera) are made on the pool, the newest request
+    // winning. A count asked for before they are back makes its own.
+    m_context = m_model ? m_model->collectionContext(kelvast::CollectionContext::Making::deferred)
+                        : kelvast::CollectionContext();
     m_gathering.cancel();
     const int request = ++m_choicesRequest;
     m_isGathering = true;
-    QFuture<RuleRow::Choices> gathering = kelvast::runDetached(
+    using Gathered = std::pair<RuleRow::Choices, kelvast::CollectionContext>;
+    QFuture<Gathered> gathering = kelvast::runDetached(
         kelvast::TaskPriority::userInitiated,
-        [trips = m_context.trips](const kelvast::DetachedStop& stop) {
-            return stop.requested() ? RuleRow::Choices() : RuleRow::Choices::of(trips);
+        [context = m_context](const kelvast::DetachedStop& stop) mutable {
+            if (stop.requested())
+                return Gathered();
+            context.complete();
+            RuleRow::Choices choices = RuleRow::Choices::of(context.trips);
+            return Gathered(std::move(choices), std::move(context));
         },
         &m_pool);
     m_gathering = QFuture<void>(gathering);
-    kelvast::whenFinished(this, gathering, [this, request](const QFuture<RuleRow::Choices>& done) {
+    kelvast::whenFinished(this, gathering, [this, request](const QFuture<Gathered>& done) {
         if (request != m_choicesRequest || done.isCanceled() || done.resultCount() == 0)
             return;
         m_isGathering = false;
-        const RuleRow::Choices choices = done.result();
+        const Gathered gathered = done.result();
+        // The same facts, made whole.
+        m_context = gathered.second;
+        const RuleRow::Choices& choices = gathered.first;
         if (choices == m_choices)
             return;
         m_choices = choices;
@@ -447,8 +458,11 @@ void CollectionEditor::recount()
     m_isCounting = true;
     QFuture<qsizetype> counting = kelvast::runDetached(
         kelvast::TaskPriority::userInitiated,
-        [draft = m_draft, context = m_context](const kelvast::DetachedStop& stop) -> qsizetype {
-            return stop.requested() ? 0 : draft.count(context);
+        [draft = m_draft, context = m_context](const kelvast::DetachedStop& stop) mutable -> qsizetype {
+            if (stop.requested())
+                return 0;
+            context.complete();
+            return draft.count(context);
         },
         &m_pool);
     m_counting = QFuture<void>(counting);

@@ -208,13 +208,16 @@ void CollectionsSidebarSection::requestCounts()
         noteStall(gui);
         return;
     }
-    kelvast::CollectionContext context = m_model->collectionContext();
-    const qint64 work = qint64(context.candidates.size()) * collections.size();
+    // The stores' facts are shared copies; the candidates are made with the
+    // pass, where it runs.
+    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    const qint64 work = qint64(context.recordings()) * collections.size();
     const bool fitsAFrame = m_inlineBudget > 0
         && (m_nanosecondsPerCheck > 0 ? work * m_nanosecondsPerCheck < double(m_inlineBudget) : work <= inlineWork);
     if (fitsAFrame) {
         QElapsedTimer pass;
         pass.start();
+        context.complete();
         const QHash<QUuid, int> counts = evaluate(collections, context);
         apply(counts, pass.nsecsElapsed(), work);
         noteStall(gui);
@@ -223,9 +226,10 @@ void CollectionsSidebarSection::requestCounts()
     m_running = true;
     m_stop = std::make_shared<std::atomic_bool>(false);
     const std::shared_ptr<std::atomic_bool> stop = m_stop;
-    m_pool.start([this, stop, work, collections = std::move(collections), context = std::move(context)] {
+    m_pool.start([this, stop, work, collections = std::move(collections), context = std::move(context)]() mutable {
         QElapsedTimer pass;
         pass.start();
+        context.complete();
         QHash<QUuid, int> counts = evaluate(collections, context, stop.get());
         const qint64 nanoseconds = pass.nsecsElapsed();
         const bool stopped = stop->load();

@@ -14,10 +14,11 @@
 // durations after every library refresh.
 //
 // The counts come from one `CollectionContext` per evaluation, made on the
-// store change signals (never while painting). A pass that would take
-// longer than a frame runs on a thread of its own over a copy of that
-// context; a newer request stops an older pass, and the rows keep the last
-// counts until the newest pass is done.
+// store change signals (never while painting): the GUI thread gathers the
+// stores' facts, and the pass makes the candidates from them before it
+// counts. A pass that would take longer than a frame runs on a thread of its
+// own over a copy of those facts; a newer request stops an older pass, and
+// the rows keep the last counts until the newest pass is done.
 
 #include "Quorvel/Sidebar/SidebarModel.h"
 #include "library/SmartCollection.h"

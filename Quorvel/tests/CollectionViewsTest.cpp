@@ -263,6 +263,33 @@ TEST_F(CollectionsSectionTest, CountsFollowTheRulesAndRunOnTheThreadWhenAPassIsT
     EXPECT_GE(dataChanged.size(), 1);
 }
 
+TEST_F(CollectionsSectionTest, APassOnTheThreadCountsTheLibraryAsItWasWhenAsked)
+{
+    model->collections().upsert(videos);
+    model->collections().upsert(photos);
+    SidebarModel sidebar(model.get(), providers());
+    CollectionsSidebarSection* section = sidebar.collectionsSection();
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(waitFor([&] { return section->count(videos.id) == 1 && section->count(photos.id) == 3; }));
+
+    // Every pass on the section's thread, which makes the candidates there.
+    section->setInlineBudget(0);
+    kelvast::Trip alps = model->library().trips().first();
+    const kelvast::LibraryFile added{*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/e.mov")), 1, std::nullopt};
+    alps.videos.append(added);
+    kelvast::MediaFacts facts;
+    facts.kind = kelvast::MediaKind::video;
+    alps.facts.insert(added.path, facts);
+    const int before = section->passes();
+    services->library->setTrips({alps});
+    ASSERT_TRUE(waitFor([&] { return section->passes() > before && !section->isCounting(); }));
+    EXPECT_EQ(section->count(videos.id), 2);
+    EXPECT_EQ(section->count(photos.id), 3);
+    EXPECT_TRUE(waitFor([&] {
+        return sidebar.indexOf(SidebarSelection::collection(videos.id)).data(SidebarModel::CountRole).toInt() == 2;
+    }));
+}
+
 TEST_F(CollectionsSectionTest, RemovalAsksFirstAndRemovesOnlyTheRule)
 {
     model->collections().upsert(videos);

@@ -205,6 +205,25 @@ TEST(SmartCollectionTest, MembershipHitsCountAndSummary)
     trip.videos.push_back(LibraryFile{rulePath("2026/Alpen/nofacts.mp4"), 1, std::nullopt});
     CollectionContext ctx({trip}, {{QStringLiteral("2026/Alpen/v.mp4"), 4}}, {}, {}, {}, std::nullopt, std::nullopt);
     EXPECT_EQ(ctx.candidates.size(), 6);
+    EXPECT_FALSE(ctx.deferred);
+    EXPECT_EQ(ctx.recordings(), 7);
+
+    // Made deferred, the same facts lack only the candidates and the
+    // composed ratings until completed (a decomposed "ü" in a rating's path).
+    const QString decomposed = QStringLiteral("2026/Alpen/Mu\u0308nchen.jpg");
+    CollectionContext later({trip}, {{QStringLiteral("2026/Alpen/v.mp4"), 4}, {decomposed, 2}}, {}, {}, {},
+                            std::nullopt, std::nullopt, CollectionContext::Making::deferred);
+    EXPECT_TRUE(later.deferred);
+    EXPECT_TRUE(later.candidates.isEmpty());
+    EXPECT_EQ(later.recordings(), 7);
+    later.complete();
+    EXPECT_FALSE(later.deferred);
+    EXPECT_EQ(later.candidates, ctx.candidates);
+    EXPECT_EQ(later.trips.size(), 1);
+    EXPECT_EQ(later.rating(rulePath("2026/Alpen/v.mp4")), 4);
+    EXPECT_EQ(later.rating(*RelativePath::make(QStringLiteral("2026/Alpen/M\u00fcnchen.jpg"))), 2);
+    later.complete();
+    EXPECT_EQ(later.candidates.size(), 6) << "a second completion changes nothing";
 
     SmartCollection all{QUuid::createUuid(), QStringLiteral("Alle"), {RuleGroup{}}};
     EXPECT_EQ(all.count(ctx), 6);

@@ -14,6 +14,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -278,11 +279,23 @@ protected:
         SidebarModelTest::SetUp();
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
+        // The post plan shows the exports of the ledger the model reads when
+        // it is made; the ledger lies in the run's support folder, where an
+        // earlier test of this program may have left one.
+        model.reset();
+        forgetExports();
+        model = std::make_unique<AppModel>(services.get());
     }
     void TearDown() override
     {
         window.reset();
         SidebarModelTest::TearDown();
+        forgetExports();
+    }
+    static void forgetExports()
+    {
+        QFile::remove(ExportWatchStore::ledgerFile());
+        QFile::remove(ExportWatchStore::seenFile());
     }
     void open(const QSize& size)
     {

@@ -288,16 +288,16 @@ TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
     // This test process holds the instance lock and does not listen: the
     // program finds nobody to hand over to and runs without writing.
     ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
-    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Brevlin/defaults.json");
-    // That file is this process's built-in store as well: a change an earlier
-    // test left pending there would be written while the program runs.
-    kelvast::platform::Defaults::setStandard(nullptr);
-    kelvast::platform::Defaults::standard().sync();
-    kelvast::platform::Defaults::setStandard(&defaults());
-    QFile::remove(settings);
+    // The program's settings in a folder of their own (the lock and the
+    // channel stay the shared ones): this process's own settings store, and
+    // whatever an earlier test left on its way there, never write into it.
+    const QString config = tempPath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QString settings = config + QStringLiteral("/Brevlin/defaults.json");
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     second.setProcessEnvironment(environment);
     second.start(program, {});
     ASSERT_TRUE(second.waitForStarted(5000));

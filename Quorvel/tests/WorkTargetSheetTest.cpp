@@ -228,9 +228,7 @@ TEST_F(WorkTargetSheetTest, WithoutTargetItOpensOnTheWorkOneDriveWithTheDefaultF
     ASSERT_TRUE(waitFor([&] { return stepper->trail().isSummary() && sheet->summaryCard(); }));
     EXPECT_EQ(stepper->heading()->text(), QStringLiteral("Passt das so?"));
     EXPECT_EQ(stepper->trailingButton()->text(), QStringLiteral("Als Ziel nehmen"));
-    QStringList texts;
-    for (const QLabel* label : sheet->summaryCard()->findChildren<QLabel*>())
-        texts << label->text();
+    const QStringList texts = shownTexts(sheet->summaryCard());
     for (const QString& shown : {QStringLiteral("Arbeit"), QStringLiteral("team@nord.example"), QStringLiteral("Ort"),
                                  QStringLiteral("OneDrive"), QStringLiteral("Ordner"), QStringLiteral("Archiv"),
                                  QStringLiteral("legt nur Fehlendes an, löscht und überschreibt nie")})

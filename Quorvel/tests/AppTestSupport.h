@@ -7,8 +7,10 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/KelvastError.h"
+#include "files/StoredJSON.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
@@ -34,6 +36,24 @@ namespace quorvel::testing {
 
 /// The temporary home of the test process (XDG folders below it).
 QString appTestHome();
+
+/// Empties the run's support folder as a first start finds it, all but this
+/// process's instance lock: with the lock file gone, a second program of the
+/// same home would take a new one and run as the first. False when an entry
+/// could not be removed.
+inline bool emptySupportFolder()
+{
+    bool emptied = true;
+    const QDir folder(SupportFile::supportFolder());
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() == kelvast::InstanceLock::fileName())
+            continue;
+        emptied &= entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                         : QFile::remove(entry.filePath());
+    }
+    return emptied;
+}
 
 /// Stores the library folder's disk as choosing it in the app does (else one on the system disk is offline).
 inline void recordLibraryDisk(const QString& folder)

@@ -370,7 +370,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
         defaults().remove(QStringLiteral("cardReleases"));
         // Each row starts from a library never seen: no remembered listing of
         // the last row's library stands in for the new one until it is read.
-        ASSERT_TRUE(QDir(SupportFile::supportFolder()).removeRecursively());
+        ASSERT_TRUE(emptySupportFolder());
         writeCard(cardRoot);
         if (row.prepare)
             row.prepare(cardRoot, libraryFolder);

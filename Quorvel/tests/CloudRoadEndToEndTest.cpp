@@ -307,7 +307,7 @@ TEST_F(CloudRoadEndToEndTest, ThrottledBusyAndDroppedChunksInTheMiddleStillEndFr
             ASSERT_TRUE(QDir().mkpath(folder));
         }
         defaults().remove(QStringLiteral("cardReleases"));
-        ASSERT_TRUE(QDir(SupportFile::supportFolder()).removeRecursively());
+        ASSERT_TRUE(emptySupportFolder());
         keychain = std::make_shared<kelvast::platform::InMemorySecretStore>();
         kelvast::platform::Keychain::setShared(keychain);
         writeCard();

@@ -288,6 +288,9 @@ TEST_F(SingleInstanceTest, ASecondProgramThatGetsNoAnswerWritesNoSettings)
     // This test process holds the instance lock and does not listen: the
     // program finds nobody to hand over to and runs without writing.
     ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
+    // Held on the file the program opens: with the file removed, it would
+    // make a new one and take that lock.
+    ASSERT_TRUE(QFile::exists(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::InstanceLock::fileName()));
     // The program's settings in a folder of their own (the lock and the
     // channel stay the shared ones): this process's own settings store, and
     // whatever an earlier test left on its way there, never write into it.

@@ -74,21 +74,25 @@ kelvast::OrganizeCleanup::Done doneStep(kelvast::OrganizeCleanup::Action::Kind k
     return step;
 }
 
-/// The editing programs a test says are running; read from any thread.
+/// The editing programs a test says are running; read from any thread,
+/// also by a sheet's read still on the pool when its test has ended.
 struct FakeEditors {
-    QMutex mutex;
-    QStringList names;
-    AdventureMergeSheet::Editors reader()
+    struct Running {
+        QMutex mutex;
+        QStringList names;
+    };
+    std::shared_ptr<Running> running = std::make_shared<Running>();
+    AdventureMergeSheet::Editors reader() const
     {
-        return [this] {
-            QMutexLocker lock(&mutex);
-            return names;
+        return [running = running] {
+            QMutexLocker lock(&running->mutex);
+            return running->names;
         };
     }
     void set(const QStringList& now)
     {
-        QMutexLocker lock(&mutex);
-        names = now;
+        QMutexLocker lock(&running->mutex);
+        running->names = now;
     }
 };
 

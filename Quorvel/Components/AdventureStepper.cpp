@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 
 #include <algorithm>
@@ -122,7 +123,8 @@ AdventureStepper::AdventureStepper(Trail trail, qsizetype selected, QList<std::o
 {
     installPaintedAccessibility();
     setAccessibleName(QStringLiteral("Weg"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its ideal size; narrower down to the compact form.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_buttons = new PaintedButtons(
         this,
         [this](const QPointF& position) -> std::optional<qsizetype> {
@@ -214,8 +216,14 @@ QString AdventureStepper::title(qsizetype index) const
 
 const AdventureStepper::Placement& AdventureStepper::placement() const
 {
-    if (m_placement)
-        return *m_placement;
+    return placement(isCompact());
+}
+
+const AdventureStepper::Placement& AdventureStepper::placement(bool compact) const
+{
+    std::optional<Placement>& kept = compact ? m_compactPlacement : m_placement;
+    if (kept)
+        return *kept;
     Placement g;
     const double cy = stepperparts::rowPadding + stepperparts::stepHeight / 2;
     double x = stepperparts::rowPadding;
@@ -228,27 +236,48 @@ const AdventureStepper::Placement& AdventureStepper::placement() const
     for (qsizetype i = 0; i <= n; ++i) {
         if (i > 0 || n == 0)
             connector();
-        const double text = QFontMetricsF(titleFont(i)).horizontalAdvance(title(i));
-        const double width = stepperparts::leadingPad + stepperparts::glyphSide + stepperparts::glyphSpacing + text
-            + stepperparts::trailingPad;
+        // A step without its title is its glyph, padded alike on both sides.
+        const double width = compact && !isEmphasised(i)
+            ? 2 * stepperparts::leadingPad + stepperparts::glyphSide
+            : stepperparts::leadingPad + stepperparts::glyphSide + stepperparts::glyphSpacing
+                + QFontMetricsF(titleFont(i)).horizontalAdvance(title(i)) + stepperparts::trailingPad;
         g.steps.append(QRectF(x, stepperparts::rowPadding, width, stepperparts::stepHeight));
         x += width;
     }
     g.size = QSizeF(x + stepperparts::rowPadding, stepperparts::stepHeight + 2 * stepperparts::rowPadding);
-    m_placement = g;
-    return *m_placement;
+    kept = g;
+    return *kept;
 }
 
 void AdventureStepper::invalidatePlacement()
 {
     m_placement.reset();
+    m_compactPlacement.reset();
     updateGeometry();
 }
 
 QSize AdventureStepper::sizeHint() const
 {
-    const QSizeF size = placement().size;
+    const QSizeF size = placement(false).size;
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+QSize AdventureStepper::minimumSizeHint() const
+{
+    const QSizeF size = placement(true).size;
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+bool AdventureStepper::isCompact() const
+{
+    // Until a layout (or a caller) gave it a size, the stepper is at its
+    // ideal one.
+    return testAttribute(Qt::WA_Resized) && width() < sizeHint().width();
+}
+
+bool AdventureStepper::showsTitle(qsizetype index) const
+{
+    return !isCompact() || isEmphasised(index);
 }
 
 QRectF AdventureStepper::stepRect(qsizetype index) const
@@ -430,6 +459,10 @@ void AdventureStepper::paintEvent(QPaintEvent*)
         } else {
             glyph.paint(painter, centre);
         }
+        if (!showsTitle(i)) {
+            painter.restore();
+            continue;
+        }
         painter.setFont(titleFont(i));
         painter.setPen(titleColour(i));
         const QRectF text(step.left() + stepperparts::leadingPad + stepperparts::glyphSide + stepperparts::glyphSpacing,
@@ -453,6 +486,13 @@ bool AdventureStepper::event(QEvent* event)
             event->ignore();
         }
         return true;
+    }
+    if (event->type() == QEvent::Resize) {
+        // The compact form and the ideal one place the steps apart.
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        const int ideal = sizeHint().width();
+        if ((resize->oldSize().width() < ideal) != (resize->size().width() < ideal))
+            paintedElementsChanged(this);
     }
     return QWidget::event(event);
 }

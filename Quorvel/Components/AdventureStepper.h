@@ -8,6 +8,11 @@
 // reports the step's index; the summit can be chosen only once it is
 // reached or while it is the chosen step. The stepper keeps no state of its
 // own apart from the pointer's hover.
+//
+// Its size is its ideal one, every title whole. Given less (a narrow window
+// beside the inspector), it takes its compact form: the steps that are
+// neither chosen nor next show their glyph alone, their title stays in the
+// hover help and the accessible name. That compact width is its minimum.
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/PaintedButtons.h"
@@ -102,7 +107,13 @@ public:
     double hoverWash(qsizetype index) const { return m_buttons->wash(index); }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    /// Whether the steps are placed in the compact form (the widget was
+    /// given less than its ideal width).
+    bool isCompact() const;
+    /// Whether step `index` draws its title: always, but in the compact
+    /// form only the chosen and the next step.
+    bool showsTitle(qsizetype index) const;
 
     QList<PaintedElement> accessibleElements() const override;
     void pressAccessibleElement(qsizetype index) override;
@@ -118,6 +129,7 @@ private:
         QSizeF size;
     };
     const Placement& placement() const;
+    const Placement& placement(bool compact) const;
     void invalidatePlacement();
     std::optional<qsizetype> stepAt(const QPointF& position) const;
     void select(qsizetype index);
@@ -129,6 +141,7 @@ private:
     QList<std::optional<QString>> m_shortcuts;
     std::function<void(qsizetype)> m_onSelect;
     mutable std::optional<Placement> m_placement;
+    mutable std::optional<Placement> m_compactPlacement;
     bool m_painted = false;
 
     // Trail changes: connector fills and replaced glyphs.

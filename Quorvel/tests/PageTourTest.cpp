@@ -508,22 +508,15 @@ protected:
             }
         }
     }
-    /// The adventure page once laid out is no wider than its viewport, with
-    /// one exception: the header's narrow form, whose stepper keeps every
-    /// step's title whole, may need more (the four stations of the modes
-    /// that post, beside the inspector at the window's first size). Then
-    /// the header is at its narrowest, which no wider part would leave it.
-    /// "Nur sichern" has one station: there the page always fits.
+    /// The adventure page once laid out is no wider than its viewport, also
+    /// in the modes that post, beside the inspector at the window's first
+    /// size, where the header's stepper takes its compact form.
     void checkAdventureWidth(Page& page)
     {
         KELVAST_WAIT_TRUE(page.widget()->width() == settledContentWidth(page));
-        const QWidget* header = page.widget()->findChild<QWidget*>(QStringLiteral("adventureHeader"));
-        ASSERT_NE(header, nullptr);
         const int width = page.widget()->width();
         const int viewport = page.viewport()->width();
-        if (GetParam() == UsageMode::backupOnly || header->minimumSizeHint().width() < header->width()) {
-            EXPECT_LE(width, viewport) << "wider than its page: " << widestPart(page.widget(), viewport).toStdString();
-        }
+        EXPECT_LE(width, viewport) << "wider than its page: " << widestPart(page.widget(), viewport).toStdString();
     }
     /// The menu command of that name, shown and enabled; null otherwise.
     QAction* command(const QString& name) const

@@ -535,9 +535,9 @@ QList<std::optional<QString>> stageShortcuts()
     return shortcuts;
 }
 
-QImage grabStepper(AdventureStepper& stepper, const QString& name)
+QImage grabStepper(AdventureStepper& stepper, const QString& name, QSize size = {})
 {
-    return testing::saveGrab(&stepper, name);
+    return testing::saveGrab(&stepper, name, size);
 }
 
 TEST(AdventureStepperTest, SummitSelectedCarriesTheThumb)
@@ -682,6 +682,47 @@ TEST(AdventureStepperTest, ClicksAndPressActionsReportTheStep)
     // Hover wash behind an unselected enabled step.
     hover(&stepper, stepper.stepRect(1).center().toPoint());
     KELVAST_WAIT_TRUE(stepper.hoverWash(1) == 1.0);
+}
+
+TEST(AdventureStepperTest, GivenLessThanItsIdealWidthOnlyTheChosenAndNextStepsKeepTheirTitles)
+{
+    // A narrow window: the four stations of a posting mode and the summit.
+    QList<qsizetype> picked;
+    AdventureStepper stepper(trailOf({State::done, State::open, State::open, State::open}), 0, stageShortcuts(),
+                             [&](qsizetype i) { picked.append(i); });
+    const QSize ideal = stepper.sizeHint();
+    const QSize least = stepper.minimumSizeHint();
+    EXPECT_LT(least.width(), ideal.width());
+    EXPECT_EQ(least.height(), ideal.height());
+
+    grabStepper(stepper, QStringLiteral("stepper-ideal"));
+    EXPECT_FALSE(stepper.isCompact());
+    for (qsizetype i = 0; i < stepper.stepCount(); ++i)
+        EXPECT_TRUE(stepper.showsTitle(i)) << i;
+
+    grabStepper(stepper, QStringLiteral("stepper-compact"), least);
+    ASSERT_TRUE(stepper.isCompact());
+    // The chosen step (0) and the next (1) keep their titles, the others are their glyph.
+    EXPECT_TRUE(stepper.showsTitle(0));
+    EXPECT_TRUE(stepper.showsTitle(1));
+    for (qsizetype i = 2; i < stepper.stepCount(); ++i) {
+        EXPECT_FALSE(stepper.showsTitle(i)) << i;
+        // The glyph, 8 points of room on either side.
+        EXPECT_DOUBLE_EQ(stepper.stepRect(i).width(), stepper.glyphRect(i).width() + 16) << i;
+    }
+    EXPECT_LE(stepper.stepRect(stepper.stepCount() - 1).right(), stepper.width());
+    EXPECT_EQ(stepper.thumbRect(), stepper.stepRect(0));
+    // The titles stay in the help and the accessible names, and a glyph alone is a step to click.
+    EXPECT_EQ(stepper.helpText(2), stepper.trail().marks[2].title);
+    EXPECT_EQ(accessible(&stepper)->child(2)->text(QAccessible::Name), stepper.trail().accessibilityLabel(2));
+    EXPECT_NEAR(accessible(&stepper)->child(2)->rect().width(), stepper.stepRect(2).width(), 1);
+    QTest::mouseClick(&stepper, Qt::LeftButton, {}, stepper.stepRect(3).center().toPoint());
+    EXPECT_EQ(picked, (QList<qsizetype>{3}));
+
+    // Given its ideal width again, every title is back.
+    grabStepper(stepper, QStringLiteral("stepper-ideal-again"), ideal);
+    EXPECT_FALSE(stepper.isCompact());
+    EXPECT_TRUE(stepper.showsTitle(3));
 }
 
 TEST(AdventureStepperTest, ThumbSlidesAndTrailChangesAnimate)

@@ -1,10 +1,26 @@
 #include "Quorvel/Brand/Text.h"
 
+#include <algorithm>
+
 namespace quorvel {
+
+namespace {
+
+// A layout asks a label's height for the width of its cell, also where the
+// label's maximum width keeps it narrower: a wrapping text then breaks into
+// more lines than that height holds and is cut at top and bottom. The
+// height here is the one at the width the label will really have.
+class LabelWithinItsWidth : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
+} // namespace
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new LabelWithinItsWidth(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     setLabelColour(label, colour);

@@ -9,8 +9,10 @@
 #include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestHelpers.h"
+#include "testsupport/WaitAsserts.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -39,6 +41,44 @@ TEST(HeadersTest, StatusHeroRowsAndBreathing)
     StatusHero calm(MarkState::empty(), QStringLiteral("Leer"), QString());
     EXPECT_FALSE(calm.isBreathing());
     ReduceMotion::setOn(false);
+}
+
+TEST(HeadersTest, StatusHeroGivesALongTitleTheHeightOfAllItsLines)
+{
+    // Heute's column: the hero above more than the page holds, in a scroll
+    // area that sizes its content to the width, wider than the title's
+    // greatest width. No height is left over for the title to take.
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* hero = new StatusHero(MarkState::copies(1), QStringLiteral("Kurz"), QStringLiteral("Eine Zeile darunter."),
+                                new PrimaryButton(QStringLiteral("Sichern")));
+    column->addWidget(hero);
+    auto* rest = new QWidget;
+    rest->setFixedHeight(2000);
+    column->addWidget(rest);
+    page.setWidget(content);
+    page.resize(1000, 700);
+    page.show();
+    QLabel* title = hero->titleLabel();
+    KELVAST_WAIT_TRUE(title->height() > 0 && title->height() >= title->heightForWidth(title->width()));
+    const int oneLine = title->height();
+
+    // The headline grows to three lines at its greatest width while the page is shown.
+    hero->setTitle(QStringLiteral("Die Bibliothek liegt auf einer Platte, die gerade nicht angesteckt ist, und "
+                                  "ihr Ordner auf diesem Rechner ist nur noch ein leerer Rest"));
+    ASSERT_EQ(title->width(), title->maximumWidth());
+    KELVAST_WAIT_TRUE(title->height() > 2 * oneLine);
+    EXPECT_GE(title->height(), QFontMetrics(title->font())
+                                   .boundingRect(QRect(0, 0, title->width(), 10000), Qt::TextWordWrap, title->text())
+                                   .height());
+    // Nothing below it overlaps it.
+    const QRect titleBox(title->mapTo(content, QPoint(0, 0)), title->size());
+    const QRect detailBox(hero->detailLabel()->mapTo(content, QPoint(0, 0)), hero->detailLabel()->size());
+    EXPECT_GT(detailBox.top(), titleBox.bottom());
+    testing::saveGrab(&page, QStringLiteral("status-hero-three-lines"), QSize(1000, 700));
 }
 
 TEST(HeadersTest, CompactHeaderLeavesTitleToThePageBar)

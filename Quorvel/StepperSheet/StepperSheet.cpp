@@ -38,6 +38,10 @@ protected:
         painter.fillRect(QRectF(0, 0, width(), 1), Palette::hairline());
     }
 };
+
+/// The footer's problem column is at most this wide.
+constexpr int problemWidth = 220;
+
 } // namespace detail_steppersheet
 
 StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString& finishTitle,
@@ -83,6 +87,13 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     m_heading = makeLabel(QString(), kerned(Font::text(30, 650.0), -0.8), Palette::ink(), m_bodyHolder);
     m_heading->setWordWrap(true);
     m_bodyLayout->addWidget(m_heading);
+    // A problem longer than the footer's two lines is said whole here,
+    // under the step.
+    m_problemNote = makeLabel(QString(), Font::text(13), Palette::alert(), m_bodyHolder);
+    m_problemNote->setObjectName(QStringLiteral("problemNote"));
+    m_problemNote->setWordWrap(true);
+    m_problemNote->hide();
+    m_bodyLayout->addWidget(m_problemNote);
     m_bodyLayout->addStretch();
     scroll->setWidget(m_bodyHolder);
     stack->addWidget(scroll, 1);
@@ -109,13 +120,15 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
     problemColumn->setSpacing(2);
     m_problem = makeLabel(QString(), Font::text(12), Palette::alert(), m_problemBox);
     m_problem->setWordWrap(true);
-    m_problem->setAlignment(Qt::AlignRight);
-    m_problem->setMaximumWidth(220);
+    m_problem->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_problem->setMaximumWidth(detail_steppersheet::problemWidth);
     m_problem->setMaximumHeight(int(std::ceil(QFontMetricsF(m_problem->font()).lineSpacing() * 2)));
     problemColumn->addWidget(m_problem, 0, Qt::AlignRight);
+    // A narrower footer breaks the problem into more lines.
+    m_problem->installEventFilter(this);
     m_problemLink = new LinkButton(QString(), false, m_problemBox);
     problemColumn->addWidget(m_problemLink, 0, Qt::AlignRight);
-    m_problemBox->setMaximumWidth(220);
+    m_problemBox->setMaximumWidth(detail_steppersheet::problemWidth);
     row->addWidget(m_problemBox);
     m_spinner = new QProgressBar(footer);
     m_spinner->setRange(0, 0);
@@ -233,6 +246,24 @@ void StepperSheet::setSummaryQuestion(const QString& question)
 {
     m_summaryQuestion = question;
     refresh();
+}
+
+void StepperSheet::updateProblemNote()
+{
+    // The lines the footer's column breaks the problem into: at the width
+    // it has once laid out, at its greatest before.
+    const int width = m_problem->isVisible() && m_problem->width() > 0 ? m_problem->width()
+                                                                         : detail_steppersheet::problemWidth;
+    const bool cut = m_problemText && m_problem->heightForWidth(width) > m_problem->maximumHeight();
+    m_problemNote->setText(cut ? *m_problemText : QString());
+    m_problemNote->setVisible(cut);
+}
+
+bool StepperSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_problem && event->type() == QEvent::Resize)
+        updateProblemNote();
+    return QWidget::eventFilter(watched, event);
 }
 
 void StepperSheet::setProblem(const std::optional<QString>& problem, const std::optional<StepperProblemAction>& action)
@@ -355,9 +386,10 @@ void StepperSheet::refresh()
 
     m_problemBox->setVisible(m_problemText.has_value());
     if (m_problemText) {
-        const QFontMetricsF metrics(m_problem->font());
         m_problem->setText(*m_problemText);
+        m_problem->setToolTip(*m_problemText);
     }
+    updateProblemNote();
     m_problemLink->setVisible(m_problemAction.has_value());
     if (m_problemAction) {
         m_problemLink->setText(m_problemAction->title);

@@ -84,6 +84,9 @@ public:
     TrailView* trailView() const { return m_trailView; }
     bool isBusySpinnerShown() const;
     QLabel* problemLabel() const { return m_problem; }
+    /// The whole problem under the step, shown while the footer's two lines
+    /// cannot hold it.
+    QLabel* problemNote() const { return m_problemNote; }
     /// Duration of the last step change (0.2 s under reduce motion).
     int lastTransitionMs() const { return m_lastTransitionMs; }
     /// The text of the last accessibility announcement.
@@ -97,8 +100,10 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void updateProblemNote();
     void move(bool forward, const std::function<void(kelvast::StepTrail&)>& change);
     void refresh();
     void replaceBody();
@@ -136,6 +141,7 @@ private:
     QLabel* m_progress;
     QWidget* m_problemBox;
     QLabel* m_problem;
+    QLabel* m_problemNote;
     LinkButton* m_problemLink;
     QProgressBar* m_spinner;
     PrimaryButton* m_finish;

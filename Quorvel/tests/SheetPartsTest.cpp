@@ -266,7 +266,21 @@ TEST(StepperSheetTest, SingleStepProgressHiddenAdvanceAndReducedMotion)
     ASSERT_EQ(links.size(), 1);
     links.first()->click();
     EXPECT_EQ(fixes, 1);
+    // Longer than the footer's two lines: said whole under the step, where it stays readable.
+    QLabel* note = sheet.problemNote();
+    ASSERT_NE(note, nullptr);
+    KELVAST_WAIT_TRUE(note->isVisible() && note->height() >= note->heightForWidth(note->width()));
+    EXPECT_EQ(note->text(), sheet.problemLabel()->text());
+    EXPECT_EQ(sheet.problemLabel()->toolTip(), sheet.problemLabel()->text());
+    EXPECT_GT(note->mapTo(&sheet, QPoint(0, 0)).y(), sheet.heading()->mapTo(&sheet, QPoint(0, 0)).y());
     testing::saveGrab(&sheet, QStringLiteral("stepper-sheet-summary"));
+
+    // Two lines hold a short one: the footer alone says it.
+    sheet.setProblem(QStringLiteral("Die Platte ist voll."));
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_FALSE(sheet.problemLabel()->isHidden());
+    sheet.setProblem(std::nullopt);
+    EXPECT_TRUE(note->isHidden());
 }
 
 TEST(ChoiceCardsTest, CardStatesAndHeights)

@@ -1,8 +1,9 @@
 // The two team post sections as the assignments page recomputes them on a
 // change: "Team-Posts ohne Auftrag" of one project and "Team-Posts für dich"
 // across every project with its "neu" marks, over 50 projects of 500 posts
-// and 5,000 assignments, beside the floor: one pass that builds the set of
-// post ids the assignments carry.
+// and 5,000 assignments, beside a reference that reads the same records and
+// shows the same: one plain pass over the entries and one over each
+// project's posts, the user's tasks sorted by pointer.
 // Run from a Release build:  bench_TeamSections
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
@@ -13,13 +14,18 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "core/Unicode.h"
 #include "platform/Defaults.h"
+#include "team/TeamBoard.h"
+#include "team/TeamProject.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kelvast;
 using kelvast::team::TeamConnection;
@@ -92,36 +98,95 @@ int main(int argc, char** argv)
                 int(entries.size()));
 
     const TeamConnection& shown = connections.front();
+    // What each side shows: the open posts of the shown project no assignment
+    // carries, the user's tasks of every project no open team assignment
+    // stands for (by due date, then title, then planning order), and the
+    // "neu" marks. Both sides keep their last output, compared after.
+    struct Shown {
+        QList<TeamPost> project;
+        QList<quorvel::AssignmentService::TeamPostPair> mine;
+        QSet<QUuid> fresh;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown sectionsShown;
+    Shown referenceShown;
     const bench::Summary sections = bench::compare(
         "both sections", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& run) {
                 // What ProjectPostsSection and MyTeamPostsSection compute.
+                Shown out;
                 const auto state = team.state(shown);
-                const QList<TeamPost> project =
+                out.project =
                     quorvel::TeamPostLists::projectPosts(state->posts, quorvel::TeamPostLists::carried(entries));
-                const auto mine = quorvel::AssignmentService::teamPosts(entries, team.connections(), team);
-                QSet<QUuid> fresh;
+                out.mine = quorvel::AssignmentService::teamPosts(entries, team.connections(), team);
                 for (const TeamConnection& connection : team.connections()) {
                     const auto each = team.state(connection);
-                    fresh += quorvel::TeamPostLists::fresh(each->posts, team.myEmail(connection),
-                                                           team.lastSeen(connection.id));
+                    out.fresh += quorvel::TeamPostLists::fresh(each->posts, team.myEmail(connection),
+                                                               team.lastSeen(connection.id));
                 }
-                run.ok = !project.isEmpty() && !mine.isEmpty() && !fresh.isEmpty();
+                run.ok = !out.project.isEmpty() && !out.mine.isEmpty() && !out.fresh.isEmpty();
+                sectionsShown = std::move(out);
             });
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
+                // The same records read and the same output, written as one
+                // plain pass over the entries and one over each project's
+                // posts, with the tasks sorted by pointer.
+                Shown out;
                 QSet<QUuid> carried;
-                for (const quorvel::AssignmentEntry& entry : entries)
-                    if (entry.assignment.teamPostID)
-                        carried.insert(*entry.assignment.teamPostID);
-                run.ok = !carried.isEmpty();
+                QHash<QUuid, QSet<QUuid>> covered;
+                for (const quorvel::AssignmentEntry& entry : entries) {
+                    if (!entry.assignment.teamPostID)
+                        continue;
+                    carried.insert(*entry.assignment.teamPostID);
+                    if (entry.scope.isTeam() && !entry.assignment.archived)
+                        covered[entry.scope.teamID()].insert(*entry.assignment.teamPostID);
+                }
+                for (const TeamPost& post : team.state(shown)->posts)
+                    if (post.status < TeamPostStatus::published && !carried.contains(post.id))
+                        out.project.append(post);
+                for (const TeamConnection& connection : team.connections()) {
+                    const std::optional<QString> address = team.myEmail(connection);
+                    if (!address)
+                        continue;
+                    const QString me = team::TeamMember::normalized(*address);
+                    const QDateTime seen = team.lastSeen(connection.id);
+                    const QSet<QUuid> done = covered.value(connection.id);
+                    std::vector<const TeamPost*> tasks;
+                    for (const TeamPost& post : team.state(connection)->posts) {
+                        if (team::TeamBoard::isNewlyAssigned(post, me, seen))
+                            out.fresh.insert(post.id);
+                        if (team::TeamBoard::isTask(post, me) && !done.contains(post.id))
+                            tasks.push_back(&post);
+                    }
+                    std::stable_sort(tasks.begin(), tasks.end(), [](const TeamPost* a, const TeamPost* b) {
+                        if (a->due.has_value() != b->due.has_value())
+                            return a->due.has_value();
+                        if (a->due && *a->due != *b->due)
+                            return *a->due < *b->due;
+                        if (const int order = unicode::compareCodePoints(a->title, b->title))
+                            return order < 0;
+                        return team::plannedBefore(*a, *b);
+                    });
+                    for (const TeamPost* post : tasks)
+                        out.mine.append({connection, *post});
+                }
+                run.ok = !out.project.isEmpty() && !out.mine.isEmpty() && !out.fresh.isEmpty();
+                referenceShown = std::move(out);
             });
         });
-    std::printf("  sections: median %.2f ms (%.2f frames of 16.7 ms), the floor %.2f ms\n",
+    const bool same = sectionsShown == referenceShown;
+    std::printf("  shown: %d open posts of the project, %d tasks for the user, %d \"neu\" marks; the reference's "
+                "output %s\n",
+                int(sectionsShown.project.size()), int(sectionsShown.mine.size()), int(sectionsShown.fresh.size()),
+                same ? "is the same" : "DIFFERS");
+    std::printf("  sections: median %.2f ms (%.2f frames of 16.7 ms), the reference %.2f ms\n",
                 sections.projectSeconds * 1000.0, sections.projectSeconds / 0.0167, sections.referenceSeconds * 1000.0);
-    bench::printTarget("both sections at most 3 times the floor (median ratio)", sections.ok && sections.ratio <= 3.0);
+    bench::printTarget("the reference shows what the sections show", same);
+    bench::printTarget("both sections at most 3 times the reference (median ratio)",
+                       same && sections.ok && sections.ratio <= 3.0);
     bench::printTarget("both sections within 1.2 frames (20 ms)", sections.ok && sections.projectSeconds <= 0.020);
     return 0;
 }

@@ -6,7 +6,9 @@
 //              adventure for information)
 //   reference  one plain pass over the same assignments that sorts their
 //              ids into the columns of their status and collects the formats
-// Target: at most 5 times the reference (median ratio).
+// Target: at most 5 times the reference (median ratio). The columns refer to
+// the board's one list of assignments; for information the derivation is
+// also set beside the board value's own columns, which copy them.
 // Then the whole update on the GUI thread (the board value, the derivation,
 // the cards brought up to date, the layout pass and the start of the cards'
 // travel) is timed over the rounds against a frame of 16.7 ms (target: at
@@ -23,6 +25,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/Font.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"
 
@@ -90,6 +93,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The interface fonts, as the program registers them at its start (the
+    // build puts them beside the program).
+    if (quorvel::Font::registerAppFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../Quorvel/fonts"))
+            .isEmpty())
+        std::printf("No interface fonts beside the program: this run draws with the system font.\n");
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
 
@@ -156,11 +164,11 @@ int main(int argc, char** argv)
             });
         });
 
-    // The floor of a derivation that hands every column its assignments by
-    // value (`AssignmentBoard::Column` holds them whole): each assignment
-    // copied once into the list of its status.
-    const bench::Summary floor = bench::compare(
-        "board derivations against the assignments copied into their columns (information: the floor)",
+    // For information, beside the board value's own columns, which hold
+    // copies of the assignments: the derivation refers to the board's list
+    // instead, so it costs a fraction of them.
+    const bench::Summary copies = bench::compare(
+        "board derivations against the board value's columns of copied assignments (information)",
         bench::rounds(9),
         [&] {
             return bench::measure([&](bench::Run& run) {
@@ -174,18 +182,14 @@ int main(int argc, char** argv)
         [&] {
             return bench::measure([&](bench::Run& run) {
                 qsizetype seen = 0;
-                for (int r = 0; r < repeats; ++r) {
-                    std::array<QList<Assignment>, 6> columns;
-                    for (const Assignment& a : board.assignments())
-                        columns[size_t(a.status)].append(a);
-                    for (const QList<Assignment>& column : columns)
-                        seen += column.size();
-                }
+                for (int r = 0; r < repeats; ++r)
+                    for (const kelvast::tasks::AssignmentBoard::Column& column : board.columns())
+                        seen += column.assignments.size();
                 run.ok = seen > 0;
             });
         },
         bench::RatioUse::informationOnly);
-    std::printf("  the derivation is %.2f times the copies into the columns alone\n", floor.ratio);
+    std::printf("  the derivation is %.2f times the board value's copied columns alone\n", copies.ratio);
 
     bench::compare(
         "grouped by adventure (information) against the same plain pass", bench::rounds(9),

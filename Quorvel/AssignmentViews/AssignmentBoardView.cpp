@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorvel {
@@ -111,28 +112,61 @@ AssignmentBoardView::Derived AssignmentBoardView::derive(const AssignmentBoard& 
                                                          const AppModel* model)
 {
     Derived derived;
-    derived.columns = board.columns();
+    const QList<kelvast::tasks::Assignment>& all = board.assignments();
+    // One column per status of the flow, as the board value has them; each
+    // assignment goes to the column of its status by position, not by copy.
+    const QList<AssignmentStatus> statuses = kelvast::tasks::availableStatuses(board.team());
+    std::array<qsizetype, kelvast::tasks::allAssignmentStatuses.size()> columnOf;
+    columnOf.fill(-1);
+    derived.columns.reserve(statuses.size());
+    derived.grid.resize(statuses.size());
+    for (qsizetype i = 0; i < statuses.size(); ++i) {
+        columnOf[size_t(statuses[i])] = i;
+        derived.columns.append(ColumnRows{statuses[i], {}});
+    }
     // Every column's label reads the formats of the whole board.
     QList<kelvast::tasks::AssignmentFormat> formats;
-    formats.reserve(board.assignments().size());
-    for (const kelvast::tasks::Assignment& assignment : board.assignments())
+    formats.reserve(all.size());
+    for (qsizetype row = 0; row < all.size(); ++row) {
+        const kelvast::tasks::Assignment& assignment = all[row];
         formats.append(assignment.format);
+        const qsizetype column = columnOf[size_t(assignment.status)];
+        if (column < 0)
+            continue;
+        derived.columns[column].rows.append(row);
+        derived.grid[column].append(assignment.id);
+    }
     const kelvast::ModeProfile profile = kelvast::profile(model ? model->usageMode() : kelvast::UsageMode::solo);
     const auto adventureTitle = [model](const QString& id) { return model ? model->adventureTitle(id) : id; };
     const auto personName = [model](const std::optional<QString>& address) {
         return model ? model->personName(address) : address.value_or(QString());
     };
-    derived.grid.reserve(derived.columns.size());
     derived.labels.reserve(derived.columns.size());
     derived.groups.reserve(derived.columns.size());
-    for (const AssignmentBoard::Column& column : std::as_const(derived.columns)) {
-        QList<QUuid> ids;
-        ids.reserve(column.assignments.size());
-        for (const kelvast::tasks::Assignment& assignment : column.assignments)
-            ids.append(assignment.id);
-        derived.grid.append(std::move(ids));
+    for (qsizetype i = 0; i < derived.columns.size(); ++i) {
+        const ColumnRows& column = derived.columns[i];
         derived.labels.append(kelvast::tasks::columnLabel(column.status, formats, profile));
-        derived.groups.append(kelvast::tasks::groups(grouping, column.assignments, adventureTitle, personName));
+        if (grouping == AssignmentGrouping::none) {
+            // The one untitled group is the column itself.
+            derived.groups.append({AssignmentColumn::Group{QStringLiteral("all"), QString(), derived.grid[i]}});
+            continue;
+        }
+        // The grouping rules read whole assignments; only a grouped board
+        // hands them the column's.
+        QList<kelvast::tasks::Assignment> members;
+        members.reserve(column.rows.size());
+        for (const qsizetype row : column.rows)
+            members.append(all[row]);
+        QList<AssignmentColumn::Group> groups;
+        for (const kelvast::tasks::AssignmentGroup& group :
+             kelvast::tasks::groups(grouping, members, adventureTitle, personName)) {
+            AssignmentColumn::Group shown{group.id, group.title, {}};
+            shown.cards.reserve(group.assignments.size());
+            for (const kelvast::tasks::Assignment& assignment : group.assignments)
+                shown.cards.append(assignment.id);
+            groups.append(std::move(shown));
+        }
+        derived.groups.append(std::move(groups));
     }
     return derived;
 }
@@ -169,15 +203,18 @@ void AssignmentBoardView::syncColumns()
         m_columns.append(column);
     }
     for (qsizetype i = 0; i < m_columnData.size(); ++i)
-        m_columns[i]->setColumn(m_columnData[i], m_derived.labels[i], m_derived.groups[i]);
+        m_columns[i]->setColumn(m_columnData[i].status, m_columnData[i].rows.size(), m_derived.labels[i],
+                                m_derived.groups[i]);
 }
 
 void AssignmentBoardView::syncCards()
 {
     QSet<QUuid> shown;
     shown.reserve(m_board.assignments().size());
-    for (const AssignmentBoard::Column& column : std::as_const(m_columnData))
-        for (const kelvast::tasks::Assignment& assignment : column.assignments) {
+    const QList<kelvast::tasks::Assignment>& all = m_board.assignments();
+    for (const ColumnRows& column : std::as_const(m_columnData))
+        for (const qsizetype row : column.rows) {
+            const kelvast::tasks::Assignment& assignment = all[row];
             shown.insert(assignment.id);
             if (AssignmentCard* card = m_cards.value(assignment.id)) {
                 if (!(card->assignment() == assignment))

@@ -106,8 +106,17 @@ class AssignmentColumn : public QWidget, public PaintedElements {
     Q_OBJECT
     Q_PROPERTY(double tintAmount READ tintAmount WRITE setTintAmount)
 public:
-    using Column = kelvast::tasks::AssignmentBoard::Column;
     using DropCheck = kelvast::tasks::AssignmentBoard::DropCheck;
+
+    /// One group of the column's cards, by id in column order; without a
+    /// grouping the one untitled group of all of them.
+    struct Group {
+        QString id;
+        QString title;
+        QList<QUuid> cards;
+
+        bool operator==(const Group&) const = default;
+    };
 
     static constexpr int padding = 6;
     static constexpr int spacing = 6;
@@ -117,12 +126,12 @@ public:
 
     AssignmentColumn(AppModel* model, AssignmentBoardView* board, QWidget* parent = nullptr);
 
-    /// Takes the column's status and cards, its label and its groups.
-    void setColumn(const Column& column, const QString& label, QList<kelvast::tasks::AssignmentGroup> groups);
-    const Column& column() const { return m_column; }
-    kelvast::tasks::AssignmentStatus status() const { return m_column.status; }
+    /// Takes the column's status, how many cards it holds, its label and its
+    /// groups of cards.
+    void setColumn(kelvast::tasks::AssignmentStatus status, qsizetype count, const QString& label, QList<Group> groups);
+    kelvast::tasks::AssignmentStatus status() const { return m_status; }
     const QString& label() const { return m_label; }
-    const QList<kelvast::tasks::AssignmentGroup>& groups() const { return m_groups; }
+    const QList<Group>& groups() const { return m_groups; }
     /// The titles of the group headers shown, in order.
     QStringList groupHeaders() const;
     /// "Idee, 0 Aufträge".
@@ -190,9 +199,10 @@ private:
 
     AppModel* m_model;
     AssignmentBoardView* m_board;
-    Column m_column;
+    kelvast::tasks::AssignmentStatus m_status = kelvast::tasks::AssignmentStatus::idea;
+    qsizetype m_cardCount = 0;
     QString m_label;
-    QList<kelvast::tasks::AssignmentGroup> m_groups;
+    QList<Group> m_groups;
     /// Where each group header stands, in column coordinates.
     mutable QList<QRect> m_groupHeaderRects;
     bool m_targeted = false;
@@ -211,17 +221,27 @@ public:
     /// The width of a dragged card's picture.
     static constexpr int dragCardWidth = 220;
 
+    /// One column of a board value: its status and where its assignments
+    /// stand in the board's list (`AssignmentBoard::assignments()`), in board
+    /// order. The columns refer to the board's one list instead of holding
+    /// copies of the assignments.
+    struct ColumnRows {
+        kelvast::tasks::AssignmentStatus status = kelvast::tasks::AssignmentStatus::idea;
+        QList<qsizetype> rows;
+
+        bool operator==(const ColumnRows&) const = default;
+    };
     /// What the board shows of a board value: its columns, the id grid, each
     /// column's label (over the formats of the whole board) and groups.
     struct Derived {
-        QList<kelvast::tasks::AssignmentBoard::Column> columns;
+        QList<ColumnRows> columns;
         Grid grid;
         QStringList labels;
-        QList<QList<kelvast::tasks::AssignmentGroup>> groups;
+        QList<QList<AssignmentColumn::Group>> groups;
     };
     /// The derivation the board makes on every update; the names come from
     /// the model's adventure and person labels (the ids themselves without a
-    /// model).
+    /// model). Its rows refer to `board`'s list.
     static Derived derive(const kelvast::tasks::AssignmentBoard& board, kelvast::tasks::AssignmentGrouping grouping,
                           const AppModel* model);
 
@@ -331,8 +351,8 @@ private:
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;
     Derived m_derived;
-    /// Shortcuts into `m_derived`.
-    const QList<kelvast::tasks::AssignmentBoard::Column>& m_columnData = m_derived.columns;
+    /// Shortcuts into `m_derived`, which is always derived from `m_board`.
+    const QList<ColumnRows>& m_columnData = m_derived.columns;
     const Grid& m_grid = m_derived.grid;
     QList<AssignmentColumn*> m_columns;
     QHash<QUuid, AssignmentCard*> m_cards;

@@ -24,7 +24,6 @@
 
 namespace quorvel {
 
-using kelvast::tasks::AssignmentGroup;
 using kelvast::tasks::AssignmentGrouping;
 using kelvast::tasks::AssignmentStatus;
 
@@ -176,10 +175,11 @@ AssignmentColumn::AssignmentColumn(AppModel* model, AssignmentBoardView* board, 
     m_refusalLabel->hide();
 }
 
-void AssignmentColumn::setColumn(const Column& column, const QString& label, QList<AssignmentGroup> groups)
+void AssignmentColumn::setColumn(AssignmentStatus status, qsizetype count, const QString& label, QList<Group> groups)
 {
-    const bool countChanged = column.assignments.size() != m_column.assignments.size() || m_label.isEmpty();
-    m_column = column;
+    const bool countChanged = count != m_cardCount || m_label.isEmpty();
+    m_status = status;
+    m_cardCount = count;
     m_groups = std::move(groups);
     m_check.reset();
     if (label != m_label) {
@@ -187,8 +187,7 @@ void AssignmentColumn::setColumn(const Column& column, const QString& label, QLi
         setAccessibleName(label);
     }
     if (countChanged) {
-        const qsizetype count = m_column.assignments.size();
-        m_count->setText(kelvast::GermanFormat::number(count), double(count));
+        m_count->setText(kelvast::GermanFormat::number(m_cardCount), double(m_cardCount));
     }
     if (m_targeted)
         showLabel();
@@ -199,7 +198,7 @@ void AssignmentColumn::setColumn(const Column& column, const QString& label, QLi
 QStringList AssignmentColumn::groupHeaders() const
 {
     QStringList titles;
-    for (const AssignmentGroup& group : m_groups)
+    for (const Group& group : m_groups)
         if (!group.title.isEmpty())
             titles.append(group.title);
     return titles;
@@ -207,7 +206,7 @@ QStringList AssignmentColumn::groupHeaders() const
 
 QString AssignmentColumn::headerAccessibleName() const
 {
-    return m_label + QStringLiteral(", ") + QString::number(m_column.assignments.size()) + QStringLiteral(" Aufträge");
+    return m_label + QStringLiteral(", ") + QString::number(m_cardCount) + QStringLiteral(" Aufträge");
 }
 
 QString AssignmentColumn::countText() const
@@ -232,17 +231,17 @@ AssignmentColumn::Slots AssignmentColumn::slotsFor(int width, const std::functio
     const int inner = cardWidth(width);
     int y = padding + headerHeight;
     m_groupHeaderRects.clear();
-    for (const AssignmentGroup& group : m_groups) {
+    for (const Group& group : m_groups) {
         if (!group.title.isEmpty()) {
             y += spacing;
             const int h = groupHeaderHeight();
             m_groupHeaderRects.append(QRect(padding, y, inner, h));
             y += h;
         }
-        for (const kelvast::tasks::Assignment& assignment : group.assignments) {
+        for (const QUuid& card : group.cards) {
             y += spacing;
-            const int h = cardHeight(assignment.id, inner);
-            result.cards.insert(assignment.id, QRect(padding, y, inner, h));
+            const int h = cardHeight(card, inner);
+            result.cards.insert(card, QRect(padding, y, inner, h));
             y += h;
         }
     }
@@ -273,7 +272,7 @@ AssignmentColumn::DropCheck AssignmentColumn::currentCheck() const
         if (!entry)
             check = DropCheck::refused(QStringLiteral("Den Auftrag gibt es nicht mehr"));
         else
-            check = m_model->assignments().board(entry->scope).dropCheck(id, m_column.status);
+            check = m_model->assignments().board(entry->scope).dropCheck(id, m_status);
     }
     m_check = check;
     return check;
@@ -338,10 +337,10 @@ bool AssignmentColumn::drop(const QString& text)
         const std::optional<AssignmentEntry> entry = service.entry(id);
         if (!entry)
             return false;
-        if (service.board(entry->scope).dropCheck(id, m_column.status).kind != DropCheck::Kind::allowed)
+        if (service.board(entry->scope).dropCheck(id, m_status).kind != DropCheck::Kind::allowed)
             return false;
     }
-    columnMoveInTurn(QPointer<AppModel>(m_model), ids, m_column.status);
+    columnMoveInTurn(QPointer<AppModel>(m_model), ids, m_status);
     return true;
 }
 
@@ -437,7 +436,7 @@ QList<PaintedElement> AssignmentColumn::accessibleElements() const
     header.rect = headerRect();
     elements.append(header);
     qsizetype index = 0;
-    for (const AssignmentGroup& group : m_groups) {
+    for (const Group& group : m_groups) {
         if (group.title.isEmpty())
             continue;
         PaintedElement title;
@@ -461,8 +460,8 @@ void AssignmentColumn::paintEvent(QPaintEvent*)
 
     // Header: symbol, label, count, then nothing (it hugs the leading edge).
     const QRectF header = headerRect().adjusted(6, 0, -6, 0);
-    const QColor symbolColour = m_column.status == AssignmentStatus::posted ? Palette::inkFaint() : Palette::ok();
-    Symbols::paintAt(painter, QPointF(header.left() + 7, header.center().y()), 10, assignmentStatusSymbol(m_column.status),
+    const QColor symbolColour = m_status == AssignmentStatus::posted ? Palette::inkFaint() : Palette::ok();
+    Symbols::paintAt(painter, QPointF(header.left() + 7, header.center().y()), 10, assignmentStatusSymbol(m_status),
                      symbolColour);
     double x = header.left() + 14 + 6;
     const QFont titleFont = columnHeaderFont();
@@ -481,7 +480,7 @@ void AssignmentColumn::paintEvent(QPaintEvent*)
     painter.setPen(Palette::inkFaint());
     const QFontMetricsF groupMetrics(columnGroupFont());
     qsizetype index = 0;
-    for (const AssignmentGroup& group : m_groups) {
+    for (const Group& group : m_groups) {
         if (group.title.isEmpty())
             continue;
         if (index >= m_groupHeaderRects.size())

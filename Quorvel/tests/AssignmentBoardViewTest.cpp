@@ -696,6 +696,80 @@ TEST_F(AssignmentBoardViewTest, GroupsAreTitledByTheModelsAdventureAndPersonName
     EXPECT_EQ(byAdventure->columns()[0]->groupHeaders(), (QStringList{"Noch niemand", "Du", "Kai Brand"}));
 }
 
+TEST_F(AssignmentBoardViewTest, TheDerivationsColumnsPointIntoTheBoardsOwnListInItsOrder)
+{
+    // Assignments of every status in a mixed order, reviewed ones (a team
+    // status) among them, with formats, people and adventures to group by.
+    QList<Assignment> list;
+    const AssignmentStatus statuses[] = {AssignmentStatus::posted,     AssignmentStatus::idea,
+                                         AssignmentStatus::review,     AssignmentStatus::inProgress,
+                                         AssignmentStatus::readyToPost, AssignmentStatus::planned};
+    for (int i = 0; i < 18; ++i) {
+        Assignment a = make(QStringLiteral("Auftrag %1").arg(i), statuses[i % 6], 1 + (i * 7) % 11,
+                            i % 3 ? AssignmentFormat::reel : AssignmentFormat::carousel);
+        if (i % 4)
+            a.assignee = i % 2 ? QStringLiteral("kai@x.de") : QStringLiteral("ich@x.de");
+        if (i % 5)
+            a.adventureID = QStringLiteral("2026/Tour %1").arg(i % 3);
+        list.append(a);
+    }
+    struct Case {
+        bool team;
+        AssignmentGrouping grouping;
+    };
+    const Case cases[] = {{false, AssignmentGrouping::none},   {true, AssignmentGrouping::none},
+                          {true, AssignmentGrouping::format},  {false, AssignmentGrouping::person},
+                          {true, AssignmentGrouping::adventure}, {true, AssignmentGrouping::work}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "team " << c.team << ", grouping " << int(c.grouping));
+        const AssignmentBoard board(list, {}, c.team);
+        const AssignmentBoardView::Derived derived = AssignmentBoardView::derive(board, c.grouping, model.get());
+        // The board value's own columns, which copy the assignments, say
+        // what each column holds.
+        const QList<AssignmentBoard::Column> expected = board.columns();
+        ASSERT_EQ(derived.columns.size(), expected.size());
+        ASSERT_EQ(derived.grid.size(), expected.size());
+        ASSERT_EQ(derived.groups.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(derived.columns[i].status, expected[i].status);
+            QList<Assignment> referred;
+            QStringList referredTitles;
+            for (const qsizetype row : derived.columns[i].rows) {
+                ASSERT_TRUE(row >= 0 && row < board.assignments().size());
+                referred.append(board.assignments()[row]);
+                referredTitles.append(referred.last().title);
+            }
+            QList<QUuid> ids;
+            QStringList titles;
+            for (const Assignment& a : expected[i].assignments) {
+                ids.append(a.id);
+                titles.append(a.title);
+            }
+            EXPECT_EQ(referredTitles, titles);
+            EXPECT_TRUE(referred == expected[i].assignments);
+            EXPECT_TRUE(derived.grid[i] == ids);
+            // The groups are the grouping rules' groups of that column, by id.
+            QList<AssignmentColumn::Group> groups;
+            const auto adventureTitle = [this](const QString& id) { return model->adventureTitle(id); };
+            const auto personName = [this](const std::optional<QString>& address) {
+                return model->personName(address);
+            };
+            for (const kelvast::tasks::AssignmentGroup& group :
+                 kelvast::tasks::groups(c.grouping, expected[i].assignments, adventureTitle, personName)) {
+                AssignmentColumn::Group want{group.id, group.title, {}};
+                for (const Assignment& a : group.assignments)
+                    want.cards.append(a.id);
+                groups.append(want);
+            }
+            ASSERT_EQ(derived.groups[i].size(), groups.size());
+            for (qsizetype g = 0; g < groups.size(); ++g) {
+                EXPECT_EQ(derived.groups[i][g].title, groups[g].title);
+                EXPECT_TRUE(derived.groups[i][g] == groups[g]) << groups[g].title.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(AssignmentBoardViewTest, TheDropLabelsAreDashedBoxesOfAtLeastFortyPoints)
 {
     DropTargetLabel target(QStringLiteral("Hierher: In Arbeit"));

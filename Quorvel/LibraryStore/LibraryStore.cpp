@@ -796,7 +796,7 @@ void LibraryStore::arrangementEdited(bool save)
 {
     emit arrangementChanged();
     if (save)
-        SupportFile::saveBytes(m_arrangement.encode(), m_environment.arrangementFile);
+        SupportFile::saveBytesSoon(m_arrangement.encode(), m_environment.arrangementFile);
 }
 
 void LibraryStore::setCover(const std::optional<kelvast::RelativePath>& cover, const Trip& trip)

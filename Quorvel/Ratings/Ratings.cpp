@@ -273,8 +273,9 @@ void Ratings::load(const QString& library, const QList<kelvast::LibraryFile>& fi
     }
     m_folder = library;
     // Reading the file back would drop what it could not take (a failed
-    // save, a file that could not be read, a second running instance).
-    if (!(sameLibrary && m_ownUnsaved)) {
+    // save, a file that could not be read, a second running instance); a
+    // save still with the writer counts once it has run.
+    if (!(sameLibrary && (m_ownUnsaved || !SupportFile::waitForWrite(ratingsFile())))) {
         const std::optional<Map> stored =
             SupportFile::load<Map>(ratingsFile(), std::function<Map(const QByteArray&)>(detail_ratings::decodeOwn));
         setOwn(stored.value_or(Map{}));
@@ -498,7 +499,7 @@ void Ratings::applyInbox(const std::vector<kelvast::RatingInbox::Entry>& entries
     kelvast::Json array = kelvast::Json::array();
     for (const QString& id : list)
         array.push_back(id.toStdString());
-    SupportFile::save(array, appliedFile);
+    SupportFile::saveSoon(array, appliedFile);
     writeInboxSidecars(changes);
 }
 
@@ -506,7 +507,7 @@ void Ratings::save()
 {
     if (!m_folder)
         return;
-    m_ownUnsaved = !SupportFile::save(detail_ratings::encodeOwn(m_own), ratingsFile());
+    m_ownUnsaved = !SupportFile::saveSoon(detail_ratings::encodeOwn(m_own), ratingsFile());
 }
 
 // ---- reading --------------------------------------------------------------------

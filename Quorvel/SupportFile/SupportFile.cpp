@@ -5,12 +5,16 @@
 #include "files/Posix.h"
 #include "files/StoredJSON.h"
 #include "platform/AppFolders.h"
+#include "platform/OwnFileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
 #include <utility>
@@ -28,6 +32,28 @@ UnreadableSet& unreadable()
 {
     static UnreadableSet set;
     return set;
+}
+
+// The writes handed to the writer thread, by standardised path: the number
+// of the newest and whether the last one that ran failed.
+struct HandedWrites {
+    QMutex mutex;
+    QHash<QString, quint64> newest;
+    QSet<QString> failed;
+};
+
+HandedWrites& handedWrites()
+{
+    // Kept to the very end: the writer reports into it while it writes what
+    // still waits as the process ends.
+    static HandedWrites* writes = new HandedWrites;
+    return *writes;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 struct ProcessLock {
@@ -159,41 +185,156 @@ void noteSetAside(const QString& path, const QString& keptAs)
 
 } // namespace detail
 
-bool saveBytes(const QByteArray& bytes, const QString& path)
+namespace detail_supportfile {
+
+QString failureMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("„") + fileNameOf(path) + QStringLiteral("“ ließ sich nicht speichern: ") + reason;
+}
+
+/// The write itself: empty when the file holds the bytes, else why not.
+QString writeNow(const QByteArray& bytes, const QString& path)
+{
+    try {
+        kelvast::StoredJSON::write(bytes, path);
+        return QString();
+    } catch (const std::exception& error) {
+        return kelvast::StoredJSON::detail::describe(error);
+    }
+}
+
+/// Whether this process may write the file at all: not without the instance
+/// lock, not a file that could not be read in this run (both silent).
+bool mayWrite(const QString& key)
 {
     if (!instanceLock())
         return false;
     {
-        auto& set = detail_supportfile::unreadable();
+        auto& set = unreadable();
         QMutexLocker locker(&set.mutex);
-        if (set.paths.contains(standardizedPath(path)))
+        if (set.paths.contains(key))
             return false;
     }
-    try {
-        kelvast::StoredJSON::write(bytes, path);
-        return true;
-    } catch (const std::exception& error) {
-        AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
-                         + QStringLiteral("“ ließ sich nicht speichern: ")
-                         + kelvast::StoredJSON::detail::describe(error));
+    return true;
+}
+
+/// Hands the write to the writer thread; its number.
+quint64 handOver(const QByteArray& bytes, const QString& path, const QString& key)
+{
+    auto& writes = handedWrites();
+    // Under the lock, so the number recorded for the file is the newest
+    // handed over for it whichever thread posts.
+    QMutexLocker locker(&writes.mutex);
+    const quint64 number = kelvast::platform::OwnFileWriter::shared().post(
+        key, bytes, [path](const QByteArray& written) { return writeNow(written, path); },
+        [path, key](const QString& failure) {
+            {
+                auto& done = handedWrites();
+                QMutexLocker doneLocker(&done.mutex);
+                if (failure.isEmpty())
+                    done.failed.remove(key);
+                else
+                    done.failed.insert(key);
+            }
+            if (!failure.isEmpty())
+                AppNotices::post(failureMessage(path, failure));
+        });
+    writes.newest.insert(key, number);
+    return number;
+}
+
+bool lastWriteFailed(const QString& key)
+{
+    auto& writes = handedWrites();
+    QMutexLocker locker(&writes.mutex);
+    return writes.failed.contains(key);
+}
+
+} // namespace detail_supportfile
+
+bool waitForWrite(const QString& path)
+{
+    const QString key = standardizedPath(path);
+    quint64 number = 0;
+    {
+        auto& writes = detail_supportfile::handedWrites();
+        QMutexLocker locker(&writes.mutex);
+        number = writes.newest.value(key);
     }
+    if (number == 0)
+        return true;
+    kelvast::platform::OwnFileWriter::shared().wait(number);
+    return !detail_supportfile::lastWriteFailed(key);
+}
+
+void waitForWrites()
+{
+    kelvast::platform::OwnFileWriter::shared().drain();
+}
+
+bool saveBytes(const QByteArray& bytes, const QString& path)
+{
+    const QString key = standardizedPath(path);
+    if (!detail_supportfile::mayWrite(key))
+        return false;
+    // A write of this file still waiting for the writer goes first, so its
+    // older bytes never land over these.
+    (void)waitForWrite(path);
+    const QString failure = detail_supportfile::writeNow(bytes, path);
+    if (failure.isEmpty()) {
+        auto& writes = detail_supportfile::handedWrites();
+        QMutexLocker locker(&writes.mutex);
+        writes.failed.remove(key);
+        return true;
+    }
+    AppNotices::post(detail_supportfile::failureMessage(path, failure));
     return false;
 }
 
-bool save(const nlohmann::json& value, const QString& path)
+bool saveBytesSoon(const QByteArray& bytes, const QString& path)
 {
-    QByteArray bytes;
-    try {
-        const std::string text = value.dump();
-        bytes = QByteArray(text.data(), qsizetype(text.size()));
-    } catch (const std::exception& error) {
-        if (!instanceLock())
-            return false;
-        AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
-                         + QStringLiteral("“ ließ sich nicht speichern: ") + QString::fromUtf8(error.what()));
+    if (!detail_supportfile::onGuiThread())
+        return saveBytes(bytes, path);
+    const QString key = standardizedPath(path);
+    if (!detail_supportfile::mayWrite(key))
+        return false;
+    // A file kept from writing refuses now, as a write in the call would.
+    if (kelvast::StoredJSON::isWriteBlocked(path)) {
+        AppNotices::post(detail_supportfile::failureMessage(
+            path, kelvast::StoredJSON::detail::describe(kelvast::StoredJSON::WriteBlocked(path))));
         return false;
     }
-    return saveBytes(bytes, path);
+    (void)detail_supportfile::handOver(bytes, path, key);
+    return true;
+}
+
+namespace detail_supportfile {
+
+/// The compact JSON of `value`; nothing (the user told) when it cannot be made.
+std::optional<QByteArray> encoded(const nlohmann::json& value, const QString& path)
+{
+    try {
+        const std::string text = value.dump();
+        return QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const std::exception& error) {
+        if (instanceLock())
+            AppNotices::post(failureMessage(path, QString::fromUtf8(error.what())));
+        return std::nullopt;
+    }
+}
+
+} // namespace detail_supportfile
+
+bool save(const nlohmann::json& value, const QString& path)
+{
+    const std::optional<QByteArray> bytes = detail_supportfile::encoded(value, path);
+    return bytes && saveBytes(*bytes, path);
+}
+
+bool saveSoon(const nlohmann::json& value, const QString& path)
+{
+    const std::optional<QByteArray> bytes = detail_supportfile::encoded(value, path);
+    return bytes && saveBytesSoon(*bytes, path);
 }
 
 } // namespace quorvel::SupportFile

@@ -71,13 +71,32 @@ QString lockProblemMessage(const QString& reason);
 
 /// The guarded read: the value, or nothing when the file is missing or
 /// cannot be read (the user is told in the second case). Never throws.
+/// A write of the file handed to the writer thread is waited for first, so
+/// a read sees every save made before it.
 template <typename T> std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode);
 
-/// The guarded write of compact JSON. False without the instance lock, for
-/// a file that could not be read in this run, or when writing failed (the
-/// user is told in the last case).
+/// The guarded write of compact JSON, in the call. False without the
+/// instance lock, for a file that could not be read in this run, or when
+/// writing failed (the user is told in the last case). A write of the same
+/// file still waiting for the writer thread (`saveSoon`) runs first.
 bool save(const nlohmann::json& value, const QString& path);
 bool saveBytes(const QByteArray& bytes, const QString& path);
+
+/// The same guarded write for a store on the GUI thread, which never waits
+/// for a disk: the bytes go to the program's file writer
+/// (platform/OwnFileWriter) and the call returns at once, true when they
+/// were handed over. A write that fails there is told to the user as
+/// `save` tells it, and `waitForWrite` answers whether it reached the disk.
+/// A newer save of the file waiting behind it replaces its bytes. Called on
+/// any other thread, it is `save`.
+bool saveSoon(const nlohmann::json& value, const QString& path);
+bool saveBytesSoon(const QByteArray& bytes, const QString& path);
+
+/// Waits until the write of `path` handed to the writer (if any) has run;
+/// false when that write failed.
+bool waitForWrite(const QString& path);
+/// Waits until every write handed to the writer so far has run.
+void waitForWrites();
 
 namespace detail {
 void markUnreadable(const QString& path);
@@ -87,6 +106,7 @@ void noteSetAside(const QString& path, const QString& keptAs);
 
 template <typename T> std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode)
 {
+    (void)waitForWrite(path);
     auto outcome = kelvast::StoredJSON::read<T>(path, QDateTime::currentDateTimeUtc(), decode);
     if (outcome.value())
         return outcome.value();

@@ -15,6 +15,7 @@
 #include "glance/CardName.h"
 #include "ingest/CardReport.h"
 #include "ingest/CardScanner.h"
+#include "platform/OwnFileWriter.h"
 #include "platform/Posix.h"
 #include "platform/VolumeIdentity.h"
 
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -920,6 +922,61 @@ TEST_F(CardRoadEndToEndTest, AFreshStartAndACardRunKeepTheirOwnFilesPrivate)
     ASSERT_EQ(second.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// While a card is imported, checked, backed up and freed, and the user rates
+// a new recording and tells what its adventure was, the GUI thread never
+// flushes or renames a file: the settings, the stores and the caches are
+// written on other threads, and what the stores were handed is on the disk
+// once their writer has drained.
+TEST_F(CardRoadEndToEndTest, TheGuiThreadNeverFlushesNorRenamesAFileDuringACardRun)
+{
+    using kelvast::posix::faults::Call;
+    writeCard(cardRoot);
+    kelvast::posix::faults::Scope faults;
+    std::mutex lock;
+    QStringList onGuiThread;
+    const QThread* gui = QCoreApplication::instance()->thread();
+    for (const auto& [call, name] :
+         {std::pair{Call::fsync, "fsync"}, std::pair{Call::fdatasync, "fdatasync"}, std::pair{Call::syncfs, "syncfs"},
+          std::pair{Call::rename, "rename"}, std::pair{Call::renameat2, "renameat2"}}) {
+        kelvast::posix::faults::add(
+            kelvast::posix::faults::observe(call, [&lock, &onGuiThread, gui, name = name](long) {
+                if (QThread::currentThread() != gui)
+                    return;
+                std::lock_guard guard(lock);
+                onGuiThread << QString::fromLatin1(name);
+            }).always());
+    }
+    start(true);
+    model->performCardLine(session());
+    ASSERT_TRUE(waitFor([this] { return !model->library().files().isEmpty() && !model->library().trips().isEmpty(); },
+                        120000));
+    const QString rated = model->library().files().first().path.string();
+    model->ratings().set(4, rated);
+    model->library().setKind(kelvast::TripKind::shoot, model->library().trips().first());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(released());
+    defaults().sync();
+    kelvast::platform::OwnFileWriter::shared().drain();
+    {
+        std::lock_guard guard(lock);
+        EXPECT_TRUE(onGuiThread.isEmpty()) << onGuiThread.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // What the stores were handed is what their files hold.
+    const kelvast::Json ratings = kelvast::Json::parse(
+        cardroadtest::readFile(SupportFile::url(QStringLiteral("ratings"), libraryFolder)).toStdString(), nullptr,
+        false);
+    ASSERT_TRUE(ratings.is_object()) << ratings.dump();
+    EXPECT_EQ(ratings.value(rated.toStdString(), kelvast::Json()), kelvast::Json(4)) << ratings.dump();
+    const QByteArray arrangement = cardroadtest::readFile(SupportFile::supportFolder() + QLatin1Char('/')
+                                                          + kelvast::TripArrangement::fileName());
+    EXPECT_TRUE(arrangement.contains(model->library().trips().first().folder.toUtf8())) << arrangement.toStdString();
 }
 
 } // namespace quorvel::testing

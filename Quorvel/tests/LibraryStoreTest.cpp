@@ -1243,10 +1243,13 @@ TEST_F(LibraryStoreTest, ArrangementOperationsTellAndSaveExceptWhereNothingChang
 
     store->markUsed(QStringLiteral("2026/Nirgends"));
     store->setCollapsed(false, QStringLiteral("abenteuer"));
+    // The saves go to the file writer: what it was handed has run.
+    SupportFile::waitForWrites();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(told.count(), 0);
 
     store->markUsed(QStringLiteral("2026/Alpen"));
+    SupportFile::waitForWrites();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(told.count(), 1);
     const std::optional<kelvast::TripGroup> group = store->addGroup(QStringLiteral("Familie"));
@@ -1293,6 +1296,7 @@ TEST_F(LibraryStoreTest, ARelocationCarriesTheArrangementTellsOnceAndSavesIt)
     EXPECT_FALSE(store->arrangement().kinds.contains(QStringLiteral("2026/Alpen")));
     EXPECT_EQ(store->arrangement().covers.value(QStringLiteral("2026/Alpen-Tirol")),
               QStringLiteral("2026/Alpen-Tirol/A.JPG"));
+    SupportFile::waitForWrites();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(makeStore()->arrangement(), store->arrangement());
 }

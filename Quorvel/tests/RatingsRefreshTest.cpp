@@ -105,8 +105,10 @@ protected:
     {
         ASSERT_TRUE(kelvast::testing::writeFile(library + QLatin1Char('/') + path, bytes));
     }
+    /// The bytes of a file once every write handed to the writer has run.
     QByteArray bytesOf(const QString& path) const
     {
+        SupportFile::waitForWrites();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

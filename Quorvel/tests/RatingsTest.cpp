@@ -97,8 +97,10 @@ protected:
         const QString full = recording(path);
         return full.left(full.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xmp");
     }
+    /// The bytes of a file once every write handed to the writer has run.
     QByteArray bytesOf(const QString& path) const
     {
+        SupportFile::waitForWrites();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

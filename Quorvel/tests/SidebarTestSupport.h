@@ -5,6 +5,7 @@
 // the tests set.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QFile>
@@ -185,8 +186,10 @@ protected:
     }
     QString arrangementFile() const { return tempPath(QStringLiteral("support/arrangement.json")); }
     /// The arrangement as the file on disk holds it.
+    /// The arrangement file once what the store handed to the writer is written.
     kelvast::TripArrangement stored() const
     {
+        SupportFile::waitForWrites();
         QFile file(arrangementFile());
         if (!file.open(QIODevice::ReadOnly))
             return {};

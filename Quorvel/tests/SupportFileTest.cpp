@@ -1,13 +1,16 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "platform/Posix.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <csignal>
+#include <mutex>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -79,6 +82,59 @@ TEST_F(SupportFileTest, SaveAndLoadRoundTrip)
     const auto loaded = SupportFile::load<int>(
         path, [](const QByteArray& bytes) { return nlohmann::json::parse(bytes.toStdString()).at("a").get<int>(); });
     EXPECT_EQ(loaded, 1);
+}
+
+// A save on the GUI thread hands its bytes to the writer thread: the GUI
+// thread neither flushes nor renames, and a read right after it waits for
+// the newest bytes.
+TEST_F(SupportFileTest, ASaveSoonIsWrittenOffTheGuiThreadAndAReadAfterItSeesIt)
+{
+    using kelvast::posix::faults::Call;
+    const QString path = SupportFile::url(QStringLiteral("ratings"), tempPath(QStringLiteral("soon")));
+    kelvast::posix::faults::Scope faults;
+    std::mutex lock;
+    int onGuiThread = 0;
+    int elsewhere = 0;
+    const QThread* gui = QCoreApplication::instance()->thread();
+    for (const Call call : {Call::fsync, Call::fdatasync, Call::rename, Call::renameat2})
+        kelvast::posix::faults::add(kelvast::posix::faults::observe(call, [&, gui](long) {
+                                        std::lock_guard guard(lock);
+                                        ++(QThread::currentThread() == gui ? onGuiThread : elsewhere);
+                                    }).always());
+    EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 1}}, path));
+    EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 2}}, path));
+    const auto loaded = SupportFile::load<int>(
+        path, [](const QByteArray& bytes) { return nlohmann::json::parse(bytes.toStdString()).at("a").get<int>(); });
+    EXPECT_EQ(loaded, 2);
+    EXPECT_TRUE(SupportFile::waitForWrite(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(R"({"a":2})"));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(onGuiThread, 0);
+    EXPECT_GT(elsewhere, 0);
+}
+
+// A handed-over write that fails is told to the user as a write in the call
+// is, and the store can ask whether its last save reached the disk.
+TEST_F(SupportFileTest, AFailedSaveSoonIsToldAndAnswered)
+{
+    using kelvast::posix::faults::Call;
+    const QString path = SupportFile::url(QStringLiteral("ratings"), tempPath(QStringLiteral("failing")));
+    {
+        kelvast::posix::faults::Scope faults;
+        kelvast::posix::faults::add(kelvast::posix::faults::fail(Call::fsync, EIO).always());
+        EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 1}}, path));
+        EXPECT_FALSE(SupportFile::waitForWrite(path));
+    }
+    ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(
+        QStringLiteral("„") + QFileInfo(path).fileName() + QStringLiteral("“ ließ sich nicht speichern: ")))
+        << AppNotices::shared().messages().first().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 1}}, path));
+    EXPECT_TRUE(SupportFile::waitForWrite(path));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)

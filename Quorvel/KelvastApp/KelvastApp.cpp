@@ -555,8 +555,8 @@ bool KelvastApp::endRunningWork(int waitMs)
 int KelvastApp::leave(int result, int waitMs)
 {
     const bool ended = endRunningWork(waitMs);
-    // The settings handed to their writer are on the disk before the
-    // process ends, whichever way it ends.
+    // The settings and the stores' saves handed to their writer are on the
+    // disk before the process ends, whichever way it ends.
     kelvast::platform::OwnFileWriter::shared().drain();
     if (ended)
         return result;

@@ -135,10 +135,21 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
                                   QStringLiteral("Kein Netzteil. Schließ den ")
                                       + PlatformWords::word(QStringLiteral("Mac"))
                                       + QStringLiteral(" an und lass den Deckel offen, sonst schläft er ein.")});
-    check.items.append(
-        input.libraryReachable
-            ? Item{Kind::library, State::ok, input.libraryName + QStringLiteral(" ist angesteckt.")}
-            : Item{Kind::library, State::blocked, input.libraryName + QStringLiteral(" ist nicht angesteckt.")});
+    if (input.libraryOnThisComputer) {
+        // Nothing to plug in: the sentence says where the library is.
+        check.items.append(
+            input.libraryReachable
+                ? Item{Kind::library, State::ok,
+                       QStringLiteral("Die Bibliothek liegt auf ") + input.libraryName + QLatin1Char('.')}
+                : Item{Kind::library, State::blocked,
+                       QStringLiteral("Die Bibliothek auf ") + input.libraryName
+                           + QStringLiteral(" lässt sich nicht lesen.")});
+    } else {
+        check.items.append(
+            input.libraryReachable
+                ? Item{Kind::library, State::ok, input.libraryName + QStringLiteral(" ist angesteckt.")}
+                : Item{Kind::library, State::blocked, input.libraryName + QStringLiteral(" ist nicht angesteckt.")});
+    }
     check.items.append(input.oneDriveConnected
                            ? Item{Kind::cloud, State::ok, QStringLiteral("OneDrive ist verbunden.")}
                            : Item{Kind::cloud, State::blocked, QStringLiteral("OneDrive ist nicht verbunden.")});

@@ -69,6 +69,9 @@ struct NightCheck {
         bool libraryReachable = false;
         /// The drive or folder that holds the library, used inside sentences.
         QString libraryName;
+        /// The library lies on this computer's own disk: there is no drive
+        /// to plug in, and `libraryName` names the place ("diesem Rechner").
+        bool libraryOnThisComputer = false;
         bool oneDriveConnected = false;
         /// Free space in OneDrive; absent while OneDrive has not reported it.
         std::optional<qint64> freeBytes;

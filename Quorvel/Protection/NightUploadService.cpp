@@ -227,9 +227,12 @@ qint64 NightUploadService::uploadedBytes() const
             && m_protection->oneDrive().isConnected() && m_protection->cloudPlan())
             bytes = std::max(bytes, kelvast::saturatingSub(m_log->plannedBytes, m_protection->openUploadCount().bytes));
     }
+    // The pass's bytes done hold the files of it already credited in the
+    // log one by one: only the rest is added.
     if (m_passStartedAt && m_protection->phase() == Protection::Phase::copying
         && m_protection->phasePlace() == QLatin1String("OneDrive"))
-        bytes = kelvast::saturatingAdd(bytes, m_protection->phaseBytesDone());
+        bytes = kelvast::saturatingAdd(bytes,
+                                       kelvast::saturatingSub(m_protection->phaseBytesDone(), m_passCreditedBytes));
     return bytes;
 }
 
@@ -726,6 +729,7 @@ void NightUploadService::startPass(qint64 pending, const QDateTime& at)
     }
     m_passInterrupted = false;
     m_passCredited.clear();
+    m_passCreditedBytes = 0;
     m_lastPending = pending;
     m_passes += 1;
     m_passStartedAt = at;
@@ -765,6 +769,7 @@ void NightUploadService::beginUploads(quint64 record)
         m_passStartedAt.reset();
         m_passEndedAt = now();
         m_passCredited.clear();
+        m_passCreditedBytes = 0;
         return;
     }
     m_protection->startSecuring(std::nullopt, std::nullopt);
@@ -821,6 +826,7 @@ bool NightUploadService::watchPass(const QDateTime& at)
         });
     }
     m_passCredited.clear();
+    m_passCreditedBytes = 0;
     return false;
 }
 
@@ -830,6 +836,7 @@ void NightUploadService::creditArrival(const kelvast::Transfer& transfer)
         return;
     m_passCredited.insert(transfer);
     const qint64 bytes = std::max<qint64>(transfer.fingerprint.size, 0);
+    m_passCreditedBytes = kelvast::saturatingAdd(m_passCreditedBytes, bytes);
     changeLog([bytes](kelvast::NightLog& log) { log.record(1, bytes, {}); });
 }
 
@@ -994,17 +1001,19 @@ void NightUploadService::verifyCards()
 
 // ---- the check before a run ---------------------------------------------------------------------
 
-std::optional<kelvast::NightCheck> NightUploadService::preflight(const QString& libraryName,
-                                                                 bool libraryReachable) const
+std::optional<kelvast::NightCheck> NightUploadService::preflight(const QString& libraryName, bool libraryReachable,
+                                                                 bool libraryOnThisComputer) const
 {
-    const std::optional<kelvast::NightCheck::Input> input = preflightInput(libraryName, libraryReachable);
+    const std::optional<kelvast::NightCheck::Input> input =
+        preflightInput(libraryName, libraryReachable, libraryOnThisComputer);
     if (!input)
         return std::nullopt;
     return kelvast::NightCheck::evaluate(*input, now(), timeZone());
 }
 
 std::optional<kelvast::NightCheck::Input> NightUploadService::preflightInput(const QString& libraryName,
-                                                                             bool libraryReachable) const
+                                                                             bool libraryReachable,
+                                                                             bool libraryOnThisComputer) const
 {
     const Protection& protection = *m_protection;
     if (!protection.planMatchesLibrary() || !protection.lastChecked())
@@ -1015,6 +1024,7 @@ std::optional<kelvast::NightCheck::Input> NightUploadService::preflightInput(con
     input.isOnPower = isOnACPower();
     input.libraryReachable = libraryReachable;
     input.libraryName = libraryName;
+    input.libraryOnThisComputer = libraryOnThisComputer;
     input.oneDriveConnected = oneDrive.state() == kelvast::OneDriveService::State::connected;
     if (const std::optional<kelvast::DriveQuota>& quota = oneDrive.quota())
         input.freeBytes = std::max<qint64>(kelvast::saturatingSub(quota->total, quota->used), 0);

@@ -230,10 +230,12 @@ public:
     /// library drive `libraryName` and whether the library can be reached;
     /// absent until the protection controller has compared the current
     /// library (never a partial check).
-    std::optional<kelvast::NightCheck> preflight(const QString& libraryName, bool libraryReachable) const;
+    std::optional<kelvast::NightCheck> preflight(const QString& libraryName, bool libraryReachable,
+                                                 bool libraryOnThisComputer = false) const;
     /// What `preflight` evaluates: the checklist's input as the live
     /// services give it now; absent in the same case.
-    std::optional<kelvast::NightCheck::Input> preflightInput(const QString& libraryName, bool libraryReachable) const;
+    std::optional<kelvast::NightCheck::Input> preflightInput(const QString& libraryName, bool libraryReachable,
+                                                             bool libraryOnThisComputer = false) const;
     /// Whether the computer runs on mains power; a power supply that cannot
     /// be read counts as mains power.
     bool isOnACPower() const;
@@ -343,6 +345,8 @@ private:
     bool m_passInterrupted = false;
     /// The files of the running pass already credited in the log.
     QSet<kelvast::Transfer> m_passCredited;
+    /// Their bytes, which the pass's own count of bytes done holds too.
+    qint64 m_passCreditedBytes = 0;
     /// Counts the pass records handed to `keepPass`; only the newest one's
     /// answer begins uploads.
     quint64 m_passRecords = 0;

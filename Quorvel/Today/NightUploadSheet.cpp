@@ -118,10 +118,13 @@ void NightPreflight::rebuild()
 {
     AppModel* model = m_model;
     const std::optional<QString> folder = model ? model->library().folder() : std::nullopt;
-    m_libraryName = folder ? LibraryLocation(*folder).driveName : QStringLiteral("Die SSD");
+    const std::optional<LibraryLocation> location =
+        folder ? std::optional<LibraryLocation>(LibraryLocation(*folder)) : std::nullopt;
+    m_libraryName = location ? location->driveName : QStringLiteral("Die SSD");
     const bool reachable = folder && FolderAccess::canRead(*folder);
     // Mains power is read here, by the check, each time the face is built.
-    present(model ? model->nightUpload().preflight(m_libraryName, reachable) : std::nullopt,
+    present(model ? model->nightUpload().preflight(m_libraryName, reachable, location && location->onThisComputer)
+                  : std::nullopt,
             model && protectionIdle(*model));
 }
 

@@ -594,6 +594,9 @@ TEST_F(NightUploadServiceTest, FilesAreCreditedAsTheyArriveSoARunCutOffMidPassRe
     EXPECT_EQ(night.log()->uploadedFiles, 3);
     EXPECT_EQ(night.log()->uploadedBytes, 1000 + 1001 + 1002);
     EXPECT_EQ(NightLog::load(defaults(), clock), night.log()) << "stored with each arrival";
+    // The pass's own bytes done hold those three as well: shown once, not twice.
+    protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"), {3, 5, 3003 + 400, 5000});
+    EXPECT_EQ(night.uploadedBytes(), 3003 + 400);
 
     // Killed mid-pass: the pass never ends, the next launch resumes the stored log.
     service.reset();

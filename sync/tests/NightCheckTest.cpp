@@ -75,6 +75,17 @@ TEST(NightCheckTest, StatesTable)
          true},
         {"library drive missing blocks", with([](auto& i) { i.libraryReachable = false; }), K::library, S::blocked,
          QStringLiteral("SSD ist nicht angesteckt."), false},
+        {"a library on this computer has no drive to plug in", with([](auto& i) {
+             i.libraryName = QStringLiteral("diesem Rechner");
+             i.libraryOnThisComputer = true;
+         }),
+         K::library, S::ok, QStringLiteral("Die Bibliothek liegt auf diesem Rechner."), true},
+        {"a library on this computer that cannot be read blocks", with([](auto& i) {
+             i.libraryName = QStringLiteral("diesem Rechner");
+             i.libraryOnThisComputer = true;
+             i.libraryReachable = false;
+         }),
+         K::library, S::blocked, QStringLiteral("Die Bibliothek auf diesem Rechner lässt sich nicht lesen."), false},
         {"OneDrive disconnected blocks", with([](auto& i) { i.oneDriveConnected = false; }), K::cloud, S::blocked,
          QStringLiteral("OneDrive ist nicht verbunden."), false},
         {"unknown free space", with([](auto& i) { i.freeBytes = std::nullopt; }), K::space, S::warning,

@@ -666,6 +666,17 @@ public:
     /// candidates, the composed ratings) is left to `complete()`, which work
     /// on a pool thread does.
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
+    /// Whether a page may complete and evaluate `context` on the GUI thread:
+    /// its recordings are few enough for the pass to fit well within a frame
+    /// (at most `collectionInlineRecordings()`). Otherwise the page hands the
+    /// deferred context to a pool thread and shows the result when it is back.
+    bool fitsAFrame(const kelvast::CollectionContext& context) const;
+    qsizetype collectionInlineRecordings() const { return m_collectionInlineRecordings; }
+    void setCollectionInlineRecordings(qsizetype recordings) { m_collectionInlineRecordings = recordings; }
+    /// Whether the library's adventures are still `gathered`, a shared copy
+    /// of them taken with a context's facts: a result worked out on the pool
+    /// is shown only then.
+    bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const;
     /// Calls `changed` after a store that owns a fact of
     /// `collectionContext()` told a change, once for the signals of one turn
     /// of the event loop; the connections end with `receiver`.
@@ -1056,6 +1067,8 @@ private:
         bool cancelled = false;
     };
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
+    /// About a millisecond of making and evaluating a collection context.
+    qsizetype m_collectionInlineRecordings = 2000;
     /// The edited files of the adventures as of the last library change,
     /// collected on the first read after it.
     mutable QSet<kelvast::RelativePath> m_editedPaths;

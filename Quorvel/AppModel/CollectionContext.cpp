@@ -25,6 +25,21 @@ kelvast::CollectionContext AppModel::collectionContext(kelvast::CollectionContex
     return context;
 }
 
+bool AppModel::fitsAFrame(const kelvast::CollectionContext& context) const
+{
+    return context.recordings() <= m_collectionInlineRecordings;
+}
+
+bool AppModel::isCurrentLibrary(const QList<kelvast::Trip>& gathered) const
+{
+    // The caller holds the shared copy, so its data stays alive: the store
+    // still holds the same list exactly when it holds that same data. (A
+    // store that copied its list without a change answers false once; the
+    // caller then asks anew.)
+    const QList<kelvast::Trip>& now = m_library->trips();
+    return now.size() == gathered.size() && now.constData() == gathered.constData();
+}
+
 namespace detail_collectioncontext {
 
 /// Gathers the change signals of one turn of the event loop into one call.

@@ -9,6 +9,7 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "library/NewAdventureFlow.h"
 #include "library/SmartCollection.h"
 
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -65,7 +67,7 @@ NewCollectionSheet::NewCollectionSheet(AppModel* model, QStringList adding, QWid
     connect(m_stepper, &StepperSheet::cancelRequested, this, &NewCollectionSheet::cancel);
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewCollectionSheet::create);
     if (m_model)
-        m_model->followCollectionFacts(this, [this] { fillSummary(); });
+        m_model->followCollectionFacts(this, [this] { recount(false); });
     prepare();
 }
 
@@ -109,6 +111,7 @@ void NewCollectionSheet::choose(bool rule)
         m_manual->setSelected(!rule);
     if (m_ruleCard)
         m_ruleCard->setSelected(rule);
+    recount(true);
 }
 
 void NewCollectionSheet::setRecipe(const CollectionRecipe& recipe)
@@ -116,7 +119,7 @@ void NewCollectionSheet::setRecipe(const CollectionRecipe& recipe)
     m_recipe = recipe;
     if (m_builder)
         m_builder->refresh();
-    fillSummary();
+    recount(true);
 }
 
 void NewCollectionSheet::setName(const QString& name)
@@ -147,6 +150,65 @@ int NewCollectionSheet::count() const
         return 0;
     const kelvast::SmartCollection probe{QUuid::createUuid(), QString(), m_recipe.groups()};
     return probe.count(m_model->collectionContext());
+}
+
+void NewCollectionSheet::recount(bool recipeChanged)
+{
+    // Counted only while the summary shows it.
+    m_counting.cancel();
+    const int request = ++m_request;
+    if (!m_summaryPage) {
+        m_counted.reset();
+        m_isCounting = false;
+        return;
+    }
+    if (m_rule != true || !m_model) {
+        m_counted = count();
+        m_isCounting = false;
+        fillSummary();
+        return;
+    }
+    const kelvast::SmartCollection probe{QUuid::createUuid(), QString(), m_recipe.groups()};
+    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    if (m_model->fitsAFrame(context)) {
+        context.complete();
+        m_counted = probe.count(context);
+        m_isCounting = false;
+        fillSummary();
+        return;
+    }
+
+    // A pass over every recording: on the pool, over the stores' facts as
+    // they are now. A count of another recipe is not shown meanwhile.
+    m_isCounting = true;
+    if (recipeChanged || !m_counted) {
+        m_counted.reset();
+        fillSummary();
+    }
+    const QList<kelvast::Trip> trips = context.trips;
+    QFuture<int> counting = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [probe, context = std::move(context)](const kelvast::DetachedStop& stop) mutable {
+            if (stop.requested())
+                return 0;
+            context.complete();
+            return probe.count(context);
+        });
+    m_counting = QFuture<void>(counting);
+    kelvast::whenFinished(this, counting, [this, request, trips](const QFuture<int>& done) {
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            return;
+        // A count of a library that changed meanwhile is dropped, and the
+        // sheet counts anew.
+        if (!m_model->isCurrentLibrary(trips)) {
+            recount(false);
+            return;
+        }
+        m_isCounting = false;
+        m_counted = done.result();
+        fillSummary();
+        emit counted();
+    });
 }
 
 QString NewCollectionSheet::countText(int count)
@@ -182,6 +244,11 @@ void NewCollectionSheet::create()
             m_model->setRequestedSelection(SidebarSelection::logicalFolder(made.id));
     }
     accept();
+}
+
+NewCollectionSheet::~NewCollectionSheet()
+{
+    m_counting.cancel();
 }
 
 void NewCollectionSheet::cancel()
@@ -274,7 +341,8 @@ QWidget* NewCollectionSheet::summaryStep()
     auto* page = new QWidget;
     leadingColumn(page, 14);
     m_summaryPage = page;
-    fillSummary();
+    m_counted.reset();
+    recount(true);
     return page;
 }
 
@@ -292,7 +360,9 @@ void NewCollectionSheet::fillSummary()
                                 : QStringLiteral("Von Hand");
     auto* card = new SummaryCard(m_name.isEmpty() ? suggestedName() : m_name, line,
                                  byRule ? ruleSymbol : manualSymbol,
-                                 {SummaryCard::Row{QStringLiteral("Jetzt darin"), countText(count()), std::nullopt}}, {},
+                                 {SummaryCard::Row{QStringLiteral("Jetzt darin"),
+                                                   m_counted ? countText(*m_counted) : QString(), std::nullopt}},
+                                 {},
                                  std::nullopt, m_summaryPage);
     card->setObjectName(QStringLiteral("summary"));
     column->addWidget(card);

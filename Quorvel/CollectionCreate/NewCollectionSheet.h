@@ -7,6 +7,11 @@
 // would be in it right now; "Sammlung anlegen" stores the collection and
 // opens it, or puts the given files into it. Opened with files, the
 // collection is always one by hand.
+//
+// The summary's count of a rule is a pass over every recording: for a small
+// library it is made in place, otherwise on a pool thread over the stores'
+// facts, the newest request winning; the summary shows no count of another
+// recipe meanwhile, and a count of a library that changed is dropped.
 
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -15,6 +20,7 @@
 #include "library/CollectionRecipe.h"
 
 #include <QDialog>
+#include <QFuture>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -34,6 +40,7 @@ public:
 
     /// `adding`: library paths for a new collection by hand; empty without files.
     explicit NewCollectionSheet(AppModel* model, QStringList adding = {}, QWidget* parent = nullptr);
+    ~NewCollectionSheet() override;
 
     /// Every kind, at least four stars, everything else open.
     static kelvast::CollectionRecipe defaultRecipe();
@@ -55,8 +62,13 @@ public:
     /// The recipe's proposal on the rule path; else "<adventure> Auswahl"
     /// for the adventure the first file lies in; else "Neue Sammlung".
     QString suggestedName() const;
-    /// The number of recordings the collection would hold now.
+    /// The number of recordings the collection would hold now, counted in
+    /// place over the whole facts.
     int count() const;
+    /// The count the summary shows; none before it is known.
+    std::optional<int> shownCount() const { return m_counted; }
+    /// The summary's count is being made on a pool thread.
+    bool isCounting() const { return m_isCounting; }
     /// "1 Aufnahme", "0 Aufnahmen", "1.234 Aufnahmen".
     static QString countText(int count);
     /// Return in the name field: on to the next step, when the trail may.
@@ -75,6 +87,10 @@ public:
     SuggestionChips* suggestionChips() const;
     SummaryCard* summaryCard() const { return m_summary; }
 
+signals:
+    /// A count made on the pool is shown.
+    void counted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,6 +102,9 @@ private:
     QWidget* nameStep();
     QWidget* summaryStep();
     void fillSummary();
+    /// Counts anew for the summary (only while it shows); `recipeChanged`:
+    /// the count shown is one of another recipe.
+    void recount(bool recipeChanged);
 
     QPointer<AppModel> m_model;
     QStringList m_adding;
@@ -101,6 +120,10 @@ private:
     QPointer<SuggestionChips> m_chips;
     QPointer<QWidget> m_summaryPage;
     QPointer<SummaryCard> m_summary;
+    std::optional<int> m_counted;
+    int m_request = 0;
+    bool m_isCounting = false;
+    QFuture<void> m_counting;
 };
 
 } // namespace quorvel

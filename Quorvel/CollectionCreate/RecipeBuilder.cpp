@@ -15,6 +15,7 @@
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace quorvel {
 
@@ -156,6 +158,12 @@ RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
     update();
 }
 
+RecipeBuilder::~RecipeBuilder()
+{
+    m_completing.cancel();
+    m_evaluating.cancel();
+}
+
 QWidget* RecipeBuilder::panelGroup(const QString& caption, QWidget* content, QWidget* parent)
 {
     auto* group = new QWidget(parent);
@@ -244,13 +252,39 @@ void RecipeBuilder::showEvent(QShowEvent* event)
 
 void RecipeBuilder::gatherFacts()
 {
+    ++m_gathering;
+    m_completing.cancel();
     if (!m_model) {
         m_context = {};
         m_titles.clear();
         return;
     }
-    m_context = m_model->collectionContext();
+    // The stores' facts now. Making the candidates is a pass over every
+    // recording: in place for a small library, else on the pool, and the
+    // completed facts replace these when they are back (an evaluation asked
+    // for before then makes its own).
+    m_context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
     m_titles = m_model->adventureTitles();
+    if (m_model->fitsAFrame(m_context)) {
+        m_context.complete();
+        return;
+    }
+    const int gathering = m_gathering;
+    const QList<kelvast::Trip> trips = m_context.trips;
+    QFuture<kelvast::CollectionContext> completing = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated, [context = m_context](const kelvast::DetachedStop& stop) mutable {
+            if (!stop.requested())
+                context.complete();
+            return context;
+        });
+    m_completing = QFuture<void>(completing);
+    kelvast::whenFinished(this, completing, [this, gathering, trips](const QFuture<kelvast::CollectionContext>& done) {
+        if (gathering != m_gathering || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            return;
+        const kelvast::CollectionContext& completed = done.result();
+        if (!completed.deferred && m_model->isCurrentLibrary(trips))
+            m_context = completed;
+    });
 }
 
 void RecipeBuilder::factsChanged()
@@ -281,7 +315,6 @@ void RecipeBuilder::update()
 {
     const CollectionRecipe current = recipe();
     const kelvast::SmartCollection probe{QUuid::createUuid(), QString(), current.groups()};
-    m_hits = probe.hits(m_context);
 
     const QString sentence = current.sentence(m_titles);
     if (sentence != m_sentence->text()) {
@@ -289,16 +322,71 @@ void RecipeBuilder::update()
         if (isVisible())
             Motion::run(*m_sentenceMotion, Motion::pick(Motion::quick));
     }
+    updateChips(current);
+    if (m_showsMore)
+        updateMore(current);
+    keepFacts(probe);
+    evaluate(probe);
+}
+
+void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
+{
+    // A newer request takes over; one not yet started never runs.
+    m_evaluating.cancel();
+    const int request = ++m_request;
+    if (!m_model || m_model->fitsAFrame(m_context)) {
+        m_context.complete();
+        m_isEvaluating = false;
+        showHits(probe.hits(m_context));
+        return;
+    }
+
+    // The matches are a pass over every recording: on the pool, over the
+    // facts gathered last. Until they are back the count says nothing (it
+    // would be the count of another recipe); the strip keeps its pictures.
+    m_isEvaluating = true;
+    m_count->setText(QString(), std::nullopt);
+    using Evaluated = std::pair<QList<kelvast::CollectionHit>, kelvast::CollectionContext>;
+    const QList<kelvast::Trip> trips = m_context.trips;
+    const int gathering = m_gathering;
+    QFuture<Evaluated> evaluating = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [probe, context = m_context](const kelvast::DetachedStop& stop) mutable {
+            if (stop.requested())
+                return Evaluated();
+            context.complete();
+            QList<kelvast::CollectionHit> hits = probe.hits(context);
+            return Evaluated(std::move(hits), std::move(context));
+        });
+    m_evaluating = QFuture<void>(evaluating);
+    kelvast::whenFinished(this, evaluating, [this, request, gathering, trips](const QFuture<Evaluated>& done) {
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            return;
+        // Matches of a library that changed meanwhile are dropped; the
+        // builder gathers the facts again and asks anew.
+        if (!m_model->isCurrentLibrary(trips)) {
+            factsChanged();
+            return;
+        }
+        const Evaluated& result = done.result();
+        // The facts, made whole on the way, serve the next tap too.
+        if (m_context.deferred && gathering == m_gathering)
+            m_context = result.second;
+        m_isEvaluating = false;
+        showHits(result.first);
+        emit evaluated();
+    });
+}
+
+void RecipeBuilder::showHits(QList<kelvast::CollectionHit> hits)
+{
+    m_hits = std::move(hits);
     const qsizetype count = m_hits.size();
     m_count->setText(count == 1 ? QStringLiteral("Passt gerade auf 1 Aufnahme")
                                 : QStringLiteral("Passt gerade auf ") + kelvast::GermanFormat::number(count)
                              + QStringLiteral(" Aufnahmen"),
                      double(count));
-    updateChips(current);
-    if (m_showsMore)
-        updateMore(current);
     updateStrip();
-    keepFacts(probe);
 }
 
 void RecipeBuilder::updateChips(const CollectionRecipe& recipe)

@@ -10,15 +10,21 @@
 //
 // The facts the rules are evaluated against (the collection context) are
 // gathered when a store that owns one of them tells a change, never while
-// painting; a tap only evaluates the recipe against them. While the recipe
+// painting; a tap only evaluates the recipe against them. For a small
+// library that happens in place; otherwise the candidates are made and the
+// recipe evaluated on a pool thread, the newest request winning, and the
+// count and strip show the matches when they are back (the count says
+// nothing meanwhile; matches of a library that changed are dropped). While the recipe
 // has an orientation (or a length) rule, the builder asks the collection
 // store to read the pixel sizes (or the durations) of the library's state;
 // the store reads each state once, on its own worker.
 
 #include "library/CollectionRecipe.h"
 #include "library/CollectionRule.h"
+#include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -57,6 +63,7 @@ public:
     static constexpr int stripWidth = 520;
 
     RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent = nullptr);
+    ~RecipeBuilder() override;
 
     kelvast::CollectionRecipe recipe() const;
     /// Shows the recipe as it is now (after the caller changed it).
@@ -82,6 +89,8 @@ public:
     QString sentence() const;
     QString countLine() const;
     const QList<kelvast::CollectionHit>& hits() const { return m_hits; }
+    /// The recipe is being evaluated on a pool thread.
+    bool isEvaluating() const { return m_isEvaluating; }
     /// The library paths of the first six hits, handed to the strip.
     QList<kelvast::RelativePath> previewPaths() const;
 
@@ -112,6 +121,10 @@ public:
     /// holds, in code-point order.
     static QStringList cameraOptions(const QList<kelvast::Trip>& trips, const kelvast::CollectionRecipe& recipe);
 
+signals:
+    /// Matches evaluated on the pool are shown.
+    void evaluated();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -120,6 +133,8 @@ private:
     void gatherFacts();
     void factsChanged();
     void update();
+    void evaluate(const kelvast::SmartCollection& probe);
+    void showHits(QList<kelvast::CollectionHit> hits);
     void updateChips(const kelvast::CollectionRecipe& recipe);
     void updateMore(const kelvast::CollectionRecipe& recipe);
     void updateStrip();
@@ -132,6 +147,11 @@ private:
     kelvast::CollectionContext m_context;
     QHash<QString, QString> m_titles;
     QList<kelvast::CollectionHit> m_hits;
+    int m_gathering = 0;
+    QFuture<void> m_completing;
+    int m_request = 0;
+    bool m_isEvaluating = false;
+    QFuture<void> m_evaluating;
     /// The library generation each read was asked for (absent: not needed).
     std::optional<qint64> m_sizesKey;
     std::optional<qint64> m_durationsKey;

@@ -14,6 +14,7 @@
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "core/Json.h"
 #include "core/Unicode.h"
 
@@ -21,6 +22,8 @@
 #include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -192,6 +195,11 @@ void CollectionPage::editRules()
         m_model->setCollectionSheet(CollectionSheet::edit(m_collection.id));
 }
 
+CollectionPage::~CollectionPage()
+{
+    m_working.cancel();
+}
+
 void CollectionPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -228,17 +236,74 @@ void CollectionPage::refresh()
         readFacts(startSizes, startDurations);
     }
 
-    const kelvast::CollectionContext context = m_model ? m_model->collectionContext() : kelvast::CollectionContext();
-    const QList<kelvast::CollectionHit> hits = m_collection.hits(context);
-    QList<MediaItem> items =
-        m_model ? mediaItems(hits, m_model->library().folder(), context.copies) : QList<MediaItem>();
-
     m_header->setTitle(m_collection.name);
-    m_header->setFacts(facts(m_collection, hits, context));
+    kelvast::CollectionContext context = m_model
+        ? m_model->collectionContext(kelvast::CollectionContext::Making::deferred)
+        : kelvast::CollectionContext();
+    // The notes read the stores' facts only; they show at once.
     showNotes(notes(m_collection, context, m_model && m_model->collections().isReadingSizes()));
 
-    // A change of the rules makes the grid anew; other changes update it in place.
     const QString identity = gridIdentity(m_collection);
+    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    // A newer request takes over; one not yet started never runs.
+    m_working.cancel();
+    const int request = ++m_request;
+    if (!m_model || m_model->fitsAFrame(context)) {
+        context.complete();
+        m_isEvaluating = false;
+        present(evaluate(m_collection, context, folder), identity, folder);
+        return;
+    }
+
+    // A pass over every recording: on the pool, over the stores' facts as
+    // they are now. Until it is back the page keeps what it shows for the
+    // same rules and library folder; for other rules or another folder it
+    // says nothing rather than a figure of those.
+    m_isEvaluating = true;
+    if (identity != m_shownIdentity || folder != m_shownFolder)
+        present(Evaluation{facts(m_collection, {}, context), {}, false}, identity, folder);
+    const QList<kelvast::Trip> trips = context.trips;
+    QFuture<Evaluation> working = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [collection = m_collection, context = std::move(context), folder](const kelvast::DetachedStop& stop) mutable {
+            if (stop.requested())
+                return Evaluation();
+            context.complete();
+            return evaluate(collection, context, folder);
+        });
+    m_working = QFuture<void>(working);
+    kelvast::whenFinished(this, working, [this, request, identity, folder, trips](const QFuture<Evaluation>& done) {
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            return;
+        // A result for a library that changed meanwhile is dropped, and the
+        // page asks anew.
+        if (!m_model->isCurrentLibrary(trips) || m_model->library().folder() != folder) {
+            refresh();
+            return;
+        }
+        m_isEvaluating = false;
+        present(done.result(), identity, folder);
+        emit evaluated();
+    });
+}
+
+CollectionPage::Evaluation CollectionPage::evaluate(const kelvast::SmartCollection& collection,
+                                                    const kelvast::CollectionContext& context,
+                                                    const std::optional<QString>& libraryFolder)
+{
+    const QList<kelvast::CollectionHit> hits = collection.hits(context);
+    return Evaluation{facts(collection, hits, context), mediaItems(hits, libraryFolder, context.copies), true};
+}
+
+void CollectionPage::present(const Evaluation& evaluation, const QString& identity,
+                          const std::optional<QString>& libraryFolder)
+{
+    m_shownIdentity = identity;
+    m_shownFolder = libraryFolder;
+    m_header->setFacts(evaluation.facts);
+    QList<MediaItem> items = evaluation.items;
+
+    // A change of the rules makes the grid anew; other changes update it in place.
     if (m_grid && (identity != m_gridIdentity || items.isEmpty())) {
         m_grid->hide();
         m_grid->deleteLater();
@@ -257,7 +322,8 @@ void CollectionPage::refresh()
     }
     if (!m_grid)
         m_gridIdentity.clear();
-    m_empty->setVisible(items.isEmpty());
+    // "No match" only once the rules were evaluated.
+    m_empty->setVisible(evaluation.evaluated && items.isEmpty());
     m_items = std::move(items);
 }
 

@@ -19,6 +19,7 @@
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -75,7 +76,20 @@ public:
     static QString photosHelp(qint64 count);
     static QString videosHelp(qint64 count);
 
+    /// What one evaluation of the rules shows: the chips and the grid items.
+    struct Evaluation {
+        QList<PageFact> facts;
+        QList<MediaItem> items;
+        /// False while the rules are still being evaluated.
+        bool evaluated = false;
+    };
+    /// The chips and items of the collection's hits in a completed context
+    /// (any thread).
+    static Evaluation evaluate(const kelvast::SmartCollection& collection, const kelvast::CollectionContext& context,
+                               const std::optional<QString>& libraryFolder);
+
     CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
+    ~CollectionPage() override;
 
     const kelvast::SmartCollection& collection() const { return m_collection; }
     MediaPageHeader* header() const { return m_header; }
@@ -92,6 +106,12 @@ public:
 
     /// Opens the rule sheet of the collection.
     void editRules();
+    /// The rules are being evaluated on a pool thread.
+    bool isEvaluating() const { return m_isEvaluating; }
+
+signals:
+    /// An evaluation from the pool is shown.
+    void evaluated();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -99,6 +119,7 @@ protected:
 private:
     void refresh();
     void showNotes(const QStringList& notes);
+    void present(const Evaluation& evaluation, const QString& identity, const std::optional<QString>& libraryFolder);
     void readFacts(bool sizes, bool durations);
 
     QPointer<AppModel> m_model;
@@ -113,6 +134,12 @@ private:
     SecondaryButton* m_changeRules = nullptr;
     PageBarButton* m_editRules = nullptr;
     QList<MediaItem> m_items;
+    /// The rules and library folder of what the chips and grid show.
+    QString m_shownIdentity;
+    std::optional<QString> m_shownFolder;
+    int m_request = 0;
+    bool m_isEvaluating = false;
+    QFuture<void> m_working;
     /// What the rules needed at the last evaluation; absent before the page shows.
     std::optional<bool> m_neededDimensions;
     std::optional<bool> m_neededDurations;

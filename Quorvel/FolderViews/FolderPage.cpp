@@ -21,6 +21,7 @@
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "core/LibraryReach.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@
 #include <QMenu>
 #include <QSet>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quorvel {
 
@@ -173,20 +176,75 @@ FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* 
     refresh();
 }
 
+FolderPage::~FolderPage()
+{
+    m_working.cancel();
+}
+
 void FolderPage::refresh()
 {
     if (m_model)
         if (const kelvast::LogicalFolder* now = m_model->folders().list().folder(m_folder.id))
             m_folder = *now;
-    Values values;
-    if (m_model) {
-        const LibraryStore& library = m_model->library();
-        values = FolderPage::values(m_folder, library.files(), m_model->collectionContext().candidates,
-                                    library.folder(), m_model->protection().copies());
-    } else {
+    if (!m_model) {
+        Values values;
         values.missing = m_folder.items;
+        present(std::move(values));
+        return;
+    }
+    const LibraryStore& library = m_model->library();
+    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    const std::optional<QString> libraryFolder = library.folder();
+    // A newer request takes over; one not yet started never runs.
+    m_working.cancel();
+    const int request = ++m_request;
+    if (m_model->fitsAFrame(context)) {
+        context.complete();
+        m_isResolving = false;
+        m_shownFolder = libraryFolder;
+        present(values(m_folder, library.files(), context.candidates, libraryFolder, context.copies));
+        return;
     }
 
+    // Resolving the references and matching them with the candidates are
+    // passes over every recording: on the pool, over the stores' facts as
+    // they are now. Until the values are back the page keeps those it shows
+    // for the same library folder, and shows none of another.
+    m_isResolving = true;
+    present(libraryFolder == m_shownFolder ? Values(m_values) : Values());
+    m_shownFolder = libraryFolder;
+    const QList<kelvast::LibraryFile> files = library.files();
+    const QList<kelvast::Trip> trips = context.trips;
+    QFuture<Values> working = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [folder = m_folder, files, context = std::move(context), libraryFolder](
+            const kelvast::DetachedStop& stop) mutable {
+            if (stop.requested())
+                return Values();
+            context.complete();
+            return values(folder, files, context.candidates, libraryFolder, context.copies);
+        });
+    m_working = QFuture<void>(working);
+    kelvast::whenFinished(this, working, [this, request, files, trips, libraryFolder](const QFuture<Values>& done) {
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            return;
+        // Values of a library that changed meanwhile are dropped, and the
+        // page asks anew. The files are a shared copy held here, so the same
+        // data means the same list.
+        const LibraryStore& now = m_model->library();
+        if (!m_model->isCurrentLibrary(trips) || now.folder() != libraryFolder
+            || now.files().constData() != files.constData() || now.files().size() != files.size()) {
+            refresh();
+            return;
+        }
+        m_isResolving = false;
+        present(done.result());
+        emit resolved();
+    });
+}
+
+void FolderPage::present(Values values)
+{
     // The header: name, count of every reference, the missing pill, the adventure.
     m_header->setTitle(m_folder.name);
     const qsizetype count = m_folder.items.size();

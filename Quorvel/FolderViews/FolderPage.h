@@ -5,12 +5,21 @@
 // to nothing right now, and the edit menu "Bearbeiten" in the page bar
 // (rename, assign to an adventure, remove). A collection holds references
 // only: nothing here copies, moves or removes a file.
+//
+// The name, the number of references and the adventure show at once.
+// Resolving the references against the library is a pass over every
+// recording: for a small library it runs in place, otherwise on a pool
+// thread, the newest request winning; the grid and what is missing show
+// when it is back, and values of a library that changed meanwhile are
+// dropped. Until then the page keeps the values it showed of the same
+// library folder.
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 #include "library/CollectionRule.h"
 #include "library/LogicalFolder.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -64,6 +73,7 @@ public:
     static QString missingText(LibraryStore::State state, bool needsAccess);
 
     FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
+    ~FolderPage() override;
 
     const kelvast::LogicalFolder& folder() const { return m_folder; }
     const Values& shown() const { return m_values; }
@@ -87,9 +97,16 @@ public:
     PageBarButton* editButton() const { return m_edit; }
     QMenu* editMenu() const { return m_editMenu; }
     DeleteFolderDialog* folderRemoval() const { return m_removal; }
+    /// The references are being resolved on a pool thread.
+    bool isResolving() const { return m_isResolving; }
+
+signals:
+    /// Values resolved on the pool are shown.
+    void resolved();
 
 private:
     void refresh();
+    void present(Values values);
     void showMissing(const QList<kelvast::RelativePath>& missing);
     void showReach();
     void fillEditMenu();
@@ -97,6 +114,11 @@ private:
     QPointer<AppModel> m_model;
     kelvast::LogicalFolder m_folder;
     Values m_values;
+    /// The library folder of the values shown.
+    std::optional<QString> m_shownFolder;
+    int m_request = 0;
+    bool m_isResolving = false;
+    QFuture<void> m_working;
     QVBoxLayout* m_column = nullptr;
     MediaPageHeader* m_header = nullptr;
     StatusPill* m_pill = nullptr;

@@ -36,6 +36,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QUndoStack>
 
 namespace quorvel::testing {
@@ -436,6 +437,68 @@ TEST_F(CollectionCreateTest, TheRecipeBuilderCountsAndTheSummaryFollowsTheLibrar
     shown->create();
     ASSERT_EQ(model->collections().list().collections.size(), 1);
     EXPECT_EQ(model->collections().list().collections.first().count(model->collectionContext()), 4);
+}
+
+TEST_F(CollectionCreateTest, OnThePoolTheSummaryCountsOnceTheRecipeIsEvaluated)
+{
+    // Every count on the pool, as for a large library.
+    model->setCollectionInlineRecordings(0);
+    const auto shown = sheet();
+    shown->choose(true);
+    CollectionRecipe photos = NewCollectionSheet::defaultRecipe();
+    photos.stars = CollectionRecipe::Stars::any;
+    photos.what = {CollectionRecipe::What::photos};
+    shown->setRecipe(photos);
+    shown->stepper()->jump(3);
+    ASSERT_TRUE(waitFor([&] { return shown->summaryCard() && !shown->isCounting(); }));
+    EXPECT_EQ(shown->shownCount(), 3);
+    EXPECT_TRUE(createLabelTexts(shown->summaryCard()).contains(QStringLiteral("3 Aufnahmen")));
+
+    // Another recipe: no count of the old one while the new is made.
+    CollectionRecipe videos = photos;
+    videos.what = {CollectionRecipe::What::videos};
+    shown->setRecipe(videos);
+    EXPECT_TRUE(shown->isCounting());
+    EXPECT_EQ(shown->shownCount(), std::nullopt);
+    ASSERT_TRUE(shown->summaryCard());
+    for (const QString& text : createLabelTexts(shown->summaryCard()))
+        EXPECT_FALSE(text.contains(QStringLiteral("Aufnahme"))) << text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !shown->isCounting(); }));
+    EXPECT_EQ(shown->shownCount(), 1);
+    EXPECT_TRUE(createLabelTexts(shown->summaryCard()).contains(QStringLiteral("1 Aufnahme")));
+}
+
+TEST_F(CollectionCreateTest, ACountOfALibraryThatChangedMeanwhileIsDropped)
+{
+    model->setCollectionInlineRecordings(0);
+    const auto shown = sheet();
+    shown->choose(true);
+    CollectionRecipe photos = NewCollectionSheet::defaultRecipe();
+    photos.stars = CollectionRecipe::Stars::any;
+    photos.what = {CollectionRecipe::What::photos};
+    shown->setRecipe(photos);
+    shown->stepper()->jump(3);
+    ASSERT_TRUE(waitFor([&] { return shown->summaryCard() && !shown->isCounting(); }));
+    ASSERT_EQ(shown->shownCount(), 3);
+
+    QList<int> counts;
+    QObject::connect(shown.get(), &NewCollectionSheet::counted, shown.get(),
+                     [&] { counts.append(shown->shownCount().value_or(-1)); });
+    shown->setRecipe(photos);
+    // The count of the library as it was is done; it waits in the event
+    // queue when a photo turns up.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    kelvast::Trip alpen = model->library().trips().first();
+    alpen.photos.append(sidebarFile(QStringLiteral("2026/Alpen/d.jpg")));
+    alpen.facts.insert(alpen.photos.last().path, kelvast::MediaFacts{});
+    QList<kelvast::LibraryFile> files = model->library().files();
+    files.append(alpen.photos.last());
+    services->createLibrary->setFiles(files);
+    services->createLibrary->setTrips({alpen, model->library().trips().at(1)});
+
+    ASSERT_TRUE(waitFor([&] { return !shown->isCounting() && shown->shownCount() == 4; }));
+    EXPECT_EQ(counts, QList<int>{4}) << "never the count of the library before the change";
+    EXPECT_TRUE(createLabelTexts(shown->summaryCard()).contains(QStringLiteral("4 Aufnahmen")));
 }
 
 TEST_F(CollectionCreateTest, BlankNamesGiveTheSuggestionAndBlanksAroundANameGoOnBothPaths)

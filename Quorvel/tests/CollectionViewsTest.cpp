@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -598,6 +599,73 @@ TEST_F(CollectionPageTest, ARuleEditMakesTheGridAnewARenameKeepsIt)
     // The same rules give the same identity again.
     EXPECT_EQ(CollectionPage::gridIdentity(everything), page.shownGridIdentity());
     saveGrab(&page, QStringLiteral("collection-page-grid"));
+}
+
+/// The figure texts of the header's chips (the rules' chip has none).
+QStringList figureTexts(const CollectionPage& page)
+{
+    QStringList texts;
+    for (const PageFact& fact : page.header()->facts())
+        if (fact.value)
+            texts.append(fact.text);
+    return texts;
+}
+
+TEST_F(CollectionPageTest, OnThePoolThePageShowsItsFiguresOnceTheRulesAreEvaluated)
+{
+    // Every evaluation on the pool, as for a large library.
+    model->setCollectionInlineRecordings(0);
+    model->collections().upsert(photos);
+    CollectionPage page(model.get(), photos);
+    page.resize(900, 700);
+    page.show();
+    // At once: the name and the rules, no figure and no "no match" yet.
+    EXPECT_TRUE(page.isEvaluating());
+    EXPECT_EQ(page.header()->title(), QStringLiteral("Bilder"));
+    EXPECT_TRUE(figureTexts(page).isEmpty());
+    ASSERT_FALSE(page.header()->facts().isEmpty());
+    EXPECT_EQ(page.header()->facts().last().symbol, QStringLiteral("line.3.horizontal.decrease"));
+    EXPECT_EQ(page.grid(), nullptr);
+    EXPECT_FALSE(page.emptyState()->isVisible());
+
+    ASSERT_TRUE(waitFor([&] { return !page.isEvaluating() && page.grid(); }));
+    EXPECT_EQ(figureTexts(page), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(page.grid()->ordered().size(), 3);
+    EXPECT_FALSE(page.emptyState()->isVisible());
+
+    // Other rules: no figure of the old ones while the new are evaluated.
+    SmartCollection none = photos;
+    none.groups = {kelvast::RuleGroup({CollectionRule::camera(QStringLiteral("Keine Kamera"))})};
+    model->collections().upsert(none);
+    ASSERT_TRUE(waitFor([&] { return page.isEvaluating(); }));
+    EXPECT_TRUE(figureTexts(page).isEmpty());
+    EXPECT_EQ(page.grid(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !page.isEvaluating(); }));
+    EXPECT_TRUE(figureTexts(page).isEmpty());
+    EXPECT_TRUE(page.emptyState()->isVisible());
+}
+
+TEST_F(CollectionPageTest, AnEvaluationOfALibraryThatChangedMeanwhileIsDropped)
+{
+    model->setCollectionInlineRecordings(0);
+    model->collections().upsert(photos);
+    CollectionPage page(model.get(), photos);
+    QStringList shown;
+    QObject::connect(&page, &CollectionPage::evaluated, &page, [&] { shown.append(figureTexts(page).join(u',')); });
+    page.show();
+    // The pass over the library as it was is done; its result waits in the
+    // event queue when the library changes.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    kelvast::Trip alps = model->library().trips().first();
+    const kelvast::LibraryFile added = sidebarFile(QStringLiteral("2026/Alpen/e.jpg"));
+    alps.photos.append(added);
+    alps.facts.insert(added.path, kelvast::MediaFacts{});
+    services->library->setTrips({alps});
+
+    ASSERT_TRUE(waitFor([&] { return !page.isEvaluating() && figureTexts(page) == QStringList{QStringLiteral("4")}; }));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("4")}) << "never the count of the library before the change";
+    ASSERT_NE(page.grid(), nullptr);
+    EXPECT_EQ(page.grid()->ordered().size(), 4);
 }
 
 TEST_F(CollectionPageTest, ShowingThePageReadsWhatItsRulesNeed)

@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -552,6 +553,68 @@ TEST_F(ManualCollectionsTest, ThePageShowsFoundRecordingsMissingReferencesAndCou
     EXPECT_EQ(toastLine(*model), QStringLiteral("minus.circle | 2 Verweise entfernt · die Dateien bleiben"));
     ASSERT_EQ(page.shown().items.size(), 1);
     EXPECT_EQ(page.shown().items.first().id(), photoB);
+}
+
+TEST_F(ManualCollectionsTest, OnThePoolThePageShowsWhatItFindsOnceTheReferencesAreResolved)
+{
+    readyLibrary();
+    // Every resolution on the pool, as for a large library.
+    model->setCollectionInlineRecordings(0);
+    const QString later = QStringLiteral("2026/Alpen/d.jpg");
+    const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
+    FolderPage page(model.get(), shown);
+    page.resize(900, 700);
+    page.show();
+    // At once: the name and the number of references; nothing found or missing yet.
+    EXPECT_TRUE(page.isResolving());
+    EXPECT_EQ(page.header()->title(), QStringLiteral("Gipfel"));
+    EXPECT_EQ(page.header()->facts().first().text, QStringLiteral("2 Aufnahmen"));
+    EXPECT_FALSE(page.missingPill()->isVisible());
+    EXPECT_FALSE(page.missingSection()->isVisible());
+    EXPECT_FALSE(page.emptyState()->isVisible());
+    EXPECT_EQ(page.grid(), nullptr);
+
+    ASSERT_TRUE(waitFor([&] { return !page.isResolving() && page.grid(); }));
+    ASSERT_EQ(page.shown().items.size(), 1);
+    EXPECT_EQ(page.shown().items.first().id(), photoA);
+    EXPECT_EQ(page.shown().missing, QList<kelvast::RelativePath>{*kelvast::RelativePath::make(later)});
+    EXPECT_TRUE(page.missingPill()->isVisible());
+    EXPECT_EQ(page.missingPill()->text(), QStringLiteral("1 nicht gefunden"));
+    EXPECT_EQ(page.missingRows().size(), 1);
+
+    // Another library folder: nothing of the old one while it resolves.
+    services->collectionLibrary->setFolder(tempPath(QStringLiteral("Andere")));
+    ASSERT_TRUE(waitFor([&] { return page.isResolving(); }));
+    EXPECT_FALSE(page.missingPill()->isVisible());
+    EXPECT_TRUE(page.shown().items.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !page.isResolving() && !page.shown().items.isEmpty(); }));
+    EXPECT_EQ(page.shown().items.first().url(), tempPath(QStringLiteral("Andere")) + QStringLiteral("/") + photoA);
+}
+
+TEST_F(ManualCollectionsTest, ValuesOfALibraryThatChangedMeanwhileAreDropped)
+{
+    readyLibrary();
+    model->setCollectionInlineRecordings(0);
+    const QString later = QStringLiteral("2026/Alpen/d.jpg");
+    const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
+    FolderPage page(model.get(), shown);
+    QList<qsizetype> missing;
+    QObject::connect(&page, &FolderPage::resolved, &page, [&] { missing.append(page.shown().missing.size()); });
+    page.show();
+    // The pass over the library as it was is done; its values wait in the
+    // event queue when the file turns up.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    CollectionLibrary& library = *services->collectionLibrary;
+    library.setFiles(collectionFiles({photoA, photoB, videoC, sidecar, later}));
+    kelvast::Trip alpen = library.trips().first();
+    alpen.photos.append(sidebarFile(later));
+    alpen.facts.insert(alpen.photos.last().path, kelvast::MediaFacts{});
+    library.setTrips({alpen});
+
+    ASSERT_TRUE(waitFor([&] { return !page.isResolving() && page.shown().items.size() == 2; }));
+    EXPECT_EQ(missing, QList<qsizetype>{0}) << "never the values of the library before the change";
+    EXPECT_FALSE(page.missingPill()->isVisible());
+    EXPECT_FALSE(page.missingSection()->isVisible());
 }
 
 TEST_F(ManualCollectionsTest, ThePageExplainsMissingReferencesWhileTheLibraryIsOffline)

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <thread>
@@ -382,6 +383,61 @@ TEST_F(RecipeBuilderTest, SentenceCountAndStripFollowTheHits)
     EXPECT_EQ(builder.countLine(), QStringLiteral("Passt gerade auf 0 Aufnahmen"));
     EXPECT_EQ(builder.strip(), nullptr);
     saveGrab(&builder, QStringLiteral("RecipeBuilder"), QSize(620, 520));
+}
+
+TEST_F(RecipeBuilderTest, OnThePoolTheCountShowsOnceTheRecipeIsEvaluated)
+{
+    // Every evaluation on the pool, as for a large library.
+    m_model->setCollectionInlineRecordings(0);
+    setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
+              trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 1)});
+    CollectionRecipe recipe = anyStars();
+    recipe.adventures = {QStringLiteral("2026/Rom")};
+    RecipeBuilder& builder = build(recipe, false);
+    builder.show();
+    // At once: the sentence and the chips; the count says nothing yet.
+    EXPECT_TRUE(builder.isEvaluating());
+    EXPECT_TRUE(builder.countLine().isEmpty());
+    EXPECT_TRUE(builder.sentence().contains(QStringLiteral("Rom")));
+    EXPECT_EQ(selectedTitles(builder.originChips()), QStringList{QStringLiteral("aus Rom")});
+    ASSERT_TRUE(recipeWaitFor([&] { return !builder.isEvaluating(); }));
+    EXPECT_EQ(builder.countLine(), QStringLiteral("Passt gerade auf 1 Aufnahme"));
+    ASSERT_NE(builder.strip(), nullptr);
+    EXPECT_EQ(builder.strip()->paths().size(), 1);
+
+    // A tap: no count of the recipe before it while the new one is evaluated.
+    QuickChip* alps = builder.originChips()->chip(QStringLiteral("aus Alpen"));
+    ASSERT_NE(alps, nullptr);
+    alps->click();
+    EXPECT_TRUE(builder.isEvaluating());
+    EXPECT_TRUE(builder.countLine().isEmpty());
+    ASSERT_TRUE(recipeWaitFor([&] { return !builder.isEvaluating(); }));
+    EXPECT_EQ(builder.countLine(), QStringLiteral("Passt gerade auf 8 Aufnahmen"));
+    EXPECT_EQ(builder.previewPaths().size(), 6);
+    EXPECT_EQ(builder.hits().size(), 8);
+}
+
+TEST_F(RecipeBuilderTest, MatchesOfALibraryThatChangedMeanwhileAreDropped)
+{
+    m_model->setCollectionInlineRecordings(0);
+    setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
+              trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 1)});
+    CollectionRecipe recipe = anyStars();
+    recipe.adventures = {QStringLiteral("2026/Rom")};
+    RecipeBuilder& builder = build(recipe, false);
+    QStringList lines;
+    QObject::connect(&builder, &RecipeBuilder::evaluated, &builder, [&] { lines.append(builder.countLine()); });
+    builder.show();
+    // The matches in the library as it was are made; they wait in the event
+    // queue when Rome gets a second photo.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
+              trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 2)},
+             2);
+    ASSERT_TRUE(recipeWaitFor([&] { return !builder.isEvaluating() && !lines.isEmpty(); }));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Passt gerade auf 2 Aufnahmen")})
+        << "never the count of the library before the change";
+    EXPECT_EQ(builder.hits().size(), 2);
 }
 
 TEST_F(RecipeBuilderTest, ThePanelOpensForFurtherFiltersOnly)

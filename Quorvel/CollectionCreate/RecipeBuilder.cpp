@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QShowEvent>
+#include <QThreadPool>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -40,6 +41,15 @@ namespace detail_recipebuilder {
 bool codePointLess(const QString& a, const QString& b)
 {
     return a.toUcs4() < b.toUcs4();
+}
+
+/// Hands the last share of a large value (matches, candidates) to a pool
+/// thread, where it is freed: freeing 200,000 matches holds a thread for
+/// tens of milliseconds.
+template <typename T> void releaseOnPool(T& value)
+{
+    QThreadPool::globalInstance()->start([held = std::move(value)]() mutable { T gone = std::move(held); });
+    value = T();
 }
 
 void setLabelColour(QLabel* label, const QColor& colour)
@@ -162,6 +172,8 @@ RecipeBuilder::~RecipeBuilder()
 {
     m_completing.cancel();
     m_evaluating.cancel();
+    releaseOnPool(m_hits);
+    releaseOnPool(m_context);
 }
 
 QWidget* RecipeBuilder::panelGroup(const QString& caption, QWidget* content, QWidget* parent)
@@ -263,6 +275,7 @@ void RecipeBuilder::gatherFacts()
     // recording: in place for a small library, else on the pool, and the
     // completed facts replace these when they are back (an evaluation asked
     // for before then makes its own).
+    releaseOnPool(m_context);
     m_context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
     m_titles = m_model->adventureTitles();
     if (m_model->fitsAFrame(m_context)) {
@@ -282,8 +295,10 @@ void RecipeBuilder::gatherFacts()
         if (gathering != m_gathering || done.isCanceled() || done.resultCount() == 0 || !m_model)
             return;
         const kelvast::CollectionContext& completed = done.result();
-        if (!completed.deferred && m_model->isCurrentLibrary(trips))
+        if (!completed.deferred && m_model->isCurrentLibrary(trips)) {
+            releaseOnPool(m_context);
             m_context = completed;
+        }
     });
 }
 
@@ -346,20 +361,19 @@ void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
     // would be the count of another recipe); the strip keeps its pictures.
     m_isEvaluating = true;
     m_count->setText(QString(), std::nullopt);
-    using Evaluated = std::pair<QList<kelvast::CollectionHit>, kelvast::CollectionContext>;
+    // The facts are completed on the way when they still are deferred (the
+    // gathering brings its own completed copy back).
     const QList<kelvast::Trip> trips = m_context.trips;
-    const int gathering = m_gathering;
-    QFuture<Evaluated> evaluating = kelvast::runDetached(
+    QFuture<QList<kelvast::CollectionHit>> evaluating = kelvast::runDetached(
         kelvast::TaskPriority::userInitiated,
         [probe, context = m_context](const kelvast::DetachedStop& stop) mutable {
             if (stop.requested())
-                return Evaluated();
+                return QList<kelvast::CollectionHit>();
             context.complete();
-            QList<kelvast::CollectionHit> hits = probe.hits(context);
-            return Evaluated(std::move(hits), std::move(context));
+            return probe.hits(context);
         });
     m_evaluating = QFuture<void>(evaluating);
-    kelvast::whenFinished(this, evaluating, [this, request, gathering, trips](const QFuture<Evaluated>& done) {
+    kelvast::whenFinished(this, evaluating, [this, request, trips](const QFuture<QList<kelvast::CollectionHit>>& done) {
         if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
             return;
         // Matches of a library that changed meanwhile are dropped; the
@@ -368,18 +382,15 @@ void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
             factsChanged();
             return;
         }
-        const Evaluated& result = done.result();
-        // The facts, made whole on the way, serve the next tap too.
-        if (m_context.deferred && gathering == m_gathering)
-            m_context = result.second;
         m_isEvaluating = false;
-        showHits(result.first);
+        showHits(done.result());
         emit evaluated();
     });
 }
 
 void RecipeBuilder::showHits(QList<kelvast::CollectionHit> hits)
 {
+    releaseOnPool(m_hits);
     m_hits = std::move(hits);
     const qsizetype count = m_hits.size();
     m_count->setText(count == 1 ? QStringLiteral("Passt gerade auf 1 Aufnahme")

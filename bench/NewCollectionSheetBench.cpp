@@ -3,7 +3,9 @@
 //   project    NewCollectionSheet::count() on the rule path, once with the
 //              default recipe (at least four stars) and once with every
 //              photo: each builds the collection context and counts the
-//              recipe's members in it, on the GUI thread
+//              recipe's members in it, in place (the summary does this on a
+//              pool thread for a large library; bench_CollectionPage gives
+//              the GUI thread's stall)
 //   reference  AppModel::collectionContext() built twice, the facts alone
 // Target: at most 2 times the reference (median ratio).
 //

@@ -245,10 +245,11 @@ void CollectionPage::refresh()
 
     const QString identity = gridIdentity(m_collection);
     const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
-    // A newer request takes over; one not yet started never runs.
-    m_working.cancel();
-    const int request = ++m_request;
     if (!m_model || m_model->fitsAFrame(context)) {
+        // A pass still on the pool is of no use any more.
+        m_working.cancel();
+        ++m_request;
+        m_again = false;
         context.complete();
         m_isEvaluating = false;
         present(evaluate(m_collection, context, folder), identity, folder);
@@ -262,6 +263,16 @@ void CollectionPage::refresh()
     m_isEvaluating = true;
     if (identity != m_shownIdentity || folder != m_shownFolder)
         present(Evaluation{facts(m_collection, {}, context), {}, false}, identity, folder);
+    // A pass still running goes on: a burst of changes (a first read of
+    // pixel sizes merges hundreds of times) would otherwise stop every pass
+    // before its end. The next pass starts when it is back, over the facts
+    // as they are then.
+    if (m_working.isRunning()) {
+        m_again = true;
+        return;
+    }
+    m_again = false;
+    const int request = ++m_request;
     const QList<kelvast::Trip> trips = context.trips;
     QFuture<Evaluation> working = kelvast::runDetached(
         kelvast::TaskPriority::userInitiated,
@@ -275,15 +286,20 @@ void CollectionPage::refresh()
     kelvast::whenFinished(this, working, [this, request, identity, folder, trips](const QFuture<Evaluation>& done) {
         if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
             return;
-        // A result for a library that changed meanwhile is dropped, and the
-        // page asks anew.
-        if (!m_model->isCurrentLibrary(trips) || m_model->library().folder() != folder) {
-            refresh();
-            return;
+        const bool again = std::exchange(m_again, false);
+        // A result for a library that changed meanwhile, or for rules that
+        // changed, is dropped, and the page asks anew. One of other facts
+        // that changed meanwhile shows until the next pass is back.
+        if (m_model->isCurrentLibrary(trips) && m_model->library().folder() == folder
+            && identity == gridIdentity(m_collection)) {
+            present(done.result(), identity, folder);
+            if (!again) {
+                m_isEvaluating = false;
+                emit evaluated();
+                return;
+            }
         }
-        m_isEvaluating = false;
-        present(done.result(), identity, folder);
-        emit evaluated();
+        refresh();
     });
 }
 

@@ -13,6 +13,14 @@
 // While the page is shown it starts the store's reading of pixel sizes or
 // durations when its rules need them (the store reads once per library
 // state and goes on after the page has gone).
+//
+// The GUI thread gathers the stores' facts and shows the name and the notes
+// at once. Evaluating the rules is a pass over every recording: for a small
+// library it runs in place, otherwise on a pool thread, and changes while a
+// pass runs are gathered into one pass after it. Its figures and grid show
+// when it is back, and a result for a library or rules that changed
+// meanwhile is dropped. Until then the page keeps what it showed for the
+// same rules, and shows no figure for other rules.
 
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/Services/InterfaceTypes.h"
@@ -139,6 +147,8 @@ private:
     std::optional<QString> m_shownFolder;
     int m_request = 0;
     bool m_isEvaluating = false;
+    /// The facts changed while a pass ran: another follows it.
+    bool m_again = false;
     QFuture<void> m_working;
     /// What the rules needed at the last evaluation; absent before the page shows.
     std::optional<bool> m_neededDimensions;

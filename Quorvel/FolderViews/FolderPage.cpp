@@ -195,10 +195,11 @@ void FolderPage::refresh()
     const LibraryStore& library = m_model->library();
     kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
     const std::optional<QString> libraryFolder = library.folder();
-    // A newer request takes over; one not yet started never runs.
-    m_working.cancel();
-    const int request = ++m_request;
     if (m_model->fitsAFrame(context)) {
+        // A pass still on the pool is of no use any more.
+        m_working.cancel();
+        ++m_request;
+        m_again = false;
         context.complete();
         m_isResolving = false;
         m_shownFolder = libraryFolder;
@@ -213,6 +214,15 @@ void FolderPage::refresh()
     m_isResolving = true;
     present(libraryFolder == m_shownFolder ? Values(m_values) : Values());
     m_shownFolder = libraryFolder;
+    // A pass still running goes on: a burst of changes would otherwise stop
+    // every pass before its end. The next pass starts when it is back, over
+    // the facts as they are then.
+    if (m_working.isRunning()) {
+        m_again = true;
+        return;
+    }
+    m_again = false;
+    const int request = ++m_request;
     const QList<kelvast::LibraryFile> files = library.files();
     const QList<kelvast::Trip> trips = context.trips;
     QFuture<Values> working = kelvast::runDetached(
@@ -225,21 +235,27 @@ void FolderPage::refresh()
             return values(folder, files, context.candidates, libraryFolder, context.copies);
         });
     m_working = QFuture<void>(working);
-    kelvast::whenFinished(this, working, [this, request, files, trips, libraryFolder](const QFuture<Values>& done) {
+    kelvast::whenFinished(this, working,
+                          [this, request, files, trips, libraryFolder, items = m_folder.items](const QFuture<Values>& done) {
         if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
             return;
-        // Values of a library that changed meanwhile are dropped, and the
-        // page asks anew. The files are a shared copy held here, so the same
-        // data means the same list.
+        const bool again = std::exchange(m_again, false);
+        // Values of a library that changed meanwhile, or of references that
+        // changed, are dropped, and the page asks anew. The files are a
+        // shared copy held here, so the same data means the same list. Values
+        // of other facts that changed meanwhile show until the next pass.
         const LibraryStore& now = m_model->library();
-        if (!m_model->isCurrentLibrary(trips) || now.folder() != libraryFolder
-            || now.files().constData() != files.constData() || now.files().size() != files.size()) {
-            refresh();
-            return;
+        if (m_model->isCurrentLibrary(trips) && now.folder() == libraryFolder
+            && now.files().constData() == files.constData() && now.files().size() == files.size()
+            && items == m_folder.items) {
+            present(done.result());
+            if (!again) {
+                m_isResolving = false;
+                emit resolved();
+                return;
+            }
         }
-        m_isResolving = false;
-        present(done.result());
-        emit resolved();
+        refresh();
     });
 }
 

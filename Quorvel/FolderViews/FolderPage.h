@@ -9,9 +9,9 @@
 // The name, the number of references and the adventure show at once.
 // Resolving the references against the library is a pass over every
 // recording: for a small library it runs in place, otherwise on a pool
-// thread, the newest request winning; the grid and what is missing show
-// when it is back, and values of a library that changed meanwhile are
-// dropped. Until then the page keeps the values it showed of the same
+// thread, and changes while a pass runs are gathered into one pass after
+// it; the grid and what is missing show when it is back, and values of a
+// library or references that changed meanwhile are dropped. Until then the page keeps the values it showed of the same
 // library folder.
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -118,6 +118,8 @@ private:
     std::optional<QString> m_shownFolder;
     int m_request = 0;
     bool m_isResolving = false;
+    /// The facts changed while a pass ran: another follows it.
+    bool m_again = false;
     QFuture<void> m_working;
     QVBoxLayout* m_column = nullptr;
     MediaPageHeader* m_header = nullptr;

@@ -29,6 +29,7 @@
 //   QUORVEL_BENCH_TRACE names each event that holds the GUI thread over 8 ms)
 
 #include "BenchSupport.h"
+#include "CollectionSamples.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -190,28 +191,9 @@ int main(int argc, char** argv)
     const QString folder = home.filePath(QStringLiteral("Bibliothek"));
 
     // 400 adventures of photos and a few videos, captured over the years.
-    QList<LibraryFile> files;
-    QList<Trip> trips;
-    const QDateTime base = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
-    files.reserve(count);
-    for (long long i = 0; i < count; ++i) {
-        if (i % 500 == 0) {
-            trips.append(Trip{});
-            trips.last().folder = QStringLiteral("%1/Abenteuer %2").arg(2000 + (i / 500) % 25).arg(i / 500);
-            trips.last().title = QStringLiteral("Abenteuer %1").arg(i / 500);
-        }
-        const bool video = i % 10 == 0;
-        const RelativePath path = *RelativePath::make(
-            trips.last().folder
-            + QStringLiteral("/IMG_%1.%2").arg(i).arg(video ? QStringLiteral("MP4") : QStringLiteral("JPG")));
-        const LibraryFile file{path, 1000000 + i % 5000, base.addSecs(i * 60)};
-        files.append(file);
-        MediaFacts facts;
-        facts.kind = video ? MediaKind::video : MediaKind::photo;
-        facts.captured = base.addSecs(i * 37 % 100'000'000);
-        (video ? trips.last().videos : trips.last().photos).append(file);
-        trips.last().facts.insert(path, facts);
-    }
+    const bench::CollectionLibrary sample = bench::collectionLibrary(count);
+    const QList<LibraryFile>& files = sample.files;
+    const QList<Trip>& trips = sample.trips;
 
     PageBenchServices services;
     quorvel::AppModel model(&services);

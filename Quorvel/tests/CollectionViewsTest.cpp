@@ -636,10 +636,15 @@ TEST_F(CollectionPageTest, OnThePoolThePageShowsItsFiguresOnceTheRulesAreEvaluat
     // Other rules: no figure of the old ones while the new are evaluated.
     SmartCollection none = photos;
     none.groups = {kelvast::RuleGroup({CollectionRule::camera(QStringLiteral("Keine Kamera"))})};
-    model->collections().upsert(none);
-    ASSERT_TRUE(waitFor([&] { return page.isEvaluating(); }));
-    EXPECT_TRUE(figureTexts(page).isEmpty());
-    EXPECT_EQ(page.grid(), nullptr);
+    {
+        // The pass waits while the page is looked at.
+        HeldPool held;
+        ASSERT_TRUE(held.isHolding());
+        model->collections().upsert(none);
+        ASSERT_TRUE(waitFor([&] { return page.isEvaluating(); }));
+        EXPECT_TRUE(figureTexts(page).isEmpty());
+        EXPECT_EQ(page.grid(), nullptr);
+    }
     ASSERT_TRUE(waitFor([&] { return !page.isEvaluating(); }));
     EXPECT_TRUE(figureTexts(page).isEmpty());
     EXPECT_TRUE(page.emptyState()->isVisible());

@@ -583,10 +583,15 @@ TEST_F(ManualCollectionsTest, OnThePoolThePageShowsWhatItFindsOnceTheReferencesA
     EXPECT_EQ(page.missingRows().size(), 1);
 
     // Another library folder: nothing of the old one while it resolves.
-    services->collectionLibrary->setFolder(tempPath(QStringLiteral("Andere")));
-    ASSERT_TRUE(waitFor([&] { return page.isResolving(); }));
-    EXPECT_FALSE(page.missingPill()->isVisible());
-    EXPECT_TRUE(page.shown().items.isEmpty());
+    {
+        // The pass waits while the page is looked at.
+        HeldPool held;
+        ASSERT_TRUE(held.isHolding());
+        services->collectionLibrary->setFolder(tempPath(QStringLiteral("Andere")));
+        ASSERT_TRUE(waitFor([&] { return page.isResolving(); }));
+        EXPECT_FALSE(page.missingPill()->isVisible());
+        EXPECT_TRUE(page.shown().items.isEmpty());
+    }
     ASSERT_TRUE(waitFor([&] { return !page.isResolving() && !page.shown().items.isEmpty(); }));
     EXPECT_EQ(page.shown().items.first().url(), tempPath(QStringLiteral("Andere")) + QStringLiteral("/") + photoA);
 }

@@ -15,13 +15,67 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include "testsupport/TestHelpers.h"
 #include "testsupport/TestPaths.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
 
 namespace quorvel::testing {
+
+/// Keeps every thread of the global pool busy while it lives, so that work
+/// a view hands to the pool waits there: the view's state while its work is
+/// out can then be checked without racing the pool.
+class HeldPool {
+public:
+    HeldPool() : m_gate(std::make_shared<Gate>())
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            pool->start(
+                [gate = m_gate] {
+                    std::unique_lock lock(gate->mutex);
+                    ++gate->holding;
+                    gate->opened.wait(lock, [&] { return gate->released; });
+                },
+                std::numeric_limits<int>::max());
+        m_held = kelvast::testing::waitFor([&] {
+            std::lock_guard lock(m_gate->mutex);
+            return m_gate->holding == threads;
+        });
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    /// Whether every thread of the pool is held.
+    bool isHolding() const { return m_held; }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            m_gate->released = true;
+        }
+        m_gate->opened.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        int holding = 0;
+        bool released = false;
+    };
+    std::shared_ptr<Gate> m_gate;
+    bool m_held = false;
+};
 
 inline void registerTestFonts()
 {

@@ -650,7 +650,7 @@ void BrandService::saveNotes()
     // The save itself skips a second instance and a file that could not be
     // read, and tells the user when the write fails; the notes in memory
     // stay as they are in every case.
-    SupportFile::save(object, *m_notesFile);
+    SupportFile::saveSoon(object, *m_notesFile);
 }
 
 // --- Shoot ideas and archive treasures ------------------------------------------------

@@ -248,12 +248,12 @@ void ExportWatchStore::saveFolders() const
 
 void ExportWatchStore::saveLedger() const
 {
-    SupportFile::save(kelvast::Json(m_ledger), ledgerFile());
+    SupportFile::saveSoon(kelvast::Json(m_ledger), ledgerFile());
 }
 
 void ExportWatchStore::saveSeen() const
 {
-    SupportFile::save(detail_exportwatchstore::seenToJson(m_seen), seenFile());
+    SupportFile::saveSoon(detail_exportwatchstore::seenToJson(m_seen), seenFile());
 }
 
 ExportWatchModel* ExportWatchStore::liveModel() const

@@ -18,7 +18,7 @@ FolderStore::FolderStore()
         const QSet<QUuid> before = m_list.importedFolders;
         m_list.importLegacy(*legacy);
         if (m_list.importedFolders != before)
-            StoreDocuments::save(m_list, file());
+            StoreDocuments::saveSoon(m_list, file());
     }
     m_usage = m_list.usageCounts();
 }
@@ -59,7 +59,7 @@ void FolderStore::edited()
 {
     emit listChanged();
     recount();
-    StoreDocuments::save(m_list, file());
+    StoreDocuments::saveSoon(m_list, file());
 }
 
 LogicalFolder FolderStore::create(const QString& name, const std::optional<QString>& adventureID)
@@ -105,7 +105,7 @@ int FolderStore::add(const QStringList& paths, const QUuid& id)
     emit listChanged();
     if (added > 0) {
         recount();
-        StoreDocuments::save(m_list, file());
+        StoreDocuments::saveSoon(m_list, file());
     }
     return added;
 }
@@ -117,7 +117,7 @@ int FolderStore::remove(const QStringList& paths, const QUuid& id)
     emit listChanged();
     if (removed > 0) {
         recount();
-        StoreDocuments::save(m_list, file());
+        StoreDocuments::saveSoon(m_list, file());
     }
     return removed;
 }

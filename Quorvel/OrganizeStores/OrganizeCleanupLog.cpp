@@ -203,6 +203,9 @@ bool OrganizeCleanupLog::save(const Outcome& outcome)
                 continue;
         }
         m_unreadable.remove(file);
+        // Written in the call, not handed to the file writer: the run's
+        // journal goes only once its protocol is on the disk, and the next
+        // free name is found by looking at the folder.
         return StoreDocuments::save(outcome, file);
     }
     return false;

@@ -40,7 +40,7 @@ void OrganizeHistoryStore::record(const kelvast::OrganizeCleanup::Outcome& run, 
 
 void OrganizeHistoryStore::save()
 {
-    StoreDocuments::save(m_history, file());
+    StoreDocuments::saveSoon(m_history, file());
 }
 
 } // namespace quorvel

@@ -34,7 +34,7 @@ QString PlannedAdventureStore::legacyFile()
 void PlannedAdventureStore::edited()
 {
     emit listChanged();
-    StoreDocuments::save(m_list, file());
+    StoreDocuments::saveSoon(m_list, file());
 }
 
 kelvast::AdventurePlanner::Result PlannedAdventureStore::plan(const kelvast::AdventurePlan& plan,

@@ -2,9 +2,10 @@
 
 // How the collection stores read and write their lists: through the
 // support folder's guarded load (missing: nothing; unreadable: barred and
-// told; damaged: set aside and told) and guarded save, in the library
-// documents' encoding (pretty, sorted keys, "/" plain, ISO-8601 dates),
-// and which of the path texts handed to them they keep.
+// told; damaged: set aside and told) and guarded save (in the call, or
+// handed to the file writer thread for a store on the GUI thread), in the
+// library documents' encoding (pretty, sorted keys, "/" plain, ISO-8601
+// dates), and which of the path texts handed to them they keep.
 
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/RelativePath.h"
@@ -34,6 +35,13 @@ template <typename List> std::optional<List> load(const QString& file)
 template <typename List> bool save(const List& list, const QString& file)
 {
     return SupportFile::saveBytes(kelvast::LibraryDocument::encode(list.toJson()), file);
+}
+
+/// The same save for a store on the GUI thread: the bytes go to the
+/// program's file writer and the call returns at once (SupportFile::saveSoon).
+template <typename List> bool saveSoon(const List& list, const QString& file)
+{
+    return SupportFile::saveBytesSoon(kelvast::LibraryDocument::encode(list.toJson()), file);
 }
 
 /// The texts that are library paths, normalised, in the given order; the

@@ -192,7 +192,7 @@ void PostPrepService::load(const QString& folder, const QList<kelvast::LibraryFi
 void PostPrepService::write()
 {
     if (m_storeURL)
-        SupportFile::save(m_stored.toJson(), *m_storeURL);
+        SupportFile::saveSoon(m_stored.toJson(), *m_storeURL);
 }
 
 std::optional<FileStamp> PostPrepService::fileStamp(const QString& path)

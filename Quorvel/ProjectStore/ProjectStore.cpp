@@ -32,7 +32,7 @@ void ProjectStore::setList(const CampaignProjectList& list)
 
 void ProjectStore::save()
 {
-    StoreDocuments::save(m_list, file());
+    StoreDocuments::saveSoon(m_list, file());
 }
 
 std::optional<CampaignProject> ProjectStore::project(const QString& idOrName) const

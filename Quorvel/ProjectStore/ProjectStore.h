@@ -8,7 +8,8 @@
 // Every operation goes through `kelvast::CampaignProjectList` and tells
 // `listChanged`, also when it turned out to change nothing, so views read
 // the list again; then it writes the whole list back, unless its rule below
-// says otherwise. Writing goes through the support folder's guarded save: a
+// says otherwise. Writing goes through the support folder's guarded save on
+// the file writer thread (the GUI thread never waits for the disk): a
 // second instance writes nothing, a file that could not be read at start is
 // never overwritten in this run, and a failed write is told to the user
 // while the list in memory keeps the change. Replacing the whole list with

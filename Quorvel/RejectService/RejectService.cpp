@@ -128,7 +128,7 @@ RejectService::Environment RejectService::Environment::standard()
 {
     Environment environment;
     environment.measure = &RejectService::measure;
-    environment.save = [](const Json& value, const QString& path) { return SupportFile::save(value, path); };
+    environment.save = [](const Json& value, const QString& path) { return SupportFile::saveSoon(value, path); };
     return environment;
 }
 

@@ -233,7 +233,7 @@ void ReminderQueue::changed()
     kelvast::Json list = kelvast::Json::array();
     for (const Entry& entry : entries())
         list.push_back(detail_reminderqueue::encodeEntry(entry));
-    SupportFile::save(kelvast::Json{{"reminders", list}}, file());
+    SupportFile::saveSoon(kelvast::Json{{"reminders", list}}, file());
     arm();
 }
 

@@ -119,6 +119,9 @@ class AppCoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // What an earlier test handed to the file writer is on the disk
+        // before this one clears or reads a file.
+        SupportFile::waitForWrites();
         ASSERT_TRUE(m_dir.isValid());
         m_defaults = std::make_unique<kelvast::platform::Defaults>(m_dir.filePath(QStringLiteral("defaults.json")));
         kelvast::platform::Defaults::setStandard(m_defaults.get());
@@ -127,6 +130,7 @@ protected:
     }
     void TearDown() override
     {
+        SupportFile::waitForWrites();
         QCoreApplication::processEvents();
         AppNotices::shared().clearForTesting();
         kelvast::platform::Defaults::setStandard(nullptr);

@@ -67,6 +67,7 @@ protected:
     }
     static void forgetLedger()
     {
+        SupportFile::waitForWrites();
         QFile::remove(ExportWatchStore::ledgerFile());
         QFile::remove(ExportWatchStore::seenFile());
     }
@@ -421,6 +422,7 @@ TEST_F(AutomationPostsTest, SkippedExportsAreKeptOutForGoodThroughTheStore)
 {
     const QString ref = addExport(QStringLiteral("eins.jpg"));
     const QString other = addExport(QStringLiteral("zwei.jpg"));
+    (void)SupportFile::waitForWrite(ExportWatchStore::ledgerFile());
     QFile::remove(ExportWatchStore::ledgerFile());
     const struct {
         const char* json;
@@ -437,6 +439,7 @@ TEST_F(AutomationPostsTest, SkippedExportsAreKeptOutForGoodThroughTheStore)
     EXPECT_EQ(model->exportWatch().ledger().neverPost, QSet<QString>{QStringLiteral("eins.jpg")});
     // Written through the guarded support file: only by the instance that
     // holds the support folder's lock.
+    (void)SupportFile::waitForWrite(ExportWatchStore::ledgerFile());
     EXPECT_EQ(QFile::exists(ExportWatchStore::ledgerFile()), SupportFile::instanceLockState() == LockState::held);
     const QString once = QStringLiteral(R"({"refs": ["%1"]})").arg(other);
     EXPECT_EQ(text(QStringLiteral("skip_exports"), arguments(once.toUtf8().constData())),

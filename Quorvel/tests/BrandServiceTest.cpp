@@ -329,6 +329,7 @@ TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
 /// The notes file of the library as JSON; null when there is none.
 kelvast::Json storedNotes(const QString& library)
 {
+    (void)SupportFile::waitForWrite(BrandService::notesFileFor(library));
     QFile file(BrandService::notesFileFor(library));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
@@ -449,6 +450,7 @@ TEST_F(BrandServiceTest, SecondInstanceKeepsNotesInMemory)
     service.applyRelocation(relocation);
     EXPECT_EQ(service.adventureNotes(),
               (QHash<QString, QString>{{QStringLiteral("2027/Alpen"), QStringLiteral("Vom zweiten Fenster")}}));
+    (void)SupportFile::waitForWrite(BrandService::notesFileFor(library));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written);
     EXPECT_TRUE(AppNotices::shared().messages().isEmpty());

@@ -131,6 +131,7 @@ protected:
     {
         AppCoreTest::SetUp();
         Notifier::setShared(&notifier);
+        SupportFile::waitForWrites();
         QFile::remove(ExportWatchStore::seenFile());
         QFile::remove(ExportWatchStore::ledgerFile());
         library = tempPath(QStringLiteral("Bibliothek"));
@@ -163,6 +164,7 @@ protected:
         watcher.reset();
         model.reset();
         Notifier::setShared(nullptr);
+        SupportFile::waitForWrites();
         AppCoreTest::TearDown();
     }
 
@@ -289,6 +291,7 @@ TEST_F(ExportWatchTest, KeysAreRegisteredAndTheStoreStartsFromTheDefaultsAndFile
     EXPECT_EQ(again.seen(), seen);
     EXPECT_TRUE(again.copiesIntoLibrary());
     const kelvast::Json book = kelvast::json::parse([] {
+        (void)SupportFile::waitForWrite(ExportWatchStore::seenFile());
         QFile file(ExportWatchStore::seenFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }());
@@ -323,6 +326,7 @@ TEST_F(ExportWatchTest, AFailedPreconditionChangesNothing)
         EXPECT_TRUE(store.ledger().entries.isEmpty());
         EXPECT_TRUE(store.seen().files.isEmpty());
         EXPECT_TRUE(readNames().isEmpty());
+        SupportFile::waitForWrites();
         EXPECT_FALSE(QFileInfo::exists(ExportWatchStore::ledgerFile()));
         EXPECT_FALSE(QFileInfo::exists(ExportWatchStore::seenFile()));
         model->libraryStore.ready(library, 1);

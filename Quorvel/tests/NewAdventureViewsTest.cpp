@@ -182,6 +182,7 @@ TEST_F(NewAdventureViewsTest, AloneTheSheetAsksPlaceAndTimeAndMakesTheFolders)
     EXPECT_EQ(recorded->title, QStringLiteral("Alpen-Ost"));
     EXPECT_FALSE(recorded->team);
     EXPECT_EQ(recorded->start, std::nullopt);
+    (void)SupportFile::waitForWrite(PlannedAdventureStore::file());
     QFile stored(PlannedAdventureStore::file());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll().contains("2026/Alpen-Ost"));
@@ -332,6 +333,7 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
         EXPECT_NE(sheet->result(), QDialog::Accepted);
         EXPECT_FALSE(QFileInfo::exists(library()));
         EXPECT_TRUE(model->plannedAdventures().list().adventures.isEmpty());
+        (void)SupportFile::waitForWrite(PlannedAdventureStore::file());
         EXPECT_FALSE(QFileInfo::exists(PlannedAdventureStore::file()));
     }
 }

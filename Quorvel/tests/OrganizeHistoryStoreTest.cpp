@@ -42,6 +42,7 @@ protected:
     }
     static void clearHistoryFiles()
     {
+        SupportFile::waitForWrites();
         QDir support(SupportFile::supportFolder());
         for (const QString& name : support.entryList({QStringLiteral("ordnen-verlauf*")}, QDir::Files))
             support.remove(name);
@@ -53,6 +54,7 @@ TEST_F(OrganizeHistoryStoreTest, AFirstStartIsEmptyAndTheFirstRunCreatesTheFile)
     OrganizeHistoryStore store;
     EXPECT_EQ(store.history(), kelvast::OrganizeHistory{});
     EXPECT_TRUE(store.news().isEmpty());
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     EXPECT_FALSE(QFile::exists(OrganizeHistoryStore::file()));
     EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
 
@@ -67,8 +69,10 @@ TEST_F(OrganizeHistoryStoreTest, AFirstStartIsEmptyAndTheFirstRunCreatesTheFile)
     EXPECT_EQ(store.history().entries[0].kind, kelvast::OrganizeHistory::Entry::Kind::run);
     EXPECT_EQ(store.history().entries[0].score, 71);
     EXPECT_EQ(store.history().entries[0].date, now);
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     ASSERT_TRUE(QFile::exists(OrganizeHistoryStore::file()));
     // Pretty, as the organize screens' files are.
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     QFile file(OrganizeHistoryStore::file());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -93,6 +97,7 @@ TEST_F(OrganizeHistoryStoreTest, OnlyARealChangeIsTold)
     store.setHistory(changed);
     EXPECT_EQ(history.count(), 1);
     // Only `save` writes.
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     EXPECT_FALSE(QFile::exists(OrganizeHistoryStore::file()));
 
     const QList<kelvast::OrganizeHistory::News> found{{QStringLiteral("2026/Japan"), 12, true},
@@ -112,6 +117,7 @@ TEST_F(OrganizeHistoryStoreTest, OnlyARealChangeIsTold)
 TEST_F(OrganizeHistoryStoreTest, ADamagedFileIsSetAsideAndTheHistoryStartsEmpty)
 {
     QDir().mkpath(SupportFile::supportFolder());
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     QFile damaged(OrganizeHistoryStore::file());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{\"entries\": [");

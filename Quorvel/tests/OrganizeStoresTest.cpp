@@ -7,6 +7,7 @@
 #include "files/PixelSizeCache.h"
 #include "files/VolumeCheck.h"
 #include "library/LibraryDocument.h"
+#include "platform/Posix.h"
 #include "workflow/FileStamp.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -46,6 +48,8 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 QByteArray readBytes(const QString& path)
 {
+    // What a store handed to the file writer is on the disk first.
+    (void)SupportFile::waitForWrite(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -78,6 +82,8 @@ protected:
     }
     static void clearSupport()
     {
+        // Writes still with the file writer land before the files go.
+        SupportFile::waitForWrites();
         QDir support(SupportFile::supportFolder());
         for (const QString& name :
              support.entryList({QStringLiteral("sammlungen*"), QStringLiteral("ordner*"), QStringLiteral("abenteuer*")},
@@ -210,6 +216,7 @@ TEST_F(OrganizeStoresTest, SmartCollectionEditsSaveEveryTime)
         QSignalSpy listChanged(&store, &CollectionStore::listChanged);
         c.run();
         EXPECT_EQ(listChanged.count(), 1) << c.operation;
+        (void)SupportFile::waitForWrite(CollectionStore::file());
         ASSERT_TRUE(QFile::exists(CollectionStore::file())) << c.operation;
         EXPECT_EQ(kelvast::SmartCollectionList::fromJson(
                       kelvast::LibraryDocument::decode(readBytes(CollectionStore::file()))),
@@ -309,6 +316,7 @@ TEST_F(OrganizeStoresTest, ManualCollectionEditsSaveAsTheirRulesSay)
         EXPECT_EQ(listChanged.count(), 1) << c.operation;
         EXPECT_EQ(usageChanged.count(), c.usageChanges ? 1 : 0) << c.operation;
         EXPECT_EQ(store.usage(), store.list().usageCounts()) << c.operation;
+        (void)SupportFile::waitForWrite(FolderStore::file());
         EXPECT_EQ(QFile::exists(FolderStore::file()), c.writes) << c.operation;
         if (c.writes) {
             EXPECT_EQ(
@@ -318,6 +326,69 @@ TEST_F(OrganizeStoresTest, ManualCollectionEditsSaveAsTheirRulesSay)
         }
     }
     EXPECT_TRUE(store.folders(QStringLiteral("../z.jpg")).isEmpty());
+}
+
+// The user makes and edits a collection and removes a planned adventure in
+// the window: the GUI thread hands the lists over and never flushes or
+// renames a file itself; once the writer has run, each file holds the list
+// as it is in the store.
+TEST_F(OrganizeStoresTest, EditsInTheWindowNeverFlushNorRenameAFileOnTheGuiThread)
+{
+    using kelvast::posix::faults::Call;
+    kelvast::posix::faults::Scope faults;
+    std::mutex lock;
+    QStringList onGuiThread;
+    const QThread* gui = QCoreApplication::instance()->thread();
+    ASSERT_EQ(QThread::currentThread(), gui);
+    for (const auto& [call, name] :
+         {std::pair{Call::fsync, "fsync"}, std::pair{Call::fdatasync, "fdatasync"}, std::pair{Call::syncfs, "syncfs"},
+          std::pair{Call::rename, "rename"}, std::pair{Call::renameat2, "renameat2"}}) {
+        kelvast::posix::faults::add(
+            kelvast::posix::faults::observe(call, [&lock, &onGuiThread, gui, name = name](long) {
+                if (QThread::currentThread() != gui)
+                    return;
+                std::lock_guard guard(lock);
+                onGuiThread << QString::fromLatin1(name);
+            }).always());
+    }
+    FolderStore folders;
+    PlannedAdventureStore planned;
+    QUuid folder;
+    const auto foldersOnDisk = [&] {
+        return kelvast::LogicalFolderList::fromJson(kelvast::LibraryDocument::decode(readBytes(FolderStore::file())))
+            == folders.list();
+    };
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        QString file;
+        std::function<bool()> onDisk;
+    } cases[] = {
+        {"a new collection", [&] { folder = folders.create(QStringLiteral("Auswahl"), std::nullopt).id; },
+         FolderStore::file(), foldersOnDisk},
+        {"recordings put into it",
+         [&] { EXPECT_EQ(folders.add({QStringLiteral("a.jpg"), QStringLiteral("b.mov")}, folder), 2); },
+         FolderStore::file(), foldersOnDisk},
+        {"the collection renamed", [&] { folders.rename(folder, QStringLiteral("Beste")); }, FolderStore::file(),
+         foldersOnDisk},
+        {"a planned adventure removed", [&] { planned.remove(QStringLiteral("2026/Alpen")); },
+         PlannedAdventureStore::file(),
+         [&] {
+             return kelvast::PlannedAdventureList::fromJson(
+                        kelvast::LibraryDocument::decode(readBytes(PlannedAdventureStore::file())))
+                 == planned.list();
+         }},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        {
+            std::lock_guard guard(lock);
+            EXPECT_TRUE(onGuiThread.isEmpty()) << c.action << ": " << onGuiThread.join(QLatin1Char(' ')).toStdString();
+            onGuiThread.clear();
+        }
+        EXPECT_TRUE(SupportFile::waitForWrite(c.file)) << c.action;
+        EXPECT_TRUE(c.onDisk()) << c.action;
+    }
 }
 
 // ---- take-over of the earlier files --------------------------------------------------
@@ -349,6 +420,7 @@ TEST_F(OrganizeStoresTest, EarlierManualCollectionsAreTakenOverOnce)
         EXPECT_EQ(store.list().importedFolders, (QSet<QUuid>{a, b, c, d}));
         EXPECT_EQ(store.usage().value(organizeRel(QStringLiteral("2.jpg"))), 1);
         // Written at once.
+        (void)SupportFile::waitForWrite(FolderStore::file());
         ASSERT_TRUE(QFile::exists(FolderStore::file()));
         EXPECT_EQ(
             kelvast::LogicalFolderList::fromJson(kelvast::LibraryDocument::decode(readBytes(FolderStore::file()))),
@@ -416,6 +488,7 @@ TEST_F(OrganizeStoresTest, EarlierPlannedAdventuresCountOnlyWhileTheNewerFileIsM
         for (const kelvast::PlannedAdventure& a : store.list().adventures)
             titles << a.title;
         EXPECT_EQ(titles, c.titles) << int(c.newer);
+        (void)SupportFile::waitForWrite(PlannedAdventureStore::file());
         EXPECT_EQ(QFile::exists(PlannedAdventureStore::file()), c.newer != Newer::missing) << int(c.newer);
         // The first save writes the newer file; the earlier one stays as it was.
         store.remove(QStringLiteral("nicht/geplant"));
@@ -453,6 +526,7 @@ TEST_F(OrganizeStoresTest, PlanningIntoAMissingLibraryMakesAndRecordsNothing)
     EXPECT_TRUE(QDir(root).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_TRUE(store.list().adventures.isEmpty());
+    (void)SupportFile::waitForWrite(PlannedAdventureStore::file());
     EXPECT_FALSE(QFile::exists(PlannedAdventureStore::file()));
 }
 

@@ -284,6 +284,7 @@ TEST_F(OrganizeWatcherTest, TheSameSurveyIsRecordedOnceButCountedEveryTime)
 
     recordNow(watcherJunkSurvey(drive, watcherStart.addDays(8)), true);
     EXPECT_EQ(history.history().entries.size(), 2);
+    (void)SupportFile::waitForWrite(OrganizeHistoryStore::file());
     EXPECT_TRUE(QFile::exists(OrganizeHistoryStore::file()));
 
     // Without a history the check is still counted.

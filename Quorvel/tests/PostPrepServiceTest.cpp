@@ -121,6 +121,7 @@ protected:
     QString postingFile() const { return SupportFile::url(QStringLiteral("posting"), library); }
     kelvast::Json postingJson() const
     {
+        (void)SupportFile::waitForWrite(postingFile());
         QFile file(postingFile());
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -175,6 +176,7 @@ TEST_F(PostPrepServiceTest, AClipWithoutDurationStoresNothingAndIsSearchedAgain)
     ASSERT_TRUE(finish(service.requestCover(video, library)));
     EXPECT_FALSE(service.coverSuggestion(QStringLiteral("Reise/clip.mp4")));
     EXPECT_EQ(service.stored().covers.count(), 0);
+    (void)SupportFile::waitForWrite(postingFile());
     EXPECT_FALSE(QFile::exists(postingFile()));
     ASSERT_TRUE(finish(service.requestCover(video, library)));
     EXPECT_EQ(counting.durationCalls.load(), 2);
@@ -344,6 +346,7 @@ TEST_F(PostPrepServiceTest, ThePostingFileHasItsShapeAndReadsBack)
     ASSERT_TRUE(finish(service.requestCrops(picture, library)));
     service.setCrop(UnitRect{0.1, 0.2, 0.3, 0.4}, QStringLiteral("1:1"), picture, library);
 
+    (void)SupportFile::waitForWrite(postingFile());
     QFile file(postingFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -395,6 +398,7 @@ TEST_F(PostPrepServiceTest, PruneWritesOnlyWhenSomethingGoesAndNeverFromAPartial
     };
     // Nothing stale: the file is not written.
     const auto contents = [this] {
+        (void)SupportFile::waitForWrite(postingFile());
         QFile f(postingFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
@@ -402,6 +406,7 @@ TEST_F(PostPrepServiceTest, PruneWritesOnlyWhenSomethingGoesAndNeverFromAPartial
     const QDateTime written = QFileInfo(postingFile()).lastModified();
     QThread::msleep(20);
     service.prune(library, {file(QStringLiteral("Reise/a.jpg")), file(QStringLiteral("Reise/b.jpg"))});
+    (void)SupportFile::waitForWrite(postingFile());
     EXPECT_EQ(QFileInfo(postingFile()).lastModified(), written);
     EXPECT_EQ(contents(), before);
 
@@ -464,6 +469,7 @@ TEST_F(PostPrepServiceTest, ASearchEndingAfterALibrarySwitchLeavesTheNewLibraryA
     EXPECT_EQ(service.stored().covers.count(), 0);
     EXPECT_EQ(service.stored().crops.count(), 0);
     EXPECT_FALSE(QFile::exists(SupportFile::url(QStringLiteral("posting"), other)));
+    (void)SupportFile::waitForWrite(postingFile());
     EXPECT_FALSE(QFile::exists(postingFile()));
 }
 
@@ -478,6 +484,7 @@ TEST_F(PostPrepServiceTest, ASearchOutlivingTheServiceEndsAndWaitersAreReleased)
     EXPECT_TRUE(finish(cover));
     // The pool's part still reads the counting readers: let it end.
     QThreadPool::globalInstance()->waitForDone();
+    (void)SupportFile::waitForWrite(postingFile());
     EXPECT_FALSE(QFile::exists(postingFile()));
 }
 
@@ -498,6 +505,7 @@ TEST_F(PostPrepServiceTest, SecondInstanceKeepsResultsInMemory)
     service.setCrop(UnitRect{0.1, 0.1, 0.3, 0.3}, QStringLiteral("1:1"), picture, library);
     EXPECT_TRUE(service.cropProposal(QStringLiteral("Reise/a.jpg")));
     EXPECT_TRUE(service.hasChosenCrop(QStringLiteral("Reise/a.jpg"), QStringLiteral("1:1")));
+    (void)SupportFile::waitForWrite(postingFile());
     EXPECT_FALSE(QFile::exists(postingFile()));
 }
 

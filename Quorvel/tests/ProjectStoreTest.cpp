@@ -28,12 +28,14 @@ kelvast::RelativePath projectPath(const QString& text)
 
 QByteArray projectFileBytes()
 {
+    (void)SupportFile::waitForWrite(ProjectStore::file());
     QFile file(ProjectStore::file());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void removeProjectFiles()
 {
+    SupportFile::waitForWrites();
     QDir support(SupportFile::supportFolder());
     for (const QString& name :
          support.entryList({QStringLiteral("projekte*")},
@@ -159,10 +161,12 @@ TEST_F(ProjectStoreTest, EachOperationWritesTheFileByItsOwnRule)
         SCOPED_TRACE(c.name);
         ProjectStore store;
         ASSERT_EQ(store.list().projects().size(), 3);
+        (void)SupportFile::waitForWrite(ProjectStore::file());
         ASSERT_TRUE(QFile::remove(ProjectStore::file()));
         QSignalSpy changed(&store, &ProjectStore::listChanged);
         c.run(store);
         EXPECT_EQ(changed.size(), 1);
+        (void)SupportFile::waitForWrite(ProjectStore::file());
         EXPECT_EQ(QFile::exists(ProjectStore::file()), c.saves);
         if (c.check)
             c.check(store);
@@ -171,6 +175,7 @@ TEST_F(ProjectStoreTest, EachOperationWritesTheFileByItsOwnRule)
             EXPECT_EQ(kelvast::LibraryDocument::encode(ProjectStore().list().toJson()),
                       kelvast::LibraryDocument::encode(store.list().toJson()));
         }
+        (void)SupportFile::waitForWrite(ProjectStore::file());
         QFile restored(ProjectStore::file());
         ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
         restored.write(start);
@@ -189,6 +194,7 @@ TEST_F(ProjectStoreTest, SettingTheListTellsOnlyARealChangeAndNeverWrites)
     store.setList(other);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(store.list(), other);
+    (void)SupportFile::waitForWrite(ProjectStore::file());
     EXPECT_FALSE(QFile::exists(ProjectStore::file()));
 }
 
@@ -199,9 +205,11 @@ TEST_F(ProjectStoreTest, AMissingOrDamagedFileStartsEmptyAndOnlyAChangeWritesANe
         EXPECT_TRUE(store.list().projects().isEmpty());
         EXPECT_EQ(store.list().schemaVersion, 1);
     }
+    (void)SupportFile::waitForWrite(ProjectStore::file());
     EXPECT_FALSE(QFile::exists(ProjectStore::file()));
 
     QDir().mkpath(SupportFile::supportFolder());
+    (void)SupportFile::waitForWrite(ProjectStore::file());
     QFile damaged(ProjectStore::file());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{\"projects\": [");
@@ -232,6 +240,7 @@ TEST_F(ProjectStoreTest, UnreadableFileStaysAsItWas)
     if (asRoot) {
         ASSERT_TRUE(QDir().mkpath(ProjectStore::file()));
     } else {
+        (void)SupportFile::waitForWrite(ProjectStore::file());
         QFile file(ProjectStore::file());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -280,6 +289,7 @@ TEST_F(ProjectStoreTest, SecondInstanceKeepsProjectsInMemory)
     {
         kelvast::CampaignProjectList list;
         written = list.create(QStringLiteral("Vom ersten Fenster"), QDateTime::currentDateTimeUtc()).id;
+        (void)SupportFile::waitForWrite(ProjectStore::file());
         QFile file(ProjectStore::file());
         ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -14,6 +14,7 @@ namespace detail_reminderqueuetest {
 
 QByteArray reminderFileBytes()
 {
+    (void)SupportFile::waitForWrite(ReminderQueue::file());
     QFile file(ReminderQueue::file());
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -221,12 +221,14 @@ TEST_F(ReminderSchedulerTest, WithNotificationsDeniedAPassOnlyRemoves)
 
     // Nothing to remove either: the pass changes nothing, the file included.
     scheduler->queue().add(notice(QStringLiteral("kelvast.upload")), clock.addDays(1));
+    (void)SupportFile::waitForWrite(ReminderQueue::file());
     QFile file(ReminderQueue::file());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
     pass();
     EXPECT_EQ(pending(), QStringList{QStringLiteral("kelvast.upload")});
+    (void)SupportFile::waitForWrite(ReminderQueue::file());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 }

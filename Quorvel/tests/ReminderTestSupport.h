@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
+        (void)SupportFile::waitForWrite(ReminderQueue::file());
         QFile::remove(ReminderQueue::file());
         if (!bus.isRunning())
             GTEST_SKIP() << "no dbus-daemon";
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        (void)SupportFile::waitForWrite(ReminderQueue::file());
         QFile::remove(ReminderQueue::file());
         AppCoreTest::TearDown();
     }

@@ -20,6 +20,7 @@
 // TMPDIR: the folders are made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long count = 20000;
     if (argc > 1)
         count = std::max(1LL, std::atoll(argv[1]));

@@ -19,13 +19,13 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (9).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "AssignmentSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Font.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"
 
@@ -93,11 +93,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The interface fonts, as the program registers them at its start (the
-    // build puts them beside the program).
-    if (quorvel::Font::registerAppFonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../Quorvel/fonts"))
-            .isEmpty())
-        std::printf("No interface fonts beside the program: this run draws with the system font.\n");
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
 

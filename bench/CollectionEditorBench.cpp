@@ -15,6 +15,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long count = 200000;
     if (argc > 1)
         count = std::atoll(argv[1]);

@@ -30,6 +30,7 @@
 
 #include "BenchSupport.h"
 #include "CollectionSamples.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long count = 200000;
     if (argc > 1)
         count = std::atoll(argv[1]);

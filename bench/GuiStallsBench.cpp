@@ -29,6 +29,7 @@
 //   of more than 16 ms between two beats)
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "StoredLibrary.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -229,6 +230,7 @@ private:
 int runWindow(int& argc, char** argv, const QString& card)
 {
     TracingApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     traceClock();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));

@@ -11,6 +11,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (9).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "tasks/MarkdownBlocks.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     const int passes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
 
     // Each pass ticks another line of the page as it then stands.

@@ -24,6 +24,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5; the key filter 15).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "MediaGridSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(QDir(home.path()).filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
     quorvel::AppModel model;

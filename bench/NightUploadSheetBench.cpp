@@ -24,6 +24,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Protection/CardSession.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long count = 500'000;
     if (argc > 1)
         count = std::atoll(argv[1]);

@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "CollectionSamples.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long count = 200000;
     if (argc > 1)
         count = std::atoll(argv[1]);

@@ -7,6 +7,7 @@
 //   - one paint of the visible rows (the values it reads are cached).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (15).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
     const int rounds = kelvast::bench::rounds(15);

@@ -7,6 +7,7 @@
 // busy machine the wall time also counts the waits for a processor; it is
 // printed beside it). QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Motion.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     quorvel::ReduceMotion::setOn(false);
     const int rounds = kelvast::bench::rounds(5);
     std::vector<double> medians;

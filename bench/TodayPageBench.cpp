@@ -9,6 +9,7 @@
 // open (target: at most 0.1 frame).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
     const int rounds = kelvast::bench::rounds(5);

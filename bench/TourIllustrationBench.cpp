@@ -7,8 +7,8 @@
 // frame's share of 16.7 ms; the target is at most a tenth of a frame.
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (7).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
-#include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/HelpViews/TourIllustration.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    quorvel::Font::registerAppFonts();
+    kelvast::bench::useInterfaceFonts();
     quorvel::ReduceMotion::setOn(false);
     // Once before timing: fonts, symbols and painting set up.
     paintFrames(false);

@@ -5,6 +5,7 @@
 // of a 16.7 ms frame; the target is at most half a frame.
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (15).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/TrailView.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     const QList<Trail> trails = sidebarTrails();
     QImage image(240, kRows * kRowHeight, QImage::Format_ARGB32_Premultiplied);
     // Touched once before timing, like a window's backing store: the first

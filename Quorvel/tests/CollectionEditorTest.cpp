@@ -406,6 +406,9 @@ protected:
     }
     void TearDown() override
     {
+        // Later tests read the same support folder: end without these collections.
+        for (const SmartCollection& left : QList<SmartCollection>(model->collections().list().collections))
+            model->collections().remove(left.id);
         model.reset();
         services.reset();
         AppCoreTest::TearDown();

@@ -251,6 +251,8 @@ protected:
     void TearDown() override
     {
         IntentChannel::clearRegistrations();
+        // Later tests read the same support folder: end without this one's collection.
+        model->collections().remove(smart.id);
         model.reset();
         services.reset();
         AppCoreTest::TearDown();

@@ -177,6 +177,11 @@ protected:
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         m_services = std::make_unique<BuilderServices>(tempPath(QStringLiteral("arrangement.json")), m_gate);
         m_model = std::make_unique<AppModel>(m_services.get());
+        // The store's file lies in the support folder of the whole run:
+        // start without the collections of earlier tests.
+        for (const kelvast::SmartCollection& left :
+             QList<kelvast::SmartCollection>(m_model->collections().list().collections))
+            m_model->collections().remove(left.id);
         library().setFolder(tempPath(QStringLiteral("library")));
         QDir().mkpath(tempPath(QStringLiteral("library")));
     }

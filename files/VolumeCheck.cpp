@@ -4,6 +4,7 @@
 #include "platform/VolumeIdentity.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kelvast {
 
@@ -17,6 +18,13 @@ std::optional<QString> identityOf(const QString& folder)
 bool liesOnVolume(const QString& folder, const QString& chosenIdentity)
 {
     return platform::placementOf(folder, chosenIdentity) == platform::FolderPlacement::onVolume;
+}
+
+bool isGone(const ChosenFolder& root)
+{
+    if (root.volume.isEmpty())
+        return !QFileInfo(root.path).isDir(); // the volume could not be told at the start
+    return !liesOnVolume(root.path, root.volume);
 }
 
 bool outlastsRemount(const QString& identity)

@@ -38,6 +38,12 @@ std::optional<QString> identityOf(const QString& folder);
 /// mount point that nothing is mounted on (it then lies on the disk above).
 bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 
+/// True when a folder that copies read from or go into no longer lies on
+/// the volume it lay on when the copies started: an unplugged disk leaves
+/// its empty mount point behind, which a plain existence test takes for the
+/// disk. Without a known volume, when it is no folder any more.
+bool isGone(const ChosenFolder& root);
+
 /// True when `identity` still names the same disk after a re-mount and no
 /// other disk can have it (`platform::outlastsRemount`).
 bool outlastsRemount(const QString& identity);

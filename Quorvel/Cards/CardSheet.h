@@ -14,6 +14,7 @@
 
 #include "Quorvel/AppModel/CardSheetState.h"
 #include "Quorvel/Cards/CardReportView.h"
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/Services/InterfaceTypes.h"
 

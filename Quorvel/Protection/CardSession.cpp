@@ -556,17 +556,10 @@ bool CardSession::importFailed(const kelvast::BatchCopyReport& report, bool stop
     return !report.failed.isEmpty() || report.copied.isEmpty();
 }
 
-bool folderIsGone(const kelvast::ChosenFolder& root)
-{
-    if (root.volume.isEmpty())
-        return !QFileInfo(root.path).isDir(); // the volume could not be told at the start
-    return !kelvast::VolumeCheck::liesOnVolume(root.path, root.volume);
-}
-
 bool CardSession::importShouldStop(const CancelFlag& flag, const kelvast::ChosenFolder& cardRoot,
                                    const kelvast::ChosenFolder& libraryRoot)
 {
-    return flag.isCancelled() || folderIsGone(cardRoot) || folderIsGone(libraryRoot);
+    return flag.isCancelled() || kelvast::VolumeCheck::isGone(cardRoot) || kelvast::VolumeCheck::isGone(libraryRoot);
 }
 
 void CardSession::startImport()

@@ -17,6 +17,7 @@
 // the session still exists or not.
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/CancelFlag.h"
 #include "Quorvel/Protection/CardReleaseStore.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DateRange.h"
@@ -44,32 +45,6 @@
 namespace quorvel {
 
 class CardFileMemo;
-
-/// A cancel request shared between a session and the work it started;
-/// guarded by its own lock because the import reads it on its thread.
-class CancelFlag {
-public:
-    void cancel()
-    {
-        std::lock_guard lock(m_mutex);
-        m_cancelled = true;
-    }
-    bool isCancelled() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_cancelled;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    bool m_cancelled = false;
-};
-
-/// True when a folder that copies read from or go into no longer lies on
-/// the volume it lay on when the copies started: an unplugged disk leaves
-/// its empty mount point behind, which a plain existence test takes for the
-/// disk. Without a known volume, when it is no folder any more.
-bool folderIsGone(const kelvast::ChosenFolder& root);
 
 class CardSession : public QObject {
     Q_OBJECT

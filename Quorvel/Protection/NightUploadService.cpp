@@ -2,6 +2,7 @@
 
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"

@@ -32,6 +32,8 @@
 
 namespace quorvel {
 
+class CardSession;
+
 class NightUploadService : public QObject {
     Q_OBJECT
 public:

@@ -1385,13 +1385,13 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
                 progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
             },
             [flag, libraryRoot, backupRoot] {
-                return flag->isCancelled() || folderIsGone(libraryRoot) || folderIsGone(backupRoot);
+                return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot) || kelvast::VolumeCheck::isGone(backupRoot);
             },
             starting);
         // A disk that went during the run is why its copies failed, whatever
         // the copier read at the path it left behind.
         for (const auto& [root, drive] : {std::pair{&libraryRoot, &libraryDrive}, std::pair{&backupRoot, &place}}) {
-            if (!folderIsGone(*root))
+            if (!kelvast::VolumeCheck::isGone(*root))
                 continue;
             const QString prefix = root->path + QLatin1Char('/');
             for (kelvast::CopyFailure& failure : report.failed)
@@ -1404,7 +1404,7 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
             for (const kelvast::ChosenFolder& root : {backupRoot, libraryRoot}) {
                 // A folder whose disk went would bind its cache to the disk
                 // below the mount point and lose the entries of its own.
-                if (folderIsGone(root))
+                if (kelvast::VolumeCheck::isGone(root))
                     continue;
                 try {
                     kelvast::FingerprintStore::update(
@@ -1513,7 +1513,7 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
             [&progress](const kelvast::CloudSyncProgress& done) {
                 progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
             },
-            [flag, libraryRoot] { return flag->isCancelled() || folderIsGone(libraryRoot); }, std::stop_token{},
+            [flag, libraryRoot] { return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot); }, std::stop_token{},
             reorder, arrived);
     };
     detail_protection::offGuiThread(

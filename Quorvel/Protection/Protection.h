@@ -16,7 +16,7 @@
 #include "sync/UploadPriority.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/Protection/CancelFlag.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
 
 #include "KelvastCloud/RemoteInventory.h"

@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvast {
@@ -77,6 +79,22 @@ struct Listing {
         return names;
     }
 };
+
+// Whether a listed name can end in ".lrcat.lock" once lowered: a name of
+// plain ASCII only when it ends so in any case; any other name may (some
+// characters lower to ASCII letters, as the Kelvin sign does to "k").
+bool mayEndInLock(const std::string& name)
+{
+    static constexpr std::string_view ending(".lrcat.lock");
+    if (name.size() >= ending.size()) {
+        const std::string_view last = std::string_view(name).substr(name.size() - ending.size());
+        if (std::equal(last.begin(), last.end(), ending.begin(), [](char c, char e) {
+                return (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == e;
+            }))
+            return true;
+    }
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
 
 // Names a pure catalog folder may hold besides its catalogs (lower case).
 bool isHarmlessCompanion(const QString& lowerName)
@@ -195,9 +213,13 @@ bool isOpen(const QString& path)
     const bool isFolder = posix::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
     const Listing listing(isFolder ? path : parentFolder(path));
     QStringList locks;
-    for (const QString& name : listing.loweredNames())
+    for (const posix::DirEntry& entry : listing.entries) {
+        if (!mayEndInLock(entry.name))
+            continue;
+        const QString name = lowered(QFile::decodeName(entry.name.c_str()));
         if (name.endsWith(lockExtension))
             locks.push_back(name);
+    }
     if (locks.isEmpty())
         return false;
     if (isFolder)

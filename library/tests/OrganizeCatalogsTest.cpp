@@ -162,6 +162,31 @@ TEST(OrganizeCatalogsTest, CatalogBesideAndOpenCatalogs)
         EXPECT_EQ(OrganizeCatalogs::isOpen(dir.filePath(QString::fromUtf8(c.path))), c.open) << c.path;
 }
 
+// A lock counts by its name lowered in full: any case of the ending, and
+// characters that lower to ASCII letters (the Kelvin sign lowers to "k").
+TEST(OrganizeCatalogsTest, LockNamesInAnyCase)
+{
+    const struct {
+        const char* lock;
+        const char* catalog;
+        bool open;
+    } cases[] = {
+        {"Reise.LrCat.LOCK", "Reise.lrcat", true},
+        {"Reise.lrcat.loc\u212A", "Reise.lrcat", true},
+        {"\u00DCber Land.lrcat.lock", "\u00FCber land.lrcat", true},
+        {"Reise.lrcat.lock~", "Reise.lrcat", false},
+        {"Reise.lrcat.lok", "Reise.lrcat", false},
+        {"Wandern.lrcat.lock", "Reise.lrcat", false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        file(dir.filePath(QString::fromUtf8(c.catalog)), 10);
+        file(dir.filePath(QString::fromUtf8(c.lock)), 1);
+        EXPECT_EQ(OrganizeCatalogs::isOpen(dir.filePath(QString::fromUtf8(c.catalog))), c.open) << c.lock;
+    }
+}
+
 TEST(OrganizeCatalogsTest, PureCatalogFolderOfTheMacTransfersWhole)
 {
     QTemporaryDir dir;

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <climits>
+
 #include <variant>
 #include <vector>
 
@@ -78,7 +80,10 @@ using WalkEnd = std::variant<LinkOnTheWay, QString>;
 // Walks the first `count` parts of `target` down from `start`, reading
 // each part's own attributes: a part that cannot be read ends the walk
 // (it and the rest do not exist yet); a link ends it with a refusal.
-WalkEnd walkDown(const QString& start, const QStringList& parts, qsizetype count)
+// `walked` (when given) is set to the number of parts passed and `last` to
+// the attributes of the last of them.
+WalkEnd walkDown(const QString& start, const QStringList& parts, qsizetype count, qsizetype* walked = nullptr,
+                 std::optional<Attributes>* last = nullptr)
 {
     QString current = start;
     for (qsizetype i = 0; i < count && i < parts.size(); ++i) {
@@ -89,8 +94,21 @@ WalkEnd walkDown(const QString& start, const QStringList& parts, qsizetype count
         if (attributes->isLink)
             return LinkOnTheWay{};
         current = next;
+        if (walked)
+            *walked = i + 1;
+        if (last)
+            *last = attributes;
     }
     return current;
+}
+
+// Whether the first `count` parts are plain names (no "." or "..").
+bool arePlainNames(const QStringList& parts, qsizetype count)
+{
+    for (qsizetype i = 0; i < count && i < parts.size(); ++i)
+        if (parts[i] == QLatin1String(".") || parts[i] == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 // The resolved form of `path` lies at or below the resolved `root`.
@@ -222,7 +240,7 @@ std::optional<QString> checkTrash(const Action& action, const QString& item)
     return std::nullopt;
 }
 
-std::optional<QString> checkDuplicate(const Action& action, const QString& item)
+std::optional<QString> checkDuplicate(const Action& action, const QString& item, const std::optional<QString>& place)
 {
     const QString missing = QStringLiteral("Die Kopie, die bleibt, ist nicht da.");
     if (!action.keep || action.keep->isEmpty() || action.keep->startsWith(QLatin1Char('/'))
@@ -244,8 +262,12 @@ std::optional<QString> checkDuplicate(const Action& action, const QString& item)
     if (const std::optional<Attributes> attributes = ownAttributes(keep); attributes && attributes->isLink)
         return QStringLiteral("Die Kopie, die bleibt, ist eine Verknüpfung.");
 
-    const std::optional<QString> resolvedItem = existingResolved(item);
-    const std::optional<QString> resolvedKeep = existingResolved(keep);
+    // Below the resolved place the system need not be asked for every part.
+    const bool keepInPlace = !action.keepPlace || *action.keepPlace == action.place;
+    const std::optional<QString> resolvedItem =
+        place ? existingResolvedBelow(action.place, *place, action.path, true) : existingResolved(item);
+    const std::optional<QString> resolvedKeep =
+        place && keepInPlace ? existingResolvedBelow(action.place, *place, *action.keep) : existingResolved(keep);
     const std::optional<QString> itemIdentity = fileIdentity(item);
     const std::optional<QString> keepIdentity = fileIdentity(keep);
     if (!resolvedItem || !resolvedKeep || *resolvedItem == *resolvedKeep || !itemIdentity || !keepIdentity
@@ -292,15 +314,30 @@ std::optional<QString> checkMove(const Action& action, const QString& item, cons
     // reach it as it is.
     const QStringList parts = partsOf(*action.target);
     const qsizetype walked = (!sameFile && !merge) ? parts.size() - 1 : parts.size();
-    const WalkEnd end = walkDown(action.place, parts, walked);
+    qsizetype passed = 0;
+    std::optional<Attributes> last;
+    const WalkEnd end = walkDown(action.place, parts, walked, &passed, &last);
     if (std::holds_alternative<LinkOnTheWay>(end))
         return linkOnTheWaySentence();
-    const std::optional<QString> reached = existingResolved(std::get<QString>(end));
+    // No part passed is a link, so the end resolves to those names below the
+    // resolved place; only other names need the system's resolution.
+    std::optional<QString> reached;
+    if (arePlainNames(parts, passed)) {
+        QString below = place;
+        for (qsizetype i = 0; i < passed; ++i)
+            below = appended(below, parts[i]);
+        if (below.size() < PATH_MAX / 3)
+            reached = below;
+    }
+    if (!reached)
+        reached = existingResolved(std::get<QString>(end));
     if (!reached || !isAtOrBelow(*reached, place))
         return outOfPlace;
 
     const std::optional<quint64> placeVolume = volumeIdentity(place);
-    const std::optional<quint64> reachedVolume = volumeIdentity(*reached);
+    // The last part passed is no link: its own attributes are those of the end.
+    const std::optional<quint64> reachedVolume =
+        passed == 0 ? placeVolume : (last ? std::optional<quint64>(last->device) : volumeIdentity(*reached));
     if (placeVolume && reachedVolume && *placeVolume != *reachedVolume)
         return QStringLiteral("Das Ziel liegt auf einer anderen Platte.");
     if (standardized(target).startsWith(standardized(item) + QLatin1Char('/')))

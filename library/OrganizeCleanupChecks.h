@@ -31,8 +31,10 @@ std::optional<QString> checkTrash(const Action& action, const QString& item);
 
 /// A trashDuplicate step: the copy that stays (`keep` below `keepPlace`,
 /// else below `place`) is there, is another file than the item, not a link,
-/// and has the same size and the same SHA-256.
-std::optional<QString> checkDuplicate(const Action& action, const QString& item);
+/// and has the same size and the same SHA-256. `place` is the place already
+/// resolved, when the caller has it.
+std::optional<QString> checkDuplicate(const Action& action, const QString& item,
+                                      const std::optional<QString>& place = std::nullopt);
 
 /// A move step within its place; `place` is the place already resolved.
 /// The target stays inside the place on the same disk, is not reached

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -218,6 +219,32 @@ std::optional<QString> existingResolved(const QString& path)
     if (!resolved)
         return std::nullopt;
     return QFile::decodeName(QByteArray::fromStdString(*resolved));
+}
+
+std::optional<QString> existingResolvedBelow(const QString& place, const QString& root, const QString& relative,
+                                             bool lastIsNoLink)
+{
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString on = place;
+    QString below = root;
+    // A closing "/" asks for a folder: the system answers that.
+    bool plain = !parts.isEmpty() && !relative.endsWith(QLatin1Char('/'));
+    for (qsizetype i = 0; plain && i < parts.size(); ++i) {
+        if (parts[i] == QLatin1String(".") || parts[i] == QLatin1String("..")) {
+            plain = false;
+            break;
+        }
+        on = appended(on, parts[i]);
+        below = appended(below, parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (last && lastIsNoLink)
+            break;
+        const std::optional<Attributes> attributes = ownAttributes(on);
+        plain = attributes && !attributes->isLink && (last || attributes->isFolder);
+    }
+    if (plain && below.size() < PATH_MAX / 3)
+        return below;
+    return existingResolved(appended(place, relative));
 }
 
 std::optional<QString> fileIdentity(const QString& path)

@@ -56,6 +56,16 @@ std::optional<Attributes> ownAttributes(const QString& path);
 /// any part of it cannot be resolved.
 std::optional<QString> existingResolved(const QString& path);
 
+/// `existingResolved(appended(place, relative))` for a place already
+/// resolved to `root`: when no part of `relative` is a link (their own
+/// attributes are read; with `lastIsNoLink` the caller has read the last
+/// part's already), the path resolves to the very names of `relative`
+/// below `root`, and the system is not asked for every part of the whole
+/// path. Other paths (a link on the way, a part that cannot be read, "."
+/// or "..", a closing "/", a very long text) get the system's resolution.
+std::optional<QString> existingResolvedBelow(const QString& place, const QString& root, const QString& relative,
+                                             bool lastIsNoLink = false);
+
 /// Device and inode number in decimal joined by "|", from the item's own
 /// attributes; absent when they cannot be read.
 std::optional<QString> fileIdentity(const QString& path);

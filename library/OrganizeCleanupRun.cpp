@@ -119,13 +119,14 @@ std::optional<QString> check(const Action& action, const QStringList& volumes)
         return QStringLiteral("Ist nicht mehr da.");
     if (attributes->isLink)
         return QStringLiteral("Ist eine Verknüpfung.");
-    const std::optional<QString> resolved = existingResolved(item);
+    // The item's own attributes say it is no link.
+    const std::optional<QString> resolved = existingResolvedBelow(action.place, *root, action.path, true);
     if (!resolved || !resolved->startsWith(withSlash(*root)))
         return outside;
 
     switch (action.kind) {
     case Action::Kind::trashDuplicate:
-        return checkDuplicate(action, item);
+        return checkDuplicate(action, item, *root);
     case Action::Kind::move:
         return checkMove(action, item, *root);
     case Action::Kind::copy:

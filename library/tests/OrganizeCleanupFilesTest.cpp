@@ -310,3 +310,41 @@ TEST(OrganizeCleanupFilesTest, GuardedFoldersAreProtectedPathsAndWhatLiesBelowTh
         EXPECT_EQ(OrganizeStrategy::isGuarded(str(c.place), str(c.path), c.guarded), c.isGuarded)
             << c.place << " " << c.path;
 }
+
+// Resolving below a place resolved already gives what the system gives for
+// the whole path, in every form of path: plain names, links on the way and
+// at the end (dangling ones too), "." and "..", doubled "/", a file where a
+// folder should be, missing parts, and a place reached through a link.
+TEST(OrganizeCleanupFilesTest, ResolvingBelowAResolvedPlaceMatchesTheSystem)
+{
+    ScratchFolder f;
+    f.file(str("Platte/Ort/a/b/c.jpg"));
+    f.file(str("Platte/Ort/x.jpg"));
+    f.file(str("Platte/Anderswo/d.jpg"));
+    f.link(f.at(str("Platte/Anderswo")), str("Platte/Ort/a/weg"));
+    f.link(f.at(str("Platte/Ort/x.jpg")), str("Platte/Ort/a/zeiger.jpg"));
+    f.link(f.at(str("Platte/fehlt")), str("Platte/Ort/a/ins-leere"));
+    f.link(f.at(str("Platte/Ort")), str("Verweis"));
+    const char* const relatives[] = {
+        "a/b/c.jpg", "a", "a/b", "a/weg/d.jpg", "a/weg", "a/zeiger.jpg", "a/ins-leere", "a/./b/c.jpg",
+        "a/b/../b/c.jpg", "a//b/c.jpg", "x.jpg/c.jpg", "a/fehlt/c.jpg", "fehlt", "a/b/c.jpg/",
+    };
+    for (const char* placeName : {"Platte/Ort", "Verweis"}) {
+        const QString place = f.at(str(placeName));
+        const std::optional<QString> root = OrganizeCleanup::existingResolved(place);
+        ASSERT_EQ(root, f.at(str("Platte/Ort")));
+        for (const char* relative : relatives) {
+            const std::optional<QString> expected =
+                OrganizeCleanup::existingResolved(OrganizeCleanup::appended(place, str(relative)));
+            EXPECT_EQ(OrganizeCleanup::existingResolvedBelow(place, *root, str(relative)), expected)
+                << placeName << " " << relative;
+            // Told that the last part is no link, the last part is not read again.
+            const std::optional<OrganizeCleanup::Attributes> own =
+                OrganizeCleanup::ownAttributes(OrganizeCleanup::appended(place, str(relative)));
+            if (own && !own->isLink) {
+                EXPECT_EQ(OrganizeCleanup::existingResolvedBelow(place, *root, str(relative), true), expected)
+                    << placeName << " " << relative;
+            }
+        }
+    }
+}

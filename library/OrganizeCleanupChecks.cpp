@@ -300,14 +300,17 @@ std::optional<QString> checkMove(const Action& action, const QString& item, cons
         return QStringLiteral("Lightroom hat den Katalog offen.");
 
     const bool sameFile = sameFileInFolder(item, target);
+    // Where nothing stands, nothing is reached through a link either; a
+    // link is followed to tell whether something lies at its end.
+    const std::optional<Attributes> atTarget = ownAttributes(target);
     bool merge = false;
     if (!sameFile) {
         if (action.merges.value_or(false) && isFolder(item) && isFolder(target))
             merge = true;
-        else if (exists(target))
+        else if (atTarget && (!atTarget->isLink || exists(target)))
             return QStringLiteral("Am Ziel liegt schon etwas.");
     }
-    if (const std::optional<Attributes> attributes = ownAttributes(target); attributes && attributes->isLink)
+    if (atTarget && atTarget->isLink)
         return linkOnTheWaySentence();
 
     // A plain move creates its last part; a rename in place and a merge

@@ -1,7 +1,7 @@
 #include "files/CameraMarksReader.h"
 
 #include "core/MediaKind.h"
-#include "files/PhotoMetadata.h"
+#include "files/PhotoTags.h"
 #include "files/Posix.h"
 
 #include <QFile>
@@ -44,11 +44,11 @@ struct PlatformRating {
 PlatformRating platformRating(const QString& path)
 {
     PlatformRating result;
-    const auto metadata = PhotoMetadata::read(path);
-    if (!metadata || metadata->isEmpty())
+    const PhotoTags tags = PhotoTags::read(path, nullptr, "Xmp.xmp.Rating");
+    if (!tags.readable || tags.empty)
         return result;
     result.metadataRead = true;
-    const auto text = metadata->xmpText("Xmp.xmp.Rating");
+    const auto& text = tags.xmpText;
     if (!text || text->isEmpty())
         return result;
     const auto value = strictInteger(*text);

@@ -3,7 +3,7 @@
 #include "core/Unicode.h"
 #include "files/FolderWalk.h"
 #include "files/PackageFolders.h"
-#include "files/PhotoMetadata.h"
+#include "files/PhotoTags.h"
 #include "files/Posix.h"
 
 #include <QFile>
@@ -295,10 +295,7 @@ bool isOriginal(const QString& path, std::optional<qint64> bytes)
 
 std::optional<QString> make(const QString& path)
 {
-    const std::optional<PhotoMetadata> metadata = PhotoMetadata::read(path);
-    if (!metadata)
-        return std::nullopt;
-    const std::optional<QString> value = metadata->exifText("Exif.Image.Make");
+    const std::optional<QString> value = PhotoTags::read(path, "Exif.Image.Make", nullptr).exifText;
     if (!value)
         return std::nullopt;
     const QString trimmed = unicode::trimmed(*value);

@@ -3,7 +3,7 @@
 #include "core/Unicode.h"
 #include "files/CaptureDate.h"
 #include "files/ContainerMetadata.h"
-#include "files/PhotoMetadata.h"
+#include "files/media/PhotoMetadata.h"
 #include "files/VideoContainer.h"
 
 #include "files/MediaLibraries.h"

@@ -1,6 +1,6 @@
 #include "files/CaptureFacts.h"
 
-#include "files/PhotoMetadata.h"
+#include "files/media/PhotoMetadata.h"
 #include "files/PixelSizeReader.h"
 #include "files/VideoContainer.h"
 

@@ -1,4 +1,4 @@
-#include "files/PhotoMetadata.h"
+#include "files/media/PhotoMetadata.h"
 
 #include "files/MediaLibraries.h"
 #include "files/Posix.h"

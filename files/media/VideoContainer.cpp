@@ -1,7 +1,7 @@
 #include "files/VideoContainer.h"
 
 #include "files/MediaLibraries.h"
-#include "files/PhotoMetadata.h"
+#include "files/media/PhotoMetadata.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

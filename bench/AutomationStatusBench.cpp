@@ -56,6 +56,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -323,6 +324,11 @@ int main(int argc, char** argv)
     BenchModel model;
     model.store().open(libraryFolder, std::move(files), std::move(trips));
     QCoreApplication::processEvents();
+    // The backup folder as the user chose it: with the identity of its disk
+    // recorded (a folder on the system disk that nobody chose would count as
+    // the mount point of an unplugged disk, and its copies as not pending).
+    if (const std::optional<QString> disk = model.protector().volumeUUID(backupFolder))
+        defaults.setString(quorvel::Protection::backupVolumeKey, *disk);
     model.protector().setBackupFolder(backupFolder);
     model.protector().setPlan(planOf(0, kBackupCopies));
     model.protector().setCloudPlan(planOf(kBackupCopies, kUploads));

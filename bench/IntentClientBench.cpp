@@ -14,6 +14,8 @@
 
 #include "BenchSupport.h"
 
+#include "platform/VolumeIdentity.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,16 @@ bool makeHome(IntentBenchHome& made, const QString& root, int trips)
                                 + QStringLiteral("/%1/Reise %2/IMG_%3.JPG").arg(2020 + trip % 6).arg(trip).arg(photo),
                             "jpeg"))
                 return false;
+    // The library as the user chose it: with the identity of its disk
+    // recorded (a library on the system or home disk that nobody chose stays
+    // offline and lists nothing).
+    const std::optional<QString> disk = kelvast::platform::volumeIdentity(library);
+    if (!disk) {
+        std::fprintf(stderr, "the disk of %s has no identity\n", qPrintable(library));
+        return false;
+    }
     const QByteArray defaults = "{\"libraryFolderPath\":{\"t\":\"string\",\"v\":\"" + library.toUtf8()
+        + "\"},\"libraryVolumeUUID\":{\"t\":\"string\",\"v\":\"" + disk->toUtf8()
         + "\"},\"ersterStartErledigt\":{\"t\":\"bool\",\"v\":true},"
           "\"onboardingDone\":{\"t\":\"bool\",\"v\":true}}";
     if (!writeBytes(made.home + QStringLiteral("/.config/Brevlin/defaults.json"), defaults))

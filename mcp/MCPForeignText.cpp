@@ -222,6 +222,15 @@ QString MCPForeignText::inlineSpan(const QString& text, const QString& tag)
 QString MCPForeignText::block(const QString& text, const QString& kind, const std::optional<QString>& title,
                               const std::optional<QString>& origin, const QString& tag)
 {
+    QString result;
+    appendBlock(result, text, kind, title, origin, tag);
+    return result;
+}
+
+void MCPForeignText::appendBlock(QString& result, const QString& text, const QString& kind,
+                                 const std::optional<QString>& title, const std::optional<QString>& origin,
+                                 const QString& tag)
+{
     const QString blockTag = tag.isEmpty() ? newTag() : tag;
     QString label = oneLine(kind);
     if (title) {
@@ -240,8 +249,7 @@ QString MCPForeignText::block(const QString& text, const QString& kind, const st
     const QString closing = QStringLiteral("\n<<< ende-") + blockTag + QStringLiteral(" >>>");
     // One string: the body is normalised straight into it after the header
     // and cleaned and defused in place (room for NFKC growing by a quarter).
-    QString result;
-    result.reserve(header.size() + 9 + text.size() + text.size() / 4 + 16 + closing.size());
+    result.reserve(result.size() + header.size() + 9 + text.size() + text.size() / 4 + 16 + closing.size());
     result.append(QStringLiteral("<<< ")).append(header).append(QStringLiteral(" >>>\n"));
     if (text.isEmpty()) {
         result.append(kEmpty);
@@ -251,7 +259,6 @@ QString MCPForeignText::block(const QString& text, const QString& kind, const st
         cleanInPlace(result, bodyStart, true);
     }
     result.append(closing);
-    return result;
 }
 
 QString MCPForeignText::forPeople(const QString& text)

@@ -64,6 +64,10 @@ public:
     /// feed after the closing line.
     static QString block(const QString& text, const QString& kind, const std::optional<QString>& title = std::nullopt,
                          const std::optional<QString>& origin = std::nullopt, const QString& tag = QString());
+    /// Appends `block(text, kind, title, origin, tag)` to `out`.
+    static void appendBlock(QString& out, const QString& text, const QString& kind,
+                            const std::optional<QString>& title = std::nullopt,
+                            const std::optional<QString>& origin = std::nullopt, const QString& tag = QString());
 
     /// A text made for the assistant as the window shows it to the user:
     /// each data span becomes its value between „ and “, each data block

@@ -16,20 +16,17 @@ namespace kelvast::tasks {
 
 namespace detail_assignment_board {
 
-/// The board's assignments without archived ones, in board order. A title
-/// is keyed for the Finder order only when its date ties with another one,
-/// and then once.
-QList<Assignment> boardOrder(QList<Assignment> assignments)
+/// The positions of the assignments `at(0)` … `at(count - 1)` without
+/// archived ones, in board order. A title is keyed for the Finder order only
+/// when its date ties with another one, and then once.
+template <typename At> std::vector<qsizetype> orderOf(qsizetype count, const At& at)
 {
-    // The order is worked out on indices, so each kept assignment is copied
-    // (or moved, when nobody else holds the list) once.
     std::vector<qsizetype> order;
     std::vector<QDateTime> dates;
-    const qsizetype count = assignments.size();
     order.reserve(size_t(count));
     dates.reserve(size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const Assignment& a = std::as_const(assignments)[i];
+        const Assignment& a = at(i);
         dates.push_back(a.nextDate().value_or(distantFuture()));
         if (!a.archived)
             order.push_back(i);
@@ -51,24 +48,30 @@ QList<Assignment> boardOrder(QList<Assignment> assignments)
             if (span.second >= 0)
                 continue;
             const qsizetype offset = keys.size();
-            span = {offset, unicode::appendFinderOrderKey(std::as_const(assignments)[index].title, keys)};
+            span = {offset, unicode::appendFinderOrderKey(at(index).title, keys)};
         }
     }
-    if (ties) {
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-            const QDateTime& dx = dates[size_t(x)];
-            const QDateTime& dy = dates[size_t(y)];
-            if (dx != dy)
-                return dx < dy;
-            const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
-            const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
-            return unicode::compareFinderOrder(kx, std::as_const(assignments)[x].title, ky,
-                                               std::as_const(assignments)[y].title)
-                < 0;
-        });
-    } else {
-        order = std::move(byDate);
-    }
+    if (!ties)
+        return byDate;
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        const QDateTime& dx = dates[size_t(x)];
+        const QDateTime& dy = dates[size_t(y)];
+        if (dx != dy)
+            return dx < dy;
+        const QByteArrayView kx(keys.constData() + keySpans[size_t(x)].first, keySpans[size_t(x)].second);
+        const QByteArrayView ky(keys.constData() + keySpans[size_t(y)].first, keySpans[size_t(y)].second);
+        return unicode::compareFinderOrder(kx, at(x).title, ky, at(y).title) < 0;
+    });
+    return order;
+}
+
+/// The board's assignments without archived ones, in board order.
+QList<Assignment> boardOrder(QList<Assignment> assignments)
+{
+    // The order is worked out on indices, so each kept assignment is copied
+    // (or moved, when nobody else holds the list) once.
+    const std::vector<qsizetype> order =
+        orderOf(assignments.size(), [&](qsizetype i) -> const Assignment& { return std::as_const(assignments)[i]; });
     QList<Assignment> sorted;
     sorted.reserve(qsizetype(order.size()));
     if (assignments.isDetached()) {
@@ -92,6 +95,13 @@ QList<ShotRequest> shotRequestOrder(QList<ShotRequest> requests)
 }
 
 } // namespace detail_assignment_board
+
+std::vector<qsizetype> AssignmentBoard::order(const std::vector<const Assignment*>& assignments)
+{
+    return detail_assignment_board::orderOf(qsizetype(assignments.size()), [&](qsizetype i) -> const Assignment& {
+        return *assignments[size_t(i)];
+    });
+}
 
 AssignmentBoard::AssignmentBoard(QList<Assignment> assignments, QList<ShotRequest> shotRequests, bool team)
     : m_assignments(detail_assignment_board::boardOrder(std::move(assignments))),

@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 namespace kelvast::tasks {
 
@@ -50,6 +51,9 @@ public:
     /// Archived assignments are dropped.
     AssignmentBoard(QList<Assignment> assignments, QList<ShotRequest> shotRequests, bool team);
     AssignmentBoard() = default;
+    /// The positions of the assignments in the order of a board of copies of
+    /// them (without the archived ones): a board's order without the copies.
+    static std::vector<qsizetype> order(const std::vector<const Assignment*>& assignments);
 
     const QList<Assignment>& assignments() const { return m_assignments; }
     const QList<ShotRequest>& shotRequests() const { return m_shotRequests; }

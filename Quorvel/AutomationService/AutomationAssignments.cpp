@@ -65,9 +65,49 @@ QString lowered(const QString& text)
     return text.toLower();
 }
 
+/// Appends the id as `QUuid::toString(QUuid::WithoutBraces)` writes it, in
+/// upper case.
+void appendUuidWord(QString& text, const QUuid& id)
+{
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    char16_t word[36];
+    qsizetype at = 0;
+    const auto put = [&](quint64 value, int width) {
+        for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+            word[at++] = digits[(value >> shift) & 0xf];
+    };
+    put(id.data1, 8);
+    word[at++] = u'-';
+    put(id.data2, 4);
+    word[at++] = u'-';
+    put(id.data3, 4);
+    word[at++] = u'-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2)
+            word[at++] = u'-';
+        put(id.data4[i], 2);
+    }
+    text.append(QStringView(word, at));
+}
+
 QString uuidWord(const QUuid& id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    QString word;
+    word.reserve(36);
+    appendUuidWord(word, id);
+    return word;
+}
+
+/// Appends the decimal digits of a number that is not negative.
+void appendCount(QString& text, qsizetype number)
+{
+    char16_t digits[20];
+    qsizetype at = 20;
+    do {
+        digits[--at] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0 && at > 0);
+    text.append(QStringView(digits + at, 20 - at));
 }
 
 std::optional<QUuid> connectionOf(const AssignmentScope& scope)
@@ -414,8 +454,10 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
     const QString foldedProject = project ? AutomationArguments::folded(*project) : QString();
     QHash<AssignmentScope, bool> projectMatches;
     const QList<AssignmentEntry>& entries = assignments.entries();
-    QList<Assignment> kept;
-    kept.reserve(entries.size());
+    // The kept assignments stay where they are: the board's order is worked
+    // out over them in place.
+    std::vector<const Assignment*> kept;
+    kept.reserve(size_t(entries.size()));
     QHash<QUuid, qsizetype> firstKept;
     firstKept.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -439,33 +481,38 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
             if (!*known)
                 continue;
         }
-        kept << assignment;
+        kept.push_back(&assignment);
         // Each line shows the first kept entry of its id.
         if (!firstKept.contains(assignment.id))
             firstKept.insert(assignment.id, i);
     }
 
-    const QStringList teamLines = unlinkedTeamPostLines(project, model, now);
-    if (kept.isEmpty() && teamLines.isEmpty())
+    const QStringList teamLines = unlinkedTeamPostLines(project, model, now, &lines);
+    if (kept.empty() && teamLines.isEmpty())
         return entries.isEmpty() ? QStringLiteral("Noch keine Aufträge.")
                                  : QStringLiteral("Kein Auftrag passt zu diesem Filter.");
 
-    const qsizetype count = kept.size() + teamLines.size();
-    QStringList out;
-    const kelvast::tasks::AssignmentBoard board(std::move(kept), {}, false);
-    // The assignment lines, one under the other, as one piece.
-    QString assignmentLines;
-    assignmentLines.reserve(board.assignments().size() * 330);
-    for (const Assignment& assignment : board.assignments()) {
-        if (!assignmentLines.isEmpty())
-            assignmentLines += QLatin1Char('\n');
-        assignmentLines += u"• ";
-        assignmentLines += lines.line(entries[firstKept.value(assignment.id)]);
+    const qsizetype count = qsizetype(kept.size()) + teamLines.size();
+    const std::vector<qsizetype> order = kelvast::tasks::AssignmentBoard::order(kept);
+    // The sections, one under the other, written into one text: the
+    // assignment lines, the team posts without an assignment, the wishes.
+    QString body;
+    body.reserve(qsizetype(order.size()) * 330 + teamLines.size() * 200);
+    for (const qsizetype position : order) {
+        if (!body.isEmpty())
+            body += QLatin1Char('\n');
+        body += u"• ";
+        lines.appendLine(body, entries[firstKept.value(kept[size_t(position)]->id)]);
     }
-    if (!board.assignments().isEmpty())
-        out << assignmentLines;
-    if (!teamLines.isEmpty())
-        out << QStringLiteral("Team-Posts ohne Auftrag:\n") + teamLines.join(QLatin1Char('\n'));
+    if (!teamLines.isEmpty()) {
+        if (!body.isEmpty())
+            body += QLatin1Char('\n');
+        body += u"Team-Posts ohne Auftrag:";
+        for (const QString& line : teamLines) {
+            body += QLatin1Char('\n');
+            body += line;
+        }
+    }
     // The board orders shot wishes by themselves: a board of the wishes alone
     // lists them as the whole board does.
     QList<kelvast::tasks::ShotRequest> requests;
@@ -477,14 +524,19 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
         wishes << request.text
                 + (request.place && !request.place->isEmpty() ? QStringLiteral(" (") + *request.place + QLatin1Char(')')
                                                               : QString());
-    if (!wishes.isEmpty())
-        out << QStringLiteral("Offene Shot-Wünsche: ") + wishes.join(QStringLiteral("; "));
+    if (!wishes.isEmpty()) {
+        if (!body.isEmpty())
+            body += QLatin1Char('\n');
+        body += u"Offene Shot-Wünsche: ";
+        body += wishes.join(QStringLiteral("; "));
+    }
 
-    const QString sentence =
+    QString answer =
         count == 1 ? QStringLiteral("Ein Eintrag.") : QString::number(count) + QStringLiteral(" Einträge.");
-    return sentence + QLatin1Char('\n')
-        + MCPForeignText::block(out.join(QLatin1Char('\n')), QStringLiteral("Aufträge"), std::nullopt,
+    answer += QLatin1Char('\n');
+    MCPForeignText::appendBlock(answer, body, QStringLiteral("Aufträge"), std::nullopt,
                                 AutomationTeam::listingOrigin(), tag);
+    return answer;
 }
 
 QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service,
@@ -721,7 +773,7 @@ QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, con
 }
 
 QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
-                                  const QDateTime& now)
+                                  const QDateTime& now, AssignmentLines* assignmentLines)
 {
     QSet<QUuid> linked;
     for (const AssignmentEntry& entry : model.assignments().entries()) {
@@ -742,7 +794,8 @@ QStringList unlinkedTeamPostLines(const std::optional<QString>& project, Automat
             if (linked.contains(post.id) || (post.sourcePostID && linked.contains(*post.sourcePostID)))
                 continue;
             lines << QStringLiteral("• ") + connection.projectName + QStringLiteral(": ")
-                    + AutomationTeam::teamPostLine(post, connection, model, now);
+                    + (assignmentLines ? assignmentLines->teamPostLine(post, connection)
+                                       : AutomationTeam::teamPostLine(post, connection, model, now));
         }
     }
     return lines;
@@ -788,6 +841,19 @@ const TeamPost* AssignmentLines::teamPost(const Assignment& assignment)
 
 QString AssignmentLines::line(const AssignmentEntry& entry)
 {
+    QString text;
+    text.reserve(320);
+    appendLine(text, entry);
+    return text;
+}
+
+QString AssignmentLines::teamPostLine(const TeamPost& post, const TeamConnection& connection)
+{
+    return AutomationTeam::teamPostLine(post, connection, m_model, m_now, &m_dueTexts, &m_postTexts);
+}
+
+void AssignmentLines::appendLine(QString& text, const AssignmentEntry& entry)
+{
     const Assignment& assignment = entry.assignment;
     QString person;
     if (assignment.assignee) {
@@ -803,8 +869,6 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
     // The parts are written one after the other into one text, as joining
     // them by " · " would.
     static const QString separator = QStringLiteral(" · ");
-    QString text;
-    text.reserve(320);
     bool first = true;
     const auto part = [&](QStringView prefix, QStringView piece) {
         if (!first)
@@ -826,7 +890,8 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
     if (const TeamPost* post = teamPost(assignment))
         part(u"Team-Post: ", kelvast::team::label(post->status));
     if (!assignment.material.isEmpty()) {
-        part({}, QString::number(assignment.material.size()));
+        part({}, {});
+        appendCount(text, assignment.material.size());
         text += u" Verweise";
     }
     if (!assignment.versions.isEmpty()) {
@@ -835,7 +900,13 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
             const kelvast::tasks::AssignmentVersion& version = assignment.versions[v];
             if (v > 0)
                 text += u", ";
-            text += version.label();
+            // The version's label, "v" and its number.
+            if (version.number >= 0) {
+                text += u'v';
+                appendCount(text, version.number);
+            } else {
+                text += version.label();
+            }
             if (version.approved)
                 text += u" ✓";
         }
@@ -843,8 +914,8 @@ QString AssignmentLines::line(const AssignmentEntry& entry)
     if (assignment.adventureID)
         part({}, *assignment.adventureID);
     part({}, storeTitle(entry.scope));
-    part(u"ID ", uuidWord(assignment.id));
-    return text;
+    part(u"ID ", {});
+    appendUuidWord(text, assignment.id);
 }
 
 // ---- team routing ------------------------------------------------------------------

@@ -108,9 +108,11 @@ QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, con
 /// "• " + project + ": " + the post's line, for every team post that no
 /// assignment names (as its team post or as the one it was shared from),
 /// in the connections' order and each project's planning order; only the
-/// projects of that name when one is given.
+/// projects of that name when one is given. The lines of one answer word
+/// their dates through `lines` where it is given.
+class AssignmentLines;
 QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
-                                  const QDateTime& now);
+                                  const QDateTime& now, AssignmentLines* lines = nullptr);
 
 /// The assignment lines of one answer. The facts many lines share (a
 /// store's title, a person's name, which team post an assignment has) are
@@ -120,6 +122,11 @@ class AssignmentLines {
 public:
     AssignmentLines(AutomationModel& model, QDateTime now);
     QString line(const AssignmentEntry& entry);
+    /// Appends `line(entry)` to `text`.
+    void appendLine(QString& text, const AssignmentEntry& entry);
+    /// `AutomationTeam::teamPostLine` of the post, its dates worded with
+    /// this answer's memory of date texts.
+    QString teamPostLine(const kelvast::team::TeamPost& post, const kelvast::team::TeamConnection& connection);
     /// The store title of a scope, as `AssignmentService::title` gives it.
     const QString& storeTitle(const AssignmentScope& scope);
 

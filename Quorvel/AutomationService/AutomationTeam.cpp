@@ -290,15 +290,19 @@ QString listingOrigin()
 }
 
 QString teamPostLine(const TeamPost& post, const TeamConnection& connection, AutomationModel& model,
-                     const QDateTime& now)
+                     const QDateTime& now, kelvast::GermanFormat::DateTexts* dueTexts,
+                     kelvast::PostTimeTexts* postTexts)
 {
     QStringList parts{post.title, kelvast::team::label(post.status), post.kindLine(),
                       QStringLiteral("zuständig: ") + inCharge(post, connection, model)};
     if (post.due)
         parts << QStringLiteral("fällig ")
-                + kelvast::GermanFormat::weekdayDayMonth(*post.due, QTimeZone::systemTimeZone());
+                + (dueTexts ? dueTexts->weekdayDayMonth(*post.due)
+                            : kelvast::GermanFormat::weekdayDayMonth(*post.due, QTimeZone::systemTimeZone()));
     if (post.scheduled)
-        parts << QStringLiteral("Termin ") + kelvast::postTimeText(*post.scheduled, WorkflowStore::homeTimeZone());
+        parts << QStringLiteral("Termin ")
+                + (postTexts ? postTexts->text(*post.scheduled)
+                             : kelvast::postTimeText(*post.scheduled, WorkflowStore::homeTimeZone()));
     if (post.handover)
         parts << QStringLiteral("an ") + post.handover->channel + QStringLiteral(" übergeben, Bestätigung fehlt");
     if (post.isOverdue(now))
@@ -326,7 +330,7 @@ QFuture<QString> myWorkOverview(AutomationService& service, AutomationModel& mod
                      QStringList posts;
                      for (const auto& [connection, post] : assignments.teamPosts())
                          posts << QStringLiteral("• ") + connection.projectName + QStringLiteral(": ")
-                                 + teamPostLine(post, connection, *current, now);
+                                 + lines.teamPostLine(post, connection);
                      if (mine.isEmpty() && posts.isEmpty())
                          return fulfil(promise, QStringLiteral("Nichts für dich offen."));
                      QStringList sections;

@@ -20,10 +20,12 @@
 #include "Quorvel/AutomationService/AutomationArguments.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 
+#include "core/DateTexts.h"
 #include "mcp/ConfirmationText.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 #include "team/TeamProject.h"
+#include "workflow/PostTimeTexts.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -45,9 +47,13 @@ QFuture<QString> myWorkOverview(AutomationService& service, AutomationModel& mod
 
 /// Title, status, kind, the person in charge, due date, planned time,
 /// hand-over, overdue mark and id, joined by " · ". Nothing is fenced: the
-/// callers put whole lines into a data block.
+/// callers put whole lines into a data block. The dates are worded through
+/// `dueTexts` and `postTexts` where they are given (the same texts, from
+/// the memory of one answer).
 QString teamPostLine(const kelvast::team::TeamPost& post, const kelvast::team::TeamConnection& connection,
-                     AutomationModel& model, const QDateTime& now);
+                     AutomationModel& model, const QDateTime& now,
+                     kelvast::GermanFormat::DateTexts* dueTexts = nullptr,
+                     kelvast::PostTimeTexts* postTexts = nullptr);
 
 /// The answer's origin line of the listings' data blocks.
 QString listingOrigin();

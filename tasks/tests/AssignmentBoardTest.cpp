@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <vector>
+
 using namespace kelvast;
 using namespace kelvast::tasks;
 using namespace kelvast::tasks::testing;
@@ -463,6 +465,15 @@ TEST(AssignmentBoardTest, PropertyOrderAndUsageMatchTheirPlainDefinitions)
             return unicode::compareFinderOrder(x.title, y.title) < 0;
         });
         EXPECT_EQ(board.assignments(), expected) << round;
+        // The order alone, over the assignments where they are, is the
+        // board's.
+        std::vector<const Assignment*> inPlace;
+        for (const Assignment& a : std::as_const(list))
+            inPlace.push_back(&a);
+        QList<Assignment> ordered;
+        for (const qsizetype position : AssignmentBoard::order(inPlace))
+            ordered.append(*inPlace[size_t(position)]);
+        EXPECT_EQ(ordered, expected) << round;
 
         QHash<RelativePath, qint64> counts;
         for (const Assignment& a : expected) {

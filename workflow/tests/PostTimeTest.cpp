@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kelvast {
 
 namespace post_time_test {
@@ -102,6 +104,34 @@ TEST(PostTimeTest, TextAddsTheHomeTimeOnlyWhenTheOffsetsDifferAtThatMoment)
         EXPECT_EQ(lagosAtHomeInBerlin.text(at), postTimeText(at, zone("Europe/Berlin"), zone("Africa/Lagos")))
             << at.toString(Qt::ISODate).toStdString();
     }
+}
+
+TEST(PostTimeTest, TextsOfManyDatesAcrossYearsMatchTheSingleText)
+{
+    // Zones with summer time, with half an hour of it, with summer time
+    // given up, without any and with a fixed offset; the instants run to
+    // and fro over thirteen years and through the changes themselves.
+    const char* const zones[] = {"Europe/Berlin",    "Australia/Lord_Howe", "America/Sao_Paulo",
+                                 "Asia/Kathmandu",   "Africa/Lagos",        "UTC+08:00",
+                                 "America/New_York", "Europe/London"};
+    std::vector<QDateTime> instants;
+    const QDateTime start = instant("2017-01-01T00:00:00Z");
+    for (int step = 0; step < 400; ++step) {
+        // Forward in steps of 11 days and 7 hours, every third one back by a month.
+        const qint64 hours = qint64(step) * (11 * 24 + 7) - (step % 3 == 2 ? 30 * 24 : 0);
+        instants.push_back(start.addSecs(hours * 3600 + step * 60));
+    }
+    for (const char* change : {"2025-03-30T00:59:00Z", "2025-03-30T01:00:00Z", "2025-03-30T01:01:00Z",
+                               "2025-10-26T00:59:00Z", "2025-10-26T01:00:00Z", "2025-10-26T01:01:00Z",
+                               "2025-04-05T14:59:00Z", "2025-04-05T15:00:00Z", "2025-04-05T15:30:00Z"})
+        instants.push_back(instant(change));
+    for (const char* home : zones)
+        for (const char* local : {"Europe/Berlin", "Australia/Lord_Howe", "America/Sao_Paulo", "Africa/Lagos"}) {
+            PostTimeTexts texts(zone(home), zone(local));
+            for (const QDateTime& at : instants)
+                ASSERT_EQ(texts.text(at), postTimeText(at, zone(home), zone(local)))
+                    << home << " at home, " << local << " here, " << at.toString(Qt::ISODate).toStdString();
+        }
 }
 
 } // namespace post_time_test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 namespace kelvast::tasks::detail_post_week_test {
 
@@ -66,6 +67,35 @@ TEST(PostWeekStart, MondayMidnightOfTheWeekAndItsNeighbours)
     EXPECT_EQ(PostWeek::start(local(2026, 3, 23, 0, 30), QTimeZone::utc(), 0), testing::utc(2026, 3, 16, 0));
     EXPECT_EQ(PostWeek::calendar(berlin()).firstWeekday(), Calendar::monday);
     EXPECT_EQ(PostWeek::calendar(berlin()).minimumDaysInFirstWeek(), 4);
+}
+
+TEST(PostWeekStart, EachZoneAskedInTurnKeepsItsOwnCalendar)
+{
+    // 23:30 UTC on 23 March 2026 is already Tuesday in Tokyo and in Berlin,
+    // still Monday in UTC; an unknown zone counts as UTC.
+    const QDateTime at = testing::utc(2026, 3, 23, 23, 30);
+    struct Row {
+        const char* name;
+        QTimeZone zone;
+        QDateTime startOfDay;
+    } rows[] = {
+        {"Berlin", berlin(), testing::utc(2026, 3, 23, 23)},
+        {"Tokyo", QTimeZone(QByteArrayLiteral("Asia/Tokyo")), testing::utc(2026, 3, 23, 15)},
+        {"UTC", QTimeZone::utc(), testing::utc(2026, 3, 23, 0)},
+        {"unknown zone", QTimeZone(QByteArrayLiteral("Mars/Olympus")), testing::utc(2026, 3, 23, 0)},
+    };
+    const auto check = [&] {
+        for (int pass = 0; pass < 3; ++pass)
+            for (const Row& row : rows) {
+                SCOPED_TRACE(row.name);
+                const Calendar calendar = PostWeek::calendar(row.zone);
+                EXPECT_EQ(calendar.startOfDay(at), row.startOfDay);
+                EXPECT_EQ(calendar.firstWeekday(), Calendar::monday);
+            }
+    };
+    check();
+    std::thread other(check);
+    other.join();
 }
 
 TEST(PostWeekDays, SevenCalendarDaysAcrossClockChanges)

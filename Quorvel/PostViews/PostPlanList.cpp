@@ -33,15 +33,35 @@ QList<Assignment> brandPosts(const QList<AssignmentEntry>& entries, const QUuid&
     const auto inWindow = [&window](const std::optional<QDateTime>& date) {
         return date && *date >= window->from && *date < window->to;
     };
+    // Valid dates compare as their instants: the window's bounds are read
+    // once, each post's dates once instead of once per comparison. A date
+    // that is not valid keeps the comparisons of QDateTime.
+    const bool instants = window && window->from.isValid() && window->to.isValid() && window->today.isValid();
+    const qint64 from = instants ? window->from.toMSecsSinceEpoch() : 0;
+    const qint64 to = instants ? window->to.toMSecsSinceEpoch() : 0;
+    const qint64 today = instants ? window->today.toMSecsSinceEpoch() : 0;
+    const auto shown = [&](const Assignment& post) {
+        if (!window)
+            return true;
+        if (instants && (!post.postAt || post.postAt->isValid()) && (!post.postedAt || post.postedAt->isValid())) {
+            if (post.postAt) {
+                const qint64 at = post.postAt->toMSecsSinceEpoch();
+                if ((at >= from && at < to) || at < today)
+                    return true;
+            }
+            if (post.postedAt) {
+                const qint64 at = post.postedAt->toMSecsSinceEpoch();
+                return at >= from && at < to;
+            }
+            return false;
+        }
+        return inWindow(post.postAt) || inWindow(post.postedAt) || (post.postAt && *post.postAt < window->today);
+    };
     QList<Assignment> posts;
     for (const AssignmentEntry& entry : entries) {
         const Assignment& post = entry.assignment;
-        if (post.brandID != brandID)
-            continue;
-        if (window && !inWindow(post.postAt) && !inWindow(post.postedAt)
-            && !(post.postAt && *post.postAt < window->today))
-            continue;
-        posts.append(post);
+        if (post.brandID == brandID && shown(post))
+            posts.append(post);
     }
     return posts;
 }

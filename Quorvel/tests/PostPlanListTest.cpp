@@ -104,6 +104,57 @@ protected:
     QDateTime now;
 };
 
+TEST(PostPlanListWindow, TheBrandsPostsOfTheWindowAndTheMissedOnesAroundItsBounds)
+{
+    // The window of a week, today in its middle; dates on and beside each
+    // bound, in another zone's form and not valid at all.
+    const PostWindow window{listAt(2026, 3, 23, 0), listAt(2026, 3, 30, 0), listAt(2026, 3, 26, 0)};
+    const QUuid brandID = QUuid::createUuid();
+    const QDateTime invalid;
+    struct Row {
+        const char* name;
+        std::optional<QDateTime> postAt;
+        std::optional<QDateTime> postedAt;
+        bool shown;
+    } rows[] = {
+        {"no dates", std::nullopt, std::nullopt, false},
+        {"planned at the window's start", window.from, std::nullopt, true},
+        {"planned a moment before it: missed, before today", window.from.addMSecs(-1), std::nullopt, true},
+        {"planned at the window's end", window.to, std::nullopt, false},
+        {"planned a moment before the end", window.to.addMSecs(-1), std::nullopt, true},
+        {"planned today, in UTC's form", window.today.toUTC(), std::nullopt, true},
+        {"planned after the window", window.to.addDays(3), std::nullopt, false},
+        {"posted in the window, planned after it", window.to.addDays(3), window.from.addSecs(60), true},
+        {"posted before the window, planned after it", window.to.addDays(3), window.from.addSecs(-60), false},
+        {"posted at the end, not planned", std::nullopt, window.to, false},
+        {"planned date not valid, posted in the window", invalid, window.from, true},
+        {"planned date not valid: before every date, so before today", invalid, std::nullopt, true},
+        {"posted date not valid, planned long before", window.from.addDays(-30), invalid, true},
+    };
+    QList<AssignmentEntry> entries;
+    for (const Row& row : rows) {
+        Assignment post(QUuid::createUuid(), QString::fromUtf8(row.name), AssignmentFormat::reel, window.from);
+        post.brandID = brandID;
+        post.postAt = row.postAt;
+        post.postedAt = row.postedAt;
+        entries.append(AssignmentEntry{AssignmentScope::solo(), post});
+        Assignment other = post;
+        other.id = QUuid::createUuid();
+        other.brandID = QUuid::createUuid();
+        entries.append(AssignmentEntry{AssignmentScope::solo(), other});
+    }
+    QStringList expected;
+    for (const Row& row : rows)
+        if (row.shown)
+            expected << QString::fromUtf8(row.name);
+    QStringList shown;
+    for (const Assignment& post : brandPosts(entries, brandID, window))
+        shown << post.title;
+    EXPECT_EQ(shown, expected);
+    // Without a window every post of the brand, in the entries' order.
+    EXPECT_EQ(brandPosts(entries, brandID, std::nullopt).size(), qsizetype(std::size(rows)));
+}
+
 TEST_F(PostPlanListTest, WithoutPostsOnlyTheEmptyStateShows)
 {
     auto shown = list();

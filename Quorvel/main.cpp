@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,8 +127,20 @@ int main(int argc, char** argv)
     if (!links.isEmpty())
         application.open(links);
     // The start check of CI (docs/building.md): show the window, then quit.
-    if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START"))
-        application.quitOnceShown(10000, qEnvironmentVariable("QUORVEL_QUIT_AFTER_START") == QLatin1String("library"));
+    // "library" waits for the stored library as well; "settled" (or
+    // "settled:<seconds>") keeps running until 30 s (or the seconds given)
+    // after the first frame and prints the memory held then.
+    if (qEnvironmentVariableIsSet("QUORVEL_QUIT_AFTER_START")) {
+        const QString quit = qEnvironmentVariable("QUORVEL_QUIT_AFTER_START");
+        int settledMs = 0;
+        if (quit == QLatin1String("settled"))
+            settledMs = 30000;
+        else if (quit.startsWith(QLatin1String("settled:")))
+            settledMs = std::max(1, quit.mid(8).toInt()) * 1000;
+        // Settled, the library may take the whole span to be shown (under a
+        // profiler that slows every allocation).
+        application.quitOnceShown(std::max(10000, settledMs), quit == QLatin1String("library"), settledMs);
+    }
     const int result = app.exec();
     // However it was quit, the running copies stop now.
     return quorvel::KelvastApp::leave(result, quorvel::KelvastApp::quitWaitMs);

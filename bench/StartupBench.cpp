@@ -25,8 +25,23 @@
 //      camera import or a copy beside the start would: the slowest start
 //      to the first frame must stay within a second.
 //
-//   bench_Startup [files] [memory]   (default 100000; `memory` runs the third
-//   part alone, the memory of the library shown)
+//   bench_Startup [files] [memory|settled]   (default 100000; `memory` runs
+//   the third part alone, the memory of the library shown; `settled` runs it
+//   and then the settled part below)
+//
+// The settled part starts the program with the large and with the empty
+// library, QUORVEL_QUIT_AFTER_START=settled, in interleaved rounds (3 unless
+// QUORVEL_BENCH_ROUNDS says otherwise; the order turns each round): each
+// keeps running until 30 s after its first frame (QUORVEL_BENCH_SETTLE_S
+// for another span), when the stores that follow the library have built,
+// and prints its resident size then (held, VmRSS) and its peak (VmHWM).
+// With more than 100,000 files a library of 100,000 runs in the same rounds,
+// for the target that the larger library holds at most 3 times what that
+// one holds above the empty library. QUORVEL_BENCH_BEFORE=<program> adds
+// that program (an earlier build) with the large library to each round, so
+// a change is measured against the state before it side by side.
+// QUORVEL_BENCH_WRAPPER="<command> <arguments>" starts every settled run
+// through that command (a profiler such as heaptrack).
 
 #include "BenchSupport.h"
 #include "StoredLibrary.h"
@@ -79,7 +94,32 @@ std::int64_t firstFrameIn(const QString& output)
 // `library`, that home holds the stored library. `quit` is the value of
 // QUORVEL_QUIT_AFTER_START. The run's time is the time to the end of the
 // window's first frame; the time to the end of the process goes into `outs`.
-bench::Run start(const QString& program, Outs& outs, const StoredLibrary* library = nullptr, const char* quit = "1")
+// The sizes a settled program printed ("settled: held <KiB> KiB, peak <KiB> KiB").
+struct Settled {
+    long heldKiB = -1;
+    long peakKiB = -1;
+};
+
+Settled settledIn(const QString& output)
+{
+    Settled settled;
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return settled;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith("settled: "))
+            continue;
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() == 7 && words[1] == "held" && words[4] == "peak") {
+            settled.heldKiB = words[2].toLong();
+            settled.peakKiB = words[5].toLong();
+        }
+    }
+    return settled;
+}
+
+bench::Run start(const QString& program, Outs& outs, const StoredLibrary* library = nullptr, const char* quit = "1",
+                 Settled* settled = nullptr, const std::vector<std::string>& wrapper = {})
 {
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", std::string("QUORVEL_QUIT_AFTER_START=") + quit,
@@ -101,10 +141,13 @@ bench::Run start(const QString& program, Outs& outs, const StoredLibrary* librar
         failed.ok = false;
         return failed;
     }
+    args.insert(args.end(), wrapper.begin(), wrapper.end());
     args.push_back(program.toStdString());
     const QString output = home.path() + QStringLiteral("/output.txt");
     bench::Run run = bench::runCommands({{args, output.toStdString()}});
     outs.seconds.push_back(run.seconds);
+    if (settled)
+        *settled = settledIn(output);
     const std::int64_t frame = firstFrameIn(output);
     if (!run.ok || frame <= run.startedNs) {
         if (run.ok)
@@ -169,6 +212,43 @@ private:
     std::thread m_thread;
 };
 
+// One side of the settled part: a program and its library, with the sizes
+// of its rounds in MiB.
+struct SettledSide {
+    std::string name;
+    QString program;
+    const StoredLibrary* library = nullptr;
+    std::vector<double> heldMiB;
+    std::vector<double> peakMiB;
+};
+
+// Runs the sides in `rounds` interleaved rounds, the order turned by one
+// each round; false when a run printed no settled sizes.
+bool runSettled(std::vector<SettledSide>& sides, int rounds, const std::string& quit,
+                const std::vector<std::string>& wrapper)
+{
+    Outs ignored;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < sides.size(); ++i) {
+            SettledSide& side = sides[(i + std::size_t(round)) % sides.size()];
+            Settled settled;
+            const bench::Run run = start(side.program, ignored, side.library, quit.c_str(), &settled, wrapper);
+            if (!run.ok || settled.heldKiB <= 0) {
+                std::printf("round %d, %s: FAILED\n", round + 1, side.name.c_str());
+                ok = false;
+                continue;
+            }
+            side.heldMiB.push_back(double(settled.heldKiB) / 1024.0);
+            side.peakMiB.push_back(double(settled.peakKiB) / 1024.0);
+            std::printf("round %d, %s: held %.1f MiB, peak %.1f MiB\n", round + 1, side.name.c_str(),
+                        side.heldMiB.back(), side.peakMiB.back());
+            std::fflush(stdout);
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,7 +256,8 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const qsizetype count = argc > 1 ? qsizetype(std::atoll(argv[1])) : 100'000;
-    const bool memoryOnly = argc > 2 && std::string(argv[2]) == "memory";
+    const bool settledPart = argc > 2 && std::string(argv[2]) == "settled";
+    const bool memoryOnly = settledPart || (argc > 2 && std::string(argv[2]) == "memory");
     const QString here = QCoreApplication::applicationDirPath();
     const QString program = QFileInfo(here + QStringLiteral("/../Quorvel/quorvel")).absoluteFilePath();
     const QString reference = here + QStringLiteral("/startup_reference");
@@ -233,10 +314,63 @@ int main(int argc, char** argv)
                 double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0,
                 shown.referencePeakKiB > 0 ? double(shown.projectPeakKiB) / double(shown.referencePeakKiB) : 0.0,
                 aboveMiB, count > 0 ? aboveMiB * 1048576.0 / double(count) : 0.0);
-    if (memoryOnly) {
+    if (memoryOnly && !settledPart) {
         bench::printTarget("the library of 100,000 files shown with at most 150 MiB above the empty library",
                            shown.ok && aboveMiB <= 150.0);
         return shown.ok ? 0 : 1;
+    }
+    if (settledPart) {
+        const QByteArray span = qgetenv("QUORVEL_BENCH_SETTLE_S");
+        const std::string quit = span.isEmpty() ? std::string("settled") : "settled:" + span.toStdString();
+        std::vector<std::string> wrapper;
+        for (const QByteArray& word : qgetenv("QUORVEL_BENCH_WRAPPER").simplified().split(' '))
+            if (!word.isEmpty())
+                wrapper.push_back(word.toStdString());
+        StoredLibrary hundred;
+        if (count > 100'000
+            && !bench::makeLibrary(hundred, work.path() + QStringLiteral("/hundred"), 100'000)) {
+            std::fprintf(stderr, "cannot make the library of 100,000 files\n");
+            return 1;
+        }
+        std::vector<SettledSide> sides;
+        sides.push_back({std::to_string(count) + " files", program, &large, {}, {}});
+        if (count > 100'000)
+            sides.push_back({"100000 files", program, &hundred, {}, {}});
+        sides.push_back({"empty", program, &empty, {}, {}});
+        const QString before = qEnvironmentVariable("QUORVEL_BENCH_BEFORE");
+        if (!before.isEmpty())
+            sides.push_back({"before, " + std::to_string(count) + " files", before, &large, {}, {}});
+        const int rounds = bench::rounds(3);
+        std::printf("\nsettled: %s after the first frame, %d interleaved rounds\n",
+                    span.isEmpty() ? "30 s" : (span.toStdString() + " s").c_str(), rounds);
+        std::fflush(stdout);
+        const bool ok = runSettled(sides, rounds, quit, wrapper);
+        const SettledSide& emptySide = *std::find_if(sides.begin(), sides.end(),
+                                                     [](const SettledSide& side) { return side.name == "empty"; });
+        const double emptyHeld = bench::median(emptySide.heldMiB);
+        std::printf("medians (held, peak; held above the empty library):\n");
+        for (const SettledSide& side : sides)
+            std::printf("  %s: held %.1f MiB, peak %.1f MiB, %.1f MiB above, %.0f bytes per library file\n",
+                        side.name.c_str(), bench::median(side.heldMiB), bench::median(side.peakMiB),
+                        bench::median(side.heldMiB) - emptyHeld,
+                        side.library->count > 0
+                            ? (bench::median(side.heldMiB) - emptyHeld) * 1048576.0 / double(side.library->count)
+                            : 0.0);
+        std::printf("  beside it, peak with the library shown: %.0f MiB against %.0f MiB, %.0f MiB above\n",
+                    double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0, aboveMiB);
+        if (!before.isEmpty() && bench::median(sides.back().heldMiB) - emptyHeld > 0)
+            std::printf("  held above the empty library, now against before: %.2f\n",
+                        (bench::median(sides.front().heldMiB) - emptyHeld)
+                            / (bench::median(sides.back().heldMiB) - emptyHeld));
+        const double hundredAbove = bench::median(sides[count > 100'000 ? 1 : 0].heldMiB) - emptyHeld;
+        if (count >= 100'000)
+            bench::printTarget("the library of 100,000 files settled holding at most 150 MiB above the empty library",
+                               ok && hundredAbove <= 150.0);
+        if (count > 100'000)
+            bench::printTarget("the library of " + std::to_string(count)
+                                   + " files settled holding at most 3 times what 100,000 hold above the empty one",
+                               ok && bench::median(sides.front().heldMiB) - emptyHeld <= 3.0 * hundredAbove);
+        return ok && shown.ok ? 0 : 1;
     }
 
     // A start beside a large write on the same disk: the program must not

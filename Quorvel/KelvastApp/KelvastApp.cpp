@@ -44,6 +44,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -103,6 +104,8 @@ public:
     }
 
     bool drawn() const { return m_drawn; }
+    /// When the first frame ended; meaningful once drawn().
+    std::chrono::steady_clock::time_point drawnAt() const { return m_drawnAt; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -119,7 +122,8 @@ public:
 private:
     void frameEnded()
     {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_drawnAt = std::chrono::steady_clock::now();
+        const auto now = m_drawnAt.time_since_epoch();
         std::printf("first frame: %lld\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         std::fflush(stdout);
@@ -130,7 +134,25 @@ private:
     Target m_target;
     bool m_queued = false;
     bool m_drawn = false;
+    std::chrono::steady_clock::time_point m_drawnAt;
 };
+
+/// A size line of /proc/self/status ("VmRSS:", "VmHWM:") in KiB; -1 when
+/// the kernel gives none.
+long statusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix(key);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix)) {
+            bool ok = false;
+            const long value = line.mid(prefix.size()).trimmed().split(' ').value(0).toLong(&ok);
+            return ok ? value : -1;
+        }
+    return -1;
+}
 
 /// Whether a key press is the quit keys: read in every window of the
 /// application (the main window, the settings window, the tray's panel and
@@ -454,8 +476,9 @@ void KelvastApp::bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
+void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary, int settledMs)
 {
+    afterLibrary = afterLibrary || settledMs > 0;
     auto* poll = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -465,7 +488,7 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
     // The window counts as shown once its first frame is drawn; the start
     // benchmark reads the time of that frame from the output.
     auto* frame = new detail_kelvastapp::FirstFrameWatch(shownWindow, this);
-    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary, shownWindow, frame] {
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary, settledMs, shownWindow, frame] {
         QWidget* window = shownWindow();
         const auto libraryShown = [] {
             AppModel* model = AppModel::current();
@@ -476,7 +499,22 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary)
         };
         if (window && window->isVisible() && frame->drawn() && (!afterLibrary || libraryShown())) {
             poll->stop();
-            requestQuit();
+            if (settledMs <= 0) {
+                requestQuit();
+                return;
+            }
+            const auto since = std::chrono::steady_clock::now() - frame->drawnAt();
+            const auto left = std::chrono::milliseconds(settledMs)
+                - std::chrono::duration_cast<std::chrono::milliseconds>(since);
+            QTimer::singleShot(std::max<qint64>(0, left.count()), this, [this] {
+                // The kernel brings the high-water mark up to date with the
+                // threads' counters later than the resident size itself.
+                const long held = detail_kelvastapp::statusKiB("VmRSS:");
+                std::printf("settled: held %ld KiB, peak %ld KiB\n", held,
+                            std::max(held, detail_kelvastapp::statusKiB("VmHWM:")));
+                std::fflush(stdout);
+                requestQuit();
+            });
             return;
         }
         if (clock->elapsed() > timeoutMs) {

@@ -86,8 +86,12 @@ public:
     /// window shows within `timeoutMs`, it ends with exit code 3. With
     /// `afterLibrary` it also waits until the library store shows the stored
     /// library (its snapshot read, or a scan applied), so a start can be
-    /// measured with the library in memory.
-    void quitOnceShown(int timeoutMs, bool afterLibrary = false);
+    /// measured with the library in memory. With `settledMs` above 0 it
+    /// then keeps running until that long after the first frame, prints the
+    /// process's resident size and its peak ("settled: held <KiB> KiB, peak
+    /// <KiB> KiB") and quits: the memory of the program once the stores
+    /// that follow the library have built.
+    void quitOnceShown(int timeoutMs, bool afterLibrary = false, int settledMs = 0);
 
     /// SIGTERM and SIGINT end the application the way "Trotzdem beenden"
     /// does: the event loop ends and the running work is stopped. Installed

@@ -222,44 +222,73 @@ TEST_F(ShellTest, TheProgramShowsItsWindowAndQuitsWhenAsked)
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel");
     if (!QFileInfo::exists(program))
         GTEST_SKIP() << "program not built";
-    // A home of its own: this test process holds the instance lock of the
-    // shared one.
-    const QString home = tempPath(QStringLiteral("home"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
-        const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QUORVEL_QUIT_AFTER_START"), QStringLiteral("1"));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    const auto monotonicNs = [] {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    struct Case {
+        const char* quit;
+        // Whether it tells the memory it holds once settled, after the frame.
+        bool settled;
     };
-    const long long started = monotonicNs();
-    run.start(program, {});
-    ASSERT_TRUE(run.waitForFinished(30000)) << "still running";
-    const long long ended = monotonicNs();
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-    // It told when its window's first frame was drawn, on the clock this
-    // process shares, within the run.
-    const QList<QByteArray> lines = run.readAllStandardOutput().split('\n');
-    const auto frame = std::find_if(lines.cbegin(), lines.cend(),
-                                    [](const QByteArray& line) { return line.startsWith("first frame: "); });
-    ASSERT_NE(frame, lines.cend());
-    bool number = false;
-    const long long drawn = frame->mid(13).toLongLong(&number);
-    ASSERT_TRUE(number) << frame->toStdString();
-    EXPECT_GT(drawn, started);
-    EXPECT_LT(drawn, ended);
-    // It ran as the first instance: its settings were written.
-    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/XDG_CONFIG_HOME/Brevlin/defaults.json")));
+    const std::vector<Case> cases = {{"1", false}, {"library", false}, {"settled:1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quit);
+        // A home of its own: this test process holds the instance lock of
+        // the shared one.
+        const QString home = tempPath(QStringLiteral("home-") + QString::fromLatin1(c.quit).replace(u':', u'-'));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "HOME"}) {
+            const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment.insert(QString::fromLatin1(name), folder);
+        }
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QUORVEL_QUIT_AFTER_START"), QString::fromLatin1(c.quit));
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        const auto monotonicNs = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        const long long started = monotonicNs();
+        run.start(program, {});
+        ASSERT_TRUE(run.waitForFinished(60000)) << "still running";
+        const long long ended = monotonicNs();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        // It told when its window's first frame was drawn, on the clock
+        // this process shares, within the run.
+        const QList<QByteArray> lines = run.readAllStandardOutput().split('\n');
+        const auto frame = std::find_if(lines.cbegin(), lines.cend(),
+                                        [](const QByteArray& line) { return line.startsWith("first frame: "); });
+        ASSERT_NE(frame, lines.cend());
+        bool number = false;
+        const long long drawn = frame->mid(13).toLongLong(&number);
+        ASSERT_TRUE(number) << frame->toStdString();
+        EXPECT_GT(drawn, started);
+        EXPECT_LT(drawn, ended);
+        // Settled, it told its resident size and its peak, after the frame.
+        const auto memory = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QByteArray& line) { return line.startsWith("settled: "); });
+        if (!c.settled) {
+            EXPECT_EQ(memory, lines.cend());
+        } else {
+            ASSERT_NE(memory, lines.cend());
+            EXPECT_GT(memory - lines.cbegin(), frame - lines.cbegin());
+            const QList<QByteArray> words = memory->simplified().split(' ');
+            ASSERT_EQ(words.size(), 7) << memory->toStdString();
+            EXPECT_EQ(words[1], "held");
+            EXPECT_EQ(words[4], "peak");
+            bool heldNumber = false;
+            bool peakNumber = false;
+            const long held = words[2].toLong(&heldNumber);
+            const long peak = words[5].toLong(&peakNumber);
+            ASSERT_TRUE(heldNumber && peakNumber) << memory->toStdString();
+            EXPECT_GT(held, 0);
+            EXPECT_GE(peak, held);
+        }
+        // It ran as the first instance: its settings were written.
+        EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/XDG_CONFIG_HOME/Brevlin/defaults.json")));
+    }
 }
 
 TEST_F(ShellTest, TheInstanceChannelOnlyLivesInAPrivateRuntimeFolder)

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,6 +76,9 @@ inline bool makeLibrary(StoredLibrary& library, const QString& root, qsizetype c
             cache.entries.insert(path, {0, kelvast::json::secondsSince1970(modified), metadata});
         }
     }
+    // In the order the scan lists them, as the last scan left the snapshot.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const LibraryFile& a, const LibraryFile& b) { return a.path < b.path; });
     library.volume = kelvast::VolumeCheck::identityOf(library.folder).value_or(QString());
     library.snapshot = quorvel::LibraryStore::Snapshot{library.folder, files}.encode();
     library.cacheTemplate = root + QStringLiteral("/metadata-cache.json");

@@ -4,6 +4,7 @@
 #include "core/ParallelEach.h"
 #include "core/RunDetached.h"
 #include "files/PerceptualHasher.h"
+#include "platform/LargeBuffer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -131,7 +132,12 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
     m_task = kelvast::runDetached(
         kelvast::TaskPriority::utility,
         [root, trips, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
-            return build(root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
+            std::optional<Built> built =
+                build(root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
+            // The build's entries, the ledger read back and the clues of
+            // every file are gone: their pages go back to the system.
+            kelvast::largebuffer::returnFreedPages();
+            return built;
         });
     kelvast::whenFinished(this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) {
         finished(run, key, future);
@@ -153,7 +159,10 @@ void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::o
     auto old = std::make_shared<
         std::pair<QHash<kelvast::RelativePath, OriginalClues>, QHash<kelvast::RelativePath, kelvast::PerceptualHash>>>(
         std::exchange(m_clues, built->clues), std::exchange(m_hashes, built->hashes));
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
+        old.reset();
+        kelvast::largebuffer::returnFreedPages();
+    });
     setIndex(built->index);
     setReady(true);
 }

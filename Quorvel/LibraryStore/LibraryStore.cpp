@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,12 @@ template <typename T, typename Handler> void whenDone(QObject* owner, const QFut
 /// elements are not destroyed on the GUI thread.
 template <typename... Values> void releaseOnPool(Values&&... values)
 {
-    (void)QtConcurrent::run([... held = std::move(values)] {});
+    // Let go inside the task, so that its pages go back to the system
+    // after them (the captures themselves live as long as the task).
+    (void)QtConcurrent::run([... held = std::move(values)]() mutable {
+        { [[maybe_unused]] const auto gone = std::make_tuple(std::move(held)...); }
+        kelvast::largebuffer::returnFreedPages();
+    });
 }
 
 /// The media files (photos and videos) of a list, in its order.

@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "files/CameraMarksReader.h"
 #include "files/XMPSidecar.h"
+#include "platform/LargeBuffer.h"
 #include "workflow/FileStamp.h"
 
 #include <QFile>
@@ -23,6 +24,16 @@
 namespace quorvel {
 
 namespace detail_ratings {
+
+/// Hands the pages freed in the allocator's heaps back to the system when it
+/// goes: declared first in a worker's task, it goes after everything else
+/// the task held (the lists of the library's files, the cache read).
+struct FreedPagesReturned {
+    FreedPagesReturned() = default;
+    FreedPagesReturned(const FreedPagesReturned&) = delete;
+    FreedPagesReturned& operator=(const FreedPagesReturned&) = delete;
+    ~FreedPagesReturned() { kelvast::largebuffer::returnFreedPages(); }
+};
 
 /// The own-ratings file: one member per rated file, path text → integer.
 Ratings::Map decodeOwn(const QByteArray& bytes)
@@ -329,6 +340,7 @@ void Ratings::restartRefresh(const QString& library, const QList<kelvast::Librar
     QFuture<detail_ratings::SidecarsAndInbox> reading = kelvast::runDetached(
         kelvast::TaskPriority::utility,
         [library, files](const kelvast::DetachedStop&) {
+            const detail_ratings::FreedPagesReturned freedPagesReturned;
             RefreshLists lists = refreshLists(library, files);
             detail_ratings::SidecarsAndInbox read;
             for (const kelvast::RelativePath& path : lists.withSidecars) {
@@ -370,6 +382,8 @@ void Ratings::readCameraMarks(const QList<kelvast::LibraryFile>& media, const QS
         kelvast::TaskPriority::utility,
         [library, media, cacheFile, own = m_own, sidecar = m_sidecar, camera = m_camera,
          isProtected = m_cameraProtected, reader = m_cameraReader](const kelvast::DetachedStop& stop) {
+            // First, so that it ends last: after the cache and the lists.
+            const detail_ratings::FreedPagesReturned freedPagesReturned;
             detail_ratings::CameraResult result;
             QList<const kelvast::LibraryFile*> toRead;
             for (const kelvast::LibraryFile& file : media) {

@@ -18,9 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -75,33 +79,51 @@ ThumbnailCache& ThumbnailCache::shared()
     return *instance;
 }
 
-/// The stamps of one state of the library, made from its shared file list
-/// once, by the first pool job that asks (or the one `updateStamps` starts).
+/// The stamps of one state of the library, answered from its shared file
+/// list itself: the table holds no text of its own, only the files' places
+/// in that list ordered by path, made once by the first pool job that asks
+/// (or the one `updateStamps` starts). Where a path is listed twice, the
+/// later file answers.
 class ThumbnailCache::StampTable {
 public:
-    StampTable(const QList<kelvast::LibraryFile>& files, const QString& root) : m_files(files), m_root(root) {}
+    StampTable(const QList<kelvast::LibraryFile>& files, const QString& root)
+        : m_files(files), m_base(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))
+    {
+    }
 
     std::optional<QString> stamp(const QString& path) const
     {
         std::call_once(m_built, [this] { build(); });
-        const auto found = m_stamps.constFind(path);
-        return found == m_stamps.cend() ? std::nullopt : std::optional(*found);
+        if (!path.startsWith(m_base))
+            return std::nullopt;
+        const QStringView relative = QStringView(path).mid(m_base.size());
+        // The last of the equal paths: the stable order keeps them as listed.
+        const auto after = std::upper_bound(m_order.cbegin(), m_order.cend(), relative,
+                                            [this](QStringView wanted, std::uint32_t index) {
+                                                return wanted < QStringView(m_files.at(index).path.string());
+                                            });
+        if (after == m_order.cbegin())
+            return std::nullopt;
+        const kelvast::LibraryFile& file = m_files.at(*std::prev(after));
+        if (QStringView(file.path.string()) != relative)
+            return std::nullopt;
+        return stampOf(file.size, file.modified);
     }
 
 private:
     void build() const
     {
-        m_stamps.reserve(m_files.size());
-        const QString base = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
-        for (const auto& file : std::as_const(m_files))
-            m_stamps.insert(base + file.path.string(), stampOf(file.size, file.modified));
-        m_files.clear();
+        m_order.resize(std::size_t(m_files.size()));
+        std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
+        std::stable_sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) {
+            return m_files.at(a).path.string() < m_files.at(b).path.string();
+        });
     }
 
-    mutable QList<kelvast::LibraryFile> m_files;
-    QString m_root;
+    const QList<kelvast::LibraryFile> m_files;
+    const QString m_base;
     mutable std::once_flag m_built;
-    mutable QHash<QString, QString> m_stamps;
+    mutable std::vector<std::uint32_t> m_order;
 };
 
 ThumbnailCache::ThumbnailCache(const QString& folder, Limits limits, QObject* parent)

@@ -273,6 +273,50 @@ TEST(ThumbnailCacheTest, TheNewestStampTableAnswersWhateverTheOrderItIsBuiltIn)
     EXPECT_EQ(cache.knownStamp(QStringLiteral("/lib/A.JPG")), std::nullopt);
 }
 
+TEST(ThumbnailCacheTest, TheStampTableAnswersExactlyThePathsOfItsFiles)
+{
+    QTemporaryDir caches;
+    ThumbnailCache cache(caches.filePath(QStringLiteral("thumbnails")));
+    const QDateTime modified(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc());
+    const auto file = [&modified](const QString& path, qint64 size) {
+        return kelvast::LibraryFile{*kelvast::RelativePath::make(path), size, modified};
+    };
+    // Listed out of order, one path twice (the later one counts), names
+    // that are prefixes of others, and a name beyond the Basic Latin range.
+    cache.updateStamps({file(QStringLiteral("2026/Reise/B.JPG"), 2), file(QStringLiteral("2026/Reise/A.JPG"), 1),
+                        file(QStringLiteral("2026/Reise/A.JPG.xmp"), 3), file(QStringLiteral("2026/Reise/B.JPG"), 4),
+                        file(QStringLiteral("2026/Ä/Über.JPG"), 5), file(QStringLiteral("A.JPG"), 6)},
+                       QStringLiteral("/lib"));
+    cache.waitForIdle();
+    struct Case {
+        QString path;
+        std::optional<qint64> size;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("/lib/2026/Reise/A.JPG"), 1},
+        {QStringLiteral("/lib/2026/Reise/B.JPG"), 4},
+        {QStringLiteral("/lib/2026/Reise/A.JPG.xmp"), 3},
+        {QStringLiteral("/lib/2026/Ä/Über.JPG"), 5},
+        {QStringLiteral("/lib/A.JPG"), 6},
+        {QStringLiteral("/lib/2026/Reise/A.JP"), std::nullopt},
+        {QStringLiteral("/lib/2026/Reise/C.JPG"), std::nullopt},
+        {QStringLiteral("/lib/2026/reise/A.JPG"), std::nullopt},
+        {QStringLiteral("/lib/2026/Reise"), std::nullopt},
+        {QStringLiteral("/lib/"), std::nullopt},
+        {QStringLiteral("/lib"), std::nullopt},
+        {QStringLiteral("/lib2/A.JPG"), std::nullopt},
+        {QStringLiteral("/other/lib/A.JPG"), std::nullopt},
+        {QStringLiteral("A.JPG"), std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("/0"), std::nullopt},
+        {QStringLiteral("/lib/ZZZ"), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cache.knownStamp(c.path),
+                  c.size ? std::optional(ThumbnailCache::stampOf(*c.size, modified)) : std::nullopt)
+            << c.path.toStdString();
+}
+
 TEST(ThumbnailCacheTest, MemoryEvictionAndDiskPruning)
 {
     QTemporaryDir dir;

@@ -45,10 +45,25 @@ EditedVersion EditedVersion::fromJson(const Json& value)
 
 EditedVersionIndex::EditedVersionIndex(QList<EditedVersion> list)
 {
-    m_records.reserve(list.size());
+    const auto plain = [](const EditedVersion& v) {
+        return !v.isEdited() && !v.verdict.tool && !v.original && !v.confidence;
+    };
+    qsizetype plainCount = 0;
+    for (const EditedVersion& v : std::as_const(list))
+        plainCount += plain(v) ? 1 : 0;
+    m_plain.reserve(plainCount);
+    m_records.reserve(list.size() - plainCount);
     for (EditedVersion& v : list) {
+        // The first record of a path counts, in either table.
+        if (plain(v)) {
+            if (!m_records.contains(v.path) && !m_plain.contains(v.path))
+                m_plain.insert(v.path, v.verdict.kind);
+            continue;
+        }
         if (v.isEdited() && v.original)
             m_byOriginal[*v.original].push_back(v);
+        if (m_plain.contains(v.path))
+            continue;
         // One lookup: a new path's slot is made empty and filled here.
         const qsizetype before = m_records.size();
         EditedVersion& slot = m_records[v.path];
@@ -66,12 +81,24 @@ const EditedVersionIndex& EditedVersionIndex::empty()
     return index;
 }
 
+QHash<RelativePath, EditedVersion> EditedVersionIndex::records() const
+{
+    QHash<RelativePath, EditedVersion> all = m_records;
+    all.reserve(m_records.size() + m_plain.size());
+    for (auto it = m_plain.cbegin(); it != m_plain.cend(); ++it)
+        all.insert(it.key(), EditedVersion{it.key(), EditVerdict{it.value(), std::nullopt}, std::nullopt, std::nullopt});
+    return all;
+}
+
 std::optional<EditedVersion> EditedVersionIndex::record(const RelativePath& path) const
 {
     auto it = m_records.constFind(path);
-    if (it == m_records.constEnd())
+    if (it != m_records.constEnd())
+        return *it;
+    auto plain = m_plain.constFind(path);
+    if (plain == m_plain.constEnd())
         return std::nullopt;
-    return *it;
+    return EditedVersion{plain.key(), EditVerdict{plain.value(), std::nullopt}, std::nullopt, std::nullopt};
 }
 
 bool EditedVersionIndex::isEdited(const RelativePath& path) const
@@ -124,6 +151,8 @@ QHash<RelativePath, QList<EditedVersion>> EditedVersionIndex::versions(const QLi
 
 std::optional<RelativePath> EditedVersionIndex::original(const RelativePath& path) const
 {
+    if (m_plain.contains(path))
+        return path;
     auto it = m_records.constFind(path);
     if (it == m_records.constEnd())
         return std::nullopt;
@@ -134,6 +163,14 @@ std::optional<RelativePath> EditedVersionIndex::original(const RelativePath& pat
 
 QList<RelativePath> EditedVersionIndex::family(const RelativePath& path) const
 {
+    if (m_plain.contains(path)) {
+        // Not an edited version: the file and the versions made from it.
+        const QList<EditedVersion> list = m_byOriginal.value(path);
+        QList<RelativePath> result{path};
+        for (const EditedVersion& v : list)
+            result.push_back(v.path);
+        return result;
+    }
     auto it = m_records.constFind(path);
     if (it == m_records.constEnd())
         return {path};

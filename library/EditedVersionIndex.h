@@ -43,10 +43,12 @@ public:
     explicit EditedVersionIndex(QList<EditedVersion> records);
     static const EditedVersionIndex& empty();
 
-    const QHash<RelativePath, EditedVersion>& records() const { return m_records; }
+    /// Every record by its path (made on each call: the index keeps the
+    /// records of plain files apart, by their verdict alone).
+    QHash<RelativePath, EditedVersion> records() const;
     const QHash<RelativePath, QList<EditedVersion>>& byOriginal() const { return m_byOriginal; }
 
-    bool isEmpty() const { return m_records.isEmpty(); }
+    bool isEmpty() const { return m_records.isEmpty() && m_plain.isEmpty(); }
     std::optional<EditedVersion> record(const RelativePath& path) const;
     bool isEdited(const RelativePath& path) const;
     QSet<RelativePath> editedPaths() const;
@@ -63,7 +65,12 @@ public:
     bool operator==(const EditedVersionIndex&) const = default;
 
 private:
+    /// A file's record when it tells more than a verdict: an edited version,
+    /// or a file with an original or a match confidence.
     QHash<RelativePath, EditedVersion> m_records;
+    /// The verdict of every other file (an original or unclear, nothing
+    /// more): most of a library, kept without a whole record each.
+    QHash<RelativePath, EditVerdict::Kind> m_plain;
     QHash<RelativePath, QList<EditedVersion>> m_byOriginal;
 };
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 using namespace kelvast;
 
@@ -89,6 +91,100 @@ TEST(EditedVersionIndexTest, BuilderPairsAndIndexAnswers)
     EXPECT_EQ(EditedVersionIndex::versionsLabel(2), QStringLiteral("2 Fassungen"));
     EXPECT_EQ(EditedVersionIndex::versionsLabel(1234), QStringLiteral("1.234 Fassungen"));
     EXPECT_EQ(EditedVersion::fromJson(records[1].toJson()), records[1]);
+}
+
+// Plain files (an original or unclear verdict and nothing more) are kept by
+// their verdict alone; every answer stays that of the records themselves,
+// whatever the mix and order of the list, the first record of a path first.
+TEST(EditedVersionIndexTest, PlainFilesAnswerAsTheirWholeRecords)
+{
+    const auto version = [](const char* path, EditVerdict verdict, const char* original = nullptr,
+                            std::optional<MatchConfidence> confidence = std::nullopt) {
+        return EditedVersion{editedPath(path), verdict,
+                             original ? std::optional(editedPath(original)) : std::nullopt, confidence};
+    };
+    const EditVerdict lightroom = EditVerdict::edited(EditingTool::lightroomClassic);
+    struct Case {
+        const char* what;
+        QList<EditedVersion> list;
+    };
+    const std::vector<Case> cases = {
+        {"plain files only",
+         {version("a/1.ARW", EditVerdict::original()), version("a/2.ARW", EditVerdict::unclear())}},
+        {"an original with its versions",
+         {version("a/1.ARW", EditVerdict::original()), version("a/x/1.jpg", lightroom, "a/1.ARW", MatchConfidence::certain),
+          version("a/x/0.jpg", EditVerdict::edited(), "a/1.ARW", MatchConfidence::likely)}},
+        {"a version before its original, one without an original",
+         {version("a/x/1.jpg", lightroom, "a/1.ARW"), version("a/1.ARW", EditVerdict::original()),
+          version("a/x/lost.jpg", EditVerdict::edited())}},
+        {"an original with a confidence of its own",
+         {version("a/1.ARW", EditVerdict::original(), nullptr, MatchConfidence::likely)}},
+        {"an unclear file that names an original",
+         {version("a/2.jpg", EditVerdict::unclear(), "a/1.ARW"), version("a/1.ARW", EditVerdict::original())}},
+        {"a plain record first, then an edited one of the same path",
+         {version("a/1.jpg", EditVerdict::original()), version("a/1.jpg", lightroom, "a/1.ARW"),
+          version("a/1.ARW", EditVerdict::original())}},
+        {"an edited record first, then a plain one of the same path",
+         {version("a/1.jpg", lightroom, "a/1.ARW"), version("a/1.jpg", EditVerdict::original()),
+          version("a/1.ARW", EditVerdict::unclear())}},
+        {"the same plain path twice with other verdicts",
+         {version("a/1.ARW", EditVerdict::unclear()), version("a/1.ARW", EditVerdict::original())}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the records alone answer: the first of each path, and the
+        // edited versions by their original, sorted.
+        QHash<RelativePath, EditedVersion> first;
+        QHash<RelativePath, QList<EditedVersion>> byOriginal;
+        for (const EditedVersion& v : c.list) {
+            if (v.isEdited() && v.original)
+                byOriginal[*v.original].push_back(v);
+            if (!first.contains(v.path))
+                first.insert(v.path, v);
+        }
+        for (auto& list : byOriginal)
+            std::stable_sort(list.begin(), list.end(),
+                             [](const EditedVersion& a, const EditedVersion& b) { return a.path < b.path; });
+        const EditedVersionIndex index(c.list);
+        EXPECT_EQ(index.records(), first);
+        EXPECT_EQ(index.byOriginal(), byOriginal);
+        EXPECT_EQ(index.isEmpty(), c.list.isEmpty());
+        EXPECT_EQ(index, EditedVersionIndex(c.list));
+        QList<RelativePath> paths{editedPath("fremd.jpg")};
+        for (const EditedVersion& v : c.list)
+            paths.append(v.path);
+        for (const RelativePath& path : paths) {
+            SCOPED_TRACE(path.string().toStdString());
+            const std::optional<EditedVersion> record =
+                first.contains(path) ? std::optional(first.value(path)) : std::nullopt;
+            EXPECT_EQ(index.record(path), record);
+            EXPECT_EQ(index.isEdited(path), record && record->isEdited());
+            EXPECT_EQ(index.original(path),
+                      !record ? std::nullopt : record->isEdited() ? record->original : std::optional(path));
+            QList<RelativePath> family{path};
+            if (record && !(record->isEdited() && !record->original)) {
+                const RelativePath anchor = record->isEdited() ? *record->original : path;
+                const QList<EditedVersion> versions = byOriginal.value(anchor);
+                if (!(versions.isEmpty() && anchor == path)) {
+                    family = {anchor};
+                    for (const EditedVersion& v : versions)
+                        family.push_back(v.path);
+                }
+            }
+            EXPECT_EQ(index.family(path), family);
+        }
+        QSet<RelativePath> edited;
+        QList<EditedVersion> unmatched;
+        for (const EditedVersion& v : first) {
+            if (v.isEdited())
+                edited.insert(v.path);
+            if (v.isEdited() && !v.original)
+                unmatched.push_back(v);
+        }
+        EXPECT_EQ(index.editedPaths(), edited);
+        EXPECT_EQ(index.unmatched(), unmatched);
+    }
 }
 
 TEST(EditedVersionIndexTest, LedgerValidityPruneAndDocument)

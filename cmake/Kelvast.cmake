@@ -119,6 +119,11 @@ function(kelvast_module target)
   endif()
 
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # The include check (scripts/check-layers.py) takes the engines' order from
+  # these link lines.
+  set_property(GLOBAL APPEND PROPERTY KELVAST_MODULES ${target})
+  set_property(GLOBAL PROPERTY KELVAST_MODULE_FOLDER_${target} ${folder})
+  set_property(GLOBAL PROPERTY KELVAST_MODULE_DEPS_${target} ${ARG_DEPS})
   if(QUORVEL_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(NOT test_sources)

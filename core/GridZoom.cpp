@@ -1,7 +1,5 @@
 #include "core/GridZoom.h"
 
-#include "platform/Defaults.h"
-
 #include <QHashFunctions>
 
 #include <cmath>
@@ -252,16 +250,6 @@ QList<qint64> GridZoom::spread(qint64 count, qint64 limit)
         result.append(position < double(count) ? qint64(std::trunc(position)) : count - 1);
     }
     return result;
-}
-
-GridZoom GridZoom::read(const platform::Defaults& defaults)
-{
-    return fromStored(defaults.integer(defaultsKey()));
-}
-
-void GridZoom::write(platform::Defaults& defaults) const
-{
-    defaults.setInteger(defaultsKey(), detail_gridzoom::clampStep(step));
 }
 
 size_t qHash(GridDirection direction, size_t seed) noexcept

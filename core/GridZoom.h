@@ -12,10 +12,6 @@
 #include <array>
 #include <optional>
 
-namespace kelvast::platform {
-class Defaults;
-}
-
 namespace kelvast {
 
 enum class GridDirection { up, down, left, right };
@@ -78,9 +74,18 @@ struct GridZoom {
     /// At most `limit` item indices out of `count`, spread evenly.
     static QList<qint64> spread(qint64 count, qint64 limit);
 
-    /// Reads "gridZoom"; the standard zoom when unset, not an integer or out of range.
-    static GridZoom read(const platform::Defaults& defaults);
-    void write(platform::Defaults& defaults) const;
+    /// Reads "gridZoom" from the user defaults (platform::Defaults or a store
+    /// with its typed reads); the standard zoom when unset, not an integer or
+    /// out of range.
+    template <typename Defaults> static GridZoom read(const Defaults& defaults)
+    {
+        return fromStored(defaults.integer(defaultsKey()));
+    }
+    /// Writes the step, clamped to 0…6, as an integer under "gridZoom".
+    template <typename Defaults> void write(Defaults& defaults) const
+    {
+        defaults.setInteger(defaultsKey(), atStep(step).step);
+    }
 };
 
 size_t qHash(GridDirection direction, size_t seed = 0) noexcept;

@@ -3,9 +3,12 @@
 // A failed system call as the user sees it: the errno it carries and the
 // German text of that code. The file layer (files/Posix.h) throws it for
 // every system call that fails, and so does every module that writes or
-// reads the program's own files.
+// reads the program's own files. The codes of our own that the file calls
+// answer besides the system's (`posix::kNotRegularFile`, …) are the
+// platform's (platform/ErrorCodes.h).
 
 #include "core/KelvastError.h"
+#include "platform/ErrorCodes.h"
 
 #include <QString>
 
@@ -27,16 +30,6 @@ private:
 };
 
 namespace posix {
-
-/// Linux has no EFTYPE ("not a file of a fitting type"). Failures for a
-/// source that is not a regular file carry this code instead; no file call
-/// of ours returns it otherwise, so its German text can say what happened.
-inline constexpr int kNotRegularFile = EMEDIUMTYPE;
-
-/// A private file is never written into a folder that another user owns or
-/// that others may write to (they could put their own file in its place).
-/// No file call returns this code otherwise, so its German text says why.
-inline constexpr int kUnsafeFolder = ENOTUNIQ;
 
 /// The errno a `PosixError` carries: the code itself when the system names
 /// it, EIO (5) for 0 and for numbers without a name.

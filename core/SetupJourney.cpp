@@ -1,7 +1,5 @@
 #include "core/SetupJourney.h"
 
-#include "platform/Defaults.h"
-
 #include <QVariant>
 
 #include <algorithm>
@@ -152,13 +150,10 @@ std::set<SetupJourney::Step> SetupJourney::skippedFrom(const QStringList& texts)
     return result;
 }
 
-std::set<SetupJourney::Step> SetupJourney::readSkipped(const platform::Defaults& defaults)
+std::set<SetupJourney::Step> SetupJourney::skippedFromList(const QVariantList& list)
 {
-    const auto list = defaults.array(skippedKey());
-    if (!list)
-        return {};
     QStringList texts;
-    for (const QVariant& element : *list) {
+    for (const QVariant& element : list) {
         // Only texts name steps; anything else in the list is passed over.
         if (element.typeId() == QMetaType::QString)
             texts.append(element.toString());
@@ -166,32 +161,12 @@ std::set<SetupJourney::Step> SetupJourney::readSkipped(const platform::Defaults&
     return skippedFrom(texts);
 }
 
-void SetupJourney::writeSkipped(platform::Defaults& defaults, const std::set<Step>& steps)
+QVariantList SetupJourney::storedList(const std::set<Step>& steps)
 {
     QVariantList list;
     for (const QString& text : stored(steps))
         list.append(text);
-    defaults.setArray(skippedKey(), list);
-}
-
-bool SetupJourney::readLineHidden(const platform::Defaults& defaults)
-{
-    return defaults.boolean(lineHiddenKey()).value_or(false);
-}
-
-void SetupJourney::writeLineHidden(platform::Defaults& defaults, bool hidden)
-{
-    defaults.setBool(lineHiddenKey(), hidden);
-}
-
-bool SetupJourney::readCardSecured(const platform::Defaults& defaults)
-{
-    return defaults.boolean(cardKey()).value_or(false);
-}
-
-void SetupJourney::writeCardSecured(platform::Defaults& defaults, bool secured)
-{
-    defaults.setBool(cardKey(), secured);
+    return list;
 }
 
 // ---------------------------------------------------------------------------

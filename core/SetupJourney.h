@@ -10,14 +10,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <array>
 #include <optional>
 #include <set>
-
-namespace kelvast::platform {
-class Defaults;
-}
 
 namespace kelvast {
 
@@ -71,14 +68,41 @@ struct SetupJourney {
     /// The steps named in a stored list; other texts are dropped.
     static std::set<Step> skippedFrom(const QStringList& texts);
 
+    /// The steps named by the texts of a stored list; elements that are not
+    /// texts are passed over, texts that name no step are dropped.
+    static std::set<Step> skippedFromList(const QVariantList& list);
+    /// The stored list of the set: its raw values in ascending text order.
+    static QVariantList storedList(const std::set<Step>& steps);
+
+    // The user defaults (platform::Defaults, or a store with its typed reads).
+
     /// The skipped steps stored under "setupSkipped" (none when unset or not a list).
-    static std::set<Step> readSkipped(const platform::Defaults& defaults);
-    static void writeSkipped(platform::Defaults& defaults, const std::set<Step>& steps);
+    template <typename Defaults> static std::set<Step> readSkipped(const Defaults& defaults)
+    {
+        const auto list = defaults.array(skippedKey());
+        return list ? skippedFromList(*list) : std::set<Step>{};
+    }
+    template <typename Defaults> static void writeSkipped(Defaults& defaults, const std::set<Step>& steps)
+    {
+        defaults.setArray(skippedKey(), storedList(steps));
+    }
     /// The truth values under "setupLineHidden" and "setupCardSecured" (false when unset).
-    static bool readLineHidden(const platform::Defaults& defaults);
-    static void writeLineHidden(platform::Defaults& defaults, bool hidden);
-    static bool readCardSecured(const platform::Defaults& defaults);
-    static void writeCardSecured(platform::Defaults& defaults, bool secured);
+    template <typename Defaults> static bool readLineHidden(const Defaults& defaults)
+    {
+        return defaults.boolean(lineHiddenKey()).value_or(false);
+    }
+    template <typename Defaults> static void writeLineHidden(Defaults& defaults, bool hidden)
+    {
+        defaults.setBool(lineHiddenKey(), hidden);
+    }
+    template <typename Defaults> static bool readCardSecured(const Defaults& defaults)
+    {
+        return defaults.boolean(cardKey()).value_or(false);
+    }
+    template <typename Defaults> static void writeCardSecured(Defaults& defaults, bool secured)
+    {
+        defaults.setBool(cardKey(), secured);
+    }
 
 private:
     std::optional<Step> pickNext(const QList<Step>& openSteps) const;

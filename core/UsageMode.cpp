@@ -1,7 +1,6 @@
 #include "core/UsageMode.h"
 
 #include "core/OptionalHash.h"
-#include "platform/Defaults.h"
 
 namespace kelvast {
 
@@ -117,16 +116,6 @@ size_t qHash(UsageMode mode, size_t seed) noexcept
     return ::qHash(toString(mode), seed);
 }
 
-UsageMode readUsageMode(const platform::Defaults& defaults)
-{
-    return usageModeFromStored(defaults.string(usageModeDefaultsKey()));
-}
-
-void writeUsageMode(platform::Defaults& defaults, UsageMode mode)
-{
-    defaults.setString(usageModeDefaultsKey(), toString(mode));
-}
-
 // ---------------------------------------------------------------------------
 // Workspace
 
@@ -198,16 +187,6 @@ QString detail(Workspace workspace)
 size_t qHash(Workspace workspace, size_t seed) noexcept
 {
     return ::qHash(toString(workspace), seed);
-}
-
-Workspace readWorkspace(const platform::Defaults& defaults)
-{
-    return workspaceFromStored(defaults.string(workspaceDefaultsKey()));
-}
-
-void writeWorkspace(platform::Defaults& defaults, Workspace workspace)
-{
-    defaults.setString(workspaceDefaultsKey(), toString(workspace));
 }
 
 // ---------------------------------------------------------------------------

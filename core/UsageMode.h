@@ -14,10 +14,6 @@
 #include <optional>
 #include <set>
 
-namespace kelvast::platform {
-class Defaults;
-}
-
 namespace kelvast {
 
 struct ModeProfile;
@@ -53,10 +49,17 @@ ModeProfile profile(UsageMode mode);
 
 size_t qHash(UsageMode mode, size_t seed = 0) noexcept;
 
-/// Reads "usageMode" from the defaults; never fails (standard mode when the
-/// key is missing, not a text or not a mode).
-UsageMode readUsageMode(const platform::Defaults& defaults);
-void writeUsageMode(platform::Defaults& defaults, UsageMode mode);
+/// Reads "usageMode" from the user defaults (platform::Defaults or a store
+/// with its typed reads); never fails (standard mode when the key is
+/// missing, not a text or not a mode).
+template <typename Defaults> UsageMode readUsageMode(const Defaults& defaults)
+{
+    return usageModeFromStored(defaults.string(usageModeDefaultsKey()));
+}
+template <typename Defaults> void writeUsageMode(Defaults& defaults, UsageMode mode)
+{
+    defaults.setString(usageModeDefaultsKey(), toString(mode));
+}
 
 // ---------------------------------------------------------------------------
 // Workspace
@@ -78,8 +81,14 @@ QString detail(Workspace workspace);
 
 size_t qHash(Workspace workspace, size_t seed = 0) noexcept;
 
-Workspace readWorkspace(const platform::Defaults& defaults);
-void writeWorkspace(platform::Defaults& defaults, Workspace workspace);
+template <typename Defaults> Workspace readWorkspace(const Defaults& defaults)
+{
+    return workspaceFromStored(defaults.string(workspaceDefaultsKey()));
+}
+template <typename Defaults> void writeWorkspace(Defaults& defaults, Workspace workspace)
+{
+    defaults.setString(workspaceDefaultsKey(), toString(workspace));
+}
 
 // ---------------------------------------------------------------------------
 // ModeProfile

@@ -1,7 +1,6 @@
 #include "core/WorkSetup.h"
 
 #include "core/Json.h"
-#include "platform/Defaults.h"
 
 namespace kelvast {
 
@@ -150,22 +149,6 @@ void WorkSetup::choose(Who newWho)
 {
     who = newWho;
     backupOnly = false;
-}
-
-WorkSetup WorkSetup::read(const platform::Defaults& defaults)
-{
-    std::optional<UsageMode> fallback;
-    if (defaults.contains(usageModeDefaultsKey()))
-        fallback = readUsageMode(defaults);
-    return fromStored(defaults.data(defaultsKey()), fallback);
-}
-
-void WorkSetup::write(platform::Defaults& defaults) const
-{
-    if (const auto data = encoded())
-        defaults.setData(defaultsKey(), *data);
-    else
-        defaults.remove(defaultsKey());
 }
 
 // ---------------------------------------------------------------------------

@@ -14,10 +14,6 @@
 #include <optional>
 #include <set>
 
-namespace kelvast::platform {
-class Defaults;
-}
-
 namespace kelvast {
 
 struct WorkSetup {
@@ -57,10 +53,23 @@ struct WorkSetup {
 
     /// Reads "workSetup" as the application does at start: the fallback is
     /// the usage mode stored under "usageMode", none when that key is unset.
-    static WorkSetup read(const platform::Defaults& defaults);
+    /// `defaults` is platform::Defaults or a store with its typed reads.
+    template <typename Defaults> static WorkSetup read(const Defaults& defaults)
+    {
+        std::optional<UsageMode> fallback;
+        if (defaults.contains(usageModeDefaultsKey()))
+            fallback = readUsageMode(defaults);
+        return fromStored(defaults.data(defaultsKey()), fallback);
+    }
     /// Writes the stored form under "workSetup"; removes the key when the
     /// setup cannot be encoded. The usage mode is left to the caller.
-    void write(platform::Defaults& defaults) const;
+    template <typename Defaults> void write(Defaults& defaults) const
+    {
+        if (const auto data = encoded())
+            defaults.setData(defaultsKey(), *data);
+        else
+            defaults.remove(defaultsKey());
+    }
 };
 
 inline constexpr std::array<WorkSetup::Who, 3> allWorkSetupWhos{WorkSetup::Who::alone, WorkSetup::Who::team,

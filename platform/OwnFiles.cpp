@@ -1,5 +1,6 @@
 #include "platform/OwnFiles.h"
 
+#include "platform/ErrorCodes.h"
 #include "platform/Posix.h"
 
 #include <QDir>

@@ -11,11 +11,12 @@
 // On top of the calls, the helpers that every caller needs exactly once:
 // committing a file under a name without ever replacing what lies there,
 // replacing the program's own files atomically, flushing a folder, creating
-// folders durably. The error type and the German texts of the errno codes
-// (`PosixError`, `posix::germanText`) live in core/PosixError.h, so modules
-// that need only core/ report system errors in the same words.
+// folders durably. The calls answer errno codes; the codes of our own among
+// them are in platform/ErrorCodes.h. The error type that carries a code to
+// the user and the German texts of the codes (`PosixError`,
+// `posix::germanText`) are core's (core/PosixError.h), above this layer.
 
-#include "core/PosixError.h"
+#include "platform/ErrorCodes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,14 +9,21 @@ Fails (exit 1, one line per finding) on:
     support may use them to set up their fixtures);
   - an include from an application folder into a layer above its own, or from
     one page area into another;
-  - an include cycle between the application's folders.
+  - an include cycle between the application's folders;
+  - an include from one engine module into another that it does not link,
+    directly or through the modules it links (a lower engine reaching up);
+  - a cycle in the engines' link order, or an include cycle between engines.
 
 Usage:
   check-layers.py --root DIR --widgets-headers DIR
                   --layer model=A,B --layer design=C --layer pages=D,E --layer shell=F
+                  --engine core=platform --engine files=core,platform ...
 Layers are given from the bottom up; folders of the layer named "pages" may
 not include each other. Engine modules are the top-level folders whose
-CMakeLists.txt calls kelvast_module().
+CMakeLists.txt calls kelvast_module(). Each --engine names an engine's folder
+and the folders of the engines it links (its CMake link line); an engine
+without one links no other engine. Without any --engine the engines' order is
+not checked.
 """
 
 import argparse
@@ -83,9 +90,27 @@ def find_cycle(graph):
     return None
 
 
-def check(root, widgets, layers):
+def reachable(links, start):
+    """The engines `start` links, directly or through the ones it links."""
+    seen = set()
+    todo = list(links.get(start, ()))
+    while todo:
+        nxt = todo.pop()
+        if nxt not in seen:
+            seen.add(nxt)
+            todo.extend(links.get(nxt, ()))
+    return seen
+
+
+def check(root, widgets, layers, engine_links=None):
     findings = []
     engines = engine_modules(root)
+    if engine_links is not None:
+        cycle = find_cycle(engine_links)
+        if cycle:
+            findings.append('link cycle between engines: ' + ' -> '.join(cycle))
+        below = {engine: reachable(engine_links, engine) for engine in engines}
+    engine_graph = {}
     layer_of = {}
     for rank, (name, folders) in enumerate(layers):
         for folder in folders:
@@ -105,6 +130,16 @@ def check(root, widgets, layers):
                     findings.append(f'{rel}: includes the Widgets header <{target}>')
             if angled and OS_HEADER.match(target) and top not in OS_ALLOWED:
                 findings.append(f'{rel}: includes the system header <{target}> outside platform/ and files/')
+            if engine_links is not None and not angled and top in engines and '/' in target:
+                other = target.split('/')[0]
+                if other in engines and other != top:
+                    engine_graph.setdefault(top, set()).add(other)
+                    if other not in below[top]:
+                        if top in below[other]:
+                            findings.append(f'{rel}: the engine {top} includes "{target}" of the higher engine {other}')
+                        else:
+                            findings.append(f'{rel}: the engine {top} includes "{target}" of the engine {other}, '
+                                            f'which it does not link')
             if not angled and app_folder and target.startswith(APP + '/'):
                 other = target.split('/')[1] if target.count('/') >= 2 else None
                 if other is None or other == app_folder:
@@ -119,6 +154,9 @@ def check(root, widgets, layers):
     cycle = find_cycle(graph)
     if cycle:
         findings.append('include cycle between application folders: ' + ' -> '.join(cycle))
+    cycle = find_cycle(engine_graph)
+    if cycle:
+        findings.append('include cycle between engines: ' + ' -> '.join(cycle))
     return findings
 
 
@@ -128,6 +166,8 @@ def main():
     parser.add_argument('--widgets-headers', required=True,
                         help='the QtWidgets include folder, whose header names count as Widgets headers')
     parser.add_argument('--layer', action='append', default=[])
+    parser.add_argument('--engine', action='append', default=None,
+                        help='ENGINE=LINKED,... : the engine folders an engine links')
     args = parser.parse_args()
     widgets = set()
     if os.path.isdir(args.widgets_headers):
@@ -139,7 +179,13 @@ def main():
     for layer_arg in args.layer:
         name, _, folders = layer_arg.partition('=')
         layers.append((name, [f for f in folders.split(',') if f]))
-    findings = check(args.root, widgets, layers)
+    engine_links = None
+    if args.engine is not None:
+        engine_links = {}
+        for engine_arg in args.engine:
+            name, _, linked = engine_arg.partition('=')
+            engine_links.setdefault(name, set()).update(f for f in linked.split(',') if f and f != name)
+    findings = check(args.root, widgets, layers, engine_links)
     for line in findings:
         print(line)
     return 1 if findings else 0

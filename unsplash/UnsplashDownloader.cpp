@@ -1,5 +1,6 @@
 #include "unsplash/UnsplashDownloader.h"
 
+#include "core/PosixError.h"
 #include "files/VerifiedCopier.h"
 #include "platform/Posix.h"
 #include "unsplash/UnsplashError.h"

@@ -7,6 +7,7 @@
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "core/PosixError.h"
 #include "platform/Posix.h"
 
 #include <QDir>

@@ -30,6 +30,7 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
+#include "core/PosixError.h"
 #include "platform/Posix.h"
 
 #include <QAbstractButton>

@@ -9,6 +9,10 @@ import tempfile
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers.py')
 LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Brand',
           '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell']
+# The engines' link lines: platform links no engine, core links platform,
+# files links both, mcp links core only.
+ENGINES = ['--engine', 'platform=', '--engine', 'core=platform', '--engine', 'files=core,platform',
+           '--engine', 'mcp=core']
 
 
 def tree(root, files):
@@ -21,9 +25,14 @@ def tree(root, files):
 
 CLEAN = {
     'core/CMakeLists.txt': 'kelvast_module(KelvastCore)\n',
-    'core/Thing.cpp': '#include "core/Thing.h"\n#include <QString>\n',
-    'platform/Os.cpp': '#include <sys/stat.h>\n#include <unistd.h>\n',
-    'files/Posix.cpp': '#include <fcntl.h>\n',
+    'platform/CMakeLists.txt': 'kelvast_module(KelvastPlatform)\n',
+    'files/CMakeLists.txt': 'kelvast_module(KelvastFiles)\n',
+    'mcp/CMakeLists.txt': 'kelvast_module(KelvastMCP)\n',
+    'core/Thing.cpp': '#include "core/Thing.h"\n#include "platform/Codes.h"\n#include <QString>\n',
+    'platform/Os.cpp': '#include <sys/stat.h>\n#include <unistd.h>\n#include "platform/Codes.h"\n',
+    'files/Posix.cpp': '#include <fcntl.h>\n#include "core/Thing.h"\n#include "platform/Os.h"\n',
+    'mcp/Server.cpp': '#include "core/Thing.h"\n',
+    'platform/tests/OsTest.cpp': '#include "core/Thing.h"\n',
     'core/tests/ThingTest.cpp': '#include <sys/stat.h>\n#include <QWidget>\n',
     'Quorvel/AppModel/AppModel.cpp': '#include "Quorvel/Store/Store.h"\n#include <QObject>\n',
     'Quorvel/Store/Store.h': '#include <QObject>\n',
@@ -45,12 +54,20 @@ PLANTED = [
      'the page area Cards includes "Quorvel/Today/TodayPage.h" of the page area Today'),
     ('a cycle inside a layer', {'Quorvel/Store/Back.cpp': '#include "Quorvel/AppModel/AppModel.h"\n'},
      'include cycle between application folders: AppModel -> Store -> AppModel'),
+    ('a lower engine reaching up', {'platform/Posix.h': '#include "core/Thing.h"\n'},
+     'platform/Posix.h: the engine platform includes "core/Thing.h" of the higher engine core'),
+    ('two engines including each other', {'platform/Posix.h': '#include "core/Thing.h"\n'},
+     'include cycle between engines: core -> platform -> core'),
+    ('an engine using one it does not link', {'mcp/Files.cpp': '#include "files/Posix.h"\n'},
+     'mcp/Files.cpp: the engine mcp includes "files/Posix.h" of the engine files, which it does not link'),
+    ('a cycle in the link lines', {}, 'link cycle between engines: core -> platform -> core',
+     ['--engine', 'platform=core']),
 ]
 
 
-def run(root, widgets):
-    result = subprocess.run([sys.executable, CHECKER, '--root', root, '--widgets-headers', widgets] + LAYERS,
-                            capture_output=True, text=True)
+def run(root, widgets, extra_engines=()):
+    result = subprocess.run([sys.executable, CHECKER, '--root', root, '--widgets-headers', widgets] + LAYERS
+                            + ENGINES + list(extra_engines), capture_output=True, text=True)
     return result.returncode, result.stdout
 
 
@@ -64,10 +81,10 @@ def main():
             code, out = run(root, widgets)
             if code != 0:
                 failures.append(f'clean tree refused: {out}')
-        for what, extra, expected in PLANTED:
+        for what, extra, expected, *engines in PLANTED:
             with tempfile.TemporaryDirectory() as root:
                 tree(root, {**CLEAN, **extra})
-                code, out = run(root, widgets)
+                code, out = run(root, widgets, *engines)
                 if code != 1 or expected not in out:
                     failures.append(f'{what}: exit {code}, output {out!r}, expected {expected!r}')
     for line in failures:

@@ -5,6 +5,7 @@
 #include "unsplash/UnsplashDownloader.h"
 #include "unsplash/UnsplashSnapshot.h"
 
+#include "core/PosixError.h"
 #include "platform/Posix.h"
 #include "unsplash/tests/UnsplashFixtures.h"
 

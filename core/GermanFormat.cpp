@@ -240,9 +240,16 @@ QString files(qint64 count)
     return count == 1 ? QStringLiteral("Eine Datei") : number(count) + QStringLiteral(" Dateien");
 }
 
-QString counted(qint64 count, const QString& one, const QString& many)
+QString counted(qint64 count, const QString& one, const QString& many, Digits digits)
 {
-    return count == 1 ? QStringLiteral("1 ") + one : number(count) + QLatin1Char(' ') + many;
+    return count == 1 ? QStringLiteral("1 ") + one : countedPhrase(count, one, QLatin1Char(' ') + many, digits);
+}
+
+QString countedPhrase(qint64 count, const QString& one, const QString& many, Digits digits)
+{
+    if (count == 1)
+        return one;
+    return (digits == Digits::grouped ? number(count) : QString::number(count)) + many;
 }
 
 QString bytes(qint64 count)

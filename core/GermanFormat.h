@@ -54,12 +54,23 @@ QString number(qint64 value);
 /// number in German digits and " Dateien" ("0 Dateien", "1.234 Dateien").
 QString files(qint64 count);
 
+/// How the digits of a count read: grouped in threes as `number` writes
+/// them ("1.234"), or plain ("1234") where a text shows the bare number.
+enum class Digits { grouped, plain };
+
 /// A count with its noun in singular or plural: "1 " and `one` for exactly
-/// one, else the number in German digits, a blank and `many`
-/// (counted(1, "Foto", "Fotos") gives "1 Foto", counted(0, …) "0 Fotos",
-/// counted(1234, …) "1.234 Fotos"; the nouns may carry more words, as in
+/// one, else the number, a blank and `many` (counted(1, "Foto", "Fotos")
+/// gives "1 Foto", counted(0, …) "0 Fotos", counted(1234, …) "1.234 Fotos",
+/// with plain digits "1234 Fotos"; the nouns may carry more words, as in
 /// "Katalog liegt" / "Kataloge liegen").
-QString counted(qint64 count, const QString& one, const QString& many);
+QString counted(qint64 count, const QString& one, const QString& many, Digits digits = Digits::grouped);
+
+/// A count in a phrase whose singular is spelled out: `one` as it stands
+/// for exactly one, else the number directly followed by `many`, which
+/// brings its own blank (countedPhrase(1, "Ein Auftrag ist überfällig.",
+/// " Aufträge sind überfällig.") gives the first text, countedPhrase(1234, …)
+/// "1.234 Aufträge sind überfällig.", with plain digits "1234 Aufträge …").
+QString countedPhrase(qint64 count, const QString& one, const QString& many, Digits digits = Digits::grouped);
 
 /// A byte count in file-size style: decimal units (1 kB = 1000 bytes) from
 /// "Byte" up to "PB"; whole numbers for Byte and kB, up to one decimal for MB,

@@ -6,15 +6,6 @@ namespace kelvast::TodayAgenda {
 
 namespace detail_todayagenda {
 
-// "Eine Datei gibt es nur einmal." for one, "1.234 Dateien gibt es nur
-// einmal." otherwise: the number in German digits followed by the words.
-QString counted(qint64 count, const QString& one, const QString& many)
-{
-    if (count == 1)
-        return one;
-    return GermanFormat::number(count) + many;
-}
-
 std::optional<Step> firstStep(const Input& input)
 {
     if (input.isPaused) {
@@ -62,7 +53,9 @@ Step Step::plugIn(QString driveName)
 
 QString Step::title() const
 {
-    using detail_todayagenda::counted;
+    // "Ein Auftrag ist überfällig." for one, "1.234 Aufträge sind
+    // überfällig." otherwise.
+    using GermanFormat::countedPhrase;
     switch (m_kind) {
     case Kind::resume:
         return QStringLiteral("Die Sicherung ist angehalten.");
@@ -75,21 +68,22 @@ QString Step::title() const
     case Kind::secure:
         return GermanFormat::files(m_count) + QStringLiteral(" gibt es nur einmal.");
     case Kind::excluded:
-        return counted(m_count, QStringLiteral("Ein Abenteuer wird nicht gesichert."),
-                       QStringLiteral(" Abenteuer werden nicht gesichert."));
+        return countedPhrase(m_count, QStringLiteral("Ein Abenteuer wird nicht gesichert."),
+                             QStringLiteral(" Abenteuer werden nicht gesichert."));
     case Kind::reconnectOneDrive:
         return QStringLiteral("Die Anmeldung bei OneDrive ist abgelaufen.");
     case Kind::overdue:
-        return counted(m_count, QStringLiteral("Ein Auftrag ist überfällig."),
-                       QStringLiteral(" Aufträge sind überfällig."));
+        return countedPhrase(m_count, QStringLiteral("Ein Auftrag ist überfällig."),
+                             QStringLiteral(" Aufträge sind überfällig."));
     case Kind::dueThisWeek:
-        return counted(m_count, QStringLiteral("Ein Auftrag diese Woche."), QStringLiteral(" Aufträge diese Woche."));
+        return countedPhrase(m_count, QStringLiteral("Ein Auftrag diese Woche."),
+                             QStringLiteral(" Aufträge diese Woche."));
     case Kind::newExports:
-        return counted(m_count, QStringLiteral("Ein neues Bild aus Lightroom, noch nicht geplant."),
-                       QStringLiteral(" neue Bilder aus Lightroom, noch nicht geplant."));
+        return countedPhrase(m_count, QStringLiteral("Ein neues Bild aus Lightroom, noch nicht geplant."),
+                             QStringLiteral(" neue Bilder aus Lightroom, noch nicht geplant."));
     case Kind::fetchFromOneDrive:
-        return counted(m_count, QStringLiteral("Eine Datei liegt nur in OneDrive."),
-                       QStringLiteral(" Dateien liegen nur in OneDrive."));
+        return countedPhrase(m_count, QStringLiteral("Eine Datei liegt nur in OneDrive."),
+                             QStringLiteral(" Dateien liegen nur in OneDrive."));
     case Kind::departureCheck:
         return QStringLiteral("Vor der Abreise: Schafft der Upload es?");
     }

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
@@ -434,16 +435,7 @@ void AdventureMosaic::rebuild()
             tile->deleteLater();
         }
         m_tiles.clear();
-        while (QLayoutItem* item = m_row->takeAt(0)) {
-            if (QLayout* inner = item->layout())
-                while (QLayoutItem* part = inner->takeAt(0)) {
-                    if (QLayout* deeper = part->layout())
-                        while (QLayoutItem* piece = deeper->takeAt(0))
-                            delete piece;
-                    delete part;
-                }
-            delete item;
-        }
+        emptyLayout(m_row, HeldWidgets::kept);
         for (qsizetype i = 0; i < m_shown.size(); ++i)
             m_tiles.append(new MosaicTile(m_model, m_trip, m_shown[i], fileIn(*folder, m_shown[i].path),
                                           thumbnailSide(i, m_shown.size(), m_width), this));
@@ -930,8 +922,7 @@ void AdventureDaysSection::rebuild()
         }
         m_rows.clear();
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
-        while (QLayoutItem* item = rows->takeAt(0))
-            delete item;
+        emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             auto* row = new DayRow(m_model, m_trip, shown[i], perRow, thumbSize(m_width), i == 0,
                                    i == shown.size() - 1, m_showStage, m_rowBox);

@@ -4,6 +4,7 @@
 #include "Quorvel/AppModel/CardRoad.h"
 #include "Quorvel/Brand/AppLook.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -656,15 +657,7 @@ void AdventureMergeSheet::fillPlanCard()
     if (!plan)
         return;
     m_headline->setText(plan->isEmpty() ? QStringLiteral("Nichts zu verschieben.") : m_merge->moveSentence(title));
-    while (QLayoutItem* item = m_bulletColumn->takeAt(0)) {
-        if (QLayout* row = item->layout())
-            while (QLayoutItem* inner = row->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_bulletColumn, HeldWidgets::deleted);
     const QFont font = Font::text(13);
     const int lineHeight = QFontMetrics(font).height();
     const auto bullet = [this, &font, lineHeight](const QString& text) {

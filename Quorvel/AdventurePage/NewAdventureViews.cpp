@@ -4,6 +4,7 @@
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -58,14 +59,6 @@ QVBoxLayout* leadingColumn(QWidget* widget, int spacing)
 }
 
 /// Deletes what the layout holds, widgets and all.
-void emptyLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 /// Header and trail side by side (centred, 32 apart, the trail at the
 /// trailing end) while both fit at their ideal widths; otherwise the header
 /// above the trail, 24 apart, both leading.
@@ -468,7 +461,7 @@ void NewAdventureSheet::fillSummit()
     if (!m_summit)
         return;
     QLayout* column = m_summit->layout();
-    emptyLayout(column);
+    emptyLayout(column, HeldWidgets::deleted);
     auto* card = new SummaryCard(
         m_title.trimmed(), kelvast::NewAdventureFlow::summary(newAdventure(), calendar()), QStringLiteral("mountain.2"),
         summaryRows(), [this](int step) { m_stepper->jump(step); }, std::nullopt, m_summit);
@@ -622,7 +615,7 @@ CardSession* PreparedAdventurePage::cardInReach() const
 void PreparedAdventurePage::refreshCard()
 {
     QLayout* line = m_cardRow->layout();
-    emptyLayout(line);
+    emptyLayout(line, HeldWidgets::deleted);
     m_cardPill = nullptr;
     m_cardFiles = nullptr;
     m_secure = nullptr;

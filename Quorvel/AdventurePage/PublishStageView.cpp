@@ -4,6 +4,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
@@ -95,10 +96,7 @@ void PostStrip::resizeEvent(QResizeEvent* event)
 void PostStrip::build(int shown)
 {
     m_shown = shown;
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_row, HeldWidgets::deleted);
     m_tiles.clear();
     m_chip = nullptr;
     if (m_items.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -134,10 +135,7 @@ void SummitStation::rebuild()
     m_title->setText(title(m_trip, assignmentsCount(*m_model)));
     m_line->setText(line(*m_model, m_trip));
     m_shown = shownMaterial(*m_model, m_trip).mid(0, maximumThumbnails);
-    while (QLayoutItem* item = m_thumbnailRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_thumbnailRow, HeldWidgets::deleted);
     for (const MediaItem& item : std::as_const(m_shown)) {
         auto* thumbnail = new detail_summitstation::RoundedThumbnail(item.url(), 220, 8, m_thumbnails);
         thumbnail->setFixedSize(96, 72);

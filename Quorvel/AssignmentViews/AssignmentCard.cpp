@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
@@ -350,17 +351,7 @@ AssignmentScope AssignmentCard::scope() const
 void AssignmentCard::build()
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* shown = item->widget())
-            delete shown;
-        else if (QLayout* inner = item->layout()) {
-            while (QLayoutItem* part = inner->takeAt(0)) {
-                delete part->widget();
-                delete part;
-            }
-        }
-        delete item;
-    }
+    emptyLayout(column, HeldWidgets::deleted);
     m_mark = nullptr;
     m_pill = nullptr;
     m_cover = nullptr;

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -270,13 +271,7 @@ void DraftRow::refresh()
 void DraftRow::build()
 {
     auto* row = static_cast<QHBoxLayout*>(layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(row, HeldWidgets::deletedLater);
     m_mark = nullptr;
     m_hook = nullptr;
     m_origin = nullptr;
@@ -586,8 +581,7 @@ void DraftInboxView::fill(QWidget* list, QList<DraftRow*>& rows, const QList<Con
     for (DraftRow* row : std::as_const(rows))
         byID.insert(row->draft().id, row);
     auto* stack = static_cast<QVBoxLayout*>(list->layout());
-    while (QLayoutItem* item = stack->takeAt(0))
-        delete item;
+    emptyLayout(stack, HeldWidgets::kept);
     QList<DraftRow*> shown;
     for (const ContentDraft& draft : drafts) {
         DraftRow* row = byID.take(draft.id);

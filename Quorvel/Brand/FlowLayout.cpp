@@ -1,5 +1,6 @@
 #include "Quorvel/Brand/FlowLayout.h"
 
+#include "Quorvel/Brand/EmptyLayout.h"
 #include <QWidget>
 
 #include <algorithm>
@@ -13,8 +14,7 @@ FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacin
 
 FlowLayout::~FlowLayout()
 {
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
+    emptyLayout(this, HeldWidgets::kept);
 }
 
 QList<FlowLayout::Row> FlowLayout::rows(const QList<QSize>& sizes, std::optional<int> width, int spacing)

@@ -5,6 +5,7 @@
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -543,8 +544,7 @@ void FeedPreviewView::refresh()
         }
     m_empty = nullptr;
     m_grid = nullptr;
-    while (QLayoutItem* item = m_body->takeAt(0))
-        delete item;
+    emptyLayout(m_body, HeldWidgets::kept);
     if (m_tiles.isEmpty()) {
         m_empty = new EmptyState(QStringLiteral("Noch nichts im Feed."), emptyDetail(m_brand, platform), std::nullopt,
                                  nullptr, m_scroll->widget());

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -375,8 +376,7 @@ void CollectionEditor::rebuildRows()
         old->hide();
         old->deleteLater();
     }
-    while (QLayoutItem* item = m_rowsLayout->takeAt(0))
-        delete item;
+    emptyLayout(m_rowsLayout, HeldWidgets::kept);
     m_rows.clear();
     for (const RulePosition& position : rulePositions()) {
         const CollectionRule& rule = m_draft.groups.at(position.group).anyOf.at(position.index);

@@ -1,6 +1,7 @@
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
@@ -351,10 +352,7 @@ void NewCollectionSheet::fillSummary()
     if (!m_summaryPage)
         return;
     QLayout* column = m_summaryPage->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(column, HeldWidgets::deleted);
     const bool byRule = m_rule == true;
     const QString line = byRule ? m_recipe.sentence(m_model ? m_model->adventureTitles() : QHash<QString, QString>())
                                 : QStringLiteral("Von Hand");

@@ -4,6 +4,7 @@
 
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/ElidingLabel.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/NumberRoll.h"
@@ -226,10 +227,7 @@ void PageBar::setCornerRadius(double radius)
 void PageBar::rebuildCrumbs()
 {
     auto* row = static_cast<QHBoxLayout*>(m_crumbRow->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(row, HeldWidgets::deleted);
     if (m_content.symbol)
         row->addWidget(new SymbolGlyph(*m_content.symbol, 13, Palette::inkMuted(), detail_pagebar::glyphFrame(13, 18), m_crumbRow));
     const QList<PageCrumb> crumbs = shownCrumbs();
@@ -264,8 +262,7 @@ void PageBar::rebuildItems()
             shown.append(item.view);
     if (shown == m_shownItems)
         return;
-    while (QLayoutItem* item = row->takeAt(0))
-        delete item;
+    emptyLayout(row, HeldWidgets::kept);
     for (const QPointer<QWidget>& view : std::as_const(shown)) {
         view->setParent(m_itemRow);
         row->addWidget(view);

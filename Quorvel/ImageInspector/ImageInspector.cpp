@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
@@ -197,10 +198,7 @@ void MultiSelectionSummary::refresh()
         return;
     m_shown = now;
     auto* rows = static_cast<QVBoxLayout*>(m_rows->layout());
-    while (QLayoutItem* old = rows->takeAt(0)) {
-        delete old->widget();
-        delete old;
-    }
+    emptyLayout(rows, HeldWidgets::deleted);
     rows->addWidget(new InfoRow(QStringLiteral("Bewertet"), ratedText(now), false, m_rows));
     rows->addWidget(new InfoRow(QStringLiteral("Ausschuss"), QString::number(now.rejected), false, m_rows));
     rows->addWidget(new InfoRow(QStringLiteral("Nur einmal"), singleText(now), now.single > 0, m_rows));

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
@@ -156,11 +157,7 @@ void PostPrepSection::start()
 void PostPrepSection::refreshSuggestion()
 {
     namespace detail = detail_postprepsection;
-    while (QLayoutItem* old = m_suggestionColumn->takeAt(0)) {
-        if (QWidget* widget = old->widget())
-            delete widget;
-        delete old;
-    }
+    emptyLayout(m_suggestionColumn, HeldWidgets::deleted);
     m_hint = nullptr;
     m_note = nullptr;
     if (!m_model)

@@ -3,6 +3,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/NightOrganize/WriteAccess.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
+#include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
 #include "library/OrganizeRun.h"
@@ -44,12 +45,6 @@ struct ProgressMailbox {
     std::atomic<qint64> files = 0;
     std::atomic<bool> posted = false;
 };
-
-/// "<one>" for 1, else the count in digits directly followed by "<many>".
-QString phrase(qsizetype count, const QString& one, const QString& many)
-{
-    return count == 1 ? one : QString::number(count) + many;
-}
 
 std::pair<std::optional<qint64>, std::optional<qint64>> volumeSpace(const QString& path)
 {
@@ -196,19 +191,27 @@ QString NightOrganize::summary() const
     if (!plan->folders().isEmpty() && m_run->hasWork(Part::folders))
         phrases.append(QStringLiteral("legt die Ordner der Vorlage an"));
     if (moves > 0)
-        phrases.append(phrase(moves, QStringLiteral("ein Eintrag zieht"), QStringLiteral(" Einträge ziehen")) +
-                       QStringLiteral(" um"));
+        phrases.append(kelvast::GermanFormat::countedPhrase(moves, QStringLiteral("ein Eintrag zieht"),
+                                                            QStringLiteral(" Einträge ziehen"),
+                                                            kelvast::GermanFormat::Digits::plain)
+                       + QStringLiteral(" um"));
     if (copies > 0)
-        phrases.append(phrase(copies, QStringLiteral("eine Kopie"), QStringLiteral(" Kopien")) +
-                       QStringLiteral(" vom ") + kelvast::PlatformWords::word(QStringLiteral("Mac")) +
-                       QStringLiteral(" auf die SSD, geprüft"));
+        phrases.append(kelvast::GermanFormat::countedPhrase(copies, QStringLiteral("eine Kopie"),
+                                                            QStringLiteral(" Kopien"),
+                                                            kelvast::GermanFormat::Digits::plain)
+                       + QStringLiteral(" vom ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+                       + QStringLiteral(" auf die SSD, geprüft"));
     if (trash > 0)
-        phrases.append(phrase(trash, QStringLiteral("eine Datei kommt"), QStringLiteral(" Dateien kommen")) +
-                       QStringLiteral(" in den Papierkorb"));
+        phrases.append(kelvast::GermanFormat::countedPhrase(trash, QStringLiteral("eine Datei kommt"),
+                                                            QStringLiteral(" Dateien kommen"),
+                                                            kelvast::GermanFormat::Digits::plain)
+                       + QStringLiteral(" in den Papierkorb"));
     if (notes > 0)
-        phrases.append(phrase(notes, QStringLiteral("ein Ordner"), QStringLiteral(" Ordner")) +
-                       QStringLiteral(", die nur in OneDrive liegen, bekommen in der ") +
-                       QStringLiteral("Bibliothek eine Notiz"));
+        phrases.append(kelvast::GermanFormat::countedPhrase(notes, QStringLiteral("ein Ordner"),
+                                                            QStringLiteral(" Ordner"),
+                                                            kelvast::GermanFormat::Digits::plain)
+                       + QStringLiteral(", die nur in OneDrive liegen, bekommen in der ")
+                       + QStringLiteral("Bibliothek eine Notiz"));
     // A plan with nothing left to say reads like no plan, not like an empty
     // list after the colon.
     if (phrases.isEmpty())

@@ -4,6 +4,7 @@
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Brand/Announce.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
@@ -611,15 +612,8 @@ void OnboardingView::fillSummaryRows()
     m_summaryJourney = now;
     m_summaryLine->setText(onboarding::summaryLine(now.isComplete()));
     auto* rows = static_cast<QVBoxLayout*>(m_summaryRows->layout());
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // A row may be the one whose click runs right now.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    // A row may be the one whose click runs right now.
+    emptyLayout(rows, HeldWidgets::releasedLater);
     const QList<Step> list = now.steps();
     for (qsizetype index = 0; index < list.size(); ++index) {
         const Step step = list[index];

@@ -1,6 +1,7 @@
 #include "Quorvel/OrganizePage/FoldersTab.h"
 
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -618,10 +619,7 @@ QString FoldersTab::placeSummary(const kelvast::OrganizePlace& place,
 void FoldersTab::rebuildSections()
 {
     m_sectionParts.clear();
-    while (QLayoutItem* item = m_sectionsColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_sectionsColumn, HeldWidgets::deleted);
     for (const auto& [place, proposals] : std::as_const(m_proposals)) {
         auto* section = new QWidget(m_sectionsBox);
         section->setObjectName(QStringLiteral("placeSection"));

@@ -1,6 +1,7 @@
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -184,10 +185,7 @@ void OrganizeStandView::refreshPill()
 
 void OrganizeStandView::refreshRows()
 {
-    while (QLayoutItem* item = m_rowsColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_rowsColumn, HeldWidgets::deleted);
     const QList<Row> shown = rows();
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const Row& row = shown[i];

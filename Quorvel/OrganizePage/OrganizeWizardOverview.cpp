@@ -1,6 +1,7 @@
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
 
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -737,10 +738,7 @@ void OrganizeWizardOverview::refreshCard()
     if (texts == m_shownNotes)
         return;
     m_shownNotes = texts;
-    while (QLayoutItem* item = m_notes->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_notes, HeldWidgets::deleted);
     for (const QString& text : texts) {
         auto* note = new QWidget(m_card);
         auto* line = new QHBoxLayout(note);

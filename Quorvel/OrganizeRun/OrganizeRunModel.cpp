@@ -20,12 +20,6 @@ using kelvast::OrganizeCleanup::Outcome;
 
 using kelvast::GermanFormat::counted;
 
-/// The same with the count in plain digits.
-QString countedPlain(qint64 count, const QString& one, const QString& many)
-{
-    return count == 1 ? QStringLiteral("1 ") + one : QString::number(count) + QLatin1Char(' ') + many;
-}
-
 QString skippedSuffix(const Outcome& outcome)
 {
     const qint64 skipped = outcome.skipped.size();
@@ -70,7 +64,8 @@ QString repairSentence(const Outcome& outcome)
         return done.action.junk == kelvast::OrganizeJunk::Kind::emptyFolders;
     });
     if (empty)
-        parts.append(countedPlain(empty, QStringLiteral("leerer Ordner weg"), QStringLiteral("leere Ordner weg")));
+        parts.append(counted(empty, QStringLiteral("leerer Ordner weg"), QStringLiteral("leere Ordner weg"),
+                             kelvast::GermanFormat::Digits::plain));
     return (parts.isEmpty() ? QStringLiteral("Nichts zu tun") : parts.join(QStringLiteral(", "))) +
            QLatin1Char('.');
 }
@@ -106,8 +101,9 @@ QString catalogsSentence(const Outcome& outcome)
         if (done.action.target)
             folders.insert(pieces(*done.action.target).mid(0, 3).join(QLatin1Char('/')));
     const qint64 count = folders.size();
-    return countedPlain(count, QStringLiteral("Katalog liegt"), QStringLiteral("Kataloge liegen")) +
-           QStringLiteral(" unter Lightroom/Katalog.");
+    return counted(count, QStringLiteral("Katalog liegt"), QStringLiteral("Kataloge liegen"),
+                   kelvast::GermanFormat::Digits::plain)
+        + QStringLiteral(" unter Lightroom/Katalog.");
 }
 
 /// The result of a run that could not begin: every action left as it was,
@@ -424,8 +420,9 @@ QString OrganizeRunModel::detail(Part part) const
                            QStringLiteral("Ordner")) +
                    QStringLiteral(" umgezogen");
         if (const qint64 twins = doneOfKind(outcome, Action::Kind::trashDuplicate))
-            sentence += QStringLiteral(", ") + countedPlain(twins, QStringLiteral("Doppelte im Papierkorb"),
-                                                            QStringLiteral("Doppelte im Papierkorb"));
+            sentence += QStringLiteral(", ")
+                + counted(twins, QStringLiteral("Doppelte im Papierkorb"), QStringLiteral("Doppelte im Papierkorb"),
+                          kelvast::GermanFormat::Digits::plain);
         sentence += QLatin1Char('.');
         break;
     }

@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizeViews/OrganizeHistoryLog.h"
 
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
@@ -75,10 +76,7 @@ QString OrganizeHistoryLog::valueText(const Entry& entry)
 
 void OrganizeHistoryLog::setHistory(const kelvast::OrganizeHistory& history)
 {
-    while (QLayoutItem* item = m_bodyColumn->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_bodyColumn, HeldWidgets::deleted);
     const QList<Entry> entries = shown(history);
     if (entries.isEmpty()) {
         QLabel* none = makeLabel(QStringLiteral("Noch keine."), Font::text(12), Palette::inkMuted(), m_body);

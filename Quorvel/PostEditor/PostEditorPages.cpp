@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -769,8 +770,7 @@ void PostMergeSheet::refresh()
     for (QAbstractButton* row : m_rows)
         delete row;
     m_rows.clear();
-    while (QLayoutItem* item = m_list->takeAt(0))
-        delete item;
+    emptyLayout(m_list, HeldWidgets::kept);
     const QTimeZone zone = m_brand ? m_brand->timeZone() : kelvast::tasks::BrandProfile().timeZone();
     for (const Assignment& candidate : found) {
         auto* row = new PlainCell(m_list->parentWidget());
@@ -885,8 +885,7 @@ void PostExportPicker::refresh()
     qDeleteAll(m_cells);
     m_cells.clear();
     auto* cells = static_cast<QGridLayout*>(m_grid->layout());
-    while (QLayoutItem* item = cells->takeAt(0))
-        delete item;
+    emptyLayout(cells, HeldWidgets::kept);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setHorizontalSpacing(8);
     cells->setVerticalSpacing(8);

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -479,10 +480,7 @@ void RhythmGapLines::refresh()
     if (found == m_lines && m_column->count() == found.size())
         return;
     m_lines = found;
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_column, HeldWidgets::deleted);
     for (const QString& text : m_lines) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("rhythmGapLine"));

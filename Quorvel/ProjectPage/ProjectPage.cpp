@@ -6,6 +6,7 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -62,17 +63,6 @@ QLabel* numberCell(qint64 value, QWidget* parent)
 }
 
 /// Removes and deletes every widget of `layout`.
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 /// A block of the page: a column at most 960 wide.
 QWidget* makeBlock(int spacing, QVBoxLayout*& column, QWidget* parent)
 {
@@ -441,7 +431,7 @@ void ProjectPage::showSubprojects()
     const QList<kelvast::CampaignProject>& subprojects = m_derived.subprojects;
     m_subBlock->setVisible(!subprojects.isEmpty());
     m_subHeader->setCount(subprojects.size());
-    detail_projectpage::clearLayout(m_subRowsLayout);
+    emptyLayout(m_subRowsLayout, HeldWidgets::deletedLater);
     m_subRows.clear();
     if (!m_model)
         return;
@@ -500,7 +490,7 @@ void ProjectPage::showAssignments()
     const QList<AssignmentEntry>& assignments = m_derived.assignments;
     m_assignHeader->setCount(assignments.isEmpty() ? std::nullopt : std::optional<qint64>(assignments.size()));
     m_noAssignments->setVisible(assignments.isEmpty());
-    detail_projectpage::clearLayout(m_assignRowsLayout);
+    emptyLayout(m_assignRowsLayout, HeldWidgets::deletedLater);
     m_assignRows.clear();
     if (!m_model)
         return;

@@ -3,6 +3,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/Palette.h"
@@ -66,19 +67,6 @@ QVBoxLayout* workTargetColumn(QWidget* widget, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
-}
-
-/// Takes every widget out of the layout; they go once the events that
-/// reached them (a click that led here) have run.
-void dropWorkTargetItems(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 /// The textual form of a drive, the key of the folder listing.
@@ -563,7 +551,7 @@ void WorkTargetSheet::refresh()
         shown << QStringLiteral("|") << m_libraryID.value_or(QString());
         if (shown != m_shownChips) {
             m_shownChips = shown;
-            dropWorkTargetItems(m_chipsLayout);
+            emptyLayout(m_chipsLayout, HeldWidgets::deletedLater);
             if (!m_sites.isEmpty()) {
                 auto* chips = SuggestionChips::naming(
                     m_sites, m_siteID, [this](const QString& name) { chooseSite(name); }, m_sharePointBox);
@@ -586,7 +574,7 @@ void WorkTargetSheet::refresh()
         const QStringList choices = folderChoices();
         if (choices != m_shownFolders) {
             m_shownFolders = choices;
-            dropWorkTargetItems(m_folderChipsLayout);
+            emptyLayout(m_folderChipsLayout, HeldWidgets::deletedLater);
             auto* chips = new SuggestionChips(choices, std::nullopt,
                                               [this](const QString& name) { setFolder(name); }, m_folderBox);
             chips->setObjectName(QStringLiteral("folders"));

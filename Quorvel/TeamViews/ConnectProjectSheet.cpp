@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "KelvastCloud/TeamUIError.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -43,21 +44,6 @@ QVBoxLayout* connectColumn(QWidget* widget, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
-}
-
-/// Takes every item out of the layout; its widgets go once the events that
-/// reached them (a click that led here) have run.
-void dropLayoutItems(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        if (QLayout* inner = item->layout())
-            dropLayoutItems(inner);
-        delete item;
-    }
 }
 
 std::optional<int> connectStepIndex(const kelvast::StepTrail& trail, const QString& id)
@@ -946,7 +932,7 @@ void ConnectProjectSheet::refreshAccounts()
     const bool signingIn = service && service->isSigningIn();
     const kelvast::CloudAccountList listed = service ? service->accounts() : kelvast::CloudAccountList();
     QLayout* grid = m_accountGrid->layout();
-    dropLayoutItems(grid);
+    emptyLayout(grid, HeldWidgets::deletedLater);
     m_accountCards.clear();
     const auto add = [this, grid](ChoiceCard* card, std::function<void()> action) {
         connect(card, &QAbstractButton::clicked, this, std::move(action));
@@ -1036,7 +1022,7 @@ void ConnectProjectSheet::refreshProject()
     const bool browserChanged = m_browser->property("shown").toStringList() != browserShown;
     m_browser->setProperty("shown", browserShown);
     if (chipsChanged) {
-        dropLayoutItems(m_chipsLayout);
+        emptyLayout(m_chipsLayout, HeldWidgets::deletedLater);
         m_siteChips.clear();
         m_libraryChips.clear();
         if (!m_sites.isEmpty()) {
@@ -1056,7 +1042,7 @@ void ConnectProjectSheet::refreshProject()
     }
     m_browser->setVisible(location().has_value());
     if (browserChanged) {
-        dropLayoutItems(m_crumbsLayout);
+        emptyLayout(m_crumbsLayout, HeldWidgets::deletedLater);
         m_crumbs.clear();
         auto* top = new LinkButton(QStringLiteral("Oben"), false, m_browser);
         connect(top, &QAbstractButton::clicked, this, [this] { cutPath(0); });
@@ -1071,7 +1057,7 @@ void ConnectProjectSheet::refreshProject()
         }
         m_crumbsLayout->addStretch(1);
         QLayout* grid = m_folderGrid->layout();
-        dropLayoutItems(grid);
+        emptyLayout(grid, HeldWidgets::deletedLater);
         m_folderCards.clear();
         for (const QString& folder : std::as_const(m_folders)) {
             auto* card =
@@ -1095,7 +1081,7 @@ void ConnectProjectSheet::refreshPeople()
     if (!m_inviteBox)
         return;
     QLayout* flow = m_inviteBox->layout();
-    dropLayoutItems(flow);
+    emptyLayout(flow, HeldWidgets::deletedLater);
     m_inviteChips.clear();
     const QList<kelvast::team::setup::Invite> shown = invites();
     for (const kelvast::team::setup::Invite& invite : shown) {

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/AutoSave.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -587,10 +588,7 @@ void TeamPostSheet::rebuildHistory(const std::optional<TeamPost>& current)
     m_historyBuilt = true;
     m_shownActivity = activity;
     m_historyMembers = members;
-    while (QLayoutItem* item = m_history->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_history, HeldWidgets::deleted);
     QWidget* parent = m_history->parentWidget();
     // Newest first: the stored list read from its end.
     for (qsizetype i = activity.size() - 1; i >= 0; --i) {

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/GermanDate.h"
@@ -566,13 +567,7 @@ void ShareToTeamSheet::fillMembers()
     if (!m_memberHolder)
         return;
     QLayout* grid = m_memberHolder->layout();
-    while (QLayoutItem* item = grid->takeAt(0)) {
-        if (QWidget* card = item->widget()) {
-            card->hide();
-            card->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(grid, HeldWidgets::deletedLater);
     m_memberCards.clear();
     for (const TeamMember& member : chosenMembers()) {
         auto* avatarRow = new QWidget;
@@ -619,10 +614,7 @@ void ShareToTeamSheet::fillSummary()
     if (!m_summaryPage)
         return;
     QLayout* column = m_summaryPage->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(column, HeldWidgets::deleted);
     auto* card = new SummaryCard(
         m_entry.assignment.title, summaryLine(), teamSymbol, summaryRows(),
         [this](int step) {

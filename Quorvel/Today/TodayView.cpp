@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/ElidingLabel.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/TextLines.h"
@@ -562,13 +563,7 @@ void TodayView::build(const Plan& planned)
         released += before->recent.trips;
     if (!released.isEmpty())
         (void)QtConcurrent::run([held = std::move(released)] {});
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayout(m_column, HeldWidgets::deletedLater);
     m_status = nullptr;
     m_night = nullptr;
     m_nightRow = nullptr;

@@ -1,6 +1,7 @@
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/AutoSave.h"
 #include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/FlowLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -17,9 +18,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +371,67 @@ TEST(BrandHelpersTest, FlowLayoutBreaksRowsByTheOfferedWidth)
     EXPECT_LE(QFontMetricsF(chip->font()).horizontalAdvance(shown) + 24, 300.5);
     EXPECT_EQ(QuickChipStyle::shownTitle(QStringLiteral("aus Island"), QString(), chip->font(), 300),
               QStringLiteral("aus Island"));
+}
+
+TEST(BrandHelpersTest, EmptyLayoutTakesEveryItemAndTreatsTheWidgetsAsAsked)
+{
+    struct Case {
+        HeldWidgets widgets;
+        bool goneAtOnce; // deleted before emptyLayout returns
+        bool goneLater; // deleted once the deferred deletions have run
+        bool keptParent; // still a child of the box right after emptying
+        bool keptVisible; // still shown right after emptying
+    };
+    const Case cases[] = {
+        {HeldWidgets::kept, false, false, true, true},
+        {HeldWidgets::deleted, true, true, false, false},
+        {HeldWidgets::deletedLater, false, true, true, false},
+        {HeldWidgets::releasedLater, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.widgets));
+        QWidget box;
+        auto* column = new QVBoxLayout(&box);
+        auto* top = new QLabel(QStringLiteral("oben"), &box);
+        column->addWidget(top);
+        column->addSpacing(12);
+        // A nested row two levels deep: its widgets count as the layout's.
+        auto* row = new QHBoxLayout;
+        auto* inner = new QVBoxLayout;
+        auto* deep = new QLabel(QStringLiteral("tief"), &box);
+        column->addLayout(row);
+        row->addLayout(inner);
+        inner->addWidget(deep);
+        column->addStretch(1);
+        const QPointer<QHBoxLayout> rowAlive(row);
+        const QPointer<QVBoxLayout> innerAlive(inner);
+        box.show();
+        QPointer<QLabel> shown[] = {top, deep};
+
+        emptyLayout(column, c.widgets);
+
+        EXPECT_EQ(column->count(), 0);
+        EXPECT_TRUE(rowAlive.isNull());
+        EXPECT_TRUE(innerAlive.isNull());
+        for (const QPointer<QLabel>& label : shown) {
+            EXPECT_EQ(label.isNull(), c.goneAtOnce);
+            if (!label)
+                continue;
+            EXPECT_EQ(label->parentWidget() == &box, c.keptParent);
+            EXPECT_EQ(label->isVisible(), c.keptVisible);
+        }
+        if (c.goneLater) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown[0].isNull() && shown[1].isNull(); },
+                                        kelvast::testing::defaultWaitMs));
+        } else {
+            // Kept widgets are the caller's: they are still there for it.
+            EXPECT_FALSE(shown[0].isNull());
+            EXPECT_FALSE(shown[1].isNull());
+        }
+        // Refilled, the layout holds only what is added anew.
+        column->addWidget(new QLabel(QStringLiteral("neu"), &box));
+        EXPECT_EQ(column->count(), 1);
+    }
 }
 
 TEST(BrandAppearTest, StaggeredRowsFadeAndRiseIntoPlace)

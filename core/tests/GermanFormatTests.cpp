@@ -83,6 +83,40 @@ TEST(GermanFormatTest, CountsTakeTheSingularOnlyForExactlyOne)
     }
 }
 
+TEST(GermanFormatTest, CountsReadTheirDigitsPlainOrGroupedAndPhrasesSpellOutTheSingular)
+{
+    using GermanFormat::Digits;
+    struct Case {
+        bool phrase;
+        Digits digits;
+        qint64 count;
+        const char* one;
+        const char* many;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {false, Digits::plain, 1, "Katalog liegt", "Kataloge liegen", "1 Katalog liegt"},
+        {false, Digits::plain, 1234, "leerer Ordner weg", "leere Ordner weg", "1234 leere Ordner weg"},
+        {false, Digits::plain, 0, "Doppelte im Papierkorb", "Doppelte im Papierkorb", "0 Doppelte im Papierkorb"},
+        {false, Digits::grouped, 1234, "Ordner", "Ordner", "1.234 Ordner"},
+        {true, Digits::grouped, 1, "Ein Auftrag ist überfällig.", " Aufträge sind überfällig.",
+         "Ein Auftrag ist überfällig."},
+        {true, Digits::grouped, 1234, "Eine Datei liegt nur in OneDrive.", " Dateien liegen nur in OneDrive.",
+         "1.234 Dateien liegen nur in OneDrive."},
+        {true, Digits::plain, 1234, "eine Kopie", " Kopien", "1234 Kopien"},
+        {true, Digits::plain, 0, "ein Ordner", " Ordner", "0 Ordner"},
+        {true, Digits::plain, 1, "ein Eintrag zieht", " Einträge ziehen", "ein Eintrag zieht"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const QString one = QString::fromUtf8(c.one);
+        const QString many = QString::fromUtf8(c.many);
+        EXPECT_EQ(c.phrase ? GermanFormat::countedPhrase(c.count, one, many, c.digits)
+                           : GermanFormat::counted(c.count, one, many, c.digits),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(GermanFormatTest, ByteCountsInFileStyle)
 {
     const std::pair<qint64, const char*> rows[] = {

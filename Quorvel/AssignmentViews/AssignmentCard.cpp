@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Brand/CardAccessible.h"
 #include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -249,15 +250,10 @@ namespace detail_assignmentcard {
 
 /// The card as one button: its title, the summary as value, the hint, and
 /// one action per status it may move to. Its children are not read.
-class CardAccessible : public QAccessibleWidget {
+class AssignmentCardAccessible : public CardAccessible {
 public:
-    explicit CardAccessible(AssignmentCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    explicit AssignmentCardAccessible(AssignmentCard* card) : CardAccessible(card) {}
     AssignmentCard* card() const { return static_cast<AssignmentCard*>(widget()); }
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -280,40 +276,12 @@ public:
         state.selected = card()->isFocused().value_or(false);
         return state;
     }
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + card()->statusActionNames();
-    }
-    QString localizedActionName(const QString& name) const override
-    {
-        if (name == pressAction())
-            return QStringLiteral("Öffnen");
-        return name;
-    }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->open();
-        else
-            card()->performStatusAction(name);
-    }
+
+protected:
+    QStringList cardActionNames() const override { return card()->statusActionNames(); }
+    void openCard() override { card()->open(); }
+    void performCardAction(const QString& name) override { card()->performStatusAction(name); }
 };
-
-QAccessibleInterface* cardFactory(const QString&, QObject* object)
-{
-    if (auto* card = qobject_cast<AssignmentCard*>(object))
-        return new CardAccessible(card);
-    return nullptr;
-}
-
-void installCardAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(cardFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 
 } // namespace detail_assignmentcard
 
@@ -325,7 +293,7 @@ AssignmentCard::AssignmentCard(AppModel* model, const AssignmentEntry& entry, st
     : QWidget(parent), m_model(model), m_assignment(entry.assignment), m_focused(isFocused),
       m_focusAmount(isFocused.value_or(false) ? 1 : 0)
 {
-    installCardAccessibility();
+    installCardAccessible<AssignmentCard, AssignmentCardAccessible>();
     setObjectName(QStringLiteral("assignmentCard"));
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -333,11 +301,7 @@ AssignmentCard::AssignmentCard(AppModel* model, const AssignmentEntry& entry, st
     column->setContentsMargins(10 + shadowReach, 10 + shadowReach, 10 + shadowReach, 10 + shadowReach);
     column->setSpacing(6);
     build();
-    // Qt keeps the interface it made at the first accessibility event, which
-    // may have come while the card was only a widget.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
-    if (made && !dynamic_cast<CardAccessible*>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    adoptCardAccessible(this);
 }
 
 AssignmentScope AssignmentCard::scope() const

@@ -1,5 +1,6 @@
 #include "Quorvel/PostViews/PostCard.h"
 
+#include "Quorvel/Brand/CardAccessible.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
@@ -64,15 +65,10 @@ namespace detail_postcard {
 
 /// The card as one button: the title, the time, kind and state as value,
 /// the hint, and the day column's two nudges besides pressing.
-class CardAccessible : public QAccessibleWidget {
+class PostCardAccessible : public CardAccessible {
 public:
-    explicit CardAccessible(PostCard* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    explicit PostCardAccessible(PostCard* card) : CardAccessible(card) {}
     PostCard* card() const { return static_cast<PostCard*>(widget()); }
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -88,37 +84,12 @@ public:
             return QAccessibleWidget::text(kind);
         }
     }
-    QStringList actionNames() const override { return QStringList{pressAction()} + card()->nudgeActionNames(); }
-    QString localizedActionName(const QString& name) const override
-    {
-        if (name == pressAction())
-            return QStringLiteral("Öffnen");
-        return name;
-    }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->open();
-        else
-            card()->performNudgeAction(name);
-    }
+
+protected:
+    QStringList cardActionNames() const override { return card()->nudgeActionNames(); }
+    void openCard() override { card()->open(); }
+    void performCardAction(const QString& name) override { card()->performNudgeAction(name); }
 };
-
-QAccessibleInterface* cardFactory(const QString&, QObject* object)
-{
-    if (auto* card = qobject_cast<PostCard*>(object))
-        return new CardAccessible(card);
-    return nullptr;
-}
-
-void installCardAccessibility()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(cardFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 
 } // namespace detail_postcard
 
@@ -128,7 +99,7 @@ PostCard::PostCard(ExportPreviewSource source, const Assignment& post, const Bra
                    PostDrag::Refuse refuse, std::function<void()> open, Clock now, QWidget* parent)
     : QAbstractButton(parent), m_post(post), m_open(std::move(open))
 {
-    detail_postcard::installCardAccessibility();
+    installCardAccessible<PostCard, detail_postcard::PostCardAccessible>();
     setObjectName(QStringLiteral("postCard"));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
@@ -169,11 +140,7 @@ PostCard::PostCard(ExportPreviewSource source, const Assignment& post, const Bra
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { setHoverAmount(value.toDouble()); });
 
-    // Qt keeps the interface it made at the first accessibility event, which
-    // may have come while the card was only a button.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
-    if (made && !dynamic_cast<detail_postcard::CardAccessible*>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    adoptCardAccessible(this);
 }
 
 bool PostCard::canShow(const Assignment& post, const QDateTime& now) const

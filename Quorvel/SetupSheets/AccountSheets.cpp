@@ -12,6 +12,7 @@
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
@@ -29,36 +30,20 @@ namespace quorvel {
 
 namespace detail_worktargetsheet {
 
-/// The value of a Graph request, or its failure's German sentence.
-template <typename T> struct WorkTargetAnswer {
-    std::optional<T> value;
-    QString error;
-};
-
-/// Runs `work(stop)` off the GUI thread; `done` follows on the GUI thread
-/// with the model as context, and only while the sheet is still there.
+/// A Graph request of the sheet: `done` follows on the GUI thread with the
+/// model as context, and only while the sheet is still there and the
+/// request still wanted.
 template <typename T, typename Work, typename Done>
 void workTargetRequest(AppModel* model, QPointer<WorkTargetSheet> sheet, std::stop_token stop, Work work, Done done)
 {
     if (!model)
         return;
-    kelvast::whenFinished(
-        model,
-        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [work = std::move(work), stop](const kelvast::DetachedStop&) {
-                                 WorkTargetAnswer<T> outcome;
-                                 try {
-                                     outcome.value = work(stop);
-                                 } catch (...) {
-                                     outcome.error = kelvast::errorMessage(std::current_exception());
-                                 }
-                                 return outcome;
-                             }),
-        [sheet, stop, done = std::move(done)](const QFuture<WorkTargetAnswer<T>>& future) mutable {
-            if (!sheet || stop.stop_requested() || future.isCanceled() || future.resultCount() == 0)
-                return;
-            done(future.result());
-        });
+    sheetLookUp<T>(model, stop, std::move(work),
+                   [sheet, stop, done = std::move(done)](const LookUpAnswer<T>& answer) mutable {
+                       if (!sheet || stop.stop_requested())
+                           return;
+                       done(answer);
+                   });
 }
 
 QVBoxLayout* workTargetColumn(QWidget* widget, int spacing)
@@ -272,8 +257,9 @@ void WorkTargetSheet::search()
     const QString text = m_query;
     QPointer<WorkTargetSheet> self(this);
     workTargetRequest<QList<kelvast::SharePointSite>>(
-        m_model, self, std::stop_token(), [graph, text](std::stop_token stop) { return graph->searchSites(text, stop); },
-        [self, run](const WorkTargetAnswer<QList<kelvast::SharePointSite>>& found) {
+        m_model, self, std::stop_token(),
+        [graph, text](std::stop_token stop) { return graph->searchSites(text, stop); },
+        [self, run](const LookUpAnswer<QList<kelvast::SharePointSite>>& found) {
             if (run != self->m_searchRun)
                 return;
             if (!found.value) {
@@ -311,7 +297,7 @@ void WorkTargetSheet::loadLibraries()
     QPointer<WorkTargetSheet> self(this);
     workTargetRequest<QList<kelvast::DriveSummary>>(
         m_model, self, std::stop_token(), [graph, site](std::stop_token stop) { return graph->libraries(site, stop); },
-        [self, site](const WorkTargetAnswer<QList<kelvast::DriveSummary>>& found) {
+        [self, site](const LookUpAnswer<QList<kelvast::DriveSummary>>& found) {
             // The libraries of a site no longer chosen would name a library
             // the sheet does not show: dropped.
             if (self->m_siteID != site)
@@ -393,7 +379,7 @@ void WorkTargetSheet::listFolders()
     workTargetRequest<QStringList>(
         m_model, self, m_listingStop.get_token(),
         [graph](std::stop_token stop) { return graph->folders(QString(), stop); },
-        [self, key](const WorkTargetAnswer<QStringList>& found) {
+        [self, key](const LookUpAnswer<QStringList>& found) {
             if (self->m_listedDrive != key)
                 return;
             if (!found.value) {

@@ -12,6 +12,7 @@
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Services/SidebarSelection.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
@@ -52,35 +53,6 @@ std::optional<int> connectStepIndex(const kelvast::StepTrail& trail, const QStri
         if (trail.steps[i].id == id)
             return int(i);
     return std::nullopt;
-}
-
-/// The value of a look-up, or its error's sentence.
-template <typename T> struct ConnectLookUp {
-    std::optional<T> value;
-    QString error;
-};
-
-/// Runs `work(stop)` off the GUI thread and hands its outcome to `done` on
-/// the sheet's thread, only while the sheet is there.
-template <typename T, typename Work, typename Done>
-void connectLookUp(QObject* context, std::stop_token stop, Work work, Done done)
-{
-    kelvast::whenFinished(
-        context,
-        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [work = std::move(work), stop](const kelvast::DetachedStop&) {
-                                 ConnectLookUp<T> outcome;
-                                 try {
-                                     outcome.value = work(stop);
-                                 } catch (...) {
-                                     outcome.error = kelvast::errorMessage(std::current_exception());
-                                 }
-                                 return outcome;
-                             }),
-        [done = std::move(done)](const QFuture<ConnectLookUp<T>>& future) mutable {
-            if (!future.isCanceled() && future.resultCount() > 0)
-                done(future.result());
-        });
 }
 
 /// What the invitation check found: the drive reached, and why the
@@ -427,10 +399,10 @@ void ConnectProjectSheet::listFolders()
     if (!client)
         return;
     const QString folder = m_path.join(QLatin1Char('/'));
-    connectLookUp<QStringList>(
+    sheetLookUp<QStringList>(
         this, m_listingStop.get_token(),
         [client, folder](std::stop_token stop) { return client->folders(folder, stop); },
-        [this, run](const ConnectLookUp<QStringList>& found) {
+        [this, run](const LookUpAnswer<QStringList>& found) {
             if (run != m_listingRun)
                 return;
             if (!found.value) {
@@ -464,7 +436,7 @@ void ConnectProjectSheet::checkInvitation()
     if (!client)
         return;
     const kelvast::TeamInvitation invitation = *m_invitation;
-    connectLookUp<ConnectInvitationFinding>(
+    sheetLookUp<ConnectInvitationFinding>(
         this, m_invitationStop.get_token(),
         [client, invitation](std::stop_token stop) {
             ConnectInvitationFinding finding;
@@ -481,7 +453,7 @@ void ConnectProjectSheet::checkInvitation()
             }
             return finding;
         },
-        [this, run](const ConnectLookUp<ConnectInvitationFinding>& found) {
+        [this, run](const LookUpAnswer<ConnectInvitationFinding>& found) {
             if (run != m_invitationRun)
                 return;
             std::optional<QString> reason = found.value ? found.value->reason : std::optional<QString>(found.error);
@@ -509,9 +481,9 @@ void ConnectProjectSheet::search()
     // A later search replaces what an earlier one would still bring.
     const quint64 run = ++m_searchRun;
     const QString text = m_query;
-    connectLookUp<QList<kelvast::SharePointSite>>(
+    sheetLookUp<QList<kelvast::SharePointSite>>(
         this, std::stop_token(), [client, text](std::stop_token stop) { return client->searchSites(text, stop); },
-        [this, run](const ConnectLookUp<QList<kelvast::SharePointSite>>& found) {
+        [this, run](const LookUpAnswer<QList<kelvast::SharePointSite>>& found) {
             if (run != m_searchRun)
                 return;
             if (!found.value) {
@@ -537,9 +509,9 @@ void ConnectProjectSheet::loadLibraries()
     if (!client)
         return;
     const QString site = *m_siteID;
-    connectLookUp<QList<kelvast::DriveSummary>>(
+    sheetLookUp<QList<kelvast::DriveSummary>>(
         this, std::stop_token(), [client, site](std::stop_token stop) { return client->libraries(site, stop); },
-        [this, run](const ConnectLookUp<QList<kelvast::DriveSummary>>& found) {
+        [this, run](const LookUpAnswer<QList<kelvast::DriveSummary>>& found) {
             if (run != m_librariesRun || !found.value)
                 return;
             m_libraries = *found.value;

@@ -82,6 +82,238 @@ std::optional<RelativePath> inFolder(const QString& folder, const QString& name)
     return RelativePath::strict(joinFolder(folder, name));
 }
 
+/// One run of `ImportPlanner::plan`, in its steps: what the library shows
+/// already, where the new shots go, the base for other files, the names
+/// that are taken, and then the plan itself. The steps run in this order;
+/// each one reads what the ones before it found.
+class ImportPlanning {
+public:
+    ImportPlanning(const QList<ImportCheckResult>& results, const RelativePath& fallbackFolder,
+                   const CardSafety::Contents& contents, const QHash<RelativePath, QString>& elsewhere)
+        : m_results(results), m_contents(contents), m_elsewhere(elsewhere), m_fallback(fallbackFolder.string())
+    {}
+
+    /// Step 1: the folders of the groups and card folders already in the
+    /// library, and the trip bases they lie in.
+    void readWhatTheLibraryShows()
+    {
+        for (const ImportCheckResult& r : m_results) {
+            if (!r.isAlreadyThere() || !r.path || isDifferent(r.item, m_contents))
+                continue;
+            const QString f = folderOf(*r.path);
+            if (!m_groupFolders.contains(r.item.group))
+                m_groupFolders.insert(r.item.group, f);
+            m_history[folderOf(r.item.path)].push_back(f);
+            if (r.item.kind != MediaKind::sidecar)
+                m_tripBases.push_back(ImportPlanner::tripBase(f));
+        }
+    }
+
+    /// Step 2: where the new shots go.
+    void placeNewShots()
+    {
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            const ImportCheckResult& r = m_results.at(i);
+            if (r.item.kind == MediaKind::sidecar || r.item.isBlocked)
+                continue;
+            const bool wanted =
+                r.which == ImportCheckResult::Case::missing || (r.isAlreadyThere() && isDifferent(r.item, m_contents));
+            if (!wanted)
+                continue;
+            const QString d = shotFolder(r.item);
+            m_shotFolders.insert(i, d);
+            if (!m_plannedGroups.contains(r.item.group))
+                m_plannedGroups.insert(r.item.group, d);
+            m_plannedHistory[folderOf(r.item.path)].push_back(d);
+        }
+    }
+
+    /// Step 3: the base for other files.
+    void chooseOtherBase() { m_otherBase = mostCommon(m_tripBases).value_or(m_fallback); }
+
+    /// Step 4: the names that are taken. Every destination is named after
+    /// its card file, plain or with a number ("DSC0001 (2).ARW"), so only
+    /// library files whose name, or name without such a number, is the name
+    /// of a card file can ever be in the way; the others need not be
+    /// remembered.
+    void noteTakenNames(const QList<LibraryFile>& library)
+    {
+        QSet<QString> cardNames;
+        for (const ImportCheckResult& r : m_results)
+            cardNames.insert(nameIdentityOf(r.item.path));
+        const ImportCheck::NameFilter filter(cardNames);
+        for (const LibraryFile& f : library) {
+            const QString& text = f.path.string();
+            if (!filter.mightMatch(QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1)))
+                continue;
+            const QString name = nameIdentityOf(f.path);
+            if (!cardNames.contains(name)) {
+                const auto plain = ImportCheck::clashFreeForm(name);
+                if (!plain || !cardNames.contains(*plain))
+                    continue;
+            }
+            m_takenPaths.insert(pathIdentityOf(f.path));
+            m_takenNames.insert(name);
+        }
+    }
+
+    /// Step 5: a step for every file to copy, in the order of the results,
+    /// each onto a destination no earlier step and no library file takes.
+    ImportPlan plan()
+    {
+        ImportPlan plan;
+        for (qsizetype i = 0; i < m_results.size(); ++i) {
+            const ImportCheckResult& r = m_results.at(i);
+            if (r.item.isBlocked) {
+                plan.blocked.push_back(r.item);
+                continue;
+            }
+            if (r.which == ImportCheckResult::Case::nameClash) {
+                plan.heldBack.push_back(r);
+                continue;
+            }
+            const bool isNew = r.which == ImportCheckResult::Case::missing;
+            const bool isSecondCopy = r.isAlreadyThere() && isDifferent(r.item, m_contents);
+            if (!isNew && !isSecondCopy)
+                continue;
+            const QString folder = folderFor(i, r.item);
+            const std::optional<RelativePath> strict = inFolder(folder, r.item.path.name());
+            if (!strict) {
+                // Nothing that no library path may carry is written to disk.
+                plan.blocked.push_back(r.item);
+                continue;
+            }
+            const RelativePath destination = freeDestination(*strict, isNew, isSecondCopy);
+            take(destination);
+            plan.steps.push_back({r.item, destination});
+        }
+        return plan;
+    }
+
+private:
+    // The most common entries are asked for once per card folder (the lists
+    // no longer change once built), not once per file.
+    std::optional<QString> commonOf(const QString& cardFolder)
+    {
+        return cached(m_commonHistory, cardFolder, [&] { return mostCommon(m_history.value(cardFolder)); });
+    }
+
+    std::optional<QString> commonWithinOf(const QString& cardFolder, const QString& prefix)
+    {
+        return cached(m_commonWithin, cardFolder + QChar(0) + prefix, [&] {
+            QStringList within;
+            for (const QString& f : m_history.value(cardFolder))
+                if (f.startsWith(prefix))
+                    within.push_back(f);
+            return mostCommon(within);
+        });
+    }
+
+    std::optional<QString> commonPlannedOf(const QString& cardFolder)
+    {
+        return cached(m_commonPlanned, cardFolder, [&] { return mostCommon(m_plannedHistory.value(cardFolder)); });
+    }
+
+    template <typename Make>
+    static std::optional<QString> cached(QHash<QString, std::optional<QString>>& cache, const QString& key, Make make)
+    {
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return *found;
+        const std::optional<QString> common = make();
+        cache.insert(key, common);
+        return common;
+    }
+
+    /// The folder of a shot: inside the folder it has elsewhere in the
+    /// library when there is one, else where its group or its card folder
+    /// went before, else the default folder.
+    QString shotFolder(const CardItem& item)
+    {
+        const QString cardFolder = folderOf(item.path);
+        const auto group = m_groupFolders.constFind(item.group);
+        const auto other = m_elsewhere.constFind(item.path);
+        if (other != m_elsewhere.constEnd()) {
+            if (const auto e = RelativePath::make(*other)) {
+                const QString prefix = *other + QLatin1Char('/');
+                if (group != m_groupFolders.constEnd() && group->startsWith(prefix))
+                    return *group;
+                if (const auto common = commonWithinOf(cardFolder, prefix))
+                    return *common;
+                return defaultFolder(item, e->string());
+            }
+        }
+        if (group != m_groupFolders.constEnd())
+            return *group;
+        if (const auto common = commonOf(cardFolder))
+            return *common;
+        return defaultFolder(item, m_fallback);
+    }
+
+    /// The folder of the result at `index`: a shot's as placed, a sidecar
+    /// or other file's after its group, its card folder or the other base.
+    QString folderFor(qsizetype index, const CardItem& item)
+    {
+        if (item.kind != MediaKind::sidecar) {
+            const auto found = m_shotFolders.constFind(index);
+            return found != m_shotFolders.constEnd() ? *found : shotFolder(item);
+        }
+        const QString cardFolder = folderOf(item.path);
+        if (const auto g = m_groupFolders.constFind(item.group); g != m_groupFolders.constEnd())
+            return *g;
+        if (item.isOther)
+            return joinFolder(joinFolder(m_otherBase, ImportPlanner::otherFolder()), cardFolder);
+        if (const auto g = m_plannedGroups.constFind(item.group); g != m_plannedGroups.constEnd())
+            return *g;
+        if (const auto common = commonOf(cardFolder))
+            return *common;
+        if (const auto common = commonPlannedOf(cardFolder))
+            return *common;
+        return defaultFolder(item, m_fallback);
+    }
+
+    /// `plain` when it is free for a new file; else the first numbered form
+    /// ("DSC0001 (2).ARW") whose path is free and, for a second copy, whose
+    /// name is not taken either.
+    RelativePath freeDestination(const RelativePath& plain, bool isNew, bool isSecondCopy) const
+    {
+        if (isNew && !m_takenPaths.contains(pathIdentityOf(plain)))
+            return plain;
+        for (qint64 n = 2;; ++n) {
+            const RelativePath candidate = plain.addingSuffix(QString::number(n));
+            if (m_takenPaths.contains(pathIdentityOf(candidate)))
+                continue;
+            if (isSecondCopy && m_takenNames.contains(nameIdentityOf(candidate)))
+                continue;
+            return candidate;
+        }
+    }
+
+    void take(const RelativePath& destination)
+    {
+        m_takenPaths.insert(pathIdentityOf(destination));
+        m_takenNames.insert(nameIdentityOf(destination));
+    }
+
+    const QList<ImportCheckResult>& m_results;
+    const CardSafety::Contents& m_contents;
+    const QHash<RelativePath, QString>& m_elsewhere;
+    const QString m_fallback;
+
+    QHash<QString, QString> m_groupFolders;
+    QHash<QString, QStringList> m_history;
+    QStringList m_tripBases;
+    QHash<QString, QString> m_plannedGroups;
+    QHash<QString, QStringList> m_plannedHistory;
+    QHash<qsizetype, QString> m_shotFolders;
+    QString m_otherBase;
+    QSet<QString> m_takenPaths;
+    QSet<QString> m_takenNames;
+    QHash<QString, std::optional<QString>> m_commonHistory;
+    QHash<QString, std::optional<QString>> m_commonWithin;
+    QHash<QString, std::optional<QString>> m_commonPlanned;
+};
+
 } // namespace detail_importplanner
 
 size_t qHash(const ImportStep& step, size_t seed)
@@ -124,192 +356,12 @@ ImportPlan ImportPlanner::plan(const QList<ImportCheckResult>& results, const Re
                                const CardSafety::Contents& contents, const QList<LibraryFile>& library,
                                const QHash<RelativePath, QString>& elsewhere)
 {
-    using namespace detail_importplanner;
-    const QString fallback = fallbackFolder.string();
-
-    // Step 1: what the library shows already.
-    QHash<QString, QString> groupFolders;
-    QHash<QString, QStringList> history;
-    QStringList tripBases;
-    for (const ImportCheckResult& r : results) {
-        if (!r.isAlreadyThere() || !r.path || isDifferent(r.item, contents))
-            continue;
-        const QString f = folderOf(*r.path);
-        if (!groupFolders.contains(r.item.group))
-            groupFolders.insert(r.item.group, f);
-        history[folderOf(r.item.path)].push_back(f);
-        if (r.item.kind != MediaKind::sidecar)
-            tripBases.push_back(tripBase(f));
-    }
-
-    // The most common entries are asked for once per card folder (the lists
-    // no longer change once built), not once per file.
-    QHash<QString, std::optional<QString>> commonHistory;
-    auto commonOf = [&](const QString& cardFolder) -> std::optional<QString> {
-        const auto found = commonHistory.constFind(cardFolder);
-        if (found != commonHistory.constEnd())
-            return *found;
-        const auto common = mostCommon(history.value(cardFolder));
-        commonHistory.insert(cardFolder, common);
-        return common;
-    };
-    QHash<QString, std::optional<QString>> commonWithin;
-    auto commonWithinOf = [&](const QString& cardFolder, const QString& prefix) -> std::optional<QString> {
-        const QString key = cardFolder + QChar(0) + prefix;
-        const auto found = commonWithin.constFind(key);
-        if (found != commonWithin.constEnd())
-            return *found;
-        QStringList within;
-        for (const QString& f : history.value(cardFolder))
-            if (f.startsWith(prefix))
-                within.push_back(f);
-        const auto common = mostCommon(within);
-        commonWithin.insert(key, common);
-        return common;
-    };
-
-    auto shotFolder = [&](const CardItem& item) -> QString {
-        const QString cardFolder = folderOf(item.path);
-        const auto group = groupFolders.constFind(item.group);
-        const auto other = elsewhere.constFind(item.path);
-        if (other != elsewhere.constEnd()) {
-            if (const auto e = RelativePath::make(*other)) {
-                const QString prefix = *other + QLatin1Char('/');
-                if (group != groupFolders.constEnd() && group->startsWith(prefix))
-                    return *group;
-                if (const auto common = commonWithinOf(cardFolder, prefix))
-                    return *common;
-                return defaultFolder(item, e->string());
-            }
-        }
-        if (group != groupFolders.constEnd())
-            return *group;
-        if (const auto common = commonOf(cardFolder))
-            return *common;
-        return defaultFolder(item, fallback);
-    };
-
-    // Step 2: where the new shots go.
-    QHash<QString, QString> plannedGroups;
-    QHash<QString, QStringList> plannedHistory;
-    QHash<qsizetype, QString> shotFolders;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const ImportCheckResult& r = results.at(i);
-        if (r.item.kind == MediaKind::sidecar || r.item.isBlocked)
-            continue;
-        const bool wanted =
-            r.which == ImportCheckResult::Case::missing || (r.isAlreadyThere() && isDifferent(r.item, contents));
-        if (!wanted)
-            continue;
-        const QString d = shotFolder(r.item);
-        shotFolders.insert(i, d);
-        if (!plannedGroups.contains(r.item.group))
-            plannedGroups.insert(r.item.group, d);
-        plannedHistory[folderOf(r.item.path)].push_back(d);
-    }
-
-    // Step 3: the base for other files.
-    const QString otherBase = mostCommon(tripBases).value_or(fallback);
-
-    // Names that are taken. Every destination is named after its card file,
-    // plain or with a number ("DSC0001 (2).ARW"), so only library files whose
-    // name, or name without such a number, is the name of a card file can
-    // ever be in the way; the others need not be remembered.
-    QSet<QString> cardNames;
-    for (const ImportCheckResult& r : results)
-        cardNames.insert(nameIdentityOf(r.item.path));
-    QSet<QString> takenPaths;
-    QSet<QString> takenNames;
-    const ImportCheck::NameFilter filter(cardNames);
-    for (const LibraryFile& f : library) {
-        const QString& text = f.path.string();
-        if (!filter.mightMatch(QStringView(text).mid(text.lastIndexOf(QLatin1Char('/')) + 1)))
-            continue;
-        const QString name = nameIdentityOf(f.path);
-        if (!cardNames.contains(name)) {
-            const auto plain = ImportCheck::clashFreeForm(name);
-            if (!plain || !cardNames.contains(*plain))
-                continue;
-        }
-        takenPaths.insert(pathIdentityOf(f.path));
-        takenNames.insert(name);
-    }
-
-    QHash<QString, std::optional<QString>> commonPlanned;
-    auto commonPlannedOf = [&](const QString& cardFolder) -> std::optional<QString> {
-        const auto found = commonPlanned.constFind(cardFolder);
-        if (found != commonPlanned.constEnd())
-            return *found;
-        const auto common = mostCommon(plannedHistory.value(cardFolder));
-        commonPlanned.insert(cardFolder, common);
-        return common;
-    };
-
-    auto folderFor = [&](qsizetype index, const CardItem& item) -> QString {
-        if (item.kind != MediaKind::sidecar) {
-            const auto found = shotFolders.constFind(index);
-            return found != shotFolders.constEnd() ? *found : shotFolder(item);
-        }
-        const QString cardFolder = folderOf(item.path);
-        if (const auto g = groupFolders.constFind(item.group); g != groupFolders.constEnd())
-            return *g;
-        if (item.isOther)
-            return joinFolder(joinFolder(otherBase, otherFolder()), cardFolder);
-        if (const auto g = plannedGroups.constFind(item.group); g != plannedGroups.constEnd())
-            return *g;
-        if (const auto common = commonOf(cardFolder))
-            return *common;
-        if (const auto common = commonPlannedOf(cardFolder))
-            return *common;
-        return defaultFolder(item, fallback);
-    };
-
-    auto take = [&](const RelativePath& destination) {
-        takenPaths.insert(pathIdentityOf(destination));
-        takenNames.insert(nameIdentityOf(destination));
-    };
-
-    ImportPlan plan;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const ImportCheckResult& r = results.at(i);
-        if (r.item.isBlocked) {
-            plan.blocked.push_back(r.item);
-            continue;
-        }
-        if (r.which == ImportCheckResult::Case::nameClash) {
-            plan.heldBack.push_back(r);
-            continue;
-        }
-        const bool isNew = r.which == ImportCheckResult::Case::missing;
-        const bool isSecondCopy = r.isAlreadyThere() && isDifferent(r.item, contents);
-        if (!isNew && !isSecondCopy)
-            continue;
-        const QString folder = folderFor(i, r.item);
-        const std::optional<RelativePath> strict = inFolder(folder, r.item.path.name());
-        if (!strict) {
-            // Nothing that no library path may carry is written to disk.
-            plan.blocked.push_back(r.item);
-            continue;
-        }
-        const RelativePath plain = *strict;
-        RelativePath destination = plain;
-        if (isNew && !takenPaths.contains(pathIdentityOf(plain))) {
-            destination = plain;
-        } else {
-            for (qint64 n = 2;; ++n) {
-                const RelativePath candidate = plain.addingSuffix(QString::number(n));
-                if (takenPaths.contains(pathIdentityOf(candidate)))
-                    continue;
-                if (isSecondCopy && takenNames.contains(nameIdentityOf(candidate)))
-                    continue;
-                destination = candidate;
-                break;
-            }
-        }
-        take(destination);
-        plan.steps.push_back({r.item, destination});
-    }
-    return plan;
+    detail_importplanner::ImportPlanning planning(results, fallbackFolder, contents, elsewhere);
+    planning.readWhatTheLibraryShows();
+    planning.placeNewShots();
+    planning.chooseOtherBase();
+    planning.noteTakenNames(library);
+    return planning.plan();
 }
 
 } // namespace kelvast

@@ -318,227 +318,307 @@ bool placesPresent(const Contents& contents)
     return true;
 }
 
+namespace detail_OrganizeJournal {
+
+/// The journal's records by the index of the action they belong to, and
+/// how far the run got.
+struct RecordsByAction {
+    QMap<qint64, QList<Done>> done;
+    QMap<qint64, QList<Step>> steps;
+    QMap<qint64, QList<Skipped>> skipped;
+    /// The actions that began: those with a begin record and every move
+    /// with a result record.
+    QSet<qint64> begun;
+    /// The highest index any record names; -1 for none.
+    qint64 reached = -1;
+};
+
+/// Sorts the records of `contents` by their action. A skipped entry of an
+/// action that never began carries the index of the one begun before it:
+/// it is matched to its action by identity, among the actions after that
+/// one.
+RecordsByAction sortedRecords(const Contents& contents)
+{
+    RecordsByAction sorted;
+    sorted.begun = QSet<qint64>(contents.begun.cbegin(), contents.begun.cend());
+    for (const auto& [index, done] : contents.done) {
+        sorted.done[index].append(done);
+        sorted.reached = std::max(sorted.reached, index);
+        // A move's record begins it.
+        if (index >= 0 && index < qint64(contents.actions.size())
+            && contents.actions.at(index).kind == Action::Kind::move)
+            sorted.begun.insert(index);
+    }
+    for (const Step& step : contents.steps) {
+        sorted.steps[step.index].append(step);
+        sorted.reached = std::max(sorted.reached, step.index);
+    }
+    for (const qint64 index : contents.begun)
+        sorted.reached = std::max(sorted.reached, index);
+    QList<std::pair<qint64, Skipped>> unplaced;
+    for (const auto& [index, skipped] : contents.skipped) {
+        if (index >= 0 && index < qint64(contents.actions.size()) && contents.actions.at(index) == skipped.action)
+            sorted.skipped[index].append(skipped);
+        else
+            unplaced.append({index, skipped});
+    }
+    for (const auto& [index, skipped] : unplaced) {
+        for (qint64 i = std::max<qint64>(index + 1, 0); i < qint64(contents.actions.size()); ++i) {
+            if (!sorted.begun.contains(i) && !sorted.skipped.contains(i) && contents.actions.at(i) == skipped.action) {
+                sorted.skipped[i].append(skipped);
+                sorted.reached = std::max(sorted.reached, i);
+                break;
+            }
+        }
+    }
+    return sorted;
+}
+
+/// The result records of `action` whose change reached the disk. A move
+/// killed between making its folders and moving leaves them empty: they are
+/// ours (the record names them), and only an empty folder is removed.
+QList<Done> happenedOf(const Action& action, const QList<Done>& records)
+{
+    QList<Done> happened;
+    for (const Done& done : records) {
+        if (done.action.kind != Action::Kind::move || moveHappened(done)) {
+            happened.append(done);
+            continue;
+        }
+        QStringList created = done.created.value_or(QStringList());
+        std::reverse(created.begin(), created.end());
+        for (const QString& folder : std::as_const(created)) {
+            const std::optional<OrganizeCleanup::Attributes> attributes = OrganizeCleanup::ownAttributes(folder);
+            if (below(folder, action.place) && attributes && attributes->isFolder && !attributes->isLink)
+                QDir().rmdir(folder);
+        }
+    }
+    return happened;
+}
+
+/// An action whose result is told from the disk, with what the journal
+/// holds of it.
+struct Untold {
+    const Action& action;
+    /// Where the action's item lay before it.
+    QString source;
+    /// Its result records, and those whose change reached the disk.
+    const QList<Done>& records;
+    const QList<Done>& happened;
+    const QList<Step>& steps;
+    bool begun = false;
+    /// A later action is named, or the run ended.
+    bool over = false;
+};
+
+/// Where the item that lay at a path lies in the Trash now; absent when it
+/// is not there.
+using InTrash = std::function<std::optional<QString>(const QString& original)>;
+
+/// A move or merge: by where its items are; a merge's twins sent to the
+/// Trash whose record was not written count as done.
+void tellMove(const Untold& untold, const InTrash& inTrash, OrganizeCleanup::Outcome& outcome)
+{
+    const Action& action = untold.action;
+    const QString& source = untold.source;
+    const QString target = OrganizeCleanup::appended(action.place, action.target.value_or(QString()));
+    const bool merges = action.merges.value_or(false);
+    QSet<QString> recordedTwins;
+    for (const Done& done : untold.records)
+        if (done.action.kind == Action::Kind::trashDuplicate)
+            recordedTwins.insert(done.original);
+    outcome.done.append(untold.happened);
+    for (const Step& step : untold.steps) {
+        if (!step.to.isEmpty() || recordedTwins.contains(step.from) || present(step.from))
+            continue;
+        const std::optional<QString> trashed = inTrash(step.from);
+        const std::optional<QString> relative = below(step.from, source);
+        if (!trashed || !relative) {
+            outcome.skipped.append(Skipped{action, untoldReason()});
+            continue;
+        }
+        Action duplicate;
+        duplicate.kind = Action::Kind::trashDuplicate;
+        duplicate.place = action.place;
+        duplicate.path = action.path + QLatin1Char('/') + *relative;
+        duplicate.keep = action.target.value_or(QString()) + QLatin1Char('/') + *relative;
+        outcome.done.append(doneRecord(duplicate, step.from, *trashed));
+    }
+    if (merges && !untold.records.isEmpty()) {
+        if (holdsFiles(source))
+            outcome.skipped.append(Skipped{action, notRunReason()});
+        return;
+    }
+    if (!untold.happened.isEmpty())
+        return;
+    if (present(source)) {
+        // Recorded but not made, or never reached.
+        outcome.skipped.append(Skipped{action, notRunReason()});
+        return;
+    }
+    // No record of it reached the disk: the item tells where it is.
+    const std::optional<OrganizeCleanup::Attributes> moved = OrganizeCleanup::ownAttributes(target);
+    if (untold.records.isEmpty() && moved && !moved->isLink && !merges) {
+        outcome.done.append(doneRecord(action, source, target));
+        return;
+    }
+    outcome.skipped.append(Skipped{action, untoldReason()});
+}
+
+/// A step to the Trash: by the Trash.
+void tellTrash(const Untold& untold, const InTrash& inTrash, OrganizeCleanup::Outcome& outcome)
+{
+    if (!untold.happened.isEmpty()) {
+        outcome.done.append(untold.happened);
+        return;
+    }
+    if (present(untold.source)) {
+        outcome.skipped.append(Skipped{untold.action, notRunReason()});
+        return;
+    }
+    if (const std::optional<QString> trashed = inTrash(untold.source)) {
+        outcome.done.append(doneRecord(untold.action, untold.source, *trashed));
+        return;
+    }
+    outcome.skipped.append(Skipped{untold.action, untoldReason()});
+}
+
+/// A copy: by the SHA-256 of its finished files; the partials the journal
+/// names go.
+void tellCopy(const Untold& untold, Recovered& recovered)
+{
+    OrganizeCleanup::Outcome& outcome = recovered.outcome;
+    const Action& action = untold.action;
+    if (!untold.happened.isEmpty()) {
+        outcome.done.append(untold.happened);
+        return;
+    }
+    const QString destination =
+        OrganizeCleanup::appended(action.targetPlace.value_or(QString()), action.target.value_or(QString()));
+    Done done = doneRecord(action, untold.source, destination);
+    QStringList copied;
+    QStringList sources;
+    for (const Step& step : untold.steps) {
+        const QString partial = OrganizeCleanup::partialName(step.to);
+        if (removePartial(partial))
+            recovered.partialsRemoved.append(partial);
+        const std::optional<QString> relative = below(step.to, destination);
+        const std::optional<QString> sourceRelative = below(step.from, untold.source);
+        if (!relative || !sourceRelative || !present(step.to))
+            continue;
+        const std::optional<QString> digest = OrganizeCleanup::contentDigest(step.to);
+        if (!digest || OrganizeCleanup::contentDigest(step.from) != digest)
+            continue;
+        copied.append(*relative);
+        sources.append(*sourceRelative);
+    }
+    if (copied.isEmpty()) {
+        outcome.skipped.append(Skipped{action, untold.begun ? untoldReason() : notRunReason()});
+        return;
+    }
+    done.files = qint64(copied.size());
+    done.copied = copied;
+    done.sources = sources;
+    outcome.done.append(std::move(done));
+    if (untold.begun && !untold.over)
+        outcome.skipped.append(Skipped{action, notRunReason()});
+}
+
+/// A transfer: by its copy and the Trash; the partial the journal names
+/// goes.
+void tellTransfer(const Untold& untold, const InTrash& inTrash, Recovered& recovered)
+{
+    OrganizeCleanup::Outcome& outcome = recovered.outcome;
+    const Action& action = untold.action;
+    const QString destination =
+        OrganizeCleanup::appended(action.targetPlace.value_or(QString()), action.target.value_or(QString()));
+    const QString partial = OrganizeCleanup::partialName(destination);
+    const bool named = std::any_of(untold.steps.cbegin(), untold.steps.cend(),
+                                   [&](const Step& step) { return step.to == destination; });
+    if (named && removePartial(partial))
+        recovered.partialsRemoved.append(partial);
+    if (!untold.happened.isEmpty()) {
+        outcome.done.append(untold.happened);
+        return;
+    }
+    if (present(untold.source)) {
+        outcome.skipped.append(
+            Skipped{action, named && present(destination) ? transferCopyStaysReason() : notRunReason()});
+        return;
+    }
+    const std::optional<QString> trashed = inTrash(untold.source);
+    if (trashed && present(destination)) {
+        Done done = doneRecord(action, untold.source, *trashed);
+        done.copy = destination;
+        outcome.done.append(std::move(done));
+        return;
+    }
+    outcome.skipped.append(Skipped{action, untoldReason()});
+}
+
+/// A note: only by its records.
+void tellNote(const Untold& untold, OrganizeCleanup::Outcome& outcome)
+{
+    if (!untold.happened.isEmpty()) {
+        outcome.done.append(untold.happened);
+        return;
+    }
+    outcome.skipped.append(Skipped{untold.action, untold.begun ? untoldReason() : notRunReason()});
+}
+
+} // namespace detail_OrganizeJournal
+
 Recovered recover(const Contents& contents, const TrashFinder& findInTrash)
 {
     Recovered recovered;
     OrganizeCleanup::Outcome& outcome = recovered.outcome;
     outcome.date = contents.header ? contents.header->date : QDateTime::currentDateTimeUtc();
     const QDateTime since = outcome.date;
-    const auto inTrash = [&](const QString& original) -> std::optional<QString> {
+    const InTrash inTrash = [&](const QString& original) -> std::optional<QString> {
         return findInTrash ? findInTrash(original, since) : std::nullopt;
     };
 
-    QMap<qint64, QList<Done>> doneBy;
-    QMap<qint64, QList<Step>> stepsBy;
-    QMap<qint64, QList<Skipped>> skippedBy;
-    QSet<qint64> begun(contents.begun.cbegin(), contents.begun.cend());
-    qint64 reached = -1; // the highest index any record names
-    for (const auto& [index, done] : contents.done) {
-        doneBy[index].append(done);
-        reached = std::max(reached, index);
-        // A move's record begins it.
-        if (index >= 0 && index < qint64(contents.actions.size())
-            && contents.actions.at(index).kind == Action::Kind::move)
-            begun.insert(index);
-    }
-    for (const Step& step : contents.steps) {
-        stepsBy[step.index].append(step);
-        reached = std::max(reached, step.index);
-    }
-    for (const qint64 index : contents.begun)
-        reached = std::max(reached, index);
-    // A skipped entry of an action that never began carries the index of
-    // the one begun before it: it is matched to its action by identity,
-    // among the actions after that one.
-    QList<std::pair<qint64, Skipped>> unplaced;
-    for (const auto& [index, skipped] : contents.skipped) {
-        if (index >= 0 && index < qint64(contents.actions.size()) && contents.actions.at(index) == skipped.action)
-            skippedBy[index].append(skipped);
-        else
-            unplaced.append({index, skipped});
-    }
-    for (const auto& [index, skipped] : unplaced) {
-        for (qint64 i = std::max<qint64>(index + 1, 0); i < qint64(contents.actions.size()); ++i) {
-            if (!begun.contains(i) && !skippedBy.contains(i) && contents.actions.at(i) == skipped.action) {
-                skippedBy[i].append(skipped);
-                reached = std::max(reached, i);
-                break;
-            }
-        }
-    }
-
+    const RecordsByAction sorted = sortedRecords(contents);
     for (qint64 i = 0; i < qint64(contents.actions.size()); ++i) {
         const Action& action = contents.actions.at(i);
-        const QList<Done> records = doneBy.value(i);
-        const QList<Skipped> skipped = skippedBy.value(i);
+        const QList<Done> records = sorted.done.value(i);
+        const QList<Skipped> skipped = sorted.skipped.value(i);
+        const bool begun = sorted.begun.contains(i);
         // An action is over once a later one is named, or the run ended.
-        const bool over = i < reached || contents.ended;
-        QList<Done> happened;
-        for (const Done& done : records) {
-            if (done.action.kind != Action::Kind::move || moveHappened(done)) {
-                happened.append(done);
-                continue;
-            }
-            // A move killed between making its folders and moving leaves
-            // them empty: they are ours (the record names them), and only
-            // an empty folder is removed.
-            QStringList created = done.created.value_or(QStringList());
-            std::reverse(created.begin(), created.end());
-            for (const QString& folder : std::as_const(created)) {
-                const std::optional<OrganizeCleanup::Attributes> attributes = OrganizeCleanup::ownAttributes(folder);
-                if (below(folder, action.place) && attributes && attributes->isFolder && !attributes->isLink)
-                    QDir().rmdir(folder);
-            }
-        }
+        const bool over = i < sorted.reached || contents.ended;
+        const QList<Done> happened = happenedOf(action, records);
 
-        if (over && (begun.contains(i) || !skipped.isEmpty())) {
+        if (over && (begun || !skipped.isEmpty())) {
             outcome.done.append(happened);
             outcome.skipped.append(skipped);
             continue;
         }
-        if (!begun.contains(i) && !skipped.isEmpty()) {
+        if (!begun && !skipped.isEmpty()) {
             outcome.skipped.append(skipped);
             continue;
         }
 
         // Told from the disk.
-        const QString source = OrganizeCleanup::appended(action.place, action.path);
-        const QList<Step> steps = stepsBy.value(i);
+        const QList<Step> steps = sorted.steps.value(i);
+        const Untold untold{
+            action, OrganizeCleanup::appended(action.place, action.path), records, happened, steps, begun, over};
         switch (action.kind) {
-        case Action::Kind::move: {
-            const QString target = OrganizeCleanup::appended(action.place, action.target.value_or(QString()));
-            const bool merges = action.merges.value_or(false);
-            // A merge's twins sent to the Trash whose record was not written.
-            QSet<QString> recordedTwins;
-            for (const Done& done : records)
-                if (done.action.kind == Action::Kind::trashDuplicate)
-                    recordedTwins.insert(done.original);
-            outcome.done.append(happened);
-            for (const Step& step : steps) {
-                if (!step.to.isEmpty() || recordedTwins.contains(step.from) || present(step.from))
-                    continue;
-                const std::optional<QString> trashed = inTrash(step.from);
-                const std::optional<QString> relative = below(step.from, source);
-                if (!trashed || !relative) {
-                    outcome.skipped.append(Skipped{action, untoldReason()});
-                    continue;
-                }
-                Action duplicate;
-                duplicate.kind = Action::Kind::trashDuplicate;
-                duplicate.place = action.place;
-                duplicate.path = action.path + QLatin1Char('/') + *relative;
-                duplicate.keep = action.target.value_or(QString()) + QLatin1Char('/') + *relative;
-                outcome.done.append(doneRecord(duplicate, step.from, *trashed));
-            }
-            if (merges && !records.isEmpty()) {
-                if (holdsFiles(source))
-                    outcome.skipped.append(Skipped{action, notRunReason()});
-                break;
-            }
-            if (!happened.isEmpty())
-                break;
-            if (present(source)) {
-                // Recorded but not made, or never reached.
-                outcome.skipped.append(Skipped{action, notRunReason()});
-                break;
-            }
-            // No record of it reached the disk: the item tells where it is.
-            const std::optional<OrganizeCleanup::Attributes> moved = OrganizeCleanup::ownAttributes(target);
-            if (records.isEmpty() && moved && !moved->isLink && !merges) {
-                outcome.done.append(doneRecord(action, source, target));
-                break;
-            }
-            outcome.skipped.append(Skipped{action, untoldReason()});
+        case Action::Kind::move:
+            tellMove(untold, inTrash, outcome);
             break;
-        }
         case Action::Kind::trash:
-        case Action::Kind::trashDuplicate: {
-            if (!happened.isEmpty()) {
-                outcome.done.append(happened);
-                break;
-            }
-            if (present(source)) {
-                outcome.skipped.append(Skipped{action, notRunReason()});
-                break;
-            }
-            if (const std::optional<QString> trashed = inTrash(source)) {
-                outcome.done.append(doneRecord(action, source, *trashed));
-                break;
-            }
-            outcome.skipped.append(Skipped{action, untoldReason()});
+        case Action::Kind::trashDuplicate:
+            tellTrash(untold, inTrash, outcome);
             break;
-        }
-        case Action::Kind::copy: {
-            if (!happened.isEmpty()) {
-                outcome.done.append(happened);
-                break;
-            }
-            const QString destination =
-                OrganizeCleanup::appended(action.targetPlace.value_or(QString()), action.target.value_or(QString()));
-            Done done = doneRecord(action, source, destination);
-            QStringList copied;
-            QStringList sources;
-            for (const Step& step : steps) {
-                const QString partial = OrganizeCleanup::partialName(step.to);
-                if (removePartial(partial))
-                    recovered.partialsRemoved.append(partial);
-                const std::optional<QString> relative = below(step.to, destination);
-                const std::optional<QString> sourceRelative = below(step.from, source);
-                if (!relative || !sourceRelative || !present(step.to))
-                    continue;
-                const std::optional<QString> digest = OrganizeCleanup::contentDigest(step.to);
-                if (!digest || OrganizeCleanup::contentDigest(step.from) != digest)
-                    continue;
-                copied.append(*relative);
-                sources.append(*sourceRelative);
-            }
-            if (copied.isEmpty()) {
-                outcome.skipped.append(Skipped{action, begun.contains(i) ? untoldReason() : notRunReason()});
-                break;
-            }
-            done.files = qint64(copied.size());
-            done.copied = copied;
-            done.sources = sources;
-            outcome.done.append(std::move(done));
-            if (begun.contains(i) && !over)
-                outcome.skipped.append(Skipped{action, notRunReason()});
+        case Action::Kind::copy:
+            tellCopy(untold, recovered);
             break;
-        }
-        case Action::Kind::transfer: {
-            const QString destination =
-                OrganizeCleanup::appended(action.targetPlace.value_or(QString()), action.target.value_or(QString()));
-            const QString partial = OrganizeCleanup::partialName(destination);
-            const bool named = std::any_of(steps.cbegin(), steps.cend(),
-                                           [&](const Step& step) { return step.to == destination; });
-            if (named && removePartial(partial))
-                recovered.partialsRemoved.append(partial);
-            if (!happened.isEmpty()) {
-                outcome.done.append(happened);
-                break;
-            }
-            if (present(source)) {
-                outcome.skipped.append(Skipped{
-                    action, named && present(destination) ? transferCopyStaysReason() : notRunReason()});
-                break;
-            }
-            const std::optional<QString> trashed = inTrash(source);
-            if (trashed && present(destination)) {
-                Done done = doneRecord(action, source, *trashed);
-                done.copy = destination;
-                outcome.done.append(std::move(done));
-                break;
-            }
-            outcome.skipped.append(Skipped{action, untoldReason()});
+        case Action::Kind::transfer:
+            tellTransfer(untold, inTrash, recovered);
             break;
-        }
-        case Action::Kind::note: {
-            if (!happened.isEmpty()) {
-                outcome.done.append(happened);
-                break;
-            }
-            outcome.skipped.append(Skipped{action, begun.contains(i) ? untoldReason() : notRunReason()});
+        case Action::Kind::note:
+            tellNote(untold, outcome);
             break;
-        }
         }
     }
     return recovered;

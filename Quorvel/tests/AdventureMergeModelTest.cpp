@@ -6,6 +6,7 @@
 
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include <QDir>
@@ -107,6 +108,9 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
+        // The organize score reads the history in the run's support folder:
+        // start without the checks of earlier tests.
+        QFile::remove(OrganizeHistoryStore::file());
         services = std::make_unique<MergeServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
         library = tempPath(QStringLiteral("Bibliothek"));

@@ -94,6 +94,10 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
+        // The protocols lie in the support folder of the whole run: start
+        // without the runs of earlier tests, as every test here ends.
+        QDir(OrganizeCleanupLog::folder()).removeRecursively();
+        QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
         const QString shared = qEnvironmentVariable(sharedFolderVariable);
         place = QDir::cleanPath(shared.isEmpty() ? tempPath(QStringLiteral("Platte")) : shared);
     }

@@ -19,6 +19,7 @@
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/SpreadTab.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -31,10 +32,13 @@
 #include <QVBoxLayout>
 #include <QUuid>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -745,7 +749,19 @@ TEST(OrganizeResultsTest, ThePageWritesTheProgressOfEachPhase)
               QStringLiteral("Sucht Reste früherer Durchläufe …"));
 }
 
-class OrganizeHostTest : public AppCoreTest {};
+class OrganizeHostTest : public AppCoreTest {
+protected:
+    void TearDown() override
+    {
+        // A survey records its check in the run's support folder: end
+        // without it, so no later test finds this test's history.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        SupportFile::waitForWrites();
+        QFile::remove(OrganizeHistoryStore::file());
+        AppCoreTest::TearDown();
+    }
+};
 
 TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
 {

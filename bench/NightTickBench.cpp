@@ -36,7 +36,7 @@
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CardSession.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"
 

@@ -28,7 +28,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Protection/CardSession.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"

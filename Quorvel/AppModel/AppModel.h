@@ -35,6 +35,7 @@
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"

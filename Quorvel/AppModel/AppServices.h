@@ -12,6 +12,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/Protection/CardReleaseStore.h"

@@ -798,6 +798,3 @@ private:
 kelvast::MeteredUploads meteredUploadSetting();
 
 } // namespace quorvel
-
-// The night run drives the controller; its readers find it here.
-#include "Quorvel/Protection/NightUploadService.h"

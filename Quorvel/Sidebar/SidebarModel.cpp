@@ -4,7 +4,7 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"

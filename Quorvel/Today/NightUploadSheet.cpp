@@ -11,7 +11,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"

@@ -8,7 +8,7 @@
 #include "Quorvel/Brand/Surface.h"
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"

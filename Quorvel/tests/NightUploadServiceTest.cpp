@@ -3,7 +3,7 @@
 #include "KelvastCloud/CloudSyncRunner.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/GermanFormat.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"

@@ -1,4 +1,4 @@
-#include "Quorvel/Protection/NightUploadService.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/Protection/CardFileFacts.h"

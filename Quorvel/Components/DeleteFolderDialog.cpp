@@ -1,6 +1,5 @@
 #include "Quorvel/Components/DeleteFolderDialog.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 
 #include <QMessageBox>
@@ -9,8 +8,8 @@
 
 namespace quorvel {
 
-DeleteFolderDialog::DeleteFolderDialog(AppModel* model, QWidget* owner)
-    : QObject(owner), m_model(model), m_owner(owner)
+DeleteFolderDialog::DeleteFolderDialog(FolderStore* folders, QWidget* owner)
+    : QObject(owner), m_folders(folders), m_owner(owner)
 {}
 
 DeleteFolderDialog::~DeleteFolderDialog()
@@ -68,10 +67,10 @@ void DeleteFolderDialog::confirm()
 {
     // Closed first: the view that owns this dialog may go with the collection.
     const std::optional<kelvast::LogicalFolder> folder = m_deleting;
-    const QPointer<AppModel> model = m_model;
+    const QPointer<FolderStore> folders = m_folders;
     setDeleting(std::nullopt);
-    if (folder && model)
-        model->folders().delete_(folder->id);
+    if (folder && folders)
+        folders->delete_(folder->id);
 }
 
 void DeleteFolderDialog::closeBox()

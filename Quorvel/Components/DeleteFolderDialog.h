@@ -20,13 +20,13 @@ class QWidget;
 
 namespace quorvel {
 
-class AppModel;
+class FolderStore;
 
 class DeleteFolderDialog : public QObject {
     Q_OBJECT
 public:
-    /// Shows its alert over the window of `owner`.
-    DeleteFolderDialog(AppModel* model, QWidget* owner);
+    /// Shows its alert over the window of `owner`; removes from `folders`.
+    DeleteFolderDialog(FolderStore* folders, QWidget* owner);
     ~DeleteFolderDialog() override;
 
     const std::optional<kelvast::LogicalFolder>& deleting() const { return m_deleting; }
@@ -50,7 +50,7 @@ signals:
 private:
     void closeBox();
 
-    QPointer<AppModel> m_model;
+    QPointer<FolderStore> m_folders;
     QPointer<QWidget> m_owner;
     std::optional<kelvast::LogicalFolder> m_deleting;
     QPointer<QMessageBox> m_box;

@@ -143,7 +143,7 @@ FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* 
     m_column->addWidget(m_missingSection);
     m_column->addStretch();
 
-    m_removal = new DeleteFolderDialog(model, this);
+    m_removal = new DeleteFolderDialog(model ? &model->folders() : nullptr, this);
 
     // The edit menu, filled anew each time it opens.
     m_edit = new PageBarButton(QStringLiteral("Bearbeiten"));

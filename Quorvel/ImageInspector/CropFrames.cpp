@@ -1,23 +1,23 @@
 #include "Quorvel/ImageInspector/CropFrames.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 
 #include <QPainter>
 
 namespace quorvel {
 
-CropFrames::CropFrames(AppModel* model, QString path, QWidget* parent)
-    : QWidget(parent), m_model(model), m_path(std::move(path))
+CropFrames::CropFrames(PostPrepService* posting, QString path, QWidget* parent)
+    : QWidget(parent), m_posting(posting), m_path(std::move(path))
 {
     setObjectName(QStringLiteral("CropFrames"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     hideFromAccessibility(this);
-    if (model)
-        connect(&model->postPrep(), &PostPrepService::proposalsChanged, this, qOverload<>(&QWidget::update));
+    if (posting)
+        connect(posting, &PostPrepService::proposalsChanged, this, qOverload<>(&QWidget::update));
 }
 
 void CropFrames::setPath(const QString& path)
@@ -58,10 +58,10 @@ void CropFrames::paint(QPainter& painter, const std::optional<kelvast::CropPropo
 
 void CropFrames::paintEvent(QPaintEvent*)
 {
-    if (!m_model)
+    if (!m_posting)
         return;
     QPainter painter(this);
-    paint(painter, m_model->postPrep().cropProposal(m_path), size());
+    paint(painter, m_posting->cropProposal(m_path), size());
 }
 
 } // namespace quorvel

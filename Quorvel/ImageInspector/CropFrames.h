@@ -15,13 +15,13 @@ class QPainter;
 
 namespace quorvel {
 
-class AppModel;
+class PostPrepService;
 
 class CropFrames : public QWidget {
     Q_OBJECT
 public:
-    /// `path` is the recording's key of its crop proposal.
-    CropFrames(AppModel* model, QString path, QWidget* parent = nullptr);
+    /// `path` is the recording's key of its crop proposal in `posting`.
+    CropFrames(PostPrepService* posting, QString path, QWidget* parent = nullptr);
     void setPath(const QString& path);
     const QString& path() const { return m_path; }
 
@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    QPointer<PostPrepService> m_posting;
     QString m_path;
 };
 

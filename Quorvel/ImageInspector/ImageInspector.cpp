@@ -324,7 +324,8 @@ ImageInspectorContent::ImageInspectorContent(AppModel* model, MediaItem item, QW
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
-        m_postPrep = new PostPrepSection(model, m_item, this);
+        m_postPrep = new PostPrepSection(model ? &model->postPrep() : nullptr, model ? &model->library() : nullptr,
+                                         m_item, this);
         column->addWidget(m_postPrep);
     }
 
@@ -347,7 +348,7 @@ QWidget* ImageInspectorContent::makeHeader()
     auto* preview = new detail::PreviewArea(header);
     m_thumbnail = new Thumbnail(m_item.url(), detail::thumbnailSide, preview);
     if (m_path)
-        m_frames = new CropFrames(m_model, m_path->string(), preview);
+        m_frames = new CropFrames(m_model ? &m_model->postPrep() : nullptr, m_path->string(), preview);
     column->addWidget(preview);
 
     auto* texts = new QVBoxLayout;

@@ -1,6 +1,5 @@
 #include "Quorvel/ImageInspector/PostPrepSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
@@ -8,6 +7,7 @@
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Services/PostPrepStart.h"
 
 #include <QHBoxLayout>
@@ -103,8 +103,9 @@ std::optional<QString> PostPrepSection::minutesSeconds(double seconds)
     return QString::fromLatin1(text);
 }
 
-PostPrepSection::PostPrepSection(AppModel* model, MediaItem item, QWidget* parent)
-    : InspectorSection(QStringLiteral("Posten vorbereiten"), nullptr, parent), m_model(model), m_item(std::move(item))
+PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent)
+    : InspectorSection(QStringLiteral("Posten vorbereiten"), nullptr, parent), m_posting(posting), m_library(library),
+      m_item(std::move(item))
 {
     namespace detail = detail_postprepsection;
     setObjectName(QStringLiteral("PostPrepSection"));
@@ -129,29 +130,34 @@ PostPrepSection::PostPrepSection(AppModel* model, MediaItem item, QWidget* paren
     addContent(action);
     connect(m_button, &QAbstractButton::clicked, this, &PostPrepSection::start);
 
-    if (model) {
-        PostPrepService& service = model->postPrep();
+    if (reaches()) {
+        PostPrepService& service = *posting;
         if (m_item.isVideo())
             connect(&service, &PostPrepService::coversChanged, this, &PostPrepSection::refreshSuggestion);
         else
             connect(&service, &PostPrepService::proposalsChanged, this, &PostPrepSection::refreshSuggestion);
         connect(&service, &PostPrepService::workingChanged, this, &PostPrepSection::refreshAction);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &PostPrepSection::refreshAction);
+        connect(library, &LibraryStore::folderChanged, this, &PostPrepSection::refreshAction);
     }
     refreshSuggestion();
     refreshAction();
 }
 
+bool PostPrepSection::reaches() const
+{
+    return m_posting && m_library;
+}
+
 bool PostPrepSection::isWorking() const
 {
-    return m_model && isWorking(m_model->postPrep().working(), key(m_item));
+    return reaches() && isWorking(m_posting->working(), key(m_item));
 }
 
 void PostPrepSection::start()
 {
-    if (!m_model)
+    if (!reaches())
         return;
-    PostPrepStart::start(m_model->postPrep(), m_model->library().folder(), m_item);
+    PostPrepStart::start(*m_posting, m_library->folder(), m_item);
 }
 
 void PostPrepSection::refreshSuggestion()
@@ -160,9 +166,9 @@ void PostPrepSection::refreshSuggestion()
     emptyLayout(m_suggestionColumn, HeldWidgets::deleted);
     m_hint = nullptr;
     m_note = nullptr;
-    if (!m_model)
+    if (!reaches())
         return;
-    const PostPrepService& service = m_model->postPrep();
+    const PostPrepService& service = *m_posting;
     const QString file = key(m_item);
     if (m_item.isVideo()) {
         if (const std::optional<kelvast::CoverSuggestion> cover = service.coverSuggestion(file)) {
@@ -202,7 +208,7 @@ void PostPrepSection::refreshSuggestion()
 void PostPrepSection::refreshAction()
 {
     const bool working = isWorking();
-    const bool hasLibrary = m_model && m_model->library().folder().has_value();
+    const bool hasLibrary = reaches() && m_library->folder().has_value();
     m_button->setEnabled(!working && hasLibrary);
     m_spinner->setVisible(working);
 }

@@ -22,7 +22,8 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
+class LibraryStore;
+class PostPrepService;
 class SecondaryButton;
 
 /// The format of one proposed crop on a capsule: green tint when the
@@ -47,7 +48,9 @@ private:
 class PostPrepSection : public InspectorSection {
     Q_OBJECT
 public:
-    PostPrepSection(AppModel* model, MediaItem item, QWidget* parent = nullptr);
+    /// The suggestions and searches of `posting`, the folder of `library`;
+    /// without them the section shows no suggestion and starts nothing.
+    PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent = nullptr);
 
     /// The service's key of the recording: its rating key, or empty.
     static QString key(const MediaItem& item);
@@ -78,7 +81,11 @@ private:
     void refreshSuggestion();
     void refreshAction();
 
-    QPointer<AppModel> m_model;
+    /// Both there, or nothing to show or start.
+    bool reaches() const;
+
+    QPointer<PostPrepService> m_posting;
+    QPointer<LibraryStore> m_library;
     MediaItem m_item;
     QWidget* m_suggestion;
     QVBoxLayout* m_suggestionColumn;

@@ -432,7 +432,7 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
     m_versionsArea = new QWidget(this);
     auto* versions = new QVBoxLayout(m_versionsArea);
     versions->setContentsMargins(24, 0, 24, 10);
-    m_versions = new VersionsBar(model, m_versionsArea);
+    m_versions = new VersionsBar(model ? &model->edited() : nullptr, m_versionsArea);
     m_versions->open = [this](const MediaItem& member) { openVersion(member); };
     versions->addWidget(m_versions);
     m_versionsArea->hide();

@@ -1,6 +1,5 @@
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Symbols.h"
@@ -75,7 +74,7 @@ void UnsplashLinkButton::paintEvent(QPaintEvent*)
 
 // ---- the photo's line -------------------------------------------------------------------
 
-UnsplashLine::UnsplashLine(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+UnsplashLine::UnsplashLine(UnsplashService* unsplash, QWidget* parent) : QWidget(parent), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashLine"));
     auto* layout = new QVBoxLayout(this);
@@ -84,8 +83,8 @@ UnsplashLine::UnsplashLine(AppModel* model, QWidget* parent) : QWidget(parent), 
     m_button->setObjectName(QStringLiteral("unsplashLineButton"));
     layout->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &UnsplashLine::open);
-    if (m_model)
-        connect(&m_model->unsplash(), &UnsplashService::snapshotChanged, this, &UnsplashLine::refresh);
+    if (m_unsplash)
+        connect(m_unsplash, &UnsplashService::snapshotChanged, this, &UnsplashLine::refresh);
     refresh();
 }
 
@@ -98,7 +97,7 @@ void UnsplashLine::setPath(const std::optional<QString>& path)
 void UnsplashLine::refresh()
 {
     const std::optional<UnsplashMatch> match =
-        m_model && m_path ? m_model->unsplash().match(*m_path) : std::optional<UnsplashMatch>();
+        m_unsplash && m_path ? m_unsplash->match(*m_path) : std::optional<UnsplashMatch>();
     if (!match) {
         hide();
         return;
@@ -115,9 +114,9 @@ void UnsplashLine::refresh()
 
 void UnsplashLine::open()
 {
-    if (!m_model || !m_path)
+    if (!m_unsplash || !m_path)
         return;
-    UnsplashService& unsplash = m_model->unsplash();
+    UnsplashService& unsplash = *m_unsplash;
     const std::optional<UnsplashMatch> match = unsplash.match(*m_path);
     if (!match)
         return;
@@ -127,8 +126,8 @@ void UnsplashLine::open()
 
 // ---- the adventure's line ---------------------------------------------------------------
 
-UnsplashTripLine::UnsplashTripLine(AppModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+UnsplashTripLine::UnsplashTripLine(UnsplashService* unsplash, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_unsplash(unsplash), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("UnsplashTripLine"));
     auto* layout = new QVBoxLayout(this);
@@ -138,8 +137,7 @@ UnsplashTripLine::UnsplashTripLine(AppModel* model, kelvast::Trip trip, QWidget*
     m_button->setToolTip(QStringLiteral("Unsplash öffnen: Portfolio, Zahlen und der Weg nach Instagram"));
     layout->addWidget(m_button, 0, Qt::AlignLeft);
     connect(m_button, &QAbstractButton::clicked, this, &UnsplashTripLine::open);
-    if (m_model) {
-        UnsplashService* unsplash = &m_model->unsplash();
+    if (m_unsplash) {
         connect(unsplash, &UnsplashService::snapshotChanged, this, &UnsplashTripLine::refresh);
         connect(unsplash, &UnsplashService::portfolioChanged, this, &UnsplashTripLine::refresh);
     }
@@ -193,11 +191,11 @@ std::optional<QString> UnsplashTripLine::text(const std::optional<std::tuple<qin
 
 void UnsplashTripLine::refresh()
 {
-    if (!m_model) {
+    if (!m_unsplash) {
         hide();
         return;
     }
-    const UnsplashService& unsplash = m_model->unsplash();
+    const UnsplashService& unsplash = *m_unsplash;
     const QList<kelvast::RelativePath> photos = paths();
     const std::optional<std::tuple<qint64, qint64, qint64>> totals = unsplash.totals(photos);
     const std::optional<QString> line = text(totals, candidateCount(unsplash.portfolio(), photos));
@@ -213,9 +211,9 @@ void UnsplashTripLine::refresh()
 
 void UnsplashTripLine::open()
 {
-    if (!m_model)
+    if (!m_unsplash)
         return;
-    UnsplashService& unsplash = m_model->unsplash();
+    UnsplashService& unsplash = *m_unsplash;
     unsplash.openStudio(unsplash.totals(paths()) ? UnsplashStudioTab::photos : UnsplashStudioTab::portfolio);
 }
 

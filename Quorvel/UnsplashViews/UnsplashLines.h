@@ -20,7 +20,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class UnsplashService;
 
 /// The plain link both lines are: the symbol "photo.on.rectangle.angled"
 /// and one line of text in the muted colour, without button chrome, with
@@ -42,7 +42,7 @@ private:
 class UnsplashLine : public QWidget {
     Q_OBJECT
 public:
-    explicit UnsplashLine(AppModel* model, QWidget* parent = nullptr);
+    explicit UnsplashLine(UnsplashService* unsplash, QWidget* parent = nullptr);
     /// The library-relative path of the file shown; none shows nothing.
     void setPath(const std::optional<QString>& path);
     const std::optional<QString>& path() const { return m_path; }
@@ -53,7 +53,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    QPointer<UnsplashService> m_unsplash;
     std::optional<QString> m_path;
     UnsplashLinkButton* m_button;
 };
@@ -64,7 +64,7 @@ public:
     /// The room kept above the button.
     static constexpr int spaceAbove = 10;
 
-    UnsplashTripLine(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    UnsplashTripLine(UnsplashService* unsplash, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(kelvast::Trip trip);
     const kelvast::Trip& trip() const { return m_trip; }
     UnsplashLinkButton* button() const { return m_button; }
@@ -84,7 +84,7 @@ private:
     void refresh();
     QList<kelvast::RelativePath> paths() const;
 
-    QPointer<AppModel> m_model;
+    QPointer<UnsplashService> m_unsplash;
     kelvast::Trip m_trip;
     UnsplashLinkButton* m_button;
 };

@@ -1,6 +1,5 @@
 #include "Quorvel/ViewerBars/VersionsBar.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Surface.h"
@@ -27,13 +26,13 @@ QFont nameFont()
     return Font::text(11);
 }
 
-std::optional<kelvast::EditedVersion> recordOf(const AppModel* model, const MediaItem& member)
+std::optional<kelvast::EditedVersion> recordOf(const EditedStore* edited, const MediaItem& member)
 {
     const std::optional<QString> key = member.ratingKey();
-    if (!model || !key)
+    if (!edited || !key)
         return std::nullopt;
     const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(*key);
-    return path ? model->edited().index().record(*path) : std::nullopt;
+    return path ? edited->index().record(*path) : std::nullopt;
 }
 
 } // namespace detail_versionsbar
@@ -116,8 +115,8 @@ void VersionEntry::paintEvent(QPaintEvent*)
 
 // ---- VersionsBar -----------------------------------------------------------------
 
-VersionsBar::VersionsBar(AppModel* model, QWidget* parent)
-    : QScrollArea(parent), m_model(model), m_row(new QWidget), m_layout(new QHBoxLayout(m_row))
+VersionsBar::VersionsBar(EditedStore* edited, QWidget* parent)
+    : QScrollArea(parent), m_edited(edited), m_row(new QWidget), m_layout(new QHBoxLayout(m_row))
 {
     setObjectName(QStringLiteral("VersionsBar"));
     setAccessibleName(QStringLiteral("Fassungen"));
@@ -132,8 +131,8 @@ VersionsBar::VersionsBar(AppModel* model, QWidget* parent)
     // The strip lies on the viewer's paper (the scroll area fills its widget).
     viewport()->setAutoFillBackground(false);
     m_row->setAutoFillBackground(false);
-    if (m_model)
-        connect(&m_model->edited(), &EditedStore::indexChanged, this, &VersionsBar::relabel);
+    if (m_edited)
+        connect(m_edited, &EditedStore::indexChanged, this, &VersionsBar::relabel);
 }
 
 VersionEntryText VersionsBar::entryText(qsizetype position, const MediaItem& member,
@@ -187,7 +186,7 @@ void VersionsBar::relabel()
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         VersionEntry* entry = m_entries.at(i);
-        entry->setText(entryText(i, entry->member(), detail_versionsbar::recordOf(m_model, entry->member())));
+        entry->setText(entryText(i, entry->member(), detail_versionsbar::recordOf(m_edited, entry->member())));
         entry->setCurrent(entry->member().id() == m_current.id());
     }
 }

@@ -26,7 +26,7 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class EditedStore;
 
 /// What one entry says: its program line, its accessible name and its tooltip.
 struct VersionEntryText {
@@ -68,7 +68,8 @@ private:
 class VersionsBar : public QScrollArea {
     Q_OBJECT
 public:
-    explicit VersionsBar(AppModel* model, QWidget* parent = nullptr);
+    /// `edited` gives the records of the labels; null shows the bare names.
+    explicit VersionsBar(EditedStore* edited, QWidget* parent = nullptr);
 
     void setFamily(const QList<MediaItem>& family, const MediaItem& current);
     const QList<MediaItem>& family() const { return m_family; }
@@ -85,7 +86,7 @@ public slots:
     void relabel();
 
 private:
-    QPointer<AppModel> m_model;
+    QPointer<EditedStore> m_edited;
     QList<MediaItem> m_family;
     MediaItem m_current;
     QWidget* m_row;

@@ -109,7 +109,7 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     metaRow->addStretch(1);
     title->addLayout(metaRow);
     title->addWidget(new AssignmentMessageLine(model, this));
-    m_unsplash = new UnsplashLine(model, this);
+    m_unsplash = new UnsplashLine(model ? &model->unsplash() : nullptr, this);
     title->addWidget(m_unsplash);
     row->addLayout(title, 1);
     row->addSpacing(16);

@@ -601,7 +601,7 @@ TEST_F(ImageInspectorTest, MinutesSecondsRoundHalvesAwayFromZero)
 TEST_F(ImageInspectorTest, PostPrepShowsCoverRowsAndCropChips)
 {
     libraryPhoto(a);
-    PostPrepSection video(model.get(), inspectorItem(c, {}, true));
+    PostPrepSection video(&model->postPrep(), &model->library(), inspectorItem(c, {}, true));
     EXPECT_EQ(video.actionButton()->text(), QStringLiteral("Cover suchen"));
     ASSERT_NE(video.hint(), nullptr);
     EXPECT_EQ(video.hint()->text(), QStringLiteral("Noch kein Cover-Vorschlag."));
@@ -613,7 +613,7 @@ TEST_F(ImageInspectorTest, PostPrepShowsCoverRowsAndCropChips)
     emit services->posting->coversChanged();
     EXPECT_TRUE(video.rowTexts().isEmpty()) << "rows whose second cannot be written are left out";
 
-    PostPrepSection photo(model.get(), inspectorItem(a));
+    PostPrepSection photo(&model->postPrep(), &model->library(), inspectorItem(a));
     EXPECT_EQ(photo.actionButton()->text(), QStringLiteral("Ausschnitte vorschlagen"));
     EXPECT_EQ(photo.hint()->text(), QStringLiteral("Noch keine Ausschnitte vorgeschlagen."));
     kelvast::CropProposal proposal;
@@ -642,8 +642,9 @@ TEST_F(ImageInspectorTest, PostPrepButtonStartsOnlyForThisRecordingWhileIdle)
     const QString file = libraryPhoto(a);
     const QString folder = tempPath(QStringLiteral("Bibliothek"));
     QWidget host;
-    auto* photo = new PostPrepSection(model.get(), inspectorItem(a, file), &host);
-    auto* video = new PostPrepSection(model.get(), inspectorItem(c, folder + QStringLiteral("/") + c, true), &host);
+    auto* photo = new PostPrepSection(&model->postPrep(), &model->library(), inspectorItem(a, file), &host);
+    auto* video = new PostPrepSection(&model->postPrep(), &model->library(),
+                                      inspectorItem(c, folder + QStringLiteral("/") + c, true), &host);
     host.show();
     EXPECT_TRUE(photo->actionButton()->isEnabled());
     EXPECT_FALSE(photo->spinner()->isVisible());

@@ -245,7 +245,7 @@ TEST_F(InspectorPartsTest, RatingRowPicturesAndFocus)
 
 TEST_F(InspectorPartsTest, CropFramesOutlineEachCropInsideItsEdge)
 {
-    CropFrames frames(model.get(), a);
+    CropFrames frames(&model->postPrep(), a);
     EXPECT_EQ(model->postPrep().cropProposal(a), std::nullopt);
     frames.resize(200, 100);
     QImage nothing(200, 100, QImage::Format_ARGB32_Premultiplied);

@@ -436,7 +436,7 @@ TEST_F(ManualCollectionsTest, TheRemovalDialogRemovesOnlyTheCollection)
 {
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"), {photoA});
     QWidget owner;
-    DeleteFolderDialog dialog(model.get(), &owner);
+    DeleteFolderDialog dialog(&model->folders(), &owner);
     dialog.setDeleting(gipfel);
     ASSERT_TRUE(dialog.box());
     EXPECT_EQ(dialog.box()->text(), QStringLiteral("„Gipfel“ entfernen?"));

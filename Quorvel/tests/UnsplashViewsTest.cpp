@@ -392,7 +392,7 @@ TEST_F(UnsplashViewsTest, ThePhotosLineShowsTheBadgeWithTheConfidencesHelpAndOpe
                        matchOf("2026/Alpen/b.jpg", "p2", 3, Confidence::likely)},
                       {});
     QWidget host;
-    auto* line = new UnsplashLine(model.get(), &host);
+    auto* line = new UnsplashLine(&model->unsplash(), &host);
     (new QVBoxLayout(&host))->addWidget(line);
     host.show();
     EXPECT_TRUE(line->isHidden());
@@ -450,7 +450,7 @@ TEST_F(UnsplashViewsTest, TheAdventuresLineFollowsSnapshotAndPortfolioAndOpensTh
 
     // Nothing known: no line->
     QWidget host;
-    auto* line = new UnsplashTripLine(model.get(), trip, &host);
+    auto* line = new UnsplashTripLine(&model->unsplash(), trip, &host);
     (new QVBoxLayout(&host))->addWidget(line);
     host.show();
     EXPECT_TRUE(line->isHidden());

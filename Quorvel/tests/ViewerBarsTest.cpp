@@ -512,7 +512,7 @@ TEST_F(ViewerBarsTest, TheStripLabelsEachMemberAndFramesTheCurrentOne)
     // A member the index does not know.
     family.append(libraryItem(QStringLiteral("2026/Alpen/DSC09-neu.jpg")));
     ASSERT_EQ(family.size(), 5);
-    VersionsBar bar(model.get());
+    VersionsBar bar(&model->edited());
     QList<QString> opened;
     bar.open = [&opened](const MediaItem& item) { opened << item.id(); };
     bar.setFamily(family, family.at(1));

@@ -88,6 +88,32 @@ QWidget* undoLine(const QString& text, QLabel** label, QWidget* parent)
     return line;
 }
 
+/// What the wizard uses of the application: the model's own stores.
+OrganizeWizard::Services wizardServices(AppModel& model)
+{
+    OrganizeWizard::Services services;
+    services.log = &model.cleanupLog();
+    Protection* protection = &model.protection();
+    services.mirror = [protection]() -> std::optional<QString> {
+        if (protection->isBackupAvailable() && protection->backupFolder())
+            return protection->backupFolder();
+        return std::nullopt;
+    };
+    kelvast::OneDriveService* oneDrive = &model.oneDrive();
+    services.cloudConnected = [oneDrive] { return oneDrive->isConnected(); };
+    OrganizeCloudModel* cloud = &model.organizeCloud();
+    services.cloudNotes = [cloud](const std::optional<QString>& library) { return cloud->cloudOnlyNotes(library); };
+    services.planner = &OrganizeWizard::Services::plan;
+    OrganizeHistoryStore* history = &model.organizeHistory();
+    services.record = [history](const kelvast::OrganizeCleanup::Outcome& run, int score) {
+        history->record(run, score);
+    };
+    OrganizeFollowUp* followUp = &model.followUp();
+    services.followUp = [followUp](const kelvast::OrganizeRelocation& relocation) { followUp->apply(relocation); };
+    services.runningEditors = [] { return OrganizeCleanupLog::runningMediaEditors(); };
+    return services;
+}
+
 } // namespace detail_organizeflow
 
 using namespace detail_organizeflow;
@@ -643,7 +669,7 @@ void OrganizeFlow::openWizard(OrganizeWizard::Step start)
             flow->wizardFinished();
     };
     inputs.start = start;
-    m_wizard = new OrganizeWizard(std::move(inputs), OrganizeWizard::Services::of(*m_model), window());
+    m_wizard = new OrganizeWizard(std::move(inputs), detail_organizeflow::wizardServices(*m_model), window());
     m_wizard->setWindowModality(Qt::WindowModal);
     m_wizard->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_wizard, &QDialog::finished, m_wizard, &QObject::deleteLater);

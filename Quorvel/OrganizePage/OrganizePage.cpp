@@ -140,6 +140,13 @@ void retire(QWidget* section)
     section->deleteLater();
 }
 
+/// The parts of the model the stand view reads and calls.
+OrganizeStandView::Sources standSources(AppModel& model)
+{
+    return {&model.organizeWatcher(), &model.organizeHistory(), &model.monitor(), &model.cleanupLog(),
+            &model.followUp()};
+}
+
 } // namespace detail_organizepage
 
 using namespace detail_organizepage;
@@ -992,7 +999,7 @@ void OrganizePage::renderResult()
     } else if (current && m_model) {
         if (!m_standView) {
             m_standView = new OrganizeStandView(
-                OrganizeStandView::Sources::of(*m_model), *current, watches(),
+                detail_organizepage::standSources(*m_model), *current, watches(),
                 [this](const QStringList& paths) { return writeAccess(paths); }, libraryPath(), m_result);
             m_standView->setObjectName(QStringLiteral("organizeStandView"));
             m_resultColumn->addWidget(m_standView);

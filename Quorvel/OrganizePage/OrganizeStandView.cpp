@@ -1,6 +1,5 @@
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/EmptyLayout.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
@@ -23,12 +22,6 @@
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-OrganizeStandView::Sources OrganizeStandView::Sources::of(AppModel& model)
-{
-    return {&model.organizeWatcher(), &model.organizeHistory(), &model.monitor(), &model.cleanupLog(),
-            &model.followUp()};
-}
 
 OrganizeStandView::OrganizeStandView(Sources sources, const kelvast::OrganizeStand& stand, bool watches,
                                      OrganizeCleanupLog::Access access, const std::optional<QString>& library,

@@ -31,7 +31,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class OrganizeFollowUp;
 class OrganizeHistoryLog;
 class OrganizeHistoryStore;
@@ -60,7 +59,6 @@ public:
         QPointer<VolumeMonitor> monitor;
         QPointer<OrganizeCleanupLog> cleanupLog;
         QPointer<OrganizeFollowUp> followUp;
-        static Sources of(AppModel& model);
     };
 
     /// The width of the label column of the state lines.

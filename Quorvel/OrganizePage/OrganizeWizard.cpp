@@ -1,6 +1,5 @@
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Motion.h"
@@ -149,31 +148,6 @@ void OrganizeStepIndicator::paintEvent(QPaintEvent*)
 }
 
 // ---- services --------------------------------------------------------------------
-
-OrganizeWizard::Services OrganizeWizard::Services::of(AppModel& model)
-{
-    Services services;
-    services.log = &model.cleanupLog();
-    Protection* protection = &model.protection();
-    services.mirror = [protection]() -> std::optional<QString> {
-        if (protection->isBackupAvailable() && protection->backupFolder())
-            return protection->backupFolder();
-        return std::nullopt;
-    };
-    kelvast::OneDriveService* oneDrive = &model.oneDrive();
-    services.cloudConnected = [oneDrive] { return oneDrive->isConnected(); };
-    OrganizeCloudModel* cloud = &model.organizeCloud();
-    services.cloudNotes = [cloud](const std::optional<QString>& library) { return cloud->cloudOnlyNotes(library); };
-    services.planner = &Services::plan;
-    OrganizeHistoryStore* history = &model.organizeHistory();
-    services.record = [history](const kelvast::OrganizeCleanup::Outcome& run, int score) {
-        history->record(run, score);
-    };
-    OrganizeFollowUp* followUp = &model.followUp();
-    services.followUp = [followUp](const kelvast::OrganizeRelocation& relocation) { followUp->apply(relocation); };
-    services.runningEditors = [] { return OrganizeCleanupLog::runningMediaEditors(); };
-    return services;
-}
 
 OrganizeWizard::Planned OrganizeWizard::Services::plan(const Survey& survey, TemplateID templateId,
                                                        const QStringList& protectedPaths,

@@ -37,7 +37,6 @@ class QVariantAnimation;
 
 namespace quorvel {
 
-class AppModel;
 class ActivitySpinner;
 class LinkButton;
 class OrganizeCleanupLog;
@@ -136,8 +135,6 @@ public:
         /// The editing programs that run now.
         std::function<QStringList()> runningEditors;
 
-        /// The application's own.
-        static Services of(AppModel& model);
         /// The organize engine's plan and the strategy's score.
         static Planned plan(const Survey& survey, TemplateID templateId, const QStringList& protectedPaths,
                             const std::optional<QString>& library, const QList<Action>& notes);

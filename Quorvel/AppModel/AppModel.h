@@ -31,6 +31,7 @@
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -118,7 +119,8 @@ class AppModel : public QObject,
                  public AutomationLibraryModel,
                  public AutomationHandoffModel,
                  public HandoffModel,
-                 public ExportWatchModel {
+                 public ExportWatchModel,
+                 public ContentPlanModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -149,7 +151,7 @@ public:
     ProjectStore& projects() { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
-    PublishService& publish() { return *m_publish; }
+    PublishService& publish() override { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
     DockPresenter& dock() { return *m_dock; }
@@ -159,6 +161,7 @@ public:
     GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }
     QObject* exportWatchModelObject() override { return this; }
+    QObject* contentPlanObject() override { return this; }
     AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
@@ -480,15 +483,15 @@ public:
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo
     /// puts back the planning fields and every field the change altered.
-    virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
-                                           AssignmentService::Change change);
+    QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
+                                   AssignmentService::Change change) override;
     /// A named change of the brand; true once the brand service wrote it.
-    QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change);
+    QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) override;
     /// Drops the brand's accounts on the platform ("Plattform entfernen");
     /// nothing when it has none there.
-    QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID);
+    QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) override;
     /// Puts the brand away ("Marke weglegen"); nothing when it already is.
-    QFuture<void> putAwayBrand(const QUuid& id);
+    QFuture<void> putAwayBrand(const QUuid& id) override;
     /// Removes every entry of the pillar from the brand ("Säule entfernen").
     QFuture<void> removePillar(const QString& pillar, const QUuid& brandID);
 

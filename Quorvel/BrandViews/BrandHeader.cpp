@@ -1,12 +1,12 @@
 #include "Quorvel/BrandViews/BrandHeader.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/AutoSave.h"
 #include "Quorvel/Brand/BrandMenu.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/BrandViews/BrandMark.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -60,7 +60,7 @@ void BrandSwatch::paintEvent(QPaintEvent*)
     }
 }
 
-BrandHeader::BrandHeader(AppModel* model, BrandProfile brand, QWidget* parent)
+BrandHeader::BrandHeader(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     auto* row = new QHBoxLayout(this);

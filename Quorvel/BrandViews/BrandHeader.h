@@ -6,6 +6,7 @@
 // that puts the brand away. Every change is an undo step of the window,
 // made through the application model, never by the header itself.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/Brand.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class AutoSave;
 class BrandMark;
 class ToolbarMenuButton;
@@ -53,7 +53,7 @@ class BrandHeader : public QWidget {
 public:
     static constexpr int saveDelayMs = 800;
 
-    BrandHeader(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    BrandHeader(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
     ~BrandHeader() override;
 
     /// The palette's seven colour texts, "#" and six upper-case digits.
@@ -87,7 +87,7 @@ private:
     void showName(const QString& name);
     void showColour();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     BrandMark* m_mark = nullptr;
     QLineEdit* m_name = nullptr;

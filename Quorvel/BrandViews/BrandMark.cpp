@@ -1,9 +1,9 @@
 #include "Quorvel/BrandViews/BrandMark.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/Unicode.h"
 
 #include <QPainter>
@@ -12,7 +12,7 @@
 
 namespace quorvel {
 
-BrandMark::BrandMark(AppModel* model, kelvast::tasks::BrandProfile brand, int size, QWidget* parent)
+BrandMark::BrandMark(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, int size, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_size(size)
 {
     setFixedSize(size, size);

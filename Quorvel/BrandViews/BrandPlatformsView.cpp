@@ -1,6 +1,5 @@
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/AutoSave.h"
@@ -11,6 +10,7 @@
 #include "Quorvel/Brand/Symbols.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/BrandViews/InstagramConnectionView.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -33,7 +33,7 @@ using kelvast::tasks::PlatformFamily;
 
 // ---- BrandPlatformRow -----------------------------------------------------------
 
-BrandPlatformRow::BrandPlatformRow(AppModel* model, BrandProfile brand, Platform platform,
+BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, BrandProfile brand, Platform platform,
                                    BrandPlatformsEditor* editor, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_platform(platform), m_editor(editor)
 {
@@ -177,7 +177,7 @@ void BrandPlatformRow::paintEvent(QPaintEvent*)
 
 // ---- BrandPlatformsEditor -------------------------------------------------------
 
-BrandPlatformsEditor::BrandPlatformsEditor(AppModel* model, BrandProfile brand, QWidget* parent)
+BrandPlatformsEditor::BrandPlatformsEditor(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     auto* column = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 // editor writes nothing itself. Under a stored Instagram handle the row
 // carries the Instagram connection line.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Platform.h"
 
@@ -25,7 +26,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class AutoSave;
 class BrandPlatformsEditor;
 class InstagramConnectionLine;
@@ -37,7 +37,7 @@ class BrandPlatformRow : public QWidget {
 public:
     static constexpr int saveDelayMs = 800;
 
-    BrandPlatformRow(AppModel* model, kelvast::tasks::BrandProfile brand, kelvast::tasks::Platform platform,
+    BrandPlatformRow(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, kelvast::tasks::Platform platform,
                      BrandPlatformsEditor* editor, QWidget* parent = nullptr);
     ~BrandPlatformRow() override;
 
@@ -70,7 +70,7 @@ protected:
 private:
     void showState();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     kelvast::tasks::Platform m_platform;
     QPointer<BrandPlatformsEditor> m_editor;
@@ -85,7 +85,7 @@ private:
 class BrandPlatformsEditor : public QWidget {
     Q_OBJECT
 public:
-    BrandPlatformsEditor(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    BrandPlatformsEditor(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The platforms the add menu offers for a family, in case order:
     /// never `client` or `custom`.
@@ -113,7 +113,7 @@ private:
     void rebuild();
     void updateMenu();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_pending;
     QToolButton* m_add = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -17,6 +16,7 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -112,7 +112,7 @@ void CroppedThumbnail::resizeEvent(QResizeEvent* event)
 
 // --- FeedTileView ------------------------------------------------------------
 
-FeedTileView::FeedTileView(AppModel* model, FeedPreview::Tile tile, double ratio, std::function<void()> open,
+FeedTileView::FeedTileView(ContentPlanModel* model, FeedPreview::Tile tile, double ratio, std::function<void()> open,
                            QWidget* parent)
     : QAbstractButton(parent), m_model(model), m_tile(std::move(tile)), m_ratio(ratio), m_open(std::move(open))
 {
@@ -288,7 +288,7 @@ void FeedTileView::dropEvent(QDropEvent* event)
 
 // --- FeedGrid ----------------------------------------------------------------
 
-FeedGrid::FeedGrid(AppModel* model, QList<FeedPreview::Tile> tiles, Platform platform, Swap swap, QWidget* parent)
+FeedGrid::FeedGrid(ContentPlanModel* model, QList<FeedPreview::Tile> tiles, Platform platform, Swap swap, QWidget* parent)
     : QWidget(parent), m_model(model), m_tiles(std::move(tiles)), m_platform(platform), m_swap(std::move(swap)),
       m_columns(std::max(1, FeedPreview::columns(platform))), m_ratio(ratioValue(FeedPreview::aspect(platform)))
 {
@@ -340,7 +340,7 @@ void FeedGrid::make(int index)
         return;
     const FeedPreview::Tile& tile = m_tiles[index];
     const QUuid id = tile.id();
-    const QPointer<AppModel> model = m_model;
+    const ContentPlanPointer model = m_model;
     auto* view = new FeedTileView(
         m_model, tile, m_ratio,
         [model, id] {
@@ -384,7 +384,7 @@ void FeedGrid::resizeEvent(QResizeEvent* event)
 
 // --- FeedPreviewView ---------------------------------------------------------
 
-FeedPreviewView::FeedPreviewView(AppModel* model, BrandProfile brand, QWidget* parent)
+FeedPreviewView::FeedPreviewView(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     auto* stack = new QVBoxLayout(this);
@@ -528,9 +528,8 @@ void FeedPreviewView::refresh()
     }
     const Platform platform = effectivePlatform();
     m_tiles.clear();
-    AppModel* model = m_model ? m_model->brands().model() : nullptr;
-    if (model)
-        m_tiles = FeedPreview::tiles(model->assignments().board().assignments(), m_brand.id, platform,
+    if (m_model)
+        m_tiles = FeedPreview::tiles(m_model->assignments().board().assignments(), m_brand.id, platform,
                                      QDateTime::currentDateTimeUtc());
     rebuildChips();
     m_count->setText(countText(m_tiles));
@@ -588,11 +587,8 @@ QString FeedPreviewView::confirmationTitle() const
 {
     if (!m_pendingSwap || !m_model)
         return {};
-    AppModel* model = m_model->brands().model();
-    if (!model)
-        return {};
-    const std::optional<AssignmentEntry> first = model->assignments().entry(m_pendingSwap->first);
-    const std::optional<AssignmentEntry> second = model->assignments().entry(m_pendingSwap->second);
+    const std::optional<AssignmentEntry> first = m_model->assignments().entry(m_pendingSwap->first);
+    const std::optional<AssignmentEntry> second = m_model->assignments().entry(m_pendingSwap->second);
     if (!first || !second)
         return {};
     return FeedPreview::swapSentence(first->assignment, second->assignment);
@@ -628,10 +624,10 @@ void FeedPreviewView::confirmSwap()
     m_pendingSwap.reset();
     if (!pair || !m_model)
         return;
-    const QPointer<AppModel> model = m_model;
+    const ContentPlanPointer model = m_model;
     // The swap runs as its own turn of the event loop on the model, so the
     // dialog has closed before anything changes.
-    QTimer::singleShot(0, model.data(), [model, pair] {
+    QTimer::singleShot(0, model.object(), [model, pair] {
         if (model)
             model->brands().swapPostDates(pair->first, pair->second);
     });

@@ -12,6 +12,7 @@
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/TileGrid.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -39,7 +40,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class FadeShiftEffect;
 class FocusRing;
@@ -79,7 +79,7 @@ class FeedTileView : public QAbstractButton, public PaintedElements {
 public:
     enum class Picture { postCover, croppedThumbnail, placeholder };
 
-    FeedTileView(AppModel* model, kelvast::tasks::FeedPreview::Tile tile, double ratio, std::function<void()> open,
+    FeedTileView(ContentPlanModel* model, kelvast::tasks::FeedPreview::Tile tile, double ratio, std::function<void()> open,
                  QWidget* parent = nullptr);
     const kelvast::tasks::FeedPreview::Tile& tile() const { return m_tile; }
     double ratio() const { return m_ratio; }
@@ -120,7 +120,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::FeedPreview::Tile m_tile;
     double m_ratio;
     std::function<void()> m_open;
@@ -146,7 +146,7 @@ public:
     static constexpr double gap = 3;
     static constexpr double minimumColumn = 10;
 
-    FeedGrid(AppModel* model, QList<kelvast::tasks::FeedPreview::Tile> tiles, kelvast::tasks::Platform platform,
+    FeedGrid(ContentPlanModel* model, QList<kelvast::tasks::FeedPreview::Tile> tiles, kelvast::tasks::Platform platform,
              Swap swap, QWidget* parent = nullptr);
 
     const QList<kelvast::tasks::FeedPreview::Tile>& tiles() const { return m_tiles; }
@@ -177,7 +177,7 @@ protected:
 private:
     TileGrid geometry() const { return {m_columns, m_ratio, gap, minimumColumn}; }
     void make(int index);
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QList<kelvast::tasks::FeedPreview::Tile> m_tiles;
     kelvast::tasks::Platform m_platform;
     Swap m_swap;
@@ -194,7 +194,7 @@ class FeedPreviewView : public QWidget {
 public:
     static constexpr int maximumGridWidth = 440;
 
-    FeedPreviewView(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    FeedPreviewView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The brand's platforms, or Instagram alone without any account.
     static QList<kelvast::tasks::Platform> chipPlatforms(const kelvast::tasks::BrandProfile& brand);
@@ -240,7 +240,7 @@ protected:
 private:
     void rebuildChips();
     void updateViewport();
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_platform;
     std::optional<std::pair<QUuid, QUuid>> m_pendingSwap;

@@ -1,12 +1,12 @@
 #include "Quorvel/BrandViews/InstagramConnectionView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/StatusMark.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/PlatformWords.h"
 #include "publish/InstagramConnection.h"
 
@@ -137,7 +137,7 @@ QString InstagramConnectionLine::connectTip()
            + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist.");
 }
 
-InstagramConnectionLine::InstagramConnectionLine(AppModel* model, BrandProfile brand, QWidget* parent)
+InstagramConnectionLine::InstagramConnectionLine(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     setObjectName(QStringLiteral("instagramLine"));
@@ -260,7 +260,7 @@ void InstagramConnectionLine::askDisconnect()
     if (m_confirmation || m_look.locked)
         return;
     const QUuid id = m_brand.id;
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     auto* sheet = new InstagramDisconnectSheet(
         m_brand.name, m_look.username,
         [model, id] {

@@ -6,6 +6,7 @@
 // The connection itself belongs to the publishing service; the line shows
 // its state and calls its two operations.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "tasks/Brand.h"
 
@@ -25,7 +26,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class LinkButton;
 class PrimaryButton;
 class SecondaryButton;
@@ -95,7 +95,7 @@ public:
     /// "Melde dich bei Instagram an. Danach postet Quorvel …".
     static QString connectTip();
 
-    InstagramConnectionLine(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    InstagramConnectionLine(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
     void setBrand(const kelvast::tasks::BrandProfile& brand);
@@ -119,7 +119,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     Look m_look;
     QVBoxLayout* m_column = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Buttons.h"
 #include "Quorvel/Brand/FlowLayout.h"
@@ -9,6 +8,7 @@
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostViews/ExportImage.h"
 #include "core/GermanFormat.h"
@@ -27,7 +27,7 @@ namespace quorvel {
 
 using kelvast::tasks::ExportLedger;
 
-NewExportsBanner::NewExportsBanner(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+NewExportsBanner::NewExportsBanner(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("newExportsBanner"));
     if (m_model) {

@@ -5,6 +5,7 @@
 // them, each of which can be excluded from posting. Without such images it
 // takes no space at all. Whether the grid is unfolded belongs to the page.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/ExportLedger.h"
 
 #include <QList>
@@ -20,7 +21,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class SecondaryButton;
 struct Curve;
@@ -32,7 +32,7 @@ public:
     static constexpr int maxCells = 60;
     static constexpr double cellSide = 110;
 
-    explicit NewExportsBanner(AppModel* model, QWidget* parent = nullptr);
+    explicit NewExportsBanner(ContentPlanModel* model, QWidget* parent = nullptr);
     ~NewExportsBanner() override;
 
     /// "1 neues Bild aus Lightroom, noch nicht geplant." or the plural.
@@ -76,7 +76,7 @@ private:
     void refresh();
     void rebuildCells(const QList<kelvast::tasks::ExportLedger::Entry>& shown);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     bool m_open = false;
     bool m_copied = false;
     int m_lastFoldMs = 0;

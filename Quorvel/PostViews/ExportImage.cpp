@@ -1,8 +1,8 @@
 #include "Quorvel/PostViews/ExportImage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Brand/Palette.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 
 #include "core/RunDetached.h"
@@ -18,11 +18,11 @@ namespace quorvel {
 
 using kelvast::tasks::ExportRef;
 
-ExportPreviewSource ExportPreviewSource::of(AppModel* model)
+ExportPreviewSource ExportPreviewSource::of(ContentPlanModel* model)
 {
     ExportPreviewSource source;
-    source.context = model;
-    QPointer<AppModel> guarded(model);
+    source.context = model ? model->contentPlanObject() : nullptr;
+    ContentPlanPointer guarded(model);
     source.resolve = [guarded](const ExportRef& ref) -> std::optional<QString> {
         if (!guarded)
             return std::nullopt;
@@ -58,7 +58,7 @@ QRectF filledRect(const QSizeF& picture, const QRectF& frame)
 
 } // namespace detail_exportimage
 
-ExportImage::ExportImage(AppModel* model, const ExportRef& ref, int pixel, QWidget* parent)
+ExportImage::ExportImage(ContentPlanModel* model, const ExportRef& ref, int pixel, QWidget* parent)
     : ExportImage(ExportPreviewSource::of(model), ref, pixel, parent)
 {}
 
@@ -156,7 +156,7 @@ void ExportImage::paintEvent(QPaintEvent*)
     painter.drawImage(detail_exportimage::filledRect(QSizeF(m_image.size()), frame), m_image);
 }
 
-ExportThumbnail::ExportThumbnail(AppModel* model, const ExportRef& ref, double side, QWidget* parent)
+ExportThumbnail::ExportThumbnail(ContentPlanModel* model, const ExportRef& ref, double side, QWidget* parent)
     : ExportThumbnail(ExportPreviewSource::of(model), ref, side, parent)
 {}
 

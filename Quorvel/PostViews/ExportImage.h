@@ -18,7 +18,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 /// Where previews of exports come from: the resolution of a reference to
 /// its file (GUI thread) and the rendering of a preview (any thread).
@@ -32,7 +32,7 @@ struct ExportPreviewSource {
     std::function<std::optional<QByteArray>(const QString& path, bool isVideo, int pixel)> render;
 
     /// The export watch of the model resolves; the renderer renders.
-    static ExportPreviewSource of(AppModel* model);
+    static ExportPreviewSource of(ContentPlanModel* model);
     /// The renderer's preview of a video (`isVideo`) or a picture; absent
     /// when it fails.
     static std::optional<QByteArray> renderPreview(const QString& path, bool isVideo, int pixel);
@@ -41,7 +41,7 @@ struct ExportPreviewSource {
 class ExportImage : public QWidget {
     Q_OBJECT
 public:
-    ExportImage(AppModel* model, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
+    ExportImage(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
     ExportImage(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, int pixel,
                 QWidget* parent = nullptr);
 
@@ -88,7 +88,7 @@ private:
 class ExportThumbnail : public ExportImage {
     Q_OBJECT
 public:
-    ExportThumbnail(AppModel* model, const kelvast::tasks::ExportRef& ref, double side, QWidget* parent = nullptr);
+    ExportThumbnail(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, double side, QWidget* parent = nullptr);
     ExportThumbnail(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, double side,
                     QWidget* parent = nullptr);
 

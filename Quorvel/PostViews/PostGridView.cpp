@@ -1,6 +1,5 @@
 #include "Quorvel/PostViews/PostGridView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
 #include "Quorvel/Brand/Font.h"
@@ -9,6 +8,7 @@
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -308,11 +308,11 @@ void PostGrid::resizeEvent(QResizeEvent* event)
 
 // --- PostGridView --------------------------------------------------------------
 
-PostGridView::PostGridView(AppModel* model, BrandProfile brand, QWidget* parent)
+PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : PostGridView(model, std::move(brand), ExportPreviewSource::of(model), {}, parent)
 {}
 
-PostGridView::PostGridView(AppModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
+PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))
 {

@@ -10,6 +10,7 @@
 
 #include "Quorvel/Brand/PaintedAccessibility.h"
 #include "Quorvel/Components/TileGrid.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
 #include "tasks/Brand.h"
@@ -32,7 +33,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class FocusRing;
 class HoverTint;
@@ -157,9 +157,9 @@ public:
     using Clock = std::function<QDateTime()>;
     static constexpr int gridWidth = 480;
 
-    PostGridView(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    PostGridView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
     /// With the source of the cover pictures and the clock given.
-    PostGridView(AppModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
+    PostGridView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
                  QWidget* parent = nullptr);
 
     /// "@" and the brand's Instagram handle, else the brand's name.
@@ -207,7 +207,7 @@ private:
     void followScrollArea();
     void scheduleViewport();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     ExportPreviewSource m_source;
     Clock m_now;

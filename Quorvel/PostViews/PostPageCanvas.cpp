@@ -228,7 +228,7 @@ void PostLayoutPictogram::paintEvent(QPaintEvent*)
 
 // --- PostCover ----------------------------------------------------------------
 
-PostCover::PostCover(AppModel* model, const Assignment& post, int pixel, QWidget* parent)
+PostCover::PostCover(ContentPlanModel* model, const Assignment& post, int pixel, QWidget* parent)
     : PostCover(ExportPreviewSource::of(model), post, pixel, parent)
 {}
 

@@ -23,7 +23,7 @@ class QPainter;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 class PostPageCanvas : public QWidget {
     Q_OBJECT
@@ -111,7 +111,7 @@ class PostCover : public QWidget {
 public:
     enum class Shows { placeholder, exportImage, canvas };
 
-    PostCover(AppModel* model, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
+    PostCover(ContentPlanModel* model, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
     PostCover(ExportPreviewSource source, const kelvast::tasks::Assignment& post, int pixel,
               QWidget* parent = nullptr);
 

@@ -1,12 +1,12 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Font.h"
 #include "Quorvel/Brand/Palette.h"
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -204,7 +204,7 @@ void PostRowBlock::paintEvent(QPaintEvent*)
 
 // --- PostListBase --------------------------------------------------------------------
 
-PostListBase::PostListBase(AppModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
+PostListBase::PostListBase(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))
 {}
@@ -252,7 +252,7 @@ QList<Assignment> PostListBase::posts() const
 
 // --- MissedPosts ---------------------------------------------------------------------
 
-MissedPosts::MissedPosts(AppModel* model, BrandProfile brand, ExportPreviewSource source, Clock now, QWidget* parent,
+MissedPosts::MissedPosts(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now, QWidget* parent,
                          bool observes)
     : PostListBase(model, std::move(brand), std::move(source), std::move(now), parent)
 {
@@ -296,7 +296,7 @@ void MissedPosts::showMissedOf(const QList<Assignment>& posts)
 
 // --- PostDaysList --------------------------------------------------------------------
 
-PostDaysList::PostDaysList(AppModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
+PostDaysList::PostDaysList(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
                            QWidget* parent)
     : PostListBase(model, std::move(brand), std::move(source), std::move(now), parent)
 {

@@ -7,6 +7,7 @@
 // again from the assignment and brand services on each of their changes;
 // no timer follows the clock.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
@@ -31,7 +32,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class PostCover;
 class PostKindBadge;
@@ -135,13 +135,13 @@ signals:
     void openPostChanged();
 
 protected:
-    PostListBase(AppModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
+    PostListBase(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
                  QWidget* parent);
     /// Observes both services; call at the end of the derived constructor.
     void observe();
     QList<kelvast::tasks::Assignment> posts() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     ExportPreviewSource m_source;
     Clock m_now;
@@ -154,7 +154,7 @@ class MissedPosts : public PostListBase {
     Q_OBJECT
 public:
     /// Without `observes` the view that holds it refreshes it.
-    MissedPosts(AppModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
+    MissedPosts(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
                 QWidget* parent = nullptr, bool observes = true);
 
     static QString title() { return QStringLiteral("Liegen geblieben"); }
@@ -183,7 +183,7 @@ class PostDaysList : public PostListBase {
 public:
     static constexpr qint64 dayCount = 14;
 
-    PostDaysList(AppModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
+    PostDaysList(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
                  QWidget* parent = nullptr);
 
     /// "Dienstag, 16. Dezember" in the brand's zone.

@@ -1,6 +1,5 @@
 #include "Quorvel/PostViews/PostWeekView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Brand/Appear.h"
@@ -13,6 +12,7 @@
 #include "Quorvel/Brand/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 
@@ -469,11 +469,11 @@ void PostDayColumn::paintEvent(QPaintEvent*)
 
 // --- PostWeekView ------------------------------------------------------------------------
 
-PostWeekView::PostWeekView(AppModel* model, BrandProfile brand, qint64 weekOffset, QWidget* parent)
+PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, QWidget* parent)
     : PostWeekView(model, std::move(brand), weekOffset, ExportPreviewSource::of(model), {}, parent)
 {}
 
-PostWeekView::PostWeekView(AppModel* model, BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
+PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
                            Clock now, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_weekOffset(weekOffset),
       m_source(std::move(source)), m_now(std::move(now))

@@ -9,6 +9,7 @@
 // Everything is computed again from the assignment and brand services on
 // each of their changes; no timer follows the clock.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
 #include "tasks/Assignment.h"
@@ -33,7 +34,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class DropTargetLabel;
 class MissedPosts;
 class PostCard;
@@ -181,9 +181,9 @@ public:
     static constexpr int hintMs = 4000;
     static QString actionName() { return QStringLiteral("Post verschieben"); }
 
-    PostWeekView(AppModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, QWidget* parent = nullptr);
+    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, QWidget* parent = nullptr);
     /// With the source of the cover pictures and the clock given.
-    PostWeekView(AppModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
+    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
                  Clock now, QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
@@ -223,7 +223,7 @@ signals:
     void openPostChanged();
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     qint64 m_weekOffset;
     ExportPreviewSource m_source;

@@ -1,9 +1,9 @@
 // Quorvel: from the camera card to the published post.
 #include "Quorvel/AppIntents/IntentClient.h"
 #include "Quorvel/AppModel/MakerServices.h"
-#include "Quorvel/Brand/AppLook.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/AppLook.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/KelvastApp/HandoffNotices.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"

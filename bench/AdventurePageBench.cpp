@@ -19,7 +19,7 @@
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 #include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/Calendar.h"

@@ -32,7 +32,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Team/TeamService.h"
-#include "Quorvel/Services/URLSessionMCPTransport.h"
+#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"

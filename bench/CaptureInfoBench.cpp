@@ -9,7 +9,7 @@
 // The tools' process starts are part of their time, as they are of any use
 // of them. QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
-#include "Quorvel/Services/CaptureInfo.h"
+#include "Quorvel/LibraryStore/CaptureInfo.h"
 #include "files/MediaLibraries.h"
 
 #include <QCoreApplication>

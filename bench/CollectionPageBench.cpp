@@ -34,7 +34,7 @@
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
                 return page && !page->isResolving() && page->shown().items.size() == references;
             }));
         // The sheet's own opening, then the recipe step.
-        stallOf([&] { model.setCollectionSheet(quorvel::CollectionSheet::create()); },
+        stallOf([&] { model.windowState().setCollectionSheet(quorvel::CollectionSheet::create()); },
                 [&] { return qobject_cast<quorvel::NewCollectionSheet*>(window.sheets()->current()) != nullptr; });
         auto* sheet = qobject_cast<quorvel::NewCollectionSheet*>(window.sheets()->current());
         if (!sheet) {

@@ -33,7 +33,7 @@
 #include "StoredLibrary.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/AppLook.h"
+#include "Quorvel/Design/AppLook.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"

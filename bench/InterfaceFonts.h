@@ -7,7 +7,7 @@
 // which ships its fonts beside it, never has. The build puts the fonts beside
 // the program, one folder up from the benchmarks.
 
-#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Design/Font.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -119,16 +119,17 @@ int main(int argc, char** argv)
     const bench::Summary selectAll = bench::compare(
         "select all (Ctrl+A, 20,000 items, selection published)", bench::rounds(),
         [&] {
-            model.setGridSelection({});
+            model.windowState().setGridSelection({});
             grid.setFocus();
             shown.settle();
             return bench::measure([&](bench::Run& run) {
                 QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
-                run.ok = model.selectionInfo() && model.selectionInfo()->selected.size() == ordered.size();
+                run.ok = model.windowState().selectionInfo()
+                    && model.windowState().selectionInfo()->selected.size() == ordered.size();
             });
         },
         [&] {
-            model.setGridSelection({});
+            model.windowState().setGridSelection({});
             shown.settle();
             return bench::measure([&](bench::Run& run) {
                 QSet<QString> all;
@@ -165,7 +166,7 @@ int main(int argc, char** argv)
             const Qt::Key key = (++keyRound % 2) ? Qt::Key_3 : Qt::Key_4;
             return bench::measure([&](bench::Run& run) {
                 QTest::keyClick(&grid, key);
-                run.ok = model.gridSelection() == QSet<QString>{ordered[at + 1].id()};
+                run.ok = model.windowState().gridSelection() == QSet<QString>{ordered[at + 1].id()};
             });
         },
         [&] {
@@ -175,12 +176,12 @@ int main(int argc, char** argv)
             const qint64 stars = (keyRound % 2) ? 3 : 4;
             return bench::measure([&](bench::Run& run) {
                 model.rate({ordered[at]}, stars);
-                model.setGridSelection({ordered[at + 1].id()});
-                run.ok = model.gridSelection() == QSet<QString>{ordered[at + 1].id()};
+                model.windowState().setGridSelection({ordered[at + 1].id()});
+                run.ok = model.windowState().gridSelection() == QSet<QString>{ordered[at + 1].id()};
             });
         },
         bench::RatioUse::informationOnly);
-    model.setGridSelection({});
+    model.windowState().setGridSelection({});
 
     // Presses aimed at the text field, with and without the grid's filter.
     const auto type = [&](bench::Run& run) {

@@ -3,7 +3,7 @@
 // The recordings of the media grid's view and input benchmarks: 20,000
 // items of library files over 400 days, 1 in 15 a video.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -179,8 +179,9 @@ int main(int argc, char** argv)
         [&] {
             flip ^= 1;
             return bench::measure([&](bench::Run& run) {
-                model.setGridSelection(selections[flip]);
-                run.ok = model.selectionInfo() && model.selectionInfo()->selected.size() > 2000;
+                model.windowState().setGridSelection(selections[flip]);
+                run.ok =
+                    model.windowState().selectionInfo() && model.windowState().selectionInfo()->selected.size() > 2000;
             });
         },
         [&] {

@@ -21,7 +21,7 @@
 #include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/MediaViewer/MediaViewer.h"
 #include "platform/Defaults.h"
 

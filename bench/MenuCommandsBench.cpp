@@ -173,7 +173,7 @@ int main(int argc, char** argv)
         [&] {
             return bench::measure([&](bench::Run&) {
                 for (int i = 0; i < kChanges; ++i)
-                    model.setSelectionInfo(++turn % 2 ? one : two);
+                    model.windowState().setSelectionInfo(++turn % 2 ? one : two);
             });
         },
         [&] {

@@ -17,7 +17,7 @@
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"

@@ -10,7 +10,7 @@
 #include "AssignmentSamples.h"
 #include "BenchSupport.h"
 
-#include "Quorvel/Services/SpotlightIndexer.h"
+#include "Quorvel/AppModel/SpotlightIndexer.h"
 
 #include <algorithm>
 #include <cstdio>

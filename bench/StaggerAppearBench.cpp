@@ -9,9 +9,9 @@
 #include "BenchSupport.h"
 #include "InterfaceFonts.h"
 
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 #include "BenchSupport.h"
 #include "InterfaceFonts.h"
 
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/HelpViews/TourIllustration.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "InterfaceFonts.h"
 
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/TrailView.h"
 
 #include <QApplication>

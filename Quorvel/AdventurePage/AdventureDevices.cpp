@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 
-#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Design/Font.h"
 
 #include "core/GermanFormat.h"
 

@@ -1,14 +1,14 @@
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -98,7 +98,7 @@ void openViewer(const QString& path, const kelvast::Trip& trip, AppModel& model)
     const QList<MediaItem> items = model.mediaItems(paths, trip);
     for (qsizetype i = 0; i < items.size(); ++i)
         if (items[i].id() == path) {
-            model.setViewer(ViewerState{items, i});
+            model.windowState().setViewer(ViewerState{items, i});
             return;
         }
 }

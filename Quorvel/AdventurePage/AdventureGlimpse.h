@@ -11,8 +11,8 @@
 // any of what it reads changed. The sections keep only their measured width,
 // the hover flags and the days' expand flag.
 
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/TileButtonStyle.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/TileButtonStyle.h"
 
 #include "library/TripCatalog.h"
 #include "workflow/TripDays.h"

@@ -1,11 +1,11 @@
 #include "Quorvel/AdventurePage/AdventureMergeHint.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "core/RunDetached.h"
 #include "platform/Defaults.h"
@@ -69,7 +69,7 @@ AdventureMergeHint::AdventureMergeHint(AppModel* model, kelvast::Trip trip, QWid
 
     connect(m_merge, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->setMergeSource(m_trip);
+            m_model->windowState().setMergeSource(m_trip);
     });
     connect(m_decline, &QAbstractButton::clicked, this, &AdventureMergeHint::decline);
     if (m_model)

@@ -17,8 +17,8 @@
 #include "workflow/StageSummary.h"
 #include "workflow/WorkflowStage.h"
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 
 #include "core/GermanFormat.h"
 #include "tasks/MyWork.h"

@@ -3,16 +3,16 @@
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TileButtonStyle.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TileButtonStyle.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Components/WeekStrip.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
@@ -151,7 +151,7 @@ void PostStrip::open(const MediaItem& item)
     if (!m_model || m_items.isEmpty())
         return;
     const qsizetype found = m_items.indexOf(item);
-    m_model->setViewer(ViewerState{m_items, found >= 0 ? found : 0});
+    m_model->windowState().setViewer(ViewerState{m_items, found >= 0 ? found : 0});
 }
 
 // ---- the page -------------------------------------------------------------------------

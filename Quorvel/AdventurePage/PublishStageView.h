@@ -7,7 +7,7 @@
 // of the stage lists shows.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/TripCatalog.h"
 
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -1070,7 +1070,7 @@ bool RejectStackSection::open(const QString& path)
     });
     if (found == items.cend())
         return false;
-    m_model->setViewer(ViewerState{items, found - items.cbegin()});
+    m_model->windowState().setViewer(ViewerState{items, found - items.cbegin()});
     return true;
 }
 

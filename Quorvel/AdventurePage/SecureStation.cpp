@@ -2,15 +2,15 @@
 
 #include "Quorvel/AdventurePage/SecureDevices.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
@@ -441,7 +441,7 @@ void PlaceRows::show(const QList<Row>& rows)
                 const SetupSheet sheet = row.offer == setUpOffer ? SetupSheet::backup() : SetupSheet::oneDrive();
                 connect(offer, &QAbstractButton::clicked, this, [this, sheet] {
                     if (m_model)
-                        m_model->setSetupSheet(sheet);
+                        m_model->windowState().setSetupSheet(sheet);
                 });
                 line->addWidget(offer, 0, Qt::AlignVCenter);
             }
@@ -717,7 +717,7 @@ void SecureStation::act()
             m_showStage(1, m_trip);
         break;
     case NextStep::setUp:
-        model.setSetupSheet(SetupSheet::backup());
+        model.windowState().setSetupSheet(SetupSheet::backup());
         break;
     case NextStep::none:
         break;

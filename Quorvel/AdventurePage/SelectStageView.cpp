@@ -4,14 +4,14 @@
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Popover.h"
-#include "Quorvel/Brand/QuickChip.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
+#include "Quorvel/Design/QuickChip.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/EditedView/EditedView.h"
@@ -914,7 +914,7 @@ bool SelectStageView::review()
     const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
     if (items.isEmpty())
         return false;
-    m_model->setViewer(ViewerState{items, 0});
+    m_model->windowState().setViewer(ViewerState{items, 0});
     return true;
 }
 

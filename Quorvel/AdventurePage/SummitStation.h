@@ -5,7 +5,7 @@
 // done (with assignments) or safe (without), counts its recordings and its
 // posted assignments, and shows the first posted material.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/TripCatalog.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "core/PlatformWords.h"
 #include "library/AdventureMerge.h"
 #include "library/TripArrangement.h"
@@ -71,7 +71,7 @@ void TripArrangeMenu::addEntries(QMenu& menu, AppModel* model, const kelvast::Tr
     if (kelvast::AdventureMerge::canMerge(trip))
         menu.addAction(QStringLiteral("Mit Abenteuer zusammenführen …"), &menu, [guarded, trip] {
             if (guarded)
-                guarded->setMergeSource(trip);
+                guarded->windowState().setMergeSource(trip);
         });
     menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
                        + QStringLiteral(" zeigen"),

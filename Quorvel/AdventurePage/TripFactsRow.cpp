@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Palette.h"
 #include "core/GermanFormat.h"
 #include "library/TripDevices.h"
 

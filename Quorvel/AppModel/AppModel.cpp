@@ -168,28 +168,38 @@ std::unique_ptr<CardSession> AppServices::makeCardSession(const MountedVolume& v
     return std::make_unique<CardSession>(volume, card, library);
 }
 
-QList<MediaItem> AppModel::inspectedItems() const
-{
-    if (m_viewer) {
-        if (m_viewer->index < 0 || m_viewer->index >= m_viewer->items.size())
-            return {};
-        return {m_viewer->items.at(m_viewer->index)};
-    }
-    if (m_selectionInfo)
-        return m_selectionInfo->selected;
-    return {};
-}
-
 // ---- construction -----------------------------------------------------------
 
 AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
 {
-    using kelvast::platform::Defaults;
     if (!services) {
         m_ownServices = std::make_unique<AppServices>();
         services = m_ownServices.get();
     }
     m_services = services;
+    m_windowState = std::make_unique<WindowState>();
+    // Every choice of an adventure stamps it, also the same one again.
+    m_windowState->chosen = [this](const std::optional<SidebarSelection>& selection) {
+        if (selection && selection->which == SidebarSelection::Case::trip)
+            m_library->markUsed(selection->folder);
+    };
+    // Then, in this order:
+    nameDisksAsTheDesktopDoes();
+    tellStoredSettingsState();
+    makeServices(services);
+    checkInstanceLock();
+    makeBackupSide(services);
+    setPreviewHooks();
+    wireCardRoadAndVolumes();
+    wireOrganizeWatcher();
+    wireNightUpload();
+    loadLibraryFolder();
+    wireClouds();
+    attachServices();
+}
+
+void AppModel::nameDisksAsTheDesktopDoes()
+{
     // Disks are named as the desktop names them: by label, else by their
     // mount folder.
     kelvast::MountRoots::setMountLookup([](const QString& path) -> std::optional<kelvast::MountRoots::Mount> {
@@ -198,6 +208,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
             return std::nullopt;
         return kelvast::MountRoots::Mount{disk->mountPoint, disk->label};
     });
+}
+
+void AppModel::tellStoredSettingsState()
+{
+    using kelvast::platform::Defaults;
     Defaults& defaults = Defaults::standard();
     // What became of the stored settings at start, told once, in the words
     // of every other stored file.
@@ -205,7 +220,12 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         SupportFile::detail::noteUnreadable(defaults.filePath());
     else if (!defaults.setAsidePath().isEmpty())
         SupportFile::detail::noteSetAside(defaults.filePath(), defaults.setAsidePath());
+}
 
+void AppModel::makeServices(AppServices* services)
+{
+    using kelvast::platform::Defaults;
+    Defaults& defaults = Defaults::standard();
     // Services first; nothing calls back into the model before the wiring.
     m_monitor = services->makeVolumeMonitor();
     m_library = services->makeLibraryStore();
@@ -215,8 +235,6 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_workflow = services->makeWorkflow();
     m_rejects = std::make_unique<RejectService>();
     m_posting = services->makePostPrep();
-    connect(this, &AppModel::viewerChanged, this, &AppModel::inspectedItemsChanged);
-    connect(this, &AppModel::selectionInfoChanged, this, &AppModel::inspectedItemsChanged);
     m_edited = services->makeEdited();
     m_exportWatch = services->makeExportWatch();
     m_editsBridge = std::make_unique<EditsBridge>();
@@ -255,7 +273,10 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_reminders = std::make_unique<ReminderScheduler>();
     m_dock = std::make_unique<DockPresenter>();
     m_spotlight = std::make_unique<SpotlightIndexer>();
+}
 
+void AppModel::checkInstanceLock()
+{
     // A second instance (or one without a usable lock file) builds everything
     // but writes nothing and says so.
     switch (SupportFile::instanceLockState()) {
@@ -270,7 +291,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         AppNotices::shared().addMessage(SupportFile::lockProblemMessage(SupportFile::instanceLockProblem()));
         break;
     }
+}
 
+void AppModel::makeBackupSide(AppServices* services)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
     Protection::migrateMeteredSetting(defaults);
 
     m_protection = services->makeProtection(*m_library, *m_oneDrive);
@@ -278,9 +303,16 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().postNightNotice(night); };
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     m_team = services->makeTeam(*m_oneDrive);
-    m_cardRoad = std::make_unique<CardRoad>(*services, *m_monitor, *m_library, *m_releases, *m_protection);
+    m_cardRoad = std::make_unique<CardRoad>(
+        [services](const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library) {
+            return services->makeCardSession(volume, card, library);
+        },
+        *m_monitor, *m_library, *m_releases, *m_protection);
     m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
+}
 
+void AppModel::setPreviewHooks()
+{
     stampThumbnails = [](const QList<kelvast::LibraryFile>& files, const QString& folder) {
         ThumbnailCache::shared().updateStamps(files, folder);
     };
@@ -292,14 +324,19 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         ThumbnailCache::shared().image(path, side, context,
                                        [done = std::move(done)](const std::optional<QImage>&) { done(); });
     };
+}
 
-    // Wiring, in this order.
+void AppModel::wireCardRoadAndVolumes()
+{
     m_cardRoad->openWindow = [this] {
         if (openMainWindow)
             openMainWindow();
     };
     // The session callbacks reach the card flow through the road, queued.
     m_cardRoad->advanceFlows = [this] { advanceCardFlows(); };
+    m_cardRoad->noticeCardFound = [](const CardSession& session) { Notifier::shared().postCardFoundNotice(session); };
+    m_cardRoad->noticeCardFree = [](const CardRelease& release) { Notifier::shared().postCardFreeNotice(release); };
+    m_cardRoad->noticeLockedCard = [](const QString& name) { Notifier::shared().postAllowCardNotice(name); };
     connect(m_cardRoad.get(), &CardRoad::cardReleased, this, [this] {
         if (!m_setupCardSecured)
             setSetupCardSecured(true);
@@ -329,6 +366,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         if (notifier->model() == static_cast<NoticeModel*>(this))
             notifier->answer(answer);
     });
+}
+
+void AppModel::wireOrganizeWatcher()
+{
+    LibraryStore* library = m_library.get();
     m_organizeWatcher->protectedPaths = m_monitor->protectedFolders;
     m_organizeWatcher->libraryPath = [library] { return library->folder(); };
     m_organizeWatcher->history = m_organizeHistory.get();
@@ -339,6 +381,10 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         return roots;
     };
     m_organizeWatcher->start();
+}
+
+void AppModel::wireNightUpload()
+{
     QPointer<AppModel> weak(this);
     m_nightUpload->cards = [weak] { return weak ? weak->m_cardRoad->cardSessions() : QList<CardSession*>{}; };
     m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
@@ -378,12 +424,21 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     m_nightUpload->organizeCurrent = [weak]() -> std::optional<QString> {
         return weak ? weak->m_nightOrganize->current() : std::nullopt;
     };
+}
+
+void AppModel::loadLibraryFolder()
+{
     if (const auto folder = m_library->folder()) {
         m_ratings->load(*folder, m_library->files());
         m_workflow->load(*folder);
         m_assignments->setLibrary(*folder);
         m_brands->useLibrary(*folder);
     }
+}
+
+void AppModel::wireClouds()
+{
+    QPointer<AppModel> weak(this);
     m_oneDrive->setDefaultFolder(m_library->folder() ? LibraryLocation(*m_library->folder()).folderName
                                                      : kelvast::OneDriveService::fallbackFolder());
     m_oneDrive->onConnected = [this] {
@@ -437,6 +492,11 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         const QString removed = *account;
         queued([removed](AppModel& model) { model.m_workCloud->forget(removed); });
     };
+}
+
+void AppModel::attachServices()
+{
+    QPointer<AppModel> weak(this);
     m_library->refresh();
     m_automation->attach(this);
     detail_appmodel::currentModel() = this;
@@ -608,21 +668,14 @@ QList<MountedVolume> AppModel::lockedVolumes() const
     return locked;
 }
 
-void AppModel::setCurrentSelection(const std::optional<SidebarSelection>& selection)
-{
-    assign(m_currentSelection, selection, &AppModel::currentSelectionChanged);
-    // Every choice of an adventure stamps it, also the same one again.
-    if (selection && selection->which == SidebarSelection::Case::trip)
-        m_library->markUsed(selection->folder);
-}
-
 std::optional<QString> AppModel::currentAdventurePath() const
 {
-    if (!m_currentSelection || !SidebarSelection::carriesFolder(m_currentSelection->which))
+    const std::optional<SidebarSelection>& current = m_windowState->currentSelection();
+    if (!current || !SidebarSelection::carriesFolder(current->which))
         return std::nullopt;
-    if (!m_library->trip(m_currentSelection->folder))
+    if (!m_library->trip(current->folder))
         return std::nullopt;
-    return m_currentSelection->folder;
+    return current->folder;
 }
 
 void AppModel::open(const kelvast::DeepLink& link)
@@ -689,7 +742,7 @@ void AppModel::openSyncDetails()
     if (openMainWindow)
         openMainWindow();
     setRequestedSelection(SidebarSelection::today());
-    setShowsSyncDetails(true);
+    m_windowState->setShowsSyncDetails(true);
 }
 
 bool AppModel::isSecuring() const

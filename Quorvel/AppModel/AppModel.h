@@ -54,8 +54,8 @@
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
-#include "Quorvel/Services/InterfaceTypes.h"
-#include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/WindowState/WindowSheets.h"
+#include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "core/LibraryFile.h"
@@ -65,10 +65,12 @@
 #include "sync/NightLog.h"
 #include "workflow/CoverPicker.h"
 #include "workflow/CropPlanner.h"
-#include "Quorvel/Services/SpotlightIndexer.h"
-#include "Quorvel/Services/StationState.h"
+#include "Quorvel/AppModel/SpotlightIndexer.h"
+#include "Quorvel/Protection/StationState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
 #include "core/PlaceCoverage.h"
@@ -120,7 +122,8 @@ class AppModel : public QObject,
                  public AutomationHandoffModel,
                  public HandoffModel,
                  public ExportWatchModel,
-                 public ContentPlanModel {
+                 public ContentPlanModel,
+                 public UnsplashStudioModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -167,7 +170,8 @@ public:
     EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
-    kelvast::MorvaneAccountModel& account() { return *m_account; }
+    kelvast::MorvaneAccountModel& account() override { return *m_account; }
+    QObject* unsplashStudioModelObject() override { return this; }
     WorkCloudService& workCloud() { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
@@ -264,111 +268,23 @@ public:
     /// nothing (granted, cancelled, or no library folder stored).
     std::optional<QString> grantMissingAccess();
 
-    // Window-wide interface state that is not stored. A write that changes
-    // nothing notifies nobody.
-    const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
-    void setCollectionSheet(const std::optional<CollectionSheet>& sheet)
+    /// The window-wide interface state that is not stored (sheets, prompts,
+    /// the viewer, the selections, the toast); views read and write it there.
+    WindowState& windowState() { return *m_windowState; }
+    const WindowState& windowState() const { return *m_windowState; }
+    /// The automation's navigation request, written to the window state.
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
     {
-        assign(m_collectionSheet, sheet, &AppModel::collectionSheetChanged);
+        m_windowState->setRequestedSelection(selection);
     }
-    bool showsNewAdventure() const { return m_showsNewAdventure; }
-    void setShowsNewAdventure(bool shows) { assign(m_showsNewAdventure, shows, &AppModel::showsNewAdventureChanged); }
-    const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
-    void setMergeSource(const std::optional<kelvast::Trip>& trip)
-    {
-        assign(m_mergeSource, trip, &AppModel::mergeSourceChanged);
-    }
-    const std::optional<SetupSheet>& setupSheet() const { return m_setupSheet; }
-    void setSetupSheet(const std::optional<SetupSheet>& sheet)
-    {
-        assign(m_setupSheet, sheet, &AppModel::setupSheetChanged);
-    }
-    const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
-    void setFolderPrompt(const std::optional<FolderPrompt>& prompt)
-    {
-        assign(m_folderPrompt, prompt, &AppModel::folderPromptChanged);
-    }
-    const std::optional<ViewerState>& viewer() const { return m_viewer; }
-    /// Refuses a state without a current item (no items, or an index outside them).
-    void setViewer(const std::optional<ViewerState>& viewer)
-    {
-        if (viewer && (viewer->index < 0 || viewer->index >= viewer->items.size()))
-            return;
-        assign(m_viewer, viewer, &AppModel::viewerChanged);
-    }
-    const QSet<QString>& gridSelection() const { return m_gridSelection; }
-    void setGridSelection(const QSet<QString>& selection)
-    {
-        assign(m_gridSelection, selection, &AppModel::gridSelectionChanged);
-    }
-    const std::optional<SelectionInfo>& selectionInfo() const { return m_selectionInfo; }
-    void setSelectionInfo(const std::optional<SelectionInfo>& info)
-    {
-        assign(m_selectionInfo, info, &AppModel::selectionInfoChanged);
-    }
-    /// The recordings the inspector shows: the viewer's current item while
-    /// the viewer is open (none when its index lies outside its items), else
-    /// the grid's selected items, else none. Follows `inspectedItemsChanged`.
-    QList<MediaItem> inspectedItems() const;
     /// The page's cover and remove actions for the grid's selection, copied
     /// here by the grid while it has a selection and called by the selection
     /// bar; empty when the page has no such action. Not observed.
     std::function<void(const MediaItem&)> setCoverAction;
     std::function<void(const QList<MediaItem>&)> removeFromFolderAction;
-    qint64 zoomableGrids() const { return m_zoomableGrids; }
-    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &AppModel::zoomableGridsChanged); }
-    const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
-    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
-    {
-        assign(m_projectPrompt, prompt, &AppModel::projectPromptChanged);
-    }
-    const std::optional<ProjectPickerRequest>& projectMediaPicker() const { return m_projectMediaPicker; }
-    void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request)
-    {
-        assign(m_projectMediaPicker, request, &AppModel::projectMediaPickerChanged);
-    }
-    /// A navigation request; the main window takes it as its selection and clears it.
-    const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
-    void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
-    {
-        assign(m_requestedSelection, selection, &AppModel::requestedSelectionChanged);
-    }
-    bool showsSyncDetails() const { return m_showsSyncDetails; }
-    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows, &AppModel::showsSyncDetailsChanged); }
-    bool showsDepartureCheck() const { return m_showsDepartureCheck; }
-    void setShowsDepartureCheck(bool shows)
-    {
-        assign(m_showsDepartureCheck, shows, &AppModel::showsDepartureCheckChanged);
-    }
-    bool showsNightUpload() const { return m_showsNightUpload; }
-    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows, &AppModel::showsNightUploadChanged); }
-    const std::optional<WorkbenchDeviceRequest>& workbenchUntrusted() const { return m_workbenchUntrusted; }
-    void setWorkbenchUntrusted(const std::optional<WorkbenchDeviceRequest>& request)
-    {
-        assign(m_workbenchUntrusted, request, &AppModel::workbenchUntrustedChanged);
-    }
-    bool showsPhonePairing() const { return m_showsPhonePairing; }
-    void setShowsPhonePairing(bool shows) { assign(m_showsPhonePairing, shows, &AppModel::showsPhonePairingChanged); }
-    bool showsSetup() const { return m_showsSetup; }
-    void setShowsSetup(bool shows) { assign(m_showsSetup, shows, &AppModel::showsSetupChanged); }
-    const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
-    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step)
-    {
-        assign(m_setupFocus, step, &AppModel::setupFocusChanged);
-    }
-    /// What the sidebar shows now; choosing an adventure stamps it as last used.
-    const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
-    void setCurrentSelection(const std::optional<SidebarSelection>& selection);
     /// The folder of the adventure the sidebar shows (an adventure or a
     /// planned one) while the library knows that adventure; none otherwise.
     std::optional<QString> currentAdventurePath() const;
-    const std::optional<Toast>& toast() const { return m_toast; }
-    void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast, &AppModel::toastChanged); }
-    const std::optional<HelpSheet>& helpSheet() const { return m_helpSheet; }
-    void setHelpSheet(const std::optional<HelpSheet>& sheet)
-    {
-        assign(m_helpSheet, sheet, &AppModel::helpSheetChanged);
-    }
 
     /// The main window's undo stack; the root view hands it over when it appears.
     QUndoStack* undoManager() const { return m_undoManager; }
@@ -918,30 +834,6 @@ signals:
     void setupLineHiddenChanged();
     void workbenchLastPhoneChanged();
     void workbenchSharesTeamChanged();
-    void collectionSheetChanged();
-    void showsNewAdventureChanged();
-    void mergeSourceChanged();
-    void setupSheetChanged();
-    void folderPromptChanged();
-    void viewerChanged();
-    void gridSelectionChanged();
-    void selectionInfoChanged();
-    /// The viewer or the selection changed, and with them possibly `inspectedItems`.
-    void inspectedItemsChanged();
-    void zoomableGridsChanged();
-    void projectPromptChanged();
-    void projectMediaPickerChanged();
-    void requestedSelectionChanged();
-    void showsSyncDetailsChanged();
-    void showsDepartureCheckChanged();
-    void showsNightUploadChanged();
-    void workbenchUntrustedChanged();
-    void showsPhonePairingChanged();
-    void showsSetupChanged();
-    void setupFocusChanged();
-    void currentSelectionChanged();
-    void toastChanged();
-    void helpSheetChanged();
 
     /// The monitor reported a new list of volumes.
     void monitorChanged();
@@ -963,8 +855,40 @@ private:
     }
     void queued(std::function<void(AppModel&)> action);
 
+    // The constructor's steps, in the order it takes them.
+    /// Disks are named as the desktop names them.
+    void nameDisksAsTheDesktopDoes();
+    /// Tells once what became of the stored settings at start.
+    void tellStoredSettingsState();
+    /// Makes the services and reads the stored choices, in this order;
+    /// nothing calls back into the model yet.
+    void makeServices(AppServices* services);
+    /// A second instance (or one without a usable lock file) writes nothing and says so.
+    void checkInstanceLock();
+    /// Makes the protection and what follows it: the night upload, the
+    /// organize cloud, the team, the card road.
+    void makeBackupSide(AppServices* services);
+    /// The thumbnail cache behind the stamps and previews the views ask for.
+    void setPreviewHooks();
+    /// The card road, the library and the volumes report to the model; notices are answered on it.
+    void wireCardRoadAndVolumes();
+    /// The organize watcher learns the protected folders, the library and
+    /// the mounted volumes, then starts.
+    void wireOrganizeWatcher();
+    /// The night upload reaches the cards, the organize state and the cloud summary through the model.
+    void wireNightUpload();
+    /// The stores that follow the library folder load it.
+    void loadLibraryFolder();
+    /// The personal cloud, the work side and further targets, in this order.
+    void wireClouds();
+    /// Attaches the services to the complete model and starts the loops;
+    /// last, the recovery of a broken-off cleanup.
+    void attachServices();
+
     std::unique_ptr<AppServices> m_ownServices;
     AppServices* m_services = nullptr;
+    // First made, last gone: every service and view may reach it.
+    std::unique_ptr<WindowState> m_windowState;
 
     std::unique_ptr<VolumeMonitor> m_monitor;
     std::unique_ptr<LibraryStore> m_library;
@@ -1026,28 +950,6 @@ private:
     std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> m_loadedWorkbenchKey;
     std::optional<std::int32_t> m_workbenchKeyFailure;
 
-    std::optional<CollectionSheet> m_collectionSheet;
-    bool m_showsNewAdventure = false;
-    std::optional<kelvast::Trip> m_mergeSource;
-    std::optional<SetupSheet> m_setupSheet;
-    std::optional<FolderPrompt> m_folderPrompt;
-    std::optional<ViewerState> m_viewer;
-    QSet<QString> m_gridSelection;
-    std::optional<SelectionInfo> m_selectionInfo;
-    qint64 m_zoomableGrids = 0;
-    std::optional<ProjectPrompt> m_projectPrompt;
-    std::optional<ProjectPickerRequest> m_projectMediaPicker;
-    std::optional<SidebarSelection> m_requestedSelection;
-    bool m_showsSyncDetails = false;
-    bool m_showsDepartureCheck = false;
-    bool m_showsNightUpload = false;
-    std::optional<WorkbenchDeviceRequest> m_workbenchUntrusted;
-    bool m_showsPhonePairing = false;
-    bool m_showsSetup = false;
-    std::optional<kelvast::SetupJourney::Step> m_setupFocus;
-    std::optional<SidebarSelection> m_currentSelection = SidebarSelection::today();
-    std::optional<Toast> m_toast;
-    std::optional<HelpSheet> m_helpSheet;
     QPointer<QUndoStack> m_undoManager;
     // The toast's dismissal (made on first use) and the undo flags.
     QTimer* m_toastTimer = nullptr;

@@ -203,7 +203,7 @@ kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
         facts.cardName = card->volume.name;
         facts.cardIsFree = statusFacts.card && statusFacts.card->isFree;
         if (card->isChecked())
-            facts.cardMissingFiles = CardFileFacts::of(*card, *m_protection).missing;
+            facts.cardMissingFiles = CardFileFacts::of(*card, m_protection->copies()).missing;
     }
     facts.anyImporting = m_cardRoad->isImporting();
     facts.phase = m_protection->phase();

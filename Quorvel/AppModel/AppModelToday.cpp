@@ -228,7 +228,7 @@ void AppModel::performTodayStep(const kelvast::TodayAgenda::Step& step)
         if (m_oneDrive->state() == kelvast::OneDriveService::State::signedOut)
             m_oneDrive->signIn();
         else
-            setSetupSheet(SetupSheet::backup());
+            m_windowState->setSetupSheet(SetupSheet::backup());
         break;
     case Kind::compare:
         m_protection->startCompare();
@@ -248,7 +248,7 @@ void AppModel::openDepartureCheck()
 {
     if (openMainWindow)
         openMainWindow();
-    setShowsDepartureCheck(true);
+    m_windowState->setShowsDepartureCheck(true);
 }
 
 QList<kelvast::SetupFlow::Drive> AppModel::backupDrives(const std::optional<QString>& library) const

@@ -34,7 +34,7 @@ kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
     const kelvast::ImportPlan& plan = session.plan();
     kelvast::CardFlow::State state;
     if (checked) {
-        const CardFileFacts& files = CardFileFacts::of(session, *m_protection);
+        const CardFileFacts& files = CardFileFacts::of(session, m_protection->copies());
         state.missing = plan.steps.size();
         state.uncheckedAlreadyThere = files.uncheckedAlreadyThere;
         state.heldOnCard = plan.blocked.size() + plan.heldBack.size();
@@ -141,7 +141,7 @@ kelvast::Trail AppModel::cardProgress(const CardSession& session) const
     kelvast::CardFlow::Progress progress;
     progress.isChecked = checked;
     if (checked) {
-        const CardFileFacts& files = CardFileFacts::of(session, *m_protection);
+        const CardFileFacts& files = CardFileFacts::of(session, m_protection->copies());
         progress.missing = files.missing;
         progress.uncheckedAlreadyThere = files.uncheckedAlreadyThere;
         progress.onlyOnce = files.notSafe;

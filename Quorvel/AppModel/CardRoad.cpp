@@ -1,13 +1,10 @@
 #include "Quorvel/AppModel/CardRoad.h"
 
-#include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/AppModel/Queued.h"
-#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Protection/CardFileFacts.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Services/InterfaceTypes.h"
-#include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/AppModel/LibraryServices.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
@@ -21,6 +18,7 @@
 #include "platform/Defaults.h"
 
 #include <QDateTime>
+#include <QMetaObject>
 
 #include <algorithm>
 
@@ -30,10 +28,10 @@ namespace detail_cardroad {
 constexpr int maximumSeenCards = 200;
 }
 
-CardRoad::CardRoad(AppServices& services, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
-                   Protection& protection, QObject* parent)
-    : QObject(parent), m_services(&services), m_monitor(&monitor), m_library(&library), m_releases(&releases),
-      m_protection(&protection)
+CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library,
+                   CardReleaseStore& releases, Protection& protection, QObject* parent)
+    : QObject(parent), m_makeSession(std::move(makeSession)), m_monitor(&monitor), m_library(&library),
+      m_releases(&releases), m_protection(&protection)
 {}
 
 QMap<QString, CardSession*> CardRoad::sessions() const
@@ -80,24 +78,32 @@ void CardRoad::showCardSheet(CardSession* session)
 
 CardSession* CardRoad::newSession(const MountedVolume& volume, const kelvast::CameraCard& card)
 {
-    std::unique_ptr<CardSession> made = m_services->makeCardSession(volume, card, *m_library);
+    std::unique_ptr<CardSession> made = m_makeSession(volume, card, *m_library);
     CardSession* session = made.get();
     // The copy counts its figures are made with.
     session->copiesNow = [protection = QPointer<Protection>(m_protection)]() -> kelvast::CardSafety::Copies {
         return protection ? protection->copies() : kelvast::CardSafety::Copies{};
     };
+    // Queued on the road, after the session's call has returned; a call
+    // still waiting when the road goes is dropped with it.
     session->onChecked = [this] {
-        postQueued<CardRoad>(this, [](CardRoad& road) {
-            road.announceCards();
-            road.rejudgeReleases();
-            road.advanceCardFlows();
-        });
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                announceCards();
+                rejudgeReleases();
+                advanceCardFlows();
+            },
+            Qt::QueuedConnection);
     };
     session->onVerified = [this] {
-        postQueued<CardRoad>(this, [](CardRoad& road) {
-            road.rejudgeReleases();
-            road.advanceCardFlows();
-        });
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                rejudgeReleases();
+                advanceCardFlows();
+            },
+            Qt::QueuedConnection);
     };
     // Owned by the road: a session the volumes no longer report is deleted
     // once the views heard of it, any left ones go with the road.
@@ -201,14 +207,15 @@ void CardRoad::rejudgeReleases()
         if (!session->isChecked() || session->isImporting())
             continue;
         // The judgement of the card's lists now, with the protection's copy counts.
-        const ReleaseCheck check = CardFileFacts::of(*session, *m_protection).release;
+        const ReleaseCheck check = CardFileFacts::of(*session, m_protection->copies()).release;
         CardReleaseBook book = m_releases->book();
         const CardReleaseBook::Change change = book.update(session->identity, check, now);
         if (change.which == CardReleaseBook::Change::Case::unchanged)
             continue;
         m_releases->setBook(book);
         if (change.which == CardReleaseBook::Change::Case::released && change.release) {
-            Notifier::shared().postCardFreeNotice(*change.release);
+            if (noticeCardFree)
+                noticeCardFree(*change.release);
             emit cardReleased(*change.release);
         }
     }
@@ -235,7 +242,8 @@ void CardRoad::announceCards()
         if (!session->isChecked() || m_announced.contains(url) || session->card.items.isEmpty())
             continue;
         m_announced.insert(url);
-        Notifier::shared().postCardFoundNotice(*session);
+        if (noticeCardFound)
+            noticeCardFound(*session);
         emit cardAnnounced(url);
         const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
         // "seenCards" is kept oldest first; a known key moves to the end.
@@ -254,7 +262,7 @@ void CardRoad::announceCards()
         for (const QString& entry : seen)
             stored.append(entry);
         defaults.setArray(QStringLiteral("seenCards"), stored);
-        if (wizard && !m_cardSheet && (isNew || CardFileFacts::of(*session, *m_protection).missing > 0))
+        if (wizard && !m_cardSheet && (isNew || CardFileFacts::of(*session, m_protection->copies()).missing > 0))
             showCardSheet(session);
     }
 }
@@ -275,7 +283,8 @@ void CardRoad::announceLockedVolumes(const QList<MountedVolume>& volumes)
             continue;
         m_announcedLocked.insert(volume.url);
         const QString name = kelvast::CardName::display(volume.name);
-        Notifier::shared().postAllowCardNotice(name);
+        if (noticeLockedCard)
+            noticeLockedCard(name);
         emit lockedCardAnnounced(name);
     }
 }

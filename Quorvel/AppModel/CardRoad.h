@@ -16,18 +16,23 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace quorvel {
 
-class AppServices;
 class Protection;
 class VolumeMonitor;
 
 class CardRoad : public QObject {
     Q_OBJECT
 public:
-    CardRoad(AppServices& services, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
+    /// Makes the session of a card (the model's services; tests hand in fakes).
+    using SessionMaker = std::function<std::unique_ptr<CardSession>(const MountedVolume& volume,
+                                                                    const kelvast::CameraCard& card,
+                                                                    LibraryStore& library)>;
+
+    CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
              Protection& protection, QObject* parent = nullptr);
 
     /// The card sessions in the order of the monitor's volumes.
@@ -69,6 +74,12 @@ public:
     void advanceCardFlows();
     /// Carries the asked card flows on (set by the model).
     std::function<void()> advanceFlows;
+    /// Tell the user of a card found, of a card become free and of a
+    /// write-locked card, each just before the road's own signal (set by the
+    /// model: the notifier's notices).
+    std::function<void(const CardSession& session)> noticeCardFound;
+    std::function<void(const CardRelease& release)> noticeCardFree;
+    std::function<void(const QString& name)> noticeLockedCard;
 
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);
@@ -87,7 +98,7 @@ private:
     void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
     CardSession* newSession(const MountedVolume& volume, const kelvast::CameraCard& card);
 
-    AppServices* m_services;
+    SessionMaker m_makeSession;
     VolumeMonitor* m_monitor;
     LibraryStore* m_library;
     CardReleaseStore* m_releases;

@@ -324,7 +324,7 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     AppModel& model = const_cast<AppModel&>(shown);
     LibraryStore& library = model.library();
     Protection& protection = model.protection();
-    const CardFileFacts& files = CardFileFacts::of(session, protection);
+    const CardFileFacts& files = CardFileFacts::of(session, protection.copies());
     CardSheetFacts facts;
     facts.id = session.volume.url;
     facts.deviceName = session.deviceName();

@@ -35,8 +35,8 @@ public:
     std::optional<WorkbenchBridge::PairingKey> workbenchKey() override { return m_model.workbenchKey(); }
     std::optional<QDateTime> lastPhone() override { return m_model.workbenchLastPhone(); }
     void setLastPhone(const QDateTime& at) override { m_model.setWorkbenchLastPhone(at); }
-    std::optional<WorkbenchDeviceRequest> untrusted() override { return m_model.workbenchUntrusted(); }
-    void setUntrusted(const WorkbenchDeviceRequest& request) override { m_model.setWorkbenchUntrusted(request); }
+    std::optional<WorkbenchDeviceRequest> untrusted() override { return m_model.windowState().workbenchUntrusted(); }
+    void setUntrusted(const WorkbenchDeviceRequest& request) override { m_model.windowState().setWorkbenchUntrusted(request); }
     void showToast(const QString& text, const QString& symbol) override { m_model.showToast(text, symbol, false); }
 
 private:
@@ -242,7 +242,7 @@ GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
     m_watch->follow(model, &AppModel::workSetupChanged);
     m_watch->follow(&model->unsplash(), &UnsplashService::snapshotChanged);
     // The pairing code is renewed only in the pairing sheet.
-    m_watch->follow(model, &AppModel::showsPhonePairingChanged);
+    m_watch->follow(&model->windowState(), &WindowState::showsPhonePairingChanged);
     connect(m_watch, &TodayWatch::changed, this, &GlanceWriter::refresh);
     // A copy tick moves the copy figures and the status mark only.
     connect(m_watch, &TodayWatch::progressChanged, m_watch, &TodayWatch::request);

@@ -13,17 +13,17 @@
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

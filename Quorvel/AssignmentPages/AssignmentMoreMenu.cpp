@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RunDetached.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 // deleting then show the assignments page, whatever the action returned.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 
 #include <QPointer>
 

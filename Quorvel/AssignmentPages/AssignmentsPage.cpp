@@ -9,11 +9,11 @@
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
@@ -22,7 +22,6 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
-#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "tasks/ContentDraft.h"
 
@@ -36,14 +35,13 @@
 
 namespace quorvel {
 
-using kelvast::platform::Defaults;
 using kelvast::tasks::AssignmentBoard;
 using kelvast::tasks::AssignmentGrouping;
 
-const QString AssignmentsPage::modeKey = QStringLiteral("assignmentsView");
-const QString AssignmentsPage::groupingKey = QStringLiteral("assignmentsGrouping");
-const QString AssignmentsPage::mineKey = QStringLiteral("assignmentsMine");
-const QString AssignmentsPage::inboxOpenKey = QStringLiteral("draftInboxOpen");
+const QString AssignmentsPage::modeKey = AssignmentService::viewKey();
+const QString AssignmentsPage::groupingKey = AssignmentService::groupingKey();
+const QString AssignmentsPage::mineKey = AssignmentService::mineKey();
+const QString AssignmentsPage::inboxOpenKey = AssignmentService::inboxOpenKey();
 
 namespace detail_assignmentspage {
 
@@ -101,26 +99,26 @@ QString title(AssignmentViewMode mode)
     return QStringLiteral("Board");
 }
 
-AssignmentViewMode AssignmentsPage::storedMode()
+AssignmentViewMode AssignmentsPage::storedMode() const
 {
-    return assignmentViewModeFromString(Defaults::standard().string(modeKey).value_or(QString()))
-        .value_or(AssignmentViewMode::board);
+    const std::optional<QString> stored = m_model ? m_model->assignments().storedView() : std::nullopt;
+    return assignmentViewModeFromString(stored.value_or(QString())).value_or(AssignmentViewMode::board);
 }
 
-AssignmentGrouping AssignmentsPage::storedGrouping()
+AssignmentGrouping AssignmentsPage::storedGrouping() const
 {
-    return kelvast::tasks::assignmentGroupingFromString(Defaults::standard().string(groupingKey).value_or(QString()))
-        .value_or(AssignmentGrouping::none);
+    const std::optional<QString> stored = m_model ? m_model->assignments().storedGrouping() : std::nullopt;
+    return kelvast::tasks::assignmentGroupingFromString(stored.value_or(QString())).value_or(AssignmentGrouping::none);
 }
 
-bool AssignmentsPage::storedMine()
+bool AssignmentsPage::storedMine() const
 {
-    return Defaults::standard().boolean(mineKey).value_or(false);
+    return m_model && m_model->assignments().storedMine();
 }
 
-bool AssignmentsPage::storedInboxOpen()
+bool AssignmentsPage::storedInboxOpen() const
 {
-    return Defaults::standard().boolean(inboxOpenKey).value_or(false);
+    return m_model && m_model->assignments().storedInboxOpen();
 }
 
 AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent)
@@ -244,7 +242,8 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     connect(m_inboxItem, &DraftInboxBarItem::isOpenRequested, this, &AssignmentsPage::setInboxOpen);
 
     // Every page follows the shared settings.
-    connect(&Defaults::standard(), &Defaults::changed, this, &AssignmentsPage::followDefault);
+    m_followsChoices =
+        model->assignments().followStoredChoices(this, [this](const QString& key) { followDefault(key); });
 
     // The boards are derived anew whenever their sources change.
     AssignmentService& service = model->assignments();
@@ -266,7 +265,7 @@ AssignmentsPage::~AssignmentsPage()
     // Closing the page hides its parts, and a hidden part may still report
     // to a service (the inbox's notice ends); this page is no longer there
     // to follow.
-    QObject::disconnect(&Defaults::standard(), nullptr, this, nullptr);
+    QObject::disconnect(m_followsChoices);
     if (m_model) {
         QObject::disconnect(&m_model->assignments(), nullptr, this, nullptr);
         QObject::disconnect(&m_model->brands(), nullptr, this, nullptr);
@@ -279,29 +278,29 @@ AssignmentsPage::~AssignmentsPage()
 
 void AssignmentsPage::setMode(AssignmentViewMode mode)
 {
-    if (Defaults::standard().string(modeKey) != toString(mode))
-        Defaults::standard().setString(modeKey, toString(mode));
+    if (m_model)
+        m_model->assignments().storeView(toString(mode));
     followDefault(modeKey);
 }
 
 void AssignmentsPage::setGrouping(AssignmentGrouping grouping)
 {
-    if (Defaults::standard().string(groupingKey) != kelvast::tasks::toString(grouping))
-        Defaults::standard().setString(groupingKey, kelvast::tasks::toString(grouping));
+    if (m_model)
+        m_model->assignments().storeGrouping(kelvast::tasks::toString(grouping));
     followDefault(groupingKey);
 }
 
 void AssignmentsPage::setMine(bool mine)
 {
-    if (Defaults::standard().boolean(mineKey) != mine)
-        Defaults::standard().setBool(mineKey, mine);
+    if (m_model)
+        m_model->assignments().storeMine(mine);
     followDefault(mineKey);
 }
 
 void AssignmentsPage::setInboxOpen(bool open)
 {
-    if (Defaults::standard().boolean(inboxOpenKey) != open)
-        Defaults::standard().setBool(inboxOpenKey, open);
+    if (m_model)
+        m_model->assignments().storeInboxOpen(open);
     followDefault(inboxOpenKey);
 }
 

@@ -73,11 +73,12 @@ public:
     static const QString mineKey;
     static const QString inboxOpenKey;
 
-    /// The stored settings, as the page reads them.
-    static AssignmentViewMode storedMode();
-    static kelvast::tasks::AssignmentGrouping storedGrouping();
-    static bool storedMine();
-    static bool storedInboxOpen();
+    /// The stored settings, as the page reads them from the assignment
+    /// service.
+    AssignmentViewMode storedMode() const;
+    kelvast::tasks::AssignmentGrouping storedGrouping() const;
+    bool storedMine() const;
+    bool storedInboxOpen() const;
 
     /// `initialProject`: the team project the page opens with (none for the
     /// page of all assignments); it is the page's project from the start and
@@ -198,6 +199,8 @@ private:
     kelvast::tasks::AssignmentGrouping m_grouping = kelvast::tasks::AssignmentGrouping::none;
     bool m_mine = false;
     bool m_inboxOpen = false;
+    /// The page follows the stored choices while it lives.
+    QMetaObject::Connection m_followsChoices;
     kelvast::tasks::AssignmentFilter m_filter;
     int m_weekOffset = 0;
     std::optional<QUuid> m_project;

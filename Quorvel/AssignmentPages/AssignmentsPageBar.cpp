@@ -1,11 +1,11 @@
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
 
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "core/GermanFormat.h"
 

@@ -4,7 +4,7 @@
 #include "Quorvel/AssignmentViews/BriefingCoverPreview.h"
 #include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/CropField.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PostPrep/PostPrepService.h"

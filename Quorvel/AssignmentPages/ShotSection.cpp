@@ -3,10 +3,10 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -6,7 +6,7 @@
 // assignment service (the recordings stay where they lie, the assignment
 // gets references).
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/RelativePath.h"
 
 #include <QList>

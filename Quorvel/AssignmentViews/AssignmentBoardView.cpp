@@ -3,10 +3,10 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 
 #include "core/UsageMode.h"
 

@@ -11,7 +11,7 @@
 // goes through the model and is never waited for.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"

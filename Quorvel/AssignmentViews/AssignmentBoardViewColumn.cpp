@@ -5,12 +5,12 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 
 #include "core/GermanFormat.h"
 

@@ -10,8 +10,8 @@
 // application model's undoable change or the service's own calls. Each
 // action starts its task on the GUI thread and returns at once.
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Popover.h"
 
 #include <QFutureWatcher>
 #include <QLabel>

@@ -2,12 +2,12 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Popover.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Surfaces/Panels.h"
 

@@ -10,7 +10,7 @@
 // text being typed.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 
 #include <QAbstractButton>
 #include <QPointer>

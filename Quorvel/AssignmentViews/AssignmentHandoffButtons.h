@@ -10,7 +10,7 @@
 // only while it is still there.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QDialog>
 #include <QFuture>

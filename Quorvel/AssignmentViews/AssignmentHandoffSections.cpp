@@ -4,10 +4,10 @@
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
@@ -69,7 +69,7 @@ HandoffSection::HandoffSection(AppModel* model, AssignmentEntry entry, QWidget* 
     QPointer<AppModel> sheets(model);
     connect(m_chooseFolder, &QAbstractButton::clicked, this, [sheets] {
         if (sheets)
-            sheets->setSetupSheet(SetupSheet::exportFolder());
+            sheets->windowState().setSetupSheet(SetupSheet::exportFolder());
     });
     statusRow->addWidget(m_chooseFolder, 0, Qt::AlignTop);
     statusRow->addStretch(1);

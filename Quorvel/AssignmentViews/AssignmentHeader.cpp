@@ -2,14 +2,14 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "tasks/AssignmentFormat.h"
 
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 // away, so the number of row widgets stays near one screenful whatever the
 // board holds.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Surfaces/DataTable.h"
 
 #include "tasks/AssignmentBoard.h"

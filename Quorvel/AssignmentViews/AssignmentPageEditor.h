@@ -14,7 +14,7 @@
 // afterwards only while it still exists.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentPage.h"
 

@@ -18,7 +18,7 @@
 // or opens the new-assignment sheet with the page's draft.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 
 #include "core/RelativePath.h"
 

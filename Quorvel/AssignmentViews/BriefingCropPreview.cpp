@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/BriefingCropPreview.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

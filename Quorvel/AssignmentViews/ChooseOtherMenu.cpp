@@ -1,5 +1,5 @@
 #include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
-#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Design/Font.h"
 #include "core/RelativePath.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // assignment's page: one plain-text entry per file, labelled with its file
 // name, in the order given; choosing one hands its path to the field.
 
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/HeadingLabel.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/HeadingLabel.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

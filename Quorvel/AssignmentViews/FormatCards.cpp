@@ -2,10 +2,10 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 
 #include "core/UsageMode.h"
 

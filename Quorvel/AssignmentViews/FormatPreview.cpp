@@ -1,9 +1,9 @@
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 

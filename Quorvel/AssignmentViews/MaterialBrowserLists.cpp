@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/MaterialBrowserLists.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Ratings/Ratings.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
 
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TileButtonStyle.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TileButtonStyle.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "core/GermanFormat.h"
@@ -223,7 +223,7 @@ bool MaterialVersionsLine::open(const RelativePath& path)
                                       [&path](const MediaItem& item) { return item.id() == path.string(); });
     if (clicked == items.cend())
         return false;
-    m_model->setViewer(ViewerState{items, qsizetype(clicked - items.cbegin())});
+    m_model->windowState().setViewer(ViewerState{items, qsizetype(clicked - items.cbegin())});
     return true;
 }
 

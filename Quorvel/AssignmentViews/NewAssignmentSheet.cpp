@@ -5,9 +5,9 @@
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -592,8 +592,8 @@ void NewAssignmentSheet::create()
                               accept();
                               if (!model)
                                   return;
-                              if (closesViewer && model->viewer())
-                                  model->setViewer(std::nullopt);
+                              if (closesViewer && model->windowState().viewer())
+                                  model->windowState().setViewer(std::nullopt);
                               model->setRequestedSelection(SidebarSelection::assignment(id));
                           });
 }

@@ -9,7 +9,7 @@
 // That runs to its end also when the sheet is closed meanwhile.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Calendar.h"

@@ -1,10 +1,10 @@
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 
-#include "Quorvel/Brand/Artwork.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Artwork.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "core/ErrorMessage.h"

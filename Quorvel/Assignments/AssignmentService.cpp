@@ -9,6 +9,7 @@
 
 #include "core/Json.h"
 #include "core/KelvastError.h"
+#include "platform/Defaults.h"
 
 #include <QMetaObject>
 #include <QPromise>
@@ -132,6 +133,65 @@ void AssignmentService::setDraft(const std::optional<AssignmentDraft>& draft)
 {
     m_draft = draft;
     emit draftChanged();
+}
+
+std::optional<QString> AssignmentService::storedView() const
+{
+    return kelvast::platform::Defaults::standard().string(viewKey());
+}
+
+std::optional<QString> AssignmentService::storedGrouping() const
+{
+    return kelvast::platform::Defaults::standard().string(groupingKey());
+}
+
+bool AssignmentService::storedMine() const
+{
+    return kelvast::platform::Defaults::standard().boolean(mineKey()).value_or(false);
+}
+
+bool AssignmentService::storedInboxOpen() const
+{
+    return kelvast::platform::Defaults::standard().boolean(inboxOpenKey()).value_or(false);
+}
+
+void AssignmentService::storeView(const QString& view)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    if (defaults.string(viewKey()) != view)
+        defaults.setString(viewKey(), view);
+}
+
+void AssignmentService::storeGrouping(const QString& grouping)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    if (defaults.string(groupingKey()) != grouping)
+        defaults.setString(groupingKey(), grouping);
+}
+
+void AssignmentService::storeMine(bool mine)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    if (defaults.boolean(mineKey()) != mine)
+        defaults.setBool(mineKey(), mine);
+}
+
+void AssignmentService::storeInboxOpen(bool open)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    if (defaults.boolean(inboxOpenKey()) != open)
+        defaults.setBool(inboxOpenKey(), open);
+}
+
+QMetaObject::Connection AssignmentService::followStoredChoices(QObject* context,
+                                                               std::function<void(const QString& key)> changed) const
+{
+    return QObject::connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, context,
+                            [changed = std::move(changed)](const QString& key) {
+                                if (key == viewKey() || key == groupingKey() || key == mineKey()
+                                    || key == inboxOpenKey())
+                                    changed(key);
+                            });
 }
 
 void AssignmentService::setOpenWithAdventure(const std::optional<QString>& adventure)

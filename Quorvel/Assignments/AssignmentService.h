@@ -97,6 +97,29 @@ public:
     /// The adventure the assignments page filters by when next shown.
     const std::optional<QString>& openWithAdventure() const { return m_openWithAdventure; }
     void setOpenWithAdventure(const std::optional<QString>& adventure);
+
+    // The assignments page's stored choices, kept in the user defaults: each
+    // read and write goes to the store in force at that moment.
+    static QString viewKey() { return QStringLiteral("assignmentsView"); }
+    static QString groupingKey() { return QStringLiteral("assignmentsGrouping"); }
+    static QString mineKey() { return QStringLiteral("assignmentsMine"); }
+    static QString inboxOpenKey() { return QStringLiteral("draftInboxOpen"); }
+    /// The stored view and grouping texts; none when nothing is stored.
+    std::optional<QString> storedView() const;
+    std::optional<QString> storedGrouping() const;
+    /// Only the user's own assignments; false when nothing is stored.
+    bool storedMine() const;
+    /// The draft inbox is open; false when nothing is stored.
+    bool storedInboxOpen() const;
+    /// Each writes only a value that differs from the stored one.
+    void storeView(const QString& view);
+    void storeGrouping(const QString& grouping);
+    void storeMine(bool mine);
+    void storeInboxOpen(bool open);
+    /// Calls `changed` with the key whenever one of these choices changes in
+    /// the store in force now, for as long as `context` lives.
+    QMetaObject::Connection followStoredChoices(QObject* context,
+                                                std::function<void(const QString& key)> changed) const;
     /// The application model, held weakly.
     void attach(AppModel* model);
     AppModel* model() const;

@@ -14,7 +14,7 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/AutomationService/AutomationArguments.h"
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include "tasks/AssignmentFormat.h"
 

@@ -6,7 +6,7 @@
 // without it answers the tool as not ready.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 // `AutomationModel`. The central model implements it next to that surface;
 // a model without it answers those tools as not ready.
 
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "library/AdventurePlanner.h"
 #include "library/CollectionRule.h"
 #include "workflow/StageSummary.h"

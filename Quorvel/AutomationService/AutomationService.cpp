@@ -6,7 +6,7 @@
 #include "Quorvel/AutomationService/AutomationOrganize.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
 
-#include "Quorvel/Services/AppVersionString.h"
+#include "Quorvel/AppUpdates/AppVersionString.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"

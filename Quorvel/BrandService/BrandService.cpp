@@ -12,6 +12,7 @@
 #include "core/KelvastError.h"
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
+#include "platform/Defaults.h"
 
 #include <QDateTime>
 #include <QException>
@@ -235,6 +236,16 @@ void BrandService::setSheet(const std::optional<QUuid>& sheet)
         return;
     m_sheet = sheet;
     emit sheetChanged();
+}
+
+std::optional<QString> BrandService::storedPostPlanView() const
+{
+    return kelvast::platform::Defaults::standard().string(postPlanViewKey());
+}
+
+void BrandService::storePostPlanView(const QString& view)
+{
+    kelvast::platform::Defaults::standard().setString(postPlanViewKey(), view);
 }
 
 void BrandService::setShowsSheet(bool shows)

@@ -95,6 +95,11 @@ public:
     /// The brands sheet shows while set.
     bool showsSheet() const { return m_showsSheet; }
     void setShowsSheet(bool shows);
+    /// The post plan's stored view text, kept in the user defaults of the
+    /// store in force; none when nothing is stored.
+    static QString postPlanViewKey() { return QStringLiteral("postPlanView"); }
+    std::optional<QString> storedPostPlanView() const;
+    void storePostPlanView(const QString& view);
     /// The application model, held weakly; without it accepting a draft fails.
     void attach(AppModel* model);
     AppModel* model() const;

@@ -1,10 +1,10 @@
 #include "Quorvel/BrandViews/BrandHeader.h"
 
-#include "Quorvel/Brand/AutoSave.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/AutoSave.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 

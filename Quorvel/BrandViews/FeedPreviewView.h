@@ -9,7 +9,7 @@
 // The grid makes a tile widget only when its row comes into view, so a brand
 // with thousands of posts opens as fast as one with a dozen.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"

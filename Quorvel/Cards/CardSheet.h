@@ -16,7 +16,7 @@
 #include "Quorvel/Cards/CardReportView.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QDialog>
 #include <QPointer>

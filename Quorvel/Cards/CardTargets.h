@@ -12,7 +12,7 @@
 // import again; the import itself creates the folder.
 
 #include "Quorvel/AppModel/CardSheetState.h"
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 
 #include <QPointer>
 #include <QTimeZone>

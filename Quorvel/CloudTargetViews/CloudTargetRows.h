@@ -10,7 +10,7 @@
 
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudProvider.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QList>
 #include <QPointer>

@@ -14,7 +14,7 @@
 // the user defaults under "departureAt" (seconds since 1970) and written
 // only when the user picks a time.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "core/Calendar.h"
 #include "sync/DepartureCheck.h"
 #include "sync/UploadPriority.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Popover.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Popover.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/Components/GermanDate.h"
 

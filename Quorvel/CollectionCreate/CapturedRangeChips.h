@@ -8,7 +8,7 @@
 // Which range chip is selected follows the current day, so the ranges are
 // worked out again from "now" whenever the chips are shown or given bounds.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "core/Calendar.h"
 
 #include <QCalendarWidget>

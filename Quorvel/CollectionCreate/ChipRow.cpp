@@ -1,7 +1,7 @@
 #include "Quorvel/CollectionCreate/ChipRow.h"
 
-#include "Quorvel/Brand/FlowLayout.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/FlowLayout.h"
+#include "Quorvel/Design/QuickChip.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/EmptyLayout.h"
+#include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"

@@ -1,9 +1,9 @@
 #include "Quorvel/CollectionCreate/RuleRow.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "core/Unicode.h"
 
 #include <QCalendarWidget>

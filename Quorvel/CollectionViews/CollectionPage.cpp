@@ -1,11 +1,11 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
@@ -192,7 +192,7 @@ QStringList CollectionPage::noteTexts() const
 void CollectionPage::editRules()
 {
     if (m_model)
-        m_model->setCollectionSheet(CollectionSheet::edit(m_collection.id));
+        m_model->windowState().setCollectionSheet(CollectionSheet::edit(m_collection.id));
 }
 
 CollectionPage::~CollectionPage()

@@ -23,7 +23,7 @@
 // same rules, and shows no figure for other rules.
 
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
 

@@ -1,8 +1,8 @@
 #include "Quorvel/Components/AddToFolderMenu.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 
 #include <QMenu>
@@ -61,7 +61,7 @@ void fill(QMenu& menu, AppModel* model, const QStringList& paths)
     QAction* create = menu.addAction(QStringLiteral("Neue Sammlung …"));
     QObject::connect(create, &QAction::triggered, &menu, [guarded, paths] {
         if (guarded)
-            guarded->setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
+            guarded->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
     });
 }
 

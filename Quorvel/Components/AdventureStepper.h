@@ -14,8 +14,8 @@
 // neither chosen nor next show their glyph alone, their title stays in the
 // hover help and the accessible name. That compact width is its minimum.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/PaintedButtons.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedButtons.h"
 #include "core/Trail.h"
 
 #include <QFont>

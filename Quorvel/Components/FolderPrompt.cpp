@@ -9,7 +9,7 @@ namespace quorvel {
 FolderPromptModifier::FolderPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
 {
     if (model)
-        connect(model, &AppModel::folderPromptChanged, this, &FolderPromptModifier::promptChanged);
+        connect(&model->windowState(), &WindowState::folderPromptChanged, this, &FolderPromptModifier::promptChanged);
 }
 
 FolderPrompt FolderPromptModifier::rename(const QUuid& id)
@@ -30,8 +30,8 @@ void FolderPromptModifier::promptChanged()
     // The name of the collection asked for now; empty when it is gone or
     // the prompt closed.
     QString name;
-    if (m_model && m_model->folderPrompt())
-        if (const std::optional<QUuid> id = folderID(*m_model->folderPrompt()))
+    if (m_model && m_model->windowState().folderPrompt())
+        if (const std::optional<QUuid> id = folderID(*m_model->windowState().folderPrompt()))
             if (const kelvast::LogicalFolder* folder = m_model->folders().list().folder(*id))
                 name = folder->name;
     setName(name);
@@ -44,18 +44,18 @@ QDialog* FolderPromptModifier::makeDialog(QWidget* window)
 
 void FolderPromptModifier::commit()
 {
-    if (m_model && m_model->folderPrompt())
-        if (const std::optional<QUuid> id = folderID(*m_model->folderPrompt()))
+    if (m_model && m_model->windowState().folderPrompt())
+        if (const std::optional<QUuid> id = folderID(*m_model->windowState().folderPrompt()))
             m_model->folders().rename(*id, name());
     if (m_model)
-        m_model->setFolderPrompt(std::nullopt);
+        m_model->windowState().setFolderPrompt(std::nullopt);
     setName(QString());
 }
 
 void FolderPromptModifier::cancel()
 {
     if (m_model)
-        m_model->setFolderPrompt(std::nullopt);
+        m_model->windowState().setFolderPrompt(std::nullopt);
 }
 
 FolderPromptDialog::FolderPromptDialog(FolderPromptModifier& modifier, QWidget* parent)

@@ -7,7 +7,7 @@
 // Renaming touches no file: a collection holds references only.
 
 #include "Quorvel/Components/NamePrompt.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QPointer>
 #include <QString>

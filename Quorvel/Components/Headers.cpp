@@ -1,12 +1,12 @@
 #include "Quorvel/Components/Headers.h"
 
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // header, the section header, the campaign section header and the empty
 // state, and the gentle breathing of empty things.
 
-#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Components/Illustration.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Quorvel/Components/Illustration.h"
 
-#include "Quorvel/Brand/Artwork.h"
+#include "Quorvel/Design/Artwork.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // editor and the reel hand-off: a titled card for each section and the
 // label/value line inside it.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QWidget>
 

@@ -10,7 +10,7 @@
 // again whole, and only the rows whose block changed are made anew, so
 // ticking one item of a long checklist rebuilds that one row.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "tasks/MarkdownBlocks.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "Quorvel/Components/NamePrompt.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

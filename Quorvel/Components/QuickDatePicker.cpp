@@ -1,8 +1,8 @@
 #include "Quorvel/Components/QuickDatePicker.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/FlowLayout.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/FlowLayout.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "core/GermanFormat.h"
 

@@ -6,7 +6,7 @@
 // value has one) in a popover. The picker holds no date of its own: it shows
 // the value it is given and reports a new one through `set`.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "core/Calendar.h"
 #include "core/QuickDate.h"
 

@@ -4,8 +4,8 @@
 // capsule track; the active one is filled `ink`. It shows the stored realm
 // (not the derived one) and a press sets the model's realm.
 
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "core/Realm.h"
 
 #include <QPointer>

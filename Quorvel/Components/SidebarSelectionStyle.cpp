@@ -1,7 +1,7 @@
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

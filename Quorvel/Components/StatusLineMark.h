@@ -4,7 +4,7 @@
 // for the today page's hero and the tray panel.
 
 #include "Quorvel/AppModel/TodayReadings.h"
-#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Design/StatusMark.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "Quorvel/Components/SymbolGlyph.h"
 
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Symbols.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "Quorvel/Components/Thumbnail.h"
 
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/MediaKind.h"
 

@@ -12,8 +12,8 @@
 // (the 0.2 s ease-in-out under reduce motion); the summit badge lifts briefly
 // when the summit becomes reached.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/PaintedButtons.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedButtons.h"
 #include "core/Trail.h"
 
 #include <QColor>

@@ -6,8 +6,8 @@
 // active segment always follows the model (`activeWorkspace`); a press sets
 // the model's workspace.
 
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "core/UsageMode.h"
 
 #include <QPointer>

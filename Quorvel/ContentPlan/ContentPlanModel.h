@@ -9,7 +9,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PublishService/PublishService.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "tasks/Platform.h"
 
 #include <QFuture>

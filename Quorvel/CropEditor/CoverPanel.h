@@ -6,7 +6,7 @@
 // on the shared pool, once per cover second; a still that arrives for an
 // older cover second is dropped.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "workflow/CoverPicker.h"
 
 #include <QImage>

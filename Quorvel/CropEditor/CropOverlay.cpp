@@ -1,9 +1,9 @@
 #include "Quorvel/CropEditor/CropOverlay.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "Quorvel/EditedView/EditedView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -194,7 +194,7 @@ void MediaTile::open(AppModel& model, const kelvast::Trip& trip) const
                                     [this](const MediaItem& item) { return item.id() == path.string(); });
     if (found == items.cend())
         return;
-    model.setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
+    model.windowState().setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
 }
 
 } // namespace editedview

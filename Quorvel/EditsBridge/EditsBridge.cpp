@@ -1,7 +1,7 @@
 #include "Quorvel/EditsBridge/EditsBridge.h"
 
 #include "Quorvel/EditsBridge/AutomationSecrets.h"
-#include "Quorvel/Services/URLSessionMCPTransport.h"
+#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "core/KelvastError.h"

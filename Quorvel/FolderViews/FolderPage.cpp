@@ -1,12 +1,12 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/Components/Headers.h"
@@ -375,7 +375,7 @@ void FolderPage::fillEditMenu()
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)
-            model->setFolderPrompt(FolderPromptModifier::rename(id));
+            model->windowState().setFolderPrompt(FolderPromptModifier::rename(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
     adventures->addAction(QStringLiteral("Keins"), this, [model, id] {

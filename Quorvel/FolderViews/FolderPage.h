@@ -15,7 +15,7 @@
 // library folder.
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CollectionRule.h"
 #include "library/LogicalFolder.h"
 

@@ -17,7 +17,7 @@
 
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/Handoff/HandoffModel.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "platform/FileReveal.h"
 #include "tasks/AssignmentFormat.h"
 

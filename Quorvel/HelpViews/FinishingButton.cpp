@@ -1,6 +1,6 @@
 #include "Quorvel/HelpViews/FinishingButton.h"
 
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "Quorvel/HelpViews/HelpSheetView.h"
 
-#include "Quorvel/Brand/AppLook.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/AppLook.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/HelpViews/ShortcutsView.h"
 #include "Quorvel/HelpViews/WhatsNewView.h"

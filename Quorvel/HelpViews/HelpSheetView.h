@@ -6,7 +6,7 @@
 // window's close button close it. A new sheet is new content: the tour
 // starts on its first page every time.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
 #include "Quorvel/HelpViews/ShortcutsView.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/HelpViews/FinishingButton.h"
 

@@ -6,7 +6,7 @@
 // what this keyboard has: the sequences of the key-command table, written
 // as the desktop writes them.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "Quorvel/HelpViews/TourIllustration.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "Quorvel/HelpViews/WhatsNewView.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/HelpViews/FinishingButton.h"
-#include "Quorvel/Services/AppVersionString.h"
+#include "Quorvel/AppUpdates/AppVersionString.h"
 #include "core/PlatformWords.h"
 
 #include <QHBoxLayout>

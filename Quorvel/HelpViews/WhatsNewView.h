@@ -4,7 +4,7 @@
 // version, seven short entries and "Weiter". Shown only when the user asks
 // for it; nothing is read or stored about having seen it.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QList>
 #include <QString>

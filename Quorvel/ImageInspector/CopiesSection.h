@@ -7,8 +7,8 @@
 // comparison, the backup disk, OneDrive or the library changes.
 
 #include "Quorvel/Components/InspectorSection.h"
-#include "Quorvel/Services/InterfaceTypes.h"
-#include "Quorvel/Services/StationState.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/Protection/StationState.h"
 #include "core/QuickXorHash.h"
 #include "core/RelativePath.h"
 

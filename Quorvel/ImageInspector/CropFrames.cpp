@@ -1,7 +1,7 @@
 #include "Quorvel/ImageInspector/CropFrames.h"
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 
 #include <QPainter>

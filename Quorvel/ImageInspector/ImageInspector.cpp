@@ -1,11 +1,11 @@
 #include "Quorvel/ImageInspector/ImageInspector.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -461,7 +461,7 @@ ImageInspector::ImageInspector(AppModel* model, QWidget* parent) : QWidget(paren
     scroll->setWidget(page);
     outer->addWidget(scroll);
     if (model)
-        connect(model, &AppModel::inspectedItemsChanged, this, &ImageInspector::follow);
+        connect(&model->windowState(), &WindowState::inspectedItemsChanged, this, &ImageInspector::follow);
     follow();
 }
 
@@ -474,7 +474,7 @@ QSize ImageInspector::sizeHint() const
 
 void ImageInspector::follow()
 {
-    const QList<MediaItem> items = m_model ? m_model->inspectedItems() : QList<MediaItem>();
+    const QList<MediaItem> items = m_model ? m_model->windowState().inspectedItems() : QList<MediaItem>();
     const QStringList ids = detail_imageinspector::idsOf(items);
     // One recording keeps its view (and its read capture rows) while its id
     // stays; a summary is made again for any change of its items.

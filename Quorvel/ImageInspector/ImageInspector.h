@@ -8,8 +8,8 @@
 // go through the rating row, the usage rows' page requests, the post
 // preparation and the file manager.
 
-#include "Quorvel/Services/CaptureInfo.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/CaptureInfo.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"

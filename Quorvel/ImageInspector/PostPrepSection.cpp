@@ -1,14 +1,14 @@
 #include "Quorvel/ImageInspector/PostPrepSection.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
-#include "Quorvel/Services/PostPrepStart.h"
+#include "Quorvel/PostPrep/PostPrepStart.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // recording, and follows it as it changes.
 
 #include "Quorvel/Components/InspectorSection.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "workflow/CropPlanner.h"
 
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "Quorvel/ImageInspector/RatingControl.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Ratings/Ratings.h"
 
 #include <QFontMetricsF>
@@ -361,7 +361,7 @@ void RatingControl::adjustAccessibleValue(int step)
 void RatingControl::rate(std::optional<qint64> rating)
 {
     if (m_model)
-        m_model->rate(m_model->inspectedItems(), rating);
+        m_model->rate(m_model->windowState().inspectedItems(), rating);
     follow();
 }
 

@@ -5,7 +5,7 @@
 // nothing itself. Operable by mouse, by the arrows, "0" to "5" and "x" while
 // focused, and by the accessibility increase and decrease actions.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 
@@ -156,8 +156,8 @@ void UsageSection::open(AppModel* model, const SidebarSelection& target)
     // Closing the viewer may replace the inspector's content (and this
     // section with it); the model is held apart from the section.
     QPointer<AppModel> held(model);
-    if (held->viewer())
-        held->setViewer(std::nullopt);
+    if (held->windowState().viewer())
+        held->windowState().setViewer(std::nullopt);
     if (held)
         held->setRequestedSelection(target);
 }

@@ -7,7 +7,7 @@
 // collections as they change.
 
 #include "Quorvel/Components/InspectorSection.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RelativePath.h"
 #include "tasks/Assignment.h"
 

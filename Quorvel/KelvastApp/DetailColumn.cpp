@@ -6,12 +6,12 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
@@ -390,8 +390,8 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
             updateInspector();
             updateToolbar();
         });
-        connect(m_model, &AppModel::selectionInfoChanged, this, &DetailColumn::updateSelectionBar);
-        connect(m_model, &AppModel::viewerChanged, this, &DetailColumn::updateSelectionBar);
+        connect(&m_model->windowState(), &WindowState::selectionInfoChanged, this, &DetailColumn::updateSelectionBar);
+        connect(&m_model->windowState(), &WindowState::viewerChanged, this, &DetailColumn::updateSelectionBar);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &DetailColumn::refresh);
         connect(&m_model->team(), &quorvel::TeamService::changed, this, &DetailColumn::refresh);
         // A renamed or removed project, collection, folder or planned adventure shows at once.
@@ -520,9 +520,9 @@ void DetailColumn::updateToolbar()
 
 void DetailColumn::updateSelectionBar()
 {
-    const bool shows = m_model && m_model->selectionInfo() && !m_model->viewer();
+    const bool shows = m_model && m_model->windowState().selectionInfo() && !m_model->windowState().viewer();
     if (shows)
-        m_selectionBar->setInfo(*m_model->selectionInfo());
+        m_selectionBar->setInfo(*m_model->windowState().selectionInfo());
     if (shows == m_selectionBarWanted)
         return;
     m_selectionBarWanted = shows;

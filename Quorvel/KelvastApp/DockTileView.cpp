@@ -1,8 +1,8 @@
 #include "Quorvel/KelvastApp/DockTileView.h"
 
 #include "Quorvel/AppModel/DockPresenter.h"
-#include "Quorvel/Brand/Artwork.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Artwork.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

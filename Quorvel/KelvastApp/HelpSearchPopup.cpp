@@ -1,10 +1,10 @@
 #include "Quorvel/KelvastApp/HelpSearchPopup.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/HelpViews/HelpSearch.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/Unicode.h"
 
@@ -34,7 +34,7 @@ void AppHelpTarget::bringForward()
 
 void AppHelpTarget::setHelpSheet(HelpSheet sheet)
 {
-    model->setHelpSheet(sheet);
+    model->windowState().setHelpSheet(sheet);
 }
 
 void AppHelpTarget::openSyncDetails()

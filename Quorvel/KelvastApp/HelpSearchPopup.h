@@ -6,7 +6,7 @@
 // anzeigen". Return or a click runs the topic or opens the item; Escape
 // closes.
 
-#include "Quorvel/Services/HelpSearch.h"
+#include "Quorvel/HelpViews/HelpSearch.h"
 #include "platform/SearchIndex.h"
 
 #include <QHash>

@@ -181,7 +181,7 @@ void KelvastCommands::buildFile()
             if (!m_model)
                 return;
             forward();
-            m_model->setShowsNewAdventure(true);
+            m_model->windowState().setShowsNewAdventure(true);
         });
         m_newAssignment = command(m_file, KeyCommands::newAssignment().title, KeyCommands::newAssignment().keys,
                                   "newAssignmentCommand");
@@ -191,7 +191,7 @@ void KelvastCommands::buildFile()
             if (!m_model)
                 return;
             forward();
-            m_model->setShowsPhonePairing(true);
+            m_model->windowState().setShowsPhonePairing(true);
         });
         m_teamToggle =
             command(m_file, QStringLiteral("Team-Aufträge fürs iPhone auf die SSD legen"), {}, "teamToggleCommand");
@@ -206,7 +206,7 @@ void KelvastCommands::buildFile()
             if (!m_model)
                 return;
             forward();
-            m_model->setCollectionSheet(CollectionSheet::create());
+            m_model->windowState().setCollectionSheet(CollectionSheet::create());
         });
         m_file->addSeparator();
         m_secure = new SecureCommands(model, this);
@@ -260,14 +260,14 @@ void KelvastCommands::buildView()
     m_view->addSection(QStringLiteral("Raster"));
     m_zoomIn = command(m_view, KeyCommands::zoomIn().title, KeyCommands::zoomIn().keys, "zoomInCommand");
     connect(m_zoomIn, &QAction::triggered, this, [this] {
-        if (!m_model || m_model->zoomableGrids() <= 0)
+        if (!m_model || m_model->windowState().zoomableGrids() <= 0)
             return;
         if (const std::optional<kelvast::GridZoom> in = m_model->gridZoom().zoomedIn())
             m_model->setGridZoom(*in);
     });
     m_zoomOut = command(m_view, KeyCommands::zoomOut().title, KeyCommands::zoomOut().keys, "zoomOutCommand");
     connect(m_zoomOut, &QAction::triggered, this, [this] {
-        if (!m_model || m_model->zoomableGrids() <= 0)
+        if (!m_model || m_model->windowState().zoomableGrids() <= 0)
             return;
         if (const std::optional<kelvast::GridZoom> out = m_model->gridZoom().zoomedOut())
             m_model->setGridZoom(*out);
@@ -488,7 +488,7 @@ void KelvastCommands::buildPicture()
         if (!m_model)
             return;
         QStringList paths;
-        for (const MediaItem& item : m_model->inspectedItems())
+        for (const MediaItem& item : m_model->windowState().inspectedItems())
             if (!item.url().isEmpty())
                 paths.append(item.url());
         if (!paths.isEmpty() && reveal)
@@ -508,7 +508,7 @@ void KelvastCommands::fillPictureMenu()
     dropSubmenus(*m_picture);
     m_picture->addActions(m_ratings);
     m_picture->addSeparator();
-    const QList<MediaItem> items = model->inspectedItems();
+    const QList<MediaItem> items = model->windowState().inspectedItems();
     const bool rateable = isRateable(items);
     const QStringList keys = ratingKeysOf(items);
     const auto enable = [rateable](QMenu* sub) {
@@ -544,7 +544,7 @@ void KelvastCommands::rate(std::optional<qint64> stars, int key)
     AppModel* model = m_model.data();
     if (!model)
         return;
-    const QList<MediaItem> items = model->inspectedItems();
+    const QList<MediaItem> items = model->windowState().inspectedItems();
     if (!isRateable(items))
         return;
     model->rate(items, stars);
@@ -559,7 +559,7 @@ void KelvastCommands::startAssignmentDraft()
     AssignmentDraft draft;
     draft.id = QUuid::createUuid();
     // Items without a key, or whose key is no library path, are left out.
-    draft.material = AddToAssignmentMenu::paths(model->inspectedItems());
+    draft.material = AddToAssignmentMenu::paths(model->windowState().inspectedItems());
     draft.adventureID = model->currentAdventurePath();
     model->assignments().setDraft(draft);
 }
@@ -585,7 +585,7 @@ void KelvastCommands::buildHelp()
         if (!m_model)
             return;
         forward();
-        m_model->setShowsSetup(true);
+        m_model->windowState().setShowsSetup(true);
     });
 }
 
@@ -594,7 +594,7 @@ void KelvastCommands::helpSheet(HelpSheet sheet)
     if (!m_model)
         return;
     forward();
-    m_model->setHelpSheet(sheet);
+    m_model->windowState().setHelpSheet(sheet);
 }
 
 // ---- states --------------------------------------------------------------------------------
@@ -607,12 +607,12 @@ void KelvastCommands::connectModel()
     const auto follow = [this](auto* sender, auto signal) { connect(sender, signal, this, &KelvastCommands::refresh); };
     follow(model, &AppModel::usageModeChanged);
     follow(model, &AppModel::showsInspectorChanged);
-    follow(model, &AppModel::zoomableGridsChanged);
+    follow(&model->windowState(), &WindowState::zoomableGridsChanged);
     follow(model, &AppModel::gridZoomChanged);
-    follow(model, &AppModel::currentSelectionChanged);
+    follow(&model->windowState(), &WindowState::currentSelectionChanged);
     follow(model, &AppModel::workspaceChanged);
     follow(model, &AppModel::workbenchSharesTeamChanged);
-    follow(model, &AppModel::inspectedItemsChanged);
+    follow(&model->windowState(), &WindowState::inspectedItemsChanged);
     follow(&model->library(), &LibraryStore::tripsChanged);
     follow(&model->folders(), &FolderStore::listChanged);
     follow(&model->collections(), &CollectionStore::listChanged);
@@ -652,7 +652,7 @@ void KelvastCommands::refresh()
         m_inspector->setVisible(true);
         m_inspector->setEnabled(true);
     }
-    const bool grid = model->zoomableGrids() > 0;
+    const bool grid = model->windowState().zoomableGrids() > 0;
     m_zoomIn->setEnabled(grid && model->gridZoom().zoomedIn().has_value());
     m_zoomOut->setEnabled(grid && model->gridZoom().zoomedOut().has_value());
     const QList<kelvast::WorkflowStage> stages = kelvast::workflowStages(profile);
@@ -664,7 +664,7 @@ void KelvastCommands::refresh()
         action->setEnabled(adventure);
     }
     const bool assignmentsShown =
-        model->currentSelection() && model->currentSelection()->which == SidebarSelection::Case::assignments;
+        model->windowState().currentSelection() && model->windowState().currentSelection()->which == SidebarSelection::Case::assignments;
     m_assignmentsSection->setVisible(assignments);
     for (QAction* mode : {m_board, m_list, m_calendar}) {
         mode->setVisible(assignments);
@@ -695,7 +695,7 @@ void KelvastCommands::refresh()
                                             || !model->collections().list().collections.isEmpty());
 
     // "Bild"
-    const QList<MediaItem> items = model->inspectedItems();
+    const QList<MediaItem> items = model->windowState().inspectedItems();
     const bool rateable = isRateable(items);
     for (QAction* rating : std::as_const(m_ratings))
         rating->setEnabled(rateable);

@@ -14,7 +14,7 @@
 // items, the new items and the help items are absent, and only the
 // settings, the update check and quitting remain.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QList>
 #include <QObject>

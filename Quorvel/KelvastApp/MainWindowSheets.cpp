@@ -4,9 +4,9 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
-#include "Quorvel/Brand/AppLook.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/AppLook.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
@@ -77,16 +77,16 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
         m_folderPrompt = new FolderPromptModifier(model, this);
-        connect(model, &AppModel::showsSetupChanged, this, &MainWindowSheets::update);
-        connect(model, &AppModel::helpSheetChanged, this, &MainWindowSheets::update);
+        connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
+        connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed :
-             {&AppModel::showsNewAdventureChanged, &AppModel::mergeSourceChanged, &AppModel::collectionSheetChanged,
-              &AppModel::setupSheetChanged, &AppModel::folderPromptChanged, &AppModel::projectPromptChanged,
-              &AppModel::projectMediaPickerChanged,
-              &AppModel::showsSyncDetailsChanged, &AppModel::showsDepartureCheckChanged,
-              &AppModel::showsNightUploadChanged, &AppModel::workbenchUntrustedChanged,
-              &AppModel::showsPhonePairingChanged})
-            connect(model, changed, this, &MainWindowSheets::update);
+             {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged, &WindowState::collectionSheetChanged,
+              &WindowState::setupSheetChanged, &WindowState::folderPromptChanged, &WindowState::projectPromptChanged,
+              &WindowState::projectMediaPickerChanged,
+              &WindowState::showsSyncDetailsChanged, &WindowState::showsDepartureCheckChanged,
+              &WindowState::showsNightUploadChanged, &WindowState::workbenchUntrustedChanged,
+              &WindowState::showsPhonePairingChanged})
+            connect(&model->windowState(), changed, this, &MainWindowSheets::update);
         connect(&model->cardRoad(), &CardRoad::cardSheetChanged, this, &MainWindowSheets::update);
         connect(&model->team(), &quorvel::TeamService::changed, this, &MainWindowSheets::update);
         connect(&model->assignments(), &AssignmentService::draftChanged, this, &MainWindowSheets::update);
@@ -128,7 +128,7 @@ bool MainWindowSheets::onboardingDone()
 
 bool MainWindowSheets::onboardingPresented(const AppModel& model)
 {
-    if (model.showsSetup())
+    if (model.windowState().showsSetup())
         return true;
     if (onboardingDone())
         return false;
@@ -142,7 +142,7 @@ void MainWindowSheets::setOnboardingPresented(AppModel& model, bool presented)
     if (presented)
         return;
     kelvast::platform::Defaults::standard().setBool(detail_mainwindowsheets::onboardingDoneKey, true);
-    model.setShowsSetup(false);
+    model.windowState().setShowsSetup(false);
 }
 
 void MainWindowSheets::update()
@@ -158,7 +158,7 @@ void MainWindowSheets::update()
     bool wantsHelp = false;
     HelpSheet wantedHelp = HelpSheet::tour;
     if (m_model) {
-        if (const std::optional<HelpSheet> asked = m_model->helpSheet()) {
+        if (const std::optional<HelpSheet> asked = m_model->windowState().helpSheet()) {
             wantsHelp = true;
             wantedHelp = *asked;
         }
@@ -274,13 +274,13 @@ void MainWindowSheets::makeTriggers()
 {
     using namespace detail_mainwindowsheets;
     QPointer<AppModel> model = m_model;
-    const auto flag = [model](bool (AppModel::*read)() const) {
-        return [model, read] { return model && ((*model).*read)(); };
+    const auto flag = [model](bool (WindowState::*read)() const) {
+        return [model, read] { return model && (model->windowState().*read)(); };
     };
-    const auto clearFlag = [model](void (AppModel::*write)(bool)) {
+    const auto clearFlag = [model](void (WindowState::*write)(bool)) {
         return [model, write] {
             if (model)
-                ((*model).*write)(false);
+                (model->windowState().*write)(false);
         };
     };
     const auto none = [] { return QString(); };
@@ -353,27 +353,27 @@ void MainWindowSheets::makeTriggers()
              if (model)
                  model->unsplash().setShowsStudio(false);
          }},
-        {QStringLiteral("NewAdventureSheet"), flag(&AppModel::showsNewAdventure), none,
+        {QStringLiteral("NewAdventureSheet"), flag(&WindowState::showsNewAdventure), none,
          [model](QWidget* window) -> QDialog* { return new NewAdventureSheet(model, window); },
-         clearFlag(&AppModel::setShowsNewAdventure)},
-        {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->mergeSource().has_value(); },
-         [model] { return model && model->mergeSource() ? model->mergeSource()->folder : QString(); },
+         clearFlag(&WindowState::setShowsNewAdventure)},
+        {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->windowState().mergeSource().has_value(); },
+         [model] { return model && model->windowState().mergeSource() ? model->windowState().mergeSource()->folder : QString(); },
          [model](QWidget* window) -> QDialog* {
-             return new AdventureMergeSheet(model, model ? model->mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{},
+             return new AdventureMergeSheet(model, model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{},
                                             window);
          },
          [model] {
              if (model)
-                 model->setMergeSource(std::nullopt);
+                 model->windowState().setMergeSource(std::nullopt);
          }},
-        {QStringLiteral("CollectionSheet"), [model] { return model && model->collectionSheet().has_value(); },
+        {QStringLiteral("CollectionSheet"), [model] { return model && model->windowState().collectionSheet().has_value(); },
          [model] {
-             if (!model || !model->collectionSheet())
+             if (!model || !model->windowState().collectionSheet())
                  return QString();
-             return model->collectionSheet()->id();
+             return model->windowState().collectionSheet()->id();
          },
          [model](QWidget* window) -> QDialog* {
-             const std::optional<CollectionSheet> shown = model ? model->collectionSheet() : std::nullopt;
+             const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
                  return new NewCollectionSheet(model, {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
@@ -392,65 +392,65 @@ void MainWindowSheets::makeTriggers()
          },
          [model] {
              if (model)
-                 model->setCollectionSheet(std::nullopt);
+                 model->windowState().setCollectionSheet(std::nullopt);
          }},
         // One identity while any setup sheet is set: the dialog follows the
         // value itself and swaps its content, so a change neither closes it
         // nor passes for the sheet shown.
-        {QStringLiteral("SetupSheetView"), [model] { return model && model->setupSheet().has_value(); },
+        {QStringLiteral("SetupSheetView"), [model] { return model && model->windowState().setupSheet().has_value(); },
          [] { return QStringLiteral("setup"); },
          [model](QWidget* window) -> QDialog* {
              auto* dialog = new SetupSheetDialog(
                  model,
                  [model](const std::optional<SetupSheet>& next) {
                      if (model)
-                         model->setSetupSheet(next);
+                         model->windowState().setSetupSheet(next);
                  },
                  window);
-             if (model && model->setupSheet())
-                 dialog->present(*model->setupSheet());
+             if (model && model->windowState().setupSheet())
+                 dialog->present(*model->windowState().setupSheet());
              if (model)
-                 QObject::connect(model, &AppModel::setupSheetChanged, dialog, [model, dialog] {
-                     if (model->setupSheet())
-                         dialog->present(*model->setupSheet());
+                 QObject::connect(&model->windowState(), &WindowState::setupSheetChanged, dialog, [model, dialog] {
+                     if (model->windowState().setupSheet())
+                         dialog->present(*model->windowState().setupSheet());
                  });
              return dialog;
          },
          [model] {
              if (model)
-                 model->setSetupSheet(std::nullopt);
+                 model->windowState().setSetupSheet(std::nullopt);
          }},
-        {QStringLiteral("FolderPrompt"), [model] { return model && model->folderPrompt().has_value(); },
+        {QStringLiteral("FolderPrompt"), [model] { return model && model->windowState().folderPrompt().has_value(); },
          [model] {
-             return model && model->folderPrompt()
-                 ? QString::number(int(model->folderPrompt()->which)) + model->folderPrompt()->folderID
+             return model && model->windowState().folderPrompt()
+                 ? QString::number(int(model->windowState().folderPrompt()->which)) + model->windowState().folderPrompt()->folderID
                  : QString();
          },
          [prompt = m_folderPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
          [model] {
              if (model)
-                 model->setFolderPrompt(std::nullopt);
+                 model->windowState().setFolderPrompt(std::nullopt);
          }},
-        {QStringLiteral("ProjectPrompt"), [model] { return model && model->projectPrompt().has_value(); },
+        {QStringLiteral("ProjectPrompt"), [model] { return model && model->windowState().projectPrompt().has_value(); },
          [model] {
-             return model && model->projectPrompt() ? model->projectPrompt()->id() : QString();
+             return model && model->windowState().projectPrompt() ? model->windowState().projectPrompt()->id() : QString();
          },
          [prompt = m_projectPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
          [model] {
              if (model)
-                 model->setProjectPrompt(std::nullopt);
+                 model->windowState().setProjectPrompt(std::nullopt);
          }},
-        {QStringLiteral("ProjectMediaPicker"), [model] { return model && model->projectMediaPicker().has_value(); },
+        {QStringLiteral("ProjectMediaPicker"), [model] { return model && model->windowState().projectMediaPicker().has_value(); },
          [model] {
-             return model && model->projectMediaPicker() ? model->projectMediaPicker()->id() : QString();
+             return model && model->windowState().projectMediaPicker() ? model->windowState().projectMediaPicker()->id() : QString();
          },
          [model](QWidget* window) -> QDialog* {
              // A fresh picker for every request: nothing of an earlier one stays.
-             return new ProjectMediaPicker(*model, model->projectMediaPicker()->project, window);
+             return new ProjectMediaPicker(*model, model->windowState().projectMediaPicker()->project, window);
          },
          [model] {
              if (model)
-                 model->setProjectMediaPicker(std::nullopt);
+                 model->windowState().setProjectMediaPicker(std::nullopt);
          }},
         {QStringLiteral("CardSheet"), [model] { return model && model->cardRoad().cardSheet() != nullptr; },
          [model] {
@@ -465,15 +465,15 @@ void MainWindowSheets::makeTriggers()
              if (model)
                  model->cardRoad().setCardSheet(nullptr);
          }},
-        {QStringLiteral("SyncDetailsSheet"), flag(&AppModel::showsSyncDetails), none,
+        {QStringLiteral("SyncDetailsSheet"), flag(&WindowState::showsSyncDetails), none,
          [model](QWidget* window) -> QDialog* { return new SyncDetailsSheet(model, window); },
-         clearFlag(&AppModel::setShowsSyncDetails)},
-        {QStringLiteral("DepartureCheckSheet"), flag(&AppModel::showsDepartureCheck), none,
+         clearFlag(&WindowState::setShowsSyncDetails)},
+        {QStringLiteral("DepartureCheckSheet"), flag(&WindowState::showsDepartureCheck), none,
          [model](QWidget* window) -> QDialog* { return new DepartureCheckSheet(model, window); },
-         clearFlag(&AppModel::setShowsDepartureCheck)},
-        {QStringLiteral("NightUploadSheet"), flag(&AppModel::showsNightUpload), none,
+         clearFlag(&WindowState::setShowsDepartureCheck)},
+        {QStringLiteral("NightUploadSheet"), flag(&WindowState::showsNightUpload), none,
          [model](QWidget* window) -> QDialog* { return new NightUploadSheet(model, window); },
-         clearFlag(&AppModel::setShowsNightUpload)},
+         clearFlag(&WindowState::setShowsNightUpload)},
         {QStringLiteral("SecureRequestAlert"),
          [model] { return model && model->automation().secureRequest().has_value(); },
          [model] { return model ? model->automation().secureRequest().value_or(QString()) : QString(); },
@@ -510,16 +510,16 @@ void MainWindowSheets::makeTriggers()
                  model->automation().setConfirmation(std::nullopt);
          },
          false},
-        {QStringLiteral("PhoneRequestAlert"), [model] { return model && model->workbenchUntrusted().has_value(); },
+        {QStringLiteral("PhoneRequestAlert"), [model] { return model && model->windowState().workbenchUntrusted().has_value(); },
          [model] {
-             return model && model->workbenchUntrusted() ? model->workbenchUntrusted()->device + QLatin1Char(':')
-                     + QString::number(model->workbenchUntrusted()->changes)
+             return model && model->windowState().workbenchUntrusted() ? model->windowState().workbenchUntrusted()->device + QLatin1Char(':')
+                     + QString::number(model->windowState().workbenchUntrusted()->changes)
                                                          : QString();
          },
          [model](QWidget* window) -> QDialog* {
              auto* box = new QMessageBox(window);
              box->setTextFormat(Qt::PlainText);
-             const std::optional<WorkbenchDeviceRequest> request = model ? model->workbenchUntrusted() : std::nullopt;
+             const std::optional<WorkbenchDeviceRequest> request = model ? model->windowState().workbenchUntrusted() : std::nullopt;
              box->setText(request ? QStringLiteral("iPhone noch nicht gekoppelt") : QString());
              box->setInformativeText(request ? request->message() : QString());
              QPushButton* pair = box->addButton(QStringLiteral("iPhone koppeln …"), QMessageBox::AcceptRole);
@@ -528,18 +528,18 @@ void MainWindowSheets::makeTriggers()
              connect(pair, &QPushButton::clicked, box, [model] {
                  if (!model)
                      return;
-                 model->setWorkbenchUntrusted(std::nullopt);
-                 model->setShowsPhonePairing(true);
+                 model->windowState().setWorkbenchUntrusted(std::nullopt);
+                 model->windowState().setShowsPhonePairing(true);
              });
              return box;
          },
          [model] {
              if (model)
-                 model->setWorkbenchUntrusted(std::nullopt);
+                 model->windowState().setWorkbenchUntrusted(std::nullopt);
          }},
-        {QStringLiteral("PhonePairingSheet"), flag(&AppModel::showsPhonePairing), none,
+        {QStringLiteral("PhonePairingSheet"), flag(&WindowState::showsPhonePairing), none,
          [model](QWidget* window) -> QDialog* { return new PhonePairingSheet(model, window); },
-         clearFlag(&AppModel::setShowsPhonePairing), false},
+         clearFlag(&WindowState::setShowsPhonePairing), false},
     };
 }
 
@@ -561,7 +561,7 @@ void MainWindowSheets::helpClosed()
         m_help->deleteLater();
     m_help.clear();
     if (m_model)
-        m_model->setHelpSheet(std::nullopt);
+        m_model->windowState().setHelpSheet(std::nullopt);
     update();
 }
 

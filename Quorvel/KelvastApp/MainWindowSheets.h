@@ -9,7 +9,7 @@
 // the current one. The onboarding and the help sheet are the first two: a
 // help sheet asked for while the onboarding is up opens once it is finished.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QList>
 #include <QObject>

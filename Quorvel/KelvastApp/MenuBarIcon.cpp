@@ -2,8 +2,8 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
-#include "Quorvel/Brand/Artwork.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Artwork.h"
+#include "Quorvel/Design/Palette.h"
 #include "glance/MenuBarStatus.h"
 
 #include <QCoreApplication>

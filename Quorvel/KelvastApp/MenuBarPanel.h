@@ -6,7 +6,7 @@
 // The texts and the step come from the app-wide status, the same as the
 // launcher menu's and the today page's.
 
-#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Design/StatusMark.h"
 #include "glance/MenuBarStatus.h"
 
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Announce.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Announce.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/Components/LibraryAccessButton.h"
@@ -231,7 +231,7 @@ void ToastView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A toast that is no longer seen holds nothing.
-    if (m_model && !m_leaving && m_model->toast() && m_model->toast()->id == m_toast.id && m_model->toastHeld())
+    if (m_model && !m_leaving && m_model->windowState().toast() && m_model->windowState().toast()->id == m_toast.id && m_model->toastHeld())
         m_model->holdToast(false);
 }
 
@@ -338,7 +338,7 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
             m_noticeScheduled = true;
             QMetaObject::invokeMethod(this, &RootView::noticeDidArrive, Qt::QueuedConnection);
         });
-        connect(model, &AppModel::requestedSelectionChanged, this, &RootView::requestedSelectionDidChange,
+        connect(&model->windowState(), &WindowState::requestedSelectionChanged, this, &RootView::requestedSelectionDidChange,
                 Qt::QueuedConnection);
         // Each activation of the application looks for new exports, in a
         // step of its own.
@@ -352,9 +352,9 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
                     },
                     Qt::QueuedConnection);
         });
-        connect(model, &AppModel::viewerChanged, this, &RootView::updateViewer);
-        connect(model, &AppModel::toastChanged, this, &RootView::updateToast);
-        connect(model, &AppModel::selectionInfoChanged, this, &RootView::placeLayers);
+        connect(&model->windowState(), &WindowState::viewerChanged, this, &RootView::updateViewer);
+        connect(&model->windowState(), &WindowState::toastChanged, this, &RootView::updateToast);
+        connect(&model->windowState(), &WindowState::selectionInfoChanged, this, &RootView::placeLayers);
         // The selection handler once at first appearance: the model's copy.
         selectionDidChange(m_selection, m_selection);
     }
@@ -392,9 +392,9 @@ SidebarSelection RootView::startPage(kelvast::Workspace workspace)
 
 int RootView::toastBottomInset(const AppModel& model)
 {
-    if (model.viewer())
+    if (model.windowState().viewer())
         return 84;
-    if (model.selectionInfo())
+    if (model.windowState().selectionInfo())
         return 88;
     return 24;
 }
@@ -413,7 +413,7 @@ void RootView::selectionDidChange(const std::optional<SidebarSelection>& old,
 {
     if (!m_model)
         return;
-    m_model->setCurrentSelection(now);
+    m_model->windowState().setCurrentSelection(now);
     if (!now || now == old)
         return;
     const kelvast::Workspace wanted = workspaceOf(*now);
@@ -451,7 +451,7 @@ void RootView::requestedSelectionDidChange()
 {
     if (!m_model)
         return;
-    const std::optional<SidebarSelection> requested = m_model->requestedSelection();
+    const std::optional<SidebarSelection> requested = m_model->windowState().requestedSelection();
     if (!requested)
         return;
     setSelection(*requested);
@@ -485,7 +485,7 @@ void RootView::applyPendingSelection()
 
 void RootView::updateViewer()
 {
-    const std::optional<ViewerState>& state = m_model ? m_model->viewer() : std::nullopt;
+    const std::optional<ViewerState>& state = m_model ? m_model->windowState().viewer() : std::nullopt;
     if (!state) {
         if (m_viewer)
             m_viewer->deleteLater();
@@ -508,7 +508,7 @@ void RootView::updateViewer()
 
 void RootView::updateToast()
 {
-    const std::optional<Toast>& toast = m_model ? m_model->toast() : std::nullopt;
+    const std::optional<Toast>& toast = m_model ? m_model->windowState().toast() : std::nullopt;
     // One toast goes out and the next comes in by its id.
     if (m_toast && (!toast || m_toast->toast().id != toast->id)) {
         m_toast->leave();
@@ -571,11 +571,11 @@ void RootView::applyRoute(const QString& text)
     if (prefixed("trip:"))
         setSelection(SidebarSelection::trip(payload("trip:")));
     else if (text == QLatin1String("sync") || text == QLatin1String("sicherung"))
-        model.setShowsSyncDetails(true);
+        model.windowState().setShowsSyncDetails(true);
     else if (text == QLatin1String("heute"))
         setSelection(SidebarSelection::today());
     else if (text == QLatin1String("abreise"))
-        model.setShowsDepartureCheck(true);
+        model.windowState().setShowsDepartureCheck(true);
     else if (text == QLatin1String("tasks")) {
         kelvast::platform::Defaults::standard().setBool(assignmentsMineKey, true);
         setSelection(SidebarSelection::assignments());
@@ -596,7 +596,7 @@ void RootView::applyRoute(const QString& text)
     } else if (prefixed("sammlung-bearbeiten:")) {
         if (const auto collection = model.collections().collection(payload("sammlung-bearbeiten:"))) {
             setSelection(SidebarSelection::collection(collection->id));
-            model.setCollectionSheet(
+            model.windowState().setCollectionSheet(
                 CollectionSheet{CollectionSheet::Case::edit, collection->id.toString(QUuid::WithoutBraces), {}});
         }
     } else if (prefixed("sammlung:"))
@@ -607,9 +607,9 @@ void RootView::applyRoute(const QString& text)
     } else if (prefixed("vorbereitet:"))
         setSelection(SidebarSelection::prepared(payload("vorbereitet:")));
     else if (text == QLatin1String("vorlagen"))
-        model.setShowsNewAdventure(true);
+        model.windowState().setShowsNewAdventure(true);
     else if (text == QLatin1String("sammlung-neu"))
-        model.setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
+        model.windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
     else if (prefixed("stage:")) {
         // At most two splits; empty parts are dropped, the third keeps its colons.
         QStringList parts;
@@ -667,7 +667,7 @@ void RootView::viewerRoute(const QString& text, qsizetype prefixLength)
     ViewerState state;
     state.items = model.mediaItems(paths, *trip);
     if (!state.items.isEmpty())
-        model.setViewer(state);
+        model.windowState().setViewer(state);
 }
 
 bool RootView::tryFollow(Follow kind, const QString& reference)

@@ -10,7 +10,7 @@
 // model.
 
 #include "Quorvel/MediaViewer/MediaViewer.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "core/UsageMode.h"
 
 #include <QMap>

@@ -117,8 +117,8 @@ void AppModel::deleteProject(const QUuid& project)
     QList<QUuid> deleted = m_projects->delete_(project);
     // A window on one of the deleted pages goes up to the parent's page, or
     // to the assignments for a top-level project.
-    if (m_currentSelection && m_currentSelection->which == SidebarSelection::Case::project
-        && deleted.contains(m_currentSelection->id))
+    const std::optional<SidebarSelection>& current = m_windowState->currentSelection();
+    if (current && current->which == SidebarSelection::Case::project && deleted.contains(current->id))
         setRequestedSelection(parent ? SidebarSelection::project(*parent) : SidebarSelection::assignments());
     const qsizetype subprojects = deleted.size() - 1;
     registerUndo(std::make_unique<detail_projectactions::ProjectDeletionStep>(*this, std::move(deleted)));

@@ -2,14 +2,14 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
@@ -573,13 +573,13 @@ void FloatingSelectionBar::openViewer()
         return;
     const QList<MediaItem>& list = m_info.selected.size() == 1 ? m_info.all : m_info.selected;
     const qsizetype found = list.indexOf(m_info.selected.first());
-    m_model->setViewer(ViewerState{list, found < 0 ? 0 : found});
+    m_model->windowState().setViewer(ViewerState{list, found < 0 ? 0 : found});
 }
 
 void FloatingSelectionBar::clearSelection()
 {
     if (m_model)
-        m_model->setGridSelection({});
+        m_model->windowState().setGridSelection({});
 }
 
 void FloatingSelectionBar::run(Slot slot)
@@ -601,7 +601,7 @@ void FloatingSelectionBar::run(Slot slot)
             model->removeFromFolderAction(info.selected);
         // The selection goes even when the page took its action away.
         if (model)
-            model->setGridSelection({});
+            model->windowState().setGridSelection({});
         break;
     case Slot::setCover:
         if (model && model->setCoverAction && info.selected.size() == 1)

@@ -16,7 +16,7 @@
 // (the collection, project and assignment menus as its submenus).
 
 #include "Quorvel/MediaGrid/MediaGrid.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -8,7 +8,7 @@
 // receiver gets the address of the original file and copies it from there;
 // there is no file promise as on other systems.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QList>
 #include <Qt>

@@ -1,9 +1,9 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
@@ -119,7 +119,7 @@ public:
         }
         if (!m_header) {
             s.selectable = true;
-            s.selected = m_grid->model() && m_grid->model()->gridSelection().contains(m_grid->ordered()[m_index].id());
+            s.selected = m_grid->model() && m_grid->model()->windowState().gridSelection().contains(m_grid->ordered()[m_index].id());
         }
         const QRect shown = visiblePart(m_grid);
         const QRectF local = m_header ? m_grid->headerRect(m_index) : m_grid->tileRect(m_index);
@@ -351,7 +351,7 @@ MediaGrid::MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newest
             update(tileRect(m_hovered).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
     if (model) {
-        connect(model, &AppModel::gridSelectionChanged, this, &MediaGrid::selectionChanged);
+        connect(&model->windowState(), &WindowState::gridSelectionChanged, this, &MediaGrid::selectionChanged);
         if (zoomable)
             connect(model, &AppModel::gridZoomChanged, this, &MediaGrid::zoomChanged);
         Ratings* ratings = &model->ratings();
@@ -387,9 +387,9 @@ MediaGrid::~MediaGrid()
 {
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->setZoomableGrids(std::max<qint64>(0, m_model->zoomableGrids() - 1));
-        m_model->setGridSelection({});
-        m_model->setSelectionInfo(std::nullopt);
+        m_model->windowState().setZoomableGrids(std::max<qint64>(0, m_model->windowState().zoomableGrids() - 1));
+        m_model->windowState().setGridSelection({});
+        m_model->windowState().setSelectionInfo(std::nullopt);
     }
 }
 
@@ -432,7 +432,7 @@ void MediaGrid::showEvent(QShowEvent* event)
     followScrollArea();
     setSelection({});
     if (m_model && m_zoomable && !m_counted) {
-        m_model->setZoomableGrids(m_model->zoomableGrids() + 1);
+        m_model->windowState().setZoomableGrids(m_model->windowState().zoomableGrids() + 1);
         m_counted = true;
     }
     relayout();
@@ -447,7 +447,7 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->setZoomableGrids(std::max<qint64>(0, m_model->zoomableGrids() - 1));
+        m_model->windowState().setZoomableGrids(std::max<qint64>(0, m_model->windowState().zoomableGrids() - 1));
         m_counted = false;
     }
     setPreview(std::nullopt);
@@ -459,13 +459,13 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     setSelection({});
     if (m_model)
-        m_model->setSelectionInfo(std::nullopt);
+        m_model->windowState().setSelectionInfo(std::nullopt);
 }
 
 void MediaGrid::setSelection(const QSet<QString>& selection)
 {
     if (m_model)
-        m_model->setGridSelection(selection);
+        m_model->windowState().setGridSelection(selection);
 }
 
 void MediaGrid::followScrollArea()
@@ -841,7 +841,7 @@ MediaTileState MediaGrid::tileState(qsizetype index) const
     state.isCompact = isCompact();
     state.rating = rating(state.item);
     state.isProtected = isProtected(state.item);
-    state.isSelected = m_model && m_model->gridSelection().contains(state.item.id());
+    state.isSelected = m_model && m_model->windowState().gridSelection().contains(state.item.id());
     state.isHovering = index == m_hovered;
     QPointer<AppModel> model = m_model;
     const MediaItem item = state.item;
@@ -987,7 +987,7 @@ QList<MediaItem> MediaGrid::selectedItems() const
     QList<MediaItem> selected;
     if (!m_model)
         return selected;
-    const QSet<QString>& selection = m_model->gridSelection();
+    const QSet<QString>& selection = m_model->windowState().gridSelection();
     if (selection.isEmpty())
         return selected;
     if (m_firstOf.size() == m_ordered.size()) {
@@ -1016,14 +1016,14 @@ void MediaGrid::openViewer(const MediaItem& item, const std::optional<QList<Medi
     const qsizetype index = items.indexOf(item);
     if (index < 0 || !m_model)
         return;
-    m_model->setViewer(ViewerState{items, index});
+    m_model->windowState().setViewer(ViewerState{items, index});
 }
 
 void MediaGrid::select(const MediaItem& item, Qt::KeyboardModifiers modifiers)
 {
     if (!m_model)
         return;
-    QSet<QString> selection = m_model->gridSelection();
+    QSet<QString> selection = m_model->windowState().gridSelection();
     const QString& id = item.id();
     if (modifiers & Qt::ControlModifier) {
         if (!selection.remove(id))
@@ -1055,7 +1055,7 @@ void MediaGrid::selectionChanged()
 {
     if (!m_model)
         return;
-    const QSet<QString>& now = m_model->gridSelection();
+    const QSet<QString>& now = m_model->windowState().gridSelection();
     // Tiles on screen whose selection changed fade their ring in or out
     // (the tiles on screen asked, not the selection, which may be large).
     for (const qsizetype index : visibleTiles(0.0001)) {
@@ -1074,10 +1074,10 @@ void MediaGrid::publishSelection()
         return;
     m_model->setCoverAction = m_actions.setCover;
     m_model->removeFromFolderAction = m_actions.removeFromFolder;
-    if (m_model->gridSelection().isEmpty())
-        m_model->setSelectionInfo(std::nullopt);
+    if (m_model->windowState().gridSelection().isEmpty())
+        m_model->windowState().setSelectionInfo(std::nullopt);
     else
-        m_model->setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
+        m_model->windowState().setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
 }
 
 QStringList MediaGrid::previewList() const
@@ -1121,7 +1121,7 @@ QMimeData* MediaGrid::dragData(qsizetype index) const
         return nullptr;
     const MediaItem& item = m_ordered[index];
     QStringList ids;
-    if (m_model && m_model->gridSelection().contains(item.id()))
+    if (m_model && m_model->windowState().gridSelection().contains(item.id()))
         for (const MediaItem& selected : selectedItems())
             ids.append(selected.id());
     else

@@ -26,7 +26,7 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/Calendar.h"
 #include "core/GridZoom.h"
 

@@ -1,7 +1,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "core/DistantDates.h"
 
 #include <QAbstractItemView>
@@ -94,16 +94,16 @@ void MediaGrid::publishSelection(AppModel& model, const MediaGridActions& action
     // or without, so the model always holds those of the grid shown last.
     model.setCoverAction = actions.setCover;
     model.removeFromFolderAction = actions.removeFromFolder;
-    const QSet<QString>& selection = model.gridSelection();
+    const QSet<QString>& selection = model.windowState().gridSelection();
     if (selection.isEmpty()) {
-        model.setSelectionInfo(std::nullopt);
+        model.windowState().setSelectionInfo(std::nullopt);
         return;
     }
     QList<MediaItem> selected;
     for (const MediaItem& item : shown)
         if (selection.contains(item.id()))
             selected.append(item);
-    model.setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
+    model.windowState().setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
 }
 
 void MediaGrid::bringIntoView(QAbstractItemView& view, const QModelIndex& index, std::optional<QString>& request)

@@ -4,7 +4,7 @@
 // rating. The collection, folder, project and adventure pages, the grid
 // (Quorvel/MediaGrid/MediaGrid.h) and the floating selection bar share it.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 
@@ -109,7 +109,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
         return [this] { setPreview(std::nullopt); };
     if (!isVisible() || !receiver || receiver->window() != window())
         return {};
-    if (m_model->viewer() || QApplication::activeModalWidget())
+    if (m_model->windowState().viewer() || QApplication::activeModalWidget())
         return {};
     if (const QWidget* focus = QApplication::focusWidget();
         focus && focus != this && (takesText(focus) || qobject_cast<const QAbstractItemView*>(focus)))
@@ -135,7 +135,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
         return [this, move = std::move(*planned)] { apply(move); };
     }
 
-    if (m_model->gridSelection().isEmpty())
+    if (m_model->windowState().gridSelection().isEmpty())
         return {};
     QList<MediaItem> selected = selectedItems();
     if (selected.isEmpty())
@@ -193,7 +193,7 @@ std::optional<MediaGrid::Move> MediaGrid::plannedMove(kelvast::GridDirection dir
 {
     if (!m_model || m_ordered.isEmpty())
         return std::nullopt;
-    const QSet<QString>& selection = m_model->gridSelection();
+    const QSet<QString>& selection = m_model->windowState().gridSelection();
     // Where the keyboard stands: the anchor, else the first selected item.
     std::optional<qsizetype> current;
     if (m_anchor)

@@ -74,7 +74,7 @@ void MediaGrid::setPrograms(Programs programs)
 
 QList<MediaItem> MediaGrid::menuItems(const MediaItem& clicked) const
 {
-    if (m_model && m_model->gridSelection().contains(clicked.id())) {
+    if (m_model && m_model->windowState().gridSelection().contains(clicked.id())) {
         QList<MediaItem> selected = selectedItems();
         if (!selected.isEmpty())
             return selected;
@@ -223,7 +223,7 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
             removeFromFolder(items);
             if (!self || !self->m_model)
                 return;
-            QSet<QString> selection = self->m_model->gridSelection();
+            QSet<QString> selection = self->m_model->windowState().gridSelection();
             for (const MediaItem& item : items)
                 selection.remove(item.id());
             self->setSelection(selection);
@@ -252,7 +252,7 @@ void MediaGrid::contextMenuEvent(QContextMenuEvent* event)
         // The menu key opens the menu of the keyboard's tile: the anchor
         // when it is selected, else the first selected item.
         const QList<MediaItem> selected = selectedItems();
-        if (m_anchor && m_model && m_model->gridSelection().contains(*m_anchor))
+        if (m_anchor && m_model && m_model->windowState().gridSelection().contains(*m_anchor))
             index = m_firstOf.value(*m_anchor, -1);
         if (index < 0 && !selected.isEmpty())
             index = m_firstOf.value(selected.first().id(), -1);

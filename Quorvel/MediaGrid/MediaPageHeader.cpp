@@ -1,12 +1,12 @@
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 #include "core/GermanFormat.h"
 
 #include <QEvent>

@@ -6,8 +6,8 @@
 // symbol with a short number or word. The page decides which facts to show,
 // their help texts and their colours; a changing number rolls.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QColor>
 #include <QFont>

@@ -11,7 +11,7 @@
 // `ImageBadge` is the small text capsule laid over pictures.
 
 #include "Quorvel/Components/PlayBadge.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QImage>
 #include <QList>

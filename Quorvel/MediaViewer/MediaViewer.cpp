@@ -1,11 +1,11 @@
 #include "Quorvel/MediaViewer/MediaViewer.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/CropEditor/CoverPanel.h"
 #include "Quorvel/CropEditor/CropEditor.h"
@@ -641,7 +641,7 @@ void MediaViewer::close()
     if (m_quickLook)
         setQuickLook(std::nullopt);
     if (m_model)
-        m_model->setViewer(std::nullopt);
+        m_model->windowState().setViewer(std::nullopt);
 }
 
 void MediaViewer::seek(qint64 ms)

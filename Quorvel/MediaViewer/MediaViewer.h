@@ -14,7 +14,7 @@
 // `PostPrep`, both the real ones unless a test puts in its own.
 
 #include "Quorvel/CropEditor/CropTypes.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/LibraryReach.h"
 #include "workflow/CoverPicker.h"

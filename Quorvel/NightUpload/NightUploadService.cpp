@@ -992,7 +992,7 @@ void NightUploadService::verifyCards()
     const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
     for (CardSession* card : sessions) {
         if (card->isImporting() || card->verifyProgress() || m_cardsVerified.contains(card->volume.url)
-            || !card->isChecked() || CardFileFacts::of(*card, *m_protection).uncheckedAlreadyThere < 1)
+            || !card->isChecked() || CardFileFacts::of(*card, m_protection->copies()).uncheckedAlreadyThere < 1)
             continue;
         m_cardsVerified.insert(card->volume.url);
         note(QStringLiteral("Vergleicht ") + nightCardName(*card) + QStringLiteral(" Byte für Byte mit der Bibliothek."));

@@ -2,7 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 #include "Quorvel/Onboarding/OnboardingView.h"

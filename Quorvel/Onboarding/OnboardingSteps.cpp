@@ -7,7 +7,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/Protection/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"

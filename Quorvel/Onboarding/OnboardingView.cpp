@@ -2,16 +2,16 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/Brand/Announce.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Announce.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
@@ -427,7 +427,7 @@ void OnboardingView::finish()
         commitSetup();
     kelvast::platform::Defaults::standard().setBool(onboardingDoneKey, true);
     if (m_model)
-        m_model->setShowsSetup(false);
+        m_model->windowState().setShowsSetup(false);
     accept();
 }
 
@@ -456,7 +456,7 @@ void OnboardingView::startTeamFollowUp()
     }
     afterSheetCloses([model = m_model, sheet] {
         if (model)
-            model->setSetupSheet(sheet);
+            model->windowState().setSetupSheet(sheet);
     });
 }
 
@@ -717,15 +717,15 @@ void OnboardingView::appear()
         m_modeConfirmed = true;
         const kelvast::SetupJourney now = journey();
         const QList<Step> list = now.steps();
-        std::optional<Step> target = m_model->setupFocus();
+        std::optional<Step> target = m_model->windowState().setupFocus();
         if (!target)
             target = now.next();
         const qsizetype index = target ? list.indexOf(*target) : -1;
         m_position = index >= 0 ? index : list.size();
     }
     // The focus is used once, also on a first run, which starts on the welcome page.
-    if (m_model->setupFocus())
-        m_model->setSetupFocus(std::nullopt);
+    if (m_model->windowState().setupFocus())
+        m_model->windowState().setSetupFocus(std::nullopt);
     showPage(false);
     // The brand page needs the Instagram connections as they are now.
     m_model->publish().refreshAccess();

@@ -1,9 +1,9 @@
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/OrganizeViews/ScoreRing.h"
 #include "core/GermanFormat.h"
 

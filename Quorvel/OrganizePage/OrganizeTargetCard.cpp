@@ -1,9 +1,9 @@
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Surfaces/Panels.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvel/OrganizePage/OrganizeTrendLine.h"
 
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

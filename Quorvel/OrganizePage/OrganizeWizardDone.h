@@ -10,7 +10,7 @@
 // holds only the score it shows and whether its entry has settled, and
 // changes nothing on disk except through the model's take-back.
 
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/OrganizeRun/OrganizeRunModel.h"
 #include "library/OrganizeGuide.h"
 #include "library/OrganizePlace.h"

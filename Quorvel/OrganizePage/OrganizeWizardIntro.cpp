@@ -1,9 +1,9 @@
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "core/PlatformWords.h"
 

@@ -1,6 +1,6 @@
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

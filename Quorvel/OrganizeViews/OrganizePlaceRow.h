@@ -9,7 +9,7 @@
 // detail at the trailing end, cut with "…" where the row leaves it too
 // little.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Surfaces/DataTable.h"
 
 #include <QColor>

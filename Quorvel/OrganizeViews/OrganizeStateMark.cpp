@@ -1,7 +1,7 @@
 #include "Quorvel/OrganizeViews/OrganizeStateMark.h"
 
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 
 #include <QHBoxLayout>

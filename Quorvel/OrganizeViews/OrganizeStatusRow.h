@@ -8,7 +8,7 @@
 // assistive technologies as one element that ends in "in Ordnung" or
 // "offen".
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QString>
 #include <QWidget>

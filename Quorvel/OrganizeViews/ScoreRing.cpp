@@ -1,9 +1,9 @@
 #include "Quorvel/OrganizeViews/ScoreRing.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/NumberRoll.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

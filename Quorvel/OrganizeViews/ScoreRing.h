@@ -9,8 +9,8 @@
 // once. Read by assistive technologies as one element, "Sauber-Wert <n> von
 // 100".
 
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include <QColor>
 #include <QFont>

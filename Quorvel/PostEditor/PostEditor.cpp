@@ -1,9 +1,9 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"

@@ -2,11 +2,11 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
@@ -23,7 +23,6 @@
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/SetupJourney.h"
-#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "publish/InstagramConnection.h"
 #include "publish/InstagramRules.h"
@@ -93,17 +92,17 @@ QList<PostPlanMode> all()
     return {PostPlanMode::week, PostPlanMode::grid, PostPlanMode::list};
 }
 
-PostPlanMode stored()
+PostPlanMode stored(const BrandService& brands)
 {
-    const std::optional<QString> text = kelvast::platform::Defaults::standard().string(key());
+    const std::optional<QString> text = brands.storedPostPlanView();
     if (!text)
         return PostPlanMode::week;
     return fromString(*text).value_or(PostPlanMode::week);
 }
 
-void store(PostPlanMode mode)
+void store(BrandService& brands, PostPlanMode mode)
 {
-    kelvast::platform::Defaults::standard().setString(key(), toString(mode));
+    brands.storePostPlanView(toString(mode));
 }
 } // namespace PostPlanModes
 
@@ -134,7 +133,7 @@ PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, QWidg
 PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_opener(std::move(opener)), m_publishing(std::move(publishing)),
-      m_now(std::move(now)), m_mode(PostPlanModes::stored())
+      m_now(std::move(now)), m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)
 {
     setObjectName(QStringLiteral("PostPlanPage"));
     // The window's page frame scrolls; the column keeps the mode's width.
@@ -166,8 +165,8 @@ PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostP
         case Action::Kind::none:
             return;
         case Action::Kind::signIn:
-            m_model->setSetupFocus(kelvast::SetupJourney::Step::account);
-            m_model->setShowsSetup(true);
+            m_model->windowState().setSetupFocus(kelvast::SetupJourney::Step::account);
+            m_model->windowState().setShowsSetup(true);
             return;
         case Action::Kind::connect:
             if (const std::optional<BrandProfile> shownBrand = brand())
@@ -260,7 +259,8 @@ QDateTime PostPlanPage::now() const
 
 void PostPlanPage::setMode(PostPlanMode mode)
 {
-    PostPlanModes::store(mode);
+    if (m_model)
+        PostPlanModes::store(m_model->brands(), mode);
     if (m_switch)
         m_switch->setSelection(int(PostPlanModes::all().indexOf(mode)));
     if (mode == m_mode)

@@ -12,6 +12,7 @@
 // opener it hands in; the page only sets its open post and follows the
 // sheet's closing.
 
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/PostViews/PostWeekView.h"
 #include "publish/PublishRecords.h"
@@ -63,13 +64,14 @@ std::optional<PostPlanMode> fromString(const QString& text);
 QString label(PostPlanMode mode);
 /// Every mode in switch order.
 QList<PostPlanMode> all();
-/// The stored mode; `week` when none or an unknown value is stored.
-PostPlanMode stored();
-void store(PostPlanMode mode);
+/// The mode the brand service keeps; `week` when none or an unknown value
+/// is stored.
+PostPlanMode stored(const BrandService& brands);
+void store(BrandService& brands, PostPlanMode mode);
 /// The defaults key of the mode.
 inline QString key()
 {
-    return QStringLiteral("postPlanView");
+    return BrandService::postPlanViewKey();
 }
 } // namespace PostPlanModes
 

@@ -12,7 +12,7 @@
 // grids and the crop planning run here. Keys are library-relative paths; a
 // cover search runs under the path, a crop search under "crop:" + path.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/LibraryFile.h"
 #include "core/UnitRect.h"
 #include "files/VideoFrameSampler.h"

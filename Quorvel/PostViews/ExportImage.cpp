@@ -1,7 +1,7 @@
 #include "Quorvel/PostViews/ExportImage.h"
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 

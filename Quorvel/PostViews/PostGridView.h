@@ -8,7 +8,7 @@
 // The grid makes a tile, and with it the loading of its cover, only when
 // the tile comes into the visible part of the enclosing scroll area.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/PostViews/PostMarks.h"
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 
 #include "tasks/ReelPlan.h"
 

@@ -1,9 +1,9 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"

@@ -9,7 +9,7 @@
 // screen that hosts the editor hands in the saved brand afterwards, and a
 // change that was not saved leaves the editor showing the brand as it was.
 
-#include "Quorvel/Brand/PaintedAccessibility.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentFormat.h"
 #include "tasks/Brand.h"

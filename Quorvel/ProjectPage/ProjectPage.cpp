@@ -4,13 +4,13 @@
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBar.h"
@@ -211,7 +211,7 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     m_newSub->setObjectName(QStringLiteral("newSubproject"));
     connect(m_newSub, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->setProjectPrompt(ProjectPrompt::create(m_project.id));
+            m_model->windowState().setProjectPrompt(ProjectPrompt::create(m_project.id));
     });
     m_subHeader = new CampaignSectionHeader(QStringLiteral("Unterprojekte"), 0, m_newSub, m_subBlock);
     subColumn->addWidget(m_subHeader);
@@ -258,7 +258,7 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     m_addMedia->setObjectName(QStringLiteral("addMedia"));
     connect(m_addMedia, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->setProjectMediaPicker(ProjectPickerRequest{m_project.id});
+            m_model->windowState().setProjectMediaPicker(ProjectPickerRequest{m_project.id});
     });
     trailingRow->addWidget(m_addMedia, 0, Qt::AlignVCenter);
     m_mediaHeader = new CampaignSectionHeader(QStringLiteral("Medien"), std::nullopt, trailing, mediaBlock);

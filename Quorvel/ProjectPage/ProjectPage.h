@@ -12,7 +12,7 @@
 // through the undoable `AppModel::removeFromProject`.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CampaignProject.h"
 #include "library/CollectionRule.h"
 

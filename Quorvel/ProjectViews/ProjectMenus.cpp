@@ -1,8 +1,8 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Symbols.h"
 #include "core/UsageMode.h"
 
 #include <QMenu>
@@ -42,7 +42,7 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
 
     menu.addAction(QStringLiteral("Medien hinzufügen …"), model, [owner, id] {
         if (owner)
-            owner->setProjectMediaPicker(ProjectPickerRequest{id});
+            owner->windowState().setProjectMediaPicker(ProjectPickerRequest{id});
     });
     menu.addAction(QStringLiteral("Neuer Auftrag …"), model, [owner, id] {
         if (!owner)
@@ -54,12 +54,12 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
     });
     menu.addAction(QStringLiteral("Neues Unterprojekt …"), model, [owner, id] {
         if (owner)
-            owner->setProjectPrompt(ProjectPrompt::create(id));
+            owner->windowState().setProjectPrompt(ProjectPrompt::create(id));
     });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Umbenennen …"), model, [owner, id] {
         if (owner)
-            owner->setProjectPrompt(ProjectPrompt::rename(id));
+            owner->windowState().setProjectPrompt(ProjectPrompt::rename(id));
     });
 
     QMenu* move = menu.addMenu(QStringLiteral("Verschieben nach"));
@@ -155,7 +155,7 @@ void AddToProjectMenu::fill(QMenu& submenu, AppModel* model, const QStringList& 
         submenu.addSeparator();
     submenu.addAction(QStringLiteral("Neues Projekt …"), model, [owner, paths] {
         if (owner)
-            owner->setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
+            owner->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
     });
 }
 

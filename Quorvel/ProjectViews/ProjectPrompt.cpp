@@ -2,9 +2,9 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -21,7 +21,7 @@ namespace quorvel {
 ProjectPromptModifier::ProjectPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
 {
     if (model)
-        connect(model, &AppModel::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
+        connect(&model->windowState(), &WindowState::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
 }
 
 QString ProjectPromptModifier::title(const ProjectPrompt& prompt, const kelvast::CampaignProjectList& list)
@@ -46,9 +46,9 @@ QString ProjectPromptModifier::confirmTitle(const ProjectPrompt& prompt)
 
 void ProjectPromptModifier::promptChanged()
 {
-    if (!m_model || !m_model->projectPrompt())
+    if (!m_model || !m_model->windowState().projectPrompt())
         return;
-    const ProjectPrompt& prompt = *m_model->projectPrompt();
+    const ProjectPrompt& prompt = *m_model->windowState().projectPrompt();
     if (prompt.which != ProjectPrompt::Case::rename)
         return;
     const std::optional<kelvast::CampaignProject> project = m_model->projects().list().project(prompt.project);
@@ -58,16 +58,16 @@ void ProjectPromptModifier::promptChanged()
 QDialog* ProjectPromptModifier::makeDialog(QWidget* window)
 {
     const ProjectPrompt prompt =
-        m_model && m_model->projectPrompt() ? *m_model->projectPrompt() : ProjectPrompt::create(std::nullopt);
+        m_model && m_model->windowState().projectPrompt() ? *m_model->windowState().projectPrompt() : ProjectPrompt::create(std::nullopt);
     const kelvast::CampaignProjectList list = m_model ? m_model->projects().list() : kelvast::CampaignProjectList();
     return new ProjectPromptDialog(*this, title(prompt, list), confirmTitle(prompt), window);
 }
 
 void ProjectPromptModifier::commit()
 {
-    if (m_model && m_model->projectPrompt()) {
+    if (m_model && m_model->windowState().projectPrompt()) {
         // The prompt that was shown: read before the alert's closing clears it.
-        const ProjectPrompt prompt = *m_model->projectPrompt();
+        const ProjectPrompt prompt = *m_model->windowState().projectPrompt();
         if (prompt.which == ProjectPrompt::Case::rename) {
             m_model->projects().rename(prompt.project, name());
         } else if (const std::optional<kelvast::CampaignProject> made =
@@ -78,14 +78,14 @@ void ProjectPromptModifier::commit()
         }
     }
     if (m_model)
-        m_model->setProjectPrompt(std::nullopt);
+        m_model->windowState().setProjectPrompt(std::nullopt);
     setName(QString());
 }
 
 void ProjectPromptModifier::cancel()
 {
     if (m_model)
-        m_model->setProjectPrompt(std::nullopt);
+        m_model->windowState().setProjectPrompt(std::nullopt);
     setName(QString());
 }
 

@@ -16,7 +16,7 @@
 
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Components/NamePrompt.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "library/CampaignProject.h"
 
 #include <QDialog>

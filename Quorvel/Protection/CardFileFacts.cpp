@@ -1,7 +1,6 @@
 #include "Quorvel/Protection/CardFileFacts.h"
 
 #include "Quorvel/Protection/CardSession.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "ingest/CardFlow.h"
@@ -167,7 +166,7 @@ CardFileFacts CardFileFacts::of(const CardFileLists& lists)
     return facts;
 }
 
-const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protection& protection)
+const CardFileFacts& CardFileFacts::of(const CardSession& session, const kelvast::CardSafety::Copies& copies)
 {
     CardFileLists lists;
     lists.items = session.card.items;
@@ -176,7 +175,7 @@ const CardFileFacts& CardFileFacts::of(const CardSession& session, const Protect
     lists.copiedVerified = session.copiedVerified();
     lists.plan = session.plan();
     lists.outside = session.outside();
-    lists.copies = protection.copies();
+    lists.copies = copies;
     return session.fileMemo().refresh(lists);
 }
 

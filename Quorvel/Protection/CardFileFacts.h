@@ -25,7 +25,6 @@
 namespace quorvel {
 
 class CardSession;
-class Protection;
 
 /// One destination folder of a card's planned import.
 struct CardTargetRow {
@@ -97,9 +96,9 @@ struct CardFileFacts {
 
     /// Every figure of `lists`; any thread.
     static CardFileFacts of(const CardFileLists& lists);
-    /// The facts of the session now, with the protection's copy counts.
-    /// GUI thread.
-    static const CardFileFacts& of(const CardSession& session, const Protection& protection);
+    /// The facts of the session now, with the copy counts of the backup
+    /// state (the protection's). GUI thread.
+    static const CardFileFacts& of(const CardSession& session, const kelvast::CardSafety::Copies& copies);
 };
 
 /// The figures a session keeps, with the lists they were made from (in

@@ -1,11 +1,11 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QEnterEvent>
 #include <QEvent>

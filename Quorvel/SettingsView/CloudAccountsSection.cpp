@@ -5,7 +5,7 @@
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/BrandMenu.h"
+#include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 #include "Quorvel/Team/TeamService.h"

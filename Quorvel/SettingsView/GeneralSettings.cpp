@@ -104,7 +104,7 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
                 window->raise();
                 window->requestActivate();
             }
-            model->setShowsPhonePairing(true);
+            model->windowState().setShowsPhonePairing(true);
         });
         m_homeTime = m_road->add(new HomeTimeRow);
         m_hotspot = m_road->add(new SettingsToggleRow(

@@ -11,7 +11,7 @@
 // the settings window. The three switches of the pane are user defaults,
 // read and written at once.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 
 #include <QDialog>

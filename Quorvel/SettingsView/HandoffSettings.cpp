@@ -2,9 +2,9 @@
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"

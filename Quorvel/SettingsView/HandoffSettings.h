@@ -8,7 +8,7 @@
 // keychain; the pane keeps only the setup sheet it shows over the window
 // (the Edits connect sheet, the export folder sheet).
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Quorvel/SettingsView/HomeTimeRow.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
 #include "core/Unicode.h"
 #include "platform/Defaults.h"
 

@@ -6,7 +6,7 @@
 // stores its identifier at once and closes the popover; the search text
 // stays while the row lives.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/Brand/BrandMenu.h"
+#include "Quorvel/Design/BrandMenu.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/AutoSave.h"
-#include "Quorvel/Brand/Font.h"
+#include "Quorvel/Design/AutoSave.h"
+#include "Quorvel/Design/Font.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"

@@ -5,8 +5,8 @@
 // name is stored cleaned (trimmed, every "@" removed); the numbers are read
 // at once when the service can read them.
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "Quorvel/SettingsView/UnsplashSection.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/BrandMenu.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"

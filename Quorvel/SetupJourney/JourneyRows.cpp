@@ -1,8 +1,8 @@
 #include "Quorvel/SetupJourney/JourneyRows.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/StatusPill.h"
 
 #include <QEnterEvent>

@@ -1,12 +1,12 @@
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -95,7 +95,7 @@ SetupJourneyRow::SetupJourneyRow(AppModel* model, QWidget* parent)
 
     if (model) {
         connect(m_hide, &QAbstractButton::clicked, model, [model] { model->setSetupLineHidden(true); });
-        connect(m_continue, &QAbstractButton::clicked, model, [model] { model->setShowsSetup(true); });
+        connect(m_continue, &QAbstractButton::clicked, model, [model] { model->windowState().setShowsSetup(true); });
         model->connectJourneyChanges(this, [this] { schedule(); });
     }
     m_content = model ? contentOf(*model) : std::nullopt;

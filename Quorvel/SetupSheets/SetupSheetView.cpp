@@ -10,7 +10,7 @@
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "Quorvel/SetupSteps/RoutingSheet.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 // so the presentation swaps to that sheet without closing; `dismiss`
 // closes the presentation.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>

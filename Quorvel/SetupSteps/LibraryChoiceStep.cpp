@@ -1,9 +1,9 @@
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/PlatformWords.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/AppLook.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/AppLook.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 // user cannot dismiss the dialog: Escape and the window's close do nothing;
 // the content's own dismiss still closes it.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QDialog>

@@ -11,7 +11,7 @@
 // backup-only mode no card and no chip is shown selected, although the
 // setup keeps its who value and kinds, so leaving the mode brings them back.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"

@@ -123,13 +123,13 @@ CollectionsSidebarSection::~CollectionsSidebarSection()
 void CollectionsSidebarSection::createCollection()
 {
     if (m_model)
-        m_model->setCollectionSheet(CollectionSheet::create());
+        m_model->windowState().setCollectionSheet(CollectionSheet::create());
 }
 
 void CollectionsSidebarSection::editRules(const QUuid& collection)
 {
     if (m_model)
-        m_model->setCollectionSheet(CollectionSheet::edit(collection));
+        m_model->windowState().setCollectionSheet(CollectionSheet::edit(collection));
 }
 
 void CollectionsSidebarSection::askToRemove(const kelvast::SmartCollection& collection)

@@ -75,7 +75,7 @@ void addMenuEntries(QMenu& menu, AppModel* model, const QUuid& id,
     const QPointer<AppModel> guarded(model);
     menu.addAction(QStringLiteral("Umbenennen …"), &menu, [guarded, id] {
         if (guarded)
-            guarded->setFolderPrompt(FolderPromptModifier::rename(id));
+            guarded->windowState().setFolderPrompt(FolderPromptModifier::rename(id));
     });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Sammlung entfernen …"), &menu, [guarded, id, askRemove] {

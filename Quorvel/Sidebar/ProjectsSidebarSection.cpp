@@ -1,9 +1,9 @@
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
@@ -116,7 +116,7 @@ void setOpen(bool open)
 
 void promptNewProject(AppModel& model)
 {
-    model.setProjectPrompt(ProjectPrompt::create(std::nullopt));
+    model.windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt));
 }
 
 QList<SidebarRow> rows(AppModel& model)

@@ -1,11 +1,11 @@
 #include "Quorvel/Sidebar/Sidebar.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/RealmSwitch.h"
@@ -827,7 +827,7 @@ void Sidebar::fillNewMenu(QMenu& target)
         case kelvast::ModeProfile::NewItem::adventure:
             menu->addAction(profile.words.newAdventure + QStringLiteral(" …"), this, [model] {
                 if (model)
-                    model->setShowsNewAdventure(true);
+                    model->windowState().setShowsNewAdventure(true);
             });
             break;
         case kelvast::ModeProfile::NewItem::assignment:
@@ -836,7 +836,7 @@ void Sidebar::fillNewMenu(QMenu& target)
                     return;
                 AssignmentDraft draft;
                 draft.id = QUuid::createUuid();
-                const std::optional<SidebarSelection>& shown = model->currentSelection();
+                const std::optional<SidebarSelection>& shown = model->windowState().currentSelection();
                 if (shown && SidebarSelection::carriesFolder(shown->which) && model->library().trip(shown->folder))
                     draft.adventureID = shown->folder;
                 model->assignments().setDraft(draft);
@@ -845,7 +845,7 @@ void Sidebar::fillNewMenu(QMenu& target)
         case kelvast::ModeProfile::NewItem::collection:
             menu->addAction(QStringLiteral("Neue Sammlung …"), this, [model] {
                 if (model)
-                    model->setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
+                    model->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
             });
             break;
         }
@@ -858,7 +858,7 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
         menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {
             if (model)
-                model->setProjectPrompt(ProjectPrompt::create(std::nullopt));
+                model->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt));
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Neue Gruppe …"), this,

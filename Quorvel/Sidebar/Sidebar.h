@@ -7,7 +7,7 @@
 // the group prompts: one name prompt or delete question at a time, from
 // whichever row or header asked for it.
 
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
 #include "library/TripArrangement.h"
 

@@ -11,7 +11,7 @@
 // the planned adventures, the usage mode, the workspace or the realm change;
 // a count, the copy progress or the card badge updates its own row.
 
-#include "Quorvel/Services/SidebarSelection.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/Trail.h"
 #include "core/UsageMode.h"
 #include "library/TripArrangement.h"

@@ -1,13 +1,13 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

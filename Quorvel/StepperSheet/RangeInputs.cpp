@@ -1,11 +1,11 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/FlowLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Popover.h"
-#include "Quorvel/Brand/QuickChip.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/FlowLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "core/QuickDate.h"
 
 #include <QCalendarWidget>

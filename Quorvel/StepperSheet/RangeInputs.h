@@ -4,7 +4,7 @@
 // "Noch offen" and a custom range on two calendars), suggestion chips and
 // the big text field.
 
-#include "Quorvel/Brand/Popover.h"
+#include "Quorvel/Design/Popover.h"
 #include "core/Calendar.h"
 
 #include <QDateTime>

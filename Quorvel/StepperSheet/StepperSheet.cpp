@@ -1,10 +1,10 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/TrailView.h"
 
 #include <QAccessible>

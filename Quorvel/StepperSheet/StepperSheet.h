@@ -9,7 +9,7 @@
 // (buttons, arrow keys, trail marks) is then handed to it instead of being
 // taken, and the sheet shows only what the owner sets back.
 
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Motion.h"
 #include "core/Trail.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "Quorvel/Surfaces/DataTable.h"
 
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>

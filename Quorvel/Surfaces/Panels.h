@@ -2,7 +2,7 @@
 
 // Panel cards, key-figure strips and place bars.
 
-#include "Quorvel/Brand/StatusMark.h"
+#include "Quorvel/Design/StatusMark.h"
 
 #include <QList>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"

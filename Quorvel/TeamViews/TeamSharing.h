@@ -12,7 +12,7 @@
 // sheet is still there.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Trail.h"

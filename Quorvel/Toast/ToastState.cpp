@@ -13,7 +13,7 @@ void AppModel::showToast(const QString& text, const QString& symbol, bool undoab
 {
     const bool canUndo = undoable && m_undoManager;
     m_toastHeld = false;
-    setToast(Toast{QUuid::createUuid(), symbol, text, canUndo});
+    m_windowState->setToast(Toast{QUuid::createUuid(), symbol, text, canUndo});
     scheduleToastDismissal();
 }
 
@@ -31,7 +31,7 @@ void AppModel::scheduleToastDismissal()
         m_toastTimer->setSingleShot(true);
         connect(m_toastTimer, &QTimer::timeout, this, [this] {
             if (!m_toastHeld)
-                setToast(std::nullopt);
+                m_windowState->setToast(std::nullopt);
         });
     }
     m_toastTimer->stop();

@@ -2,12 +2,12 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
@@ -191,7 +191,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
                     QObject::connect(open, &QAbstractButton::clicked, line, [guarded, closeSheet] {
                         if (guarded) {
                             guarded->setRequestedSelection(SidebarSelection::organize());
-                            guarded->setShowsNightUpload(false);
+                            guarded->windowState().setShowsNightUpload(false);
                         }
                         if (closeSheet)
                             closeSheet();

@@ -1,13 +1,13 @@
 #include "Quorvel/Today/NightUploadViews.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
@@ -481,7 +481,7 @@ NightUploadRow::NightUploadRow(AppModel* model, QWidget* parent) : QWidget(paren
     QPointer<AppModel> guarded(model);
     connect(m_button, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->setShowsNightUpload(true);
+            guarded->windowState().setShowsNightUpload(true);
     });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     setAccessibleName(m_content->title + (m_content->detail ? QStringLiteral(", ") + *m_content->detail : QString()));

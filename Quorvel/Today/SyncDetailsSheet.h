@@ -9,7 +9,7 @@
 
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
-#include "Quorvel/Brand/Appear.h"
+#include "Quorvel/Design/Appear.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"

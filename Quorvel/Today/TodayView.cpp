@@ -1,16 +1,16 @@
 #include "Quorvel/Today/TodayView.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/ElidingLabel.h"
-#include "Quorvel/Brand/EmptyLayout.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/TextLines.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Symbols.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/ElidingLabel.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/TextLines.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/StatusLineMark.h"
@@ -245,7 +245,7 @@ TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::St
     // At most one button: library, quiet action, a backup candidate, the step.
     if (line.needsLibrary) {
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
-        connect(m_button, &QAbstractButton::clicked, model, [model] { model->setSetupSheet(SetupSheet::library()); });
+        connect(m_button, &QAbstractButton::clicked, model, [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
@@ -260,7 +260,7 @@ TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::St
                                          + QStringLiteral("“ als Backup verwenden"));
             const QString path = candidates.first().path;
             connect(m_button, &QAbstractButton::clicked, model,
-                    [model, path] { model->setSetupSheet(SetupSheet::useAsBackup(path)); });
+                    [model, path] { model->windowState().setSetupSheet(SetupSheet::useAsBackup(path)); });
         } else if (const std::optional<QString> title = step->action()) {
             m_button = new PrimaryButton(*title);
             const kelvast::TodayAgenda::Step chosen = *step;
@@ -341,8 +341,8 @@ TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
                                               {PageBarKey::Item{QStringLiteral("protokoll"), m_protocol},
                                                PageBarKey::Item{QStringLiteral("details"), m_details}}});
     if (model) {
-        connect(m_protocol, &QToolButton::clicked, model, [model] { model->setShowsNightUpload(true); });
-        connect(m_details, &QToolButton::clicked, model, [model] { model->setShowsSyncDetails(true); });
+        connect(m_protocol, &QToolButton::clicked, model, [model] { model->windowState().setShowsNightUpload(true); });
+        connect(m_details, &QToolButton::clicked, model, [model] { model->windowState().setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
         m_watch = new TodayWatch(model, this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);

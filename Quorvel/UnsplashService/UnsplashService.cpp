@@ -56,6 +56,16 @@ QString UnsplashService::usernameKey()
     return QStringLiteral("unsplashUsername");
 }
 
+QString UnsplashService::webBase()
+{
+    return kelvast::unsplash::UnsplashConfig::webBase(kelvast::platform::Defaults::standard());
+}
+
+QString UnsplashService::webHost()
+{
+    return kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
+}
+
 UnsplashService::UnsplashService(Environment environment) : m_environment(std::move(environment))
 {
     m_scope = m_environment.keychainScope.value_or(kelvast::KeychainScope::release);

@@ -170,6 +170,11 @@ public:
 
     /// The user-defaults key of the user name: "unsplashUsername".
     static QString usernameKey();
+    /// The web site's base address and its host name as the texts name the
+    /// site, read from the user defaults each time (UnsplashConfig::webBase,
+    /// UnsplashConfig::webHost).
+    static QString webBase();
+    static QString webHost();
 
     /// The installation's service: its keychain names, the shared URL
     /// session, the system clock and timers.

@@ -15,7 +15,7 @@ namespace quorvel {
 using kelvast::RelativePath;
 using kelvast::unsplash::UnsplashPortfolioEntry;
 
-UnsplashCandidateList::UnsplashCandidateList(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashCandidateList::UnsplashCandidateList(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashCandidateList"));

@@ -9,6 +9,8 @@
 // The list places its cards itself (no layout, no widget per placeholder),
 // so hundreds of candidates cost the layout nothing until they are built.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "unsplash/UnsplashPortfolio.h"
 
 #include <QHash>
@@ -18,7 +20,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class UnsplashCandidateRow;
 class UnsplashService;
 
@@ -30,7 +31,7 @@ public:
     /// How far beyond the visible part cards are built ahead.
     static constexpr int lookAhead = 240;
 
-    UnsplashCandidateList(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashCandidateList(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// The candidates in group order: cards of paths that stay keep their
     /// fields and follow the stored entry; those of paths that left go.
@@ -78,7 +79,7 @@ private:
     void buildInSight();
     void build(Slot& slot);
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     QList<Slot> m_slots;
     /// The viewport of the scroll area followed; none before it was found.

@@ -1,13 +1,12 @@
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/AutoSave.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/StatusMark.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/AutoSave.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Surface.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -89,7 +88,7 @@ void UnsplashPortfolioPicture::paintEvent(QPaintEvent*)
 
 // ---- UnsplashCandidateRow -------------------------------------------------------
 
-UnsplashCandidateRow::UnsplashCandidateRow(AppModel* model, UnsplashService* unsplash, UnsplashPortfolioEntry entry,
+UnsplashCandidateRow::UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash, UnsplashPortfolioEntry entry,
                                            QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash), m_entry(std::move(entry))
 {

@@ -8,6 +8,8 @@
 // auto-save helper: after a pause in typing, and at once when it hides or
 // goes, so nothing typed is lost.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "core/RelativePath.h"
 #include "unsplash/UnsplashChecklist.h"
 #include "unsplash/UnsplashPortfolio.h"
@@ -29,7 +31,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class AutoSave;
 class LinkButton;
 class SymbolGlyph;
@@ -67,7 +68,7 @@ public:
     static constexpr int textMinimumWidth = 320;
     static constexpr int textMaximumWidth = 420;
 
-    UnsplashCandidateRow(AppModel* model, UnsplashService* unsplash, kelvast::unsplash::UnsplashPortfolioEntry entry,
+    UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash, kelvast::unsplash::UnsplashPortfolioEntry entry,
                          QWidget* parent = nullptr);
     ~UnsplashCandidateRow() override;
 
@@ -142,7 +143,7 @@ private:
     void typed();
     bool isMeasuring() const;
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     kelvast::unsplash::UnsplashPortfolioEntry m_entry;
     std::optional<kelvast::unsplash::UnsplashChecklist> m_checklist;

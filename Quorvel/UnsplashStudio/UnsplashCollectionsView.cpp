@@ -1,11 +1,10 @@
 #include "Quorvel/UnsplashStudio/UnsplashCollectionsView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Appear.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -105,7 +104,7 @@ void UnsplashCollectionRow::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // UnsplashCollectionsView
 
-UnsplashCollectionsView::UnsplashCollectionsView(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashCollectionsView::UnsplashCollectionsView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_unsplash(unsplash)

@@ -6,6 +6,8 @@
 // it, the sign-in and the portfolio. Without a sign-in it shows only the
 // sign-in note.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "unsplash/UnsplashProfile.h"
 
 #include <QList>
@@ -22,7 +24,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class LinkButton;
 class SecondaryButton;
@@ -66,7 +67,7 @@ private:
 class UnsplashCollectionsView : public QWidget {
     Q_OBJECT
 public:
-    UnsplashCollectionsView(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashCollectionsView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// The text with spaces and tabs removed at both ends (nothing else).
     static QString trimmedTitle(const QString& text);
@@ -108,7 +109,7 @@ private:
     static QCoro::Task<> createFlow(QPointer<UnsplashService> unsplash, QPointer<UnsplashCollectionsView> page,
                                     QString title, QString details, bool isPrivate);
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_column;
     UnsplashSignInNote* m_note = nullptr;

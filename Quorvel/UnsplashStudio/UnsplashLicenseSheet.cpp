@@ -1,14 +1,12 @@
 #include "Quorvel/UnsplashStudio/UnsplashLicenseSheet.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "platform/Defaults.h"
 #include "unsplash/UnsplashChecklist.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -63,7 +61,7 @@ UnsplashLicenseSheet::UnsplashLicenseSheet(UnsplashService* unsplash, Later late
     connect(read, &QAbstractButton::clicked, this, [this] {
         if (m_unsplash)
             m_unsplash->openWebPage(
-                QUrl(UnsplashLicenseNotice::url(UnsplashConfig::webBase(kelvast::platform::Defaults::standard()))));
+                QUrl(UnsplashLicenseNotice::url(UnsplashService::webBase())));
     });
     connect(m_understood, &QCheckBox::toggled, m_prepare, &QWidget::setEnabled);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);

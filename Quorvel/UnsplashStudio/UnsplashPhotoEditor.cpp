@@ -1,13 +1,11 @@
 #include "Quorvel/UnsplashStudio/UnsplashPhotoEditor.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
-#include "platform/Defaults.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -153,7 +151,7 @@ void UnsplashPhotoEditor::confirm()
 {
     if (m_confirmation || m_sending || metadata().isEmpty())
         return;
-    const QString host = kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
+    const QString host = UnsplashService::webHost();
     auto* box = new QMessageBox(this);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::NoIcon);

@@ -1,12 +1,11 @@
 #include "Quorvel/UnsplashStudio/UnsplashPhotoList.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Motion.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "core/GermanFormat.h"
 
@@ -337,7 +336,7 @@ void UnsplashPhotoRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 // ---- the view ---------------------------------------------------------------
 
-UnsplashPhotoList::UnsplashPhotoList(AppModel* model, QWidget* parent)
+UnsplashPhotoList::UnsplashPhotoList(UnsplashStudioModel* model, QWidget* parent)
     : QListView(parent), m_model(model), m_delegate(this), m_pictures(keptPictures)
 {
     setModel(&m_rows);

@@ -13,6 +13,8 @@
 // model's thumbnail cache at side 120; the view keeps a bounded number of
 // the pictures it was given.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "core/RelativePath.h"
 #include "library/TripCatalog.h"
 #include "unsplash/UnsplashOwnPhotos.h"
@@ -36,7 +38,6 @@
 
 namespace quorvel {
 
-class AppModel;
 
 namespace UnsplashPhotoTexts {
 
@@ -146,7 +147,7 @@ private:
 class UnsplashPhotoList : public QListView {
     Q_OBJECT
 public:
-    explicit UnsplashPhotoList(AppModel* model, QWidget* parent = nullptr);
+    explicit UnsplashPhotoList(UnsplashStudioModel* model, QWidget* parent = nullptr);
 
     UnsplashPhotoRows& rows() { return m_rows; }
     const UnsplashPhotoRows& rows() const { return m_rows; }
@@ -192,7 +193,7 @@ private:
     void followWorking();
     void updateRow(const QString& id);
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     UnsplashPhotoRows m_rows;
     UnsplashPhotoRowDelegate m_delegate;
     std::optional<QString> m_folder;

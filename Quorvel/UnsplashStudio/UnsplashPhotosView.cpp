@@ -1,13 +1,12 @@
 #include "Quorvel/UnsplashStudio/UnsplashPhotosView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/PaintedAccessibility.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/Surface.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -85,7 +84,7 @@ int indexOfOrder(UnsplashPhotoOrder order)
 
 using namespace detail_unsplashphotosview;
 
-UnsplashPhotosView::UnsplashPhotosView(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashPhotosView::UnsplashPhotosView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     m_column = new QVBoxLayout(this);

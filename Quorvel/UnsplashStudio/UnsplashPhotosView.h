@@ -11,6 +11,7 @@
 // order, the filter, the photo whose text editor is open and the photo for
 // which an assignment is being started; all start afresh with the page.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotoEditor.h"
 #include "core/RelativePath.h"
 #include "unsplash/UnsplashMatch.h"
@@ -32,7 +33,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class SecondaryButton;
 class SurfaceFrame;
@@ -46,7 +46,7 @@ public:
     /// The banner hands over at most this many matches.
     static constexpr int suggestedAtMost = 10;
 
-    UnsplashPhotosView(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashPhotosView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// "Instagram-Auftrag …" for one match, else "Karussell mit den <n> …"
     /// with n the count, at most 10.
@@ -99,7 +99,7 @@ private:
     static QCoro::Task<> addToCollection(QPointer<UnsplashService> unsplash, QString id,
                                          kelvast::unsplash::UnsplashCollection collection);
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     kelvast::unsplash::UnsplashPhotoOrder m_order = kelvast::unsplash::UnsplashPhotoOrder::views;
     kelvast::unsplash::UnsplashPhotoFilter m_filter = kelvast::unsplash::UnsplashPhotoFilter::all;

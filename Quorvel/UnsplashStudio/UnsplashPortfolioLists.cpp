@@ -1,9 +1,9 @@
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioLists.h"
 
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 

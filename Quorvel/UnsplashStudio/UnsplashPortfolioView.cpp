@@ -1,10 +1,9 @@
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioView.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -13,8 +12,6 @@
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioTrail.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -46,7 +43,7 @@ QVBoxLayout* portfolioGroupColumn(QWidget* group)
 
 } // namespace
 
-UnsplashPortfolioView::UnsplashPortfolioView(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashPortfolioView::UnsplashPortfolioView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_unsplash(unsplash)
@@ -178,7 +175,7 @@ UnsplashPortfolioView::~UnsplashPortfolioView()
 
 QString UnsplashPortfolioView::host()
 {
-    return kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
+    return UnsplashService::webHost();
 }
 
 QString UnsplashPortfolioView::checkedLine(qsizetype ready, qsizetype all)

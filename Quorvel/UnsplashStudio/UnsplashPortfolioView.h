@@ -9,6 +9,8 @@
 // is about to be sent. It follows the service's changes once per turn of the
 // event loop, so a control is never rebuilt inside its own click.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "unsplash/UnsplashPortfolio.h"
 
 #include <QMessageBox>
@@ -23,7 +25,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class LinkButton;
 class PrimaryButton;
@@ -38,7 +39,7 @@ struct UnsplashPortfolioRow;
 class UnsplashPortfolioView : public QWidget {
     Q_OBJECT
 public:
-    UnsplashPortfolioView(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashPortfolioView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
     ~UnsplashPortfolioView() override;
 
     /// The host name of the Unsplash web site that the texts name.
@@ -87,7 +88,7 @@ private:
     QList<UnsplashPortfolioRow> onlineRows(const QList<kelvast::unsplash::UnsplashPortfolioEntry>& entries) const;
     UnsplashPortfolioRow rowOf(const kelvast::unsplash::UnsplashPortfolioEntry& entry, const QString& detail) const;
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     std::optional<kelvast::unsplash::UnsplashPortfolioEntry> m_sending;
     QPointer<QMessageBox> m_confirmation;

@@ -1,17 +1,14 @@
 #include "Quorvel/UnsplashStudio/UnsplashProfileView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 
-#include "platform/Defaults.h"
 #include "unsplash/UnsplashAuth.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -66,7 +63,7 @@ QLineEdit* profileLine(const char* name, const QString& placeholder, const QStri
 
 using namespace detail_unsplashprofileview;
 
-UnsplashProfileView::UnsplashProfileView(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashProfileView::UnsplashProfileView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_unsplash(unsplash)
@@ -171,7 +168,7 @@ void UnsplashProfileView::askSave()
     box->setWindowTitle(QStringLiteral("Unsplash"));
     box->setText(QStringLiteral("Profil bei Unsplash ändern?"));
     box->setInformativeText(
-        confirmationText(kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard())));
+        confirmationText(UnsplashService::webHost()));
     QPushButton* save = box->addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);

@@ -7,6 +7,8 @@
 // profile changes, dropping what was typed. Nothing typed is checked,
 // trimmed or completed.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include "unsplash/UnsplashProfile.h"
 
 #include <QMessageBox>
@@ -20,7 +22,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class PrimaryButton;
 class SectionHeader;
@@ -33,7 +34,7 @@ public:
     static constexpr int minimumBioLines = 2;
     static constexpr int maximumBioLines = 4;
 
-    UnsplashProfileView(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashProfileView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
     ~UnsplashProfileView() override;
 
     /// The title over the form: the name, " · @" and the user name.
@@ -79,7 +80,7 @@ private:
     void fitBio();
     bool mayWrite() const;
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_column;
     UnsplashSignInNote* m_note = nullptr;

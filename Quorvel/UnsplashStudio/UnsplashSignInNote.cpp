@@ -1,7 +1,6 @@
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
@@ -11,7 +10,7 @@
 
 namespace quorvel {
 
-UnsplashSignInNote::UnsplashSignInNote(AppModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent)
+UnsplashSignInNote::UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash), m_purpose(std::move(purpose))
 {
     setObjectName(QStringLiteral("UnsplashSignInNote"));

@@ -5,6 +5,8 @@
 // sign-in, and the button that starts it. The note follows the sign-in
 // state, the maker account and the access key by itself.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,7 +15,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class PrimaryButton;
 class UnsplashService;
@@ -23,7 +24,7 @@ class UnsplashSignInNote : public QWidget {
 public:
     /// `purpose`: what the page wants to do, as a German infinitive phrase
     /// ("Sammlungen anlegen und füllen").
-    UnsplashSignInNote(AppModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent = nullptr);
+    UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent = nullptr);
 
     /// The detail text: the purpose, why it needs the sign-in, the sign-in
     /// hint and the closing full stop.
@@ -40,7 +41,7 @@ private:
     /// Button text and state, and the detail when the hint changed.
     void refresh();
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     QString m_purpose;
     QString m_detail;

@@ -1,10 +1,9 @@
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/UnsplashStudio/UnsplashCollectionsView.h"
 #include "Quorvel/UnsplashStudio/UnsplashLicenseSheet.h"
@@ -22,7 +21,7 @@
 
 namespace quorvel {
 
-UnsplashStudio::UnsplashStudio(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashStudio::UnsplashStudio(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QDialog(parent), m_model(model), m_unsplash(unsplash),
       m_later(
           [](int ms, QObject* context, std::function<void()> run) { QTimer::singleShot(ms, context, std::move(run)); })

@@ -10,6 +10,7 @@
 // the messages) lives in the Unsplash service; the studio keeps none of it.
 
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,7 +21,6 @@ class QScrollArea;
 
 namespace quorvel {
 
-class AppModel;
 class ClampedText;
 class SecondaryButton;
 class UnderlineTabs;
@@ -35,7 +35,7 @@ public:
     /// Runs `run` once after `ms` milliseconds unless `context` is gone.
     using Later = std::function<void(int ms, QObject* context, std::function<void()> run)>;
 
-    UnsplashStudio(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashStudio(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// The tab titles, in the order of `UnsplashStudioTab`.
     static QStringList tabTitles();
@@ -66,7 +66,7 @@ private:
     /// Shows the licence notice while a preparation waits for it.
     void followLicenseRequest();
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     Later m_later;
     UnsplashStudioHeader* m_header = nullptr;

@@ -1,17 +1,15 @@
 #include "Quorvel/UnsplashStudio/UnsplashStudioHeader.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Buttons.h"
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/HeadingLabel.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Text.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/HeadingLabel.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
 #include "unsplash/UnsplashAttribution.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,12 +21,12 @@ namespace detail_unsplashstudioheader {
 
 QString configuredWebBase()
 {
-    return kelvast::unsplash::UnsplashConfig::webBase(kelvast::platform::Defaults::standard());
+    return UnsplashService::webBase();
 }
 
 } // namespace detail_unsplashstudioheader
 
-UnsplashStudioHeader::UnsplashStudioHeader(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashStudioHeader::UnsplashStudioHeader(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashStudioHeader"));
@@ -139,7 +137,7 @@ void UnsplashStudioHeader::refresh()
     if (!m_unsplash)
         return;
     const UnsplashService& unsplash = *m_unsplash;
-    const QString host = kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
+    const QString host = UnsplashService::webHost();
     m_subtitle->setText(subtitle(unsplash, host));
 
     const std::optional<QString> numbers = numbersLine(unsplash);

@@ -4,6 +4,8 @@
 // of the last sync and a running sync's progress, and the buttons to open
 // the profile on the web site, sync now and sign in.
 
+#include "Quorvel/UnsplashService/UnsplashStudioModel.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -11,7 +13,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class SecondaryButton;
 class ToolbarIconButton;
 class UnsplashService;
@@ -19,7 +20,7 @@ class UnsplashService;
 class UnsplashStudioHeader : public QWidget {
     Q_OBJECT
 public:
-    UnsplashStudioHeader(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashStudioHeader(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// "Nicht verbunden", or the web site's host with "/@" and the user name,
     /// after the profile's name when a profile is known.
@@ -38,7 +39,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    UnsplashStudioModelRef m_model;
     QPointer<UnsplashService> m_unsplash;
     QLabel* m_subtitle = nullptr;
     QLabel* m_numbers = nullptr;

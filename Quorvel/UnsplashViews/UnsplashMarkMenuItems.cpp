@@ -1,8 +1,8 @@
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Symbols.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/RelativePath.h"
 #include "core/WorkSetup.h"

@@ -1,7 +1,7 @@
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "Quorvel/ViewerBars/VersionsBar.h"
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/Palette.h"
-#include "Quorvel/Brand/Surface.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Surface.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"

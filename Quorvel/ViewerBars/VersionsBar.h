@@ -10,7 +10,7 @@
 // follow the edited-versions index of the moment: the strip redraws when
 // the index changes.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/EditedVersionIndex.h"
 
 #include <QAbstractButton>

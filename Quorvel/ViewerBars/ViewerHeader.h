@@ -12,7 +12,7 @@
 // mode change; the keys named in its tooltips are the viewer's to handle.
 
 #include "Quorvel/EditorApp/EditorApp.h"
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "tasks/Assignment.h"
 
 #include <QPointer>

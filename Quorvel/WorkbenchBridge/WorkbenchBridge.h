@@ -16,12 +16,14 @@
 // returns at once. Storing a change waits for the service's own store call,
 // continued on the GUI thread.
 
-#include "Quorvel/Services/InterfaceTypes.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Services/LibraryServices.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
+#include "workflow/StageSummary.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 #include "workflow/CoverPicker.h"

@@ -13,8 +13,8 @@
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/MorvaneAccountStore.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "Quorvel/Brand/Announce.h"
-#include "Quorvel/Brand/Motion.h"
+#include "Quorvel/Design/Announce.h"
+#include "Quorvel/Design/Motion.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QAccessible>

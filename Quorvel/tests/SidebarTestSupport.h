@@ -162,7 +162,7 @@ inline kelvast::Trip adventure(const QString& folder, const QString& title, cons
 /// offers undo); empty without a toast.
 inline QString toastLine(const AppModel& model)
 {
-    const std::optional<Toast>& shown = model.toast();
+    const std::optional<Toast>& shown = model.windowState().toast();
     if (!shown)
         return {};
     return shown->symbol + QStringLiteral(" | ") + shown->text

@@ -3,8 +3,8 @@
 // Helpers of the widget tests: the interface fonts registered once, grab()
 // saved as PNG under the build folder, colour sampling, menu contents.
 
-#include "Quorvel/Brand/Font.h"
-#include "Quorvel/Brand/TextLines.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QAbstractAnimation>
 #include <QAction>

@@ -7,7 +7,7 @@ import sys
 import tempfile
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers.py')
-LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Brand',
+LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Design',
           '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell']
 # The engines' link lines: platform links no engine, core links platform,
 # files links both, mcp links core only.
@@ -36,8 +36,8 @@ CLEAN = {
     'core/tests/ThingTest.cpp': '#include <sys/stat.h>\n#include <QWidget>\n',
     'Quorvel/AppModel/AppModel.cpp': '#include "Quorvel/Store/Store.h"\n#include <QObject>\n',
     'Quorvel/Store/Store.h': '#include <QObject>\n',
-    'Quorvel/Brand/Font.cpp': '#include "Quorvel/AppModel/AppModel.h"\n#include <QWidget>\n',
-    'Quorvel/Today/TodayPage.cpp': '#include "Quorvel/Brand/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
+    'Quorvel/Design/Font.cpp': '#include "Quorvel/AppModel/AppModel.h"\n#include <QWidget>\n',
+    'Quorvel/Today/TodayPage.cpp': '#include "Quorvel/Design/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
     'Quorvel/Shell/MainWindow.cpp': '#include "Quorvel/Today/TodayPage.h"\n#include "Quorvel/Cards/CardPage.h"\n',
 }
 
@@ -46,8 +46,8 @@ PLANTED = [
     ('a Widgets header in the model', {'Quorvel/Store/Bad.cpp': '#include <QtWidgets/QDialog>\n'}, 'Widgets header <QtWidgets/QDialog>'),
     ('a system header in an engine', {'core/Os.cpp': '#include <sys/mman.h>\n'}, 'system header <sys/mman.h>'),
     ('a system header in the application', {'Quorvel/Shell/Socket.cpp': '#include <unistd.h>\n'}, 'system header <unistd.h>'),
-    ('the model reaching up', {'Quorvel/Store/Look.cpp': '#include "Quorvel/Brand/Font.h"\n'},
-     'the model layer includes "Quorvel/Brand/Font.h" of the design layer'),
+    ('the model reaching up', {'Quorvel/Store/Look.cpp': '#include "Quorvel/Design/Font.h"\n'},
+     'the model layer includes "Quorvel/Design/Font.h" of the design layer'),
     ('a page reaching into the shell', {'Quorvel/Today/Keys.cpp': '#include "Quorvel/Shell/MainWindow.h"\n'},
      'of the shell layer'),
     ('one page area using another', {'Quorvel/Cards/CardPage.cpp': '#include "Quorvel/Today/TodayPage.h"\n'},

@@ -1,0 +1,192 @@
+#pragma once
+
+// The window-wide interface state that is not stored: the open sheets and
+// prompts, the viewer, the grid's selection, the sidebar's choice, the toast.
+// One change signal per property; a write that changes nothing notifies
+// nobody. The central model owns the one instance and hands it to the views,
+// which read and write it without the rest of the model.
+
+#include "Quorvel/WindowState/WindowSheets.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
+#include "core/SetupJourney.h"
+#include "library/TripCatalog.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class WindowState : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowState(QObject* parent = nullptr);
+
+    const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
+    void setCollectionSheet(const std::optional<CollectionSheet>& sheet)
+    {
+        assign(m_collectionSheet, sheet, &WindowState::collectionSheetChanged);
+    }
+    bool showsNewAdventure() const { return m_showsNewAdventure; }
+    void setShowsNewAdventure(bool shows)
+    {
+        assign(m_showsNewAdventure, shows, &WindowState::showsNewAdventureChanged);
+    }
+    const std::optional<kelvast::Trip>& mergeSource() const { return m_mergeSource; }
+    void setMergeSource(const std::optional<kelvast::Trip>& trip)
+    {
+        assign(m_mergeSource, trip, &WindowState::mergeSourceChanged);
+    }
+    const std::optional<SetupSheet>& setupSheet() const { return m_setupSheet; }
+    void setSetupSheet(const std::optional<SetupSheet>& sheet)
+    {
+        assign(m_setupSheet, sheet, &WindowState::setupSheetChanged);
+    }
+    const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
+    void setFolderPrompt(const std::optional<FolderPrompt>& prompt)
+    {
+        assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
+    }
+    const std::optional<ViewerState>& viewer() const { return m_viewer; }
+    /// Refuses a state without a current item (no items, or an index outside them).
+    void setViewer(const std::optional<ViewerState>& viewer)
+    {
+        if (viewer && (viewer->index < 0 || viewer->index >= viewer->items.size()))
+            return;
+        assign(m_viewer, viewer, &WindowState::viewerChanged);
+    }
+    const QSet<QString>& gridSelection() const { return m_gridSelection; }
+    void setGridSelection(const QSet<QString>& selection)
+    {
+        assign(m_gridSelection, selection, &WindowState::gridSelectionChanged);
+    }
+    const std::optional<SelectionInfo>& selectionInfo() const { return m_selectionInfo; }
+    void setSelectionInfo(const std::optional<SelectionInfo>& info)
+    {
+        assign(m_selectionInfo, info, &WindowState::selectionInfoChanged);
+    }
+    /// The recordings the inspector shows: the viewer's current item while
+    /// the viewer is open (none when its index lies outside its items), else
+    /// the grid's selected items, else none. Follows `inspectedItemsChanged`.
+    QList<MediaItem> inspectedItems() const;
+    qint64 zoomableGrids() const { return m_zoomableGrids; }
+    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &WindowState::zoomableGridsChanged); }
+    const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
+    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
+    {
+        assign(m_projectPrompt, prompt, &WindowState::projectPromptChanged);
+    }
+    const std::optional<ProjectPickerRequest>& projectMediaPicker() const { return m_projectMediaPicker; }
+    void setProjectMediaPicker(const std::optional<ProjectPickerRequest>& request)
+    {
+        assign(m_projectMediaPicker, request, &WindowState::projectMediaPickerChanged);
+    }
+    /// A navigation request; the main window takes it as its selection and clears it.
+    const std::optional<SidebarSelection>& requestedSelection() const { return m_requestedSelection; }
+    void setRequestedSelection(const std::optional<SidebarSelection>& selection)
+    {
+        assign(m_requestedSelection, selection, &WindowState::requestedSelectionChanged);
+    }
+    bool showsSyncDetails() const { return m_showsSyncDetails; }
+    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows, &WindowState::showsSyncDetailsChanged); }
+    bool showsDepartureCheck() const { return m_showsDepartureCheck; }
+    void setShowsDepartureCheck(bool shows)
+    {
+        assign(m_showsDepartureCheck, shows, &WindowState::showsDepartureCheckChanged);
+    }
+    bool showsNightUpload() const { return m_showsNightUpload; }
+    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows, &WindowState::showsNightUploadChanged); }
+    const std::optional<WorkbenchDeviceRequest>& workbenchUntrusted() const { return m_workbenchUntrusted; }
+    void setWorkbenchUntrusted(const std::optional<WorkbenchDeviceRequest>& request)
+    {
+        assign(m_workbenchUntrusted, request, &WindowState::workbenchUntrustedChanged);
+    }
+    bool showsPhonePairing() const { return m_showsPhonePairing; }
+    void setShowsPhonePairing(bool shows)
+    {
+        assign(m_showsPhonePairing, shows, &WindowState::showsPhonePairingChanged);
+    }
+    bool showsSetup() const { return m_showsSetup; }
+    void setShowsSetup(bool shows) { assign(m_showsSetup, shows, &WindowState::showsSetupChanged); }
+    const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
+    void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step)
+    {
+        assign(m_setupFocus, step, &WindowState::setupFocusChanged);
+    }
+    /// What the sidebar shows now. Every write is told to `chosen` after the
+    /// change signal, also a write of the same choice again.
+    const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
+    void setCurrentSelection(const std::optional<SidebarSelection>& selection);
+    std::function<void(const std::optional<SidebarSelection>&)> chosen;
+    const std::optional<Toast>& toast() const { return m_toast; }
+    void setToast(const std::optional<Toast>& toast) { assign(m_toast, toast, &WindowState::toastChanged); }
+    const std::optional<HelpSheet>& helpSheet() const { return m_helpSheet; }
+    void setHelpSheet(const std::optional<HelpSheet>& sheet)
+    {
+        assign(m_helpSheet, sheet, &WindowState::helpSheetChanged);
+    }
+
+signals:
+    void collectionSheetChanged();
+    void showsNewAdventureChanged();
+    void mergeSourceChanged();
+    void setupSheetChanged();
+    void folderPromptChanged();
+    void viewerChanged();
+    void gridSelectionChanged();
+    void selectionInfoChanged();
+    /// The viewer or the selection changed, and with them possibly `inspectedItems`.
+    void inspectedItemsChanged();
+    void zoomableGridsChanged();
+    void projectPromptChanged();
+    void projectMediaPickerChanged();
+    void requestedSelectionChanged();
+    void showsSyncDetailsChanged();
+    void showsDepartureCheckChanged();
+    void showsNightUploadChanged();
+    void workbenchUntrustedChanged();
+    void showsPhonePairingChanged();
+    void showsSetupChanged();
+    void setupFocusChanged();
+    void currentSelectionChanged();
+    void toastChanged();
+    void helpSheetChanged();
+
+private:
+    template <typename T> void assign(T& member, const T& value, void (WindowState::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
+
+    std::optional<CollectionSheet> m_collectionSheet;
+    bool m_showsNewAdventure = false;
+    std::optional<kelvast::Trip> m_mergeSource;
+    std::optional<SetupSheet> m_setupSheet;
+    std::optional<FolderPrompt> m_folderPrompt;
+    std::optional<ViewerState> m_viewer;
+    QSet<QString> m_gridSelection;
+    std::optional<SelectionInfo> m_selectionInfo;
+    qint64 m_zoomableGrids = 0;
+    std::optional<ProjectPrompt> m_projectPrompt;
+    std::optional<ProjectPickerRequest> m_projectMediaPicker;
+    std::optional<SidebarSelection> m_requestedSelection;
+    bool m_showsSyncDetails = false;
+    bool m_showsDepartureCheck = false;
+    bool m_showsNightUpload = false;
+    std::optional<WorkbenchDeviceRequest> m_workbenchUntrusted;
+    bool m_showsPhonePairing = false;
+    bool m_showsSetup = false;
+    std::optional<kelvast::SetupJourney::Step> m_setupFocus;
+    std::optional<SidebarSelection> m_currentSelection = SidebarSelection::today();
+    std::optional<Toast> m_toast;
+    std::optional<HelpSheet> m_helpSheet;
+};
+
+} // namespace quorvel

@@ -1,0 +1,2436 @@
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/KelvastApp/QuitGuard.h"
+#include "Quorvel/SupportFile/SupportFile.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/tests/AppTestSupport.h"
+#include "ingest/CardScanner.h"
+#include "platform/Notifications.h"
+#include "sync/NightLog.h"
+#include "library/LibraryDocument.h"
+#include "tasks/LocalMetadataStore.h"
+#include "testsupport/FakeVolumeTree.h"
+
+#include <QFile>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QSignalSpy>
+
+namespace quorvel::testing {
+
+/// Where the recording fakes write what they are asked, in order.
+struct CallRecord {
+    QStringList* calls = nullptr;
+    void note(const QString& call) const
+    {
+        if (calls)
+            calls->append(call);
+    }
+};
+
+class FakeVolumeMonitor : public SetVolumesMonitor {
+public:
+    /// Records the scan with the protected folders it would skip.
+    void rescan() override
+    {
+        record.note(QStringLiteral("VolumeMonitor.rescan protecting [%1]")
+                        .arg(protectedFolders ? protectedFolders().join(QLatin1Char(',')) : QStringLiteral("?")));
+        SetVolumesMonitor::rescan();
+    }
+    CallRecord record;
+};
+
+class FakeLibraryStore : public LibraryStore {
+public:
+    void setOffline(const QString& folder)
+    {
+        m_folder = folder;
+        m_state = State::offline;
+    }
+    void setFolder(const std::optional<QString>& folder) { m_folder = folder; }
+    void setTrips(const QList<kelvast::Trip>& trips) { m_trips = trips; }
+    void setReady(const QString& folder, qint64 generation)
+    {
+        m_folder = folder;
+        m_state = State::ready;
+        m_generation = generation;
+    }
+    void refresh() override
+    {
+        record.note(QStringLiteral("LibraryStore.refresh"));
+        LibraryStore::refresh();
+    }
+    /// The tests set the store's state themselves; a volume report leaves it.
+    void recheckAccess() override {}
+    CallRecord record;
+};
+
+class FakeProtection : public Protection {
+public:
+    using Protection::Protection;
+    using Protection::setBackupContents;
+    using Protection::setCopies;
+    using Protection::setOneDriveContents;
+    using Protection::setPhase;
+    void setInventory(const std::optional<kelvast::Listing>& inventory) { setLibraryInventory(inventory); }
+    void startCompare() override { record.note(QStringLiteral("Protection.startCompare")); }
+    void recountCopies() override { record.note(QStringLiteral("Protection.recountCopies")); }
+    void updateStatus() override { record.note(QStringLiteral("Protection.updateStatus")); }
+    void restartIfLibraryChanged() override { record.note(QStringLiteral("Protection.restartIfLibraryChanged")); }
+    /// A backup folder whose disk is connected or not.
+    void setBackup(const QString& folder, bool available)
+    {
+        const bool changed = m_available != available || backupFolder() != folder;
+        m_available = available;
+        {
+            const QSignalBlocker quiet(this);
+            setBackupFolder(folder);
+        }
+        if (changed)
+            emit backupChanged();
+    }
+    bool isBackupAvailable() override { return m_available; }
+    CallRecord record;
+
+private:
+    bool m_available = false;
+};
+
+class FakeOneDrive : public kelvast::OneDriveService {
+public:
+    void setState(State state) { m_state = state; }
+    void setChosenFolder(const std::optional<QString>& folder) { m_chosenFolder = folder; }
+};
+
+/// A card session that counts the card-flow steps it was asked to take.
+class CountingCardSession : public CardSession {
+public:
+    using CardSession::CardSession;
+    using CardSession::setContentChecks;
+    using CardSession::setImporting;
+    using CardSession::setResults;
+    using CardSession::setVerifyProgress;
+    /// The test states the comparison: the session's own one is dropped.
+    void compared(qint64 generation)
+    {
+        stopComparison();
+        setCheckedGeneration(generation);
+    }
+    /// Work the test pretends runs on the card.
+    void running(std::shared_ptr<CancelFlag> import, std::shared_ptr<CancelFlag> verify)
+    {
+        m_importCancel = std::move(import);
+        m_verifyTask = std::move(verify);
+    }
+    /// The card flow's actions are counted, nothing is copied or read.
+    void startImport() override { ++imports; }
+    void verify() override { ++verifies; }
+    int imports = 0;
+    int verifies = 0;
+};
+
+inline CountingCardSession& counting(CardSession* session)
+{
+    return static_cast<CountingCardSession&>(*session);
+}
+
+/// What the fake cloud services were asked to do, in order.
+inline QStringList& cloudRuns()
+{
+    static QStringList runs;
+    return runs;
+}
+
+class FakeWorkCloud : public WorkCloudService {
+public:
+    void refresh(const kelvast::Listing& inventory, std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("work check %1").arg(inventory.size());
+        if (done)
+            done();
+    }
+    void copy(const QString&, const kelvast::UploadSignals& uploadSignals, std::function<bool()>,
+              std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("work secure %1").arg(uploadSignals.ratings.size());
+        // Finishes later, as a real run would.
+        pendingDone = std::move(done);
+    }
+    std::function<void()> pendingDone;
+    void setRouting(const kelvast::CloudRouting& routing) { m_routing = routing; }
+    void setRemote(const std::optional<kelvast::Listing>& remote)
+    {
+        m_remote = remote ? std::optional<kelvast::RemoteInventory>(kelvast::RemoteInventory{*remote, {}, {}, {}, {}})
+                          : std::nullopt;
+    }
+};
+
+class FakeTeam : public TeamService {
+public:
+    using TeamService::TeamService;
+};
+
+class FakeCloudTargets : public kelvast::CloudTargetsService {
+public:
+    void runCheck(const kelvast::Listing& inventory, const QString& folder, std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("targets check %1 %2").arg(inventory.size()).arg(folder);
+        if (done)
+            done();
+    }
+    void runSecuring(const kelvast::SecuringValues&, const kelvast::UploadSignals&, kelvast::SecuringProgress,
+                     std::function<void()> done) override
+    {
+        cloudRuns() << QStringLiteral("targets secure");
+        if (done)
+            done();
+    }
+    void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
+    void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote)
+    {
+        m_statuses[id].remote = remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}, {}}) : std::nullopt;
+    }
+};
+
+class FakeOrganizeWatcher : public OrganizeWatcher {
+public:
+    int open = 0;
+    int openSteps() const override { return open; }
+    /// Records the start with the folders it was given to leave alone.
+    void start() override
+    {
+        record.note(QStringLiteral("OrganizeWatcher.start protecting [%1] library %2")
+                        .arg(protectedPaths ? protectedPaths().join(QLatin1Char(',')) : QStringLiteral("?"),
+                             libraryPath ? libraryPath().value_or(QStringLiteral("-")) : QStringLiteral("?")));
+        OrganizeWatcher::start();
+    }
+    CallRecord record;
+};
+
+class FakeRatings : public Ratings {
+public:
+    QHash<QString, qint64> values;
+    QHash<QString, qint64> effectiveRatings() const override { return values; }
+    void rate(const QString& path, qint64 stars)
+    {
+        values.insert(path, stars);
+        setOwn(own()); // an assignment of own ratings, also an equal one, is a new revision
+    }
+    void load(const QString& folder, const QList<kelvast::LibraryFile>& files) override
+    {
+        record.note(QStringLiteral("Ratings.load ") + folder);
+        Ratings::load(folder, files);
+    }
+    CallRecord record;
+};
+
+class FakeWorkflow : public WorkflowStore {
+public:
+    void load(const QString& folder) override
+    {
+        record.note(QStringLiteral("WorkflowStore.load ") + folder);
+        WorkflowStore::load(folder);
+    }
+    CallRecord record;
+};
+
+/// An edited-version index the test builds; it never builds one itself.
+class SetEditedStore : public EditedStore {
+public:
+    void refresh(const QString&, const QList<kelvast::LibraryFile>&, const QList<kelvast::Trip>&, qint64) override {}
+    void set(bool ready, const kelvast::EditedVersionIndex& index)
+    {
+        m_isReady = ready;
+        m_index = index;
+    }
+};
+
+/// Assignments the test lists.
+class SetAssignments : public AssignmentService {
+public:
+    /// Personal entries with the summaries' status and material.
+    void set(const QList<AssignmentSummary>& assignments)
+    {
+        QList<AssignmentEntry> made;
+        for (const AssignmentSummary& summary : assignments) {
+            AssignmentEntry entry = testing::titledEntry(QUuid::createUuid(), summary.title);
+            entry.assignment.status = summary.status;
+            entry.assignment.material = summary.material;
+            made.append(entry);
+        }
+        setEntries(made);
+    }
+};
+
+/// Notes whether the model it is attached to is already the running one.
+inline QString attachedTo(QObject* model)
+{
+    return AppModel::current() && AppModel::current() == model ? QStringLiteral("the running model")
+                                                               : QStringLiteral("a model not yet running");
+}
+
+/// A service that records being attached to the model.
+template <typename Service> class AttachRecording : public Service {
+public:
+    explicit AttachRecording(QString name) : m_name(std::move(name)) {}
+    void attach(QObject* model) override
+    {
+        record.note(m_name + QStringLiteral(".attach to ") + attachedTo(model));
+        Service::attach(model);
+    }
+    CallRecord record;
+
+private:
+    QString m_name;
+};
+
+/// The export watch, recording when the model starts it.
+class StartRecordingWatch : public ExportWatchStore {
+public:
+    void start(ExportWatchModel* model) override
+    {
+        record.note(QStringLiteral("ExportWatchStore.start with ")
+                    + attachedTo(model ? model->exportWatchModelObject() : nullptr));
+        ExportWatchStore::start(model);
+    }
+    CallRecord record;
+};
+
+/// Hands out fakes the tests can steer; they record, in one list, the
+/// services made and the calls the model makes on them.
+class LoggingServices : public AppServices {
+public:
+    QStringList log;
+    /// The library folder the library store starts with.
+    std::optional<QString> startFolder;
+    FakeVolumeMonitor* monitor = nullptr;
+    FakeLibraryStore* library = nullptr;
+    FakeProtection* protection = nullptr;
+    FakeOneDrive* oneDrive = nullptr;
+    FakeWorkCloud* workCloud = nullptr;
+    FakeCloudTargets* cloudTargets = nullptr;
+    FakeTeam* team = nullptr;
+    FakeRatings* ratings = nullptr;
+    FakeOrganizeWatcher* organizeWatcher = nullptr;
+    SetEditedStore* edited = nullptr;
+    SetAssignments* assignments = nullptr;
+    /// Applied to every new card session.
+    std::function<void(CardSession&)> prepareSession;
+    /// When set, the model gets a real monitor that scans with this and
+    /// watches `watchedTable` (`monitor` stays null).
+    VolumeMonitor::Scan realScan;
+    std::optional<kelvast::platform::VolumeSources> watchedTable;
+
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        log << QStringLiteral("VolumeMonitor");
+        if (realScan)
+            return std::make_unique<VolumeMonitor>(realScan, watchedTable);
+        auto made = std::make_unique<FakeVolumeMonitor>();
+        made->record.calls = &log;
+        monitor = made.get();
+        return made;
+    }
+    std::unique_ptr<LibraryStore> makeLibraryStore() override
+    {
+        log << QStringLiteral("LibraryStore");
+        auto made = std::make_unique<FakeLibraryStore>();
+        made->record.calls = &log;
+        made->setFolder(startFolder);
+        library = made.get();
+        return made;
+    }
+    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
+    {
+        log << QStringLiteral("OneDriveService");
+        auto made = std::make_unique<FakeOneDrive>();
+        oneDrive = made.get();
+        return made;
+    }
+    std::unique_ptr<Ratings> makeRatings() override
+    {
+        log << QStringLiteral("Ratings");
+        auto made = std::make_unique<FakeRatings>();
+        made->record.calls = &log;
+        ratings = made.get();
+        return made;
+    }
+    std::unique_ptr<CardReleaseStore> makeReleases() override
+    {
+        log << QStringLiteral("CardReleaseStore");
+        return AppServices::makeReleases();
+    }
+    std::unique_ptr<WorkflowStore> makeWorkflow() override
+    {
+        log << QStringLiteral("WorkflowStore");
+        auto made = std::make_unique<FakeWorkflow>();
+        made->record.calls = &log;
+        return made;
+    }
+    std::unique_ptr<EditedStore> makeEdited() override
+    {
+        auto made = std::make_unique<SetEditedStore>();
+        edited = made.get();
+        return made;
+    }
+    std::unique_ptr<AssignmentService> makeAssignments() override
+    {
+        auto made = std::make_unique<SetAssignments>();
+        assignments = made.get();
+        return made;
+    }
+    std::unique_ptr<ExportWatchStore> makeExportWatch() override
+    {
+        log << QStringLiteral("ExportWatchStore");
+        auto made = std::make_unique<StartRecordingWatch>();
+        made->record.calls = &log;
+        return made;
+    }
+    std::unique_ptr<AutomationService> makeAutomation() override
+    {
+        log << QStringLiteral("AutomationService");
+        auto made = std::make_unique<AttachRecording<AutomationService>>(QStringLiteral("AutomationService"));
+        made->record.calls = &log;
+        return made;
+    }
+    std::unique_ptr<WorkCloudService> makeWorkCloud() override
+    {
+        log << QStringLiteral("WorkCloudService");
+        auto made = std::make_unique<FakeWorkCloud>();
+        workCloud = made.get();
+        return made;
+    }
+    std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets() override
+    {
+        log << QStringLiteral("CloudTargetsService");
+        auto made = std::make_unique<FakeCloudTargets>();
+        cloudTargets = made.get();
+        return made;
+    }
+    std::unique_ptr<OrganizeWatcher> makeOrganizeWatcher() override
+    {
+        log << QStringLiteral("OrganizeWatcher");
+        auto made = std::make_unique<FakeOrganizeWatcher>();
+        made->record.calls = &log;
+        organizeWatcher = made.get();
+        return made;
+    }
+    std::unique_ptr<Protection> makeProtection(LibraryStore& lib, kelvast::OneDriveService& oneDrive) override
+    {
+        log << QStringLiteral("Protection");
+        auto made = std::make_unique<FakeProtection>(lib, oneDrive);
+        made->record.calls = &log;
+        protection = made.get();
+        return made;
+    }
+    std::unique_ptr<NightUploadService> makeNightUpload(Protection& p) override
+    {
+        log << QStringLiteral("NightUploadService");
+        // The real run; only the keep-awake token is counted instead of asked for.
+        NightUploadService::Environment environment = NightUploadService::Environment::standard();
+        environment.keepAwake = [this](const QString&) -> kelvast::platform::SleepGuard::Token {
+            ++nightGuards;
+            return std::shared_ptr<void>(nullptr, [this](void*) { --nightGuards; });
+        };
+        return std::make_unique<NightUploadService>(p, environment);
+    }
+    int nightGuards = 0;
+    std::unique_ptr<OrganizeCloudModel> makeOrganizeCloud(Protection& p, kelvast::OneDriveService& o) override
+    {
+        log << QStringLiteral("OrganizeCloudModel");
+        return AppServices::makeOrganizeCloud(p, o);
+    }
+    std::unique_ptr<quorvel::TeamService> makeTeam(kelvast::OneDriveService& oneDrive) override
+    {
+        log << QStringLiteral("TeamService");
+        auto made = std::make_unique<FakeTeam>(oneDrive);
+        team = made.get();
+        return made;
+    }
+    std::unique_ptr<CardSession> makeCardSession(const MountedVolume& volume, const kelvast::CameraCard& card,
+                                                 LibraryStore& lib) override
+    {
+        log << QStringLiteral("CardSession ") + volume.name;
+        auto made = std::make_unique<CountingCardSession>(volume, card, lib);
+        if (prepareSession)
+            prepareSession(*made);
+        return made;
+    }
+};
+
+class AppModelTest : public AppCoreTest {
+protected:
+    void SetUp() override
+    {
+        AppCoreTest::SetUp();
+        services = std::make_unique<LoggingServices>();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        services.reset();
+        AppCoreTest::TearDown();
+    }
+    AppModel& build()
+    {
+        model = std::make_unique<AppModel>(services.get());
+        return *model;
+    }
+    /// A card with `recordings` photos of 1000 bytes each.
+    static MountedVolume card(const QString& name, const QString& url, bool locked = false, int recordings = 3)
+    {
+        kelvast::CameraCard scanned;
+        for (int i = 0; i < recordings; ++i) {
+            kelvast::CardItem item;
+            item.path = *kelvast::RelativePath::make(QStringLiteral("DCIM/100/IMG_%1.JPG").arg(i));
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 1000;
+            scanned.items.append(item);
+        }
+        return MountedVolume{url, name, QStringLiteral("UUID-") + name, locked, scanned, std::nullopt, std::nullopt};
+    }
+    /// Every new session counts as compared with the current library.
+    void comparedSessions()
+    {
+        services->prepareSession = [this](CardSession& session) {
+            counting(&session).compared(services->library->generation());
+            session.identity.files = session.card.items.size();
+            session.identity.bytes = session.card.items.size() * 1000;
+            session.identity.signature = QString(40, QLatin1Char('c'));
+        };
+    }
+
+    /// Every card file lies in the library under the same name, checked byte
+    /// for byte, and the comparison counted two places for each; answers the counts.
+    QHash<kelvast::RelativePath, qint64> securedTwice(CardSession* session, const QList<kelvast::CardItem>& items)
+    {
+        QHash<kelvast::RelativePath, qint64> twice;
+        QList<kelvast::ImportCheckResult> results;
+        kelvast::CardSafety::Contents checks;
+        for (const kelvast::CardItem& item : items) {
+            const auto at = *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/") + item.path.name());
+            results.append(kelvast::ImportCheckResult::alreadyThere(item, at));
+            checks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
+            twice.insert(at, 2);
+        }
+        counting(session).setResults(results);
+        counting(session).setContentChecks(checks);
+        services->protection->setCopies(twice);
+        return twice;
+    }
+
+    std::unique_ptr<LoggingServices> services;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
+{
+    services->startFolder = QStringLiteral("/media/u/Archiv/Bibliothek");
+    AppModel& built = build();
+    // Every service is made before the first call into any of them; each
+    // call finds what it needs already wired: the first scan knows the
+    // folders it must leave alone, the organize watcher its folders, and the
+    // automation bridge is attached before the model runs, and the export
+    // watch is started last, with the model complete.
+    EXPECT_EQ(services->log,
+              (QStringList{"VolumeMonitor",
+                           "LibraryStore",
+                           "OneDriveService",
+                           "Ratings",
+                           "CardReleaseStore",
+                           "WorkflowStore",
+                           "ExportWatchStore",
+                           "AutomationService",
+                           "WorkCloudService",
+                           "CloudTargetsService",
+                           "OrganizeWatcher",
+                           "Protection",
+                           "NightUploadService",
+                           "OrganizeCloudModel",
+                           "TeamService",
+                           "VolumeMonitor.rescan protecting [/media/u/Archiv/Bibliothek]",
+                           "OrganizeWatcher.start protecting [/media/u/Archiv/Bibliothek] library "
+                           "/media/u/Archiv/Bibliothek",
+                           "Ratings.load /media/u/Archiv/Bibliothek",
+                           "WorkflowStore.load /media/u/Archiv/Bibliothek",
+                           "LibraryStore.refresh",
+                           "AutomationService.attach to a model not yet running",
+                           "ExportWatchStore.start with the running model"}));
+    EXPECT_EQ(AppModel::current(), &built);
+    EXPECT_EQ(services->team->model, &built);
+    EXPECT_EQ(built.oneDrive().defaultFolder(), QStringLiteral("Bibliothek"));
+    EXPECT_EQ(built.protectedPaths(), QStringList{QStringLiteral("/media/u/Archiv/Bibliothek")});
+    EXPECT_TRUE(built.organizeWatcher().isStarted());
+
+    // Without a library folder nothing is loaded for one, and OneDrive
+    // mirrors into the default folder.
+    model.reset();
+    services = std::make_unique<LoggingServices>();
+    AppModel& plain = build();
+    EXPECT_TRUE(services->log.filter(QStringLiteral(".load")).isEmpty());
+    EXPECT_EQ(plain.oneDrive().defaultFolder(), QStringLiteral("Kelvast"));
+    EXPECT_TRUE(plain.protectedPaths().isEmpty());
+}
+
+TEST_F(AppModelTest, TheAssignmentServiceHoldsThePersonalStoreOfTheStartLibrary)
+{
+    QTemporaryDir dir;
+    services->startFolder = dir.filePath(QStringLiteral("Bibliothek"));
+    kelvast::tasks::Assignment stored;
+    stored.id = QUuid::createUuid();
+    stored.title = QStringLiteral("Reel Alpen");
+    stored.created = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+    kelvast::tasks::AssignmentRepository::solo(
+        std::make_shared<kelvast::tasks::LocalMetadataStore>(AssignmentService::soloRootFor(*services->startFolder)))
+        .create(stored);
+
+    AppModel& built = build();
+    EXPECT_EQ(built.assignments().model(), &built);
+    ASSERT_TRUE(waitFor([&built] { return built.assignments().entries().size() == 1; }));
+    EXPECT_EQ(built.assignments().entries()[0].assignment.title, QStringLiteral("Reel Alpen"));
+    EXPECT_EQ(built.assignments().entries()[0].scope, AssignmentScope::solo());
+    EXPECT_EQ(built.assignments().soloRoot(), AssignmentService::soloRootFor(*services->startFolder));
+}
+
+TEST_F(AppModelTest, TheBrandServiceHoldsTheStartLibraryAndAcceptsDraftsIntoItsAssignments)
+{
+    QTemporaryDir dir;
+    services->startFolder = dir.filePath(QStringLiteral("Bibliothek"));
+    const auto store =
+        std::make_shared<kelvast::tasks::LocalMetadataStore>(BrandService::brandRootFor(*services->startFolder));
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+    kelvast::tasks::FolderRepository<kelvast::tasks::BrandProfile>::solo(store).create(
+        kelvast::tasks::BrandProfile(QUuid::createUuid(), QStringLiteral("Nordlicht"), created));
+    const kelvast::tasks::ContentDraft draft(QUuid::createUuid(), QStringLiteral("Reel vom Grat"),
+                                             kelvast::tasks::AssignmentFormat::reel, created);
+    kelvast::tasks::FolderRepository<kelvast::tasks::ContentDraft>::solo(store).create(draft);
+
+    AppModel& built = build();
+    EXPECT_EQ(built.brands().model(), &built);
+    EXPECT_EQ(built.brands().root(), BrandService::brandRootFor(*services->startFolder));
+    ASSERT_TRUE(waitFor(
+        [&built] { return built.brands().brands().size() == 1 && built.brands().drafts().size() == 1; }));
+    EXPECT_EQ(built.brands().activeBrands().constFirst().name, QStringLiteral("Nordlicht"));
+
+    const QUuid assignmentID = QUuid::createUuid();
+    QFuture<kelvast::tasks::Assignment> accepted = built.brands().accept(draft.id, assignmentID);
+    ASSERT_TRUE(waitFor([&accepted] { return accepted.isFinished(); }));
+    EXPECT_NO_THROW(accepted.waitForFinished());
+    EXPECT_TRUE(built.assignments().entry(assignmentID));
+}
+
+TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
+{
+    struct Row {
+        const char* report;
+        std::function<void(LoggingServices&)> send;
+        /// What the model did in answer: a signal of its own or calls on the fakes.
+        QStringList answer;
+    };
+    const QList<Row> rows{
+        {"library changed",
+         [](LoggingServices& s) { emit s.library->changed(); },
+         {"libraryUpdated", "Protection.restartIfLibraryChanged"}},
+        {"volumes reported", [](LoggingServices& s) { s.monitor->onChange({}); }, {"monitorChanged"}},
+        {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
+        {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
+        // Forgetting the OneDrive results counts again and tells of a comparison.
+        {"OneDrive signed out",
+         [](LoggingServices& s) { s.oneDrive->onSignedOut(); },
+         {"comparisonFinished", "Protection.recountCopies"}},
+        {"work side changed", [](LoggingServices& s) { s.workCloud->onChange(); }, {"Protection.updateStatus"}},
+        {"further targets changed",
+         [](LoggingServices& s) { s.cloudTargets->onChange(); },
+         {"Protection.recountCopies"}},
+    };
+    AppModel& built = build();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(); // the first scan and library check
+    QStringList heard;
+    QObject::connect(&built, &AppModel::libraryUpdated, [&heard] { heard << QStringLiteral("libraryUpdated"); });
+    QObject::connect(&built, &AppModel::monitorChanged, [&heard] { heard << QStringLiteral("monitorChanged"); });
+    QObject::connect(&built, &AppModel::comparisonFinished,
+                     [&heard] { heard << QStringLiteral("comparisonFinished"); });
+    for (const Row& row : rows) {
+        services->log.clear();
+        heard.clear();
+        row.send(*services);
+        EXPECT_TRUE(heard.isEmpty() && services->log.isEmpty()) << row.report;
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(); // an answer may itself be queued
+        EXPECT_EQ(heard + services->log.filter(QStringLiteral("Protection.")), row.answer) << row.report;
+    }
+}
+
+TEST_F(AppModelTest, CallbacksArriveQueuedNeverInsideTheCall)
+{
+    AppModel& built = build();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // first scan and first library check
+    services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    QSignalSpy sessions(&built.cardRoad(), &CardRoad::sessionsChanged);
+    services->monitor->onChange(services->monitor->volumes());
+    EXPECT_EQ(sessions.count(), 0);
+    EXPECT_TRUE(built.cardRoad().cardSessions().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sessions.count(), 1);
+    EXPECT_EQ(built.cardRoad().cardSessions().size(), 1);
+}
+
+TEST_F(AppModelTest, SecondInstanceMessageStandsOnce)
+{
+    // This test process holds the lock; the message is the one a second
+    // process shows, kept once however often it is added.
+    ASSERT_EQ(SupportFile::instanceLockState(), LockState::held);
+    AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());
+    AppNotices::shared().addMessage(SupportFile::secondInstanceMessage());
+    EXPECT_EQ(AppNotices::shared().messages().count(SupportFile::secondInstanceMessage()), 1);
+    build();
+    EXPECT_EQ(AppNotices::shared().messages().count(SupportFile::secondInstanceMessage()), 1);
+}
+
+TEST_F(AppModelTest, CardSessionsFollowTheVolumeOrderAndSkipProtectedVolumes)
+{
+    build();
+    services->library->setReady(QStringLiteral("/media/u/Archiv/Bibliothek"), 1);
+    const QList<MountedVolume> volumes{card(QStringLiteral("B"), QStringLiteral("/media/u/B")),
+                                       card(QStringLiteral("Archiv"), QStringLiteral("/media/u/Archiv")),
+                                       MountedVolume{QStringLiteral("/media/u/Stick"), QStringLiteral("Stick"),
+                                                     std::nullopt, false, std::nullopt, std::nullopt, std::nullopt},
+                                       card(QStringLiteral("A"), QStringLiteral("/media/u/A"))};
+    model->volumesChanged(volumes);
+    QStringList names;
+    for (CardSession* session : model->cardRoad().cardSessions())
+        names << session->volume.name;
+    EXPECT_EQ(names, (QStringList{"B", "A"}));
+    // The same cards again keep their sessions.
+    CardSession* first = model->cardRoad().cardSessions().first();
+    model->volumesChanged(volumes);
+    EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
+    EXPECT_EQ(services->log.filter(QStringLiteral("CardSession")).size(), 2);
+}
+
+TEST_F(AppModelTest, CardsAreAnnouncedOncePerMount)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bilder/Bibliothek"), 4);
+    comparedSessions();
+    QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
+    const QList<MountedVolume> mounted{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
+    model->volumesChanged(mounted);
+    model->cardRoad().announceCards();
+    model->libraryChanged();
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first()); // a new card opens its sheet
+
+    model->volumesChanged({}); // ejected
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
+    model->volumesChanged(mounted); // inserted again
+    EXPECT_EQ(announced.count(), 2);
+    EXPECT_EQ(defaults().array(QStringLiteral("seenCards")), (QVariantList{QStringLiteral("EOS|3|3000")}));
+}
+
+TEST_F(AppModelTest, CardWithoutRecordingsOrNotComparedIsNotAnnounced)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 2);
+    comparedSessions();
+    QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
+    model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
+    EXPECT_EQ(announced.count(), 0);
+    // Found recordings later: announced then.
+    model->cardRoad().cardSessions().first()->card =
+        card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer")).card.value();
+    model->cardRoad().announceCards();
+    EXPECT_EQ(announced.count(), 1);
+}
+
+TEST_F(AppModelTest, SeenCardsDropTheOldestFirst)
+{
+    QVariantList seen;
+    for (int i = 0; i < 200; ++i)
+        seen << QStringLiteral("alt-%1").arg(i);
+    defaults().setArray(QStringLiteral("seenCards"), seen);
+    defaults().setBool(QStringLiteral("wizardOnCard"), false);
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    model->volumesChanged({card(QStringLiteral("NEU"), QStringLiteral("/media/u/NEU"))});
+    const QVariantList stored = defaults().array(QStringLiteral("seenCards")).value_or(QVariantList{});
+    ASSERT_EQ(stored.size(), 200);
+    EXPECT_EQ(stored.first().toString(), QStringLiteral("alt-1"));
+    EXPECT_EQ(stored.last().toString(), QStringLiteral("NEU|3|3000"));
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // the wizard is off
+}
+
+TEST_F(AppModelTest, LockedCardsAreAnnouncedOncePerMount)
+{
+    build();
+    QSignalSpy locked(&model->cardRoad(), &CardRoad::lockedCardAnnounced);
+    const QList<MountedVolume> volumes{card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)};
+    model->cardRoad().announceLockedVolumes(volumes);
+    model->cardRoad().announceLockedVolumes(volumes);
+    EXPECT_EQ(locked.count(), 1);
+    model->cardRoad().announceLockedVolumes({});
+    model->cardRoad().announceLockedVolumes(volumes);
+    EXPECT_EQ(locked.count(), 2);
+}
+
+TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
+{
+    // A card as the camera wrote it, in a temporary folder.
+    const QString root = tempPath(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(root + QStringLiteral("/DCIM/100CANON"));
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.CR3"}) {
+        QFile file(root + QStringLiteral("/DCIM/100CANON/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1234, 'k'));
+    }
+    const std::optional<kelvast::CameraCard> scanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(scanned);
+    ASSERT_EQ(scanned->items.size(), 2);
+
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
+    comparedSessions();
+    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
+    CardSession* session = model->cardRoad().cardSessions().first();
+    session->identity =
+        kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
+    QSignalSpy released(&model->cardRoad(), &CardRoad::cardReleased);
+
+    const QHash<kelvast::RelativePath, qint64> twice = securedTwice(session, scanned->items);
+    counting(session).setImporting(true);
+    model->cardRoad().rejudgeReleases();
+    EXPECT_TRUE(model->releases().book().releases.isEmpty()); // importing cards wait
+
+    counting(session).setImporting(false);
+    model->cardRoad().rejudgeReleases();
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_TRUE(model->releases().book().release(session->identity));
+    EXPECT_TRUE(model->setupCardSecured());
+    EXPECT_EQ(defaults().boolean(QStringLiteral("setupCardSecured")), true);
+    EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
+              model->releases().book());
+
+    model->cardRoad().rejudgeReleases(); // unchanged: no second notice
+    EXPECT_EQ(released.count(), 1);
+
+    // A file added on the card: another signature, the old release no longer counts.
+    {
+        QFile extra(root + QStringLiteral("/DCIM/100CANON/IMG_0003.JPG"));
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write("neu");
+    }
+    const auto rescanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(rescanned);
+    const kelvast::CardIdentity changed =
+        kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), rescanned->items);
+    EXPECT_FALSE(model->releases().book().release(changed));
+
+    // The backup lost a copy: one place only, the release is taken back.
+    QHash<kelvast::RelativePath, qint64> once = twice;
+    once[once.keys().first()] = 1;
+    services->protection->setCopies(once);
+    model->cardRoad().rejudgeReleases();
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+    EXPECT_EQ(CardReleaseBook::decoded(defaults().data(QStringLiteral("cardReleases")).value_or("")),
+              CardReleaseBook{});
+}
+
+/// Records what the model asks the notifier to post.
+class RecordingNotifier : public Notifier {
+public:
+    RecordingNotifier() : Notifier(std::make_unique<kelvast::platform::Notifications>()) {}
+    void postCardFoundNotice(const CardSession& session) override { calls << QStringLiteral("found ") + session.volume.name; }
+    void postAllowCardNotice(const QString& name) override { calls << QStringLiteral("allow ") + name; }
+    void postSecuredNotice(int files, int failed) override
+    {
+        calls << QStringLiteral("secured %1 %2").arg(files).arg(failed);
+    }
+    void postCardFreeNotice(const kelvast::CardRelease& release) override { calls << QStringLiteral("free ") + release.card.name; }
+    void postNightNotice(const kelvast::NightLog& night) override
+    {
+        calls << QStringLiteral("night %1").arg(night.plannedFiles);
+    }
+    QStringList calls;
+};
+
+TEST_F(AppModelTest, TheModelTellsTheNotifierOfCardsReleasesSecuringAndTheNight)
+{
+    RecordingNotifier recorder;
+    Notifier::setShared(&recorder);
+    struct Restore {
+        ~Restore() { Notifier::setShared(nullptr); }
+    } restore;
+
+    const QString root = tempPath(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(root + QStringLiteral("/DCIM/100CANON"));
+    QFile file(root + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1234, 'k'));
+    file.close();
+    const std::optional<kelvast::CameraCard> scanned = kelvast::CardScanner::scan(root);
+    ASSERT_TRUE(scanned);
+
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
+    comparedSessions();
+    model->cardRoad().announceLockedVolumes({card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)});
+    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
+    CardSession* session = model->cardRoad().cardSessions().first();
+    session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
+    securedTwice(session, scanned->items);
+    model->cardRoad().rejudgeReleases();
+    ASSERT_TRUE(services->protection->onSecured);
+    services->protection->onSecured(3, 1);
+    ASSERT_TRUE(model->nightUpload().onFinished);
+    model->nightUpload().onFinished(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 4, 400));
+
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("allow GESPERRT"), QStringLiteral("found EOS_DIGITAL"),
+                                           QStringLiteral("free EOS_DIGITAL"), QStringLiteral("secured 3 1"),
+                                           QStringLiteral("night 4")}));
+}
+
+TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
+{
+    struct Row {
+        Protection::Phase phase;
+        bool importing;
+        bool asks;
+    };
+    const Row rows[] = {
+        {Protection::Phase::idle, false, false},    {Protection::Phase::hashing, false, false},
+        {Protection::Phase::listing, false, false}, {Protection::Phase::copying, false, true},
+        {Protection::Phase::idle, true, true},      {Protection::Phase::hashing, true, true},
+        {Protection::Phase::listing, true, true},   {Protection::Phase::copying, true, true},
+    };
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    for (const Row& row : rows) {
+        EXPECT_EQ(QuitGuard::needsAsking(row.phase, row.importing), row.asks);
+        services->protection->setPhase(row.phase);
+        counting(model->cardRoad().cardSessions().first()).setImporting(row.importing);
+        EXPECT_EQ(QuitGuard::needsAsking(model.get()), row.asks);
+    }
+    EXPECT_FALSE(QuitGuard::needsAsking(nullptr));
+    EXPECT_TRUE(QuitGuard::allowsQuit(nullptr, nullptr));
+}
+
+TEST_F(AppModelTest, StateIsReadFromTheDefaultsAndWrittenOnEveryAssignment)
+{
+    defaults().setString(QStringLiteral("realm"), QStringLiteral("work"));
+    defaults().setString(QStringLiteral("usageMode"), QStringLiteral("teamClients"));
+    defaults().setString(QStringLiteral("workspace"), QStringLiteral("Marketing"));
+    defaults().setInteger(QStringLiteral("gridZoom"), 9);
+    AppModel& built = build();
+    EXPECT_EQ(built.realm(), kelvast::Realm::work);
+    EXPECT_EQ(built.usageMode(), kelvast::UsageMode::teamClients);
+    EXPECT_EQ(built.workspace(), kelvast::Workspace::secure);
+    EXPECT_EQ(built.gridZoom(), kelvast::GridZoom::standard());
+    QSignalSpy changed(&built, &AppModel::realmChanged);
+    defaults().remove(QStringLiteral("realm"));
+    built.setRealm(kelvast::Realm::work);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(defaults().string(QStringLiteral("realm")), QStringLiteral("work"));
+    built.setRealm(kelvast::Realm::personal);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, NoSweepWhileSecuringAndTheNextChangeSweeps)
+{
+    build();
+    services->library->setReady(tempPath(QStringLiteral("bib")), 1);
+    QDir().mkpath(tempPath(QStringLiteral("bib")));
+    services->protection->setPhase(Protection::Phase::copying);
+    model->sweepLeftovers(tempPath(QStringLiteral("bib")));
+    EXPECT_TRUE(model->swept().isEmpty());
+    services->protection->setPhase(Protection::Phase::idle);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    counting(model->cardRoad().cardSessions().first()).setImporting(true);
+    model->sweepLeftovers(tempPath(QStringLiteral("bib")));
+    EXPECT_TRUE(model->swept().isEmpty());
+    counting(model->cardRoad().cardSessions().first()).setImporting(false);
+    model->libraryChanged();
+    EXPECT_EQ(model->swept().size(), 1);
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, UploadSignalsAreCachedForThreeSecondsPerRatingsRevision)
+{
+    build();
+    const int before = model->signalsComputations();
+    model->uploadSignals(1000.0);
+    model->uploadSignals(1001.0);
+    EXPECT_EQ(model->signalsComputations(), before + 1);
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 4);
+    model->uploadSignals(1001.5);
+    EXPECT_EQ(model->signalsComputations(), before + 2);
+    model->uploadSignals(1004.5);
+    EXPECT_EQ(model->signalsComputations(), before + 3);
+}
+
+// ---- where an adventure's recordings lie ------------------------------------
+
+class StatusPlacesTest : public AppModelTest {
+protected:
+    static kelvast::Fingerprint print(int n) { return kelvast::Fingerprint(1000 + n, QString(40, QChar(u'a' + n))); }
+    static kelvast::RelativePath rel(const QString& text) { return *kelvast::RelativePath::make(text); }
+    static kelvast::LibraryFile file(const QString& text)
+    {
+        kelvast::LibraryFile made;
+        made.path = rel(text);
+        return made;
+    }
+    /// An adventure with four photos a … d (hashed as prints 0 … 3) and one unhashed video.
+    static kelvast::Trip trip()
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/Alpen");
+        for (const char* name : {"a", "b", "c", "d"})
+            made.photos.append(file(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))));
+        made.videos.append(file(QStringLiteral("2026/Alpen/neu.mp4")));
+        return made;
+    }
+    static kelvast::Listing inventory()
+    {
+        kelvast::Listing listing;
+        int n = 0;
+        for (const char* name : {"a", "b", "c", "d"})
+            listing.insert(rel(QStringLiteral("2026/Alpen/%1.jpg").arg(QLatin1String(name))), print(n++));
+        return listing;
+    }
+    static QStringList names(const QList<AppModel::Place>& places)
+    {
+        QStringList out;
+        for (const AppModel::Place& place : places)
+            out << place.name;
+        return out;
+    }
+    static kelvast::CloudRouting routingTo(kelvast::RealmSet realms)
+    {
+        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
+        routing.defaultRealms = std::move(realms);
+        return routing;
+    }
+};
+
+TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlaceNotCompared)
+{
+    build();
+    services->library->setReady(QStringLiteral("/media/anna/Reise/Bibliothek"), 1);
+    for (const bool hashed : {false, true}) {
+        services->protection->setInventory(hashed ? std::optional<kelvast::Listing>(kelvast::Listing{}) : std::nullopt);
+        const auto places = model->statusPlaces(trip());
+        ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
+        EXPECT_EQ(places[0],
+                  (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
+                                   StationState::complete(), std::nullopt}));
+        EXPECT_EQ(places[1],
+                  (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt, StationState::offline(),
+                                   std::nullopt}));
+        EXPECT_EQ(
+            places[2],
+            (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt, StationState::offline(), std::nullopt}));
+    }
+    // With a backup folder set but nothing hashed the backup says why.
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), true);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "noch nicht verglichen");
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    EXPECT_EQ(model->statusPlaces(trip())[1].detail, "nicht angesteckt");
+    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, StationState::offline());
+}
+
+TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
+{
+    build();
+    struct Row {
+        std::optional<QString> folder;
+        bool offline;
+        QString detail;
+    };
+    const QList<Row> rows{
+        {QStringLiteral("/home/anna/Bilder/Bibliothek"), false, QString::fromUtf8("Dieser Rechner \u00B7 Bibliothek")},
+        {QStringLiteral("/media/anna/Reise/Fotos"), false, QString::fromUtf8("Reise \u00B7 Fotos")},
+        {std::nullopt, false, QString()},
+        {QStringLiteral("/media/anna/Reise/Fotos"), true, QString::fromUtf8("nicht angesteckt \u00B7 zuletzt gesehen")},
+    };
+    for (const Row& row : rows) {
+        if (row.offline)
+            services->library->setOffline(*row.folder);
+        else
+            services->library->setFolder(row.folder);
+        const AppModel::Place library = model->statusPlaces(trip()).first();
+        EXPECT_EQ(library.detail, row.detail);
+        EXPECT_EQ(library.state, StationState::complete());
+        EXPECT_EQ(library.fraction, 1.0);
+    }
+}
+
+TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
+    struct Row {
+        QSet<kelvast::Fingerprint> contents;
+        double fraction;
+        StationState state;
+        qint64 have;
+    };
+    const QList<Row> rows{
+        {{print(0), print(1), print(2)}, 0.75, StationState::partial(0.75), 3},
+        {{}, 0.0, StationState::missing(), 0},
+        {{print(0), print(1), print(2), print(3)}, 1.0, StationState::complete(), 4},
+    };
+    for (const Row& row : rows) {
+        services->protection->setBackupContents(row.contents);
+        const AppModel::Place backup = model->statusPlaces(trip())[1];
+        EXPECT_EQ(backup.detail, QString::fromUtf8("Sicherung \u00B7 Kopie")) << "compared before, unplugged now";
+        EXPECT_EQ(backup.fraction, row.fraction);
+        EXPECT_EQ(backup.state, row.state);
+        EXPECT_EQ(backup.coverage, (kelvast::PlaceCoverage{row.have, 4}));
+    }
+    // Two recordings with equal content count twice.
+    kelvast::Listing twins = inventory();
+    twins.insert(rel(QStringLiteral("2026/Alpen/a.jpg")), print(9));
+    twins.insert(rel(QStringLiteral("2026/Alpen/b.jpg")), print(9));
+    services->protection->setInventory(twins);
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(9)});
+    EXPECT_EQ(model->statusPlaces(trip())[1].coverage, (kelvast::PlaceCoverage{2, 4}));
+}
+
+TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
+{
+    build();
+    services->protection->setInventory(inventory());
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->oneDrive->setDefaultFolder(QStringLiteral("Bibliothek"));
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "noch nicht verglichen");
+    services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
+    AppModel::Place oneDrive = model->statusPlaces(trip())[2];
+    EXPECT_EQ(oneDrive.detail, "Bibliothek");
+    EXPECT_EQ(oneDrive.state, StationState::partial(0.25));
+    services->oneDrive->setChosenFolder(QStringLiteral("Fotos/Kelvast"));
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "Fotos/Kelvast");
+    services->oneDrive->setState(kelvast::OneDriveService::State::signingIn);
+    EXPECT_EQ(model->statusPlaces(trip())[2].detail, "nicht verbunden");
+}
+
+TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
+{
+    build();
+    services->protection->setInventory(inventory());
+    const kelvast::CloudConnection privat{QStringLiteral("cloud-1"),
+                                          kelvast::CloudProvider::googleDrive,
+                                          kelvast::Realm::personal,
+                                          {},
+                                          {},
+                                          QStringLiteral("Fotos"),
+                                          std::nullopt};
+    const kelvast::CloudConnection firma{QStringLiteral("cloud-2"),
+                                         kelvast::CloudProvider::dropbox,
+                                         kelvast::Realm::work,
+                                         {},
+                                         {},
+                                         QStringLiteral("Team/Fotos"),
+                                         std::nullopt};
+    services->cloudTargets->setList({privat, firma});
+    services->cloudTargets->setStatus(QStringLiteral("cloud-2"), kelvast::Listing{{rel("x/y/z.jpg"), print(1)}});
+    services->workCloud->setRemote(kelvast::Listing{{rel("x/y/a.jpg"), print(0)}, {rel("x/y/b.jpg"), print(1)}});
+
+    struct Row {
+        kelvast::RealmSet realms;
+        bool target;
+        QStringList names;
+    };
+    const QList<Row> rows{
+        {{kelvast::Realm::personal}, true, {"Bibliothek", "Backup", "OneDrive", "Google Drive"}},
+        {{kelvast::Realm::work}, false, {"Bibliothek", "Backup", "OneDrive", "Dropbox"}},
+        {{kelvast::Realm::work}, true, {"Bibliothek", "Backup", "OneDrive", "Dropbox", "Arbeit"}},
+        {{kelvast::Realm::personal, kelvast::Realm::work},
+         true,
+         {"Bibliothek", "Backup", "OneDrive", "Google Drive", "Dropbox", "Arbeit"}},
+    };
+    for (const Row& row : rows) {
+        services->workCloud->setRouting(routingTo(row.realms));
+        services->workCloud->setTarget(
+            row.target ? std::optional<kelvast::CloudTarget>(kelvast::CloudTarget{
+                kelvast::Realm::work, "acc", kelvast::DriveLocation::drive("drive"), "Projekte", "Firma"})
+                       : std::nullopt);
+        EXPECT_EQ(names(model->statusPlaces(trip())), row.names);
+    }
+    const auto places = model->statusPlaces(trip());
+    EXPECT_EQ(places[3],
+              (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt, StationState::offline(),
+                               std::nullopt}));
+    EXPECT_EQ(
+        places[4],
+        (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25), kelvast::PlaceCoverage{1, 4}}));
+    EXPECT_EQ(places[5],
+              (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5), kelvast::PlaceCoverage{2, 4}}));
+}
+
+// ---- work side and realms ---------------------------------------------------
+
+class WorkSideTest : public StatusPlacesTest {
+protected:
+    static kelvast::CloudAccount account(const QString& id, kelvast::CloudAccountKind kind)
+    {
+        return kelvast::CloudAccount{id, QStringLiteral("Anna"), QStringLiteral("anna@example.org"), kind};
+    }
+    static kelvast::team::TeamConnection project(const std::optional<QString>& adventure)
+    {
+        return kelvast::team::TeamConnection{QUuid::createUuid(), "acc", kelvast::DriveLocation::drive("drive"),
+                                             "Laufwerk", "Projekte", "Messe", adventure};
+    }
+    static kelvast::Transfer upload(const QString& path, kelvast::Side from)
+    {
+        kelvast::Transfer transfer;
+        transfer.from = from;
+        transfer.source = rel(path);
+        transfer.destination = rel(path);
+        return transfer;
+    }
+};
+
+TEST_F(WorkSideTest, TeamNeedsAWorkAccountOrAProjectAndDecidesTheActiveRealm)
+{
+    build();
+    model->setRealm(kelvast::Realm::work);
+    struct Row {
+        QList<kelvast::CloudAccount> accounts;
+        QList<kelvast::team::TeamConnection> connections;
+        bool hasTeam;
+    };
+    const QList<Row> rows{
+        {{}, {}, false},
+        {{account("default", kelvast::CloudAccountKind::personal)}, {}, false},
+        {{account("firma", kelvast::CloudAccountKind::work)}, {}, true},
+        {{}, {project(std::nullopt)}, true},
+    };
+    for (const Row& row : rows) {
+        services->team->setAccounts(kelvast::CloudAccountList{row.accounts});
+        services->team->setConnections(row.connections);
+        EXPECT_EQ(model->hasTeam(), row.hasTeam);
+        EXPECT_EQ(model->activeRealm(), row.hasTeam ? kelvast::Realm::work : kelvast::Realm::personal);
+    }
+}
+
+TEST_F(WorkSideTest, AProjectLinkedToTheAdventureAddsTheWorkRealm)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"), (kelvast::RealmSet{kelvast::Realm::personal}));
+    services->team->setConnections({project(QStringLiteral("2026/Messe")), project(QStringLiteral("2026/Alpen"))});
+    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"),
+              (kelvast::RealmSet{kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_EQ(model->realmsOfAdventure("2026/Wald"), (kelvast::RealmSet{kelvast::Realm::personal}));
+}
+
+TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
+{
+    build();
+    const kelvast::CloudTarget target{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte",
+                                      "Firma"};
+    services->workCloud->setTarget(target);
+    // Another account, a sign-in (no id) and an empty id leave the target.
+    services->team->onAccountsChange(QStringLiteral("andere"));
+    services->team->onAccountsChange(std::nullopt);
+    services->team->onAccountsChange(QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services->workCloud->target(), target);
+
+    // Signing the account out reaches the work side after the call returned.
+    services->team->setAccounts(kelvast::CloudAccountList{{account("firma", kelvast::CloudAccountKind::work)}});
+    services->team->signOut(QStringLiteral("firma"));
+    EXPECT_FALSE(services->team->accounts().account(QStringLiteral("firma")));
+    EXPECT_EQ(services->workCloud->target(), target);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(services->workCloud->target().has_value());
+}
+
+TEST_F(WorkSideTest, HooksAnswerFromTheModelAndNeutrallyWhenItIsGone)
+{
+    build();
+    services->workCloud->setRouting(routingTo({kelvast::Realm::work}));
+    services->workCloud->setRemote(kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}});
+    services->cloudTargets->setList(
+        {kelvast::CloudConnection{
+             "c1", kelvast::CloudProvider::box, kelvast::Realm::personal, {}, {}, "Fotos", std::nullopt},
+         kelvast::CloudConnection{"c2",
+                                  kelvast::CloudProvider::googleDrive,
+                                  kelvast::Realm::work,
+                                  {},
+                                  {},
+                                  "Fotos",
+                                  std::nullopt,
+                                  QStringLiteral("Drive")}});
+    services->cloudTargets->setStatus("c2", kelvast::Listing{{rel("2026/Alpen/b.jpg"), print(1)}});
+
+    EXPECT_EQ(services->cloudTargets->routing(), routingTo({kelvast::Realm::work}));
+    EXPECT_EQ(services->protection->extraInventories(),
+              (QList<kelvast::Listing>{{{rel("2026/Alpen/a.jpg"), print(0)}}, {{rel("2026/Alpen/b.jpg"), print(1)}}}));
+    // Everything goes to work only: library uploads are held back from the
+    // personal OneDrive, copies back into the library are not.
+    EXPECT_FALSE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+    EXPECT_TRUE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::remote)));
+    services->workCloud->setRouting(routingTo({kelvast::Realm::personal, kelvast::Realm::work}));
+    EXPECT_TRUE(services->protection->cloudUploadAdmission().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+
+    const auto routing = services->cloudTargets->routing;
+    const auto context = services->cloudTargets->context;
+    const auto inventories = services->protection->extraInventories;
+    const auto filter = services->protection->cloudUploadAdmission;
+    model.reset();
+    EXPECT_EQ(routing(), kelvast::CloudRouting::standard());
+    EXPECT_EQ(context(), kelvast::CloudRouting::Context{});
+    EXPECT_TRUE(inventories().isEmpty());
+    EXPECT_TRUE(filter().admits(upload("2026/Alpen/a.jpg", kelvast::Side::local)));
+}
+
+// ---- preview warm-up --------------------------------------------------------
+
+class PreviewWarmupTest : public StatusPlacesTest {
+protected:
+    /// An adventure "2026/<name>" with photos and videos, captured on the given day of March (none: undated).
+    static kelvast::Trip adventure(const QString& name, std::optional<int> day, int photos = 1, int videos = 0)
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/") + name;
+        for (int i = 0; i < photos + videos; ++i) {
+            const bool photo = i < photos;
+            const kelvast::LibraryFile f =
+                file(made.folder
+                     + QStringLiteral("/%1.%2").arg(i).arg(photo ? QStringLiteral("jpg") : QStringLiteral("mp4")));
+            (photo ? made.photos : made.videos).append(f);
+            kelvast::MediaFacts facts;
+            if (day)
+                facts.captured = QDateTime(QDate(2026, 3, *day), QTime(10, i), Qt::UTC);
+            made.facts.insert(f.path, facts);
+        }
+        return made;
+    }
+    void record(bool answer)
+    {
+        model->previewRequest = [this, answer](const QString& path, double side, QObject*, std::function<void()> done) {
+            requests.append({path, side});
+            if (answer)
+                done();
+            else
+                pending.append(std::move(done));
+        };
+    }
+    void settle()
+    {
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+    }
+    /// The warm-up's requests are made on the pool: waits until it ended.
+    void warmedUp() { ASSERT_TRUE(waitFor([this] { return !model->isWarmingPreviews(); })); }
+    /// Waits until `count` requests were made.
+    void requested(qsizetype count)
+    {
+        ASSERT_TRUE(waitFor([this, count] { return requests.size() >= count; }));
+    }
+    QList<std::pair<QString, double>> requests;
+    QList<std::function<void()>> pending;
+};
+
+TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
+{
+    build();
+    settle(); // the library change of the start has run
+    record(true);
+    QList<kelvast::Trip> trips;
+    for (int i = 0; i < 10; ++i)
+        trips.append(
+            adventure(QStringLiteral("T%1").arg(i), i == 3 ? std::optional<int>() : std::optional<int>(i + 1)));
+    trips[6] = adventure(QStringLiteral("T6"), 28, 2, 1);
+    services->library->setTrips(trips);
+    services->library->setReady(QStringLiteral("/lib"), 5);
+    model->libraryChanged();
+    warmedUp();
+
+    ASSERT_EQ(requests.size(), 53);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(requests[i].second, AppModel::coverSides[i % 5]);
+        EXPECT_TRUE(requests[i].first.startsWith(QStringLiteral("/lib/2026/T%1/").arg(i / 5)))
+            << requests[i].first.toStdString();
+    }
+    EXPECT_EQ(requests.mid(50),
+              (QList<std::pair<QString, double>>{
+                  {"/lib/2026/T6/0.jpg", 220}, {"/lib/2026/T6/1.jpg", 220}, {"/lib/2026/T6/2.mp4", 220}}));
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, UndatedAdventuresAreNeverNewestAndAnEmptyLibraryAsksNothing)
+{
+    build();
+    record(true);
+    services->library->setTrips({adventure("Alt", std::nullopt), adventure("Neu", 2), adventure("Auch", std::nullopt)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    warmedUp();
+    ASSERT_EQ(requests.size(), 16);
+    EXPECT_EQ(requests.last(), (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 220}));
+
+    requests.clear();
+    services->library->setTrips({});
+    model->warmPreviews(QStringLiteral("/lib"));
+    warmedUp();
+    settle();
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, ALibraryChangeCancelsTheRunningWarmupBeforeItsNextImage)
+{
+    build();
+    record(false);
+    services->library->setTrips({adventure("Alt", 1)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    requested(1);
+    settle();
+    ASSERT_EQ(requests.size(), 1);
+    ASSERT_TRUE(model->isWarmingPreviews());
+
+    services->library->setTrips({adventure("Neu", 2)});
+    model->warmPreviews(QStringLiteral("/lib"));
+    pending.takeFirst()(); // the old warm-up's image arrives late
+    requested(2);
+    settle();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1], (std::pair<QString, double>{"/lib/2026/Neu/0.jpg", 40}));
+    while (!pending.isEmpty()) {
+        const qsizetype before = requests.size();
+        pending.takeFirst()();
+        ASSERT_TRUE(waitFor([&] { return requests.size() > before || !model->isWarmingPreviews(); }));
+    }
+    EXPECT_EQ(requests.size(), 1 + 6);
+    for (const auto& request : requests.mid(1))
+        EXPECT_TRUE(request.first.startsWith("/lib/2026/Neu/"));
+    EXPECT_FALSE(model->isWarmingPreviews());
+}
+
+TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
+{
+    build();
+    settle();
+    kelvast::Trip alpen = adventure("Alpen", 1, 2);
+    kelvast::Trip wald = adventure("Wald", 2, 1, 1);
+    alpen.facts[rel("2026/Alpen/1.jpg")].isEdited = true;
+    wald.facts[rel("2026/Wald/1.mp4")].isEdited = true;
+    services->library->setTrips({alpen, wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Alpen/1.jpg"), rel("2026/Wald/1.mp4")}));
+    services->library->setTrips({wald});
+    model->libraryChanged();
+    EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Wald/1.mp4")}));
+}
+
+} // namespace quorvel::testing
+
+// ---- comparison follow-ups, single copies, card sessions --------------------
+
+namespace quorvel::testing {
+
+class FollowUpTest : public WorkSideTest {
+protected:
+    void SetUp() override
+    {
+        WorkSideTest::SetUp();
+        cloudRuns().clear();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+    }
+    static kelvast::Trip adventureWithEdit()
+    {
+        kelvast::Trip made;
+        made.folder = QStringLiteral("2026/Alpen");
+        for (const char* name : {"a.jpg", "a-bearbeitet.jpg"}) {
+            const kelvast::LibraryFile f = file(QStringLiteral("2026/Alpen/") + QLatin1String(name));
+            made.photos.append(f);
+            kelvast::MediaFacts facts;
+            facts.isEdited = QLatin1String(name).contains(QLatin1String("bearbeitet"));
+            made.facts.insert(f.path, facts);
+        }
+        return made;
+    }
+    static kelvast::CameraCard cardWith(const QStringList& names)
+    {
+        kelvast::CameraCard made;
+        for (const QString& name : names) {
+            kelvast::CardItem item;
+            item.path = rel(QStringLiteral("DCIM/100/") + name);
+            item.kind = kelvast::MediaKind::photo;
+            item.size = 10;
+            made.items.append(item);
+        }
+        return made;
+    }
+};
+
+TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudChecksOnlyWhenThereIsSomethingToCheck)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    const QList<MountedVolume> volumes{card(QStringLiteral("A"), QStringLiteral("/media/u/A")),
+                                       card(QStringLiteral("B"), QStringLiteral("/media/u/B"))};
+    services->monitor->setVolumes(volumes);
+    model->volumesChanged(volumes);
+    auto* asked = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(0));
+    auto* other = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(1));
+    // Both cards have files the library lacks; only the asked one is copied.
+    for (CountingCardSession* session : {asked, other})
+        session->setResults({kelvast::ImportCheckResult::missing(session->card.items.first())});
+    asked->replan();
+    other->replan();
+    ASSERT_FALSE(asked->plan().steps.isEmpty());
+    asked->setWantsRelease(true);
+
+    // Nothing to compare against: no task starts.
+    model->compareFinished();
+    settle();
+    EXPECT_EQ(asked->imports, 1);
+    EXPECT_EQ(other->imports, 0);
+    EXPECT_TRUE(asked->wantsRelease());
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+
+    // An inventory, a work target and one further target: both checks run, after the call returned.
+    services->protection->setInventory(inventory());
+    services->workCloud->setTarget(
+        kelvast::CloudTarget{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte", "F"});
+    services->cloudTargets->setList({kelvast::CloudConnection{
+        "c1", kelvast::CloudProvider::box, kelvast::Realm::personal, {}, {}, "Fotos", std::nullopt}});
+    model->compareFinished();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work check 4", "targets check 4 /home/u/Bibliothek"}));
+
+    // Without a library folder the further targets have nothing to check.
+    cloudRuns().clear();
+    services->library->setFolder(std::nullopt);
+    model->compareFinished();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work check 4"}));
+}
+
+TEST_F(FollowUpTest, CheckingTheCloudTargetsAfterATargetWasAddedNeedsAListAnInventoryAndAFolder)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    services->protection->setInventory(inventory());
+    // No target yet: nothing runs.
+    model->checkCloudTargets();
+    settle();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+
+    // The new-target sheet saved one and asks for the check itself.
+    services->cloudTargets->setList({kelvast::CloudConnection{
+        "c1", kelvast::CloudProvider::folder, kelvast::Realm::personal, {}, {}, "Fotos", QStringLiteral("/mnt/z")}});
+    model->checkCloudTargets();
+    EXPECT_TRUE(cloudRuns().isEmpty());
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"targets check 4 /home/u/Bibliothek"}));
+}
+
+TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesCurrent)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    services->prepareSession = [this, prepare = services->prepareSession](CardSession& session) {
+        prepare(session);
+        const kelvast::CardItem item = session.card.items.first();
+        session.identity = kelvast::CardIdentity::make(session.identity.id, session.volume.name, {item});
+        counting(&session).setResults({kelvast::ImportCheckResult::alreadyThere(item, rel("2026/Alpen/a.jpg"))});
+        counting(&session).setContentChecks({{item.path, kelvast::CardSafety::ContentCheck::identical}});
+    };
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"), false, 1)});
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    alpen.photos = {file(QStringLiteral("2026/Alpen/a.jpg")), file(QStringLiteral("2026/Alpen/b.jpg"))};
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), print(0)}, {rel("2026/Alpen/b.jpg"), print(1)}});
+    services->protection->setBackup(QStringLiteral("/media/u/Sicherung/Kopie"), true);
+
+    // What a places view would show when it hears of the comparison.
+    QStringList heard;
+    QSignalSpy copiesChanged(services->protection, &Protection::copiesChanged);
+    QObject::connect(model.get(), &AppModel::comparisonFinished, [&] {
+        heard << QStringLiteral("single copies %1, backup %2, released %3")
+                     .arg(model->singleCopyCount(alpen).value_or(-1))
+                     .arg(model->statusPlaces(alpen)[1].fraction.value_or(-1))
+                     .arg(model->releases().book().releases.size());
+    });
+    services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
+    services->protection->setCopies(
+        QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 2}, {rel("2026/Alpen/b.jpg"), 1}});
+    services->protection->setCopies(
+        QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 2}, {rel("2026/Alpen/b.jpg"), 1}});
+    EXPECT_EQ(copiesChanged.count(), 2); // the same counts again are no change
+    emit services->protection->compared();
+    EXPECT_TRUE(heard.isEmpty()); // never inside the controller's call
+    settle();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("single copies 1, backup 0.5, released 1")});
+}
+
+TEST_F(FollowUpTest, SingleCopyCountIsNoneBeforeAComparisonAndCountsFilesInFewerThanTwoPlaces)
+{
+    build();
+    kelvast::Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (int i = 0; i < 10; ++i)
+        trip.photos.append(file(QStringLiteral("2026/Alpen/%1.jpg").arg(i)));
+    for (int i = 0; i < 2; ++i)
+        trip.videos.append(file(QStringLiteral("2026/Alpen/%1.mp4").arg(i)));
+    EXPECT_EQ(model->singleCopyCount(trip), std::nullopt);
+
+    QHash<kelvast::RelativePath, qint64> copies;
+    for (const kelvast::LibraryFile& f : trip.photos + trip.videos)
+        copies.insert(f.path, 2);
+    copies[trip.photos.first().path] = 1;
+    services->protection->setCopies(copies);
+    EXPECT_EQ(model->singleCopyCount(trip), 1);
+    copies.remove(trip.photos.last().path); // not counted at all: only in the library
+    services->protection->setCopies(copies);
+    EXPECT_EQ(model->singleCopyCount(trip), 2);
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{});
+    EXPECT_EQ(model->singleCopyCount(trip), 12);
+}
+
+TEST_F(FollowUpTest, FreshUploadSignalsTakeValidRatingsAndTheEditedFiles)
+{
+    build();
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 5);
+    services->ratings->rate(QStringLiteral("/etc/passwd"), 3);
+    services->ratings->rate(QStringLiteral("2026/../geheim.jpg"), 2);
+    services->ratings->rate(QStringLiteral("2026/Alpen/b.jpg"), -1);
+    kelvast::Trip trip = adventureWithEdit();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    services->library->setTrips({trip});
+    model->libraryChanged();
+
+    const UploadSignals fresh = model->freshUploadSignals();
+    EXPECT_EQ(fresh.ratings,
+              (QHash<kelvast::RelativePath, qint64>{{rel("2026/Alpen/a.jpg"), 5}, {rel("2026/Alpen/b.jpg"), -1}}));
+    EXPECT_EQ(fresh.edited, (QSet<kelvast::RelativePath>{rel("2026/Alpen/a-bearbeitet.jpg")}));
+    EXPECT_TRUE(fresh.deadlines.isEmpty());
+    EXPECT_EQ(model->routingContext().ratings, fresh.ratings);
+}
+
+TEST_F(FollowUpTest, FreshUploadSignalsCarryTheSuggestedRejects)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->libraryChanged();
+    // The library change attached the reject service to the library.
+    EXPECT_EQ(model->rejects().storeURL(),
+              SupportFile::url(QStringLiteral("rejects"), QStringLiteral("/home/u/Bibliothek")));
+    model->rejects().setFound({{QStringLiteral("2026/Alpen/a.jpg"), {kelvast::RejectReason::blurry}},
+                               {QStringLiteral("2026/Alpen/b.jpg"), {kelvast::RejectReason::lensCap}},
+                               {QStringLiteral("2026/Alpen/c.jpg"), {}}});
+    services->ratings->setOwn({{QStringLiteral("2026/Alpen/a.jpg"), 3}});
+    EXPECT_EQ(model->freshUploadSignals().rejected, QSet<kelvast::RelativePath>{rel("2026/Alpen/b.jpg")});
+}
+
+TEST_F(FollowUpTest, SecureWorkRunsTheWorkSideThenTheFurtherTargetsAndReportsOnceAtTheEnd)
+{
+    build();
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 4);
+    int finished = 0;
+    services->protection->secureWork(kelvast::SecuringValues{}, {}, [&finished] { ++finished; });
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1"}));
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1"})); // never both at once
+    EXPECT_EQ(finished, 0);
+    services->workCloud->pendingDone();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 1", "targets secure"}));
+    EXPECT_EQ(finished, 1);
+
+    const auto hook = services->protection->secureWork;
+    model.reset();
+    hook(kelvast::SecuringValues{}, {}, [&finished] { ++finished; });
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(FollowUpTest, SecureWorkStopsBeforeTheFurtherTargetsOnceTheRunWasCancelled)
+{
+    build();
+    bool cancelled = false;
+    kelvast::SecuringValues values;
+    values.isCancelled = [&cancelled] { return cancelled; };
+    int finished = 0;
+    services->protection->secureWork(values, {}, [&finished] { ++finished; });
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    cancelled = true; // paused while the work side ran
+    services->workCloud->pendingDone();
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    EXPECT_EQ(finished, 1);
+
+    // Cancelled before it began: neither side runs.
+    services->protection->secureWork(values, {}, [&finished] { ++finished; });
+    settle();
+    EXPECT_EQ(cloudRuns(), (QStringList{"work secure 0"}));
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(FollowUpTest, OnAMeteredNetworkThatWaitsTheFurtherTargetsGetNoUploads)
+{
+    build();
+    kelvast::SyncPlan plan;
+    plan.transfers = {upload("2026/Alpen/a.jpg", kelvast::Side::local),
+                      upload("2026/Alpen/b.jpg", kelvast::Side::remote)};
+    services->protection->network().apply(true, false, false);
+    EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
+    services->protection->network().apply(true, true, false);
+    defaults().setString(QStringLiteral("cloudMeteredUploads"), QStringLiteral("wait"));
+    const kelvast::SyncPlan admitted = services->cloudTargets->admit(plan);
+    EXPECT_TRUE(admitted.transfers.isEmpty());
+    defaults().setString(QStringLiteral("cloudMeteredUploads"), QStringLiteral("everything"));
+    EXPECT_EQ(services->cloudTargets->admit(plan).uploadCount(), 1);
+
+    const auto admit = services->cloudTargets->admit;
+    model.reset();
+    EXPECT_EQ(admit(plan), plan);
+}
+
+TEST_F(FollowUpTest, TheSameCardKeepsItsSessionAndAChangedCardGetsANewOne)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    MountedVolume volume = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    volume.card = cardWith({"IMG_1.JPG"});
+    model->volumesChanged({volume});
+    CardSession* first = model->cardRoad().cardSessions().first();
+    counting(first).setVerifyProgress(CardSession::VerifyProgress{2, 5});
+    model->volumesChanged({volume});
+    EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->verifyProgress(), (CardSession::VerifyProgress{2, 5}));
+    volume.card = cardWith({"IMG_1.JPG", "IMG_2.JPG"});
+    model->volumesChanged({volume});
+    ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
+    EXPECT_NE(model->cardRoad().cardSessions().first(), first);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->card, *volume.card);
+    EXPECT_FALSE(model->cardRoad().cardSessions().first()->verifyProgress().has_value());
+}
+
+TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS")),
+                           card(QStringLiteral("GoPro"), QStringLiteral("/media/u/GoPro"))});
+    CardSession* onCard = model->cardRoad().cardSessions().first();
+    auto import = std::make_shared<CancelFlag>();
+    auto verify = std::make_shared<CancelFlag>();
+    counting(onCard).running(import, verify);
+    counting(onCard).setVerifyProgress(CardSession::VerifyProgress{1, 2});
+    onCard->setWantsRelease(true);
+    QSignalSpy sessionsChanged(&model->cardRoad(), &CardRoad::sessionsChanged);
+
+    services->library->setFolder(QStringLiteral("/media/u/EOS/Bibliothek"));
+    model->protectedFoldersChanged();
+    EXPECT_TRUE(import->isCancelled());
+    EXPECT_TRUE(verify->isCancelled());
+    ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
+    EXPECT_EQ(model->cardRoad().cardSessions().first()->volume.name, QStringLiteral("GoPro"));
+    EXPECT_EQ(sessionsChanged.count(), 1);
+
+    // The same folder again changes nothing.
+    model->protectedFoldersChanged();
+    EXPECT_EQ(sessionsChanged.count(), 1);
+    EXPECT_EQ(model->protectedPaths(), QStringList{QStringLiteral("/media/u/EOS/Bibliothek")});
+}
+
+} // namespace quorvel::testing
+
+// ---- window state -------------------------------------------------------------
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, AWorkSetupIsWrittenBeforeTheUsageModeItLeadsTo)
+{
+    using kelvast::WorkSetup;
+    struct Row {
+        WorkSetup setup;
+        kelvast::UsageMode mode;
+    };
+    const Row rows[] = {
+        {WorkSetup{WorkSetup::Who::alone, {WorkSetup::Kind::clients}, false}, kelvast::UsageMode::soloClients},
+        {WorkSetup{WorkSetup::Who::alone, {WorkSetup::Kind::stock}, false}, kelvast::UsageMode::solo},
+        {WorkSetup{WorkSetup::Who::both, {WorkSetup::Kind::clients}, false}, kelvast::UsageMode::teamClients},
+        {WorkSetup{WorkSetup::Who::team, {}, false}, kelvast::UsageMode::team},
+        {WorkSetup{WorkSetup::Who::team, {WorkSetup::Kind::clients}, true}, kelvast::UsageMode::backupOnly},
+    };
+    AppModel& built = build();
+    for (const Row& row : rows) {
+        built.setUsageMode(kelvast::UsageMode::solo);
+        QStringList written;
+        const auto connection = QObject::connect(&defaults(), &kelvast::platform::Defaults::changed, &built,
+                                                 [&written](const QString& key) { written << key; });
+        built.setWorkSetup(row.setup);
+        QObject::disconnect(connection);
+        EXPECT_EQ(built.usageMode(), row.mode);
+        EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(row.mode));
+        ASSERT_FALSE(written.isEmpty());
+        EXPECT_EQ(written.first(), QStringLiteral("workSetup"));
+        EXPECT_EQ(written.contains(QStringLiteral("usageMode")), row.mode != kelvast::UsageMode::solo);
+    }
+
+    // The same mode again: written, but nobody is told.
+    QSignalSpy changed(&built, &AppModel::usageModeChanged);
+    defaults().remove(QStringLiteral("usageMode"));
+    built.setUsageMode(built.usageMode());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(built.usageMode()));
+}
+
+TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
+{
+    AppModel& built = build();
+    built.setWorkspace(kelvast::Workspace::marketing);
+    built.setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(built.activeWorkspace(), kelvast::Workspace::secure);
+    EXPECT_EQ(defaults().string(QStringLiteral("workspace")), QStringLiteral("marketing"));
+    built.setUsageMode(kelvast::UsageMode::solo);
+    EXPECT_EQ(built.activeWorkspace(), kelvast::Workspace::marketing);
+}
+
+TEST_F(AppModelTest, StoredSettingsReadBackWithTheirDefaults)
+{
+    struct Row {
+        std::optional<qint64> zoom;
+        int step;
+    };
+    for (const Row& row : {Row{7, 2}, Row{-1, 2}, Row{0, 0}, Row{6, 6}, Row{std::nullopt, 2}}) {
+        if (row.zoom)
+            defaults().setInteger(QStringLiteral("gridZoom"), *row.zoom);
+        else
+            defaults().remove(QStringLiteral("gridZoom"));
+        EXPECT_EQ(AppModel(services.get()).gridZoom().step, row.step);
+    }
+
+    defaults().setString(QStringLiteral("setupSkipped"), QStringLiteral("kein Array"));
+    defaults().setArray(QStringLiteral("setupSkipped"), {QStringLiteral("phone"), QStringLiteral("unbekannt")});
+    defaults().setBool(QStringLiteral("workbenchSharesTeam"), true);
+    AppModel& built = build();
+    EXPECT_EQ(built.setupSkipped(), std::set<kelvast::SetupJourney::Step>{kelvast::SetupJourney::Step::phone});
+    EXPECT_TRUE(built.workbenchSharesTeam());
+    EXPECT_FALSE(built.workbenchLastPhone().has_value());
+
+    const QDateTime heard(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    built.setWorkbenchLastPhone(heard);
+    EXPECT_EQ(defaults().date(QStringLiteral("workbenchLastPhoneAt")), heard);
+    built.setWorkbenchLastPhone(std::nullopt);
+    EXPECT_FALSE(defaults().value(QStringLiteral("workbenchLastPhoneAt")).isValid());
+    model.reset();
+    EXPECT_FALSE(build().workbenchLastPhone().has_value());
+}
+
+TEST_F(AppModelTest, ChoosingAnAdventureStampsItEveryTimeAndOtherPagesDoNot)
+{
+    AppModel& built = build();
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    services->library->setTrips({alpen});
+    QSignalSpy changed(&built.windowState(), &WindowState::currentSelectionChanged);
+    built.windowState().setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    const QDateTime first = services->library->arrangement().lastUsed.value(QStringLiteral("2026/Alpen"));
+    EXPECT_TRUE(first.isValid());
+    built.windowState().setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_GE(services->library->arrangement().lastUsed.value(QStringLiteral("2026/Alpen")), first);
+    EXPECT_EQ(changed.count(), 1); // the second choice changed nothing on screen
+    built.windowState().setCurrentSelection(SidebarSelection::today());
+    built.windowState().setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Unbekannt")));
+    EXPECT_EQ(services->library->arrangement().lastUsed.size(), 1);
+}
+
+TEST_F(AppModelTest, LockedVolumesAndCardSessionsWalkTheMonitorsOrder)
+{
+    AppModel& built = build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    MountedVolume locked = card(QStringLiteral("A"), QStringLiteral("/media/u/A"), true);
+    locked.card.reset();
+    const MountedVolume second = card(QStringLiteral("B"), QStringLiteral("/media/u/B"));
+    services->monitor->setVolumes({locked, second});
+    built.volumesChanged({locked, second});
+    ASSERT_EQ(built.cardRoad().cardSessions().size(), 1);
+    EXPECT_EQ(built.cardRoad().cardSessions().first()->volume.name, QStringLiteral("B"));
+    EXPECT_EQ(built.lockedVolumes(), QList<MountedVolume>{locked});
+
+    // A report with the same cards still tells the views.
+    QSignalSpy sessionsChanged(&built.cardRoad(), &CardRoad::sessionsChanged);
+    built.volumesChanged({locked, second});
+    EXPECT_EQ(sessionsChanged.count(), 1);
+}
+
+TEST_F(AppModelTest, LinksAndTheSyncDetailsAskForTheirPage)
+{
+    // Which writes notify is the window-state table's (WindowStateTest).
+    AppModel& built = build();
+    built.openSyncDetails();
+    EXPECT_TRUE(built.windowState().showsSyncDetails());
+    EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::today());
+    built.open(*kelvast::DeepLink::parse(QStringLiteral("trip:2026/Alpen")));
+    EXPECT_EQ(built.windowState().requestedSelection(), SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrClean)
+{
+    using Organize = kelvast::NightCheck::Organize;
+    build();
+    struct Row {
+        std::optional<QString> setUp;
+        int open;
+        Organize state;
+    };
+    const Row rows[] = {
+        {std::nullopt, 3, Organize::notSetUp()},
+        {QString(), 3, Organize::notSetUp()},
+        {QStringLiteral("Bilder"), 3, Organize::open(3)},
+        {QStringLiteral("Bilder"), 0, Organize::clean()},
+    };
+    for (const Row& row : rows) {
+        if (row.setUp)
+            defaults().setString(QStringLiteral("organizeSetUp"), *row.setUp);
+        else
+            defaults().remove(QStringLiteral("organizeSetUp"));
+        services->organizeWatcher->open = row.open;
+        EXPECT_EQ(model->nightUpload().organizeState(), row.state);
+    }
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    EXPECT_EQ(model->nightUpload().cards(), model->cardRoad().cardSessions());
+
+    // The organize step gets the night run's text handler; the placeholder does not start.
+    int texts = 0;
+    EXPECT_FALSE(model->nightUpload().startOrganize([&texts](const QString&) { ++texts; }));
+    EXPECT_FALSE(model->nightUpload().organizeRunning());
+
+    const NightUploadService& night = model->nightUpload();
+    const auto cards = night.cards;
+    const auto organizeState = night.organizeState;
+    const auto startOrganize = night.startOrganize;
+    const auto organizeCurrent = night.organizeCurrent;
+    const auto cloudSummary = night.cloudSummary;
+    const auto refreshCloudSummary = night.refreshCloudSummary;
+    model.reset();
+    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(organizeState(), std::nullopt);
+    EXPECT_FALSE(startOrganize([](const QString&) {}));
+    EXPECT_EQ(organizeCurrent(), std::nullopt);
+    EXPECT_EQ(cloudSummary(), std::nullopt);
+    refreshCloudSummary([](std::optional<OrganizeCloudSummary>) { ADD_FAILURE() << "no answer without a model"; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts, 0);
+}
+
+TEST_F(AppModelTest, ARunningNightLogResumesWhenTheModelIsBuilt)
+{
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    kelvast::NightLog running(started, 4, 4000);
+    running.note(QStringLiteral("Los: 4 Dateien"), started);
+    kelvast::NightLog::store(defaults(), running);
+    build();
+    // Signed in to OneDrive, as for the night that was running: signed out,
+    // the night would only wait for the sign-in.
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    NightUploadService& night = model->nightUpload();
+    ASSERT_TRUE(night.log());
+    EXPECT_EQ(night.log()->events.last().text, QStringLiteral("Quorvel wurde neu gestartet. Es geht weiter."));
+    EXPECT_TRUE(night.isLooping());
+    EXPECT_EQ(services->nightGuards, 1);
+    EXPECT_EQ(night.activity(), QString());
+    // The first tick follows at once, with the providers wired: nothing was
+    // compared in this launch, so it asks for a comparison.
+    services->log.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(night.activity(), QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
+    EXPECT_TRUE(services->log.contains(QStringLiteral("Protection.startCompare")));
+    EXPECT_EQ(kelvast::NightLog::load(defaults(), QDateTime::currentDateTimeUtc()), night.log());
+    model.reset();
+    EXPECT_EQ(services->nightGuards, 0);
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, TheThumbnailStampsFollowTheLibraryWheneverThereIsAFolder)
+{
+    build();
+    QStringList stamped;
+    model->stampThumbnails = [&stamped](const QList<kelvast::LibraryFile>& files, const QString& folder) {
+        stamped << QStringLiteral("%1 %2").arg(files.size()).arg(folder);
+    };
+    model->libraryChanged();
+    EXPECT_TRUE(stamped.isEmpty());
+    services->library->setOffline(QStringLiteral("/media/u/Archiv/Bibliothek"));
+    model->libraryChanged();
+    EXPECT_EQ(stamped, QStringList{QStringLiteral("0 /media/u/Archiv/Bibliothek")});
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
+{
+    defaults().setArray(QStringLiteral("seenCards"), {QStringLiteral("EOS|3|3000")});
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->prepareSession = [this, eos](CardSession& session) {
+        counting(&session).compared(services->library->generation());
+        const QList<kelvast::CardItem>& items = eos.card->items;
+        counting(&session).setResults(
+            {kelvast::ImportCheckResult::alreadyThere(items[0], *kelvast::RelativePath::make("2026/a.jpg")),
+             kelvast::ImportCheckResult::alreadyThere(items[1], *kelvast::RelativePath::make("2026/b.jpg")),
+             kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))});
+    };
+    model->volumesChanged({eos});
+    EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // known and complete: only the notice
+
+    model->volumesChanged({});
+    services->prepareSession = [this, eos](CardSession& session) {
+        counting(&session).compared(services->library->generation());
+        counting(&session).setResults({kelvast::ImportCheckResult::missing(eos.card->items[0])});
+    };
+    int opened = 0;
+    model->openMainWindow = [&opened] { ++opened; };
+    model->volumesChanged({eos});
+    EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
+{
+    build();
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    comparedSessions();
+    const QList<MountedVolume> volumes{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
+    services->monitor->setVolumes(volumes);
+    model->volumesChanged(volumes);
+    auto* session = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().first());
+    session->setResults({kelvast::ImportCheckResult::missing(session->card.items.first())});
+    session->replan();
+    session->setWantsRelease(true);
+    session->onChecked();
+    session->onVerified();
+    EXPECT_EQ(session->imports, 0); // queued, never inside the session's call
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(session->imports, 2); // the counted import never runs, so each call asks again
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// The road of a card from the mount table: a card folder mounted as a
+// volume is listed by the real monitor and its session opens through the
+// model's seam; taking the card out ends the session.
+TEST_F(AppModelTest, ACardMountedAsAVolumeOpensItsSessionAndUnpluggingEndsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    kelvast::testsupport::FakeVolumeTree tree(dir.path());
+    tree.addDisk(QStringLiteral("vda"), kelvast::testsupport::FakeVolumeTree::virtioBus(), false, 254, 0);
+    tree.addDisk(QStringLiteral("mmcblk0"), kelvast::testsupport::FakeVolumeTree::mmcBus(), false);
+    tree.addPartition(QStringLiteral("mmcblk0"), QStringLiteral("mmcblk0p1"), 179, 1);
+    tree.addLabel(QStringLiteral("EOS_DIGITAL"), QStringLiteral("mmcblk0p1"));
+    tree.addUuid(QStringLiteral("3366-4A1B"), QStringLiteral("mmcblk0p1"));
+    const QString card = tree.mountPoint(QStringLiteral("EOS_DIGITAL"));
+    QDir().mkpath(card + QStringLiteral("/DCIM/100CANON"));
+    QFile photo(card + QStringLiteral("/DCIM/100CANON/IMG_0001.JPG"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(QByteArray(2048, 'j'));
+    photo.close();
+    const QByteArray root = "21 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    const QByteArray inserted = root + "30 21 179:1 / " + kelvast::testsupport::FakeVolumeTree::escaped(card)
+        + " rw - vfat /dev/mmcblk0p1 rw\n";
+    tree.writeMountInfo(inserted);
+
+    const auto sources = tree.sources();
+    services->realScan = [sources](const QStringList& paths) {
+        return VolumeMonitor::scan(paths, sources,
+                                   [](const QString& volume, const std::optional<QString>&, const QString&) {
+                                       return kelvast::CardScanner::access(volume);
+                                   });
+    };
+    services->watchedTable = sources;
+    AppModel& built = build();
+    ASSERT_TRUE(waitFor([&] { return built.cardRoad().cardSessions().size() == 1; }));
+    EXPECT_TRUE(services->log.contains(QStringLiteral("CardSession EOS_DIGITAL")));
+    const CardSession* session = built.cardRoad().cardSessions().first();
+    EXPECT_EQ(session->volume.url, card);
+    EXPECT_EQ(session->volume.uuid, QStringLiteral("3366-4A1B"));
+    ASSERT_EQ(session->card.items.size(), 1);
+    EXPECT_EQ(session->card.items.first().size, 2048);
+    EXPECT_EQ(built.monitor().volumes().size(), 1);
+
+    tree.writeMountInfo(root); // taken out
+    ASSERT_TRUE(waitFor([&] { return built.cardRoad().cardSessions().isEmpty(); }));
+    EXPECT_TRUE(built.monitor().volumes().isEmpty());
+}
+
+// ---- collection context -------------------------------------------------------
+
+namespace {
+kelvast::RelativePath rel(const char* text)
+{
+    return *kelvast::RelativePath::make(QString::fromUtf8(text));
+}
+kelvast::LibraryFile modelFile(const char* path)
+{
+    return kelvast::LibraryFile{rel(path), 100, std::nullopt};
+}
+} // namespace
+
+TEST_F(AppModelTest, CollectionContextTellsUnknownFactsApartFromEmptyOnes)
+{
+    AppModel& m = build();
+    kelvast::Trip alpen;
+    alpen.folder = QStringLiteral("2026/Alpen");
+    alpen.photos = {modelFile("2026/Alpen/a.jpg"), modelFile("2026/Alpen/b.jpg")};
+    for (const kelvast::LibraryFile& photo : alpen.photos)
+        alpen.facts.insert(photo.path, kelvast::MediaFacts{});
+    services->library->setTrips({alpen});
+    services->ratings->rate(QStringLiteral("2026/Alpen/a.jpg"), 5);
+    // Two assignments use a.jpg.
+    services->assignments->set({AssignmentSummary{AssignmentStatus::idea, {rel("2026/Alpen/a.jpg")}},
+                                AssignmentSummary{AssignmentStatus::planned, {rel("2026/Alpen/a.jpg")}}});
+
+    // Nothing compared, no OneDrive listing, no edited-version index yet.
+    kelvast::CollectionContext before = m.collectionContext();
+    EXPECT_EQ(before.trips, QList<kelvast::Trip>{alpen});
+    EXPECT_EQ(before.candidates.size(), 2);
+    EXPECT_EQ(before.ratings.value(QStringLiteral("2026/Alpen/a.jpg")), 5);
+    EXPECT_EQ(before.usage.value(rel("2026/Alpen/a.jpg")), 2);
+    EXPECT_FALSE(before.copies.has_value());
+    EXPECT_FALSE(before.oneDrive.has_value());
+    EXPECT_FALSE(before.edited.has_value());
+    EXPECT_TRUE(before.dimensions.isEmpty());
+    EXPECT_TRUE(before.durations.isEmpty());
+
+    // Known and empty: a comparison that found nothing, an index without edits.
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{});
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), kelvast::Fingerprint(100, QStringLiteral("aa"))}});
+    services->protection->setOneDriveContents(
+        QSet<kelvast::Fingerprint>{kelvast::Fingerprint(100, QStringLiteral("ff"))});
+    services->edited->set(true, kelvast::EditedVersionIndex{});
+    const kelvast::CollectionContext empty = m.collectionContext();
+    ASSERT_TRUE(empty.copies && empty.oneDrive && empty.edited);
+    EXPECT_TRUE(empty.copies->isEmpty());
+    EXPECT_TRUE(empty.oneDrive->isEmpty());
+    EXPECT_TRUE(empty.edited->isEmpty());
+
+    services->edited->set(
+        true,
+        kelvast::EditedVersionIndex({kelvast::EditedVersion{rel("2026/Alpen/b.jpg"), kelvast::EditVerdict::edited(),
+                                                            std::nullopt, std::nullopt},
+                                     kelvast::EditedVersion{rel("2026/Alpen/a.jpg"), kelvast::EditVerdict::original(),
+                                                            std::nullopt, std::nullopt}}));
+    EXPECT_EQ(m.collectionContext().edited, QSet<kelvast::RelativePath>{rel("2026/Alpen/b.jpg")});
+}
+
+TEST_F(AppModelTest, OneDrivePathsCountByContentWhateverTheName)
+{
+    AppModel& m = build();
+    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    // OneDrive known, the library not hashed yet: still unknown.
+    services->protection->setOneDriveContents(
+        QSet<kelvast::Fingerprint>{kelvast::Fingerprint(100, QStringLiteral("aa"))});
+    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    // The content of a.jpg lies in OneDrive (under whatever name); b.jpg's
+    // does not; c.jpg is not hashed yet and never counts.
+    services->protection->setInventory(
+        kelvast::Listing{{rel("2026/Alpen/a.jpg"), kelvast::Fingerprint(100, QStringLiteral("aa"))},
+                         {rel("2026/Alpen/b.jpg"), kelvast::Fingerprint(100, QStringLiteral("bb"))}});
+    EXPECT_EQ(m.oneDrivePaths(), QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
+    EXPECT_EQ(m.collectionContext().oneDrive, QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
+}
+
+TEST_F(AppModelTest, PostedPathsHoldTheMaterialOfEveryPostedAssignment)
+{
+    AppModel& m = build();
+    EXPECT_TRUE(m.postedPaths().isEmpty());
+    services->assignments->set({AssignmentSummary{AssignmentStatus::posted, {rel("a.jpg"), rel("b.jpg")}},
+                                AssignmentSummary{AssignmentStatus::readyToPost, {rel("b.jpg"), rel("c.jpg")}},
+                                // A team project's assignment on the same board.
+                                AssignmentSummary{AssignmentStatus::posted, {rel("Team/d.mov")}},
+                                AssignmentSummary{AssignmentStatus::idea, {rel("e.jpg")}}});
+    const QSet<kelvast::RelativePath> expected{rel("a.jpg"), rel("b.jpg"), rel("Team/d.mov")};
+    EXPECT_EQ(m.postedPaths(), expected);
+    EXPECT_EQ(m.collectionContext().posted, expected);
+}
+
+TEST_F(AppModelTest, PlannedAdventuresWithoutContentDropOutOnceTheLibraryHasThem)
+{
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC);
+    QFile::remove(PlannedAdventureStore::legacyFile());
+    kelvast::LibraryDocument::save(
+        kelvast::PlannedAdventureList(
+            {kelvast::PlannedAdventure{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), created, {}, {}, false},
+             kelvast::PlannedAdventure{QStringLiteral("2026/Rom"), QStringLiteral("Rom"), created, {}, {}, false}})
+            .toJson(),
+        PlannedAdventureStore::file());
+    AppModel& m = build();
+    QFile::remove(PlannedAdventureStore::file());
+    ASSERT_EQ(m.plannedAdventuresWithoutContent().size(), 2);
+    kelvast::Trip rom;
+    rom.folder = QStringLiteral("2026/Rom");
+    rom.photos = {modelFile("2026/Rom/a.jpg")};
+    services->library->setTrips({rom});
+    const QList<kelvast::PlannedAdventure> without = m.plannedAdventuresWithoutContent();
+    ASSERT_EQ(without.size(), 1);
+    EXPECT_EQ(without.first().folder, QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(m.plannedAdventures().list().adventures.size(), 2);
+}
+
+TEST_F(AppModelTest, TheFollowUpCarriesTheModelsOwnStores)
+{
+    AppModel& m = build();
+    m.ratings().setOwn({{QStringLiteral("2026/Alp/a.jpg"), 5}});
+    m.protection().setBackupScope(
+        kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2026/Alp")}));
+    kelvast::CloudRouting routing = m.workCloud().routing();
+    routing.rules.append(kelvast::UploadRule{QUuid::createUuid(),
+                                             kelvast::UploadRule::Scope::adventure(QStringLiteral("2026/Alp")), {}});
+    m.workCloud().setRouting(routing);
+    services->log.clear();
+
+    const kelvast::OrganizeRelocation relocation({{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}},
+                                                 {{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}});
+    m.followUp().apply(relocation);
+    EXPECT_EQ(m.ratings().own(), (Ratings::Map{{QStringLiteral("2026/Alpen-Tirol/a.jpg"), 5}}));
+    EXPECT_EQ(m.protection().backupScope().folders,
+              (QSet<QString>{QStringLiteral("2026/Alp"), QStringLiteral("2026/Alpen-Tirol")}));
+    EXPECT_EQ(m.protection().backupScope().direction, kelvast::SyncScope::Direction::uploadOnly);
+    EXPECT_EQ(m.workCloud().routing().rules.last().scope.folder, QStringLiteral("2026/Alpen-Tirol"));
+    EXPECT_EQ(services->log.filter(QStringLiteral("LibraryStore.refresh")).size(), 1);
+    // OneDrive is not connected: nothing is queued.
+    EXPECT_TRUE(m.oneDrive().relocations().pending().isEmpty());
+}
+
+} // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// ---- links, sheets and notice answers on the model -----------------------------
+
+class ModelLinkTest : public AppModelTest {
+protected:
+    /// A library adventure with one photo.
+    static kelvast::Trip linkTrip(const QString& folder)
+    {
+        kelvast::Trip made;
+        made.folder = folder;
+        made.photos = {kelvast::LibraryFile{*kelvast::RelativePath::make(folder + QStringLiteral("/a.jpg")), 100, std::nullopt}};
+        return made;
+    }
+    /// Plans the adventures in the support folder before the model is built.
+    static void planLinkAdventures(const QStringList& folders)
+    {
+        QList<kelvast::PlannedAdventure> list;
+        for (const QString& folder : folders)
+            list.append(kelvast::PlannedAdventure{folder, folder.section(QLatin1Char('/'), -1),
+                                                  QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC), {}, {}, false});
+        QFile::remove(PlannedAdventureStore::legacyFile());
+        kelvast::LibraryDocument::save(kelvast::PlannedAdventureList(list).toJson(), PlannedAdventureStore::file());
+    }
+    static MediaItem linkItem(const QString& key)
+    {
+        return MediaItem(key, {}, key.section(QLatin1Char('/'), -1), false, std::nullopt, false, key);
+    }
+};
+
+TEST_F(ModelLinkTest, LinksMapToTheirPageBeforeTheWindowComesForward)
+{
+    planLinkAdventures({QStringLiteral("2026/Beides"), QStringLiteral("2026/Geplant")});
+    AppModel& m = build();
+    services->library->setTrips({linkTrip(QStringLiteral("2026/Beides"))});
+    m.workflow().setShownStage(QStringLiteral("2026/Beides"), kelvast::WorkflowStage::handoff);
+    using kelvast::DeepLink;
+    const auto none = std::optional<SidebarSelection>();
+    struct Row {
+        DeepLink link;
+        std::optional<SidebarSelection> selection;
+        kelvast::WorkflowStage shownStage;
+    };
+    const QUuid id = QUuid(QStringLiteral("{0b7f5d7e-1c44-4b3a-9e57-4a1d0c2b9f10}"));
+    const auto handoff = kelvast::WorkflowStage::handoff;
+    const QList<Row> rows{
+        // Both a trip and planned: the trip; only planned: the planned page; unknown: a trip all the same.
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Geplant")}}, SidebarSelection::prepared(QStringLiteral("2026/Geplant")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Fremd")}}, SidebarSelection::trip(QStringLiteral("2026/Fremd")), handoff},
+        // Stage numbers outside 1 … 4 keep the stage the page opens on.
+        {DeepLink{DeepLink::Stage{0, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{5, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{-1, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{2, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")),
+         kelvast::WorkflowStage::select},
+        // Paths outside the library select nothing and store nothing.
+        {DeepLink{DeepLink::Adventure{QStringLiteral("../x")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("/abs")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Stage{1, QStringLiteral("../2026/Beides")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Stage{1, QStringLiteral("/2026/Beides")}}, none, kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Assignment{id}}, SidebarSelection::assignment(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Collection{id}}, SidebarSelection::collection(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Folder{id}}, SidebarSelection::logicalFolder(id), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Overview{}}, SidebarSelection::today(), kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Assignments{}}, SidebarSelection::assignments(), kelvast::WorkflowStage::select},
+    };
+    for (const Row& row : rows) {
+        const std::string label = row.link.rawValue().toStdString();
+        m.setRequestedSelection(std::nullopt);
+        // The window comes forward before the request, and only for a page.
+        std::optional<SidebarSelection> requestedWhenRaised = SidebarSelection::postPlan();
+        int raised = 0;
+        m.openMainWindow = [&] {
+            ++raised;
+            requestedWhenRaised = m.windowState().requestedSelection();
+        };
+        m.open(row.link);
+        EXPECT_EQ(m.windowState().requestedSelection(), row.selection) << label;
+        EXPECT_EQ(raised, row.selection ? 1 : 0) << label;
+        if (row.selection) {
+            EXPECT_EQ(requestedWhenRaised, std::nullopt) << label;
+        }
+        EXPECT_EQ(m.workflow().shownStage().value(QStringLiteral("2026/Beides")), row.shownStage) << label;
+    }
+    m.openMainWindow = nullptr;
+}
+
+TEST_F(ModelLinkTest, TheSyncLinkOpensTheDetailsOnceAndTheDepartureCheckKeepsThePage)
+{
+    AppModel& m = build();
+    QSignalSpy details(&m.windowState(), &WindowState::showsSyncDetailsChanged);
+    int raised = 0;
+    m.openMainWindow = [&] { ++raised; };
+    m.open(kelvast::DeepLink{kelvast::DeepLink::Sync{}});
+    m.open(kelvast::DeepLink{kelvast::DeepLink::Sync{}});
+    EXPECT_TRUE(m.windowState().showsSyncDetails());
+    EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::today());
+    EXPECT_EQ(details.count(), 1);
+    EXPECT_EQ(raised, 2);
+
+    m.setRequestedSelection(SidebarSelection::assignments());
+    m.openDepartureCheck();
+    EXPECT_TRUE(m.windowState().showsDepartureCheck());
+    EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::assignments());
+    m.openMainWindow = nullptr;
+}
+
+TEST_F(ModelLinkTest, InspectedItemsShownAdventureAndTheCardSheet)
+{
+    planLinkAdventures({QStringLiteral("2026/Geplant")});
+    AppModel& m = build();
+    services->library->setTrips({linkTrip(QStringLiteral("2026/Alpen"))});
+    QList<MediaItem> five;
+    for (int i = 0; i < 5; ++i)
+        five.append(linkItem(QStringLiteral("2026/Alpen/%1.jpg").arg(i)));
+    const QList<MediaItem> three = five.mid(0, 3);
+    m.windowState().setSelectionInfo(SelectionInfo{five, five, false, false, QString()});
+    m.windowState().setViewer(ViewerState{three, 1});
+    EXPECT_EQ(m.windowState().inspectedItems(), QList<MediaItem>{three.at(1)});
+    // A viewer state without a current item is refused, so the viewer keeps its item.
+    m.windowState().setViewer(ViewerState{three, 3});
+    EXPECT_EQ(m.windowState().viewer(), (ViewerState{three, 1}));
+    EXPECT_EQ(m.windowState().inspectedItems(), QList<MediaItem>{three.at(1)});
+    m.windowState().setViewer(std::nullopt);
+    EXPECT_EQ(m.windowState().inspectedItems(), five);
+
+    m.windowState().setCurrentSelection(SidebarSelection::prepared(QStringLiteral("2026/Geplant")));
+    EXPECT_EQ(m.currentAdventurePath(), std::nullopt);
+    m.windowState().setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(m.currentAdventurePath(), QStringLiteral("2026/Alpen"));
+
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->monitor->setVolumes({eos});
+    m.volumesChanged({eos});
+    ASSERT_EQ(m.cardRoad().cardSessions().size(), 1);
+    CardSession* session = m.cardRoad().cardSessions().first();
+    QSignalSpy sheet(&m.cardRoad(), &CardRoad::cardSheetChanged);
+    m.cardRoad().showCardSheet(session);
+    m.cardRoad().showCardSheet(session);
+    EXPECT_EQ(sheet.count(), 2);
+    EXPECT_EQ(m.cardRoad().cardSheet(), session);
+}
+
+TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
+{
+    AppModel& m = build();
+    int raised = 0;
+    m.openMainWindow = [&] { ++raised; };
+    const QUuid post = QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
+    m.showNoticePost(post);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::postPlan());
+    EXPECT_EQ(m.publish().requestedPost(), post);
+
+    // A snoozed reminder waits an hour in the queue; a second one replaces it.
+    const NoticeRequest first = snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"),
+                                                     snoozeID(post), NoticeCategory::due);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    m.queueSnoozedNotice(first);
+    NoticeRequest second = first;
+    second.body = QStringLiteral("Noch immer");
+    m.queueSnoozedNotice(second);
+    const QString identifier = QStringLiteral("spaeter-6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B");
+    const auto waiting = m.reminders().queue().entry(identifier);
+    ASSERT_TRUE(waiting.has_value());
+    EXPECT_EQ(waiting->request, second);
+    const qint64 wait = before.secsTo(waiting->fireAt);
+    EXPECT_GE(wait, 3599);
+    EXPECT_LE(wait, 3660);
+    EXPECT_TRUE(m.reminders().queue().pendingIdentifiers().contains(identifier));
+    m.reminders().queue().remove({identifier});
+
+    // The card sheet of a mounted card; a gone one leads to the today page.
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
+    services->monitor->setVolumes({eos});
+    m.volumesChanged({eos});
+    ASSERT_EQ(m.cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
+    // "Sichern" starts securing without bringing the window forward or opening the sheet.
+    const int raisedBeforeSecuring = raised;
+    m.secureNoticeCard(QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(raised, raisedBeforeSecuring);
+    EXPECT_EQ(m.cardRoad().cardSheet(), nullptr);
+    m.showNoticeCardSheet(QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(m.cardRoad().cardSheet(), m.cardRoad().cardSessions().first());
+    m.setRequestedSelection(std::nullopt);
+    m.showNoticeCardSheet(QStringLiteral("/media/u/Weg"));
+    EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::today());
+    m.openMainWindow = nullptr;
+}
+
+} // namespace quorvel::testing

@@ -23,7 +23,7 @@
 #include "BenchSupport.h"
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"
 

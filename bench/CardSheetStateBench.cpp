@@ -14,7 +14,7 @@
 #include "BenchSupport.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     services.protection->setCopies(copies);
 
     CardSheetState state;
-    const double firstMs = kelvast::bench::timeMs([&] { state = buildCardSheetState(*session, model); });
+    const double firstMs = kelvast::bench::timeMs([&] { state = buildCardSheetState(*session, model.cardFlows(), model.cardNight()); });
     std::printf("card of %d items: first state after the lists were set %.1f ms (%s)\n", kItems, firstMs,
                 qPrintable(state.sentence));
 
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             return kelvast::bench::measure([&](kelvast::bench::Run&) {
                 for (int call = 0; call < kCalls; ++call) {
                     session->tick(call);
-                    state = buildCardSheetState(*session, model);
+                    state = buildCardSheetState(*session, model.cardFlows(), model.cardNight());
                 }
                 sink = sink + state.sentence.size();
             });

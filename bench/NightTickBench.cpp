@@ -35,7 +35,7 @@
 #include "BenchSupport.h"
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"

@@ -27,7 +27,7 @@
 #include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "core/RelativePath.h"

@@ -17,10 +17,10 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "files/Posix.h"
 #include "files/VolumeCheck.h"

@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -13,7 +13,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"

@@ -308,6 +308,7 @@ void AppModel::makeBackupSide(AppServices* services)
             return services->makeCardSession(volume, card, library);
         },
         *m_monitor, *m_library, *m_releases, *m_protection);
+    m_cardFlows = std::make_unique<CardFlows>(*m_cardRoad, *m_library, *m_protection, *m_releases, *m_oneDrive);
     m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
 }
 
@@ -333,7 +334,7 @@ void AppModel::wireCardRoadAndVolumes()
             openMainWindow();
     };
     // The session callbacks reach the card flow through the road, queued.
-    m_cardRoad->advanceFlows = [this] { advanceCardFlows(); };
+    m_cardRoad->advanceFlows = [this] { m_cardFlows->advanceCardFlows(); };
     m_cardRoad->noticeCardFound = [](const CardSession& session) { Notifier::shared().postCardFoundNotice(session); };
     m_cardRoad->noticeCardFree = [](const CardRelease& release) { Notifier::shared().postCardFreeNotice(release); };
     m_cardRoad->noticeLockedCard = [](const QString& name) { Notifier::shared().postAllowCardNotice(name); };
@@ -1059,20 +1060,6 @@ std::optional<QSet<kelvast::Fingerprint>> contentsOf(const std::optional<kelvast
 
 } // namespace detail_appmodel
 
-QString AppModel::locationLabel(const std::optional<QString>& folder)
-{
-    if (!folder || folder->isEmpty())
-        return {};
-    const LibraryLocation location(*folder);
-    QStringList parts;
-    if (!location.driveName.isEmpty())
-        parts << location.driveLabel();
-    const QString name = location.folderName;
-    if (!name.isEmpty())
-        parts << name;
-    return parts.join(QStringLiteral(" \u00B7 "));
-}
-
 QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
 {
     using detail_appmodel::comparedPlace;
@@ -1094,7 +1081,7 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
     places.append(Place{QStringLiteral("Bibliothek"),
                         m_library->state() == LibraryStore::State::offline
                             ? QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen")
-                            : locationLabel(m_library->folder()),
+                            : LibraryLocation::locationLabel(m_library->folder()),
                         1.0, StationState::complete(), std::nullopt});
 
     if (const auto backup = m_protection->backupFolder(); !backup) {
@@ -1102,7 +1089,7 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
             comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"), std::nullopt));
     } else {
         const QString why = m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
-        places.append(comparedPlace(QStringLiteral("Backup"), locationLabel(backup), why,
+        places.append(comparedPlace(QStringLiteral("Backup"), LibraryLocation::locationLabel(backup), why,
                                     kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
     }
 

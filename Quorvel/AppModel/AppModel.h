@@ -23,7 +23,8 @@
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AutomationService/AutomationHandoffModel.h"
 #include "Quorvel/AutomationService/AutomationLibraryModel.h"
-#include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/SetupChoices.h"
@@ -48,8 +49,8 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/Protection/CardReleaseStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -191,6 +192,9 @@ public:
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
+    /// The card flow: each card's next step on its way to "frei", its report.
+    CardFlows& cardFlows() { return *m_cardFlows; }
+    const CardFlows& cardFlows() const { return *m_cardFlows; }
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
@@ -634,8 +638,6 @@ public:
     /// Library, backup, OneDrive, every further destination the adventure is
     /// routed to and the work destination, in that order. Recomputed on every call.
     QList<Place> statusPlaces(const kelvast::Trip& trip) const;
-    /// Drive label and folder name of a folder joined by " · "; empty without a folder.
-    static QString locationLabel(const std::optional<QString>& folder);
 
     // ---- the setup journey (AppModelJourney.cpp) -------------------------------
     /// Which setup steps are done, read from the live stores now. GUI thread
@@ -649,16 +651,17 @@ public:
     /// steps, the hidden reminder).
     void connectJourneyChanges(QObject* context, const std::function<void()>& changed);
 
-    // ---- the card report (CardReportService.cpp) -------------------------------
-    /// The backup report of a card session as of `now`: what became of every
-    /// file, from the session, the protection's inventories and the release
-    /// book. Reads only; never fails (missing inventories count as empty).
+    // ---- the card report (the card flow's) -----------------------------------
     kelvast::CardReport cardReport(const CardSession& session,
-                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
-    /// Writes the report's text at the path the user chose, replacing a file
-    /// there atomically. Answers the German sentence of a failure, or nothing.
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const
+    {
+        return m_cardFlows->cardReport(session, now);
+    }
     static std::optional<QString> saveCardReport(const kelvast::CardReport& report, const QString& path,
-                                                 const QTimeZone& zone);
+                                                 const QTimeZone& zone)
+    {
+        return CardFlows::saveCardReport(report, path, zone);
+    }
 
     // ---- the today page (AppModelToday.cpp) ----------------------------------
     /// What the today readings read, from the stores now.
@@ -714,23 +717,15 @@ public:
     /// then opens its sheet.
     void performCardLine(CardSession* session);
 
-    // ---- the card flow (CardFlowService.cpp) ------------------------
-    /// The next step of the card on its way to "frei".
-    kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const;
-    /// Where card copies find their second place: the backup folder, a
-    /// connected OneDrive, both or none.
-    kelvast::CardFlow::SecondPlace cardSecondPlace() const;
-    /// Every card whose release the user asked for takes its next step, in
-    /// volume order; the work started is not waited for.
-    void advanceCardFlows();
-    /// The user's secure action: a failed import may be tried again and the
-    /// second copies asked for again, then the flow advances. Returns true.
-    bool secureCard(CardSession& session);
-    /// After the volumes changed: when the backup disk has just come back,
-    /// the cards waiting for their second copy ask for it again.
-    void resumeCardsWhenBackupIsBack();
-    /// The station trail of the card's progress.
-    kelvast::Trail cardProgress(const CardSession& session) const;
+    // ---- the card flow (Quorvel/CardRoad/CardFlows) --------------------------
+    /// What the card sheet reads of the night run now.
+    CardNight cardNight() const;
+    kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const { return m_cardFlows->cardFlowStep(session); }
+    kelvast::CardFlow::SecondPlace cardSecondPlace() const { return m_cardFlows->cardSecondPlace(); }
+    void advanceCardFlows() { m_cardFlows->advanceCardFlows(); }
+    bool secureCard(CardSession& session) { return m_cardFlows->secureCard(session); }
+    void resumeCardsWhenBackupIsBack() { m_cardFlows->resumeCardsWhenBackupIsBack(); }
+    kelvast::Trail cardProgress(const CardSession& session) const { return m_cardFlows->cardProgress(session); }
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
     // Every call reads the live stores; nothing is kept between calls.
     /// The card the status speaks about: the first session in volume order
@@ -929,6 +924,8 @@ private:
     std::unique_ptr<OrganizeCloudModel> m_organizeCloud;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<NightUploadService> m_nightUpload;
+    // The flow outlives the road, whose sessions call it.
+    std::unique_ptr<CardFlows> m_cardFlows;
     std::unique_ptr<CardRoad> m_cardRoad;
     std::unique_ptr<GrantRequests> m_grantRequests;
 
@@ -939,8 +936,7 @@ private:
     kelvast::Workspace m_workspace = kelvast::Workspace::secure;
     bool m_showsInspector = false;
     bool m_setupCardSecured = false;
-    /// Whether the backup disk was there at the last change of the volumes.
-    bool m_backupWasAvailable = false;
+
     /// When this run began: partials written before it are leftovers.
     const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
     std::set<kelvast::SetupJourney::Step> m_setupSkipped;

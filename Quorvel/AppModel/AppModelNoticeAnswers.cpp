@@ -1,6 +1,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
-#include "Quorvel/AppModel/CardRoad.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 

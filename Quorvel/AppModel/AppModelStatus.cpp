@@ -6,7 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 
 #include "Quorvel/AppModel/SystemStatus.h"
-#include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/UsageMode.h"
 #include "ingest/ImportCheck.h"

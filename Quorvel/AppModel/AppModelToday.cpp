@@ -276,12 +276,21 @@ TodayCardLine AppModel::todayCardLine(CardSession* session) const
 
 CardSheetState AppModel::cardSheetState(CardSession* session) const
 {
-    return buildCardSheetState(*session, *this);
+    return buildCardSheetState(*session, *m_cardFlows, cardNight());
 }
 
 TodayCardFacts AppModel::todayCardFacts(CardSession* session) const
 {
-    return cardSheetFacts(*session, *this);
+    return cardSheetFacts(*session, *m_cardFlows, cardNight());
+}
+
+CardNight AppModel::cardNight() const
+{
+    CardNight night;
+    night.running = m_nightUpload->isRunning();
+    if (night.running)
+        night.pausedUntil = m_nightUpload->pausedUntil();
+    return night;
 }
 
 void AppModel::performCardLine(CardSession* session)

@@ -107,20 +107,6 @@ namespace TodayReadings {
 
 using namespace detail_todayreadings;
 
-QString fileCount(qint64 count, bool sentenceStart)
-{
-    if (count == 1)
-        return sentenceStart ? QStringLiteral("Eine Datei") : QStringLiteral("eine Datei");
-    return number(count) + QStringLiteral(" Dateien");
-}
-
-QString driveWord(const std::optional<QString>& folder)
-{
-    if (!folder)
-        return QStringLiteral("der SSD");
-    return LibraryLocation(*folder).driveName;
-}
-
 QString compareLine(const QString& progressText, std::optional<double> remaining)
 {
     QStringList parts;

@@ -8,7 +8,7 @@
 // the facts from its stores (AppModelToday.cpp) and offers the readings as
 // its own members. `TodayWatch` tells a page when to read again.
 
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -155,10 +155,9 @@ struct TodayFacts {
 
 namespace TodayReadings {
 
-/// "Eine Datei" / "eine Datei" for one, else German digits and " Dateien".
-QString fileCount(qint64 count, bool sentenceStart);
-/// The drive word of a folder ("der SSD" without one).
-QString driveWord(const std::optional<QString>& folder);
+// The card sheet's words for a count of files and a folder's drive.
+using CardSheetWords::driveWord;
+using CardSheetWords::fileCount;
 
 TodayStatusLine statusLine(const TodayFacts& facts);
 /// The compare progress's text and, with a remaining time, "noch …", joined with " · ".

@@ -7,7 +7,7 @@
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 
 #include <QList>

@@ -12,7 +12,7 @@
 #include "Quorvel/Cards/CardTargets.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -437,7 +437,7 @@ void CardSheet::refresh()
 {
     if (!m_model || !m_session)
         return;
-    const CardSheetState state = buildCardSheetState(*m_session, *m_model);
+    const CardSheetState state = buildCardSheetState(*m_session, m_model->cardFlows(), m_model->cardNight());
     m_content->setState(state);
     if (m_line) {
         m_line->refresh();

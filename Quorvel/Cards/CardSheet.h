@@ -12,9 +12,9 @@
 // three-tick box) and, in the content's destination area, the destination
 // line and the destination rows.
 
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/Cards/CardReportView.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 

@@ -11,7 +11,7 @@
 // nothing on disk: it sets the session's chosen trip folder and plans the
 // import again; the import itself creates the folder.
 
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/Design/Popover.h"
 
 #include <QPointer>

@@ -63,6 +63,20 @@ QString LibraryLocation::backupLabel(const std::optional<LibraryLocation>& locat
     return QStringLiteral("Backup (") + location->driveLabel() + QLatin1Char(')');
 }
 
+QString LibraryLocation::locationLabel(const std::optional<QString>& folder)
+{
+    if (!folder || folder->isEmpty())
+        return {};
+    const LibraryLocation location(*folder);
+    QStringList parts;
+    if (!location.driveName.isEmpty())
+        parts << location.driveLabel();
+    const QString name = location.folderName;
+    if (!name.isEmpty())
+        parts << name;
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
 size_t qHash(const LibraryLocation& location, size_t seed)
 {
     return qHashMulti(seed, location.url, location.driveName, location.folderName, location.onThisComputer);

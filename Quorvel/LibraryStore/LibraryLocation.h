@@ -38,6 +38,8 @@ struct LibraryLocation {
     static QString libraryLabel(const std::optional<LibraryLocation>& location);
     /// "Backup" without a location, else "Backup (<drive>)".
     static QString backupLabel(const std::optional<LibraryLocation>& location);
+    /// Drive label and folder name of a folder joined by " · "; empty without a folder.
+    static QString locationLabel(const std::optional<QString>& folder);
 
     /// The name of the volume of a standardised path, or the computer's word.
     static QString driveOf(const QString& standardizedPath);

@@ -1,8 +1,8 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/Protection/CardFileFacts.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"

@@ -5,7 +5,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"

@@ -11,7 +11,7 @@
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"

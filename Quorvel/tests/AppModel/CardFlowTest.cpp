@@ -3,7 +3,7 @@
 // the progress trail), and the release store's book and recent releases.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QSignalBlocker>

@@ -11,6 +11,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/CardSheetTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
 #include "glance/CardName.h"
 #include "ingest/CardReport.h"

@@ -4,8 +4,9 @@
 // the destination rows of a planned import.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/CardSheetTestSupport.h"
 
 #include <QSignalBlocker>
 

@@ -16,6 +16,7 @@
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/CardSheetTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
 #include "core/Json.h"
 #include "core/QuickXorHash.h"

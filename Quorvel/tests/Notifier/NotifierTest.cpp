@@ -2,8 +2,8 @@
 
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
-#include "Quorvel/Protection/CardReleaseStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/Calendar.h"
 #include "sync/NightLog.h"

@@ -9,7 +9,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"

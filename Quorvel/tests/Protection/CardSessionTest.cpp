@@ -6,9 +6,9 @@
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/AppModel/CardRoad.h"
-#include "Quorvel/Protection/CardFileFacts.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
 #include "files/FileFingerprinter.h"

@@ -15,7 +15,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"

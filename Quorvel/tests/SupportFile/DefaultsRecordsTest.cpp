@@ -1,7 +1,7 @@
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include <QDir>

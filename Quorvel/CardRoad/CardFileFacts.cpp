@@ -1,6 +1,6 @@
-#include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
 
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "core/GermanFormat.h"
 #include "core/Saturating.h"
 #include "ingest/CardFlow.h"

@@ -18,7 +18,7 @@
 
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CancelFlag.h"
-#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DateRange.h"
 #include "core/QuickXorHash.h"

@@ -1,7 +1,8 @@
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardSheetState.h"
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "core/GermanFormat.h"
 #include "glance/CardName.h"
@@ -10,13 +11,14 @@
 #include "sync/NightCheck.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace quorvel {
 
 namespace detail_cardsheetstate {
 
 using kelvast::GermanFormat::number;
-using TodayReadings::fileCount;
+using CardSheetWords::fileCount;
 
 /// Every division of the card sheet: by the total from 2 up, else by 1.
 double share(qint64 done, qint64 total)
@@ -64,7 +66,7 @@ void applySecuringChecklist(CardSheetState& state, const CardSheetFacts& facts)
 {
     using Mark = CardSheetState::ChecklistItem::Mark;
     const kelvast::CardSafety::Standing standing = facts.standing.value_or(kelvast::CardSafety::Standing{});
-    const QString drive = TodayReadings::driveWord(facts.libraryFolder);
+    const QString drive = CardSheetWords::driveWord(facts.libraryFolder);
     state.sentence = standing.inLibrary >= standing.shots
         ? QStringLiteral("Sicher auf ") + drive + QStringLiteral(". Noch nicht frei.")
         : QStringLiteral("Noch nicht alles liegt auf ") + drive + QLatin1Char('.');
@@ -317,13 +319,11 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
     return state;
 }
 
-CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown, const QDateTime& now,
-                              const QTimeZone& zone)
+CardSheetFacts cardSheetFacts(const CardSession& session, const CardFlows& flows, const CardNight& night,
+                              const QDateTime& now, const QTimeZone& zone)
 {
-    // Reads only; the stores hand out their reading accessors on the mutable model.
-    AppModel& model = const_cast<AppModel&>(shown);
-    LibraryStore& library = model.library();
-    Protection& protection = model.protection();
+    LibraryStore& library = flows.library();
+    Protection& protection = flows.protection();
     const CardFileFacts& files = CardFileFacts::of(session, protection.copies());
     CardSheetFacts facts;
     facts.id = session.volume.url;
@@ -332,7 +332,7 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     facts.volumeName = kelvast::CardName::display(session.volume.name);
     facts.cardItems = files.items;
     facts.cardRecordings = files.recordings;
-    facts.trail = model.cardProgress(session);
+    facts.trail = flows.cardProgress(session);
     facts.libraryHasFolder = library.folder().has_value();
     facts.libraryReachable =
         library.state() != LibraryStore::State::notChosen && library.state() != LibraryStore::State::offline;
@@ -345,7 +345,7 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
         if (!facts.libraryReachable && library.diskUnrecognized())
             facts.libraryDiskUnrecognized = LibraryStore::unrecognizedDiskSentence(*facts.libraryFolder);
     }
-    facts.isReleased = model.releases().book().release(session.identity).has_value();
+    facts.isReleased = flows.releases().book().release(session.identity).has_value();
     facts.isImporting = session.isImporting();
     const kelvast::ImportPlan& plan = session.plan();
     facts.planSteps = plan.steps.size();
@@ -369,11 +369,11 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     facts.phaseCounts = {protection.phaseDone(), protection.phaseTotal(), protection.phaseBytesDone(),
                          protection.phaseBytesTotal()};
     facts.cloudWaitsForWiFi = protection.cloudWaitsForWiFi();
-    facts.flowStep = model.cardFlowStep(session);
+    facts.flowStep = flows.cardFlowStep(session);
     facts.entries = plan.steps.size() + plan.heldBack.size() + plan.blocked.size();
     facts.heldOnCard = plan.heldBack.size() + plan.blocked.size();
     facts.copyFailed = session.copyFailed();
-    facts.secondPlace = model.cardSecondPlace();
+    facts.secondPlace = flows.cardSecondPlace();
     if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
          || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
         && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable()) {
@@ -393,17 +393,16 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
         else if (facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive)
             facts.secondCopyNoRoom = noRoomForSecondCopy(protection, false);
     }
-    const NightUploadService& night = model.nightUpload();
-    facts.nightRunning = night.isRunning();
-    if (facts.nightRunning && night.pausedUntil() && *night.pausedUntil() > now)
-        facts.nightPausedUntil = night.pausedUntil();
+    facts.nightRunning = night.running;
+    if (facts.nightRunning && night.pausedUntil && *night.pausedUntil > now)
+        facts.nightPausedUntil = night.pausedUntil;
     if (const std::optional<kelvast::BatchCopyReport>& report = session.lastImport(); report && !report->failed.isEmpty()) {
         facts.failedImports = report->failed.size();
         facts.firstImportFailure = report->failed.first().reason;
     }
     facts.mismatches = files.mismatches;
     const QPointer<CardSession> asked(const_cast<CardSession*>(&session));
-    const QPointer<AppModel> owner(&model);
+    const QPointer<CardFlows> owner(const_cast<CardFlows*>(&flows));
     facts.remainderSentence = [asked, owner]() -> std::optional<QString> {
         if (!asked || !owner)
             return std::nullopt;
@@ -418,9 +417,27 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& shown,
     return facts;
 }
 
-CardSheetState buildCardSheetState(const CardSession& session, const AppModel& model)
+CardSheetState buildCardSheetState(const CardSession& session, const CardFlows& flows, const CardNight& night)
 {
-    return buildCardSheetState(cardSheetFacts(session, model));
+    return buildCardSheetState(cardSheetFacts(session, flows, night));
 }
+
+namespace CardSheetWords {
+
+QString fileCount(qint64 count, bool sentenceStart)
+{
+    if (count == 1)
+        return sentenceStart ? QStringLiteral("Eine Datei") : QStringLiteral("eine Datei");
+    return number(count) + QStringLiteral(" Dateien");
+}
+
+QString driveWord(const std::optional<QString>& folder)
+{
+    if (!folder)
+        return QStringLiteral("der SSD");
+    return LibraryLocation(*folder).driveName;
+}
+
+} // namespace CardSheetWords
 
 } // namespace quorvel

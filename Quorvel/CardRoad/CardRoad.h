@@ -5,8 +5,8 @@
 // the card sheet; and the judgement of the release book, which says when a
 // card may be erased. Owned by the central model, bound to the GUI thread.
 
-#include "Quorvel/Protection/CardReleaseStore.h"
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardSession.h"
 
 #include <QList>
 #include <QMap>

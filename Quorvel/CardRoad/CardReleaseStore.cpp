@@ -1,6 +1,6 @@
-#include "Quorvel/Protection/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
 
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "platform/Defaults.h"
 

@@ -1,6 +1,6 @@
-#include "Quorvel/Protection/CardSession.h"
+#include "Quorvel/CardRoad/CardSession.h"
 
-#include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
 #include "core/GermanFormat.h"

@@ -8,7 +8,7 @@
 // per-file figures come from the session's memo (`CardFileFacts`), which is
 // made again as soon as a list it was made from is another one.
 
-#include "Quorvel/Protection/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/Trail.h"
 #include "ingest/CardFlow.h"
@@ -27,7 +27,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class CardFlows;
 class CardSession;
 
 struct CardSheetState {
@@ -164,11 +164,27 @@ std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool ba
 
 /// The card's state from its facts.
 CardSheetState buildCardSheetState(const CardSheetFacts& facts);
-/// The facts of the session from the model's stores now.
-CardSheetFacts cardSheetFacts(const CardSession& session, const AppModel& model,
+/// What the night run tells of itself to a card: whether it runs, and until
+/// when it pauses (asked only while it runs).
+struct CardNight {
+    bool running = false;
+    std::optional<QDateTime> pausedUntil;
+};
+
+/// The facts of the session from the card flow's stores and the night run now.
+CardSheetFacts cardSheetFacts(const CardSession& session, const CardFlows& flows, const CardNight& night,
                               const QDateTime& now = QDateTime::currentDateTimeUtc(),
                               const QTimeZone& zone = QTimeZone::systemTimeZone());
-/// The card's state from the model's stores now.
-CardSheetState buildCardSheetState(const CardSession& session, const AppModel& model);
+/// The card's state from the card flow's stores and the night run now.
+CardSheetState buildCardSheetState(const CardSession& session, const CardFlows& flows, const CardNight& night);
+
+namespace CardSheetWords {
+
+/// "Eine Datei" / "eine Datei" for one, else German digits and " Dateien".
+QString fileCount(qint64 count, bool sentenceStart);
+/// The drive word of a folder ("der SSD" without one).
+QString driveWord(const std::optional<QString>& folder);
+
+} // namespace CardSheetWords
 
 } // namespace quorvel

@@ -1,9 +1,15 @@
-// The card flow of the central model: from the facts of a card session, the
-// protection and the release book to the card's next step, and carrying that
-// step out for every card whose release the user asked for.
+// The card flow: from the facts of a card session, the protection and the
+// release book to the card's next step, and carrying that step out for every
+// card whose release the user asked for.
 
-#include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AppModel/CardSheetState.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+
+#include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/Protection/Protection.h"
 #include "ingest/CardFlow.h"
 #include "ingest/CardSafety.h"
 #include "ingest/ImportCheck.h"
@@ -12,7 +18,7 @@
 
 namespace quorvel {
 
-namespace detail_cardflowservice {
+namespace detail_cardflows {
 
 /// The last securing run stopped because a disk it needed went, and every
 /// disk is back now.
@@ -24,11 +30,18 @@ bool secondCopyStoppedByMissingDisk(Protection& protection)
         && protection.missingDrives().isEmpty();
 }
 
-} // namespace detail_cardflowservice
+} // namespace detail_cardflows
 
-using detail_cardflowservice::secondCopyStoppedByMissingDisk;
+using detail_cardflows::secondCopyStoppedByMissingDisk;
 
-kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
+CardFlows::CardFlows(CardRoad& road, LibraryStore& library, Protection& protection, CardReleaseStore& releases,
+                     kelvast::OneDriveService& oneDrive, QObject* parent)
+    : QObject(parent), m_road(&road), m_library(&library), m_protection(&protection), m_releases(&releases),
+      m_oneDrive(&oneDrive)
+{
+}
+
+kelvast::CardFlow::Step CardFlows::cardFlowStep(const CardSession& session) const
 {
     const bool checked = session.isChecked();
     const kelvast::ImportPlan& plan = session.plan();
@@ -51,7 +64,7 @@ kelvast::CardFlow::Step AppModel::cardFlowStep(const CardSession& session) const
     return kelvast::CardFlow::next(state);
 }
 
-kelvast::CardFlow::SecondPlace AppModel::cardSecondPlace() const
+kelvast::CardFlow::SecondPlace CardFlows::cardSecondPlace() const
 {
     const bool backup = m_protection->backupFolder().has_value();
     const bool oneDrive = m_oneDrive->state() == kelvast::OneDriveService::State::connected;
@@ -64,11 +77,11 @@ kelvast::CardFlow::SecondPlace AppModel::cardSecondPlace() const
     return kelvast::CardFlow::SecondPlace::none;
 }
 
-void AppModel::advanceCardFlows()
+void CardFlows::advanceCardFlows()
 {
     using Step = kelvast::CardFlow::Step;
     QList<QPointer<CardSession>> sessions;
-    for (CardSession* session : m_cardRoad->cardSessions())
+    for (CardSession* session : m_road->cardSessions())
         sessions.append(session);
     // Each step only starts its work; the work's end comes back through the
     // session's and the protection's callbacks, which advance again.
@@ -105,7 +118,7 @@ void AppModel::advanceCardFlows()
     }
 }
 
-void AppModel::resumeCardsWhenBackupIsBack()
+void CardFlows::resumeCardsWhenBackupIsBack()
 {
     const bool available = m_protection->backupFolder().has_value() && m_protection->isBackupAvailable();
     const bool cameBack = available && !m_backupWasAvailable;
@@ -115,7 +128,7 @@ void AppModel::resumeCardsWhenBackupIsBack()
     // A card that asked for its second copy while the disk was away asks
     // again now that it is back.
     bool waiting = false;
-    for (CardSession* session : m_cardRoad->cardSessions()) {
+    for (CardSession* session : m_road->cardSessions()) {
         if (session->wantsRelease() && session->securedOnward()) {
             session->setSecuredOnward(false);
             waiting = true;
@@ -125,7 +138,7 @@ void AppModel::resumeCardsWhenBackupIsBack()
         advanceCardFlows();
 }
 
-bool AppModel::secureCard(CardSession& session)
+bool CardFlows::secureCard(CardSession& session)
 {
     // A failed import may be tried again, and the second copies asked for again.
     session.setCopyFailed(false);
@@ -135,7 +148,7 @@ bool AppModel::secureCard(CardSession& session)
     return true;
 }
 
-kelvast::Trail AppModel::cardProgress(const CardSession& session) const
+kelvast::Trail CardFlows::cardProgress(const CardSession& session) const
 {
     const bool checked = session.isChecked();
     kelvast::CardFlow::Progress progress;

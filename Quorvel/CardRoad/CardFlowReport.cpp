@@ -1,10 +1,18 @@
-#include "Quorvel/AppModel/AppModel.h"
+// The backup report of a card: what became of every file of the card.
+
+#include "Quorvel/CardRoad/CardFlows.h"
+
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/Protection.h"
 
 #include "core/PosixError.h"
 
 namespace quorvel {
 
-kelvast::CardReport AppModel::cardReport(const CardSession& session, const QDateTime& now) const
+kelvast::CardReport CardFlows::cardReport(const CardSession& session, const QDateTime& now) const
 {
     kelvast::CardReport::Input input;
 
@@ -34,10 +42,10 @@ kelvast::CardReport AppModel::cardReport(const CardSession& session, const QDate
     input.backup = m_protection->backupContents();
     input.oneDrive = m_protection->oneDriveContents();
 
-    const QString library = locationLabel(m_library->folder());
+    const QString library = LibraryLocation::locationLabel(m_library->folder());
     input.libraryName = library.isEmpty() ? QStringLiteral("nicht gewählt") : library;
     if (const auto backup = m_protection->backupFolder(); backup && !backup->isEmpty())
-        input.backupName = locationLabel(backup);
+        input.backupName = LibraryLocation::locationLabel(backup);
 
     if (const auto release = m_releases->book().release(session.identity))
         input.releasedAt = release->releasedAt;
@@ -45,7 +53,7 @@ kelvast::CardReport AppModel::cardReport(const CardSession& session, const QDate
     return kelvast::CardReport::make(input);
 }
 
-std::optional<QString> AppModel::saveCardReport(const kelvast::CardReport& report, const QString& path,
+std::optional<QString> CardFlows::saveCardReport(const kelvast::CardReport& report, const QString& path,
                                                 const QTimeZone& zone)
 {
     const int error = report.saveAs(path, zone);

@@ -1,5 +1,6 @@
 #include "Quorvel/Protection/Protection.h"
 
+#include "Quorvel/Protection/PoolWork.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -30,7 +31,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <tuple>
 
 namespace quorvel {
 
@@ -84,13 +84,6 @@ bool holdsNothing(const QString& folder)
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-/// Runs `action` on the GUI thread after what is queued there; posted to
-/// the application object, so the action checks its controller itself.
-template <typename Action> void toGuiThread(Action action)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
-}
-
 /// The thread of a securing run's copier: it blocks there for the whole
 /// backup step (its copies run on threads of the copier's own), so it never
 /// waits behind comparisons on the shared pool. A child of the application
@@ -103,22 +96,6 @@ QThreadPool& copyPool()
         pool->setMaxThreadCount(1);
     }
     return *pool;
-}
-
-/// Runs `work` on a pool thread (of `pool`, else the shared pool) and hands
-/// its result to `done` on the GUI thread, always later than this call and
-/// only while `owner` still exists.
-template <typename Work, typename Done>
-void offGuiThread(QObject* owner, Work work, Done done, QThreadPool* pool = QThreadPool::globalInstance())
-{
-    QPointer<QObject> self(owner);
-    (void)QtConcurrent::run(pool, [self, work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        toGuiThread([self, done = std::move(done), result = std::move(result)]() mutable {
-            if (self)
-                done(result);
-        });
-    });
 }
 
 /// Fingerprints `files` below `root` with the folder's own cache, saved at
@@ -369,7 +346,22 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
     connect(m_oneDrive, &kelvast::OneDriveService::relocationsChanged, this, [this] { m_openUploads.reset(); });
     m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
-    m_status = kelvast::CopyStatus::evaluate({}, std::nullopt, std::nullopt);
+    // The counts are made from what the places hold at the moment they are
+    // asked for.
+    m_counts.gather = [this](CountInputs& inputs) {
+        inputs.files = m_library->files();
+        inputs.library = m_libraryInventory;
+        if (!inputs.recount)
+            return;
+        inputs.backup = m_backupInventory;
+        if (isCloudConnected() && m_drive)
+            inputs.drive = m_drive->inventory;
+        if (m_libraryInventory && extraInventories)
+            inputs.extra = extraInventories();
+    };
+    connect(&m_counts, &CopyCounts::copiesChanged, this, &Protection::copiesChanged);
+    connect(&m_counts, &CopyCounts::statusChanged, this, &Protection::statusChanged);
+    connect(&m_counts, &CopyCounts::departureChanged, this, &Protection::departureChanged);
     if (const auto path = detail_protection::defaults().string(backupFolderKey); path && !path->isEmpty())
         m_backupFolder = *path;
 }
@@ -593,16 +585,6 @@ bool Protection::isCloudHeld(const QDateTime& now) const
     return m_cloudHeldUntil && *m_cloudHeldUntil > now;
 }
 
-std::optional<qint64> Protection::copyCount(const kelvast::RelativePath& path) const
-{
-    if (!m_copies)
-        return std::nullopt;
-    const auto found = m_copies->constFind(path);
-    if (found == m_copies->constEnd())
-        return std::nullopt;
-    return *found;
-}
-
 std::optional<QList<kelvast::Transfer>> Protection::pendingBackupCopies() const
 {
     if (!m_plan)
@@ -727,15 +709,15 @@ QList<kelvast::UploadPriority::Group> Protection::uploadGroups(const QDateTime& 
 
 std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
 {
-    if (!m_libraryInventory || !m_copies)
+    if (!m_libraryInventory || !m_counts.copies())
         return std::nullopt;
     std::optional<double> measured = m_oneDrive->uploadSpeed();
     if (!measured && m_phase == Phase::copying && m_phasePlace == QLatin1String("OneDrive"))
         measured = m_speed;
     // The figures were worked out with the counts; only the speed is of now.
-    if (!m_departure)
+    if (!m_counts.departureBasis())
         return std::nullopt;
-    kelvast::DepartureCheck check = *m_departure;
+    kelvast::DepartureCheck check = *m_counts.departureBasis();
     const kelvast::DepartureCheck speed = kelvast::DepartureCheck::evaluate({}, {}, measured);
     check.bytesPerSecond = speed.bytesPerSecond;
     check.speedIsMeasured = speed.speedIsMeasured;
@@ -869,7 +851,7 @@ void Protection::startCompare()
     progress.library = {0, pass->files.size(), false};
     progress.libraryPlace = LibraryLocation(*library).driveName;
     progress.isCloudFinished = !isCloudConnected();
-    progress.isFirst = !m_copies && !m_lastChecked;
+    progress.isFirst = !m_counts.copies() && !m_lastChecked;
     setCompare(progress);
     updatePhaseFromCompare();
     if (preventSleep)
@@ -1090,7 +1072,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
         // The library inventory is new: the counts must follow it, or a new
         // recording would still be counted with the copies of the old one.
         recountCopies();
-        afterCounts([this, pass] { endPass(pass, false); });
+        m_counts.afterCounts([this, pass] { endPass(pass, false); });
         return;
     }
     const CloudOutcome& cloud = pass->cloudOutcome;
@@ -1159,7 +1141,7 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
                         Qt::QueuedConnection);
             }
             recountCopies();
-            afterCounts([this, pass] {
+            m_counts.afterCounts([this, pass] {
                 setLastChecked(QDateTime::currentDateTimeUtc());
                 emit compared();
                 endPass(pass, true);
@@ -1708,15 +1690,20 @@ void Protection::forgetResults()
     m_cloudPending.reset();
     clear(m_remote, &Protection::remoteChanged);
     clear(m_drive, &Protection::driveChanged);
-    clear(m_copies, &Protection::copiesChanged);
-    ++m_countsRevision;
+    if (m_counts.forgetCopies() && !told.contains(&Protection::copiesChanged))
+        told << &Protection::copiesChanged;
     clear(m_lastChecked, &Protection::lastCheckedChanged);
     if (m_unreadableFiles != 0) {
         m_unreadableFiles = 0;
         told << &Protection::unreadableFilesChanged;
     }
-    for (const auto changed : told)
-        emit(this->*changed)();
+    for (const auto changed : told) {
+        // The counts tell their own observers, and this controller's follow.
+        if (changed == &Protection::copiesChanged)
+            emit m_counts.copiesChanged();
+        else
+            emit(this->*changed)();
+    }
     updateStatus();
 }
 
@@ -1728,102 +1715,17 @@ void Protection::forgetCloud()
     setOneDriveProblem(std::nullopt);
     setCloudWaitsForWiFi(false);
     recountCopies();
-    afterCounts([this] { emit compared(); });
+    m_counts.afterCounts([this] { emit compared(); });
 }
 
 void Protection::recountCopies()
 {
-    requestCounts(true);
+    m_counts.recount();
 }
 
 void Protection::updateStatus()
 {
-    requestCounts(false);
-}
-
-void Protection::afterCounts(std::function<void()> then)
-{
-    if (m_countsPending)
-        m_afterCounts << std::move(then);
-    else
-        then();
-}
-
-void Protection::requestCounts(bool recount)
-{
-    m_recountPending = m_recountPending || recount;
-    CountInputs inputs;
-    inputs.files = m_library->files();
-    inputs.library = m_libraryInventory;
-    inputs.recount = m_recountPending;
-    if (inputs.recount) {
-        inputs.backup = m_backupInventory;
-        if (isCloudConnected() && m_drive)
-            inputs.drive = m_drive->inventory;
-        if (m_libraryInventory && extraInventories)
-            inputs.extra = extraInventories();
-    }
-    inputs.backupContents = m_backupContents;
-    inputs.backupCounted = m_backupCounted;
-    inputs.oneDriveContents = m_oneDriveContents;
-    inputs.driveCounted = m_driveCounted;
-    inputs.copies = m_copies;
-    inputs.status = m_status;
-    inputs.departure = m_departure;
-    const quint64 request = ++m_countRequest;
-    const quint64 revision = m_countsRevision;
-    m_countsPending = true;
-    detail_protection::offGuiThread(
-        this, [inputs = std::move(inputs)] { return countPlaces(inputs); },
-        [this, request, revision](const Counts& counts) { assignCounts(request, revision, counts); });
-}
-
-void Protection::assignCounts(quint64 request, quint64 revision, const Counts& counts)
-{
-    if (request != m_countRequest)
-        return; // a newer request is under way; its result follows
-    m_countsPending = false;
-    // Everything is assigned before anyone is told, so no observer sees new
-    // counts beside an old verdict.
-    QList<void (Protection::*)()> told;
-    const bool unchanged = revision == m_countsRevision;
-    if (counts.recounted) {
-        m_recountPending = false;
-        const bool contentsChanged = unchanged
-            ? counts.backupContentsChanged || counts.oneDriveContentsChanged
-            : m_backupContents != counts.backupContents || m_oneDriveContents != counts.oneDriveContents;
-        const bool copiesChanged = unchanged ? counts.copiesChanged : m_copies != counts.copies;
-        // The old sets and counts may be their last holders here: let a pool
-        // thread free them rather than this one.
-        auto oldBackup = std::exchange(m_backupContents, counts.backupContents);
-        auto oldDrive = std::exchange(m_oneDriveContents, counts.oneDriveContents);
-        auto oldCopies = std::exchange(m_copies, counts.copies);
-        auto oldBackupCounted = std::exchange(m_backupCounted, counts.backupCounted);
-        auto oldDriveCounted = std::exchange(m_driveCounted, counts.driveCounted);
-        (void)QtConcurrent::run([held = std::make_tuple(std::move(oldBackup), std::move(oldDrive), std::move(oldCopies),
-                                                        std::move(oldBackupCounted), std::move(oldDriveCounted))] {});
-        if (contentsChanged || copiesChanged) {
-            ++m_countsRevision;
-            told << &Protection::copiesChanged;
-        }
-    } else if (!unchanged && m_copies != counts.copies) {
-        // The counts were set meanwhile: the verdict must follow them.
-        requestCounts(false);
-        return;
-    }
-    if (m_status != counts.status) {
-        m_status = counts.status;
-        told << &Protection::statusChanged;
-    }
-    if (m_departure != counts.departure) {
-        m_departure = counts.departure;
-        told << &Protection::departureChanged;
-    }
-    for (const auto changed : told)
-        emit(this->*changed)();
-    const QList<std::function<void()>> after = std::exchange(m_afterCounts, {});
-    for (const auto& then : after)
-        then();
+    m_counts.updateStatus();
 }
 
 kelvast::MeteredUploads meteredUploadSetting()

@@ -17,6 +17,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/CancelFlag.h"
+#include "Quorvel/Protection/CopyCounts.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
 
 #include "KelvastCloud/RemoteInventory.h"
@@ -209,15 +210,16 @@ public:
     const std::optional<kelvast::RemoteInventory>& remote() const { return m_remote; }
     /// The whole OneDrive as last listed.
     const std::optional<kelvast::RemoteInventory>& drive() const { return m_drive; }
-    /// The fingerprints found on the backup drive; none before a comparison.
-    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_backupContents; }
-    /// The fingerprints found in the personal OneDrive; none before a comparison.
-    const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_oneDriveContents; }
-    /// Copy count per library file over every place; none before the first comparison.
-    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_copies; }
+    /// The copy counts over every place and the verdict; they are counted
+    /// again when what a place holds changes.
+    CopyCounts& counts() { return m_counts; }
+    const CopyCounts& counts() const { return m_counts; }
+    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_counts.backupContents(); }
+    const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_counts.oneDriveContents(); }
+    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_counts.copies(); }
     const std::optional<kelvast::ListingPlan>& plan() const { return m_plan; }
     const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloudPlan; }
-    const kelvast::CopyStatus& status() const { return m_status; }
+    const kelvast::CopyStatus& status() const { return m_counts.status(); }
     std::optional<QString> backupProblem() const { return m_backupProblem; }
     std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
@@ -239,9 +241,7 @@ public:
     /// The folders of the OneDrive plan whose files lie only in OneDrive
     /// (first two path levels), newest text first.
     QList<CloudOnlyFolder> cloudOnlyFolders() const;
-    /// The copy counts, the verdict and the departure figures are being
-    /// worked out on a pool thread; they are assigned here when done.
-    bool isCounting() const { return m_countsPending; }
+    bool isCounting() const { return m_counts.isCounting(); }
 
     std::optional<QDateTime> cloudHeldUntil() const { return m_cloudHeldUntil; }
     /// Every assignment writes "cloudHeldUntil" (absent removes it).
@@ -291,7 +291,7 @@ public:
     /// The inventories and plans were made for the library folder that is open now.
     bool planMatchesLibrary() const;
     bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
-    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const;
+    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const { return m_counts.copyCount(path); }
     std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
     std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
     QList<kelvast::Transfer> pendingTransfers();
@@ -480,7 +480,7 @@ signals:
     void backupChanged();
     /// The fingerprints of the library files changed.
     void inventoryChanged();
-    /// What the places hold or the copy counts changed.
+    /// What the places hold or the copy counts changed (told by `counts()`).
     void copiesChanged();
     /// A comparison of the library with its places finished (also after
     /// OneDrive signed out and its results were dropped).
@@ -501,7 +501,7 @@ signals:
     void interruptionChanged();
     void compareChanged();
     void speedChanged();
-    /// The figures behind `departureCheck()` changed.
+    /// The figures behind `departureCheck()` changed (told by `counts()`).
     void departureChanged();
     void remainingChanged();
     void workBytesChanged();
@@ -538,21 +538,13 @@ protected:
     }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
-        ++m_countsRevision;
-        m_backupCounted.reset();
-        assign(m_backupContents, contents, &Protection::copiesChanged);
+        m_counts.setBackupContents(contents);
     }
     void setOneDriveContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
-        ++m_countsRevision;
-        m_driveCounted.reset();
-        assign(m_oneDriveContents, contents, &Protection::copiesChanged);
+        m_counts.setOneDriveContents(contents);
     }
-    void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies)
-    {
-        ++m_countsRevision;
-        assign(m_copies, copies, &Protection::copiesChanged);
-    }
+    void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_counts.setCopies(copies); }
     void setPlan(const std::optional<kelvast::ListingPlan>& plan)
     {
         m_backupPending.reset();
@@ -679,13 +671,6 @@ private:
     };
     const KeptOpenUploads& keptOpenUploads() const;
     bool isCloudConnected() const;
-    /// Works the counts out on a pool thread from the values now; the newest
-    /// request wins, an older result is dropped. `recount` counts the places
-    /// again (a pending recount is never lost to a later status request).
-    void requestCounts(bool recount);
-    /// Runs `then` once the counts asked for are assigned (now when none are due).
-    void afterCounts(std::function<void()> then);
-    void assignCounts(quint64 request, quint64 revision, const Counts& counts);
 
     struct Run;
     /// The steps of a securing run, each after the one before has ended.
@@ -716,7 +701,6 @@ private:
     std::optional<kelvast::Listing> m_backupInventory;
     std::optional<kelvast::RemoteInventory> m_remote;
     std::optional<kelvast::RemoteInventory> m_drive;
-    std::optional<QHash<kelvast::RelativePath, qint64>> m_copies;
     std::optional<kelvast::ListingPlan> m_plan;
     std::optional<kelvast::ListingPlan> m_cloudPlan;
     /// The pending transfers of a plan counted once, with the scope (and for
@@ -737,7 +721,6 @@ private:
     NetworkMonitor m_network;
     std::shared_ptr<CancelFlag> m_cancel;
     std::optional<QDateTime> m_cloudHeldUntil;
-    kelvast::CopyStatus m_status;
     qint64 m_unreadableFiles = 0;
     std::optional<QString> m_plannedLibrary;
     bool m_needsRecheck = false;
@@ -751,8 +734,6 @@ private:
     std::optional<CompareProgress> m_compare;
     std::optional<Interruption> m_interruption;
     std::optional<double> m_speed;
-    std::optional<QSet<kelvast::Fingerprint>> m_backupContents;
-    std::optional<QSet<kelvast::Fingerprint>> m_oneDriveContents;
     std::optional<double> m_remaining;
     qint64 m_workBytesDone = 0;
     qint64 m_workBytesTotal = 0;
@@ -782,15 +763,7 @@ private:
     std::optional<double> m_copyStartedAt;
     /// The signals the running upload list was last put in order with.
     std::optional<UploadSignals> m_orderedWith;
-    // The counting on a pool thread.
-    quint64 m_countRequest = 0;
-    quint64 m_countsRevision = 0;
-    bool m_countsPending = false;
-    bool m_recountPending = false;
-    QList<std::function<void()>> m_afterCounts;
-    std::optional<kelvast::Listing> m_backupCounted;
-    std::optional<kelvast::Listing> m_driveCounted;
-    std::optional<kelvast::DepartureCheck> m_departure;
+    CopyCounts m_counts;
 };
 
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";

@@ -654,6 +654,11 @@ kelvast::Workspace AppModel::activeWorkspace() const
     return kelvast::profile(m_usageMode).workspace(m_workspace);
 }
 
+void AppModel::connectUsageModeChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AppModel::usageModeChanged, context, std::move(changed));
+}
+
 void AppModel::connectCardChanges(QObject* context, std::function<void()> changed)
 {
     connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, changed);

@@ -139,7 +139,7 @@ public:
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
-    PostPrepService& postPrep() { return *m_posting; }
+    PostPrepService& postPrep() override { return *m_posting; }
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
@@ -152,7 +152,7 @@ public:
     CollectionStore& collections() override { return *m_collections; }
     FolderStore& folders() override { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() override { return *m_plannedAdventures; }
-    ProjectStore& projects() { return *m_projects; }
+    ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() { return *m_unsplash; }
     PublishService& publish() override { return *m_publish; }
@@ -213,14 +213,16 @@ public:
     void queueSnoozedNotice(const NoticeRequest& request) override;
     void connectCardChanges(QObject* context, std::function<void()> changed) override;
     /// The requests for folder and card grants made while the application runs.
-    GrantRequests& grantRequests() { return *m_grantRequests; }
+    GrantRequests& grantRequests() override { return *m_grantRequests; }
+    HandoffModel& handoff() override { return *this; }
 
     // Window-wide state read from the user defaults.
     kelvast::Realm realm() const { return m_realm; }
     void setRealm(kelvast::Realm realm);
     kelvast::GridZoom gridZoom() const { return m_gridZoom; }
     void setGridZoom(kelvast::GridZoom zoom);
-    kelvast::UsageMode usageMode() const { return m_usageMode; }
+    kelvast::UsageMode usageMode() const override { return m_usageMode; }
+    void connectUsageModeChanges(QObject* context, std::function<void()> changed) override;
     void setUsageMode(kelvast::UsageMode mode);
     kelvast::WorkSetup workSetup() const { return m_workSetup; }
     void setWorkSetup(const kelvast::WorkSetup& setup);
@@ -270,11 +272,11 @@ public:
     /// library store checks its folder again, the protection compares and
     /// the volume monitor scans again. Returns the refusal sentence, or
     /// nothing (granted, cancelled, or no library folder stored).
-    std::optional<QString> grantMissingAccess();
+    std::optional<QString> grantMissingAccess() override;
 
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
-    WindowState& windowState() { return *m_windowState; }
+    WindowState& windowState() override { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
@@ -288,7 +290,7 @@ public:
     std::function<void(const QList<MediaItem>&)> removeFromFolderAction;
     /// The folder of the adventure the sidebar shows (an adventure or a
     /// planned one) while the library knows that adventure; none otherwise.
-    std::optional<QString> currentAdventurePath() const;
+    std::optional<QString> currentAdventurePath() const override;
 
     /// The main window's undo stack; the root view hands it over when it appears.
     QUndoStack* undoManager() const { return m_undoManager; }
@@ -368,25 +370,25 @@ public:
     // the change it takes back. Each future ends when the action is done.
     /// Moves the assignment to another status ("Stand ändern"); nothing for
     /// an unknown id or the status it has. A refusal is an error toast.
-    virtual QFuture<void> setStatus(AssignmentStatus status, const QUuid& id);
+    QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override;
     /// Archives the assignment ("Archivieren").
-    virtual QFuture<void> archive(const QUuid& id);
+    QFuture<void> archive(const QUuid& id) override;
     /// Moves the assignment to the trash ("Löschen"); its undo restores it
     /// into the scope it came from.
-    virtual QFuture<void> trash(const QUuid& id);
+    QFuture<void> trash(const QUuid& id) override;
     /// The file an assignment's thumbnail shows: its briefing cover, else its
     /// first material file, inside the library folder. None without a library
     /// folder, without either path, or for a path that would leave the folder.
-    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const;
+    std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const override;
     /// The title of the library's adventure with exactly this folder, else
     /// the id itself.
-    QString adventureTitle(const QString& adventureID) const;
+    QString adventureTitle(const QString& adventureID) const override;
     /// The name an assignee goes by across all scopes: without an address
     /// "Noch niemand" while teams are active, else "Ich"; "Du" for the
     /// user's own address in the personal scope or a team scope; else the
     /// name (or e-mail) of the first team member with that address, scopes
     /// tried personal first, then the team scopes in order; else the address.
-    QString personName(const std::optional<QString>& address) const;
+    QString personName(const std::optional<QString>& address) const override;
     /// The assignment's material as items in its order: each with the
     /// absolute path of its file inside the library folder (a path that
     /// would leave the folder is left out), its file name, and the video
@@ -396,9 +398,9 @@ public:
     /// The step the assignment's page offers next: the facts of the entry
     /// and of the user's own address in its scope, as the status flow reads
     /// them; none where no step applies. Changes nothing.
-    std::optional<kelvast::tasks::AssignmentDocument::NextAction> nextAction(const AssignmentEntry& entry) const;
+    std::optional<kelvast::tasks::AssignmentDocument::NextAction> nextAction(const AssignmentEntry& entry) const override;
     /// The facts the next step is decided on (the same reading).
-    kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const;
+    kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const override;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
     QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
     /// A named change of the assignment; true once it is stored. Its undo
@@ -463,7 +465,7 @@ public:
     QSet<kelvast::RelativePath> postedMaterialPaths() const;
     /// The folder of the first adventure (in the library's order) with a
     /// non-empty folder below which every path lies; none when none does.
-    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const;
+    std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const override;
 
     /// Whether quitting now would interrupt securing: the protection copies
     /// or a card session imports.
@@ -510,7 +512,7 @@ public:
     /// The displayable items of the requested recordings of the adventure,
     /// in the requested order; a path that is not one of its files gives no
     /// item, and without a library folder there are none. Touches no disk.
-    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const;
+    QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const override;
     /// The family of a recording that the viewer shows as a strip: the
     /// original first, then its edited versions by path, as items of the
     /// first adventure that holds the recording (members not in it left

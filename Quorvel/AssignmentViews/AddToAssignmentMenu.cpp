@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
@@ -30,12 +30,12 @@ QString title(qsizetype pathCount)
     return QString::number(pathCount) + QStringLiteral(" zu Auftrag hinzufügen");
 }
 
-std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, AppModel& model)
+std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, ContentPlanModel& model)
 {
     return model.adventureID(paths);
 }
 
-QMenu* add(QMenu& menu, AppModel* model, const QList<MediaItem>& items)
+QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items)
 {
     const QList<kelvast::RelativePath> chosen = paths(items);
     if (!model || chosen.isEmpty())
@@ -44,7 +44,7 @@ QMenu* add(QMenu& menu, AppModel* model, const QList<MediaItem>& items)
     const QList<kelvast::tasks::Assignment> offers = model->assignments().openAssignments(own);
 
     QMenu* sub = menu.addMenu(title(chosen.size()));
-    const QPointer<AppModel> guarded(model);
+    const ContentPlanPointer guarded(model);
     for (qsizetype i = 0; i < offers.size() && i < maximumOffers; ++i) {
         const QUuid id = offers.at(i).id;
         // The title as written: it is the user's own text, never looked up.

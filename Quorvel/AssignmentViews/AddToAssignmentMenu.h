@@ -18,7 +18,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 namespace AddToAssignmentMenu {
 
@@ -30,13 +30,13 @@ inline constexpr int maximumOffers = 15;
 QList<kelvast::RelativePath> paths(const QList<MediaItem>& items);
 /// "Zu Auftrag hinzufügen" for one path, else "<n> zu Auftrag hinzufügen".
 QString title(qsizetype pathCount);
-/// The adventure of the paths as the model finds it (AppModel::adventureID).
-std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, AppModel& model);
+/// The adventure of the paths as the model finds it (`ContentPlanModel::adventureID`).
+std::optional<QString> adventure(const QList<kelvast::RelativePath>& paths, ContentPlanModel& model);
 
 /// Appends the submenu for the items to `menu` and returns it; appends
 /// nothing and returns null when no item has a library path. Its entries
 /// are computed now, from the assignments of this moment.
-QMenu* add(QMenu& menu, AppModel* model, const QList<MediaItem>& items);
+QMenu* add(QMenu& menu, ContentPlanModel* model, const QList<MediaItem>& items);
 
 } // namespace AddToAssignmentMenu
 

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Motion.h"
@@ -64,7 +64,7 @@ QRect boardBetween(const QRect& from, const QRect& to, double t)
 
 using namespace detail_boardview;
 
-AssignmentBoardView::AssignmentBoardView(AppModel* model, AssignmentBoard board, AssignmentGrouping grouping,
+AssignmentBoardView::AssignmentBoardView(ContentPlanModel* model, AssignmentBoard board, AssignmentGrouping grouping,
                                          QWidget* parent)
     : QWidget(parent), m_model(model), m_board(std::move(board)), m_grouping(grouping)
 {
@@ -109,7 +109,7 @@ void AssignmentBoardView::refresh()
 }
 
 AssignmentBoardView::Derived AssignmentBoardView::derive(const AssignmentBoard& board, AssignmentGrouping grouping,
-                                                         const AppModel* model)
+                                                         const ContentPlanModel* model)
 {
     Derived derived;
     const QList<kelvast::tasks::Assignment>& all = board.assignments();
@@ -412,7 +412,7 @@ QString AssignmentBoardView::dragText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QPixmap AssignmentBoardView::dragPixmap(AppModel* model, const AssignmentEntry& entry, double devicePixelRatio)
+QPixmap AssignmentBoardView::dragPixmap(ContentPlanModel* model, const AssignmentEntry& entry, double devicePixelRatio)
 {
     AssignmentCard card(model, entry, false);
     card.setAttribute(Qt::WA_DontShowOnScreen);

@@ -32,7 +32,7 @@
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class AssignmentBoardView;
 
 /// The direction of an arrow key (up, down, left, right); none for any
@@ -124,7 +124,7 @@ public:
     static constexpr int minimumHeight = 160;
     static constexpr double cornerRadius = 12;
 
-    AssignmentColumn(AppModel* model, AssignmentBoardView* board, QWidget* parent = nullptr);
+    AssignmentColumn(ContentPlanModel* model, AssignmentBoardView* board, QWidget* parent = nullptr);
 
     /// Takes the column's status, how many cards it holds, its label and its
     /// groups of cards.
@@ -197,7 +197,7 @@ private:
     static int groupHeaderHeight();
     QRectF headerRect() const;
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     AssignmentBoardView* m_board;
     kelvast::tasks::AssignmentStatus m_status = kelvast::tasks::AssignmentStatus::idea;
     qsizetype m_cardCount = 0;
@@ -243,13 +243,13 @@ public:
     /// the model's adventure and person labels (the ids themselves without a
     /// model). Its rows refer to `board`'s list.
     static Derived derive(const kelvast::tasks::AssignmentBoard& board, kelvast::tasks::AssignmentGrouping grouping,
-                          const AppModel* model);
+                          const ContentPlanModel* model);
 
-    AssignmentBoardView(AppModel* model, kelvast::tasks::AssignmentBoard board,
+    AssignmentBoardView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board,
                         kelvast::tasks::AssignmentGrouping grouping, QWidget* parent = nullptr);
     ~AssignmentBoardView() override;
 
-    AppModel* model() const { return m_model; }
+    ContentPlanModel* model() const { return m_model; }
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
     /// Shows another board; cards, focus and drag record stay.
     void setBoard(const kelvast::tasks::AssignmentBoard& board);
@@ -290,7 +290,7 @@ public:
 
     /// The picture of a dragged card: the card without focus, 220 wide, over
     /// its shadow, at the device pixel ratio.
-    static QPixmap dragPixmap(AppModel* model, const AssignmentEntry& entry, double devicePixelRatio);
+    static QPixmap dragPixmap(ContentPlanModel* model, const AssignmentEntry& entry, double devicePixelRatio);
     /// The text a dragged card travels as: its id, upper case, 36 characters.
     static QString dragText(const QUuid& id);
 
@@ -347,7 +347,7 @@ private:
     void routeDrag(QDropEvent* event, bool entering);
     void leaveTarget();
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;
     Derived m_derived;

@@ -3,7 +3,7 @@
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -164,7 +164,7 @@ void DropRefusalLabel::setReason(const QString& reason)
 // ---------------------------------------------------------------------------
 // AssignmentColumn
 
-AssignmentColumn::AssignmentColumn(AppModel* model, AssignmentBoardView* board, QWidget* parent)
+AssignmentColumn::AssignmentColumn(ContentPlanModel* model, AssignmentBoardView* board, QWidget* parent)
     : QWidget(parent), m_model(model), m_board(board), m_count(new NumberRoll(this)),
       m_targetLabel(new DropTargetLabel(QString(), this)), m_refusalLabel(new DropRefusalLabel(QString(), this))
 {
@@ -314,12 +314,12 @@ namespace detail_boardcolumn {
 /// Moves the assignments to the status one after the other, each once the
 /// one before it is done; continues on the model, so a column that is gone
 /// meanwhile does not matter.
-void columnMoveInTurn(QPointer<AppModel> model, QList<QUuid> ids, AssignmentStatus status)
+void columnMoveInTurn(ContentPlanPointer model, QList<QUuid> ids, AssignmentStatus status)
 {
     if (!model || ids.isEmpty())
         return;
     const QUuid first = ids.takeFirst();
-    model->setStatus(status, first).then(model.data(), [model, ids, status] { columnMoveInTurn(model, ids, status); });
+    model->setStatus(status, first).then(model.object(), [model, ids, status] { columnMoveInTurn(model, ids, status); });
 }
 
 } // namespace detail_boardcolumn
@@ -340,7 +340,7 @@ bool AssignmentColumn::drop(const QString& text)
         if (service.board(entry->scope).dropCheck(id, m_status).kind != DropCheck::Kind::allowed)
             return false;
     }
-    columnMoveInTurn(QPointer<AppModel>(m_model), ids, m_status);
+    columnMoveInTurn(ContentPlanPointer(m_model), ids, m_status);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QMenu>
 
@@ -9,7 +9,7 @@ namespace quorvel {
 using kelvast::tasks::Assignment;
 using kelvast::tasks::BrandProfile;
 
-BrandPropertyPill::BrandPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+BrandPropertyPill::BrandPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
@@ -81,8 +81,8 @@ void BrandPropertyPill::fill(QMenu& menu)
     }
     menu.addSeparator();
     QAction* sheet = menu.addAction(QStringLiteral("Marken …"));
-    const QPointer<AppModel> on = model();
-    connect(sheet, &QAction::triggered, on.data(), [on] {
+    const ContentPlanPointer on = model();
+    connect(sheet, &QAction::triggered, on.object(), [on] {
         if (on)
             on->brands().setShowsSheet(true);
     });

@@ -12,7 +12,7 @@ namespace quorvel {
 class BrandPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    BrandPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    BrandPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     /// "Ohne" without a brand; the brand's name, with " · " and the pillar
     /// when the brand lists the stored pillar.

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
@@ -104,7 +104,7 @@ QList<QUuid> droppedIDs(const QString& text)
 // ---------------------------------------------------------------------------
 // AssignmentCalendarView
 
-AssignmentCalendarView::AssignmentCalendarView(AppModel* model, AssignmentBoard board, int weekOffset,
+AssignmentCalendarView::AssignmentCalendarView(ContentPlanModel* model, AssignmentBoard board, int weekOffset,
                                                QWidget* parent, Clock now, std::optional<Calendar> calendar)
     : QWidget(parent), m_model(model), m_board(std::move(board)), m_weekOffset(weekOffset), m_now(std::move(now)),
       m_calendar(CalendarWeek::mondayCalendar(calendar ? *calendar : Calendar::system()))

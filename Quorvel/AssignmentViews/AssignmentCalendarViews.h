@@ -15,6 +15,7 @@
 // from the caller; Monday is the first weekday whatever the caller's
 // calendar says.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"
 
@@ -37,7 +38,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class DropTargetLabel;
 class ElidingLabel;
 class LinkButton;
@@ -102,7 +102,7 @@ public:
     static constexpr double cornerRadius = 8;
 
     /// `zone`: where the post time is read (the calendar's zone).
-    CalendarChip(AppModel* model, kelvast::tasks::AgendaDay::Event event, bool overdue, const QTimeZone& zone,
+    CalendarChip(ContentPlanModel* model, kelvast::tasks::AgendaDay::Event event, bool overdue, const QTimeZone& zone,
                  QWidget* parent = nullptr);
 
     const kelvast::tasks::AgendaDay::Event& event() const { return m_event; }
@@ -152,7 +152,7 @@ private:
     void refit();
     QString symbol() const;
     int fixedWidth(bool withPicture) const;
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::AgendaDay::Event m_event;
     QString m_key;
     bool m_overdue;
@@ -171,7 +171,7 @@ public:
     static constexpr int pickerWidth = 380;
     static constexpr int dueHour = 18;
 
-    EventEditor(AppModel* model, kelvast::tasks::AgendaDay::Event event, std::function<void()> close,
+    EventEditor(ContentPlanModel* model, kelvast::tasks::AgendaDay::Event event, std::function<void()> close,
                 QWidget* parent = nullptr);
     const kelvast::tasks::AgendaDay::Event& event() const { return m_event; }
     /// The hour a day picked without a time gets: 18 for a due date, the home
@@ -189,7 +189,7 @@ public:
     void openAssignment();
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::AgendaDay::Event m_event;
     std::function<void()> m_close;
     QLabel* m_title = nullptr;
@@ -235,7 +235,7 @@ public:
     static constexpr int minimumHeight = 96;
     static constexpr double cornerRadius = 12;
 
-    CalendarDayCell(AppModel* model, AssignmentCalendarView* calendar, QWidget* parent = nullptr);
+    CalendarDayCell(ContentPlanModel* model, AssignmentCalendarView* calendar, QWidget* parent = nullptr);
 
     /// Shows the day; `focused` is the calendar's key while it holds the focus.
     void setDay(const kelvast::tasks::AgendaDay& day, const std::optional<QString>& focused, bool today,
@@ -279,7 +279,7 @@ protected:
 private:
     void setTargeted(bool targeted);
     void closeEditor();
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     QPointer<AssignmentCalendarView> m_calendar;
     kelvast::tasks::AgendaDay m_day;
     std::optional<kelvast::Calendar> m_dayCalendar;
@@ -301,7 +301,7 @@ public:
     static constexpr int days = 14;
     static constexpr int gap = 6;
 
-    AssignmentCalendarView(AppModel* model, kelvast::tasks::AssignmentBoard board, int weekOffset,
+    AssignmentCalendarView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board, int weekOffset,
                            QWidget* parent = nullptr, Clock now = {},
                            std::optional<kelvast::Calendar> calendar = std::nullopt);
 
@@ -350,7 +350,7 @@ private:
     void keepFocus();
     void setFocused(const std::optional<QString>& key);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::AssignmentBoard m_board;
     int m_weekOffset;
     Clock m_now;

@@ -3,7 +3,7 @@
 
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
@@ -140,7 +140,7 @@ void installCalendarAccessibility()
 /// after the other, each once the one before it is done (whatever it came
 /// to); continues on the model, so a cell that is gone meanwhile does not
 /// matter.
-void setDueInTurn(QPointer<AppModel> model, QList<QUuid> ids, QDateTime moment, QString line, QDateTime at)
+void setDueInTurn(ContentPlanPointer model, QList<QUuid> ids, QDateTime moment, QString line, QDateTime at)
 {
     if (!model || ids.isEmpty())
         return;
@@ -151,7 +151,7 @@ void setDueInTurn(QPointer<AppModel> model, QList<QUuid> ids, QDateTime moment, 
                                a.due = moment;
                                a.log(line, me, at);
                            })
-        .then(model.data(), [model, ids, moment, line, at](QFuture<bool>) {
+        .then(model.object(), [model, ids, moment, line, at](QFuture<bool>) {
             setDueInTurn(model, ids, moment, line, at);
         });
 }
@@ -163,7 +163,7 @@ using namespace detail_calendardays;
 // ---------------------------------------------------------------------------
 // CalendarChip
 
-CalendarChip::CalendarChip(AppModel* model, AgendaDay::Event event, bool overdue, const QTimeZone& zone,
+CalendarChip::CalendarChip(ContentPlanModel* model, AgendaDay::Event event, bool overdue, const QTimeZone& zone,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_event(std::move(event)), m_key(CalendarWeek::eventKey(m_event)),
       m_overdue(overdue), m_zone(zone)
@@ -389,7 +389,7 @@ void CalendarChip::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------
 // EventEditor
 
-EventEditor::EventEditor(AppModel* model, AgendaDay::Event event, std::function<void()> close, QWidget* parent)
+EventEditor::EventEditor(ContentPlanModel* model, AgendaDay::Event event, std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_model(model), m_event(std::move(event)), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("EventEditor"));
@@ -442,7 +442,7 @@ void EventEditor::pick(const std::optional<QDateTime>& date)
 
 void EventEditor::openAssignment()
 {
-    const QPointer<AppModel> model = m_model;
+    const ContentPlanPointer model = m_model;
     const QUuid id = m_event.assignment.id;
     const std::function<void()> close = m_close;
     if (close)
@@ -505,7 +505,7 @@ void CalendarDayHeader::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // CalendarDayCell
 
-CalendarDayCell::CalendarDayCell(AppModel* model, AssignmentCalendarView* calendar, QWidget* parent)
+CalendarDayCell::CalendarDayCell(ContentPlanModel* model, AssignmentCalendarView* calendar, QWidget* parent)
     : QWidget(parent), m_model(model), m_calendar(calendar)
 {
     setObjectName(QStringLiteral("calendarDayCell"));
@@ -637,7 +637,7 @@ bool CalendarDayCell::drop(const QString& text)
     const QDateTime moment = CalendarWeek::dropMoment(m_day.date, calendar);
     const QString line = QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(moment, calendar.timeZone());
     const QDateTime at = m_calendar ? m_calendar->now() : QDateTime::currentDateTimeUtc();
-    setDueInTurn(QPointer<AppModel>(m_model), ids, moment, line, at);
+    setDueInTurn(ContentPlanPointer(m_model), ids, moment, line, at);
     return true;
 }
 

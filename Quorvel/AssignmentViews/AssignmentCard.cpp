@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Design/CardAccessible.h"
@@ -68,7 +68,7 @@ StatusPill::Style pillStyle(Assignment::ProgressPill::Tone tone)
 }
 
 /// The status's title in the words of the model's usage profile.
-QString statusTitle(const AppModel& model, AssignmentStatus status, const Assignment& assignment)
+QString statusTitle(const ContentPlanModel& model, AssignmentStatus status, const Assignment& assignment)
 {
     return kelvast::tasks::label(status, assignment.format, kelvast::profile(model.usageMode()));
 }
@@ -165,7 +165,7 @@ StatusPill* makeProgressPill(const Assignment& assignment, QWidget* parent)
 // ---------------------------------------------------------------------------
 // Status rows and changer
 
-void StatusRows::fill(QMenu& menu, AppModel& model, const Assignment& assignment)
+void StatusRows::fill(QMenu& menu, ContentPlanModel& model, const Assignment& assignment)
 {
     const QUuid id = assignment.id;
     for (const AssignmentStatus status : model.assignments().availableStatuses(id)) {
@@ -178,12 +178,12 @@ void StatusRows::fill(QMenu& menu, AppModel& model, const Assignment& assignment
         }
         // The model's own action reports and registers the undo; the row
         // only starts it.
-        QObject::connect(row, &QAction::triggered, &model,
+        QObject::connect(row, &QAction::triggered, model.contentPlanObject(),
                          [model = &model, status, id] { model->setStatus(status, id); });
     }
 }
 
-StatusChanger::StatusChanger(AppModel* model, const Assignment& assignment, QWidget* parent)
+StatusChanger::StatusChanger(ContentPlanModel* model, const Assignment& assignment, QWidget* parent)
     : QToolButton(parent), m_model(model), m_assignment(assignment)
 {
     setObjectName(QStringLiteral("statusChanger"));
@@ -225,22 +225,22 @@ void StatusChanger::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // Context menu
 
-void BoardCardMenu::fill(QMenu& menu, AppModel& model, const Assignment& assignment)
+void BoardCardMenu::fill(QMenu& menu, ContentPlanModel& model, const Assignment& assignment)
 {
     // Every entry works with the model alone, so it may outlive the card.
     const QUuid id = assignment.id;
-    AppModel* on = &model;
+    ContentPlanModel* on = &model;
     QAction* open = menu.addAction(QStringLiteral("Öffnen"));
-    QObject::connect(open, &QAction::triggered, on,
+    QObject::connect(open, &QAction::triggered, on->contentPlanObject(),
                      [on, id] { on->setRequestedSelection(SidebarSelection::assignment(id)); });
     QMenu* statuses = menu.addMenu(QStringLiteral("Stand"));
     StatusRows::fill(*statuses, model, assignment);
     menu.addSeparator();
     QAction* archive = menu.addAction(QStringLiteral("Archivieren"));
-    QObject::connect(archive, &QAction::triggered, on, [on, id] { on->archive(id); });
+    QObject::connect(archive, &QAction::triggered, on->contentPlanObject(), [on, id] { on->archive(id); });
     QAction* trash = menu.addAction(QStringLiteral("Löschen"));
     trash->setObjectName(QStringLiteral("destructive"));
-    QObject::connect(trash, &QAction::triggered, on, [on, id] { on->trash(id); });
+    QObject::connect(trash, &QAction::triggered, on->contentPlanObject(), [on, id] { on->trash(id); });
 }
 
 // ---------------------------------------------------------------------------
@@ -288,7 +288,7 @@ protected:
 // ---------------------------------------------------------------------------
 // AssignmentCard
 
-AssignmentCard::AssignmentCard(AppModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
+AssignmentCard::AssignmentCard(ContentPlanModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
                                QWidget* parent)
     : QWidget(parent), m_model(model), m_assignment(entry.assignment), m_focused(isFocused),
       m_focusAmount(isFocused.value_or(false) ? 1 : 0)

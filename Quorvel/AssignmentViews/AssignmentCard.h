@@ -29,7 +29,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class ClampedText;
 class MemberAvatar;
 class StatusPill;
@@ -93,7 +93,7 @@ StatusPill* makeProgressPill(const kelvast::tasks::Assignment& assignment, QWidg
 /// current one checked and disabled. Choosing a row starts the model's
 /// status action and returns at once.
 namespace StatusRows {
-void fill(QMenu& menu, AppModel& model, const kelvast::tasks::Assignment& assignment);
+void fill(QMenu& menu, ContentPlanModel& model, const kelvast::tasks::Assignment& assignment);
 }
 
 /// The small status menu of a card: the status rows behind an arrow symbol.
@@ -101,7 +101,7 @@ void fill(QMenu& menu, AppModel& model, const kelvast::tasks::Assignment& assign
 class StatusChanger : public QToolButton {
     Q_OBJECT
 public:
-    StatusChanger(AppModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
+    StatusChanger(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
     double shownOpacity() const { return m_opacity; }
     void setShownOpacity(double opacity);
     QSize sizeHint() const override { return {16, 16}; }
@@ -110,7 +110,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::Assignment m_assignment;
     double m_opacity = 0;
 };
@@ -118,7 +118,7 @@ private:
 /// The card's context menu: "Öffnen", the "Stand" submenu, "Archivieren"
 /// and "Löschen" (no confirmation; the action can be undone).
 namespace BoardCardMenu {
-void fill(QMenu& menu, AppModel& model, const kelvast::tasks::Assignment& assignment);
+void fill(QMenu& menu, ContentPlanModel& model, const kelvast::tasks::Assignment& assignment);
 }
 
 class AssignmentCard : public QWidget {
@@ -132,7 +132,7 @@ public:
 
     /// `isFocused` absent: used without the board's keyboard focus; true or
     /// false: on a board, holding its focus or not.
-    AssignmentCard(AppModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
+    AssignmentCard(ContentPlanModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
                    QWidget* parent = nullptr);
 
     const kelvast::tasks::Assignment& assignment() const { return m_assignment; }
@@ -189,7 +189,7 @@ private:
     void setHovering(bool hovering);
     void followChangerOpacity();
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::Assignment m_assignment;
     std::optional<bool> m_focused;
     bool m_hovering = false;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -125,7 +125,7 @@ using namespace detail_assignmentdetailsections;
 
 // ---- VersionCard -------------------------------------------------------------
 
-VersionCard::VersionCard(AppModel& model, const QUuid& id, qint64 number, QWidget* parent)
+VersionCard::VersionCard(ContentPlanModel& model, const QUuid& id, qint64 number, QWidget* parent)
     : QWidget(parent), m_model(model), m_id(id), m_number(number), m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(12, 12, 12, 12);
@@ -247,7 +247,7 @@ VersionsPanel::FileChooser VersionsPanel::fileDialog()
     };
 }
 
-VersionsPanel::VersionsPanel(AppModel& model, const QUuid& id, QWidget* parent)
+VersionsPanel::VersionsPanel(ContentPlanModel& model, const QUuid& id, QWidget* parent)
     : QWidget(parent), m_model(model), m_id(id), m_chooser(fileDialog()), m_list(new QVBoxLayout)
 {
     auto* column = new QVBoxLayout(this);
@@ -322,7 +322,7 @@ void VersionsPanel::addFinishedFile()
     // A panel closed while the dialog was open still hands the chosen file
     // to the service: the user asked for the upload.
     QPointer<VersionsPanel> self(this);
-    QPointer<AppModel> model(&m_model);
+    ContentPlanPointer model(&m_model);
     const QUuid id = m_id;
     m_chooser(this, [self, model, id](std::optional<QString> file) {
         if (!file || file->isEmpty())
@@ -372,7 +372,7 @@ std::optional<double> VersionNoteButton::parseTimecode(const QString& text)
     return total;
 }
 
-VersionNoteButton::VersionNoteButton(AppModel& model, const QUuid& id, QWidget* parent)
+VersionNoteButton::VersionNoteButton(ContentPlanModel& model, const QUuid& id, QWidget* parent)
     : QWidget(parent), m_model(model), m_id(id), m_button(new LinkButton(QStringLiteral("Anmerkung …"), false, this))
 {
     auto* line = new QHBoxLayout(this);

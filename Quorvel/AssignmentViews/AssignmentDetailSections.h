@@ -28,14 +28,14 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 /// One version of the assignment: label, file, approval or detection date,
 /// its notes, and "Doch nicht abgenommen" while it is approved.
 class VersionCard : public QWidget {
     Q_OBJECT
 public:
-    VersionCard(AppModel& model, const QUuid& id, qint64 number, QWidget* parent = nullptr);
+    VersionCard(ContentPlanModel& model, const QUuid& id, qint64 number, QWidget* parent = nullptr);
     qint64 number() const { return m_number; }
     /// Takes back every approval of the assignment ("Abnahme zurücknehmen").
     void withdrawApproval();
@@ -46,7 +46,7 @@ protected:
 private:
     void refresh();
 
-    AppModel& m_model;
+    ContentPlanModel& m_model;
     QUuid m_id;
     qint64 m_number;
     QVBoxLayout* m_column;
@@ -65,7 +65,7 @@ public:
     /// "Hochladen".
     static FileChooser fileDialog();
 
-    VersionsPanel(AppModel& model, const QUuid& id, QWidget* parent = nullptr);
+    VersionsPanel(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
     /// Replaces the file dialog (tests).
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
 
@@ -85,7 +85,7 @@ private:
     void setAdding(bool adding);
     void upload(const QString& file);
 
-    AppModel& m_model;
+    ContentPlanModel& m_model;
     QUuid m_id;
     bool m_adding = false;
     FileChooser m_chooser;
@@ -108,7 +108,7 @@ public:
     /// finite or not below 2^63. Independent of the user's locale.
     static std::optional<double> parseTimecode(const QString& text);
 
-    VersionNoteButton(AppModel& model, const QUuid& id, QWidget* parent = nullptr);
+    VersionNoteButton(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
 
     LinkButton* button() const { return m_button; }
     bool isOpen() const { return m_popover != nullptr; }
@@ -131,7 +131,7 @@ private:
     void refresh();
     void updateSaveButton();
 
-    AppModel& m_model;
+    ContentPlanModel& m_model;
     QUuid m_id;
     LinkButton* m_button;
     QString m_note;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -171,7 +171,7 @@ void DocRow::paintEvent(QPaintEvent*)
     }
 }
 
-FinishedFilesRow::FinishedFilesRow(AppModel& model, const QUuid& id, QWidget* parent)
+FinishedFilesRow::FinishedFilesRow(ContentPlanModel& model, const QUuid& id, QWidget* parent)
     : DocRow(
         QStringLiteral("Fertige Datei"), QString(),
         [&model, id](std::function<void()>) {
@@ -194,7 +194,7 @@ void FinishedFilesRow::refresh()
 
 // ---- steps ---------------------------------------------------------------------
 
-StepsList::StepsList(AppModel& model, const AssignmentEntry& entry, QWidget* parent)
+StepsList::StepsList(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent)
     : QWidget(parent), m_model(&model), m_entry(entry)
 {
     setObjectName(QStringLiteral("stepsList"));

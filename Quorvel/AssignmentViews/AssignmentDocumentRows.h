@@ -10,6 +10,7 @@
 // text being typed.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Popover.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class MarkdownTaskRow;
 class PlaceBar;
@@ -91,13 +91,13 @@ class FinishedFilesRow : public DocRow {
 public:
     static constexpr int panelWidth = 440;
 
-    FinishedFilesRow(AppModel& model, const QUuid& id, QWidget* parent = nullptr);
+    FinishedFilesRow(ContentPlanModel& model, const QUuid& id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
 
 private:
     void refresh();
 
-    AppModel& m_model;
+    ContentPlanModel& m_model;
     QUuid m_id;
 };
 
@@ -107,7 +107,7 @@ public:
     static constexpr int fieldMaxWidth = 320;
     static constexpr double barWidth = 64;
 
-    StepsList(AppModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr);
+    StepsList(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr);
     /// The page's entry as it is now.
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -128,7 +128,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QWidget* m_header = nullptr;
     PlaceBar* m_bar = nullptr;

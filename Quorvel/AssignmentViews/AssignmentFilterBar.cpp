@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -68,7 +68,7 @@ struct FilterOffer {
     QString allProjects;
 };
 
-FilterOffer filterOfferOf(AppModel& model)
+FilterOffer filterOfferOf(ContentPlanModel& model)
 {
     FilterOffer offer;
     offer.profile = kelvast::profile(model.usageMode());
@@ -142,7 +142,7 @@ void FilterPill::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AssignmentFilterBar
 
-AssignmentFilterBar::AssignmentFilterBar(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("AssignmentFilterBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -150,7 +150,7 @@ AssignmentFilterBar::AssignmentFilterBar(AppModel* model, QWidget* parent) : QWi
     m_flow->setContentsMargins(0, 0, 0, 0);
     if (m_model) {
         // Everything the pills and their menus name.
-        connect(m_model, &AppModel::usageModeChanged, this, &AssignmentFilterBar::rebuild);
+        m_model->connectUsageModeChanges(this, [this] { rebuild(); });
         connect(&m_model->team(), &TeamService::connectionsChanged, this, &AssignmentFilterBar::rebuild);
         connect(&m_model->brands(), &BrandService::brandsChanged, this, &AssignmentFilterBar::rebuild);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AssignmentFilterBar::rebuild);

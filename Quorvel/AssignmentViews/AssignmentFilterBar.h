@@ -27,7 +27,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class FlowLayout;
 class LinkButton;
 
@@ -57,7 +57,7 @@ private:
 class AssignmentFilterBar : public QWidget {
     Q_OBJECT
 public:
-    explicit AssignmentFilterBar(AppModel* model, QWidget* parent = nullptr);
+    explicit AssignmentFilterBar(ContentPlanModel* model, QWidget* parent = nullptr);
 
     /// The page's three values and the board of its scope, before filtering.
     void setState(const kelvast::tasks::AssignmentFilter& filter, bool mine, const std::optional<QUuid>& project,
@@ -115,7 +115,7 @@ private:
 
     QString adventureText(const QString& id) const;
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::AssignmentFilter m_filter;
     bool m_mine = false;
     std::optional<QUuid> m_project;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
 #include "Quorvel/EditorApp/EditorApp.h"
@@ -27,7 +27,7 @@ void placeAlone(QWidget* owner, QWidget* button)
 
 // ---- OpenInEditorButton ------------------------------------------------------
 
-OpenInEditorButton::OpenInEditorButton(AppModel* model, AssignmentEntry entry, bool primary, Report report,
+OpenInEditorButton::OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
                                        QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
 {
@@ -76,10 +76,10 @@ void OpenInEditorButton::handOff()
     m_busy = true;
     refresh();
     const QFuture<QString> answer =
-        m_opener ? m_opener(m_entry, items) : openInEditor(m_entry, items, *m_model);
+        m_opener ? m_opener(m_entry, items) : openInEditor(m_entry, items, m_model->handoff());
     QPointer<OpenInEditorButton> self(this);
     // The answer comes back on the model; the button only while it is still there.
-    kelvast::whenFinished(m_model.data(), answer, [self](const QFuture<QString>& done) {
+    kelvast::whenFinished(m_model.object(), answer, [self](const QFuture<QString>& done) {
         if (!self)
             return;
         self->m_busy = false;
@@ -91,7 +91,7 @@ void OpenInEditorButton::handOff()
 
 // ---- OpenInEditsButton -------------------------------------------------------
 
-OpenInEditsButton::OpenInEditsButton(AppModel* model, AssignmentEntry entry, bool primary, Report report,
+OpenInEditsButton::OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
                                      QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
 {
@@ -115,14 +115,14 @@ void OpenInEditsButton::setEntry(const AssignmentEntry& entry)
 
 void OpenInEditsButton::refresh()
 {
-    m_button->setEnabled(m_model && !materialFiles(m_entry, *m_model).isEmpty());
+    m_button->setEnabled(m_model && !materialFiles(m_entry, m_model->handoff()).isEmpty());
 }
 
 void OpenInEditsButton::press()
 {
     if (!m_model || m_sheet || m_connect)
         return;
-    if (materialFiles(m_entry, *m_model).isEmpty())
+    if (materialFiles(m_entry, m_model->handoff()).isEmpty())
         return;
     // The planning sheet itself tells when Edits is missing.
     const bool installed = (m_locator ? m_locator() : editsAppURL()).has_value();

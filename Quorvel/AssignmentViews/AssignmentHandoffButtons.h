@@ -10,6 +10,7 @@
 // only while it is still there.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QDialog>
@@ -25,7 +26,6 @@ class QAbstractButton;
 
 namespace quorvel {
 
-class AppModel;
 class EditsConnectSheet;
 class PlanInEditsSheet;
 
@@ -37,7 +37,7 @@ public:
     using Opener = std::function<QFuture<QString>(const AssignmentEntry& entry, const QList<MediaItem>& items)>;
 
     /// `primary` draws the dark call to action, otherwise a text link.
-    OpenInEditorButton(AppModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
+    OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     QAbstractButton* button() const { return m_button; }
@@ -57,7 +57,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     bool m_primary;
     Report m_report;
@@ -73,7 +73,7 @@ public:
     /// Where Edits is installed; none when it is not.
     using EditsLocator = std::function<std::optional<QString>()>;
 
-    OpenInEditsButton(AppModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
+    OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     QAbstractButton* button() const { return m_button; }
@@ -101,7 +101,7 @@ private:
     void refresh();
     void openConnect();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     bool m_primary;
     Report m_report;

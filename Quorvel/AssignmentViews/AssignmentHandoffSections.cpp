@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
@@ -49,7 +49,7 @@ QLabel* messageLabel(QWidget* parent)
 
 // ---- HandoffSection ----------------------------------------------------------
 
-HandoffSection::HandoffSection(AppModel* model, AssignmentEntry entry, QWidget* parent)
+HandoffSection::HandoffSection(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : DetailGroup(QStringLiteral("Übergeben"), nullptr, new QWidget, parent), m_model(model),
       m_entry(std::move(entry))
 {
@@ -66,7 +66,7 @@ HandoffSection::HandoffSection(AppModel* model, AssignmentEntry entry, QWidget* 
     statusRow->addWidget(m_status, 0, Qt::AlignTop);
     m_chooseFolder = new LinkButton(QStringLiteral("Export-Ordner wählen …"), false, status);
     m_chooseFolder->setObjectName(QStringLiteral("chooseExportFolder"));
-    QPointer<AppModel> sheets(model);
+    ContentPlanPointer sheets(model);
     connect(m_chooseFolder, &QAbstractButton::clicked, this, [sheets] {
         if (sheets)
             sheets->windowState().setSetupSheet(SetupSheet::exportFolder());
@@ -162,7 +162,7 @@ void HandoffSection::setMessage(const QString& message)
 
 // ---- PublishSection ----------------------------------------------------------
 
-PublishSection::PublishSection(AppModel* model, AssignmentEntry entry, std::function<void()> showCaption,
+PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> showCaption,
                                QWidget* parent)
     : DetailGroup(QStringLiteral("Posten"), nullptr, new QWidget, parent), m_model(model),
       m_entry(std::move(entry)), m_showCaption(std::move(showCaption))
@@ -224,7 +224,7 @@ PublishSection::PublishSection(AppModel* model, AssignmentEntry entry, std::func
     if (model) {
         m_teamLink = new TeamShareLink(model, m_entry, content());
         column->addWidget(m_teamLink, 0, Qt::AlignLeading);
-        connect(model, &AppModel::usageModeChanged, this, &PublishSection::refreshTitle);
+        model->connectUsageModeChanges(this, [this] { refreshTitle(); });
     }
     refreshTitle();
     refresh();

@@ -16,6 +16,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,7 +29,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class AssignmentExportsLine;
 class FinishedFilesRow;
 class LinkButton;
@@ -41,7 +41,7 @@ class TeamShareLink;
 class HandoffSection : public DetailGroup {
     Q_OBJECT
 public:
-    HandoffSection(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    HandoffSection(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// The last answer of a hand-off started here; none at first, then only
@@ -64,7 +64,7 @@ private:
     void refresh();
     void setMessage(const QString& message);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     std::optional<QString> m_message;
     OpenInEditorButton* m_editor = nullptr;
@@ -80,7 +80,7 @@ class PublishSection : public DetailGroup {
     Q_OBJECT
 public:
     /// `showCaption` asks the page to open the caption page in its document.
-    PublishSection(AppModel* model, AssignmentEntry entry, std::function<void()> showCaption,
+    PublishSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> showCaption,
                    QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -112,7 +112,7 @@ private:
     void refreshCopy();
     void setMessage(const QString& message);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     std::function<void()> m_showCaption;
     std::optional<QString> m_message;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -109,7 +109,7 @@ constexpr int exportsSpacing = 10;
 
 } // namespace detail_assignmenthandoffviews
 
-AssignmentExportsLine::AssignmentExportsLine(AppModel* model, AssignmentEntry entry, Report report,
+AssignmentExportsLine::AssignmentExportsLine(ContentPlanModel* model, AssignmentEntry entry, Report report,
                                              QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_report(std::move(report))
 {
@@ -187,9 +187,9 @@ void AssignmentExportsLine::adopt()
         return;
     const QString adventure = *m_entry.assignment.adventureID;
     QPointer<AssignmentExportsLine> self(this);
-    QPointer<AppModel> model(m_model);
+    ContentPlanPointer model(m_model);
     // The copy finishes on the model; the line hears of it while it is there.
-    kelvast::whenFinished(m_model.data(), WorkflowStore::copyEditedExports(m_files, adventure, *library),
+    kelvast::whenFinished(m_model.object(), WorkflowStore::copyEditedExports(m_files, adventure, *library),
                           [self, model, adventure](const QFuture<EditedCopyCounts>& done) {
                               if (done.resultCount() == 0)
                                   return;
@@ -203,7 +203,7 @@ void AssignmentExportsLine::adopt()
 
 // ---- PostDateRow -------------------------------------------------------------
 
-PostDateRow::PostDateRow(AppModel* model, AssignmentEntry entry, QWidget* parent)
+PostDateRow::PostDateRow(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_home(WorkflowStore::homeTimeZone()),
       m_local(QTimeZone::systemTimeZone())
 {

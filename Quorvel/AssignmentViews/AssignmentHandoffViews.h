@@ -7,6 +7,7 @@
 // shows and changes the planned post time (`PostDateRow`).
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include <QDateTime>
@@ -24,7 +25,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class QuickDatePicker;
 
@@ -63,7 +63,7 @@ public:
     /// Shows files selected in the file manager.
     using Reveal = std::function<void(const QStringList& files)>;
 
-    AssignmentExportsLine(AppModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
+    AssignmentExportsLine(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// The finished versions shown: the resolved exports that lie on disk.
@@ -86,7 +86,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     Report m_report;
     Reveal m_reveal;
@@ -101,7 +101,7 @@ class PostDateRow : public QWidget {
 public:
     static constexpr int spacing = 6;
 
-    PostDateRow(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PostDateRow(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     /// This computer's zone (tests); default: the system's.
@@ -121,7 +121,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QTimeZone m_home;
     QTimeZone m_local;

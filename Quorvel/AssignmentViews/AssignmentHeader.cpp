@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -103,7 +103,7 @@ void AssignmentTitleField::resizeEvent(QResizeEvent* event)
 
 // ---- AssignmentHeader -------------------------------------------------------------
 
-AssignmentHeader::AssignmentHeader(AppModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
+AssignmentHeader::AssignmentHeader(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                                    QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry))
 {
@@ -189,7 +189,7 @@ void AssignmentHeader::refreshCrumbs()
 {
     if (!m_model)
         return;
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     QList<Breadcrumb::Link> links{{QUuid(), QStringLiteral("Aufträge"), [model] {
                                        if (model)
                                            model->setRequestedSelection(SidebarSelection::assignments());
@@ -236,7 +236,7 @@ void AssignmentHeader::refreshNote()
     const bool needsAccess = shown && m_model && m_model->libraryNeedsAccess();
     if (needsAccess && !m_access) {
         QPointer<AssignmentHeader> self(this);
-        m_access = new LibraryAccessButton(m_model, true,
+        m_access = new LibraryAccessButton(&m_model->grantRequests(), true,
                                            [self] {
                                                if (self)
                                                    self->setNote(std::nullopt);

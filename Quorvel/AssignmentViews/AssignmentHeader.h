@@ -7,6 +7,7 @@
 // the library folder needs a grant.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,7 +21,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class Breadcrumb;
 class LibraryAccessButton;
 class NextStepButton;
@@ -58,7 +58,7 @@ public:
     static constexpr int titleSpacing = 24;
     static constexpr int noteSpacing = 10;
 
-    AssignmentHeader(AppModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
+    AssignmentHeader(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                      QWidget* parent = nullptr);
     /// Takes the assignment as it is now: the breadcrumb, and the title
     /// while the field has no focus.
@@ -87,7 +87,7 @@ private:
     void refreshNote();
     void setNote(const std::optional<QString>& note);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QVBoxLayout* m_column;
     Breadcrumb* m_crumbs = nullptr;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
@@ -47,7 +47,7 @@ QString listJoinDot(const QStringList& parts)
     return parts.join(QStringLiteral(" · "));
 }
 
-AssignmentScope listScopeOf(AppModel& model, const QUuid& id)
+AssignmentScope listScopeOf(ContentPlanModel& model, const QUuid& id)
 {
     const std::optional<AssignmentEntry> held = model.assignments().entry(id);
     return held ? held->scope : AssignmentScope::solo();
@@ -159,7 +159,7 @@ using namespace detail_assignmentlistview;
 // ---------------------------------------------------------------------------
 // AssignmentStatusMenu
 
-AssignmentStatusMenu::AssignmentStatusMenu(AppModel* model, const Assignment& assignment, QWidget* parent)
+AssignmentStatusMenu::AssignmentStatusMenu(ContentPlanModel* model, const Assignment& assignment, QWidget* parent)
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("statusMenu"));
@@ -208,7 +208,7 @@ struct AssignmentListRow::Cells {
     QString summary;
 };
 
-AssignmentListRow::Cells AssignmentListRow::cellsFor(AppModel* model, const Assignment& assignment,
+AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, const Assignment& assignment,
                                                     const QList<DataColumn>& columns)
 {
     Cells made;
@@ -259,13 +259,13 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(AppModel* model, const Assi
     return made;
 }
 
-AssignmentListRow::AssignmentListRow(AppModel* model, const Assignment& assignment, const QList<DataColumn>& columns,
+AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, const QList<DataColumn>& columns,
                                      int index, QWidget* parent)
     : AssignmentListRow(model, assignment, cellsFor(model, assignment, columns), index, parent)
 {
 }
 
-AssignmentListRow::AssignmentListRow(AppModel* model, const Assignment& assignment, Cells cells, int index,
+AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, Cells cells, int index,
                                      QWidget* parent)
     : DataTableRow(
           index,
@@ -289,7 +289,7 @@ AssignmentListRow::AssignmentListRow(AppModel* model, const Assignment& assignme
 void AssignmentListRow::fillContextMenu(QMenu& menu)
 {
     // The entries work with the model alone, so they may outlive the row.
-    AppModel* on = m_model;
+    ContentPlanModel* on = m_model;
     const QUuid id = m_assignment.id;
     QAction* open = menu.addAction(QStringLiteral("Öffnen"));
     connect(open, &QAction::triggered, &menu, [on, id] {
@@ -374,7 +374,7 @@ void AssignmentListHeading::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AssignmentListView
 
-AssignmentListView::AssignmentListView(AppModel* model, AssignmentBoard board, AssignmentGrouping grouping,
+AssignmentListView::AssignmentListView(ContentPlanModel* model, AssignmentBoard board, AssignmentGrouping grouping,
                                        QWidget* parent)
     : QWidget(parent), m_model(model), m_board(std::move(board)), m_grouping(grouping)
 {
@@ -383,7 +383,7 @@ AssignmentListView::AssignmentListView(AppModel* model, AssignmentBoard board, A
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_model) {
         // Status words, covers, adventure titles, scopes and people.
-        connect(m_model, &AppModel::usageModeChanged, this, &AssignmentListView::refill);
+        m_model->connectUsageModeChanges(this, [this] { refill(); });
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &AssignmentListView::refill);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AssignmentListView::refill);
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentListView::refill);
@@ -407,7 +407,7 @@ void AssignmentListView::setGrouping(AssignmentGrouping grouping)
     refill();
 }
 
-QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, AppModel& model)
+QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, ContentPlanModel& model)
 {
     const bool shared = std::any_of(board.assignments().begin(), board.assignments().end(), [&](const Assignment& a) {
         const std::optional<AssignmentEntry> held = model.assignments().entry(a.id);
@@ -423,7 +423,7 @@ QList<DataColumn> AssignmentListView::columnsFor(const AssignmentBoard& board, A
 }
 
 QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const AssignmentBoard& board,
-                                                                   AssignmentGrouping grouping, AppModel& model)
+                                                                   AssignmentGrouping grouping, ContentPlanModel& model)
 {
     QList<Section> sections;
     if (grouping == AssignmentGrouping::none) {
@@ -449,7 +449,7 @@ QList<AssignmentListView::Section> AssignmentListView::sectionsFor(const Assignm
     return sections;
 }
 
-QString AssignmentListView::summaryFor(const Assignment& assignment, AppModel& model)
+QString AssignmentListView::summaryFor(const Assignment& assignment, ContentPlanModel& model)
 {
     QStringList parts{assignment.formatSummary()};
     if (assignment.adventureID) {

@@ -32,7 +32,7 @@ class QAbstractScrollArea;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class MemberAvatar;
 
 /// The status menu of a row: the status as a pill, without indicator; its
@@ -41,7 +41,7 @@ class MemberAvatar;
 class AssignmentStatusMenu : public QToolButton {
     Q_OBJECT
 public:
-    AssignmentStatusMenu(AppModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
+    AssignmentStatusMenu(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
     QString pillText() const { return m_text; }
     bool isNeutral() const { return m_neutral; }
     QSize sizeHint() const override;
@@ -61,7 +61,7 @@ class AssignmentListRow : public DataTableRow {
 public:
     static constexpr int rowHeight = 40;
 
-    AssignmentListRow(AppModel* model, const kelvast::tasks::Assignment& assignment,
+    AssignmentListRow(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
                       const QList<DataColumn>& columns, int index, QWidget* parent = nullptr);
     const kelvast::tasks::Assignment& assignment() const { return m_assignment; }
     QString summary() const { return m_summary; }
@@ -81,12 +81,12 @@ protected:
 
 private:
     struct Cells;
-    static Cells cellsFor(AppModel* model, const kelvast::tasks::Assignment& assignment,
+    static Cells cellsFor(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
                           const QList<DataColumn>& columns);
-    AssignmentListRow(AppModel* model, const kelvast::tasks::Assignment& assignment, Cells cells, int index,
+    AssignmentListRow(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, Cells cells, int index,
                       QWidget* parent);
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::Assignment m_assignment;
     QString m_summary;
     AssignmentStatusMenu* m_status = nullptr;
@@ -136,7 +136,7 @@ public:
         bool operator==(const Section&) const = default;
     };
 
-    AssignmentListView(AppModel* model, kelvast::tasks::AssignmentBoard board,
+    AssignmentListView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board,
                        kelvast::tasks::AssignmentGrouping grouping, QWidget* parent = nullptr);
 
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
@@ -146,13 +146,13 @@ public:
 
     /// The table's columns: "Auftrag", "Termin", "Wer" when some assignment
     /// is shared (not held by the service, or held in a team), "Stand".
-    static QList<DataColumn> columnsFor(const kelvast::tasks::AssignmentBoard& board, AppModel& model);
+    static QList<DataColumn> columnsFor(const kelvast::tasks::AssignmentBoard& board, ContentPlanModel& model);
     /// The non-empty status sections, or the groups of the grouping.
     static QList<Section> sectionsFor(const kelvast::tasks::AssignmentBoard& board,
-                                      kelvast::tasks::AssignmentGrouping grouping, AppModel& model);
+                                      kelvast::tasks::AssignmentGrouping grouping, ContentPlanModel& model);
     /// The row's summary: the format summary, the adventure, the client and
     /// the team project, those present, joined by " · ".
-    static QString summaryFor(const kelvast::tasks::Assignment& assignment, AppModel& model);
+    static QString summaryFor(const kelvast::tasks::Assignment& assignment, ContentPlanModel& model);
 
     const QList<DataColumn>& columns() const { return m_columns; }
     const QList<Section>& sections() const { return m_sections; }
@@ -193,7 +193,7 @@ private:
     QWidget* makeLine(const Line& line);
     int contentHeight() const;
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;
     QList<DataColumn> m_columns;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -61,7 +61,7 @@ QString changeName(const QString& title)
 
 /// Writes the page's text into that assignment, whatever the view shows by
 /// the time the change runs.
-void savePageText(AppModel* model, const QUuid& assignment, const QUuid& page, const QString& title,
+void savePageText(ContentPlanModel* model, const QUuid& assignment, const QUuid& page, const QString& title,
                   const QString& text)
 {
     if (!model)
@@ -325,7 +325,7 @@ void AddPageButton::paintEvent(QPaintEvent*)
 
 // ---- the view ------------------------------------------------------------------
 
-AssignmentDocumentView::AssignmentDocumentView(AppModel& model, const AssignmentEntry& entry, QWidget* parent,
+AssignmentDocumentView::AssignmentDocumentView(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent,
                                                int saveDelay)
     : QWidget(parent), m_model(&model), m_entry(entry), m_saveDelay(saveDelay)
 {
@@ -488,7 +488,7 @@ void AssignmentDocumentView::addPage(PageKind kind, const std::optional<QString>
         return;
     const QString text = startingText(kind);
     const QUuid id = m_entry.id();
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
     m_model
         ->changeAssignment(id, QStringLiteral("Seite hinzufügen"),
@@ -498,7 +498,7 @@ void AssignmentDocumentView::addPage(PageKind kind, const std::optional<QString>
                                    return;
                                a.writePage(kind, title, text, false, me, QDateTime::currentDateTimeUtc());
                            })
-        .then(m_model.data(), [self, model, id, kind, title](bool) {
+        .then(m_model.object(), [self, model, id, kind, title](bool) {
             if (!model || !self)
                 return;
             const std::optional<AssignmentEntry> fresh = model->assignments().entry(id);
@@ -587,12 +587,12 @@ void AssignmentDocumentView::removePage(const QUuid& pageID)
     if (!m_model)
         return;
     const QUuid id = m_entry.id();
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     QPointer<AssignmentDocumentView> self(this);
     m_model
         ->changeAssignment(id, QStringLiteral("Seite entfernen"),
                            [pageID](Assignment& a, const QString&) { a.removePage(pageID); })
-        .then(m_model.data(), [self, model, id](bool) {
+        .then(m_model.object(), [self, model, id](bool) {
             if (!model || !self)
                 return;
             const std::optional<AssignmentEntry> fresh = model->assignments().entry(id);

@@ -14,6 +14,7 @@
 // afterwards only while it still exists.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentPage.h"
@@ -36,7 +37,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class MarkdownPageView;
 class Popover;
@@ -129,7 +129,7 @@ public:
     static constexpr double editorMinHeight = 200;
     static constexpr int nameFieldWidth = 240;
 
-    AssignmentDocumentView(AppModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr,
+    AssignmentDocumentView(ContentPlanModel& model, const AssignmentEntry& entry, QWidget* parent = nullptr,
                            int saveDelay = saveDelayMs);
     ~AssignmentDocumentView() override;
 
@@ -194,7 +194,7 @@ private:
     void showPage(const std::optional<AssignmentPage>& page);
     void updateCreateButton();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     int m_saveDelay;
     std::optional<QUuid> m_selected;

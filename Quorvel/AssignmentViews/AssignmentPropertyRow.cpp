@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
@@ -417,12 +417,12 @@ void PropertyPill::openPopover()
 // ---------------------------------------------------------------------------
 // AssignmentPill
 
-AssignmentPill::AssignmentPill(AppModel& model, AssignmentEntry entry, Opens opens, QWidget* parent)
+AssignmentPill::AssignmentPill(ContentPlanModel& model, AssignmentEntry entry, Opens opens, QWidget* parent)
     : PropertyPill(PillFace{}, opens, parent), m_model(&model), m_entry(std::move(entry))
 {
 }
 
-AppModel* AssignmentPill::model() const
+ContentPlanModel* AssignmentPill::model() const
 {
     return m_model.data();
 }
@@ -463,9 +463,9 @@ QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QStr
     }
     if (!m_model)
         return choice;
-    const QPointer<AppModel> on = m_model;
+    const ContentPlanPointer on = m_model;
     const QUuid id = m_entry.id();
-    QObject::connect(choice, &QAction::triggered, m_model.data(), [on, id, actionName, change] {
+    QObject::connect(choice, &QAction::triggered, m_model.object(), [on, id, actionName, change] {
         if (on)
             on->changeAssignment(id, actionName, change);
     });
@@ -475,11 +475,11 @@ QAction* AssignmentPill::addChoice(QMenu& menu, const QString& title, const QStr
 // ---------------------------------------------------------------------------
 // The row's own pills
 
-FormatPropertyPill::FormatPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+FormatPropertyPill::FormatPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const QPointer<AppModel> on = this->model();
+        const ContentPlanPointer on = this->model();
         if (!on)
             return nullptr;
         const QUuid id = this->entry().id();
@@ -501,7 +501,7 @@ PillFace FormatPropertyPill::faceOf(const Assignment& assignment)
                     DraftPictures::placeholderSymbol(assignment.format), std::nullopt, false, std::nullopt};
 }
 
-void FormatPropertyPill::choose(AppModel& model, const QUuid& id, AssignmentFormat format)
+void FormatPropertyPill::choose(ContentPlanModel& model, const QUuid& id, AssignmentFormat format)
 {
     model.changeAssignment(id, QStringLiteral("Format ändern"), [format](Assignment& a, const QString&) {
         a.format = format;
@@ -509,11 +509,11 @@ void FormatPropertyPill::choose(AppModel& model, const QUuid& id, AssignmentForm
     });
 }
 
-DuePropertyPill::DuePropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+DuePropertyPill::DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const QPointer<AppModel> on = this->model();
+        const ContentPlanPointer on = this->model();
         const QUuid id = this->entry().id();
         const auto store = [on, id, close](std::optional<QDateTime> date) {
             close();
@@ -562,11 +562,11 @@ void DuePropertyPill::setClock(std::function<QDateTime()> now, std::optional<kel
     refresh();
 }
 
-PostPropertyPill::PostPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+PostPropertyPill::PostPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) -> QWidget* {
-        const QPointer<AppModel> on = this->model();
+        const ContentPlanPointer on = this->model();
         const QUuid id = this->entry().id();
         const QTimeZone home = WorkflowStore::homeTimeZone();
         const int hour = WorkflowStore::homeHour();
@@ -613,7 +613,7 @@ void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<ke
 // ---------------------------------------------------------------------------
 // AssignmentPropertyRow
 
-AssignmentPropertyRow::AssignmentPropertyRow(AppModel& model, AssignmentEntry entry, int columns, QWidget* parent)
+AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns, QWidget* parent)
     : QWidget(parent), m_model(&model), m_entry(std::move(entry)), m_columns(std::max(1, columns)),
       m_grid(new QGridLayout(this))
 {
@@ -643,7 +643,7 @@ AssignmentPropertyRow::AssignmentPropertyRow(AppModel& model, AssignmentEntry en
 
     // Everything the pills show or that shows and hides them.
     connect(&model.assignments(), &AssignmentService::entriesChanged, this, &AssignmentPropertyRow::refresh);
-    connect(&model, &AppModel::usageModeChanged, this, &AssignmentPropertyRow::refresh);
+    model.connectUsageModeChanges(this, [this] { refresh(); });
     connect(&model.workflow(), &WorkflowStore::homeChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.projects(), &ProjectStore::listChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.brands(), &BrandService::brandsChanged, this, &AssignmentPropertyRow::refresh);

@@ -3,8 +3,8 @@
 // The property pills of an assignment and the block that holds them. A pill
 // shows one property as a caption and a value with a small icon; a click
 // opens a menu or a popover with the choices. Every choice is an undoable
-// change through the model (`AppModel::changeAssignment`, for the status
-// `AppModel::setStatus`) that the pill starts and never waits for: the new
+// change through the model (`ContentPlanModel::changeAssignment`, for the status
+// `ContentPlanModel::setStatus`) that the pill starts and never waits for: the new
 // value arrives when the assignment service publishes the stored record, so
 // nothing ever comes back to a pill that may be gone by then.
 //
@@ -16,6 +16,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "core/Calendar.h"
 #include "core/UsageMode.h"
@@ -38,7 +39,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class Popover;
 
 /// What a pill shows. The value "Ohne" stands for a property that is not set.
@@ -165,7 +165,7 @@ private:
 class AssignmentPill : public PropertyPill {
     Q_OBJECT
 public:
-    AssignmentPill(AppModel& model, AssignmentEntry entry, Opens opens, QWidget* parent = nullptr);
+    AssignmentPill(ContentPlanModel& model, AssignmentEntry entry, Opens opens, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     /// Shows another state of the assignment (and reads the model again).
     void setEntry(const AssignmentEntry& entry);
@@ -174,7 +174,7 @@ public:
 
 protected:
     virtual PillFace makeFace() const = 0;
-    AppModel* model() const;
+    ContentPlanModel* model() const;
     kelvast::ModeProfile profile() const;
     /// Starts the named change of the assignment and returns at once.
     void change(const QString& actionName, AssignmentService::Change change) const;
@@ -184,7 +184,7 @@ protected:
                        bool checked = false) const;
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
 };
 
@@ -192,10 +192,10 @@ private:
 class FormatPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    FormatPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    FormatPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment);
     /// "Format ändern": the format and the safe-zone profile of its frames.
-    static void choose(AppModel& model, const QUuid& id, kelvast::tasks::AssignmentFormat format);
+    static void choose(ContentPlanModel& model, const QUuid& id, kelvast::tasks::AssignmentFormat format);
 
 protected:
     PillFace makeFace() const override { return faceOf(entry().assignment); }
@@ -208,7 +208,7 @@ class DuePropertyPill : public AssignmentPill {
 public:
     /// The hour a due date chosen by its day lands on.
     static constexpr int dueHour = 18;
-    DuePropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile,
                          const QDateTime& now, const kelvast::Calendar& calendar);
     /// The clock and calendar of the face and the pickers (tests).
@@ -227,7 +227,7 @@ private:
 class PostPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    PostPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    PostPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const QTimeZone& home, const QDateTime& now,
                          const kelvast::Calendar& calendar);
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
@@ -249,7 +249,7 @@ public:
     static constexpr int columnSpacing = 16;
     static constexpr int rowSpacing = 2;
 
-    AssignmentPropertyRow(AppModel& model, AssignmentEntry entry, int columns, QWidget* parent = nullptr);
+    AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// The page shows another state of the assignment.
@@ -287,7 +287,7 @@ public:
 private:
     void place();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     int m_columns;
     QGridLayout* m_grid;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -43,7 +43,7 @@ using namespace detail_assignmentpropertyrowpills;
 // ---------------------------------------------------------------------------
 // Status
 
-StatusPropertyPill::StatusPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+StatusPropertyPill::StatusPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::menu, parent)
 {
     // The card's status rows: the model's status action, never waited for.
@@ -64,7 +64,7 @@ PillFace StatusPropertyPill::faceOf(const Assignment& assignment, const kelvast:
 // ---------------------------------------------------------------------------
 // Platform
 
-PlatformPropertyPill::PlatformPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+PlatformPropertyPill::PlatformPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
@@ -121,7 +121,7 @@ void PlatformPropertyPill::fill(QMenu& menu)
 // ---------------------------------------------------------------------------
 // Project
 
-ProjectPropertyPill::ProjectPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+ProjectPropertyPill::ProjectPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
@@ -156,7 +156,7 @@ void ProjectPropertyPill::fill(QMenu& menu)
 // ---------------------------------------------------------------------------
 // Adventure
 
-AdventurePropertyPill::AdventurePropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+AdventurePropertyPill::AdventurePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::menu, parent)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
@@ -233,7 +233,7 @@ void MemberChoiceRow::paintEvent(QPaintEvent*)
         painter.fillPath(roundedShape(QRectF(rect()), 8), Palette::withOpacity(Palette::ink(), 0.04));
 }
 
-PersonPropertyPill::PersonPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+PersonPropertyPill::PersonPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) { return build(parent, close); });
@@ -256,7 +256,7 @@ QWidget* PersonPropertyPill::build(QWidget* parent, std::function<void()> close)
     column->setSpacing(6);
     if (!model())
         return box;
-    const QPointer<AppModel> on = model();
+    const ContentPlanPointer on = model();
     const QUuid id = entry().id();
     const auto assign = [on, id, close](std::optional<QString> to) {
         close();
@@ -296,7 +296,7 @@ QAbstractButton* PersonPropertyPill::noneButton() const
 // ---------------------------------------------------------------------------
 // Client
 
-ClientPropertyPill::ClientPropertyPill(AppModel& model, AssignmentEntry entry, QWidget* parent)
+ClientPropertyPill::ClientPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : AssignmentPill(model, std::move(entry), Opens::popover, parent)
 {
     setPopoverContent([this](QWidget* parent, std::function<void()> close) { return build(parent, close); });
@@ -318,7 +318,7 @@ QWidget* ClientPropertyPill::build(QWidget* parent, std::function<void()> close)
     column->setSpacing(12);
     if (!model())
         return box;
-    const QPointer<AppModel> on = model();
+    const ContentPlanPointer on = model();
     const QUuid id = entry().id();
     const auto store = [on, id, close](const QString& name) {
         close();

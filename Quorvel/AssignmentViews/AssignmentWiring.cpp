@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
@@ -89,7 +89,7 @@ using namespace detail_assignmentwiring;
 // ---------------------------------------------------------------------------
 // AssignmentMessageLine
 
-AssignmentMessageLine::AssignmentMessageLine(AppModel* model, QWidget* parent, int showsForMs)
+AssignmentMessageLine::AssignmentMessageLine(ContentPlanModel* model, QWidget* parent, int showsForMs)
     : QLabel(parent), m_model(model)
 {
     setObjectName(QStringLiteral("AssignmentMessageLine"));
@@ -175,7 +175,7 @@ void AssignmentMessageLine::hideEvent(QHideEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureAssignmentRow
 
-AdventureAssignmentRow::AdventureAssignmentRow(AppModel* model, const AssignmentEntry& entry, QWidget* parent)
+AdventureAssignmentRow::AdventureAssignmentRow(ContentPlanModel* model, const AssignmentEntry& entry, QWidget* parent)
     : QAbstractButton(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("adventureAssignmentRow"));
@@ -228,7 +228,7 @@ AdventureAssignmentRow::AdventureAssignmentRow(AppModel* model, const Assignment
 
     m_ring = new FocusRing(this, 6);
 
-    const QPointer<AppModel> guarded(model);
+    const ContentPlanPointer guarded(model);
     const QUuid id = assignment.id;
     connect(this, &QAbstractButton::clicked, this, [guarded, id] {
         if (guarded)
@@ -241,7 +241,7 @@ QString AdventureAssignmentRow::symbol() const
     return DraftPictures::placeholderSymbol(m_entry.assignment.format);
 }
 
-QString AdventureAssignmentRow::subtitleFor(AppModel& model, const AssignmentEntry& entry)
+QString AdventureAssignmentRow::subtitleFor(ContentPlanModel& model, const AssignmentEntry& entry)
 {
     QStringList parts;
     if (const std::optional<QString> person = model.assignments().assigneeLabel(entry.assignment.assignee, entry.scope))
@@ -281,7 +281,7 @@ void AdventureAssignmentRow::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AdventureAssignmentsSection
 
-AdventureAssignmentsSection::AdventureAssignmentsSection(AppModel* model, QString adventureID,
+AdventureAssignmentsSection::AdventureAssignmentsSection(ContentPlanModel* model, QString adventureID,
                                                          std::optional<QString> title,
                                                          std::optional<std::set<AssignmentStatus>> statuses,
                                                          bool showsEmpty, QWidget* parent)
@@ -383,7 +383,7 @@ void AdventureAssignmentsSection::refresh()
 // ---------------------------------------------------------------------------
 // AdoptIntoAssignmentMenu
 
-AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(AppModel* model, kelvast::RelativePath path, Adopt adopt,
+AdoptIntoAssignmentMenu::AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt,
                                                  AssignmentDraft draft, QWidget* parent)
     : LinkButton(face(draft), false, parent), m_model(model), m_path(std::move(path)), m_adopt(std::move(adopt)),
       m_draft(std::move(draft))
@@ -411,7 +411,7 @@ void AdoptIntoAssignmentMenu::fill(QMenu& menu)
         return;
     const std::optional<QString> own = AddToAssignmentMenu::adventure({m_path}, *m_model);
     const QList<Assignment> candidates = m_model->assignments().openAssignments(own);
-    const QPointer<AppModel> model(m_model);
+    const ContentPlanPointer model(m_model);
     for (qsizetype i = 0; i < candidates.size() && i < maximumCandidates; ++i) {
         const QUuid id = candidates.at(i).id;
         // The title as written: it is the user's own text, never looked up.
@@ -419,7 +419,7 @@ void AdoptIntoAssignmentMenu::fill(QMenu& menu)
         // The adopt action runs on its own; it is neither tied to the menu
         // nor cancelled when the menu or this button goes.
         const Adopt adopt = m_adopt;
-        connect(entry, &QAction::triggered, model.data(), [adopt, id] {
+        connect(entry, &QAction::triggered, model.object(), [adopt, id] {
             if (adopt)
                 adopt(id);
         });
@@ -430,7 +430,7 @@ void AdoptIntoAssignmentMenu::fill(QMenu& menu)
     AssignmentDraft draft = m_draft;
     if (!draft.adventureID || draft.adventureID->isEmpty())
         draft.adventureID = own;
-    connect(fresh, &QAction::triggered, model.data(), [model, draft] {
+    connect(fresh, &QAction::triggered, model.object(), [model, draft] {
         if (model)
             model->assignments().setDraft(draft);
     });

@@ -18,6 +18,7 @@
 // or opens the new-assignment sheet with the page's draft.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 
 #include "core/RelativePath.h"
@@ -38,7 +39,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class DueLabel;
 class FocusRing;
 class SecondaryButton;
@@ -51,7 +51,7 @@ public:
     /// How long a sentence stays.
     static constexpr int showsMs = 6000;
 
-    explicit AssignmentMessageLine(AppModel* model, QWidget* parent = nullptr, int showsForMs = showsMs);
+    explicit AssignmentMessageLine(ContentPlanModel* model, QWidget* parent = nullptr, int showsForMs = showsMs);
     /// The wait a sentence gets.
     int showsFor() const { return m_clear.interval(); }
     /// The sentence the running wait belongs to; none while none runs.
@@ -66,7 +66,7 @@ private:
     void arm();
     void clearIfStill();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QTimer m_clear;
     QString m_startedFor;
 };
@@ -76,7 +76,7 @@ private:
 class AdventureAssignmentRow : public QAbstractButton {
     Q_OBJECT
 public:
-    AdventureAssignmentRow(AppModel* model, const AssignmentEntry& entry, QWidget* parent = nullptr);
+    AdventureAssignmentRow(ContentPlanModel* model, const AssignmentEntry& entry, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     /// Person phrase (team scopes), format summary and material count,
     /// joined by " · ".
@@ -87,7 +87,7 @@ public:
     StatusPill* statusPill() const { return m_status; }
     DueLabel* dueLabel() const { return m_due; }
 
-    static QString subtitleFor(AppModel& model, const AssignmentEntry& entry);
+    static QString subtitleFor(ContentPlanModel& model, const AssignmentEntry& entry);
 
     QSize sizeHint() const override;
 
@@ -109,7 +109,7 @@ class AdventureAssignmentsSection : public QWidget {
     Q_OBJECT
 public:
     /// `statuses` absent: every status; an empty set keeps none.
-    AdventureAssignmentsSection(AppModel* model, QString adventureID, std::optional<QString> title,
+    AdventureAssignmentsSection(ContentPlanModel* model, QString adventureID, std::optional<QString> title,
                                 std::optional<std::set<AssignmentStatus>> statuses, bool showsEmpty,
                                 QWidget* parent = nullptr);
     const QString& adventureID() const { return m_adventureID; }
@@ -136,7 +136,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QString m_adventureID;
     std::optional<QString> m_title;
     std::optional<std::set<AssignmentStatus>> m_statuses;
@@ -156,7 +156,7 @@ public:
     using Adopt = std::function<QFuture<void>(QUuid)>;
     static constexpr int maximumCandidates = 15;
 
-    AdoptIntoAssignmentMenu(AppModel* model, kelvast::RelativePath path, Adopt adopt, AssignmentDraft draft,
+    AdoptIntoAssignmentMenu(ContentPlanModel* model, kelvast::RelativePath path, Adopt adopt, AssignmentDraft draft,
                             QWidget* parent = nullptr);
 
     /// "Ausschnitt zu Auftrag hinzufügen" with a crop, else "Cover zu
@@ -169,7 +169,7 @@ public:
 private:
     void open();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::RelativePath m_path;
     Adopt m_adopt;
     AssignmentDraft m_draft;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/BriefingCoverPreview.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
@@ -36,7 +36,7 @@ struct StillAnswer {
 
 } // namespace detail_briefingcoverpreview
 
-BriefingCoverPreview::BriefingCoverPreview(AppModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent)
+BriefingCoverPreview::BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent)
     : QWidget(parent), m_model(model), m_cover(std::move(cover))
 {
     setObjectName(QStringLiteral("BriefingCoverPreview"));
@@ -165,7 +165,7 @@ void BriefingCoverPreview::load()
     ThumbnailCache* thumbnails = cache();
     if (!isVideo()) {
         // A picture cover shows its thumbnail.
-        thumbnails->image(*url, thumbnailSide, m_model, [self, key](std::optional<QImage> image) {
+        thumbnails->image(*url, thumbnailSide, m_model.object(), [self, key](std::optional<QImage> image) {
             if (!self || self->m_key != key)
                 return;
             ++self->m_answers;
@@ -180,7 +180,7 @@ void BriefingCoverPreview::load()
         if (!self || self->m_key != key)
             return;
         ++self->m_previewCalls;
-        thumbnails->preview(url, self->m_model, [self, key](std::optional<QImage> image) {
+        thumbnails->preview(url, self->m_model.object(), [self, key](std::optional<QImage> image) {
             if (!self || self->m_key != key)
                 return;
             ++self->m_answers;
@@ -204,7 +204,7 @@ void BriefingCoverPreview::load()
             answer.frame = frames.first().image;
         return answer;
     });
-    sampled.then(m_model, [self, key, takePreview](StillAnswer answer) {
+    sampled.then(m_model.object(), [self, key, takePreview](StillAnswer answer) {
         if (!self || self->m_key != key)
             return;
         if (!answer.fileExists) {

@@ -12,6 +12,7 @@
 // it reaches the preview only through a guarded pointer, and a result whose
 // key is no longer current is dropped. Nothing is written anywhere.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "files/VideoFrameSampler.h"
 #include "tasks/Briefing.h"
 
@@ -28,7 +29,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class ThumbnailCache;
 
 class BriefingCoverPreview : public QWidget {
@@ -48,7 +48,7 @@ public:
     /// What the picture area shows.
     enum class Shown { still, thumbnail, symbol };
 
-    BriefingCoverPreview(AppModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent = nullptr);
+    BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent = nullptr);
 
     /// Another cover; a new path or second loads afresh, the same one keeps
     /// what is shown.
@@ -102,7 +102,7 @@ private:
     void load();
     ThumbnailCache* cache() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BriefingCover m_cover;
     Sampler m_sampler;
     ThumbnailCache* m_cache = nullptr;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/BriefingCropPreview.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 
@@ -11,7 +11,7 @@
 
 namespace quorvel {
 
-BriefingCropPreview::BriefingCropPreview(AppModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
+BriefingCropPreview::BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
                                          QWidget* parent)
     : QWidget(parent), m_model(model), m_crop(crop), m_height(std::max(0.0, height))
 {
@@ -116,7 +116,7 @@ void BriefingCropPreview::load()
     // meanwhile, receives nothing.
     const QPointer<BriefingCropPreview> self(this);
     const QString asked = *file;
-    m_model->thumbnailImage(asked, pictureSide, m_model, [self, asked](const std::optional<QImage>& image) {
+    m_model->thumbnailImage(asked, pictureSide, m_model.object(), [self, asked](const std::optional<QImage>& image) {
         if (!self || self->m_requested != asked)
             return;
         const bool usable = image && !image->isNull() && image->height() > 0;

@@ -8,6 +8,7 @@
 // photo's path (or of the library folder) loads it again, a new aspect or
 // rectangle only repaints.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/UnitRect.h"
 #include "tasks/Briefing.h"
 
@@ -21,7 +22,6 @@
 
 namespace quorvel {
 
-class AppModel;
 
 class BriefingCropPreview : public QWidget {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     /// shortened in the middle.
     static constexpr double captionLimit = 220;
 
-    BriefingCropPreview(AppModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
+    BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
                         QWidget* parent = nullptr);
 
     /// Shows another crop; the picture is loaded again only for another path.
@@ -76,7 +76,7 @@ private:
     void load();
     void applyCrop();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BriefingCrop m_crop;
     double m_height;
     std::optional<QImage> m_image;

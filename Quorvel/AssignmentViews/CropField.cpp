@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/CropField.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/BriefingCropPreview.h"
 #include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/DetailGroup.h"
@@ -75,7 +75,7 @@ protected:
 /// One chosen crop: its preview with the remove button over the picture's
 /// top-trailing corner.
 struct CropField::Entry : public QWidget {
-    Entry(AppModel* model, const BriefingCrop& crop, QWidget* parent) : QWidget(parent)
+    Entry(ContentPlanModel* model, const BriefingCrop& crop, QWidget* parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("chosenCrop"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -103,7 +103,7 @@ struct CropField::Entry : public QWidget {
     QAbstractButton* remove;
 };
 
-CropField::CropField(AppModel* model, AssignmentEntry entry, QString aspect, QWidget* parent)
+CropField::CropField(ContentPlanModel* model, AssignmentEntry entry, QString aspect, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_aspect(std::move(aspect))
 {
     setObjectName(QStringLiteral("CropField"));

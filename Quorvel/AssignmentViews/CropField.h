@@ -15,6 +15,7 @@
 // change of either.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/RelativePath.h"
 #include "tasks/Assignment.h"
 #include "tasks/Briefing.h"
@@ -35,7 +36,6 @@ class QScrollArea;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class BriefingCropPreview;
 class ChooseOtherMenu;
 class DetailGroup;
@@ -55,7 +55,7 @@ public:
     static constexpr double noPhotoSize = 13;
 
     /// `aspect` is the result's aspect ratio as text, such as "4:5".
-    CropField(AppModel* model, AssignmentEntry entry, QString aspect, QWidget* parent = nullptr);
+    CropField(ContentPlanModel* model, AssignmentEntry entry, QString aspect, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     void setAspect(const QString& aspect);
@@ -121,7 +121,7 @@ private:
     void resolveChoice(bool searchEnded);
     void chooseNow(const QString& path);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QString m_aspect;
     Shown m_shown = Shown::noPhoto;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -93,13 +93,13 @@ using namespace detail_draftinboxview;
 
 // --- Row actions ---------------------------------------------------------------
 
-void DraftActions::reject(AppModel& model, const QUuid& draftID)
+void DraftActions::reject(ContentPlanModel& model, const QUuid& draftID)
 {
     // The brand service words the outcome, also a failure.
     model.brands().reject(draftID);
 }
 
-void DraftActions::accept(AppModel& model, const QUuid& draftID)
+void DraftActions::accept(ContentPlanModel& model, const QUuid& draftID)
 {
     // The brand service checks that the draft is open when the call starts;
     // a second click before the first accept is stored would make a second
@@ -107,8 +107,8 @@ void DraftActions::accept(AppModel& model, const QUuid& draftID)
     if (acceptsUnderWay().contains(draftID))
         return;
     acceptsUnderWay().insert(draftID);
-    const QPointer<AppModel> context(&model);
-    kelvast::whenFinished(&model, model.brands().accept(draftID, QUuid::createUuid()),
+    const ContentPlanPointer context(&model);
+    kelvast::whenFinished(model.contentPlanObject(), model.brands().accept(draftID, QUuid::createUuid()),
                           [context, draftID](const QFuture<kelvast::tasks::Assignment>& accepted) {
                               acceptsUnderWay().remove(draftID);
                               if (!context)
@@ -125,10 +125,10 @@ void DraftActions::accept(AppModel& model, const QUuid& draftID)
                           });
 }
 
-void DraftActions::restore(AppModel& model, const QUuid& draftID)
+void DraftActions::restore(ContentPlanModel& model, const QUuid& draftID)
 {
-    const QPointer<AppModel> context(&model);
-    kelvast::whenFinished(&model, model.brands().updateDraft(draftID, &BrandService::restore),
+    const ContentPlanPointer context(&model);
+    kelvast::whenFinished(model.contentPlanObject(), model.brands().updateDraft(draftID, &BrandService::restore),
                           [context](const QFuture<ContentDraft>& restored) {
                               if (!context)
                                   return;
@@ -212,7 +212,7 @@ void DraftPictures::paintEvent(QPaintEvent*)
 
 // --- DraftRow ----------------------------------------------------------------------
 
-DraftRow::DraftRow(AppModel* model, ContentDraft draft, QWidget* parent)
+DraftRow::DraftRow(ContentPlanModel* model, ContentDraft draft, QWidget* parent)
     : QWidget(parent), m_model(model), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("DraftRow"));
@@ -415,7 +415,7 @@ void DraftRow::paintEvent(QPaintEvent*)
 
 // --- DraftMessageLine -------------------------------------------------------------
 
-DraftMessageLine::DraftMessageLine(AppModel* model, QWidget* parent) : QLabel(parent), m_model(model)
+DraftMessageLine::DraftMessageLine(ContentPlanModel* model, QWidget* parent) : QLabel(parent), m_model(model)
 {
     setObjectName(QStringLiteral("DraftMessageLine"));
     setTextFormat(Qt::PlainText);
@@ -494,7 +494,7 @@ void DraftMessageLine::finish()
 
 // --- DraftInboxView ------------------------------------------------------------------
 
-DraftInboxView::DraftInboxView(AppModel* model, bool showsOpen, QWidget* parent)
+DraftInboxView::DraftInboxView(ContentPlanModel* model, bool showsOpen, QWidget* parent)
     : QWidget(parent), m_model(model), m_showsOpen(showsOpen)
 {
     setObjectName(QStringLiteral("DraftInboxView"));
@@ -635,7 +635,7 @@ void DraftInboxView::paintEvent(QPaintEvent*)
 
 // --- NewDraftForm ---------------------------------------------------------------------
 
-NewDraftForm::NewDraftForm(AppModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
+NewDraftForm::NewDraftForm(ContentPlanModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_dismiss(std::move(dismiss)), m_didAdd(std::move(didAdd))
 {
@@ -722,11 +722,11 @@ void NewDraftForm::add()
         return;
     // Copies: dismissing may delete this form.
     const std::function<void()> didAdd = m_didAdd;
-    AppModel* model = m_model.data();
+    ContentPlanModel* model = m_model.data();
     if (m_dismiss)
         m_dismiss();
     m_title->clear();
-    kelvast::whenFinished(model, model->brands().addDrafts({*draft}), [didAdd](const QFuture<QList<ContentDraft>>&) {
+    kelvast::whenFinished(model->contentPlanObject(), model->brands().addDrafts({*draft}), [didAdd](const QFuture<QList<ContentDraft>>&) {
         if (didAdd)
             didAdd();
     });
@@ -734,7 +734,7 @@ void NewDraftForm::add()
 
 // --- DraftInboxBarItem ------------------------------------------------------------------
 
-DraftInboxBarItem::DraftInboxBarItem(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+DraftInboxBarItem::DraftInboxBarItem(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("eingang"));
     auto* row = new QHBoxLayout(this);

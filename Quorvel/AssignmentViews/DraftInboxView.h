@@ -14,6 +14,7 @@
 // archive. The views hold view state only; every change goes through the
 // brand service, and the lists are derived from it on every change.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentFormat.h"
 #include "tasks/Brand.h"
 #include "tasks/ContentDraft.h"
@@ -41,7 +42,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class ClampedText;
 class LinkButton;
 class PageBarButton;
@@ -56,12 +56,12 @@ class ToolbarMenuButton;
 /// also when the row is gone.
 namespace DraftActions {
 /// Rejects the draft; the brand service words the outcome.
-void reject(AppModel& model, const QUuid& draftID);
+void reject(ContentPlanModel& model, const QUuid& draftID);
 /// Accepts the draft as a new assignment and asks the window to open it; a
 /// refusal becomes the brand service's notice and nothing opens.
-void accept(AppModel& model, const QUuid& draftID);
+void accept(ContentPlanModel& model, const QUuid& draftID);
 /// Brings a rejected draft back into the inbox; a failure becomes the notice.
-void restore(AppModel& model, const QUuid& draftID);
+void restore(ContentPlanModel& model, const QUuid& draftID);
 } // namespace DraftActions
 
 /// The material pictures of a row: up to three thumbnails overlapping by 10,
@@ -94,7 +94,7 @@ private:
 class DraftRow : public QWidget {
     Q_OBJECT
 public:
-    DraftRow(AppModel* model, kelvast::tasks::ContentDraft draft, QWidget* parent = nullptr);
+    DraftRow(ContentPlanModel* model, kelvast::tasks::ContentDraft draft, QWidget* parent = nullptr);
     const kelvast::tasks::ContentDraft& draft() const { return m_draft; }
     /// Rebuilds the row when the draft or what it shows of the model changed.
     void setDraft(const kelvast::tasks::ContentDraft& draft);
@@ -142,7 +142,7 @@ private:
     void build();
     void setActiveParts(bool hovering, bool choiceFocus);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::ContentDraft m_draft;
     std::optional<QString> m_shownBrand;
     QStringList m_shownFiles;
@@ -173,7 +173,7 @@ class DraftMessageLine : public QLabel {
 public:
     static constexpr int defaultDelayMs = 8000;
 
-    explicit DraftMessageLine(AppModel* model, QWidget* parent = nullptr);
+    explicit DraftMessageLine(ContentPlanModel* model, QWidget* parent = nullptr);
     ~DraftMessageLine() override;
     void setDelay(int ms) { m_delayMs = ms; }
     /// The notice whose clearing is pending; none when nothing waits.
@@ -190,7 +190,7 @@ private:
     /// Ends the pending wait: the notice goes if it is still the same text.
     void finish();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     int m_delayMs = defaultDelayMs;
     std::optional<QString> m_pending;
     double m_startedAt = 0;
@@ -200,7 +200,7 @@ private:
 class DraftInboxView : public QWidget {
     Q_OBJECT
 public:
-    DraftInboxView(AppModel* model, bool showsOpen, QWidget* parent = nullptr);
+    DraftInboxView(ContentPlanModel* model, bool showsOpen, QWidget* parent = nullptr);
 
     bool showsOpen() const { return m_showsOpen; }
     void setShowsOpen(bool shows);
@@ -231,7 +231,7 @@ private:
     /// Shows exactly these drafts in the stack, reusing rows by id.
     void fill(QWidget* list, QList<DraftRow*>& rows, const QList<kelvast::tasks::ContentDraft>& drafts);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     bool m_showsOpen;
     bool m_showsRejected = false;
     QWidget* m_openList = nullptr;
@@ -250,7 +250,7 @@ class NewDraftForm : public QWidget {
 public:
     /// `dismiss` closes the popover; `didAdd` runs once the brand service
     /// has handled the draft (also when it could not store it).
-    NewDraftForm(AppModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
+    NewDraftForm(ContentPlanModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
                  QWidget* parent = nullptr);
 
     /// The formats offered: the usage profile's order, then the others.
@@ -272,7 +272,7 @@ public:
 private:
     void refreshButton();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     std::function<void()> m_dismiss;
     std::function<void()> m_didAdd;
     QLineEdit* m_title = nullptr;
@@ -290,7 +290,7 @@ public:
     /// drafts show.
     static const QString openKey;
 
-    explicit DraftInboxBarItem(AppModel* model, QWidget* parent = nullptr);
+    explicit DraftInboxBarItem(ContentPlanModel* model, QWidget* parent = nullptr);
 
     bool isOpen() const { return m_isOpen; }
     void setIsOpen(bool open);
@@ -319,7 +319,7 @@ signals:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     bool m_isOpen = false;
     PageBarButton* m_inbox = nullptr;
     ToolbarMenuButton* m_add = nullptr;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/FormatCards.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -117,7 +117,7 @@ void FormatCard::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, y, width(), hintMetrics.height()), Qt::AlignCenter, FormatCards::hint(m_format));
 }
 
-FormatCards::FormatCards(AppModel& model, AssignmentFormat selected, Choose choose, QWidget* parent)
+FormatCards::FormatCards(ContentPlanModel& model, AssignmentFormat selected, Choose choose, QWidget* parent)
     : QWidget(parent), m_model(&model), m_selected(selected), m_choose(std::move(choose))
 {
     setObjectName(QStringLiteral("FormatCards"));
@@ -125,7 +125,7 @@ FormatCards::FormatCards(AppModel& model, AssignmentFormat selected, Choose choo
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(spacing);
     // A new usage mode orders the cards anew.
-    connect(&model, &AppModel::usageModeChanged, this, &FormatCards::rebuild);
+    model.connectUsageModeChanges(this, [this] { rebuild(); });
     rebuild();
 }
 

@@ -4,6 +4,7 @@
 // the usage profile, from which the format of an assignment is picked. The
 // cards change nothing themselves: a click reports the format to `choose`.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentFormat.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,6 @@
 
 namespace quorvel {
 
-class AppModel;
 
 /// One format's card.
 class FormatCard : public QAbstractButton {
@@ -44,7 +44,7 @@ public:
     using Choose = std::function<void(kelvast::tasks::AssignmentFormat)>;
     static constexpr int spacing = 10;
 
-    FormatCards(AppModel& model, kelvast::tasks::AssignmentFormat selected, Choose choose, QWidget* parent = nullptr);
+    FormatCards(ContentPlanModel& model, kelvast::tasks::AssignmentFormat selected, Choose choose, QWidget* parent = nullptr);
 
     /// The symbol, title and hint of a format's card ("photo", "Foto", "4:5").
     static QString symbol(kelvast::tasks::AssignmentFormat format);
@@ -59,7 +59,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::AssignmentFormat m_selected;
     Choose m_choose;
     QList<FormatCard*> m_cards;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -24,14 +24,14 @@ namespace quorvel {
 
 namespace detail_materialbrowser {
 
-kelvast::ModeProfile::Words wordsOf(const AppModel* model)
+kelvast::ModeProfile::Words wordsOf(const ContentPlanModel* model)
 {
     return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo).words;
 }
 
 } // namespace detail_materialbrowser
 
-MaterialBrowser::MaterialBrowser(AppModel& model, QSet<QString> existing, int height, QWidget* parent)
+MaterialBrowser::MaterialBrowser(ContentPlanModel& model, QSet<QString> existing, int height, QWidget* parent)
     : QWidget(parent), m_model(&model), m_existing(std::move(existing))
 {
     setObjectName(QStringLiteral("MaterialBrowser"));
@@ -122,7 +122,7 @@ MaterialBrowser::MaterialBrowser(AppModel& model, QSet<QString> existing, int he
     Ratings& ratings = model.ratings();
     for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
         connect(&ratings, signal, this, &MaterialBrowser::refreshCandidates);
-    connect(&model, &AppModel::usageModeChanged, this, [this] {
+    model.connectUsageModeChanges(this, [this] {
         refreshWords();
         refreshAdventures();
     });

@@ -14,6 +14,7 @@
 // the ratings, the usage mode or the two values change.
 
 #include "Quorvel/AssignmentViews/MaterialBrowserLists.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QList>
 #include <QPointer>
@@ -29,7 +30,6 @@ class QLineEdit;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class FlowLayout;
 class LinkButton;
@@ -45,7 +45,7 @@ public:
 
     /// `existing`: the path texts that already are material; `height` the
     /// height of the whole browser.
-    MaterialBrowser(AppModel& model, QSet<QString> existing, int height, QWidget* parent = nullptr);
+    MaterialBrowser(ContentPlanModel& model, QSet<QString> existing, int height, QWidget* parent = nullptr);
 
     // The owner's two values.
     const std::optional<QString>& adventureID() const { return m_adventureID; }
@@ -115,7 +115,7 @@ private:
     void refreshSelection();
     void rebuildChips();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QSet<QString> m_existing;
     std::optional<QString> m_adventureID;
     QSet<QString> m_chosen;

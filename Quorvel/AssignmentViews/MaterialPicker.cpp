@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -20,7 +20,7 @@
 
 namespace quorvel {
 
-MaterialSheet::MaterialSheet(AppModel& model, const QString& title, const QString& detail, QSet<QString> existing,
+MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail, QSet<QString> existing,
                              QWidget* parent)
     : QDialog(parent)
 {
@@ -98,7 +98,7 @@ QSet<QString> materialTexts(const QList<kelvast::RelativePath>& material)
 
 } // namespace
 
-MaterialPicker::MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent)
+MaterialPicker::MaterialPicker(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
     : MaterialSheet(model, QStringLiteral("Material hinzufügen"),
                     QStringLiteral("Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     materialTexts(entry.assignment.material), parent),
@@ -127,19 +127,19 @@ void MaterialPicker::confirm()
     accept();
 }
 
-QFuture<void> MaterialPicker::add(AppModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
+QFuture<void> MaterialPicker::add(ContentPlanModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
                                   std::optional<QString> adventure)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
-    QPointer<AppModel> owner(&model);
+    ContentPlanPointer owner(&model);
     const QUuid id = entry.assignment.id;
     // Whether the assignment had an adventure is read from the entry as the
     // sheet was given it, not from a fresh copy.
     const bool setsAdventure = !entry.assignment.adventureID.has_value() && adventure.has_value();
     kelvast::whenFinished(
-        &model, model.assignments().addMaterial(std::move(paths), id),
+        model.contentPlanObject(), model.assignments().addMaterial(std::move(paths), id),
         [owner, id, setsAdventure, adventure, promise](const QFuture<void>&) {
             if (!owner || !setsAdventure) {
                 promise->finish();
@@ -148,7 +148,7 @@ QFuture<void> MaterialPicker::add(AppModel& model, AssignmentEntry entry, QList<
             const QString actionName =
                 kelvast::ModeProfile::forMode(owner->usageMode()).words.adventure + QStringLiteral(" ändern");
             const QString folder = *adventure;
-            kelvast::whenFinished(owner.data(),
+            kelvast::whenFinished(owner.object(),
                                   owner->changeAssignment(id, actionName,
                                                           [folder](kelvast::tasks::Assignment& record, const QString&) {
                                                               record.adventureID = folder;

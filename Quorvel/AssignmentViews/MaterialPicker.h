@@ -12,6 +12,7 @@
 // browser as one undoable change.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/RelativePath.h"
 
 #include <QDialog>
@@ -27,7 +28,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class MaterialBrowser;
 class PrimaryButton;
@@ -53,7 +53,7 @@ public:
 
 protected:
     /// `existing`: the paths shown as already there.
-    MaterialSheet(AppModel& model, const QString& title, const QString& detail, QSet<QString> existing,
+    MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail, QSet<QString> existing,
                   QWidget* parent);
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -70,7 +70,7 @@ class MaterialPicker : public MaterialSheet {
     Q_OBJECT
 public:
     /// For the assignment as it is now; the browser opens on its adventure.
-    MaterialPicker(AppModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    MaterialPicker(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// The task of the last confirm (finished before any).
@@ -86,11 +86,11 @@ public:
     /// assignment's material, then, when `entry` had no adventure and
     /// `adventure` is set, the adventure ("<Abenteuer> ändern", undoable).
     /// Failures are the assignment service's status line.
-    static QFuture<void> add(AppModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
+    static QFuture<void> add(ContentPlanModel& model, AssignmentEntry entry, QList<kelvast::RelativePath> paths,
                              std::optional<QString> adventure);
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QFuture<void> m_task;
 };

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -34,7 +34,7 @@ constexpr double cornerRadius = 4;
 
 } // namespace detail_materialstrip
 
-MaterialStrip::MaterialStrip(AppModel* model, QList<kelvast::RelativePath> paths, QWidget* parent)
+MaterialStrip::MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("MaterialStrip"));

@@ -8,6 +8,7 @@
 // decoration: hidden from assistive technologies and transparent to
 // clicks, so a click reaches what lies around it.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/RelativePath.h"
 
 #include <QList>
@@ -19,7 +20,6 @@
 
 namespace quorvel {
 
-class AppModel;
 
 class MaterialStrip : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     static constexpr double aspect = 0.75;
     static constexpr int maximumHeight = 96;
 
-    MaterialStrip(AppModel* model, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
+    MaterialStrip(ContentPlanModel* model, QList<kelvast::RelativePath> paths, QWidget* parent = nullptr);
     void setPaths(QList<kelvast::RelativePath> paths);
     const QList<kelvast::RelativePath>& paths() const { return m_paths; }
 
@@ -51,7 +51,7 @@ protected:
 private:
     void rebuild();
     void place();
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QList<kelvast::RelativePath> m_paths;
     QList<std::optional<QString>> m_files;
     QList<QWidget*> m_entries;

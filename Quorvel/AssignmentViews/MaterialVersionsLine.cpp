@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -56,7 +56,7 @@ private:
 
 } // namespace detail_materialversionsline
 
-MaterialVersionsLine::MaterialVersionsLine(AppModel* model, AssignmentEntry entry, QWidget* parent)
+MaterialVersionsLine::MaterialVersionsLine(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry))
 {
     using namespace detail_materialversionsline;

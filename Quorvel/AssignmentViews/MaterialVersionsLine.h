@@ -8,6 +8,7 @@
 // and takes no room; it changes nothing.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/RelativePath.h"
 #include "library/EditedVersionIndex.h"
 
@@ -23,7 +24,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class TileButton;
 
 class MaterialVersionsLine : public QWidget {
@@ -37,7 +37,7 @@ public:
     static constexpr int moreSide = 48;
     static constexpr double textSize = 12;
 
-    MaterialVersionsLine(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    MaterialVersionsLine(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -72,7 +72,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QList<kelvast::EditedVersion> m_versions;
     /// The library folder the tiles were made for; none without tiles.

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
@@ -88,7 +88,7 @@ kelvast::MediaKind kindOf(const kelvast::RelativePath& path)
     return kelvast::MediaKind::photo;
 }
 
-std::optional<qint64> ratingOf(AppModel* model, const kelvast::RelativePath& path)
+std::optional<qint64> ratingOf(ContentPlanModel* model, const kelvast::RelativePath& path)
 {
     if (!model)
         return std::nullopt;
@@ -147,7 +147,7 @@ NewAssignmentSheet::FormatCard NewAssignmentSheet::formatCard(AssignmentFormat f
     return {};
 }
 
-NewAssignmentSheet::NewAssignmentSheet(AppModel* model, AssignmentDraft draft, QWidget* parent)
+NewAssignmentSheet::NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent)
     : QDialog(parent), m_model(model), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("NewAssignmentSheet"));
@@ -287,7 +287,7 @@ void NewAssignmentSheet::prepare()
 
 // ---- derived values ----------------------------------------------------------------
 
-QString NewAssignmentSheet::adventureName(AppModel* model, const QString& id)
+QString NewAssignmentSheet::adventureName(ContentPlanModel* model, const QString& id)
 {
     if (model)
         if (const std::optional<kelvast::Trip> trip = model->library().trip(id))
@@ -567,7 +567,7 @@ void NewAssignmentSheet::create()
     refreshProblem();
     // The answer reaches the sheet only while the sheet is there; the model
     // is checked again, it may have gone meanwhile too.
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     const QUuid id = made.id;
     const bool closesViewer = m_draft.hasCoverOrCrop();
     kelvast::whenFinished(this, service.create(made, m_scope),

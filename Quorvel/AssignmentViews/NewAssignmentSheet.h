@@ -12,6 +12,7 @@
 // the window opens the new assignment.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Calendar.h"
 #include "core/Trail.h"
@@ -33,7 +34,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class BigTextField;
 class MaterialBrowser;
 class MaterialStrip;
@@ -58,7 +58,7 @@ public:
     };
     static FormatCard formatCard(kelvast::tasks::AssignmentFormat format);
 
-    NewAssignmentSheet(AppModel* model, AssignmentDraft draft, QWidget* parent = nullptr);
+    NewAssignmentSheet(ContentPlanModel* model, AssignmentDraft draft, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar = std::nullopt);
@@ -105,7 +105,7 @@ public:
     kelvast::ModeProfile profile() const;
     /// The adventure's title; the last part of the folder when the library
     /// does not know it.
-    static QString adventureName(AppModel* model, const QString& id);
+    static QString adventureName(ContentPlanModel* model, const QString& id);
     std::optional<QString> adventureName() const;
     /// The adventure's photos, then its videos, each with kind and rating.
     QList<kelvast::tasks::NewAssignmentFlow::Candidate> adventureCandidates() const;
@@ -172,7 +172,7 @@ private:
     kelvast::Calendar calendar() const;
     bool teamFlag() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentDraft m_draft;
     std::optional<kelvast::tasks::AssignmentFormat> m_format;
     std::optional<QDateTime> m_due;

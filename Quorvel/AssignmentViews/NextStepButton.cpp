@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/NextStepButton.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/Design/Buttons.h"
@@ -64,7 +64,7 @@ bool textInputHasFocus()
 
 } // namespace detail_nextstepbutton
 
-NextStepButton::NextStepButton(AppModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
+NextStepButton::NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                                std::function<void(const QString&)> report, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_addMaterial(std::move(addMaterial)),
       m_report(std::move(report))
@@ -96,7 +96,7 @@ NextStepButton::NextStepButton(AppModel* model, AssignmentEntry entry, std::func
             if (const std::optional<AssignmentEntry> now = m_model->assignments().entry(m_entry.assignment.id))
                 setEntry(*now);
         });
-        connect(model, &AppModel::usageModeChanged, this, &NextStepButton::refresh);
+        model->connectUsageModeChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -114,7 +114,7 @@ void NextStepButton::setEntry(const AssignmentEntry& entry)
     refresh();
 }
 
-QString NextStepButton::markPostedLabel(const kelvast::tasks::Assignment& assignment, const AppModel& model)
+QString NextStepButton::markPostedLabel(const kelvast::tasks::Assignment& assignment, const ContentPlanModel& model)
 {
     if (assignment.format == kelvast::tasks::AssignmentFormat::delivery)
         return QStringLiteral("Abgegeben");
@@ -301,10 +301,10 @@ void NextStepButton::approve()
     // The list is sorted by number: the last is the newest.
     const qint64 number = m_entry.assignment.versions.last().number;
     const QUuid id = m_entry.assignment.id;
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     // The move follows whatever the approval returned; a team refuses it
     // unless the newest version is approved, and says so.
-    kelvast::whenFinished(m_model.data(),
+    kelvast::whenFinished(m_model.object(),
                           m_model->changeAssignment(id, QStringLiteral("Abnehmen"),
                                                     [number](kelvast::tasks::Assignment& assignment,
                                                              const QString& me) {

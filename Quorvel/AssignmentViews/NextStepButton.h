@@ -11,6 +11,7 @@
 // window leave Return to nobody).
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentDocument.h"
 
 #include <QPointer>
@@ -27,7 +28,6 @@ class QShortcut;
 
 namespace quorvel {
 
-class AppModel;
 class OpenInEditorButton;
 class OpenInEditsButton;
 class VersionNoteButton;
@@ -39,7 +39,7 @@ public:
 
     /// `addMaterial` runs for "Material hinzufügen"; `report` receives a
     /// notice for the page that shows the button.
-    NextStepButton(AppModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
+    NextStepButton(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> addMaterial,
                    std::function<void(const QString&)> report, QWidget* parent = nullptr);
     /// Stops following the focus before the widget goes (closing a window
     /// moves the focus while the widget is half gone).
@@ -69,7 +69,7 @@ public:
     /// The label of the status button for "posted": "Abgegeben" for a
     /// delivery, "Als abgegeben markieren" while the usage profile shows
     /// clients, else "Als gepostet markieren".
-    static QString markPostedLabel(const kelvast::tasks::Assignment& assignment, const AppModel& model);
+    static QString markPostedLabel(const kelvast::tasks::Assignment& assignment, const ContentPlanModel& model);
 
 private:
     void refresh();
@@ -82,7 +82,7 @@ private:
     void approve();
     void updateShortcut();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     std::function<void()> m_addMaterial;
     std::function<void(const QString&)> m_report;

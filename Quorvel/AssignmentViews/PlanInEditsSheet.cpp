@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -55,7 +55,7 @@ QString planFileCount(qsizetype count)
 
 using namespace detail_planineditssheet;
 
-PlanInEditsSheet::PlanInEditsSheet(AppModel* model, AssignmentEntry entry, Report report, QWidget* parent)
+PlanInEditsSheet::PlanInEditsSheet(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent)
     : QDialog(parent), m_model(model), m_entry(std::move(entry)), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("PlanInEditsSheet"));
@@ -178,7 +178,7 @@ QStringList PlanInEditsSheet::materialFiles() const
 {
     if (!m_model)
         return {};
-    return quorvel::materialFiles(m_entry, *m_model);
+    return quorvel::materialFiles(m_entry, m_model->handoff());
 }
 
 std::optional<QString> PlanInEditsSheet::onlineText() const
@@ -272,7 +272,7 @@ void PlanInEditsSheet::plan()
     // The model carries every step on, so a sheet closed meanwhile still
     // saves, hands off and reports; the sheet hears of the end only while
     // it is there.
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     QPointer<PlanInEditsSheet> sheet(this);
     const AssignmentEntry entry = m_entry;
     const Report report = m_report;
@@ -290,12 +290,12 @@ void PlanInEditsSheet::plan()
     // Whether the change was stored is the assignment side's to tell; the
     // hand-off runs either way.
     kelvast::whenFinished(
-        model, model->changeAssignment(entry.id(), planUndoName, change),
+        model.object(), model->changeAssignment(entry.id(), planUndoName, change),
         [model, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
             if (!model)
                 return;
-            const QStringList files = quorvel::materialFiles(entry, *model);
-            kelvast::whenFinished(model, handOff(files, entry.assignment.title, caption),
+            const QStringList files = quorvel::materialFiles(entry, model->handoff());
+            kelvast::whenFinished(model.object(), handOff(files, entry.assignment.title, caption),
                                   [sheet, report](const QFuture<QString>& answer) {
                                       const QString message = answer.resultCount() > 0 ? answer.result() : QString();
                                       if (sheet) {

@@ -9,6 +9,7 @@
 // That runs to its end also when the sheet is closed meanwhile.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -31,7 +32,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class StepperSheet;
 
 class PlanInEditsSheet : public QDialog {
@@ -50,7 +50,7 @@ public:
         std::function<QFuture<QString>(const QStringList& files, const QString& title, const QString& caption)>;
 
     /// For the assignment as it is now.
-    PlanInEditsSheet(AppModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
+    PlanInEditsSheet(ContentPlanModel* model, AssignmentEntry entry, Report report, QWidget* parent = nullptr);
 
     /// The clock and the calendar whose zone is this computer's (tests);
     /// default: now and the system's calendar.
@@ -112,7 +112,7 @@ private:
     void refreshText();
     QDateTime now() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     Report m_report;
     HandOff m_handOff;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
@@ -27,7 +27,7 @@ using kelvast::tasks::ShotRequest;
 namespace detail_shotrequestviews {
 
 /// The scope the service holds the wish in; personal when it holds none.
-AssignmentScope shotScope(AppModel& model, const QUuid& id)
+AssignmentScope shotScope(ContentPlanModel& model, const QUuid& id)
 {
     const QList<ShotEntry>& shots = model.assignments().shots();
     const auto held = std::find_if(shots.begin(), shots.end(), [&](const ShotEntry& e) { return e.id() == id; });
@@ -64,7 +64,7 @@ using namespace detail_shotrequestviews;
 // ---------------------------------------------------------------------------
 // ShotRequestRow
 
-ShotRequestRow::ShotRequestRow(AppModel* model, const ShotRequest& request,
+ShotRequestRow::ShotRequestRow(ContentPlanModel* model, const ShotRequest& request,
                                const kelvast::tasks::AssignmentBoard& board, QWidget* parent)
     : QWidget(parent), m_model(model), m_request(request)
 {
@@ -119,7 +119,7 @@ QString ShotRequestRow::symbol() const
     return m_request.isFulfilled() ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("camera");
 }
 
-QString ShotRequestRow::subtitleFor(AppModel& model, const ShotRequest& request, const AssignmentScope& scope,
+QString ShotRequestRow::subtitleFor(ContentPlanModel& model, const ShotRequest& request, const AssignmentScope& scope,
                                     qsizetype suggestions)
 {
     QStringList parts;
@@ -164,7 +164,7 @@ void ShotRequestRow::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // OpenShotRequests
 
-OpenShotRequests::OpenShotRequests(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OpenShotRequests::OpenShotRequests(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("OpenShotRequests"));
     setMaximumWidth(maximumWidth);

@@ -17,7 +17,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class CampaignSectionHeader;
 class LinkButton;
 
@@ -26,7 +26,7 @@ class ShotRequestRow : public QWidget {
 public:
     static constexpr int minimumRowHeight = 40;
 
-    ShotRequestRow(AppModel* model, const kelvast::tasks::ShotRequest& request,
+    ShotRequestRow(ContentPlanModel* model, const kelvast::tasks::ShotRequest& request,
                    const kelvast::tasks::AssignmentBoard& board, QWidget* parent = nullptr);
 
     const kelvast::tasks::ShotRequest& request() const { return m_request; }
@@ -40,7 +40,7 @@ public:
     LinkButton* action() const { return m_action; }
 
     /// The subtitle of a wish in its scope with its suggestions.
-    static QString subtitleFor(AppModel& model, const kelvast::tasks::ShotRequest& request,
+    static QString subtitleFor(ContentPlanModel& model, const kelvast::tasks::ShotRequest& request,
                                const AssignmentScope& scope, qsizetype suggestions);
 
 protected:
@@ -49,7 +49,7 @@ protected:
 private:
     void act();
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::ShotRequest m_request;
     QList<kelvast::RelativePath> m_suggestions;
     QString m_subtitle;
@@ -62,7 +62,7 @@ class OpenShotRequests : public QWidget {
 public:
     static constexpr int maximumWidth = 960;
 
-    explicit OpenShotRequests(AppModel* model, QWidget* parent = nullptr);
+    explicit OpenShotRequests(ContentPlanModel* model, QWidget* parent = nullptr);
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
     void setBoard(const kelvast::tasks::AssignmentBoard& board);
     CampaignSectionHeader* header() const { return m_header; }
@@ -74,7 +74,7 @@ protected:
 private:
     void rebuild();
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     kelvast::tasks::AssignmentBoard m_board;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;

@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
@@ -47,7 +47,7 @@ QStringList ShotWishSheet::wishSuggestions()
             QStringLiteral("Porträt im Gegenlicht"), QStringLiteral("Detail Ausrüstung")};
 }
 
-ShotWishSheet::ShotWishSheet(AppModel* model, std::optional<QString> adventureID, AssignmentScope scope,
+ShotWishSheet::ShotWishSheet(ContentPlanModel* model, std::optional<QString> adventureID, AssignmentScope scope,
                              QWidget* parent)
     : QDialog(parent), m_model(model), m_adventureID(std::move(adventureID)), m_scope(std::move(scope))
 {

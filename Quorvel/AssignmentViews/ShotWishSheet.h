@@ -10,6 +10,7 @@
 // completes and the wish is listed all the same.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Trail.h"
@@ -26,7 +27,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class StepperSheet;
 
 class ShotWishSheet : public QDialog {
@@ -39,7 +39,7 @@ public:
 
     /// For the assignment's adventure (its folder path; none without one)
     /// and the scope whose store takes the wish.
-    ShotWishSheet(AppModel* model, std::optional<QString> adventureID, AssignmentScope scope,
+    ShotWishSheet(ContentPlanModel* model, std::optional<QString> adventureID, AssignmentScope scope,
                   QWidget* parent = nullptr);
 
     /// The clock of the wish's creation time (tests); default: now.
@@ -93,7 +93,7 @@ private:
     void refreshFrame();
     QDateTime now() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     std::optional<QString> m_adventureID;
     AssignmentScope m_scope;
     QString m_text;

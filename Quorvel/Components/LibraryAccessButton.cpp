@@ -1,6 +1,6 @@
 #include "Quorvel/Components/LibraryAccessButton.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -20,8 +20,9 @@ const QString grantTitle = QStringLiteral("Zugriff erlauben …");
 
 } // namespace detail_libraryaccessbutton
 
-LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent)
-    : QWidget(parent), m_model(model), m_quiet(quiet), m_onGranted(std::move(onGranted))
+LibraryAccessButton::LibraryAccessButton(GrantRequests* requests, bool quiet, std::function<void()> onGranted,
+                                         QWidget* parent)
+    : QWidget(parent), m_requests(requests), m_quiet(quiet), m_onGranted(std::move(onGranted))
 {
     setObjectName(QStringLiteral("libraryAccessButton"));
     auto* layout = new QVBoxLayout(this);
@@ -47,7 +48,7 @@ LibraryAccessButton::LibraryAccessButton(AppModel* model, bool quiet, std::funct
 
 GrantPrompt* LibraryAccessButton::prompt() const
 {
-    return m_model ? &m_model->grantRequests().libraryPrompt() : nullptr;
+    return m_requests ? &m_requests->libraryPrompt() : nullptr;
 }
 
 std::optional<QString> LibraryAccessButton::problem() const
@@ -75,10 +76,10 @@ void LibraryAccessButton::showEvent(QShowEvent* event)
 
 void LibraryAccessButton::request()
 {
-    if (!m_model)
+    if (!m_requests)
         return;
     QPointer<LibraryAccessButton> self(this);
-    const bool granted = m_model->grantRequests().requestLibrary().kind == FolderAccess::Answer::Kind::granted;
+    const bool granted = m_requests->requestLibrary().kind == FolderAccess::Answer::Kind::granted;
     if (granted && self && m_onGranted)
         m_onGranted();
 }

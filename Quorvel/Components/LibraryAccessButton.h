@@ -16,8 +16,8 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class GrantPrompt;
+class GrantRequests;
 
 class LibraryAccessButton : public QWidget {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
 
     /// `quiet` draws a link, otherwise the prominent primary button;
     /// `onGranted` runs after a successful grant.
-    LibraryAccessButton(AppModel* model, bool quiet, std::function<void()> onGranted, QWidget* parent = nullptr);
+    LibraryAccessButton(GrantRequests* requests, bool quiet, std::function<void()> onGranted, QWidget* parent = nullptr);
 
     /// The refusal shown below the button; none at first.
     std::optional<QString> problem() const;
@@ -43,7 +43,7 @@ private:
     void showProblem();
     GrantPrompt* prompt() const;
 
-    QPointer<AppModel> m_model;
+    QPointer<GrantRequests> m_requests;
     bool m_quiet;
     std::function<void()> m_onGranted;
     QAbstractButton* m_button;

@@ -1,26 +1,44 @@
 #pragma once
 
-// What the post and brand views read and change of the central model. The
-// model implements it; these views reach the stores only through this
-// surface and never include the model's own header.
+// What the post, brand and assignment views read and change of the central
+// model. The model implements it; these views reach the stores only through
+// this surface and never include the model's own header.
 
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
+#include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/PublishService/PublishService.h"
+#include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "core/UsageMode.h"
+#include "tasks/AssignmentDocument.h"
 #include "tasks/Platform.h"
 
 #include <QFuture>
+#include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
+
+class GrantRequests;
 
 class ContentPlanModel {
 public:
@@ -45,6 +63,63 @@ public:
     virtual QFuture<void> putAwayBrand(const QUuid& id) = 0;
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
+
+    // What the assignment views read and change besides.
+    virtual TeamService& team() = 0;
+    virtual WorkflowStore& workflow() = 0;
+    virtual ProjectStore& projects() = 0;
+    virtual Ratings& ratings() = 0;
+    /// The edited versions of the library and their originals.
+    virtual EditedStore& edited() = 0;
+    /// The crops and post preparation of the material.
+    virtual PostPrepService& postPrep() = 0;
+    /// The one client of the Edits automation.
+    virtual EditsBridge& editsBridge() = 0;
+    /// The window-wide state that is not stored (sheets, prompts, selections).
+    virtual WindowState& windowState() = 0;
+    /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
+    virtual kelvast::UsageMode usageMode() const = 0;
+    /// Calls `changed` on each change of the usage mode while `context` lives.
+    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Whether the library folder is there but may not be read.
+    virtual bool libraryNeedsAccess() const = 0;
+    /// Asks for the stored library folder's permission; the refusal
+    /// sentence, or nothing.
+    virtual std::optional<QString> grantMissingAccess() = 0;
+    /// The requests for folder and card grants, with their prompts.
+    virtual GrantRequests& grantRequests() = 0;
+    /// What the hand-off to the editors reads of the model.
+    virtual HandoffModel& handoff() = 0;
+    /// The folder of the adventure the sidebar shows, while the library knows it.
+    virtual std::optional<QString> currentAdventurePath() const = 0;
+    /// Moves the assignment to another status ("Stand ändern"), undoable.
+    virtual QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) = 0;
+    /// Archives the assignment ("Archivieren"), undoable.
+    virtual QFuture<void> archive(const QUuid& id) = 0;
+    /// Moves the assignment to the trash ("Löschen"), undoable.
+    virtual QFuture<void> trash(const QUuid& id) = 0;
+    /// The file an assignment's thumbnail shows, inside the library folder.
+    virtual std::optional<QString> coverURL(const kelvast::tasks::Assignment& assignment) const = 0;
+    /// The title of the library's adventure with this folder, else the id.
+    virtual QString adventureTitle(const QString& adventureID) const = 0;
+    /// The name an assignee goes by across all scopes.
+    virtual QString personName(const std::optional<QString>& address) const = 0;
+    /// The folder of the first adventure below which every path lies.
+    virtual std::optional<QString> adventureID(const QList<kelvast::RelativePath>& paths) const = 0;
+    /// The assignment's material as items in its order.
+    virtual QList<MediaItem> materialItems(const AssignmentEntry& entry) const = 0;
+    /// The displayable items of the requested recordings of the adventure.
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
+                                        const kelvast::Trip& trip) const = 0;
+    /// The step the assignment's page offers next; none where no step applies.
+    virtual std::optional<kelvast::tasks::AssignmentDocument::NextAction>
+    nextAction(const AssignmentEntry& entry) const = 0;
+    /// The facts the next step is decided on.
+    virtual kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const = 0;
+    /// Asks for one preview of `path` at `side` and calls `done` once it is
+    /// made (or could not be made); nothing after `context` is gone.
+    virtual void thumbnailImage(const QString& path, double side, QObject* context,
+                                std::function<void(const std::optional<QImage>&)> done) = 0;
 
 protected:
     ~ContentPlanModel() = default;

@@ -1,6 +1,6 @@
 #include "Quorvel/TeamViews/TeamSharing.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -86,7 +86,7 @@ using namespace detail_teamsharing;
 
 // ---- the link -------------------------------------------------------------------
 
-TeamShareLink::TeamShareLink(AppModel* model, AssignmentEntry entry, QWidget* parent)
+TeamShareLink::TeamShareLink(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : LinkButton(QString(), false, parent), m_model(model), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("TeamShareLink"));
@@ -165,7 +165,7 @@ ShareToTeamSheet* TeamShareLink::activate()
 
 // ---- the sheet ------------------------------------------------------------------
 
-ShareToTeamSheet::ShareToTeamSheet(AppModel* model, AssignmentEntry entry, QWidget* parent)
+ShareToTeamSheet::ShareToTeamSheet(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : QDialog(parent), m_model(model), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("ShareToTeamSheet"));
@@ -417,7 +417,7 @@ void ShareToTeamSheet::finish()
 
     // The outcome continues on the services, so the new post is linked to a
     // team assignment even when the sheet went away meanwhile.
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     QPointer<ShareToTeamSheet> sheet(this);
     const QUuid connectionID = connection->id;
     kelvast::whenFinished(&team, shared, [model, sheet, entry, connectionID](const QFuture<bool>& done) {

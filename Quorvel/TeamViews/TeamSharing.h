@@ -12,6 +12,7 @@
 // sheet is still there.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -31,7 +32,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class QuickDatePicker;
 class ShareToTeamSheet;
 class StepperSheet;
@@ -44,7 +44,7 @@ class StepperSheet;
 class TeamShareLink : public LinkButton {
     Q_OBJECT
 public:
-    TeamShareLink(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    TeamShareLink(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// Takes the assignment as it is now (the link also follows the
@@ -67,7 +67,7 @@ private:
     void refresh();
     void followEntries();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     bool m_showsPost = false;
     std::optional<QUuid> m_postConnection;
@@ -84,7 +84,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 600;
 
-    ShareToTeamSheet(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    ShareToTeamSheet(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     /// The new team post's platforms: Instagram and TikTok for a reel,
     /// Instagram for everything else.
@@ -154,7 +154,7 @@ private:
     std::optional<kelvast::team::TeamConnection> chosenConnection() const;
     QList<kelvast::team::TeamMember> chosenMembers() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     std::optional<QUuid> m_connectionID;
     std::optional<QString> m_assignee;

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QUndoStack>

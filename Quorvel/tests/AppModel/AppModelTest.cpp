@@ -1805,6 +1805,27 @@ TEST_F(AppModelTest, AWorkSetupIsWrittenBeforeTheUsageModeItLeadsTo)
     EXPECT_EQ(defaults().string(QStringLiteral("usageMode")), kelvast::toString(built.usageMode()));
 }
 
+TEST_F(AppModelTest, TheContentPlanSurfaceTellsUsageModeChangesWhileItsContextLives)
+{
+    AppModel& built = build();
+    built.setUsageMode(kelvast::UsageMode::solo);
+    ContentPlanModel& plan = built;
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    plan.connectUsageModeChanges(context.get(), [&told] { ++told; });
+
+    built.setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(plan.usageMode(), kelvast::UsageMode::backupOnly);
+    // The same mode again tells nobody.
+    built.setUsageMode(kelvast::UsageMode::backupOnly);
+    EXPECT_EQ(told, 1);
+
+    context.reset();
+    built.setUsageMode(kelvast::UsageMode::solo);
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

@@ -23,6 +23,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/OrganizePage/OrganizePage.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "library/OrganizeScanner.h"
 #include "platform/Defaults.h"
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
         QElapsedTimer whole;
         whole.start();
         const double recordStall = turnUntil(
-            [&] { watcher.record(*page.survey(), quorvel::OrganizePage::templateID(), false); },
+            [&] { watcher.record(*page.survey(), quorvel::OrganizeSettings::templateID(), false); },
             [&] { return !watcher.isRecording(); }, ok);
         const double recordMs = double(whole.nsecsElapsed()) / 1e6;
         std::printf("the watcher's record of one check: %.1f ms until applied, longest GUI pass %.2f ms%s\n",

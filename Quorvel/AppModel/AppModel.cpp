@@ -9,6 +9,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -853,9 +854,7 @@ std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() cons
 {
     if (const auto own = m_nightOrganize->nightState())
         return own;
-    const std::optional<QString> setUp =
-        kelvast::platform::Defaults::standard().string(QStringLiteral("organizeSetUp"));
-    if (!setUp || setUp->isEmpty())
+    if (OrganizeSettings::setUpRoot().isEmpty())
         return kelvast::NightCheck::Organize::notSetUp();
     const int open = m_organizeWatcher->openSteps();
     return open != 0 ? kelvast::NightCheck::Organize::open(open) : kelvast::NightCheck::Organize::clean();

@@ -2,13 +2,12 @@
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/NightOrganize/WriteAccess.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
 #include "library/OrganizeRun.h"
-#include "library/OrganizeStand.h"
-#include "platform/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +25,6 @@ namespace quorvel {
 namespace detail_nightorganize {
 
 using kelvast::OrganizeCleanup::Action;
-using kelvast::platform::Defaults;
-
-const QString templateKey = QStringLiteral("organizeTemplate");
-const QString setUpKey = QStringLiteral("organizeSetUp");
-const QString drivesKey = QStringLiteral("organizeDrives");
-
 /// What the planning worker hands back.
 struct Planning {
     kelvast::OrganizeCleanup::Plan plan;
@@ -344,9 +337,7 @@ void NightOrganize::surveyed(App* app, const kelvast::OrganizeScanner::Survey& s
                              const QStringList& guarded)
 {
     m_survey = survey;
-    const std::optional<QString> stored = Defaults::standard().string(templateKey);
-    const std::optional<kelvast::OrganizeTemplate::ID> preferred =
-        stored ? kelvast::OrganizeTemplate::idFromString(*stored) : std::nullopt;
+    const std::optional<kelvast::OrganizeTemplate::ID> preferred = OrganizeSettings::storedTemplateID();
     const StrategyFunction strategyOf = makeStrategy;
     const PlanFunction planOf = makePlan;
     kelvast::whenFinished(
@@ -422,8 +413,7 @@ void NightOrganize::finish(App& app, const std::optional<QString>& library,
         app.recordRun(result->outcome, m_run->startScore());
     app.followUp(m_run->relocation(library));
 
-    Defaults& defaults = Defaults::standard();
-    defaults.setString(templateKey, kelvast::toString(m_templateID));
+    OrganizeSettings::setTemplateID(m_templateID);
     std::optional<QString> driveRoot;
     if (m_survey)
         for (const kelvast::OrganizePlace& place : m_survey->places)
@@ -431,11 +421,9 @@ void NightOrganize::finish(App& app, const std::optional<QString>& library,
                 driveRoot = place.root;
                 break;
             }
-    const std::optional<QString> setUp = defaults.string(setUpKey);
-    if (!setUp || setUp->isEmpty())
-        defaults.setString(setUpKey, driveRoot.value_or(QStringLiteral("eingerichtet")));
-    defaults.setString(drivesKey,
-                       kelvast::OrganizeStand::drives(defaults.string(drivesKey).value_or(QString()), driveRoot));
+    if (OrganizeSettings::setUpRoot().isEmpty())
+        OrganizeSettings::setSetUpRoot(driveRoot.value_or(QStringLiteral("eingerichtet")));
+    OrganizeSettings::addDrive(driveRoot);
 
     const qint64 done = result ? result->outcome.done.size() : 0;
     const qint64 skipped = result ? result->outcome.skipped.size() : 0;

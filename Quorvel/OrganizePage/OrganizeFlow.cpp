@@ -16,7 +16,7 @@
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -25,7 +25,6 @@
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
 #include "library/OrganizeCatalogs.h"
-#include "platform/Defaults.h"
 #include "library/OrganizeScanner.h"
 
 #include <QFileInfo>
@@ -157,11 +156,10 @@ OrganizeFlow::OrganizeFlow(AppModel* model, Inputs inputs, QWidget* parent)
             if (m_inputs.isSetUp)
                 render();
         });
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == QLatin1String("organizeWatch"))
-                    render();
-            });
+    OrganizeSettings::connectChanges(this, [this](OrganizeSettings::Setting setting) {
+        if (setting == OrganizeSettings::Setting::watches)
+            render();
+    });
     recompute();
 }
 
@@ -410,7 +408,7 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
         OrganizeMonitor::Fields fields;
         fields.strategy = strategy;
         fields.survey = *m_inputs.survey;
-        fields.watches = OrganizeWatcher::watchEnabled();
+        fields.watches = OrganizeSettings::watches();
         fields.guide = m_derived->guide;
         fields.undoMessage = m_undoMessage;
         fields.canUndo = m_lastCleanup.has_value() && !m_undoMessage;
@@ -444,7 +442,7 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
     summary.headline = headline(strategy, m_derived->steps.size());
     summary.open = int(m_derived->steps.size());
     summary.checked = m_inputs.survey->finished;
-    summary.watches = OrganizeWatcher::watchEnabled();
+    summary.watches = OrganizeSettings::watches();
     summary.isMonitoring = false;
     m_setUpButton = new PrimaryButton(QStringLiteral("Einrichten und aufräumen …"));
     m_setUpButton->setObjectName(QStringLiteral("organizeFlowSetUp"));

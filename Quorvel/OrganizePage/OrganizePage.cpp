@@ -18,6 +18,7 @@
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
@@ -33,8 +34,6 @@
 #include "library/OrganizeRun.h"
 #include "library/OrganizeStrategy.h"
 #include "platform/Clipboard.h"
-#include "platform/Defaults.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -57,26 +56,6 @@
 namespace quorvel {
 
 namespace detail_organizepage {
-
-using kelvast::platform::Defaults;
-
-// The organize settings of the page; the watcher, the night run and the
-// model read them too.
-const kelvast::platform::DefaultsKeys::Registration pageKeys({
-    QStringLiteral("organizeTemplate"),
-    QStringLiteral("organizeTemplateChosen"),
-    QStringLiteral("organizeIncludesMac"),
-    QStringLiteral("organizeDrives"),
-    QStringLiteral("organizeWatch"),
-    QStringLiteral("organizeSetUp"),
-});
-
-const QString templateKey = QStringLiteral("organizeTemplate");
-const QString templateChosenKey = QStringLiteral("organizeTemplateChosen");
-const QString includesMacKey = QStringLiteral("organizeIncludesMac");
-const QString drivesKey = QStringLiteral("organizeDrives");
-const QString watchKey = QStringLiteral("organizeWatch");
-const QString setUpKey = QStringLiteral("organizeSetUp");
 
 const QKeySequence& scanKeys()
 {
@@ -196,7 +175,7 @@ OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), 
             scan();
     });
 
-    connect(&Defaults::standard(), &Defaults::changed, this, &OrganizePage::storedChanged);
+    OrganizeSettings::connectChanges(this, [this](OrganizeSettings::Setting setting) { storedChanged(setting); });
     if (model) {
         connect(&model->monitor(), &VolumeMonitor::volumesChanged, this, &OrganizePage::render);
         connect(&model->organizeHistory(), &OrganizeHistoryStore::historyChanged, this, &OrganizePage::render);
@@ -209,83 +188,6 @@ OrganizePage::~OrganizePage()
 {
     if (m_running)
         m_running->stop.request_stop();
-}
-
-// ---- stored settings ------------------------------------------------------------------
-
-OrganizePage::TemplateID OrganizePage::templateID()
-{
-    const std::optional<QString> stored = Defaults::standard().string(templateKey);
-    if (!stored)
-        return TemplateID::ssd;
-    return kelvast::OrganizeTemplate::idFromString(*stored).value_or(TemplateID::ssd);
-}
-
-void OrganizePage::setTemplateID(TemplateID id)
-{
-    const QString raw = kelvast::toString(id);
-    if (Defaults::standard().string(templateKey) != raw)
-        Defaults::standard().setString(templateKey, raw);
-}
-
-bool OrganizePage::templateChosen()
-{
-    return Defaults::standard().boolean(templateChosenKey).value_or(false);
-}
-
-bool OrganizePage::includesMac()
-{
-    return Defaults::standard().boolean(includesMacKey).value_or(true);
-}
-
-void OrganizePage::setIncludesMac(bool includes)
-{
-    Defaults::standard().setBool(includesMacKey, includes);
-}
-
-QString OrganizePage::drivesText()
-{
-    return Defaults::standard().string(drivesKey).value_or(QString());
-}
-
-QSet<QString> OrganizePage::drives()
-{
-    QSet<QString> paths;
-    for (const QString& line : drivesText().split(QLatin1Char('\n')))
-        if (!line.isEmpty())
-            paths.insert(line);
-    return paths;
-}
-
-void OrganizePage::setDrives(const QSet<QString>& drives)
-{
-    QStringList sorted(drives.cbegin(), drives.cend());
-    sorted.removeAll(QString());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const QString& a, const QString& b) { return kelvast::unicode::compareCodePoints(a, b) < 0; });
-    const QString text = sorted.join(QLatin1Char('\n'));
-    if (Defaults::standard().string(drivesKey) != text)
-        Defaults::standard().setString(drivesKey, text);
-}
-
-bool OrganizePage::watches()
-{
-    return Defaults::standard().boolean(watchKey).value_or(true);
-}
-
-void OrganizePage::setWatches(bool watches)
-{
-    Defaults::standard().setBool(watchKey, watches);
-}
-
-QString OrganizePage::setUpRoot()
-{
-    return Defaults::standard().string(setUpKey).value_or(QString());
-}
-
-void OrganizePage::setSetUpRoot(const QString& root)
-{
-    Defaults::standard().setString(setUpKey, root);
 }
 
 // ---- derived values ---------------------------------------------------------------------
@@ -322,13 +224,14 @@ std::optional<kelvast::OrganizeStand> OrganizePage::stand() const
 {
     if (!m_model)
         return std::nullopt;
-    return kelvast::OrganizeStand::make(setUpRoot(), kelvast::toString(templateID()),
+    return kelvast::OrganizeStand::make(OrganizeSettings::setUpRoot(),
+                                        kelvast::toString(OrganizeSettings::templateID()),
                                         m_model->organizeHistory().history());
 }
 
 bool OrganizePage::nothingChosen() const
 {
-    return !includesMac() && drives().isEmpty() && m_extraFolders.isEmpty();
+    return !OrganizeSettings::includesMac() && OrganizeSettings::drives().isEmpty() && m_extraFolders.isEmpty();
 }
 
 // ---- texts --------------------------------------------------------------------------------
@@ -374,7 +277,7 @@ void OrganizePage::scan()
 {
     setMessage(std::nullopt);
     QList<Source> sources;
-    if (includesMac()) {
+    if (OrganizeSettings::includesMac()) {
         const std::optional<QString> home = macAccess();
         if (!home)
             return;
@@ -385,7 +288,7 @@ void OrganizePage::scan()
         // Its capacities are read with the survey, off this thread.
         sources.append(mac);
     }
-    const QSet<QString> chosen = drives();
+    const QSet<QString> chosen = OrganizeSettings::drives();
     for (const MountedVolume& volume : availableDrives()) {
         if (!chosen.contains(VolumeMonitor::standardizedPath(volume.url)))
             continue;
@@ -464,8 +367,8 @@ void OrganizePage::startScan(const QList<Source>& sources)
     const std::optional<QString> library = libraryPath();
     // The recommendation is worked out with the survey, for the template
     // stored now; a template chosen meanwhile is kept (see finish).
-    const bool recommend = !templateChosen();
-    const TemplateID current = templateID();
+    const bool recommend = !OrganizeSettings::templateChosen();
+    const TemplateID current = OrganizeSettings::templateID();
     const QPointer<OrganizePage> page(this);
     Scanner survey = scanner;
     auto work = [run, sources, guarded, library, survey, page, recommend,
@@ -539,10 +442,10 @@ void OrganizePage::finish(const std::shared_ptr<Run>& run, Survey survey, std::o
 {
     if (m_running != run)
         return;
-    if (recommended && !templateChosen())
-        setTemplateID(*recommended);
+    if (recommended && !OrganizeSettings::templateChosen())
+        OrganizeSettings::setTemplateID(*recommended);
     if (m_model)
-        m_model->organizeWatcher().record(survey, templateID(), false);
+        m_model->organizeWatcher().record(survey, OrganizeSettings::templateID(), false);
     m_survey = std::make_shared<const Survey>(std::move(survey));
     m_progress.reset();
     m_tab = OrganizeTab::spread;
@@ -568,7 +471,7 @@ void OrganizePage::cancelScan()
 
 std::optional<QStringList> OrganizePage::writeAccess(const QStringList& paths)
 {
-    const QSet<QString> chosen = drives();
+    const QSet<QString> chosen = OrganizeSettings::drives();
     QStringList mounted;
     if (m_model)
         for (const MountedVolume& volume : m_model->monitor().volumes())
@@ -609,7 +512,7 @@ std::optional<QStringList> OrganizePage::writeAccess(const QStringList& paths)
 
 bool OrganizePage::createStructure(const std::optional<QString>& suggestion)
 {
-    const TemplateID id = templateID();
+    const TemplateID id = OrganizeSettings::templateID();
     const QString message = QStringLiteral("Wohin sollen die leeren Ordner von „")
         + kelvast::OrganizeTemplate::of(id).title + QStringLiteral("“? Bestehendes bleibt, wie es ist.");
     const std::optional<QString> chosen =
@@ -680,7 +583,7 @@ void OrganizePage::markSetUp(const Survey& survey)
             break;
         }
     }
-    setSetUpRoot(root);
+    OrganizeSettings::setSetUpRoot(root);
 }
 
 void OrganizePage::addFolders()
@@ -703,10 +606,10 @@ void OrganizePage::addFolders()
 
 void OrganizePage::toggleDrive(const QString& path)
 {
-    QSet<QString> chosen = drives();
+    QSet<QString> chosen = OrganizeSettings::drives();
     if (!chosen.remove(path))
         chosen.insert(path);
-    setDrives(chosen);
+    OrganizeSettings::setDrives(chosen);
 }
 
 void OrganizePage::removeFolder(const QString& folder)
@@ -723,9 +626,7 @@ void OrganizePage::showEvent(QShowEvent* event)
     // The set-up drive is always among the chosen ones.
     const std::optional<kelvast::OrganizeStand> current = stand();
     if (current) {
-        const QString text = kelvast::OrganizeStand::drives(drivesText(), current->root);
-        if (text != drivesText())
-            Defaults::standard().setString(drivesKey, text);
+        OrganizeSettings::addDrive(current->root);
     }
 }
 
@@ -748,13 +649,14 @@ void OrganizePage::setMessage(const std::optional<QString>& message)
     emit messageChanged();
 }
 
-void OrganizePage::storedChanged(const QString& key)
+void OrganizePage::storedChanged(OrganizeSettings::Setting setting)
 {
-    if (key == templateKey) {
+    using Setting = OrganizeSettings::Setting;
+    if (setting == Setting::templateID) {
         if (m_flow)
-            m_flow->setTemplateID(templateID());
+            m_flow->setTemplateID(OrganizeSettings::templateID());
         render();
-    } else if (key == includesMacKey || key == drivesKey || key == setUpKey || key == watchKey) {
+    } else if (setting != Setting::templateChosen) {
         render();
     }
 }
@@ -875,7 +777,7 @@ void OrganizePage::renderStatus()
 void OrganizePage::renderPlaces()
 {
     const bool wanted = !stand().has_value();
-    const QSet<QString> chosen = drives();
+    const QSet<QString> chosen = OrganizeSettings::drives();
     const QList<MountedVolume> volumes = availableDrives();
     // The rows are built again only when the list of places changes; a
     // switch that flips keeps its row (and its animation).
@@ -893,7 +795,7 @@ void OrganizePage::renderPlaces()
             return;
         m_places->setEnabled(!m_progress);
         if (!m_rows.isEmpty())
-            m_rows.first()->setOn(includesMac());
+            m_rows.first()->setOn(OrganizeSettings::includesMac());
         for (qsizetype i = 0; i < volumes.size() && i + 1 < m_rows.size(); ++i)
             m_rows[i + 1]->setOn(chosen.contains(VolumeMonitor::standardizedPath(volumes[i].url)));
         return;
@@ -912,7 +814,8 @@ void OrganizePage::renderPlaces()
     auto* mac = new OrganizePlaceRow(
         0, kelvast::PlatformWords::word(QStringLiteral("Dieser Mac")),
         QStringLiteral("Bilder, Filme, Schreibtisch, Downloads, Dokumente"), QStringLiteral("laptopcomputer"),
-        includesMac(), [this] { setIncludesMac(!includesMac()); }, content);
+        OrganizeSettings::includesMac(), [this] { OrganizeSettings::setIncludesMac(!OrganizeSettings::includesMac()); },
+        content);
     rows->addWidget(mac);
     m_rows.append(mac);
     for (qsizetype i = 0; i < volumes.size(); ++i) {
@@ -962,7 +865,7 @@ void OrganizePage::renderResult()
         if (!m_flow) {
             OrganizeFlow::Inputs inputs;
             inputs.survey = m_survey;
-            inputs.templateID = templateID();
+            inputs.templateID = OrganizeSettings::templateID();
             inputs.detailTab = m_tab;
             inputs.onCreateStructure = [this](const std::optional<QString>& suggestion) {
                 createStructure(suggestion);
@@ -979,7 +882,8 @@ void OrganizePage::renderResult()
             };
             m_flow = new OrganizeFlow(m_model, std::move(inputs), m_result);
             m_flow->setObjectName(QStringLiteral("organizeFlow"));
-            connect(m_flow, &OrganizeFlow::templateIDChanged, this, [](TemplateID id) { setTemplateID(id); });
+            connect(m_flow, &OrganizeFlow::templateIDChanged, this,
+                    [](TemplateID id) { OrganizeSettings::setTemplateID(id); });
             connect(m_flow, &OrganizeFlow::detailTabChanged, this, [this](OrganizeTab tab) { m_tab = tab; });
             connect(m_flow, &OrganizeFlow::derivedChanged, this, [this] {
                 if (m_cloud)
@@ -992,14 +896,14 @@ void OrganizePage::renderResult()
             m_flow->setProtectedPaths(protectedPaths());
             m_flow->setLibrary(libraryPath());
             m_flow->setSetUp(current.has_value());
-            m_flow->setTemplateID(templateID());
+            m_flow->setTemplateID(OrganizeSettings::templateID());
             if (m_flow->inputs().survey != m_survey)
                 m_flow->setSurvey(m_survey);
         }
     } else if (current && m_model) {
         if (!m_standView) {
             m_standView = new OrganizeStandView(
-                detail_organizepage::standSources(*m_model), *current, watches(),
+                detail_organizepage::standSources(*m_model), *current, OrganizeSettings::watches(),
                 [this](const QStringList& paths) { return writeAccess(paths); }, libraryPath(), m_result);
             m_standView->setObjectName(QStringLiteral("organizeStandView"));
             m_resultColumn->addWidget(m_standView);
@@ -1007,7 +911,7 @@ void OrganizePage::renderResult()
                 fadeWidget(m_standView, 0, 1);
         } else {
             m_standView->setStand(*current);
-            m_standView->setWatches(watches());
+            m_standView->setWatches(OrganizeSettings::watches());
             m_standView->setLibrary(libraryPath());
         }
     } else {
@@ -1023,9 +927,9 @@ void OrganizePage::renderBar()
     const bool offersRescan = m_survey && !m_running;
     const QString key = offersRescan ? (nothingChosen() ? QStringLiteral("off") : QStringLiteral("on")) : QString();
     if (m_bar && key == m_barKey) {
-        if (m_watchSwitch && m_watchSwitch->isChecked() != watches()) {
+        if (m_watchSwitch && m_watchSwitch->isChecked() != OrganizeSettings::watches()) {
             const QSignalBlocker quiet(m_watchSwitch);
-            m_watchSwitch->setChecked(watches());
+            m_watchSwitch->setChecked(OrganizeSettings::watches());
         }
         return;
     }
@@ -1061,8 +965,8 @@ void OrganizePage::renderBar()
     m_watchSwitch = new SettingsSwitch(own);
     m_watchSwitch->setObjectName(QStringLiteral("organizeWatchSwitch"));
     m_watchSwitch->setAccessibleName(QStringLiteral("Von selbst prüfen"));
-    m_watchSwitch->setChecked(watches());
-    connect(m_watchSwitch, &QAbstractButton::toggled, this, [](bool on) { setWatches(on); });
+    m_watchSwitch->setChecked(OrganizeSettings::watches());
+    connect(m_watchSwitch, &QAbstractButton::toggled, this, [](bool on) { OrganizeSettings::setWatches(on); });
     row->addWidget(m_watchSwitch);
     m_bar->addItem(QStringLiteral("selbst"), own);
 }

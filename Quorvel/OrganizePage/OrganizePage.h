@@ -6,11 +6,9 @@
 // organize flow. Once a layout is set up and the page holds no check yet, the
 // stand of that layout takes the flow's place.
 //
-// The page owns the organize settings in the user defaults ("organizeTemplate",
-// "organizeTemplateChosen", "organizeIncludesMac", "organizeDrives",
-// "organizeWatch", "organizeSetUp"); the organize watcher, the night run and
-// the model read the same keys, and every view of the page follows the
-// store's change signal.
+// The page shows and changes the organize settings (`OrganizeSettings`: the
+// template, this computer, the drives, the weekly check, the drive set up),
+// and every view of the page follows their changes.
 //
 // The check runs on a pool thread with a stop token. Its progress reports are
 // coalesced there (at most one waits on the GUI thread at a time) and taken
@@ -18,6 +16,7 @@
 // and leaving the page stop it, and a result that arrives anyway is dropped.
 
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "library/OrganizeScanner.h"
 #include "library/OrganizeStand.h"
@@ -75,28 +74,6 @@ public:
     explicit OrganizePage(AppModel* model, QWidget* parent = nullptr);
     /// Stops a check still running (its result is dropped).
     ~OrganizePage() override;
-
-    // ---- stored settings (the user defaults) ----------------------------------
-    /// "organizeTemplate"; `ssd` when absent or unknown.
-    static TemplateID templateID();
-    static void setTemplateID(TemplateID id);
-    /// "organizeTemplateChosen"; false when absent. Only read here.
-    static bool templateChosen();
-    /// "organizeIncludesMac"; true when absent.
-    static bool includesMac();
-    static void setIncludesMac(bool includes);
-    /// "organizeDrives" as stored; empty when absent.
-    static QString drivesText();
-    /// The non-empty lines of "organizeDrives".
-    static QSet<QString> drives();
-    /// Stores the paths sorted in plain text order, one per line.
-    static void setDrives(const QSet<QString>& drives);
-    /// "organizeWatch"; true when absent.
-    static bool watches();
-    static void setWatches(bool watches);
-    /// "organizeSetUp"; empty when nothing was set up.
-    static QString setUpRoot();
-    static void setSetUpRoot(const QString& root);
 
     // ---- derived values --------------------------------------------------------
     /// The mounted volumes of the volume monitor without camera cards, in its order.
@@ -201,7 +178,7 @@ private:
     void setMessage(const std::optional<QString>& message);
     void applyProgress(const std::shared_ptr<Run>& run, const Progress& progress);
     void finish(const std::shared_ptr<Run>& run, Survey survey, std::optional<TemplateID> recommended);
-    void storedChanged(const QString& key);
+    void storedChanged(OrganizeSettings::Setting setting);
     void render();
     void renderHeader();
     void renderStatus();

@@ -2,6 +2,7 @@
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -37,12 +38,6 @@ const QString lastCheckKey = QStringLiteral("organizeLastCheck");
 
 constexpr int hourMs = 3600 * 1000;
 constexpr int startWaitMs = 90 * 1000;
-
-/// A stored Bool, true when absent or of another type.
-bool flagOrTrue(const QString& key)
-{
-    return Defaults::standard().boolean(key).value_or(true);
-}
 
 /// The desktop's pictures folder in the home folder, when it is there.
 std::optional<QString> picturesFolder(const QString& home)
@@ -93,31 +88,6 @@ void OrganizeWatcher::start()
     m_startWait.start();
 }
 
-bool OrganizeWatcher::watchEnabled()
-{
-    return detail_organizewatcher::flagOrTrue(QStringLiteral("organizeWatch"));
-}
-
-QSet<QString> OrganizeWatcher::drivePaths()
-{
-    const QString text =
-        kelvast::platform::Defaults::standard().string(QStringLiteral("organizeDrives")).value_or(QString());
-    QSet<QString> paths;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.isEmpty())
-            paths.insert(line);
-    return paths;
-}
-
-kelvast::OrganizeTemplate::ID OrganizeWatcher::storedTemplate()
-{
-    const std::optional<QString> stored =
-        kelvast::platform::Defaults::standard().string(QStringLiteral("organizeTemplate"));
-    if (!stored)
-        return kelvast::OrganizeTemplate::ID::ssd;
-    return kelvast::OrganizeTemplate::idFromString(*stored).value_or(kelvast::OrganizeTemplate::ID::ssd);
-}
-
 bool OrganizeWatcher::isVolume(const QString& path) const
 {
     const QString cleaned = QDir::cleanPath(path);
@@ -133,7 +103,7 @@ QList<kelvast::OrganizeScanner::Source> OrganizeWatcher::sources() const
 {
     using kelvast::OrganizeScanner;
     QList<OrganizeScanner::Source> found;
-    if (detail_organizewatcher::flagOrTrue(QStringLiteral("organizeIncludesMac"))) {
+    if (OrganizeSettings::includesMac()) {
         const QString home = kelvast::platform::UserFolders::realHome();
         const std::optional<QString> pictures = detail_organizewatcher::picturesFolder(home);
         if (pictures && FolderAccess::canRead(*pictures)) {
@@ -144,7 +114,7 @@ QList<kelvast::OrganizeScanner::Source> OrganizeWatcher::sources() const
             found.append(mac);
         }
     }
-    QStringList drives = drivePaths().values();
+    QStringList drives = OrganizeSettings::drives().values();
     std::sort(drives.begin(), drives.end());
     for (const QString& path : drives) {
         // An unplugged drive leaves its empty mount folder behind: that is
@@ -164,17 +134,12 @@ QList<kelvast::OrganizeScanner::Source> OrganizeWatcher::sources() const
 
 void OrganizeWatcher::addSetUpRoot()
 {
-    auto& defaults = kelvast::platform::Defaults::standard();
-    const QString stored = defaults.string(QStringLiteral("organizeDrives")).value_or(QString());
-    const std::optional<QString> setUp = defaults.string(QStringLiteral("organizeSetUp"));
-    const QString drives = kelvast::OrganizeStand::drives(stored, setUp);
-    if (drives != stored)
-        defaults.setString(QStringLiteral("organizeDrives"), drives);
+    OrganizeSettings::addDrive(OrganizeSettings::storedSetUpRoot());
 }
 
 void OrganizeWatcher::checkIfDue()
 {
-    if (!watchEnabled() || m_isChecking)
+    if (!OrganizeSettings::watches() || m_isChecking)
         return;
     if (m_lastCheck) {
         const qint64 since = m_lastCheck->secsTo(now());
@@ -190,7 +155,7 @@ void OrganizeWatcher::checkIfDue()
     });
     if (!hasDrive)
         return;
-    const kelvast::OrganizeTemplate::ID templateId = storedTemplate();
+    const kelvast::OrganizeTemplate::ID templateId = OrganizeSettings::templateID();
     setChecking(true);
     const QStringList guarded = protectedPaths ? protectedPaths() : QStringList();
     const std::optional<QString> library = libraryPath ? libraryPath() : std::nullopt;

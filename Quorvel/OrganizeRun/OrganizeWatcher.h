@@ -92,12 +92,6 @@ public:
     /// Assigns both values and writes them to the user defaults.
     void update(int openSteps, const std::optional<QDateTime>& lastCheck);
 
-    /// "organizeWatch" when it holds a Bool, else true.
-    static bool watchEnabled();
-    /// The non-empty lines of "organizeDrives", each once.
-    static QSet<QString> drivePaths();
-    /// The template stored under "organizeTemplate"; `ssd` for anything else.
-    static kelvast::OrganizeTemplate::ID storedTemplate();
     /// The places a background check surveys: this computer (when wanted and
     /// its pictures folder can be read), then each readable drive path that
     /// is a mounted volume, in plain text order.

@@ -201,20 +201,20 @@ TEST_F(OrganizePageTest, KeysAreRegisteredAndDefaultsReadAsThePageExpects)
     for (const char* key : {"organizeTemplate", "organizeTemplateChosen", "organizeIncludesMac", "organizeDrives",
                             "organizeWatch", "organizeSetUp"})
         EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(QString::fromLatin1(key))) << key;
-    EXPECT_EQ(OrganizePage::templateID(), kelvast::OrganizeTemplate::ID::ssd);
-    EXPECT_FALSE(OrganizePage::templateChosen());
-    EXPECT_TRUE(OrganizePage::includesMac());
-    EXPECT_TRUE(OrganizePage::watches());
-    EXPECT_TRUE(OrganizePage::drives().isEmpty());
+    EXPECT_EQ(OrganizeSettings::templateID(), kelvast::OrganizeTemplate::ID::ssd);
+    EXPECT_FALSE(OrganizeSettings::templateChosen());
+    EXPECT_TRUE(OrganizeSettings::includesMac());
+    EXPECT_TRUE(OrganizeSettings::watches());
+    EXPECT_TRUE(OrganizeSettings::drives().isEmpty());
     // Written sorted, one per line, without empty lines.
-    OrganizePage::setDrives({QStringLiteral("/media/jana/Zeta"), QStringLiteral("/media/jana/Alpha"), QString()});
+    OrganizeSettings::setDrives({QStringLiteral("/media/jana/Zeta"), QStringLiteral("/media/jana/Alpha"), QString()});
     EXPECT_EQ(defaults().string(QStringLiteral("organizeDrives")),
               std::optional<QString>(QStringLiteral("/media/jana/Alpha\n/media/jana/Zeta")));
     defaults().setString(QStringLiteral("organizeDrives"), QStringLiteral("\n/media/a\n\n/media/b\n"));
-    EXPECT_EQ(OrganizePage::drives(), (QSet<QString>{QStringLiteral("/media/a"), QStringLiteral("/media/b")}));
+    EXPECT_EQ(OrganizeSettings::drives(), (QSet<QString>{QStringLiteral("/media/a"), QStringLiteral("/media/b")}));
     defaults().setString(QStringLiteral("organizeTemplate"), QStringLiteral("unbekannt"));
-    EXPECT_EQ(OrganizePage::templateID(), kelvast::OrganizeTemplate::ID::ssd);
-    OrganizePage::setTemplateID(kelvast::OrganizeTemplate::ID::lightroom);
+    EXPECT_EQ(OrganizeSettings::templateID(), kelvast::OrganizeTemplate::ID::ssd);
+    OrganizeSettings::setTemplateID(kelvast::OrganizeTemplate::ID::lightroom);
     EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")),
               std::optional<QString>(QStringLiteral("lightroom")));
 }
@@ -273,10 +273,10 @@ TEST_F(OrganizePageTest, PlacesListDrivesWithoutCardsAndExtraFoldersOnce)
 
     // Toggling a drive stores it; toggling the Mac stores that.
     QTest::mouseClick(shown.placeRows().value(1), Qt::LeftButton);
-    EXPECT_EQ(OrganizePage::drives(), QSet<QString>{VolumeMonitor::standardizedPath(t7)});
+    EXPECT_EQ(OrganizeSettings::drives(), QSet<QString>{VolumeMonitor::standardizedPath(t7)});
     EXPECT_TRUE(shown.placeRows().value(1)->isOn());
     QTest::mouseClick(shown.placeRows().first(), Qt::LeftButton);
-    EXPECT_FALSE(OrganizePage::includesMac());
+    EXPECT_FALSE(OrganizeSettings::includesMac());
     EXPECT_FALSE(shown.placeRows().first()->isOn());
 
     // Folders: added once, in the panel's order; the row's switch takes one out.
@@ -386,7 +386,7 @@ TEST_F(OrganizePageTest, ACheckShowsProgressThenTheFlowAndRecordsIt)
 {
     const QString t7 = folder(QStringLiteral("media/jana/T7"));
     setVolumes({pageVolume(t7, QStringLiteral("T7"), 1000, 400)});
-    OrganizePage::setDrives({VolumeMonitor::standardizedPath(t7)});
+    OrganizeSettings::setDrives({VolumeMonitor::standardizedPath(t7)});
     services->library->setFolder(t7 + QStringLiteral("/Bibliothek"));
     OrganizePage& shown = open();
     save(QStringLiteral("first-visit"));
@@ -444,7 +444,7 @@ TEST_F(OrganizePageTest, TheTemplateFollowsTheRecommendationUnlessChosen)
                                                                              : kelvast::OrganizeTemplate::ID::davinci;
     for (const bool chosen : {true, false}) {
         SCOPED_TRACE(chosen);
-        OrganizePage::setTemplateID(other);
+        OrganizeSettings::setTemplateID(other);
         defaults().setBool(QStringLiteral("organizeTemplateChosen"), chosen);
         delete page;
         OrganizePage& shown = open();
@@ -455,14 +455,14 @@ TEST_F(OrganizePageTest, TheTemplateFollowsTheRecommendationUnlessChosen)
         ASSERT_TRUE(waitFor([&] { return script.calls() == before + 1; }));
         script.release();
         ASSERT_TRUE(waitFor([&] { return shown.survey() != nullptr; }));
-        EXPECT_EQ(OrganizePage::templateID(), chosen ? other : recommended);
+        EXPECT_EQ(OrganizeSettings::templateID(), chosen ? other : recommended);
     }
 }
 
 TEST_F(OrganizePageTest, AnUnmountedDriveIsSkippedAndAnEmptyListStillScans)
 {
     defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
-    OrganizePage::setDrives({QStringLiteral("/media/jana/Weg")});
+    OrganizeSettings::setDrives({QStringLiteral("/media/jana/Weg")});
     OrganizePage& shown = open();
     EXPECT_FALSE(shown.nothingChosen());
     shown.scan();
@@ -536,7 +536,7 @@ TEST_F(OrganizePageTest, SetUpWithoutADriveGivesAStandWithoutRoot)
     EXPECT_EQ(shown.header()->lineLabel()->accessibleName().contains(QStringLiteral(" auf „")), false);
     ASSERT_NE(shown.scanButton(), nullptr);
     EXPECT_EQ(shown.scanButton()->text(), QStringLiteral("Neu prüfen"));
-    EXPECT_EQ(OrganizePage::drivesText(), QStringLiteral("/media/jana/T7")) << "showing adds no drive";
+    EXPECT_EQ(OrganizeSettings::drivesText(), QStringLiteral("/media/jana/T7")) << "showing adds no drive";
     save(QStringLiteral("set-up"));
 
     // Scanning while set up: the stand stays until the flow replaces it.
@@ -558,21 +558,21 @@ TEST_F(OrganizePageTest, ShowingThePageAddsTheSetUpDriveAndMarkSetUpStoresTheFir
     survey.places = {kelvast::OrganizePlace(QStringLiteral("/home/jana"), QStringLiteral("Dieser Rechner"), Kind::mac),
                      kelvast::OrganizePlace(QStringLiteral("/media/jana/Alpha"), QStringLiteral("Alpha"), Kind::drive)};
     shown.markSetUp(survey);
-    EXPECT_EQ(OrganizePage::setUpRoot(), QStringLiteral("/media/jana/Alpha"));
+    EXPECT_EQ(OrganizeSettings::setUpRoot(), QStringLiteral("/media/jana/Alpha"));
     EXPECT_EQ(shown.placesCard(), nullptr) << "a stand hides the places";
     shown.hide();
     shown.show();
-    EXPECT_EQ(OrganizePage::drivesText(), QStringLiteral("/media/jana/Alpha\n/media/jana/Zeta"));
+    EXPECT_EQ(OrganizeSettings::drivesText(), QStringLiteral("/media/jana/Alpha\n/media/jana/Zeta"));
     survey.places.removeLast();
     shown.markSetUp(survey);
-    EXPECT_EQ(OrganizePage::setUpRoot(), QStringLiteral("eingerichtet"));
+    EXPECT_EQ(OrganizeSettings::setUpRoot(), QStringLiteral("eingerichtet"));
 }
 
 TEST_F(OrganizePageTest, CreatingTheStructureToastsWhatWasMade)
 {
     OrganizePage& shown = open();
     const QStringList layout =
-        kelvast::OrganizeLayout::onDrive(OrganizePage::templateID(), tempPath(QStringLiteral("x")), std::nullopt)
+        kelvast::OrganizeLayout::onDrive(OrganizeSettings::templateID(), tempPath(QStringLiteral("x")), std::nullopt)
             .folders();
     ASSERT_GT(layout.size(), 2);
     struct Case {
@@ -653,7 +653,7 @@ TEST_F(OrganizePageTest, WriteAccessAndTheChecklist)
     const QString gone = tempPath(QStringLiteral("media/jana/Weg"));
     const QString unplugged = folder(QStringLiteral("media/jana/Alt"));
     setVolumes({pageVolume(t7, QStringLiteral("T7"))});
-    OrganizePage::setDrives({VolumeMonitor::standardizedPath(t7), unplugged});
+    OrganizeSettings::setDrives({VolumeMonitor::standardizedPath(t7), unplugged});
     OrganizePage& shown = open();
     EXPECT_EQ(shown.writeAccess({t7, t7 + QStringLiteral("/Eingang")}), std::nullopt) << "a folder that is not there";
     EXPECT_EQ(shown.message(),

@@ -813,7 +813,7 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     results->setTab(OrganizeTab::folders);
     ASSERT_NE(results->foldersTab(), nullptr);
     results->foldersTab()->cards().value(1)->click();
-    EXPECT_EQ(OrganizePage::templateID(), TemplateID::davinci);
+    EXPECT_EQ(OrganizeSettings::templateID(), TemplateID::davinci);
     EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")), std::optional<QString>(QStringLiteral("davinci")));
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return results->isCurrent(); }));
     // The page creates folders, so the tab offers it.

@@ -1,4 +1,5 @@
 #include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
@@ -172,12 +173,12 @@ TEST_F(OrganizeWatcherTest, TheWatchSwitchCountsAsOnUnlessItHoldsFalse)
     driveListed();
     make();
     defaults().setBool(QStringLiteral("organizeWatch"), false);
-    EXPECT_FALSE(OrganizeWatcher::watchEnabled());
+    EXPECT_FALSE(OrganizeSettings::watches());
     EXPECT_FALSE(checkStarts());
     defaults().setString(QStringLiteral("organizeWatch"), QStringLiteral("nein"));
-    EXPECT_TRUE(OrganizeWatcher::watchEnabled());
+    EXPECT_TRUE(OrganizeSettings::watches());
     defaults().remove(QStringLiteral("organizeWatch"));
-    EXPECT_TRUE(OrganizeWatcher::watchEnabled());
+    EXPECT_TRUE(OrganizeSettings::watches());
     EXPECT_TRUE(checkStarts());
 }
 
@@ -205,7 +206,7 @@ TEST_F(OrganizeWatcherTest, DrivePathsAreSortedLinesAndDrivesAreNamedByTheirFold
 {
     defaults().setString(QStringLiteral("organizeDrives"), drive + QStringLiteral("\n\n") + other + QStringLiteral("\n") + drive);
     make();
-    EXPECT_EQ(OrganizeWatcher::drivePaths(), (QSet<QString>{drive, other}));
+    EXPECT_EQ(OrganizeSettings::drives(), (QSet<QString>{drive, other}));
     defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
     const QList<OrganizeScanner::Source> sources = watcher->sources();
     ASSERT_EQ(sources.size(), 2);
@@ -232,7 +233,7 @@ TEST_F(OrganizeWatcherTest, TheTemplateFallsBackToTheSsdOne)
             defaults().setString(QStringLiteral("organizeTemplate"), *entry.stored);
         else
             defaults().remove(QStringLiteral("organizeTemplate"));
-        EXPECT_EQ(OrganizeWatcher::storedTemplate(), entry.expected) << entry.stored.value_or("-").toStdString();
+        EXPECT_EQ(OrganizeSettings::templateID(), entry.expected) << entry.stored.value_or("-").toStdString();
     }
 }
 

@@ -772,6 +772,30 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
     std::uint32_t j = 0;
     auto n = now.cbegin();
     const auto end = now.cend();
+    // The texts of both listings lie all over memory: those of the entries
+    // sixteen ahead on either side are already asked for.
+    constexpr size_t ahead = 16;
+    const auto askFor = [](const RelativePath& path, const Fingerprint& fingerprint) {
+        __builtin_prefetch(path.string().constData());
+        __builtin_prefetch(fingerprint.digest.constData());
+    };
+    auto newSoon = n;
+    for (size_t k = 0; k < ahead && newSoon != end; ++k, ++newSoon)
+        askFor(newSoon.key(), newSoon.value());
+    for (size_t k = 0; k < ahead && k < oldPlaces.size(); ++k)
+        askFor(*oldPlaces[k].path, *oldPlaces[k].fingerprint);
+    const auto nextOld = [&] {
+        if (++p + ahead - 1 < oldPlaces.size())
+            askFor(*oldPlaces[p + ahead - 1].path, *oldPlaces[p + ahead - 1].fingerprint);
+    };
+    const auto nextNew = [&] {
+        ++n;
+        ++j;
+        if (newSoon != end) {
+            askFor(newSoon.key(), newSoon.value());
+            ++newSoon;
+        }
+    };
     while (p < oldPlaces.size() || n != end) {
         const bool oldLeft = p < oldPlaces.size();
         const bool newLeft = n != end;
@@ -782,9 +806,8 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
                     matched.newAt[p] = j;
                 else
                     matched.added.push_back(j); // changed content: the old entry is dropped
-                ++p;
-                ++n;
-                ++j;
+                nextOld();
+                nextNew();
                 continue;
             }
         }
@@ -793,7 +816,7 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
             if (found != oldFoundAhead.cend()) {
                 matched.newAt[p] = *found;
                 oldFoundAhead.erase(found);
-                ++p;
+                nextOld();
                 continue;
             }
         }
@@ -802,8 +825,7 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
             if (found != newFoundAhead.cend()) {
                 matched.newAt[*found] = j;
                 newFoundAhead.erase(found);
-                ++n;
-                ++j;
+                nextNew();
                 continue;
             }
         }
@@ -819,7 +841,7 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
                 if (found != end && sameEntry(*was.path, *was.fingerprint, found))
                     newFoundAhead.insert(&found.key(), std::uint32_t(p));
             }
-            ++p;
+            nextOld();
         }
         if (newLeft) {
             bool isNew = true;
@@ -832,8 +854,7 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
             }
             if (isNew)
                 matched.added.push_back(j);
-            ++n;
-            ++j;
+            nextNew();
         }
     }
     if (!newFoundAhead.isEmpty() || !oldFoundAhead.isEmpty())

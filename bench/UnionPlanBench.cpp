@@ -489,34 +489,60 @@ int main(int argc, char** argv)
         // the last pass's (`PreparedListing::updated`: the unchanged entries
         // keep their compact form), then the backup plan. Beside it, the
         // pass as it was when each pass compacted both listings whole.
+        const auto importCard = [](Listing& l) {
+            for (int i = 0; i < 1000; ++i)
+                l.insert(*RelativePath::make(QStringLiteral("2026/Fotos/Neue Karte/Tag 1/DSC%1.ARW").arg(i, 7, 10,
+                                                                                                      QLatin1Char('0'))),
+                         Fingerprint(24000000 + i, QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 40, 16,
+                                                                          QLatin1Char('0'))));
+        };
         Listing localNext = localListing;
-        for (int i = 0; i < 1000; ++i)
-            localNext.insert(*RelativePath::make(QStringLiteral("2026/Fotos/Neue Karte/Tag 1/DSC%1.ARW").arg(i, 7, 10,
-                                                                                                              QLatin1Char('0'))),
-                             Fingerprint(24000000 + i, QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 40,
-                                                                              16, QLatin1Char('0'))));
+        importCard(localNext);
         const Listing remoteNext = remoteListing;
-        const auto passRun = [&](bool kept) {
+        const auto passRun = [&](const Listing& localNow, const Listing& remoteNow, bool kept) {
             return appRun(localPrepared, remotePrepared, [&](const PreparedListing& l, const PreparedListing& r) {
-                const PreparedListing local = kept ? PreparedListing::updated(l, localNext) : PreparedListing(localNext);
-                const PreparedListing remote = kept ? PreparedListing::updated(r, remoteNext) : PreparedListing(remoteNext);
+                const PreparedListing local = kept ? PreparedListing::updated(l, localNow) : PreparedListing(localNow);
+                const PreparedListing remote = kept ? PreparedListing::updated(r, remoteNow) : PreparedListing(remoteNow);
                 ListingPlan plan = UnionPlanner::planListings(local, remote);
                 const qsizetype n = plan.size();
                 return std::pair(std::move(plan), n);
             });
         };
         std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings kept from the last", overlap);
-        const bench::Summary pass = bench::compare(title, rounds, [&] { return passRun(true); }, reference);
+        const bench::Summary pass =
+            bench::compare(title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference);
         std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings compacted whole", overlap);
         const bench::Summary wholePass = bench::compare(
-            title, rounds, [&] { return passRun(false); }, reference, bench::RatioUse::informationOnly);
+            title, rounds, [&] { return passRun(localNext, remoteNext, false); }, reference,
+            bench::RatioUse::informationOnly);
         std::printf("  the pass %.3f s wall, %.3f s on its core; compacting whole: %.3f s wall, %.3f s on its core "
                     "(medians)\n",
                     pass.projectSeconds, pass.figure("call cpu s"), wholePass.projectSeconds,
                     wholePass.figure("call cpu s"));
         const bool passFast = pass.figure("call cpu s") < 1.0;
-        bench::printTarget("a backup pass at 1,000 new files under 1 s on one core", passFast);
+        std::snprintf(title, sizeof title, "a backup pass at 1,000 new files, %lld entries a side, under 1 s on one core",
+                      count);
+        bench::printTarget(title, passFast);
         allMet = allMet && passFast && pass.ok;
+
+        // The same pass over listings made anew, as a pass's hashing makes
+        // them: the same files read again in the same order (nodes and texts
+        // of their own, none shared with the last pass's listings).
+        {
+            Listing localAnew = readAppListing(files.local);
+            importCard(localAnew);
+            const Listing remoteAnew = readAppListing(files.remote);
+            std::snprintf(title, sizeof title, "overlap %d %%: a backup pass over listings made anew, kept from the last",
+                          overlap);
+            const bench::Summary anew =
+                bench::compare(title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
+            std::printf("  the pass over listings made anew %.3f s wall, %.3f s on its core (medians)\n",
+                        anew.projectSeconds, anew.figure("call cpu s"));
+            const bool anewFast = anew.figure("call cpu s") < 1.0;
+            std::snprintf(title, sizeof title, "the same pass over listings made anew under 1 s on one core");
+            bench::printTarget(title, anewFast);
+            allMet = allMet && anewFast && anew.ok;
+        }
     }
 
     for (const std::string* file :

@@ -441,10 +441,13 @@ int comparePaths(const CompactListing& a, qsizetype i, const CompactListing& b, 
 } // namespace detail_CompactListing
 
 std::optional<CompactListing> CompactListing::merged(const CompactListing& base, const std::vector<std::uint32_t>& keep,
-                                                     const CompactListing& added, std::uint32_t addedFrom)
+                                                     const std::vector<std::uint32_t>& keepInsertion,
+                                                     const CompactListing& added,
+                                                     const std::vector<std::uint32_t>& addedInsertion)
 {
     using detail_CompactListing::comparePaths;
-    if (base.m_folders.size() + added.m_folders.size() >= folderMask)
+    if (base.m_folders.size() + added.m_folders.size() >= folderMask || keepInsertion.size() != keep.size()
+        || addedInsertion.size() != added.m_entries.size())
         return std::nullopt;
     CompactListing result;
     largebuffer::reserve(result.m_entries, keep.size() + added.m_entries.size());
@@ -460,7 +463,7 @@ std::optional<CompactListing> CompactListing::merged(const CompactListing& base,
     const auto keepBase = [&](size_t from, size_t to) {
         for (size_t j = from; j < to; ++j) {
             Entry e = base.m_entries[keep[j]];
-            e.insertion = std::uint32_t(j);
+            e.insertion = keepInsertion[j];
             result.m_entries.push_back(e);
         }
     };
@@ -484,7 +487,9 @@ std::optional<CompactListing> CompactListing::merged(const CompactListing& base,
         e.name = offset | (std::uint64_t(nameLength(e)) << nameLengthShift);
         if (e.folder & folderMask)
             e.folder += folderShift;
-        e.insertion = addedFrom + e.insertion;
+        if (e.insertion >= addedInsertion.size())
+            return std::nullopt;
+        e.insertion = addedInsertion[e.insertion];
         result.m_entries.push_back(e);
     }
     keepBase(next, keep.size());

@@ -83,13 +83,15 @@ public:
     /// The entries `keep` of `base` (positions in ascending order) and
     /// every entry of `added`, in path order, without converting or sorting
     /// the kept ones again: the listing a builder would make of the same
-    /// files, except for the insertion indices (a kept entry's is its place
-    /// in `keep`, an added one's `addedFrom` plus its own) and that one
-    /// folder may have more numbers. The names of the entries not kept stay
-    /// in the buffer until the listing is built anew. Absent when an added
-    /// path is among the kept ones.
+    /// files, except for the insertion indices (the kept entry `keep[j]`
+    /// gets `keepInsertion[j]`, an added one with insertion index `i` gets
+    /// `addedInsertion[i]`) and that one folder may have more numbers. The
+    /// names of the entries not kept stay in the buffer until the listing
+    /// is built anew. Absent when an added path is among the kept ones.
     static std::optional<CompactListing> merged(const CompactListing& base, const std::vector<std::uint32_t>& keep,
-                                                const CompactListing& added, std::uint32_t addedFrom);
+                                                const std::vector<std::uint32_t>& keepInsertion,
+                                                const CompactListing& added,
+                                                const std::vector<std::uint32_t>& addedInsertion);
 
 private:
     // The high bits of Entry::folder.

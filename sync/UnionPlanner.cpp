@@ -741,6 +741,127 @@ bool sameEntry(const RelativePath& path, const Fingerprint& fingerprint, Listing
     return other.value() == fingerprint && other.key().string() == path.string();
 }
 
+// What became of a listing's entries in the next listing of the same place.
+struct Matched {
+    // For each old place: the position in the new listing's iteration order
+    // of the same entry (path as spelled, and content), or none.
+    std::vector<std::uint32_t> newAt;
+    // The positions of the new entries no old entry matches, ascending.
+    std::vector<std::uint32_t> added;
+};
+
+// Matches the entries of `before` (in the order of `oldPlaces`, its
+// iteration order) with those of `now` by walking both side by side. Two
+// listings of mostly the same files iterate them in the same order, apart
+// from a few entries a change moved and the entries added or removed; only
+// where the orders part is an entry looked up in the other listing, and
+// then taken as matched when the walk of that listing comes to it. Absent
+// after more than `lookUpBudget` such look-ups (a listing rehashed to
+// another size iterates in another order throughout).
+std::optional<Matched> matchEntries(const Listing& before, const std::vector<PreparedListing::Place>& oldPlaces,
+                                    const Listing& now, size_t lookUpBudget)
+{
+    Matched matched;
+    matched.newAt.assign(oldPlaces.size(), none);
+    // An entry of one listing found by looking up an entry of the other
+    // before the walk came to it: the other's place or position.
+    QHash<const RelativePath*, std::uint32_t> newFoundAhead;
+    QHash<const RelativePath*, std::uint32_t> oldFoundAhead;
+    size_t lookUps = 0;
+    size_t p = 0;
+    std::uint32_t j = 0;
+    auto n = now.cbegin();
+    const auto end = now.cend();
+    // The texts of both listings lie all over memory: those of the entries
+    // sixteen ahead on either side are already asked for.
+    constexpr size_t ahead = 16;
+    const auto askFor = [](const RelativePath& path, const Fingerprint& fingerprint) {
+        __builtin_prefetch(path.string().constData());
+        __builtin_prefetch(fingerprint.digest.constData());
+    };
+    auto newSoon = n;
+    for (size_t k = 0; k < ahead && newSoon != end; ++k, ++newSoon)
+        askFor(newSoon.key(), newSoon.value());
+    for (size_t k = 0; k < ahead && k < oldPlaces.size(); ++k)
+        askFor(*oldPlaces[k].path, *oldPlaces[k].fingerprint);
+    const auto nextOld = [&] {
+        if (++p + ahead - 1 < oldPlaces.size())
+            askFor(*oldPlaces[p + ahead - 1].path, *oldPlaces[p + ahead - 1].fingerprint);
+    };
+    const auto nextNew = [&] {
+        ++n;
+        ++j;
+        if (newSoon != end) {
+            askFor(newSoon.key(), newSoon.value());
+            ++newSoon;
+        }
+    };
+    while (p < oldPlaces.size() || n != end) {
+        const bool oldLeft = p < oldPlaces.size();
+        const bool newLeft = n != end;
+        if (oldLeft && newLeft) {
+            const PreparedListing::Place& was = oldPlaces[p];
+            if (was.path->string() == n.key().string()) {
+                if (*was.fingerprint == n.value())
+                    matched.newAt[p] = j;
+                else
+                    matched.added.push_back(j); // changed content: the old entry is dropped
+                nextOld();
+                nextNew();
+                continue;
+            }
+        }
+        if (oldLeft && !oldFoundAhead.isEmpty()) {
+            const auto found = oldFoundAhead.constFind(oldPlaces[p].path);
+            if (found != oldFoundAhead.cend()) {
+                matched.newAt[p] = *found;
+                oldFoundAhead.erase(found);
+                nextOld();
+                continue;
+            }
+        }
+        if (newLeft && !newFoundAhead.isEmpty()) {
+            const auto found = newFoundAhead.constFind(&n.key());
+            if (found != newFoundAhead.cend()) {
+                matched.newAt[*found] = j;
+                newFoundAhead.erase(found);
+                nextNew();
+                continue;
+            }
+        }
+        // The orders part here. An entry is looked up only while the other
+        // listing has entries left that the walk has not come to: once it has
+        // come to all, every entry of it that matches was found.
+        if (oldLeft && newLeft && ++lookUps > lookUpBudget)
+            return std::nullopt;
+        if (oldLeft) {
+            const PreparedListing::Place& was = oldPlaces[p];
+            if (newLeft) {
+                const auto found = now.constFind(*was.path);
+                if (found != end && sameEntry(*was.path, *was.fingerprint, found))
+                    newFoundAhead.insert(&found.key(), std::uint32_t(p));
+            }
+            nextOld();
+        }
+        if (newLeft) {
+            bool isNew = true;
+            if (oldLeft) {
+                const auto found = before.constFind(n.key());
+                if (found != before.cend() && sameEntry(n.key(), n.value(), found)) {
+                    oldFoundAhead.insert(&found.key(), j);
+                    isNew = false;
+                }
+            }
+            if (isNew)
+                matched.added.push_back(j);
+            nextNew();
+        }
+    }
+    if (!newFoundAhead.isEmpty() || !oldFoundAhead.isEmpty())
+        return std::nullopt;
+    return matched;
+}
+
 } // namespace detail_UnionPlanner
 
 PreparedListing::PreparedListing()
@@ -758,82 +879,66 @@ PreparedListing::PreparedListing(Listing listing)
 
 PreparedListing PreparedListing::updated(const PreparedListing& previous, Listing listing)
 {
-    using detail_UnionPlanner::sameEntry;
     PreparedListing next;
     next.m_listing = std::move(listing);
     const Listing& now = next.m_listing;
     const CompactListing& old = *previous.m_compact;
-    const std::vector<Place>& oldPlaces = *previous.m_places;
     const qsizetype size = now.size();
-    // Made whole again once a quarter of it changed since it last was: the
-    // names of dropped entries are not kept for ever.
     const auto whole = [&] { return PreparedListing(std::move(next.m_listing)); };
     if (old.isEmpty() || size == 0)
         return whole();
 
-    // The old entries that are still there, at their new places: looked up
-    // in the old listing's own order (its nodes one after the other), then
-    // put in path order.
-    std::vector<Place> foundAt(size_t(old.size()));
-    {
-        std::vector<std::uint32_t> entryOf(size_t(old.size()));
-        for (qsizetype k = 0; k < old.size(); ++k)
-            entryOf[size_t(old.insertionIndex(k))] = std::uint32_t(k);
-        for (size_t p = 0; p < oldPlaces.size(); ++p) {
-            const Place& was = oldPlaces[p];
-            const auto found = now.constFind(*was.path);
-            if (found != now.cend() && sameEntry(*was.path, *was.fingerprint, found))
-                foundAt[entryOf[p]] = Place{&found.key(), &found.value()};
-        }
-    }
-    std::vector<std::uint32_t> keep;
-    auto places = std::make_shared<std::vector<Place>>();
-    places->reserve(size_t(size));
-    keep.reserve(size_t(std::min(size, old.size())));
-    for (size_t k = 0; k < foundAt.size(); ++k)
-        if (foundAt[k].path) {
-            keep.push_back(std::uint32_t(k));
-            places->push_back(foundAt[k]);
-        }
-    std::vector<Place>().swap(foundAt);
-    const qsizetype dropped = old.size() - qsizetype(keep.size());
-    const qsizetype addedCount = size - qsizetype(keep.size());
+    // Where the old entries that are still there lie now. Made whole when the
+    // two listings' orders part too often to walk them side by side.
+    const std::optional<detail_UnionPlanner::Matched> matched =
+        detail_UnionPlanner::matchEntries(previous.m_listing, *previous.m_places, now, size_t(size / 8) + 16);
+    if (!matched)
+        return whole();
+    const qsizetype addedCount = qsizetype(matched->added.size());
+    const qsizetype keptCount = size - addedCount;
+    const qsizetype dropped = old.size() - keptCount;
+    // Made whole again once a quarter of it changed since it last was: the
+    // names of dropped entries are not kept for ever.
     const qsizetype changed = previous.m_changedSinceWhole + dropped + addedCount;
     if (changed > size / 4)
         return whole();
-    if (dropped == 0 && addedCount == 0) {
-        // The same compact form: its insertion indices name the places.
-        auto byInsertion = std::make_shared<std::vector<Place>>(size_t(size));
-        for (size_t j = 0; j < keep.size(); ++j)
-            (*byInsertion)[size_t(old.insertionIndex(qsizetype(keep[j])))] = (*places)[j];
+
+    // The kept entries in path order, each numbered by its new place.
+    std::vector<std::uint32_t> keep;
+    std::vector<std::uint32_t> keepInsertion;
+    keep.reserve(size_t(keptCount));
+    keepInsertion.reserve(size_t(keptCount));
+    bool samePlaces = addedCount == 0 && dropped == 0;
+    for (qsizetype k = 0; k < old.size(); ++k) {
+        const auto was = std::uint32_t(old.insertionIndex(k));
+        const std::uint32_t at = matched->newAt[was];
+        if (at == detail_UnionPlanner::none)
+            continue;
+        keep.push_back(std::uint32_t(k));
+        keepInsertion.push_back(at);
+        samePlaces = samePlaces && at == was;
+    }
+    if (qsizetype(keep.size()) != keptCount)
+        return whole();
+    next.m_places = detail_UnionPlanner::placesOf(now);
+    if (samePlaces) {
+        // The same compact form: every entry lies at the place it had.
         next.m_compact = previous.m_compact;
-        next.m_places = std::move(byInsertion);
         next.m_changedSinceWhole = previous.m_changedSinceWhole;
         return next;
     }
-    // The new and changed entries: those of the new listing no old entry
-    // found as it is.
-    std::vector<const RelativePath*> kept;
-    kept.reserve(keep.size());
-    for (const Place& at : *places)
-        kept.push_back(at.path);
-    std::sort(kept.begin(), kept.end(), std::less<const RelativePath*>());
+    // Only the new and changed entries are compacted, and merged in.
     CompactListing::Builder builder;
     builder.reserve(addedCount, addedCount * 48);
-    for (auto it = now.cbegin(); it != now.cend() && builder.size() < addedCount; ++it) {
-        if (!std::binary_search(kept.cbegin(), kept.cend(), &it.key(), std::less<const RelativePath*>())) {
-            builder.add(it.key(), it.value());
-            places->push_back(Place{&it.key(), &it.value()});
-        }
+    for (const std::uint32_t j : matched->added) {
+        const Place& at = (*next.m_places)[j];
+        builder.add(*at.path, *at.fingerprint);
     }
-    if (builder.size() != addedCount)
-        return whole();
     const CompactListing added = builder.build();
-    std::optional<CompactListing> merged = CompactListing::merged(old, keep, added, std::uint32_t(keep.size()));
+    std::optional<CompactListing> merged = CompactListing::merged(old, keep, keepInsertion, added, matched->added);
     if (!merged || merged->size() != size)
         return whole();
     next.m_compact = std::make_shared<const CompactListing>(std::move(*merged));
-    next.m_places = std::move(places);
     next.m_changedSinceWhole = changed;
     return next;
 }

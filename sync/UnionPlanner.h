@@ -37,7 +37,8 @@ using Listing = QHash<RelativePath, Fingerprint>;
 /// (on the pool thread that hashed or read it), so that every plan over it
 /// starts from the compact form instead of compacting the listing again.
 /// Both stay as made; the compact form numbers each entry by where its path
-/// and fingerprint lie in the held listing (`place`). Copies share both.
+/// and fingerprint lie in the held listing (`place`), its position in the
+/// listing's iteration order. Copies share both.
 class PreparedListing {
 public:
     /// No files.
@@ -48,9 +49,11 @@ public:
     /// The prepared form of `listing`, the next state of the place
     /// `previous` was prepared for: the entries whose path (as spelled) and
     /// content are unchanged keep their compact form, and only the others
-    /// are compacted and merged in (see docs/performance.md). The same
+    /// are compacted and merged in; the two listings are walked side by
+    /// side in their iteration orders (see docs/performance.md). The same
     /// listing as `PreparedListing(listing)` gives, entry for entry; made
-    /// anew once many entries changed since it was last made whole.
+    /// anew once many entries changed since it was last made whole, or when
+    /// the two orders part throughout (a listing rehashed to another size).
     static PreparedListing updated(const PreparedListing& previous, Listing listing);
 
     const Listing& listing() const { return m_listing; }

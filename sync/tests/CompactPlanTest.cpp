@@ -332,6 +332,43 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
              l.insert(path("2024/Reise 0/aab.JPG"), content(4000));
              l.insert(path("2024/Reise 4/IMG_0004.JPG"), content(4001));
          }},
+        // Listings of the same files whose iteration orders part: made anew
+        // (as a pass's hashing makes its listing), in another order, with files
+        // among the others and without some, rehashed to another size.
+        {"the same files listed anew in the reverse order",
+         [&](Listing& l) {
+             std::vector<std::pair<RelativePath, Fingerprint>> entries;
+             for (auto it = l.cbegin(); it != l.cend(); ++it)
+                 entries.emplace_back(it.key(), it.value());
+             Listing anew;
+             for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+                 anew.insert(it->first, it->second);
+             l = anew;
+         }},
+        {"listed anew with files inserted in the middle and some gone",
+         [&](Listing& l) {
+             Listing anew;
+             int i = 0;
+             for (auto it = l.cbegin(); it != l.cend(); ++it, ++i) {
+                 if (i % 50 == 7)
+                     continue;
+                 if (i % 40 == 20)
+                     anew.insert(path(QStringLiteral("2024/Reise %1/IMG_%2b.JPG").arg(i % 5).arg(i)), content(7000 + i));
+                 anew.insert(it.key(), it.value());
+             }
+             l = anew;
+         }},
+        {"files removed from among others", [&](Listing& l) {
+             int i = 0;
+             for (auto it = l.begin(); it != l.end(); ++i)
+                 it = i % 60 == 30 ? l.erase(it) : std::next(it);
+         }},
+        {"rehashed to a larger table", [&](Listing& l) { l.reserve(l.size() * 8); }},
+        {"rehashed to a larger table, with a file added", [&](Listing& l) {
+             l.reserve(l.size() * 16);
+             l.insert(path("2024/Reise 3/IMG_0003b.JPG"), content(8000));
+         }},
+        {"rehashed to the smallest table", [&](Listing& l) { l.squeeze(); }},
         {"most of it new", [&](Listing& l) {
              for (int i = 0; i < 200; ++i)
                  l.insert(path(QStringLiteral("2026/Tag %1/DSC_%2.ARW").arg(i % 9).arg(i)), content(5000 + i));
@@ -367,6 +404,9 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
             const PreparedListing::Place& at = updated.place(u.insertionIndex(i));
             EXPECT_EQ(at.path->string().toStdString(), uSpelled) << label << " at " << i;
             EXPECT_EQ(*at.fingerprint, library.value(*at.path)) << label << " at " << i;
+            // ... the same entry of the same listing as the whole form's.
+            EXPECT_EQ(u.insertionIndex(i), w.insertionIndex(i)) << label << " at " << i;
+            EXPECT_EQ(at.path, whole.place(w.insertionIndex(i)).path) << label << " at " << i;
         }
         // Planned either way, both ways round, the plans are the same.
         const SyncPlan expected = UnionPlanner::planListings(whole, remotePrepared).toSyncPlan();

@@ -9,6 +9,7 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/AllocatorHeaps.h"
 #include "core/RunDetached.h"
 #include "platform/Defaults.h"
 
@@ -23,6 +24,8 @@
 
 int main(int argc, char** argv)
 {
+    kelvast::limitAllocatorHeaps();
+
     // The desktop registration asks which link schemes, besides "brevlin",
     // end a provider's sign-in: one per line, nothing else, no window.
     if (argc == 2 && std::strcmp(argv[1], "--callback-schemes") == 0) {

@@ -37,6 +37,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "core/AllocatorHeaps.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeWatch.h"
 
@@ -427,6 +428,8 @@ void printRounds(const char* what, const std::vector<double>& project, const std
 
 int main(int argc, char** argv)
 {
+    // The window side's allocator as the program's.
+    kelvast::limitAllocatorHeaps();
     if (argc == 3 && std::strcmp(argv[1], "--window") == 0)
         return runWindow(argc, argv, QString::fromLocal8Bit(argv[2]));
 

@@ -42,6 +42,10 @@
 // a change is measured against the state before it side by side.
 // QUORVEL_BENCH_WRAPPER="<command> <arguments>" starts every settled run
 // through that command (a profiler such as heaptrack).
+// QUORVEL_BENCH_VARIANTS="<NAME=VALUE ...>;<NAME=VALUE ...>" adds, for each
+// list of settings, the same libraries started with that environment
+// (allocator settings such as MALLOC_ARENA_MAX=2) to each round; each
+// variant's figures are taken above its own empty library.
 
 #include "BenchSupport.h"
 #include "StoredLibrary.h"
@@ -220,6 +224,10 @@ struct SettledSide {
     const StoredLibrary* library = nullptr;
     std::vector<double> heldMiB;
     std::vector<double> peakMiB;
+    // The variant's settings (NAME=VALUE words for env), empty for the
+    // program as it is; `variant` names them in the figures.
+    std::vector<std::string> environment = {};
+    std::string variant = {};
 };
 
 // Runs the sides in `rounds` interleaved rounds, the order turned by one
@@ -233,7 +241,9 @@ bool runSettled(std::vector<SettledSide>& sides, int rounds, const std::string& 
         for (std::size_t i = 0; i < sides.size(); ++i) {
             SettledSide& side = sides[(i + std::size_t(round)) % sides.size()];
             Settled settled;
-            const bench::Run run = start(side.program, ignored, side.library, quit.c_str(), &settled, wrapper);
+            std::vector<std::string> prefix = side.environment;
+            prefix.insert(prefix.end(), wrapper.begin(), wrapper.end());
+            const bench::Run run = start(side.program, ignored, side.library, quit.c_str(), &settled, prefix);
             if (!run.ok || settled.heldKiB <= 0) {
                 std::printf("round %d, %s: FAILED\n", round + 1, side.name.c_str());
                 ok = false;
@@ -340,6 +350,21 @@ int main(int argc, char** argv)
         const QString before = qEnvironmentVariable("QUORVEL_BENCH_BEFORE");
         if (!before.isEmpty())
             sides.push_back({"before, " + std::to_string(count) + " files", before, &large, {}, {}});
+        const std::size_t plainSides = sides.size();
+        for (const QByteArray& settings : qgetenv("QUORVEL_BENCH_VARIANTS").split(';')) {
+            std::vector<std::string> environment;
+            for (const QByteArray& word : settings.simplified().split(' '))
+                if (word.contains('='))
+                    environment.push_back(word.toStdString());
+            if (environment.empty())
+                continue;
+            const std::string variant = settings.simplified().toStdString();
+            sides.push_back({std::to_string(count) + " files, " + variant, program, &large, {}, {}, environment,
+                             variant});
+            if (count > 100'000)
+                sides.push_back({"100000 files, " + variant, program, &hundred, {}, {}, environment, variant});
+            sides.push_back({"empty, " + variant, program, &empty, {}, {}, environment, variant});
+        }
         const int rounds = bench::rounds(3);
         std::printf("\nsettled: %s after the first frame, %d interleaved rounds\n",
                     span.isEmpty() ? "30 s" : (span.toStdString() + " s").c_str(), rounds);
@@ -348,20 +373,37 @@ int main(int argc, char** argv)
         const SettledSide& emptySide = *std::find_if(sides.begin(), sides.end(),
                                                      [](const SettledSide& side) { return side.name == "empty"; });
         const double emptyHeld = bench::median(emptySide.heldMiB);
+        // A variant's sides count above the empty library started the same way.
+        const auto emptyHeldOf = [&](const SettledSide& side) {
+            if (side.variant.empty())
+                return emptyHeld;
+            for (const SettledSide& other : sides)
+                if (other.variant == side.variant && other.library == &empty)
+                    return bench::median(other.heldMiB);
+            return emptyHeld;
+        };
         std::printf("medians (held, peak; held above the empty library):\n");
-        for (const SettledSide& side : sides)
+        for (const SettledSide& side : sides) {
+            const double above = bench::median(side.heldMiB) - emptyHeldOf(side);
             std::printf("  %s: held %.1f MiB, peak %.1f MiB, %.1f MiB above, %.0f bytes per library file\n",
-                        side.name.c_str(), bench::median(side.heldMiB), bench::median(side.peakMiB),
-                        bench::median(side.heldMiB) - emptyHeld,
-                        side.library->count > 0
-                            ? (bench::median(side.heldMiB) - emptyHeld) * 1048576.0 / double(side.library->count)
-                            : 0.0);
+                        side.name.c_str(), bench::median(side.heldMiB), bench::median(side.peakMiB), above,
+                        side.library->count > 0 ? above * 1048576.0 / double(side.library->count) : 0.0);
+        }
+        if (count > 100'000)
+            for (std::size_t i = plainSides; i < sides.size(); ++i)
+                if (sides[i].library == &large) {
+                    const double above = bench::median(sides[i].heldMiB) - emptyHeldOf(sides[i]);
+                    const double hundredAboveOf = bench::median(sides[i + 1].heldMiB) - emptyHeldOf(sides[i]);
+                    std::printf("  %s: %lld files against 100,000 above the empty library: %.2f\n",
+                                sides[i].variant.c_str(), static_cast<long long>(count),
+                                hundredAboveOf > 0 ? above / hundredAboveOf : 0.0);
+                }
         std::printf("  beside it, peak with the library shown: %.0f MiB against %.0f MiB, %.0f MiB above\n",
                     double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0, aboveMiB);
-        if (!before.isEmpty() && bench::median(sides.back().heldMiB) - emptyHeld > 0)
+        if (!before.isEmpty() && bench::median(sides[plainSides - 1].heldMiB) - emptyHeld > 0)
             std::printf("  held above the empty library, now against before: %.2f\n",
                         (bench::median(sides.front().heldMiB) - emptyHeld)
-                            / (bench::median(sides.back().heldMiB) - emptyHeld));
+                            / (bench::median(sides[plainSides - 1].heldMiB) - emptyHeld));
         const double hundredAbove = bench::median(sides[count > 100'000 ? 1 : 0].heldMiB) - emptyHeld;
         if (count >= 100'000)
             bench::printTarget("the library of 100,000 files settled holding at most 150 MiB above the empty library",

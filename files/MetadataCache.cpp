@@ -4,6 +4,8 @@
 #include "files/CacheFile.h"
 #include "files/MediaMetadataReader.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -36,8 +38,32 @@ std::optional<double> optionalNumber(const Json& object, const char* key)
     return value->get<double>();
 }
 
-/// One entry's value, as stored.
-MetadataCache::Entry decodeEntry(const Json& value, const json::DateCoding& dates)
+/// The camera texts of one cache read, one of each: a library's photos come
+/// from a few cameras, and every entry held its own copy of the same maker,
+/// model and software text, which the library store then kept for each
+/// photo. Empty texts stay as they are read (an empty text and no text
+/// compare equal, but are not the same answer).
+class SharedTexts {
+public:
+    void share(MediaMetadata& metadata)
+    {
+        for (std::optional<QString>* field : {&metadata.make, &metadata.model, &metadata.software}) {
+            if (!*field || (*field)->isEmpty())
+                continue;
+            const auto known = m_texts.constFind(**field);
+            if (known != m_texts.constEnd())
+                **field = *known;
+            else
+                m_texts.insert(**field);
+        }
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+/// One entry's value, as stored; its camera texts shared through `texts`.
+MetadataCache::Entry decodeEntry(const Json& value, const json::DateCoding& dates, SharedTexts& texts)
 {
     if (!value.is_object())
         throw DecodingError(QStringLiteral("Objekt erwartet: Eintrag"));
@@ -45,6 +71,7 @@ MetadataCache::Entry decodeEntry(const Json& value, const json::DateCoding& date
     entry.size = requiredInteger(value, "size");
     entry.modified = optionalNumber(value, "modified");
     entry.metadata = MediaMetadata::fromJson(json::required(value, "metadata"), dates);
+    texts.share(entry.metadata);
     return entry;
 }
 
@@ -192,7 +219,7 @@ private:
     {
         const QString path = QString::fromStdString(m_path);
         try {
-            m_cache.entries.insert(path, decodeEntry(value, m_dates));
+            m_cache.entries.insert(path, decodeEntry(value, m_dates, m_texts));
             m_failed.erase(m_path);
         } catch (const DecodingError&) {
             m_cache.entries.remove(path);
@@ -204,6 +231,7 @@ private:
     }
 
     const json::DateCoding m_dates = json::DateCoding::secondsSince2001();
+    SharedTexts m_texts;
     MetadataCache m_cache;
     /// The paths whose last value could not be decoded.
     std::set<std::string> m_failed;
@@ -245,9 +273,10 @@ MetadataCache MetadataCache::fromJson(const Json& value)
     if (!list.is_object())
         throw DecodingError(QStringLiteral("Objekt erwartet: entries"));
     const auto dates = json::DateCoding::secondsSince2001();
+    SharedTexts texts;
     MetadataCache cache;
     for (auto it = list.begin(); it != list.end(); ++it)
-        cache.entries.insert(QString::fromStdString(it.key()), decodeEntry(it.value(), dates));
+        cache.entries.insert(QString::fromStdString(it.key()), decodeEntry(it.value(), dates, texts));
     return cache;
 }
 

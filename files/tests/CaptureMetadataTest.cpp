@@ -1,10 +1,13 @@
 #include "MediaFixtures.h"
 
+#include "core/DateCoding.h"
 #include "files/MediaMetadataReader.h"
 #include "files/MetadataCache.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -275,6 +278,65 @@ TEST_F(CaptureMetadataFixture, TheCacheTextIsTheWholeDocumentsCompactForm)
     EXPECT_EQ(cache.encode(), json::compact(cache.toJson()));
     EXPECT_EQ(MetadataCache().encode(), json::compact(MetadataCache().toJson()));
     EXPECT_EQ(MetadataCache::decode(cache.encode()), cache);
+}
+
+TEST_F(CaptureMetadataFixture, TheCacheReadGivesEachEntryItsOwnTextsAndKeepsEqualOnesOnce)
+{
+    // Per path: the entry's metadata as stored; each answer must be what the
+    // entry's own text decodes to alone, field by field.
+    const std::vector<std::pair<QString, const char*>> table = {
+        {QStringLiteral("a.ARW"), R"({"make":"SONY","model":"ILCE-7M4","software":"ILCE-7M4 v2.00"})"},
+        {QStringLiteral("b.ARW"), R"({"make":"SONY","model":"ILCE-7M4","software":"ILCE-7M4 v2.00"})"},
+        {QStringLiteral("c.ARW"), R"({"make":"SONY","model":"ILCE-7M3","captured":100.0})"},
+        {QStringLiteral("d.jpg"), R"({"make":"sony","model":"ILCE-7M4 "})"},
+        {QStringLiteral("e.jpg"), R"({"make":"","model":"SONY","software":""})"},
+        {QStringLiteral("f.jpg"), R"({"make":"Fujifilm","software":"SONY"})"},
+        {QStringLiteral("g.heic"), R"({"make":"Appl\u00e9","model":"Appl\u00e9"})"},
+        {QStringLiteral("h.mov"), R"({})"},
+        {QStringLiteral("i.mov"), R"({"make":"SONY"})"},
+    };
+    QByteArray text("{\"entries\":{");
+    for (std::size_t i = 0; i < table.size(); ++i)
+        text += (i > 0 ? "," : "") + json::compact(Json(table[i].first.toStdString())) + ":{\"size\":"
+                + QByteArray::number(qulonglong(i)) + ",\"metadata\":" + table[i].second + "}";
+    text += "}}";
+
+    const auto dates = json::DateCoding::secondsSince2001();
+    const std::optional<MetadataCache> read = MetadataCache::decode(text);
+    ASSERT_TRUE(read);
+    const MetadataCache whole = MetadataCache::fromJson(json::parse(text));
+    for (const MetadataCache* cache : {&*read, &whole}) {
+        ASSERT_EQ(cache->entries.size(), qsizetype(table.size()));
+        // Every non-empty text, by its characters: the storage first seen with it.
+        QHash<QString, const QChar*> storage;
+        for (const auto& [path, stored] : table) {
+            const MediaMetadata alone = MediaMetadata::fromJson(Json::parse(stored), dates);
+            ASSERT_TRUE(cache->entries.contains(path)) << qPrintable(path);
+            const MediaMetadata& answer = cache->entries.value(path).metadata;
+            EXPECT_EQ(answer, alone) << qPrintable(path);
+            const std::pair<const std::optional<QString>*, const std::optional<QString>*> fields[] = {
+                {&answer.make, &alone.make}, {&answer.model, &alone.model}, {&answer.software, &alone.software}};
+            for (const auto& [field, expected] : fields) {
+                ASSERT_EQ(field->has_value(), expected->has_value()) << qPrintable(path);
+                if (!*field)
+                    continue;
+                EXPECT_EQ((*field)->isNull(), (*expected)->isNull()) << qPrintable(path);
+                if ((*field)->isEmpty())
+                    continue;
+                const QChar* first = storage.value(**field, nullptr);
+                if (first)
+                    EXPECT_EQ((*field)->constData(), first) << qPrintable(path) << " " << qPrintable(**field);
+                else
+                    storage.insert(**field, (*field)->constData());
+            }
+        }
+        // The distinct texts of the table, each held once.
+        EXPECT_EQ(storage.size(), 8);
+        QSet<const QChar*> places;
+        for (const QChar* place : std::as_const(storage))
+            places.insert(place);
+        EXPECT_EQ(places.size(), storage.size());
+    }
 }
 
 } // namespace kelvast

@@ -25,6 +25,7 @@
 #include "Quorvel/AutomationService/AutomationLibraryModel.h"
 #include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/SetupChoices.h"
@@ -124,6 +125,7 @@ class AppModel : public QObject,
                  public HandoffModel,
                  public ExportWatchModel,
                  public ContentPlanModel,
+                 public CardRoadModel,
                  public UnsplashStudioModel {
     Q_OBJECT
 public:
@@ -817,6 +819,12 @@ public:
     /// The length of the video in seconds: the export ledger's for the same
     /// content, else read from the file on a pool thread; absent when unknown.
     QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video);
+
+    // ---- CardRoadModel: the card views' surface; the road's services and
+    // readings above (cardRoad, cardFlows, cardNight, ...) answer the rest.
+    QObject* cardRoadModelObject() override { return this; }
+    void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
+    AppModel* setupSheetModel() override { return this; }
 
 signals:
     // The window-wide state, one signal per property.

@@ -302,6 +302,22 @@ void AppModel::performCardLine(CardSession* session)
     m_cardRoad->showCardSheet(session);
 }
 
+void AppModel::connectCardSheetChanges(QObject* context, std::function<void()> changed)
+{
+    LibraryStore* library = m_library.get();
+    for (auto signal : {&LibraryStore::changed, &LibraryStore::folderChanged, &LibraryStore::stateChanged,
+                        &LibraryStore::tripsChanged})
+        connect(library, signal, context, changed);
+    for (auto signal : {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
+                        &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged})
+        connect(m_protection.get(), signal, context, changed);
+    connect(m_releases.get(), &CardReleaseStore::bookChanged, context, changed);
+    connect(m_nightUpload.get(), &NightUploadService::changed, context, changed);
+    connect(m_oneDrive.get(), &kelvast::OneDriveService::stateChanged, context, changed);
+    connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, context, changed);
+    connect(this, &AppModel::comparisonFinished, context, std::move(changed));
+}
+
 // ---- TodayWatch -------------------------------------------------------------
 
 TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_model(model)

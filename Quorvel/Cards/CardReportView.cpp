@@ -1,13 +1,13 @@
 #include "Quorvel/Cards/CardReportView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "core/GermanFormat.h"
 #include "glance/CardName.h"
 
@@ -623,7 +623,7 @@ void CardReportView::save()
         choosePath(this, QStringLiteral("Sicherungsbericht speichern"), m_report.fileName(m_zone));
     if (!self || !chosen || chosen->isEmpty())
         return;
-    m_problem = AppModel::saveCardReport(m_report, *chosen, m_zone);
+    m_problem = CardFlows::saveCardReport(m_report, *chosen, m_zone);
     if (m_problem)
         m_saved.reset();
     else

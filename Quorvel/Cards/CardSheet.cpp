@@ -1,6 +1,5 @@
 #include "Quorvel/Cards/CardSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -356,7 +355,7 @@ CardSheet::Environment CardSheet::Environment::standard()
     return Environment{StepEnvironment::standard(), CardReportView::Environment::standard()};
 }
 
-CardSheet::CardSheet(AppModel* model, CardSession* session, QWidget* parent, Environment environment)
+CardSheet::CardSheet(CardRoadModel* model, CardSession* session, QWidget* parent, Environment environment)
     : QDialog(parent), m_model(model), m_session(session), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("CardSheet"));
@@ -406,20 +405,7 @@ void CardSheet::watch()
         follow(session, signal);
     // The session goes with its card: the sheet closes.
     connect(session, &QObject::destroyed, this, &QDialog::reject);
-    LibraryStore* library = &m_model->library();
-    follow(library, &LibraryStore::changed);
-    follow(library, &LibraryStore::folderChanged);
-    follow(library, &LibraryStore::stateChanged);
-    follow(library, &LibraryStore::tripsChanged);
-    Protection* protection = &m_model->protection();
-    for (auto signal : {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
-                        &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged})
-        follow(protection, signal);
-    follow(&m_model->releases(), &CardReleaseStore::bookChanged);
-    follow(&m_model->nightUpload(), &NightUploadService::changed);
-    follow(&m_model->oneDrive(), &kelvast::OneDriveService::stateChanged);
-    follow(&m_model->plannedAdventures(), &PlannedAdventureStore::listChanged);
-    follow(m_model.data(), &AppModel::comparisonFinished);
+    m_model->connectCardSheetChanges(this, [this] { scheduleRefresh(); });
 }
 
 void CardSheet::scheduleRefresh()
@@ -437,7 +423,7 @@ void CardSheet::refresh()
 {
     if (!m_model || !m_session)
         return;
-    const CardSheetState state = buildCardSheetState(*m_session, m_model->cardFlows(), m_model->cardNight());
+    const CardSheetState state = buildCardSheetState(*m_session, *m_model);
     m_content->setState(state);
     if (m_line) {
         m_line->refresh();
@@ -489,8 +475,8 @@ void CardSheet::setSetup(const std::optional<SetupSheet>& setup)
     // The setup sheet stands over this sheet; a change of case swaps it
     // inside the same presentation.
     presentSetupSheet(
-        m_setupDialog, m_setup, m_model, this, [this](const std::optional<SetupSheet>& next) { setSetup(next); },
-        m_environment.setup);
+        m_setupDialog, m_setup, m_model ? m_model->setupSheetModel() : nullptr, this,
+        [this](const std::optional<SetupSheet>& next) { setSetup(next); }, m_environment.setup);
 }
 
 void CardSheet::showReport()

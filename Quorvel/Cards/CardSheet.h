@@ -12,9 +12,10 @@
 // three-tick box) and, in the content's destination area, the destination
 // line and the destination rows.
 
+#include "Quorvel/CardRoad/CardRoadModel.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/Cards/CardReportView.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 
@@ -32,7 +33,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CardSession;
 class CardTargets;
 class DestinationLine;
@@ -137,7 +137,7 @@ public:
         static Environment standard();
     };
 
-    CardSheet(AppModel* model, CardSession* session, QWidget* parent = nullptr,
+    CardSheet(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr,
               Environment environment = Environment::standard());
     ~CardSheet() override;
 
@@ -168,7 +168,7 @@ private:
     void watch();
     void showReport();
 
-    QPointer<AppModel> m_model;
+    CardRoadPointer m_model;
     QPointer<CardSession> m_session;
     Environment m_environment;
     CardSheetContent* m_content = nullptr;

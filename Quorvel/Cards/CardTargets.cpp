@@ -1,6 +1,6 @@
 #include "Quorvel/Cards/CardTargets.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -8,7 +8,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ using namespace detail_cardtargets;
 
 // ---- CardTargets ------------------------------------------------------------
 
-CardTargets::CardTargets(AppModel* model, CardSession* session, QWidget* parent)
+CardTargets::CardTargets(CardRoadModel* model, CardSession* session, QWidget* parent)
     : QWidget(parent), m_model(model), m_session(session)
 {
     setObjectName(QStringLiteral("CardTargets"));
@@ -114,7 +114,7 @@ void CardTargets::paintEvent(QPaintEvent*)
 
 // ---- DestinationLine --------------------------------------------------------
 
-DestinationLine::DestinationLine(AppModel* model, CardSession* session, QWidget* parent)
+DestinationLine::DestinationLine(CardRoadModel* model, CardSession* session, QWidget* parent)
     : QWidget(parent), m_model(model), m_session(session)
 {
     setObjectName(QStringLiteral("DestinationLine"));

@@ -11,6 +11,7 @@
 // nothing on disk: it sets the session's chosen trip folder and plans the
 // import again; the import itself creates the folder.
 
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/Design/Popover.h"
 
@@ -29,7 +30,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CardSession;
 class PrimaryButton;
 
@@ -38,7 +38,7 @@ class CardTargets : public QWidget {
 public:
     using Row = CardTargetRow;
 
-    CardTargets(AppModel* model, CardSession* session, QWidget* parent = nullptr);
+    CardTargets(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr);
 
     /// The destination rows with their titles: the library's adventure of the
     /// folder, else its last part.
@@ -52,7 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    CardRoadPointer m_model;
     QPointer<CardSession> m_session;
     QVBoxLayout* m_stack = nullptr;
     QList<QWidget*> m_rowViews;
@@ -70,7 +70,7 @@ public:
         bool operator==(const MenuEntry&) const = default;
     };
 
-    DestinationLine(AppModel* model, CardSession* session, QWidget* parent = nullptr);
+    DestinationLine(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr);
     ~DestinationLine() override;
 
     /// The typed name with "/" and ":" made "-" and blanks, tabs and dots
@@ -117,7 +117,7 @@ private:
     void fillMenu();
     void closePopover();
 
-    QPointer<AppModel> m_model;
+    CardRoadPointer m_model;
     QPointer<CardSession> m_session;
     QLabel* m_text = nullptr;
     QToolButton* m_change = nullptr;

@@ -1,10 +1,10 @@
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "Quorvel/Today/TodayView.h"
@@ -189,13 +189,14 @@ QWidget* TodayCardTable::cell(const TodayCardLine& line, const QString& column, 
 
 // ---- TodayCards ------------------------------------------------------------------
 
-TodayCards::TodayCards(AppModel* model, QList<CardSession*> cards, QWidget* parent) : QWidget(parent), m_model(model)
+TodayCards::TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget* parent)
+    : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TodayCards"));
     QList<TodayCardLine> lines;
     for (CardSession* session : cards) {
         m_cards.append(session);
-        lines.append(model->todayCardLine(session));
+        lines.append(TodayReadings::cardLine(model->todayCardFacts(session)));
     }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +234,7 @@ void TodayCards::updateProgress()
     QList<TodayCardLine> lines;
     for (const QPointer<CardSession>& session : m_cards)
         if (session)
-            lines.append(m_model->todayCardLine(session));
+            lines.append(TodayReadings::cardLine(m_model->todayCardFacts(session)));
     m_table->updateLines(lines);
 }
 

@@ -9,6 +9,7 @@
 // the progress figures.
 
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Components/TrailView.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
@@ -134,7 +135,7 @@ private:
 class TodayCards : public QWidget {
     Q_OBJECT
 public:
-    TodayCards(AppModel* model, QList<CardSession*> cards, QWidget* parent = nullptr);
+    TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget* parent = nullptr);
     TodayCardTable* table() const { return m_table; }
     /// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".
     QString secondName() const;
@@ -142,7 +143,7 @@ public:
     void updateProgress();
 
 private:
-    QPointer<AppModel> m_model;
+    CardRoadPointer m_model;
     QList<QPointer<CardSession>> m_cards;
     TodayCardTable* m_table;
 };

@@ -1826,6 +1826,47 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsUsageModeChangesWhileItsContextLi
     EXPECT_EQ(told, 1);
 }
 
+TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContextLives)
+{
+    AppModel& built = build();
+    CardRoadModel& road = built;
+    EXPECT_EQ(road.cardRoadModelObject(), &built);
+    EXPECT_EQ(road.setupSheetModel(), &built);
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    road.connectCardSheetChanges(context.get(), [&told] { ++told; });
+
+    const QList<std::pair<const char*, std::function<void()>>> changes{
+        {"library", [&] { emit built.library().changed(); }},
+        {"library folder", [&] { emit built.library().folderChanged(); }},
+        {"library state", [&] { emit built.library().stateChanged(); }},
+        {"library trips", [&] { emit built.library().tripsChanged(); }},
+        {"protection phase", [&] { emit built.protection().phaseChanged(); }},
+        {"backup", [&] { emit built.protection().backupChanged(); }},
+        {"copies", [&] { emit built.protection().copiesChanged(); }},
+        {"cloud waits for Wi-Fi", [&] { emit built.protection().cloudWaitsForWiFiChanged(); }},
+        {"work bytes", [&] { emit built.protection().workBytesChanged(); }},
+        {"release book", [&] { emit built.releases().bookChanged(); }},
+        {"night run", [&] { emit built.nightUpload().changed(); }},
+        {"OneDrive", [&] { emit built.oneDrive().stateChanged(); }},
+        {"planned adventures", [&] { emit built.plannedAdventures().listChanged(); }},
+        {"comparison", [&] { emit built.comparisonFinished(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const int before = told;
+        change();
+        EXPECT_EQ(told, before + 1) << name;
+    }
+
+    // Once the context is gone nobody is told.
+    context.reset();
+    const int after = told;
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(told, after) << name;
+    }
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

@@ -6,12 +6,12 @@
 
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/tests/AppTestSupport.h"
-#include "Quorvel/tests/CardSheetTestSupport.h"
 #include "Quorvel/tests/CardRoadTestSupport.h"
 #include "glance/CardName.h"
 #include "ingest/CardReport.h"

@@ -5,8 +5,8 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/tests/AppTestSupport.h"
-#include "Quorvel/tests/CardSheetTestSupport.h"
 
 #include <QSignalBlocker>
 

@@ -73,8 +73,8 @@ private:
 class MosaicTile : public TileButton {
     Q_OBJECT
 public:
-    MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot, const QString& file,
-               double thumbnailSide, QWidget* parent = nullptr);
+    MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
+               const QString& file, double thumbnailSide, QWidget* parent = nullptr);
     const kelvast::TripDays::Shot& shot() const { return m_shot; }
     double thumbnailSide() const { return m_side; }
     /// The scale the picture is drawn at (1.03 while hovered).

@@ -502,7 +502,8 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 
 // ---- PreparedAdventurePage -----------------------------------------------------
 
-PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure, QWidget* parent)
+PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure,
+                                             QWidget* parent)
     : QWidget(parent), m_model(model), m_adventure(std::move(adventure))
 {
     setObjectName(QStringLiteral("PreparedAdventurePage"));
@@ -542,8 +543,9 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::Pla
     column->addWidget(row);
 
     // Assignments.
-    m_assignments = new AdventureAssignmentsSection(model ? &model->contentPlan() : nullptr, m_adventure.folder, QStringLiteral("Aufträge in diesem Abenteuer"),
-                                                    std::nullopt, true, this);
+    m_assignments =
+        new AdventureAssignmentsSection(model ? &model->contentPlan() : nullptr, m_adventure.folder,
+                                        QStringLiteral("Aufträge in diesem Abenteuer"), std::nullopt, true, this);
     column->addWidget(m_assignments);
     column->addStretch(1);
 

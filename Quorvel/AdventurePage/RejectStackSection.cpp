@@ -983,7 +983,8 @@ void RejectStackSection::refresh()
 {
     if (!m_model)
         return;
-    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejectService().suggestions(m_trip, m_model->ratings());
+    const QList<kelvast::RejectSuggestion> suggestions =
+        m_model->rejectService().suggestions(m_trip, m_model->ratings());
     const std::optional<RejectService::Progress>& progress = m_model->rejectService().progress();
 
     // The focused tile stays where it was: a decided one hands focus to the

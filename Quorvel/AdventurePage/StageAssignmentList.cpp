@@ -136,10 +136,13 @@ StageAssignmentRow::StageAssignmentRow(AdventureModel* model, AssignmentEntry en
     connect(m_open, &LinkButton::clicked, this, &StageAssignmentRow::openAssignment);
     actions->addWidget(m_open, 0, Qt::AlignVCenter);
     if (m_isFirst) {
-        m_next = new NextStepButton(model ? &model->contentPlan() : nullptr, m_entry, [self = QPointer<StageAssignmentRow>(this)] {
-            if (self)
-                self->openAssignment();
-        }, std::move(report), m_actions);
+        m_next = new NextStepButton(
+            model ? &model->contentPlan() : nullptr, m_entry,
+            [self = QPointer<StageAssignmentRow>(this)] {
+                if (self)
+                    self->openAssignment();
+            },
+            std::move(report), m_actions);
         actions->addWidget(m_next, 0, Qt::AlignVCenter);
     }
     row->addWidget(m_actions, 0, Qt::AlignVCenter);

@@ -43,8 +43,8 @@ public:
     static constexpr int padding = 14;
     static constexpr int minimumHeight = 76;
 
-    StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst, StageReport report,
-                       QWidget* parent = nullptr);
+    StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
+                       StageReport report, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     bool isFirst() const { return m_isFirst; }
     /// The format word, the number of material files and, for a dated

@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -46,7 +46,7 @@ using kelvast::TripDays::Shot;
 // ---------------------------------------------------------------------------
 // Shots, highlights, the viewer
 
-QList<Shot> tripShots(const kelvast::Trip& trip, AppModel& model)
+QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
 {
     const Ratings& ratings = model.ratings();
     const WorkflowStore::Aesthetics& aesthetics = model.workflow().aesthetics();
@@ -75,7 +75,7 @@ QList<Shot> tripShots(const kelvast::Trip& trip, AppModel& model)
     return shots;
 }
 
-QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AppModel& model)
+QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model)
 {
     const LibraryStore& library = model.library();
     const std::optional<kelvast::LibraryFile> own = trip.cover();
@@ -88,7 +88,7 @@ QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AppMode
                                          kelvast::Calendar::system());
 }
 
-void openViewer(const QString& path, const kelvast::Trip& trip, AppModel& model)
+void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model)
 {
     QList<kelvast::RelativePath> paths;
     paths.reserve(trip.photos.size() + trip.videos.size());
@@ -118,7 +118,7 @@ void onceNextTurn(QObject* owner, bool& scheduled, std::function<void()> apply)
 /// Calls `changed` whenever what the shot list and the thumbnails are made
 /// of changes: the four rating sources, the aesthetic scores, the library
 /// folder.
-void followShotSources(QObject* owner, AppModel& model, const std::function<void()>& changed)
+void followShotSources(QObject* owner, AdventureModel& model, const std::function<void()>& changed)
 {
     Ratings& ratings = model.ratings();
     QObject::connect(&ratings, &Ratings::ownChanged, owner, changed);
@@ -268,7 +268,7 @@ private:
     double m_scale = 1;
 };
 
-MosaicTile::MosaicTile(AppModel* model, const kelvast::Trip& trip, const Shot& shot, const QString& file,
+MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const Shot& shot, const QString& file,
                        double thumbnailSide, QWidget* parent)
     : TileButton(12, parent), m_model(model), m_trip(trip), m_shot(shot), m_side(thumbnailSide)
 {
@@ -340,7 +340,7 @@ void MosaicTile::contextMenuEvent(QContextMenuEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureMosaic
 
-AdventureMosaic::AdventureMosaic(AppModel* model, const kelvast::Trip& trip, QWidget* parent)
+AdventureMosaic::AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(trip)
 {
     setObjectName(QStringLiteral("adventureMosaic"));
@@ -637,7 +637,7 @@ private:
     bool m_video;
 };
 
-DayRow::DayRow(AppModel* model, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
+DayRow::DayRow(AdventureModel* model, const kelvast::Trip& trip, const Day& day, int thumbnails, QSize thumb,
                bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent)
     : TileButton(8, parent), m_model(model), m_trip(trip), m_day(day), m_thumbnails(thumbnails), m_thumb(thumb),
       m_first(isFirst), m_last(isLast), m_showStage(std::move(showStage))
@@ -694,7 +694,7 @@ QString DayRow::countsText(const Day& day)
     return parts.join(QStringLiteral(" · "));
 }
 
-std::optional<int> DayRow::selectStageIndex(const AppModel& model)
+std::optional<int> DayRow::selectStageIndex(const AdventureModel& model)
 {
     const QList<kelvast::WorkflowStage> stages =
         kelvast::workflowStages(kelvast::ModeProfile::forMode(model.usageMode()));
@@ -702,7 +702,7 @@ std::optional<int> DayRow::selectStageIndex(const AppModel& model)
     return index < 0 ? std::nullopt : std::optional<int>(int(index));
 }
 
-void DayRow::open(AppModel& model, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
+void DayRow::open(AdventureModel& model, const kelvast::Trip& trip, const Day& day, const StageSwitch& showStage)
 {
     const std::optional<int> select = selectStageIndex(model);
     if (!select) {
@@ -809,7 +809,7 @@ void DayRow::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------------------
 // AdventureDaysSection
 
-AdventureDaysSection::AdventureDaysSection(AppModel* model, const kelvast::Trip& trip, StageSwitch showStage,
+AdventureDaysSection::AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
                                            QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(trip), m_showStage(std::move(showStage))
 {
@@ -837,7 +837,7 @@ AdventureDaysSection::AdventureDaysSection(AppModel* model, const kelvast::Trip&
     if (model) {
         const auto changed = [this] { scheduleRebuild(); };
         followShotSources(this, *model, changed);
-        connect(model, &AppModel::usageModeChanged, this, changed);
+        model->connectUsageModeChanges(this, changed);
     }
     rebuild();
 }

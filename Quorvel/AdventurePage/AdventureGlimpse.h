@@ -32,7 +32,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class AdventureModel;
 class LinkButton;
 class Thumbnail;
 
@@ -41,14 +41,14 @@ class Thumbnail;
 /// extension, the effective rating as rank (0 without one, a reject stays
 /// -1, a file protected in the camera counts four unless it has five) and
 /// the aesthetic score.
-QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, AppModel& model);
+QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model);
 /// The mosaic's shots, the large one first: the highlights with the cover
 /// the user chose (when it is not the adventure's own) and the own cover as
 /// fallback.
-QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AppModel& model);
+QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model);
 /// Opens the large viewer over the adventure's photos and videos at the
 /// file; nothing when the file is not one of them.
-void openViewer(const QString& path, const kelvast::Trip& trip, AppModel& model);
+void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model);
 
 /// Switches the adventure's page to a step (the page owns the step).
 using StageSwitch = std::function<void(int index, const kelvast::Trip& trip)>;
@@ -73,8 +73,8 @@ private:
 class MosaicTile : public TileButton {
     Q_OBJECT
 public:
-    MosaicTile(AppModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot, const QString& file,
-               double thumbnailSide, QWidget* parent = nullptr);
+    MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Shot& shot,
+               const QString& file, double thumbnailSide, QWidget* parent = nullptr);
     const kelvast::TripDays::Shot& shot() const { return m_shot; }
     double thumbnailSide() const { return m_side; }
     /// The scale the picture is drawn at (1.03 while hovered).
@@ -89,7 +89,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
-    AppModel* m_model;
+    AdventureModel* m_model;
     kelvast::Trip m_trip;
     kelvast::TripDays::Shot m_shot;
     double m_side;
@@ -103,7 +103,7 @@ class AdventureMosaic : public QWidget {
 public:
     static constexpr double maximumWidth = 1440;
 
-    AdventureMosaic(AppModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
 
     /// 3 below 560, 7 above 1150, else 5 (also before the first measurement).
@@ -128,7 +128,7 @@ protected:
 private:
     void scheduleRebuild();
     void placeTiles();
-    AppModel* m_model;
+    AdventureModel* m_model;
     kelvast::Trip m_trip;
     double m_width = 0;
     bool m_scheduled = false;
@@ -157,17 +157,17 @@ private:
 class DayRow : public TileButton {
     Q_OBJECT
 public:
-    DayRow(AppModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
+    DayRow(AdventureModel* model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day, int thumbnails,
            QSize thumb, bool isFirst, bool isLast, StageSwitch showStage, QWidget* parent = nullptr);
 
     /// "3 Fotos · 1 Video", "1 Foto", …; empty without shots.
     static QString countsText(const kelvast::TripDays::Day& day);
     /// The index of the select stage among the profile's stages, none when
     /// the profile has no select stage.
-    static std::optional<int> selectStageIndex(const AppModel& model);
-    static bool opensSelectStage(const AppModel& model) { return selectStageIndex(model).has_value(); }
+    static std::optional<int> selectStageIndex(const AdventureModel& model);
+    static bool opensSelectStage(const AdventureModel& model) { return selectStageIndex(model).has_value(); }
     /// The click: the day in the select stage, or the viewer at its first shot.
-    static void open(AppModel& model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
+    static void open(AdventureModel& model, const kelvast::Trip& trip, const kelvast::TripDays::Day& day,
                      const StageSwitch& showStage);
     void open();
 
@@ -186,7 +186,7 @@ protected:
 private:
     void makeStrip();
     void setHovering(bool hovering);
-    AppModel* m_model;
+    AdventureModel* m_model;
     kelvast::Trip m_trip;
     kelvast::TripDays::Day m_day;
     int m_thumbnails;
@@ -205,7 +205,7 @@ private:
 class AdventureDaysSection : public QWidget {
     Q_OBJECT
 public:
-    AdventureDaysSection(AppModel* model, const kelvast::Trip& trip, StageSwitch showStage,
+    AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
                          QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
 
@@ -230,7 +230,7 @@ protected:
 
 private:
     void scheduleRebuild();
-    AppModel* m_model;
+    AdventureModel* m_model;
     kelvast::Trip m_trip;
     StageSwitch m_showStage;
     bool m_showsAll = false;

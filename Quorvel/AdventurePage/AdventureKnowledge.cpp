@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/AdventureKnowledge.h"
 
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -56,7 +56,7 @@ QString AdventureKnowledgeSection::draftsToast(qsizetype drafts)
     return QString::number(drafts) + QStringLiteral(" Entwürfe im Eingang");
 }
 
-AdventureKnowledgeSection::AdventureKnowledgeSection(AppModel* model, kelvast::Trip trip, QWidget* parent,
+AdventureKnowledgeSection::AdventureKnowledgeSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent,
                                                      int messageDurationMs)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
@@ -140,7 +140,7 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AppModel* model, kelvast::T
         connect(&brands, &BrandService::adventureNotesChanged, this, &AdventureKnowledgeSection::refreshNote);
         connect(&brands, &BrandService::brandsChanged, this, &AdventureKnowledgeSection::refreshHeader);
         connect(&brands, &BrandService::messageChanged, this, &AdventureKnowledgeSection::refreshMessage);
-        connect(model, &AppModel::usageModeChanged, this, &AdventureKnowledgeSection::refreshHeader);
+        model->connectUsageModeChanges(this, [this] { refreshHeader(); });
     }
     refreshNote();
     refreshMessage();
@@ -226,8 +226,8 @@ void AdventureKnowledgeSection::requestIdeas(std::optional<kelvast::tasks::Brand
     if (!m_model)
         return;
     // The answer continues on the model: the section may be gone by then.
-    QPointer<AppModel> model = m_model;
-    m_model->brands().proposeShootIdeas(m_trip, std::move(brand)).then(model.data(),
+    AdventurePointer model = m_model;
+    m_model->brands().proposeShootIdeas(m_trip, std::move(brand)).then(model.object(),
         [model](const QList<kelvast::tasks::ContentDraft>& drafts) {
             if (!model || drafts.isEmpty())
                 return;

@@ -12,6 +12,7 @@
 // the brands, the usage mode and the message are read from the model again
 // whenever one of them tells a change.
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "library/TripCatalog.h"
 #include "tasks/Brand.h"
 
@@ -31,7 +32,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AdventureSectionHeader;
-class AppModel;
 class LinkButton;
 class MarkdownPageView;
 
@@ -49,7 +49,7 @@ public:
     static constexpr double minimumEditorHeight = 160;
 
     /// `messageDurationMs` is the message line's time (8 s; tests shorten it).
-    AdventureKnowledgeSection(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr,
+    AdventureKnowledgeSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr,
                               int messageDurationMs = messageMs);
     /// Saves typing in the note not yet saved.
     ~AdventureKnowledgeSection() override;
@@ -111,7 +111,7 @@ private:
     void clearTimedMessage();
     void fitHint();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     bool m_open = false;
     bool m_writing = false;

@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/AdventureMergeHint.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -43,7 +43,7 @@ bool AdventureMergeHint::isDismissed(const QString& dismissed, const QString& fo
     return dismissed.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(folder);
 }
 
-AdventureMergeHint::AdventureMergeHint(AppModel* model, kelvast::Trip trip, QWidget* parent)
+AdventureMergeHint::AdventureMergeHint(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("adventureMergeHint"));

@@ -12,6 +12,7 @@
 // number of adventures changes, on the thread pool over the library's
 // trips; the newest request wins.
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "library/AdventureMerge.h"
 #include "library/TripCatalog.h"
 
@@ -25,13 +26,12 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 
 class AdventureMergeHint : public QWidget {
     Q_OBJECT
 public:
-    AdventureMergeHint(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    AdventureMergeHint(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
 
     /// The adventure may have changed (a rescan): the candidate follows.
     void setTrip(const kelvast::Trip& trip);
@@ -60,7 +60,7 @@ private:
     void refresh();
     void decline();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     std::optional<kelvast::AdventureMerge::Candidate> m_candidate;
     /// "folder|trip count" of the last computation.

@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/NightOrganize/WriteAccess.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
@@ -249,45 +249,45 @@ void AdventureMergeModel::makePlan(const QString& library, const QList<kelvast::
 
 // ---- the run --------------------------------------------------------------------
 
-AdventureMergeModel::Hooks AdventureMergeModel::resolved(AppModel& app) const
+AdventureMergeModel::Hooks AdventureMergeModel::resolved(AdventureModel& app) const
 {
     Hooks done = hooks;
-    QPointer<AppModel> model(&app);
+    AdventurePointer model(&app);
     if (!done.run)
         done.run = kelvast::AdventureMerge::run;
     if (!done.access)
         done.access = [](const QStringList& paths) { return writeAccess(paths); };
     if (!done.saveLog)
-        done.saveLog = [model](const Outcome& outcome) { return model && model->cleanupLog().save(outcome); };
+        done.saveLog = [model](const Outcome& outcome) { return model && model->organizeCleanupLog().save(outcome); };
     if (!done.lastCheckScore)
         done.lastCheckScore = [model]() -> std::optional<int> {
             if (!model)
                 return std::nullopt;
-            const auto check = model->organizeHistory().history().lastCheck();
+            const auto check = model->organizeHistoryStore().history().lastCheck();
             return check ? std::optional(check->score) : std::nullopt;
         };
     if (!done.record)
         done.record = [model](const Outcome& outcome, int score) {
             if (model)
-                model->organizeHistory().record(outcome, score);
+                model->organizeHistoryStore().record(outcome, score);
         };
     if (!done.followUp)
         done.followUp = [model](const kelvast::OrganizeRelocation& relocation) {
             if (model)
-                model->followUp().apply(relocation);
+                model->organizeFollowUp().apply(relocation);
         };
     if (!done.undo)
         done.undo = [model](const Outcome& outcome, const Access& access, const std::optional<QString>& library) {
             if (!model)
                 return QFuture<std::optional<QString>>(QtFuture::makeReadyFuture(std::optional<QString>()));
-            return model->cleanupLog().undo(outcome, access, library, &model->followUp());
+            return model->organizeCleanupLog().undo(outcome, access, library, &model->organizeFollowUp());
         };
     if (!done.trash)
         done.trash = kelvast::OrganizeCleanup::systemTrash();
     return done;
 }
 
-void AdventureMergeModel::start(AppModel& app)
+void AdventureMergeModel::start(AdventureModel& app)
 {
     if (!m_plan || !m_target)
         return;
@@ -406,7 +406,7 @@ void AdventureMergeModel::finish(const Outcome& outcome, const QString& library)
     setStage(Stage::finished());
 }
 
-void AdventureMergeModel::undo(AppModel& app)
+void AdventureMergeModel::undo(AdventureModel& app)
 {
     if (!m_outcome || m_undone || m_undoing)
         return;

@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -242,7 +242,7 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& colour, QW
 
 using namespace detail_adventuremergesheet;
 
-AdventureMergeSheet::AdventureMergeSheet(AppModel* model, const kelvast::Trip& source, QWidget* parent)
+AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent)
     : QDialog(parent), m_model(model),
       m_merge(AdventureMergeModel::create(source, model ? model->library().trips() : QList<kelvast::Trip>{}))
 {
@@ -430,8 +430,8 @@ AdventureMergeSheet::AdventureMergeSheet(AppModel* model, const kelvast::Trip& s
             refresh();
         });
         connect(&m_model->protection(), &Protection::phaseChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->nightOrganize(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->cardRoad(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
+        connect(&m_model->nightOrganizeStage(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
+        connect(&m_model->cardRoadService(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
         watchSessions();
     }
 
@@ -594,7 +594,7 @@ bool AdventureMergeSheet::isBusy() const
         return false;
     if (m_model->protection().phase() == Protection::Phase::copying)
         return true;
-    if (m_model->nightOrganize().isRunning())
+    if (m_model->nightOrganizeStage().isRunning())
         return true;
     const QList<CardSession*> sessions = m_model->cardSessions();
     return std::any_of(sessions.cbegin(), sessions.cend(),

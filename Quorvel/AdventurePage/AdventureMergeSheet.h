@@ -11,6 +11,7 @@
 // running merge: the run holds the model until it has recorded its result.
 
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -30,7 +31,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class CardSession;
 class LinkButton;
 class PrimaryButton;
@@ -41,7 +41,7 @@ public:
     /// The editing programs that are running; read off the GUI thread.
     using Editors = std::function<QStringList()>;
 
-    AdventureMergeSheet(AppModel* model, const kelvast::Trip& source, QWidget* parent = nullptr);
+    AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent = nullptr);
     ~AdventureMergeSheet() override;
 
     static constexpr int sheetWidth = 520;
@@ -115,7 +115,7 @@ private:
     void fit();
     void watchSessions();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     std::shared_ptr<AdventureMergeModel> m_merge;
     bool m_showsList = false;
     /// `fit` runs from a layout request; its own resizes make no new one.

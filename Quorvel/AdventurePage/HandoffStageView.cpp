@@ -1,8 +1,8 @@
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -16,7 +16,7 @@
 
 namespace quorvel {
 
-HandoffStageView::HandoffStageView(AppModel* model, kelvast::Trip trip, QWidget* parent)
+HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip)), m_pause(new QTimer(this))
 {
     setObjectName(QStringLiteral("handoffStageView"));

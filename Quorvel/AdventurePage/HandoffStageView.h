@@ -7,6 +7,7 @@
 // after each match has ended, and says how many files it recognised.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "library/TripCatalog.h"
 
 #include <QList>
@@ -22,7 +23,6 @@ class QTimer;
 
 namespace quorvel {
 
-class AppModel;
 class StageAssignmentList;
 
 class HandoffStageView : public QWidget {
@@ -31,7 +31,7 @@ public:
     /// The pause between the end of one match and the next.
     static constexpr int watchPause = 15'000;
 
-    HandoffStageView(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    HandoffStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Shows another adventure (its own watch and no notice), or the same
     /// one in its current state.
@@ -68,7 +68,7 @@ private:
     void stopWatch();
     void match();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     std::optional<QString> m_message;
     QLabel* m_title = nullptr;

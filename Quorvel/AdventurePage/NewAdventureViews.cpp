@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -112,7 +112,7 @@ using namespace detail_newadventureviews;
 
 // ---- NewAdventureSheet ---------------------------------------------------------
 
-NewAdventureSheet::NewAdventureSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+NewAdventureSheet::NewAdventureSheet(AdventureModel* model, QWidget* parent) : QDialog(parent), m_model(model)
 {
     setObjectName(QStringLiteral("NewAdventureSheet"));
     const kelvast::ModeProfile shown = profile();
@@ -502,7 +502,8 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 
 // ---- PreparedAdventurePage -----------------------------------------------------
 
-PreparedAdventurePage::PreparedAdventurePage(AppModel* model, kelvast::PlannedAdventure adventure, QWidget* parent)
+PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure,
+                                             QWidget* parent)
     : QWidget(parent), m_model(model), m_adventure(std::move(adventure))
 {
     setObjectName(QStringLiteral("PreparedAdventurePage"));
@@ -542,8 +543,9 @@ PreparedAdventurePage::PreparedAdventurePage(AppModel* model, kelvast::PlannedAd
     column->addWidget(row);
 
     // Assignments.
-    m_assignments = new AdventureAssignmentsSection(model, m_adventure.folder, QStringLiteral("Aufträge in diesem Abenteuer"),
-                                                    std::nullopt, true, this);
+    m_assignments =
+        new AdventureAssignmentsSection(model ? &model->contentPlan() : nullptr, m_adventure.folder,
+                                        QStringLiteral("Aufträge in diesem Abenteuer"), std::nullopt, true, this);
     column->addWidget(m_assignments);
     column->addStretch(1);
 
@@ -569,7 +571,7 @@ PreparedAdventurePage::PreparedAdventurePage(AppModel* model, kelvast::PlannedAd
     pageBarItem(this, QStringLiteral("bearbeiten"), m_edit);
 
     if (model)
-        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &PreparedAdventurePage::refreshCard);
+        connect(&model->cardRoadService(), &CardRoad::sessionsChanged, this, &PreparedAdventurePage::refreshCard);
     refreshCard();
 }
 
@@ -588,7 +590,7 @@ QString PreparedAdventurePage::filesOnCard(qsizetype count)
         + QStringLiteral(" darauf");
 }
 
-std::optional<QString> PreparedAdventurePage::folderOnDisk(AppModel& model, const QString& folder)
+std::optional<QString> PreparedAdventurePage::folderOnDisk(AdventureModel& model, const QString& folder)
 {
     const std::optional<QString> library = model.library().folder();
     if (!library || library->isEmpty())
@@ -696,7 +698,7 @@ QMessageBox* PreparedAdventurePage::askToForget()
     QPushButton* forget = box->addButton(QStringLiteral("Aus der Liste nehmen"), QMessageBox::AcceptRole);
     forget->setObjectName(QStringLiteral("forget"));
     box->setDefaultButton(forget);
-    QPointer<AppModel> model = m_model;
+    AdventurePointer model = m_model;
     const QString folder = m_adventure.folder;
     connect(forget, &QAbstractButton::clicked, box, [model, folder] {
         if (!model)
@@ -715,7 +717,7 @@ void PreparedAdventurePage::secureHere()
         return;
     card->setChosenTripFolder(m_adventure.folder);
     card->replan();
-    m_model->cardRoad().showCardSheet(card);
+    m_model->cardRoadService().showCardSheet(card);
 }
 
 } // namespace quorvel

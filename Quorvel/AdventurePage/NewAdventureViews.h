@@ -16,6 +16,7 @@
 // and the page-bar menu "Bearbeiten" (show the folder in the file manager,
 // connect a team project, take it off the list).
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Calendar.h"
@@ -41,7 +42,6 @@ class QMessageBox;
 namespace quorvel {
 
 class AdventureAssignmentsSection;
-class AppModel;
 class CardSession;
 class MediaPageHeader;
 class PageBarButton;
@@ -56,7 +56,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 640;
 
-    explicit NewAdventureSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit NewAdventureSheet(AdventureModel* model, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar = std::nullopt);
@@ -128,7 +128,7 @@ private:
     kelvast::Calendar calendar() const;
     kelvast::ModeProfile profile() const;
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     QString m_title;
     std::optional<QDateTime> m_start;
     std::optional<QDateTime> m_end;
@@ -153,7 +153,7 @@ private:
 class PreparedAdventurePage : public QWidget {
     Q_OBJECT
 public:
-    PreparedAdventurePage(AppModel* model, kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
+    PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
     const kelvast::PlannedAdventure& adventure() const { return m_adventure; }
 
     /// One open mark per stage the profile shows, titled as the profile
@@ -163,7 +163,7 @@ public:
     static QString filesOnCard(qsizetype count);
     /// The adventure's folder on disk, built inside the library folder;
     /// none without a library folder or for a folder that would leave it.
-    static std::optional<QString> folderOnDisk(AppModel& model, const QString& folder);
+    static std::optional<QString> folderOnDisk(AdventureModel& model, const QString& folder);
 
     MediaPageHeader* header() const { return m_header; }
     StatusPill* emptyPill() const { return m_emptyPill; }
@@ -197,7 +197,7 @@ public:
 private:
     void refreshCard();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::PlannedAdventure m_adventure;
     MediaPageHeader* m_header = nullptr;
     StatusPill* m_emptyPill = nullptr;

@@ -1,8 +1,8 @@
 #include "Quorvel/AdventurePage/PublishStageView.h"
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -47,7 +47,7 @@ QLabel* stageTitle(QWidget* parent)
 
 // ---- the strip ------------------------------------------------------------------------
 
-PostStrip::PostStrip(AppModel* model, QList<MediaItem> items, QWidget* parent)
+PostStrip::PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent)
     : QWidget(parent), m_model(model), m_items(std::move(items)), m_row(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("postStrip"));
@@ -156,7 +156,7 @@ void PostStrip::open(const MediaItem& item)
 
 // ---- the page -------------------------------------------------------------------------
 
-PublishStageView::PublishStageView(AppModel* model, kelvast::Trip trip, QWidget* parent)
+PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     using namespace detail_PublishStageView;
@@ -166,7 +166,7 @@ PublishStageView::PublishStageView(AppModel* model, kelvast::Trip trip, QWidget*
     column->setSpacing(16);
     m_title = stageTitle(this);
     column->addWidget(m_title);
-    m_unsplash = new UnsplashTripLine(model ? &model->unsplash() : nullptr, m_trip, this);
+    m_unsplash = new UnsplashTripLine(model ? &model->unsplashService() : nullptr, m_trip, this);
     column->addWidget(m_unsplash, 0, Qt::AlignLeft);
     m_week = new WeekStrip({}, this);
     column->addWidget(m_week);
@@ -212,7 +212,7 @@ QList<AssignmentEntry> PublishStageView::postableEntries(const QList<AssignmentE
     return postable;
 }
 
-QList<WeekEntry> PublishStageView::weekEntries(AppModel* model, const QList<AssignmentEntry>& entries)
+QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QList<AssignmentEntry>& entries)
 {
     using Status = kelvast::tasks::AssignmentStatus;
     QList<WeekEntry> week;
@@ -228,7 +228,7 @@ QList<WeekEntry> PublishStageView::weekEntries(AppModel* model, const QList<Assi
                      : assignment.status == Status::readyToPost ? WeekEntry::Style::open
                                                                 : WeekEntry::Style::draft;
         made.help = QStringLiteral("Auftrag „") + assignment.title + QStringLiteral("“");
-        made.open = [model = QPointer<AppModel>(model), id = assignment.id] {
+        made.open = [model = AdventurePointer(model), id = assignment.id] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignment(id));
         };

@@ -7,6 +7,7 @@
 // of the stage lists shows.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/TripCatalog.h"
 
@@ -24,7 +25,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class StageAssignmentList;
 class TileButton;
 class UnsplashTripLine;
@@ -46,7 +46,7 @@ public:
     /// The variants, in the order they are tried.
     static constexpr int variants[] = {6, 3, 1};
 
-    PostStrip(AppModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    PostStrip(AdventureModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
     const QList<MediaItem>& items() const { return m_items; }
     /// The width the variant of at most `shown` tiles needs for `count` items.
     static int idealWidth(int shown, qsizetype count);
@@ -69,7 +69,7 @@ protected:
 private:
     void build(int shown);
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     QList<MediaItem> m_items;
     QHBoxLayout* m_row;
     int m_shown = 0;
@@ -80,7 +80,7 @@ private:
 class PublishStageView : public QWidget {
     Q_OBJECT
 public:
-    PublishStageView(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    PublishStageView(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Shows another adventure, or the same one in its current state.
     void setTrip(kelvast::Trip trip);
@@ -89,7 +89,7 @@ public:
     static QList<AssignmentEntry> postableEntries(const QList<AssignmentEntry>& entries);
     /// One week entry per dated entry, in order; opening one asks for the
     /// assignment's page.
-    static QList<WeekEntry> weekEntries(AppModel* model, const QList<AssignmentEntry>& entries);
+    static QList<WeekEntry> weekEntries(AdventureModel* model, const QList<AssignmentEntry>& entries);
 
     QLabel* title() const { return m_title; }
     UnsplashTripLine* unsplashLine() const { return m_unsplash; }
@@ -106,7 +106,7 @@ private:
     void refresh();
     void report(const QString& text);
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     std::optional<QString> m_message;
     std::function<QDateTime()> m_now;

@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -897,7 +897,7 @@ QString RejectStackSection::rejectAllTitle(qsizetype count)
     return QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" als Ausschuss");
 }
 
-RejectStackSection::RejectStackSection(AppModel* model, kelvast::Trip trip, QWidget* parent)
+RejectStackSection::RejectStackSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RejectStackSection"));
@@ -954,7 +954,7 @@ RejectStackSection::RejectStackSection(AppModel* model, kelvast::Trip trip, QWid
     column->addWidget(m_grid);
 
     if (model) {
-        RejectService& rejects = model->rejects();
+        RejectService& rejects = model->rejectService();
         connect(&rejects, &RejectService::foundChanged, this, &RejectStackSection::refresh);
         connect(&rejects, &RejectService::keptChanged, this, &RejectStackSection::refresh);
         connect(&rejects, &RejectService::progressChanged, this, &RejectStackSection::refresh);
@@ -983,8 +983,9 @@ void RejectStackSection::refresh()
 {
     if (!m_model)
         return;
-    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejects().suggestions(m_trip, m_model->ratings());
-    const std::optional<RejectService::Progress>& progress = m_model->rejects().progress();
+    const QList<kelvast::RejectSuggestion> suggestions =
+        m_model->rejectService().suggestions(m_trip, m_model->ratings());
+    const std::optional<RejectService::Progress>& progress = m_model->rejectService().progress();
 
     // The focused tile stays where it was: a decided one hands focus to the
     // tile that takes its place.
@@ -1041,19 +1042,19 @@ void RejectStackSection::startAnalysis()
     if (!folder)
         return;
     m_analysed = true;
-    m_model->rejects().analyse(m_trip, *folder);
+    m_model->rejectService().analyse(m_trip, *folder);
 }
 
 void RejectStackSection::reject(const QString& path)
 {
     if (m_model && !path.isEmpty())
-        m_model->reject({path});
+        m_model->markRejects({path});
 }
 
 void RejectStackSection::keep(const QString& path)
 {
     if (m_model && !path.isEmpty())
-        m_model->keep(path);
+        m_model->keepOutOfRejects(path);
 }
 
 bool RejectStackSection::open(const QString& path)
@@ -1082,7 +1083,7 @@ void RejectStackSection::rejectAll()
     for (const kelvast::RejectSuggestion& suggestion : shown())
         paths.append(suggestion.path);
     if (!paths.isEmpty())
-        m_model->reject(paths);
+        m_model->markRejects(paths);
 }
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 // list view whose delegate (`RejectTile`) paints the tiles; keyboard focus
 // lies on the list, and its current tile is the focused one.
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "library/TripCatalog.h"
@@ -36,7 +37,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class ProgressTrack;
 class SecondaryButton;
 class SectionHeader;
@@ -290,7 +290,7 @@ private:
 class RejectStackSection : public QWidget {
     Q_OBJECT
 public:
-    RejectStackSection(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    RejectStackSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
@@ -334,7 +334,7 @@ private:
     void refresh();
     void showProgress(bool shown);
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     SectionHeader* m_header = nullptr;
     QWidget* m_trailing = nullptr;

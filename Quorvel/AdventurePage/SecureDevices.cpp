@@ -2,7 +2,7 @@
 
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -140,7 +140,7 @@ void DevicesHeader::paintEvent(QPaintEvent*)
 
 // ---- SecureDevices ------------------------------------------------------------
 
-SecureDevices::SecureDevices(AppModel* model, kelvast::Trip trip, QWidget* parent)
+SecureDevices::SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("SecureDevices"));
@@ -176,7 +176,7 @@ void SecureDevices::setTrip(const kelvast::Trip& trip)
     refresh();
 }
 
-QList<kelvast::TripDevices::Row> SecureDevices::rows(AppModel& model, const kelvast::Trip& trip)
+QList<kelvast::TripDevices::Row> SecureDevices::rows(AdventureModel& model, const kelvast::Trip& trip)
 {
     const Protection& protection = model.protection();
     return kelvast::TripDevices::rows(

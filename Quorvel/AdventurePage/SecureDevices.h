@@ -6,6 +6,7 @@
 // is open is one stored setting for every adventure ("adventureDevicesOpen").
 // Without any named device the block shows nothing.
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "core/PlaceCoverage.h"
 #include "library/TripCatalog.h"
 #include "library/TripDevices.h"
@@ -20,7 +21,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CoverageRow;
 class FadeShiftEffect;
 
@@ -49,14 +49,14 @@ class SecureDevices : public QWidget {
 public:
     static inline const QString openKey = QStringLiteral("adventureDevicesOpen");
 
-    SecureDevices(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
     /// The adventure's device rows with the copy counts of the last compare:
     /// named devices first (more recordings first, then by name), the row of
     /// recordings without a device last.
-    static QList<kelvast::TripDevices::Row> rows(AppModel& model, const kelvast::Trip& trip);
+    static QList<kelvast::TripDevices::Row> rows(AdventureModel& model, const kelvast::Trip& trip);
     /// How many rows name a device (the row without one does not count).
     static int namedCount(const QList<kelvast::TripDevices::Row>& rows);
     /// "1 Gerät", else the number and " Geräte".
@@ -84,7 +84,7 @@ private:
     /// Shows or hides the list, moving and fading unless `atOnce`.
     void showList(bool open, bool atOnce);
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     DevicesHeader* m_header;
     QWidget* m_list;

@@ -1,9 +1,9 @@
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 
 #include "Quorvel/AdventurePage/PublishStageView.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -83,7 +83,7 @@ QList<AssignmentEntry> orderedEntries(const QList<kelvast::tasks::Assignment>& a
 
 // ---- a row ----------------------------------------------------------------------------
 
-StageAssignmentRow::StageAssignmentRow(AppModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
+StageAssignmentRow::StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
                                        StageReport report, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_trip(std::move(trip)), m_isFirst(isFirst)
 {
@@ -136,10 +136,13 @@ StageAssignmentRow::StageAssignmentRow(AppModel* model, AssignmentEntry entry, k
     connect(m_open, &LinkButton::clicked, this, &StageAssignmentRow::openAssignment);
     actions->addWidget(m_open, 0, Qt::AlignVCenter);
     if (m_isFirst) {
-        m_next = new NextStepButton(model, m_entry, [self = QPointer<StageAssignmentRow>(this)] {
-            if (self)
-                self->openAssignment();
-        }, std::move(report), m_actions);
+        m_next = new NextStepButton(
+            model ? &model->contentPlan() : nullptr, m_entry,
+            [self = QPointer<StageAssignmentRow>(this)] {
+                if (self)
+                    self->openAssignment();
+            },
+            std::move(report), m_actions);
         actions->addWidget(m_next, 0, Qt::AlignVCenter);
     }
     row->addWidget(m_actions, 0, Qt::AlignVCenter);
@@ -169,7 +172,7 @@ QString StageAssignmentRow::detailLine(const kelvast::tasks::Assignment& assignm
 
 // ---- the list -------------------------------------------------------------------------
 
-StageAssignmentList::StageAssignmentList(AppModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries,
+StageAssignmentList::StageAssignmentList(AdventureModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries,
                                          StageReport report, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip)), m_entries(std::move(entries)),
       m_report(std::move(report)), m_column(new QVBoxLayout(this))

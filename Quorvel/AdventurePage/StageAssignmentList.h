@@ -7,6 +7,7 @@
 // An empty list offers to create an assignment for the adventure.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "library/TripCatalog.h"
 #include "tasks/Assignment.h"
 
@@ -23,7 +24,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class NextStepButton;
 class PostStrip;
@@ -43,8 +43,8 @@ public:
     static constexpr int padding = 14;
     static constexpr int minimumHeight = 76;
 
-    StageAssignmentRow(AppModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst, StageReport report,
-                       QWidget* parent = nullptr);
+    StageAssignmentRow(AdventureModel* model, AssignmentEntry entry, kelvast::Trip trip, bool isFirst,
+                       StageReport report, QWidget* parent = nullptr);
     const AssignmentEntry& entry() const { return m_entry; }
     bool isFirst() const { return m_isFirst; }
     /// The format word, the number of material files and, for a dated
@@ -69,7 +69,7 @@ public:
 private:
     void openAssignment();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     AssignmentEntry m_entry;
     kelvast::Trip m_trip;
     bool m_isFirst;
@@ -88,7 +88,7 @@ class StageAssignmentList : public QWidget {
 public:
     static constexpr int maximumListWidth = 960;
 
-    StageAssignmentList(AppModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries, StageReport report,
+    StageAssignmentList(AdventureModel* model, kelvast::Trip trip, QList<AssignmentEntry> entries, StageReport report,
                         QWidget* parent = nullptr);
     /// Builds the list again for these entries.
     void setEntries(kelvast::Trip trip, QList<AssignmentEntry> entries);
@@ -105,7 +105,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     QList<AssignmentEntry> m_entries;
     StageReport m_report;

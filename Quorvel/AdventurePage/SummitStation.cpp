@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -42,7 +42,7 @@ private:
     double m_radius;
 };
 
-QList<kelvast::tasks::Assignment> postedAssignments(AppModel& model, const kelvast::Trip& trip)
+QList<kelvast::tasks::Assignment> postedAssignments(AdventureModel& model, const kelvast::Trip& trip)
 {
     QList<kelvast::tasks::Assignment> posted;
     if (!SummitStation::assignmentsCount(model))
@@ -55,7 +55,7 @@ QList<kelvast::tasks::Assignment> postedAssignments(AppModel& model, const kelva
 
 } // namespace detail_summitstation
 
-SummitStation::SummitStation(AppModel* model, kelvast::Trip trip, QWidget* parent)
+SummitStation::SummitStation(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("SummitStation"));
@@ -78,7 +78,7 @@ SummitStation::SummitStation(AppModel* model, kelvast::Trip trip, QWidget* paren
     column->addStretch();
 
     if (model) {
-        connect(model, &AppModel::usageModeChanged, this, &SummitStation::rebuild);
+        model->connectUsageModeChanges(this, [this] { rebuild(); });
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &SummitStation::rebuild);
     }
     rebuild();
@@ -92,7 +92,7 @@ void SummitStation::setTrip(const kelvast::Trip& trip)
     rebuild();
 }
 
-bool SummitStation::assignmentsCount(const AppModel& model)
+bool SummitStation::assignmentsCount(const AdventureModel& model)
 {
     return kelvast::profile(model.usageMode()).shows(kelvast::ModeProfile::Area::assignments);
 }
@@ -102,7 +102,7 @@ QString SummitStation::title(const kelvast::Trip& trip, bool assignmentsCount)
     return trip.title + (assignmentsCount ? QStringLiteral(" ist fertig.") : QStringLiteral(" ist sicher."));
 }
 
-QString SummitStation::line(AppModel& model, const kelvast::Trip& trip)
+QString SummitStation::line(AdventureModel& model, const kelvast::Trip& trip)
 {
     QString status;
     if (assignmentsCount(model)) {
@@ -120,7 +120,7 @@ QString SummitStation::line(AppModel& model, const kelvast::Trip& trip)
     return parts.join(QStringLiteral(" · "));
 }
 
-QList<MediaItem> SummitStation::shownMaterial(AppModel& model, const kelvast::Trip& trip)
+QList<MediaItem> SummitStation::shownMaterial(AdventureModel& model, const kelvast::Trip& trip)
 {
     QList<kelvast::RelativePath> paths;
     for (const kelvast::tasks::Assignment& assignment : detail_summitstation::postedAssignments(model, trip))

@@ -5,6 +5,7 @@
 // done (with assignments) or safe (without), counts its recordings and its
 // posted assignments, and shows the first posted material.
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/TripCatalog.h"
 
@@ -17,24 +18,23 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 
 class SummitStation : public QWidget {
     Q_OBJECT
 public:
-    SummitStation(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    SummitStation(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
     /// Whether assignments count in the model's usage mode.
-    static bool assignmentsCount(const AppModel& model);
+    static bool assignmentsCount(const AdventureModel& model);
     /// "<title> ist fertig." with assignments, else "<title> ist sicher.".
     static QString title(const kelvast::Trip& trip, bool assignmentsCount);
     /// The counts and the status, joined with " · ".
-    static QString line(AppModel& model, const kelvast::Trip& trip);
+    static QString line(AdventureModel& model, const kelvast::Trip& trip);
     /// The material of the adventure's posted assignments, assignment after
     /// assignment, duplicates kept; none when assignments do not count.
-    static QList<MediaItem> shownMaterial(AppModel& model, const kelvast::Trip& trip);
+    static QList<MediaItem> shownMaterial(AdventureModel& model, const kelvast::Trip& trip);
 
     QLabel* titleLabel() const { return m_title; }
     QLabel* lineLabel() const { return m_line; }
@@ -48,7 +48,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     kelvast::Trip m_trip;
     QLabel* m_title;
     QLabel* m_line;

@@ -1,6 +1,6 @@
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "core/PlatformWords.h"
@@ -27,18 +27,18 @@ QString TripArrangeMenu::kindWord(kelvast::TripKind kind)
     return {};
 }
 
-kelvast::TripKind TripArrangeMenu::currentKind(AppModel& model, const kelvast::Trip& trip)
+kelvast::TripKind TripArrangeMenu::currentKind(AdventureModel& model, const kelvast::Trip& trip)
 {
     const LibraryStore& library = model.library();
     return library.arrangement().apply(library.trips()).kind(trip);
 }
 
-void TripArrangeMenu::choose(AppModel& model, const kelvast::Trip& trip, kelvast::TripKind kind)
+void TripArrangeMenu::choose(AdventureModel& model, const kelvast::Trip& trip, kelvast::TripKind kind)
 {
     model.library().setKind(kind == trip.kind ? std::nullopt : std::optional<kelvast::TripKind>(kind), trip);
 }
 
-std::optional<QString> TripArrangeMenu::folderOnDisk(AppModel& model, const kelvast::Trip& trip)
+std::optional<QString> TripArrangeMenu::folderOnDisk(AdventureModel& model, const kelvast::Trip& trip)
 {
     const std::optional<QString> library = model.library().folder();
     if (!library || library->isEmpty())
@@ -46,17 +46,17 @@ std::optional<QString> TripArrangeMenu::folderOnDisk(AppModel& model, const kelv
     return trip.folder.isEmpty() ? QDir::cleanPath(*library) : QDir::cleanPath(*library + QLatin1Char('/') + trip.folder);
 }
 
-void TripArrangeMenu::reveal(AppModel& model, const kelvast::Trip& trip)
+void TripArrangeMenu::reveal(AdventureModel& model, const kelvast::Trip& trip)
 {
     if (const std::optional<QString> folder = folderOnDisk(model, trip))
         kelvast::platform::FileReveal::showItems({*folder});
 }
 
-void TripArrangeMenu::addEntries(QMenu& menu, AppModel* model, const kelvast::Trip& trip)
+void TripArrangeMenu::addEntries(QMenu& menu, AdventureModel* model, const kelvast::Trip& trip)
 {
     if (!model)
         return;
-    QPointer<AppModel> guarded = model;
+    AdventurePointer guarded = model;
     QMenu* kinds = menu.addMenu(QStringLiteral("Art"));
     const kelvast::TripKind current = currentKind(*model, trip);
     for (const kelvast::TripKind kind : kelvast::allTripKinds) {

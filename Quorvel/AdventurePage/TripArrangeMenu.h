@@ -14,7 +14,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class AdventureModel;
 
 class TripArrangeMenu {
 public:
@@ -22,18 +22,18 @@ public:
     /// checkmark at the adventure's effective kind, a divider, "Mit
     /// Abenteuer zusammenführen …" when it can be merged, and "Im
     /// Dateimanager zeigen".
-    static void addEntries(QMenu& menu, AppModel* model, const kelvast::Trip& trip);
+    static void addEntries(QMenu& menu, AdventureModel* model, const kelvast::Trip& trip);
     /// "Abenteuer", "Shooting", "Sonstige".
     static QString kindWord(kelvast::TripKind kind);
     /// The kind the adventure has now: the user's choice, else its own.
-    static kelvast::TripKind currentKind(AppModel& model, const kelvast::Trip& trip);
+    static kelvast::TripKind currentKind(AdventureModel& model, const kelvast::Trip& trip);
     /// Chooses a kind: its own kind removes the user's choice.
-    static void choose(AppModel& model, const kelvast::Trip& trip, kelvast::TripKind kind);
+    static void choose(AdventureModel& model, const kelvast::Trip& trip, kelvast::TripKind kind);
     /// The adventure's folder on disk; none without a library folder.
-    static std::optional<QString> folderOnDisk(AppModel& model, const kelvast::Trip& trip);
+    static std::optional<QString> folderOnDisk(AdventureModel& model, const kelvast::Trip& trip);
     /// Shows the adventure's folder in the file manager; nothing without a
     /// library folder. The folder is handed over unchecked.
-    static void reveal(AppModel& model, const kelvast::Trip& trip);
+    static void reveal(AdventureModel& model, const kelvast::Trip& trip);
 };
 
 } // namespace quorvel

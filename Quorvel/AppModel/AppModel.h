@@ -33,6 +33,7 @@
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/HandoffModel.h"
@@ -126,7 +127,8 @@ class AppModel : public QObject,
                  public ExportWatchModel,
                  public ContentPlanModel,
                  public CardRoadModel,
-                 public UnsplashStudioModel {
+                 public UnsplashStudioModel,
+                 public AdventureModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -175,6 +177,18 @@ public:
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() override { return *m_account; }
     QObject* unsplashStudioModelObject() override { return this; }
+    // AdventureModel
+    QObject* adventureModelObject() override { return this; }
+    ContentPlanModel& contentPlan() override { return *this; }
+    RejectService& rejectService() override { return rejects(); }
+    void markRejects(const QStringList& keys) override { reject(keys); }
+    void keepOutOfRejects(const QString& key) override { keep(key); }
+    UnsplashService& unsplashService() override { return unsplash(); }
+    CardRoad& cardRoadService() override { return cardRoad(); }
+    NightOrganize& nightOrganizeStage() override { return nightOrganize(); }
+    OrganizeHistoryStore& organizeHistoryStore() override { return organizeHistory(); }
+    OrganizeCleanupLog& organizeCleanupLog() override { return cleanupLog(); }
+    OrganizeFollowUp& organizeFollowUp() override { return followUp(); }
     WorkCloudService& workCloud() { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after

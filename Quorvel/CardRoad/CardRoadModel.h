@@ -6,6 +6,7 @@
 // the model's own header.
 
 #include "Quorvel/CardRoad/CardSheetState.h"
+#include "core/ModelPointer.h"
 #include "ingest/CardFlow.h"
 #include "ingest/CardReport.h"
 #include "library/AdventurePlanner.h"
@@ -70,21 +71,8 @@ CardSheetFacts cardSheetFacts(const CardSession& session, CardRoadModel& model,
 /// The card's state from the model's card flow and its night run now.
 CardSheetState buildCardSheetState(const CardSession& session, CardRoadModel& model);
 
-/// A pointer to the model's card road surface that reads null once the
-/// model object is gone, the way a guarded pointer to the model would.
-class CardRoadPointer {
-public:
-    CardRoadPointer() = default;
-    CardRoadPointer(CardRoadModel* model) : m_model(model), m_object(model ? model->cardRoadModelObject() : nullptr) {}
-
-    CardRoadModel* data() const { return m_object ? m_model : nullptr; }
-    CardRoadModel* operator->() const { return data(); }
-    CardRoadModel& operator*() const { return *data(); }
-    operator CardRoadModel*() const { return data(); }
-
-private:
-    CardRoadModel* m_model = nullptr;
-    QPointer<QObject> m_object;
-};
+/// The card road surface held so that it reads null once the model object is
+/// gone.
+using CardRoadPointer = kelvast::ModelPointer<CardRoadModel, &CardRoadModel::cardRoadModelObject>;
 
 } // namespace quorvel

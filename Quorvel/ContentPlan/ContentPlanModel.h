@@ -21,6 +21,7 @@
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "core/ModelPointer.h"
 #include "core/UsageMode.h"
 #include "tasks/AssignmentDocument.h"
 #include "tasks/Platform.h"
@@ -127,24 +128,6 @@ protected:
 
 /// A pointer to the model's planning surface that reads null once the model
 /// object is gone, the way a guarded pointer to the model would.
-class ContentPlanPointer {
-public:
-    ContentPlanPointer() = default;
-    ContentPlanPointer(ContentPlanModel* model)
-        : m_model(model), m_object(model ? model->contentPlanObject() : nullptr)
-    {
-    }
-
-    ContentPlanModel* data() const { return m_object ? m_model : nullptr; }
-    ContentPlanModel* operator->() const { return data(); }
-    ContentPlanModel& operator*() const { return *data(); }
-    operator ContentPlanModel*() const { return data(); }
-    /// The model object, or null once it is gone.
-    QObject* object() const { return m_object.data(); }
-
-private:
-    ContentPlanModel* m_model = nullptr;
-    QPointer<QObject> m_object;
-};
+using ContentPlanPointer = kelvast::ModelPointer<ContentPlanModel, &ContentPlanModel::contentPlanObject>;
 
 } // namespace quorvel

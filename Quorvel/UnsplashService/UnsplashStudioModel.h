@@ -6,6 +6,8 @@
 // model implements it; the studio's views reach the model only through this
 // surface.
 
+#include "core/ModelPointer.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -40,19 +42,8 @@ protected:
     ~UnsplashStudioModel() = default;
 };
 
-/// A view's hold on the model: the model while its object lives, null after.
-class UnsplashStudioModelRef {
-public:
-    UnsplashStudioModelRef(UnsplashStudioModel* model = nullptr)
-        : m_model(model), m_object(model ? model->unsplashStudioModelObject() : nullptr)
-    {}
-    UnsplashStudioModel* get() const { return m_object ? m_model : nullptr; }
-    UnsplashStudioModel* operator->() const { return get(); }
-    operator UnsplashStudioModel*() const { return get(); }
-
-private:
-    UnsplashStudioModel* m_model;
-    QPointer<QObject> m_object;
-};
+/// The studio's surface held so that it reads null once the model object is
+/// gone.
+using UnsplashStudioModelRef = kelvast::ModelPointer<UnsplashStudioModel, &UnsplashStudioModel::unsplashStudioModelObject>;
 
 } // namespace quorvel

@@ -1867,6 +1867,27 @@ TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContext
     }
 }
 
+TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithTheModel)
+{
+    AppModel& built = build();
+    AdventureModel& adventure = built;
+    EXPECT_EQ(&adventure.rejectService(), &built.rejects());
+    EXPECT_EQ(&adventure.unsplashService(), &built.unsplash());
+    EXPECT_EQ(&adventure.cardRoadService(), &built.cardRoad());
+    EXPECT_EQ(&adventure.nightOrganizeStage(), &built.nightOrganize());
+    EXPECT_EQ(&adventure.organizeHistoryStore(), &built.organizeHistory());
+    EXPECT_EQ(&adventure.organizeCleanupLog(), &built.cleanupLog());
+    EXPECT_EQ(&adventure.organizeFollowUp(), &built.followUp());
+    EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
+
+    const AdventurePointer held(&built);
+    EXPECT_EQ(held.data(), &adventure);
+    EXPECT_EQ(held.object(), &built);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

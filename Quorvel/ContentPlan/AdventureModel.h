@@ -1,0 +1,91 @@
+#pragma once
+
+// What the adventure page's stage views, sections and sheets read and change
+// of the central model. The model implements it; these views reach the
+// stores only through this surface and never include the model's own header.
+
+#include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
+#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/RejectService/RejectService.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "core/ModelPointer.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class AdventureModel {
+public:
+    /// The model object: the context of work a view starts, held weakly.
+    virtual QObject* adventureModelObject() = 0;
+    /// The same model as the planning surface the assignment views take.
+    virtual ContentPlanModel& contentPlan() = 0;
+
+    // Read the same way through the model's other surfaces.
+    virtual LibraryStore& library() = 0;
+    virtual WorkflowStore& workflow() = 0;
+    virtual Ratings& ratings() = 0;
+    virtual AssignmentService& assignments() = 0;
+    virtual BrandService& brands() = 0;
+    virtual TeamService& team() = 0;
+    virtual Protection& protection() = 0;
+    virtual PlannedAdventureStore& plannedAdventures() = 0;
+    /// The window-wide state that is not stored (sheets, prompts, selections).
+    virtual WindowState& windowState() = 0;
+    /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
+    virtual kelvast::UsageMode usageMode() const = 0;
+    /// Calls `changed` on each change of the usage mode while `context` lives.
+    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Asks for the stored library folder's permission; the refusal
+    /// sentence, or nothing.
+    virtual std::optional<QString> grantMissingAccess() = 0;
+    /// A navigation request the main window takes as its selection.
+    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
+    /// The displayable items of the requested recordings of the adventure.
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
+                                        const kelvast::Trip& trip) const = 0;
+    virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
+    /// The card session of each mounted card, in the volume order of the
+    /// volume monitor.
+    virtual QList<CardSession*> cardSessions() const = 0;
+
+    // Only the adventure page reads these.
+    /// The reject suggestions of the library.
+    virtual RejectService& rejectService() = 0;
+    /// Marks the recordings at these rating keys as rejects, undoably.
+    virtual void markRejects(const QStringList& keys) = 0;
+    /// Keeps the photo out of the reject suggestions, undoably.
+    virtual void keepOutOfRejects(const QString& key) = 0;
+    virtual UnsplashService& unsplashService() = 0;
+    /// The card road: the card sessions, their sheet and their changes.
+    virtual CardRoad& cardRoadService() = 0;
+    /// The night run's organize stage.
+    virtual NightOrganize& nightOrganizeStage() = 0;
+    /// The organize runs' history, cleanup log and follow-up of moved files.
+    virtual OrganizeHistoryStore& organizeHistoryStore() = 0;
+    virtual OrganizeCleanupLog& organizeCleanupLog() = 0;
+    virtual OrganizeFollowUp& organizeFollowUp() = 0;
+
+protected:
+    ~AdventureModel() = default;
+};
+
+/// A pointer to the model's adventure surface that reads null once the model
+/// object is gone, the way a guarded pointer to the model would.
+using AdventurePointer = kelvast::ModelPointer<AdventureModel, &AdventureModel::adventureModelObject>;
+
+} // namespace quorvel

@@ -43,7 +43,20 @@ double springDistance(double zeta, double phase)
     return std::exp(-zeta * phase) * (std::cos(damped * phase) + zeta / damped * std::sin(damped * phase));
 }
 
-/// The phase after which the distance stays below 0.001.
+/// A bound of the distance's size from `phase` on: e^-phase (1 + phase)
+/// falls from 0 on, and below critical damping the oscillation stays under
+/// e^-ζ·phase / √(1 - ζ²).
+double distanceBound(double zeta, double phase)
+{
+    if (zeta >= 1.0)
+        return springDistance(zeta, phase);
+    return std::exp(-zeta * phase) / std::sqrt(1.0 - zeta * zeta);
+}
+
+/// The phase after which the distance stays below 0.001: the step after the
+/// last one in 0 … 60 where it reaches 0.001. Past the phase where the
+/// bound falls under that no step reaches it, so the walk ends there (with
+/// room for rounding: the bound must be under 0.0009).
 double settlePhase(int index)
 {
     static std::array<double, dampingSteps> phases{};
@@ -53,7 +66,7 @@ double settlePhase(int index)
     const double zeta = dampingStep(index) / 1000.0;
     constexpr double step = 0.0005;
     double last = 0;
-    for (double at = 0; at < 60.0; at += step)
+    for (double at = 0; at < 60.0 && distanceBound(zeta, at) >= 0.0009; at += step)
         if (std::abs(springDistance(zeta, at)) >= 0.001)
             last = at;
     phase = last + step;

@@ -322,9 +322,6 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
             m_model->setShowsInspector(false);
     });
 
-    m_selectionBar = new FloatingSelectionBar(model, {}, this);
-    m_selectionBar->hide();
-
     // Kept hidden here until a window takes it into its toolbar area.
     m_toolbar = new QToolBar(this);
     m_toolbar->hide();
@@ -518,11 +515,20 @@ void DetailColumn::updateToolbar()
     m_backAction->setEnabled(assignment);
 }
 
+FloatingSelectionBar* DetailColumn::selectionBar()
+{
+    if (!m_selectionBar) {
+        m_selectionBar = new FloatingSelectionBar(m_model, {}, this);
+        m_selectionBar->hide();
+    }
+    return m_selectionBar;
+}
+
 void DetailColumn::updateSelectionBar()
 {
     const bool shows = m_model && m_model->windowState().selectionInfo() && !m_model->windowState().viewer();
     if (shows)
-        m_selectionBar->setInfo(*m_model->windowState().selectionInfo());
+        selectionBar()->setInfo(*m_model->windowState().selectionInfo());
     if (shows == m_selectionBarWanted)
         return;
     m_selectionBarWanted = shows;
@@ -536,6 +542,8 @@ void DetailColumn::updateSelectionBar()
             m_selectionBar->arrive();
         else
             m_selectionBar->setShownAmount(1);
+    } else if (!m_selectionBar) {
+        return;
     } else if (isVisible() && m_selectionBar->isVisible()) {
         m_selectionBar->leave([this] {
             if (!m_selectionBarWanted)
@@ -548,7 +556,8 @@ void DetailColumn::updateSelectionBar()
 
 void DetailColumn::placeSelectionBar()
 {
-    m_selectionBar->place(m_card->geometry().translated(m_split->pos()));
+    if (m_selectionBar)
+        m_selectionBar->place(m_card->geometry().translated(m_split->pos()));
 }
 
 void DetailColumn::maskPage()
@@ -570,7 +579,7 @@ bool DetailColumn::eventFilter(QObject* watched, QEvent* event)
 void DetailColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_selectionBar->isVisible())
+    if (m_selectionBar && m_selectionBar->isVisible())
         placeSelectionBar();
 }
 

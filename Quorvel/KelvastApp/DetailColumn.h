@@ -147,7 +147,8 @@ public:
     ImageInspector* inspector() const { return m_inspector; }
     bool isInspectorShown() const;
     QSplitter* splitter() const { return m_split; }
-    FloatingSelectionBar* selectionBar() const { return m_selectionBar; }
+    /// The selection bar; made here when no selection has needed it yet.
+    FloatingSelectionBar* selectionBar();
     /// Whether the selection bar is wanted now (it fades in and out).
     bool showsSelectionBar() const { return m_selectionBarWanted; }
     /// How often a page widget was made (tests: a page of the same kind and
@@ -181,7 +182,8 @@ private:
     QWidget* m_card;
     Page* m_page = nullptr;
     ImageInspector* m_inspector;
-    FloatingSelectionBar* m_selectionBar;
+    /// Made when a selection first needs it.
+    FloatingSelectionBar* m_selectionBar = nullptr;
     bool m_selectionBarWanted = false;
     QToolBar* m_toolbar;
     WorkspaceSwitch* m_switch;

@@ -35,6 +35,7 @@
 #include "files/VerifiedCopier.h"
 #include "glance/GlanceLink.h"
 #include "platform/Defaults.h"
+#include "platform/FirstFrame.h"
 #include "platform/OwnFileWriter.h"
 #include "platform/ProcessSignals.h"
 
@@ -91,9 +92,10 @@ void loadImageFormatsOnPool()
 }
 
 /// Notes when the first frame of a window has been drawn: on its first
-/// paint a queued call runs once the painting of that frame has ended,
+/// paint a queued call runs once the painting of that frame has ended and
 /// takes the time (the system's monotonic clock, which a process that
-/// started this one shares) and prints it as "first frame: <nanoseconds>".
+/// started this one shares); asked to, it prints it as "first frame:
+/// <nanoseconds>". Then the work that waited for the frame runs.
 class FirstFrameWatch : public QObject {
 public:
     using Target = std::function<QWidget*()>;
@@ -106,6 +108,8 @@ public:
     bool drawn() const { return m_drawn; }
     /// When the first frame ended; meaningful once drawn().
     std::chrono::steady_clock::time_point drawnAt() const { return m_drawnAt; }
+    /// Prints the time of the frame once it is drawn.
+    void setPrints(bool prints) { m_prints = prints; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -123,17 +127,21 @@ private:
     void frameEnded()
     {
         m_drawnAt = std::chrono::steady_clock::now();
-        const auto now = m_drawnAt.time_since_epoch();
-        std::printf("first frame: %lld\n",
-                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-        std::fflush(stdout);
+        if (m_prints) {
+            const auto now = m_drawnAt.time_since_epoch();
+            std::printf("first frame: %lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::fflush(stdout);
+        }
         m_drawn = true;
         qApp->removeEventFilter(this);
+        kelvast::platform::FirstFrame::drawn();
     }
 
     Target m_target;
     bool m_queued = false;
     bool m_drawn = false;
+    bool m_prints = false;
     std::chrono::steady_clock::time_point m_drawnAt;
 };
 
@@ -187,8 +195,10 @@ MainWindow* KelvastApp::mainWindow() const
 {
     return m_main;
 }
-SettingsWindow* KelvastApp::settingsWindow() const
+SettingsWindow* KelvastApp::settingsWindow()
 {
+    if (!m_settings && m_main)
+        buildSettings();
     return m_settings;
 }
 
@@ -199,6 +209,9 @@ KelvastApp::~KelvastApp()
         HelpSearch::shared().install({});
     if (m_tray)
         Notifier::shared().trayMessage = nullptr;
+    // Work that waited for a frame of this application's window waits no more.
+    if (m_frameWatch && !m_frameWatch->drawn())
+        kelvast::platform::FirstFrame::drawn();
     delete m_panel;
     delete m_settings;
     delete m_main;
@@ -214,6 +227,10 @@ void KelvastApp::start(bool background)
     // GUI thread before the first frame. The pool loads them meanwhile,
     // beside the model and the windows being built.
     detail_kelvastapp::loadImageFormatsOnPool();
+    // What the first frame does not show (the network information's
+    // backends, the settings window) is made once that frame is drawn.
+    kelvast::platform::FirstFrame::expect();
+    m_frameWatch = new detail_kelvastapp::FirstFrameWatch([this] { return shownWindow(); }, this);
     QApplication::setQuitOnLastWindowClosed(false);
     // The intents a terminal, a script or a launcher asks over the channel.
     KelvastIntents::registerAll();
@@ -296,8 +313,15 @@ void KelvastApp::start(bool background)
         connect(app, &QGuiApplication::aboutToQuit, this, &KelvastApp::willTerminate);
     }
 
-    if (!background || !m_tray)
+    if (!background || !m_tray) {
         showMainWindow();
+        // A window the desktop never draws (one kept minimised) holds
+        // nothing back for long.
+        QTimer::singleShot(firstFrameWaitMs, m_frameWatch, [] { kelvast::platform::FirstFrame::drawn(); });
+    } else {
+        // No window shows: nothing waits for a frame.
+        kelvast::platform::FirstFrame::drawn();
+    }
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] {
         kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), appVersionString());
@@ -335,14 +359,13 @@ void KelvastApp::buildWindows(AppModel* model)
             connect(m_searchAction, &QAction::triggered, this, &KelvastApp::showHelpSearch);
     }
 
-    m_settings = new SettingsWindow(model, m_updates);
-    // While the settings are in front, the menu's window-wide keys (Ctrl+,
-    // among them) work as they do over the main window. Ctrl+Q needs no
-    // action here: the quit keys are read in every window (above).
-    if (KelvastCommands* commands = m_main->commands())
-        for (QAction* action : commands->windowWideActions())
-            if (action != commands->quitAction())
-                m_settings->addAction(action);
+    // The settings window is made once the main window's first frame is
+    // drawn, or at once when it is asked for before.
+    m_settingsModel = model;
+    kelvast::platform::FirstFrame::afterward(this, [this] {
+        if (!m_settings && m_main)
+            buildSettings();
+    });
     makePanel(model);
 
     if (model) {
@@ -357,6 +380,18 @@ void KelvastApp::buildWindows(AppModel* model)
                 QApplication::alert(main, 0);
         };
     }
+}
+
+void KelvastApp::buildSettings()
+{
+    m_settings = new SettingsWindow(m_settingsModel, m_updates);
+    // While the settings are in front, the menu's window-wide keys (Ctrl+,
+    // among them) work as they do over the main window. Ctrl+Q needs no
+    // action here: the quit keys are read in every window (above).
+    if (KelvastCommands* commands = m_main->commands())
+        for (QAction* action : commands->windowWideActions())
+            if (action != commands->quitAction())
+                m_settings->addAction(action);
 }
 
 void KelvastApp::makePanel(AppModel* model)
@@ -415,6 +450,11 @@ bool KelvastApp::listen(const QString& socketPath)
     return m_server->listen(socketPath);
 }
 
+QWidget* KelvastApp::shownWindow() const
+{
+    return m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
+}
+
 void KelvastApp::showMainWindow()
 {
     if (!m_main && m_firstStart) {
@@ -427,11 +467,11 @@ void KelvastApp::showMainWindow()
 
 void KelvastApp::showSettings()
 {
-    if (!m_settings && m_startingNote) {
+    if (!m_settings && !m_main && m_startingNote) {
         bringToFront(m_startingNote);
         return;
     }
-    if (!m_settings)
+    if (!settingsWindow())
         return;
     // Each opening puts it on the main window's screen, wholly visible.
     if (!m_settings->isVisible())
@@ -482,13 +522,13 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary, int settledMs)
     auto* poll = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    const auto shownWindow = [this]() -> QWidget* {
-        return m_main ? static_cast<QWidget*>(m_main) : static_cast<QWidget*>(m_firstStart);
-    };
     // The window counts as shown once its first frame is drawn; the start
     // benchmark reads the time of that frame from the output.
-    auto* frame = new detail_kelvastapp::FirstFrameWatch(shownWindow, this);
-    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary, settledMs, shownWindow, frame] {
+    if (!m_frameWatch || m_frameWatch->drawn())
+        m_frameWatch = new detail_kelvastapp::FirstFrameWatch([this] { return shownWindow(); }, this);
+    auto* frame = m_frameWatch;
+    frame->setPrints(true);
+    connect(poll, &QTimer::timeout, this, [this, poll, clock, timeoutMs, afterLibrary, settledMs, frame] {
         QWidget* window = shownWindow();
         const auto libraryShown = [] {
             AppModel* model = AppModel::current();

@@ -31,6 +31,9 @@ class HelpSearchPopup;
 class AppHelpTarget;
 class SecureCommands;
 class SettingsWindow;
+namespace detail_kelvastapp {
+class FirstFrameWatch;
+}
 class SingleInstanceServer;
 struct UpdateOffer;
 
@@ -66,7 +69,8 @@ public:
     /// The main window during a confined first start; null otherwise.
     FirstStartWindow* firstStartWindow() const { return m_firstStart; }
     StartingNote* startingNote() const { return m_startingNote; }
-    SettingsWindow* settingsWindow() const;
+    /// The settings window; made here when it was not made yet.
+    SettingsWindow* settingsWindow();
     QSystemTrayIcon* tray() const { return m_tray; }
     AppBoot* boot() const { return m_boot; }
 
@@ -112,6 +116,9 @@ public:
     /// How long the program's way out waits for the files in flight: with
     /// the process's own end it keeps a quit within two seconds.
     static constexpr int quitWaitMs = 1200;
+    /// How long the work the first frame does not show waits for that frame
+    /// at most.
+    static constexpr int firstFrameWaitMs = 2000;
 
 private:
     static void bringToFront(QWidget* window);
@@ -119,6 +126,9 @@ private:
     /// main window.
     QWidget* questionParent() const;
     void buildWindows(AppModel* model);
+    void buildSettings();
+    /// The main window, or the first-start window standing in for it.
+    QWidget* shownWindow() const;
     void makePanel(AppModel* model);
     void showFirstStart();
     void modelArrived();
@@ -137,6 +147,10 @@ private:
     AppUpdates* m_updates = nullptr;
     QPointer<MainWindow> m_main;
     QPointer<SettingsWindow> m_settings;
+    /// The model the settings window is made for.
+    QPointer<AppModel> m_settingsModel;
+    /// Tells when the shown window's first frame has been drawn.
+    detail_kelvastapp::FirstFrameWatch* m_frameWatch = nullptr;
     QPointer<MenuBarPanel> m_panel;
     QPointer<SecureCommands> m_commands;
     QPointer<QAction> m_searchAction;

@@ -1,20 +1,36 @@
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 
+#include "platform/FirstFrame.h"
+
 namespace quorvel {
 
-NetworkSource* NetworkSource::desktop(QObject* parent)
+namespace {
+
+/// Loads the desktop's network information (once per process) and has
+/// `source` report it.
+void followDesktop(NetworkSource* source)
 {
-    auto* source = new NetworkSource(parent);
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation* info = QNetworkInformation::instance();
     if (!info)
-        return source;
+        return;
     const auto tell = [source, info] { emit source->reported(info->reachability(), info->isMetered()); };
-    connect(info, &QNetworkInformation::reachabilityChanged, source, tell);
-    connect(info, &QNetworkInformation::isMeteredChanged, source, tell);
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, source, tell);
+    QObject::connect(info, &QNetworkInformation::isMeteredChanged, source, tell);
     // The first report, as soon as the event loop runs.
     QMetaObject::invokeMethod(source, tell, Qt::QueuedConnection);
+}
+
+} // namespace
+
+NetworkSource* NetworkSource::desktop(QObject* parent)
+{
+    auto* source = new NetworkSource(parent);
+    // The backends are plugins that ask the system bus: they load once the
+    // window's first frame is drawn. Until the first report the network
+    // counts as online and not metered, as it does before any report.
+    kelvast::platform::FirstFrame::afterward(source, [source] { followDesktop(source); });
     return source;
 }
 

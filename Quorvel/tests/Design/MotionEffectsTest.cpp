@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace quorvel::testing {
 
@@ -128,6 +129,35 @@ TEST(MotionCurveTest, SpringsSettleByTheRuleAndOnlyGentleOvershootsALittle)
             EXPECT_LT(highest, 1.01) << entry.name;
         } else {
             EXPECT_LE(highest, 1.0) << entry.name;
+        }
+    }
+}
+
+// The settle time of every damping the curves are made for is the one a
+// walk over the whole span finds: the step after the last phase in 0 … 60
+// (steps of 0.0005) where the distance reaches 0.001.
+TEST(MotionCurveTest, TheSettleTimeIsTheOneAWalkOverTheWholeSpanFinds)
+{
+    FlagGuard flag(false);
+    const auto distance = [](double zeta, double phase) {
+        if (zeta >= 1.0)
+            return std::exp(-phase) * (1.0 + phase);
+        const double damped = std::sqrt(1.0 - zeta * zeta);
+        return std::exp(-zeta * phase) * (std::cos(damped * phase) + zeta / damped * std::sin(damped * phase));
+    };
+    for (int index = 0; index <= 10; ++index) {
+        const double zeta = (500 + 50 * index) / 1000.0;
+        constexpr double step = 0.0005;
+        double last = 0;
+        for (double at = 0; at < 60.0; at += step)
+            if (std::abs(distance(zeta, at)) >= 0.001)
+                last = at;
+        const double phase = last + step;
+        for (const double response : {0.18, 0.32, 0.38, 1.0}) {
+            const Spring spring{response, zeta};
+            EXPECT_EQ(spring.durationMs(), int(std::lround(phase / (2 * std::numbers::pi) * response * 1000)))
+                << "damping " << zeta << ", response " << response;
+            EXPECT_EQ(Motion::pick(spring).durationMs, spring.durationMs()) << "damping " << zeta;
         }
     }
 }

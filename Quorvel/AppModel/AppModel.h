@@ -28,6 +28,7 @@
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
@@ -124,7 +125,8 @@ class AppModel : public QObject,
                  public HandoffModel,
                  public ExportWatchModel,
                  public ContentPlanModel,
-                 public UnsplashStudioModel {
+                 public UnsplashStudioModel,
+                 public SetupModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -817,6 +819,12 @@ public:
     /// The length of the video in seconds: the export ledger's for the same
     /// content, else read from the file on a pool thread; absent when unknown.
     QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video);
+
+    // SetupModel: the services and setup calls of the same names above, and these.
+    QObject* setupModelObject() override { return this; }
+    void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
+    void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
+    void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The window-wide state, one signal per property.

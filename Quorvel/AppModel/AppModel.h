@@ -29,6 +29,7 @@
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayReadings.h"
@@ -128,7 +129,8 @@ class AppModel : public QObject,
                  public ContentPlanModel,
                  public CardRoadModel,
                  public UnsplashStudioModel,
-                 public AdventureModel {
+                 public AdventureModel,
+                 public SetupModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -839,6 +841,12 @@ public:
     QObject* cardRoadModelObject() override { return this; }
     void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
     AppModel* setupSheetModel() override { return this; }
+
+    // SetupModel: the services and setup calls of the same names above, and these.
+    QObject* setupModelObject() override { return this; }
+    void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
+    void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
+    void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The window-wide state, one signal per property.

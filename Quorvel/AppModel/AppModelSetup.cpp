@@ -213,7 +213,7 @@ std::optional<QString> AppModel::useExportFolder(const QString& folder)
     return std::nullopt;
 }
 
-QString AppModel::suggestedExportFolder()
+QString SetupChoices::suggestedExportFolder()
 {
     // The desktop's pictures folder (XDG_PICTURES_DIR, "Bilder" on a German
     // desktop) below the home folder the session runs in.
@@ -222,7 +222,7 @@ QString AppModel::suggestedExportFolder()
         home, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }
 
-QString AppModel::removableMediaFolder()
+QString SetupChoices::removableMediaFolder()
 {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
@@ -230,6 +230,31 @@ QString AppModel::removableMediaFolder()
     return kelvast::SetupFlow::removableMediaFolder(user, FolderAccess::realHome(), [](const QString& path) {
         return QFileInfo(path).isDir();
     });
+}
+
+QString AppModel::suggestedExportFolder()
+{
+    return SetupChoices::suggestedExportFolder();
+}
+
+QString AppModel::removableMediaFolder()
+{
+    return SetupChoices::removableMediaFolder();
+}
+
+void AppModel::connectWorkSetupChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AppModel::workSetupChanged, context, std::move(changed));
+}
+
+void AppModel::connectMonitorChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AppModel::monitorChanged, context, std::move(changed));
+}
+
+void AppModel::connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AppModel::workbenchLastPhoneChanged, context, std::move(changed));
 }
 
 } // namespace quorvel

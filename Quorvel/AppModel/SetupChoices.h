@@ -70,6 +70,12 @@ QList<PendingLibrary> libraryCards(const std::optional<QString>& library, const 
 QList<PendingLibrary> libraryChoices(const QString& volumeURL, const QString& volumeName,
                                      const QList<kelvast::SetupFlow::LibraryCandidate>& candidates);
 
+/// "Exporte" in the user's pictures folder.
+QString suggestedExportFolder();
+
+/// Where the folder panels that look for a disk open.
+QString removableMediaFolder();
+
 /// The last component of a folder path (a trailing "/" aside).
 QString folderName(const QString& path);
 

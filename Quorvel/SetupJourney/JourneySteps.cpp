@@ -1,6 +1,5 @@
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -302,7 +301,7 @@ QString JourneyPhoneStep::lineText()
         + QStringLiteral(", was du unterwegs an Aufträgen änderst.");
 }
 
-JourneyPhoneStep::JourneyPhoneStep(AppModel* model, QWidget* parent)
+JourneyPhoneStep::JourneyPhoneStep(SetupModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_codeLabel(new QLabel(this)), m_symbol(new QLabel(this)),
       m_contact(makeLabel(QString(), Font::text(13), Palette::inkMuted(), this)),
       m_problem(detail_JourneySteps::problemLabel(this))
@@ -338,7 +337,7 @@ JourneyPhoneStep::JourneyPhoneStep(AppModel* model, QWidget* parent)
     layout->addWidget(m_problem);
 
     if (model)
-        connect(model, &AppModel::workbenchLastPhoneChanged, this, &JourneyPhoneStep::updateContact);
+        model->connectWorkbenchLastPhoneChanges(this, [this] { updateContact(); });
     load();
 }
 

@@ -8,6 +8,7 @@
 // moving between steps, creating the brand and starting the server are
 // left to the host.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Brand.h"
 
@@ -28,7 +29,6 @@ class MorvaneAccountModel;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class AutomationService;
 class BigTextField;
 class CardSession;
@@ -113,7 +113,7 @@ private:
 class JourneyPhoneStep : public QWidget {
     Q_OBJECT
 public:
-    explicit JourneyPhoneStep(AppModel* model, QWidget* parent = nullptr);
+    explicit JourneyPhoneStep(SetupModel* model, QWidget* parent = nullptr);
 
     /// The line; the sentence about a synchronised keychain is left out, as
     /// this desktop has none.
@@ -135,7 +135,7 @@ protected:
 private:
     void updateContact();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QString m_code;
     QLabel* m_codeLabel;
     QLabel* m_symbol;

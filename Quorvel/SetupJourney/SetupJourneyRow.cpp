@@ -1,12 +1,12 @@
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -31,7 +31,7 @@ QAccessibleInterface* rowAccessible(const QString& key, QObject* object)
 
 } // namespace detail_setupjourneyrow
 
-std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const AppModel& model)
+std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const SetupModel& model)
 {
     // Hidden for good: the journey need not be read.
     if (model.setupLineHidden())
@@ -49,7 +49,7 @@ std::optional<SetupJourneyRow::Content> SetupJourneyRow::contentOf(const kelvast
     return Content{*line, journey.todayDetail()};
 }
 
-SetupJourneyRow::SetupJourneyRow(AppModel* model, QWidget* parent)
+SetupJourneyRow::SetupJourneyRow(SetupModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_symbolSpace(new QSpacerItem(20, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)),
       m_line(makeLabel(QString(), Font::text(14, Font::Weight::medium), Palette::ink(), this)),
       m_detail(new ClampedText(QString(), Font::text(12), Palette::inkMuted(), 1, this)),
@@ -94,8 +94,8 @@ SetupJourneyRow::SetupJourneyRow(AppModel* model, QWidget* parent)
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 
     if (model) {
-        connect(m_hide, &QAbstractButton::clicked, model, [model] { model->setSetupLineHidden(true); });
-        connect(m_continue, &QAbstractButton::clicked, model, [model] { model->windowState().setShowsSetup(true); });
+        connect(m_hide, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->setSetupLineHidden(true); });
+        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->windowState().setShowsSetup(true); });
         model->connectJourneyChanges(this, [this] { schedule(); });
     }
     m_content = model ? contentOf(*model) : std::nullopt;

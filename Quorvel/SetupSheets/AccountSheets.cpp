@@ -1,7 +1,6 @@
 #include "Quorvel/SetupSheets/AccountSheets.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -34,11 +33,11 @@ namespace detail_worktargetsheet {
 /// model as context, and only while the sheet is still there and the
 /// request still wanted.
 template <typename T, typename Work, typename Done>
-void workTargetRequest(AppModel* model, QPointer<WorkTargetSheet> sheet, std::stop_token stop, Work work, Done done)
+void workTargetRequest(SetupModel* model, QPointer<WorkTargetSheet> sheet, std::stop_token stop, Work work, Done done)
 {
     if (!model)
         return;
-    sheetLookUp<T>(model, stop, std::move(work),
+    sheetLookUp<T>(model->setupModelObject(), stop, std::move(work),
                    [sheet, stop, done = std::move(done)](const LookUpAnswer<T>& answer) mutable {
                        if (!sheet || stop.stop_requested())
                            return;
@@ -67,7 +66,7 @@ QString workTargetDriveKey(const std::optional<kelvast::DriveLocation>& drive)
 
 using namespace detail_worktargetsheet;
 
-WorkTargetSheet::WorkTargetSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent)
+WorkTargetSheet::WorkTargetSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_dismiss(std::move(dismiss))
 {
     setObjectName(QStringLiteral("WorkTargetSheet"));

@@ -20,6 +20,7 @@
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/DriveLocation.h"
 #include "KelvastCloud/OneDriveClient.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "core/Trail.h"
 
 #include <QPointer>
@@ -35,7 +36,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class QuickChip;
 class SecondaryButton;
 class StepperSheet;
@@ -51,7 +51,7 @@ public:
     static constexpr double height = 600;
     static QString folderStep() { return QStringLiteral("folder"); }
 
-    WorkTargetSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    WorkTargetSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
     ~WorkTargetSheet() override;
 
     StepperSheet* stepper() const { return m_stepper; }
@@ -118,7 +118,7 @@ private:
     std::shared_ptr<const kelvast::OneDriveClient> client(const kelvast::DriveLocation& drive) const;
     std::optional<kelvast::CloudAccount> workAccount() const;
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     std::function<void()> m_dismiss;
     StepperSheet* m_stepper = nullptr;
 

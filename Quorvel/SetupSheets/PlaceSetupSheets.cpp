@@ -1,8 +1,8 @@
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
@@ -53,7 +53,7 @@ QString folderName(const QString& path)
 
 // ---- What the four share ---------------------------------------------------
 
-PlaceSetupSheet::PlaceSetupSheet(AppModel* model, std::function<void()> dismiss, StepTrail::Step step,
+PlaceSetupSheet::PlaceSetupSheet(SetupModel* model, std::function<void()> dismiss, StepTrail::Step step,
                                  const QString& kicker, const QString& finishTitle, double height,
                                  StepEnvironment environment, QWidget* parent)
     : QWidget(parent), m_model(model), m_environment(std::move(environment)),
@@ -140,7 +140,7 @@ void PlaceSetupSheet::leave() const
 
 // ---- Library ---------------------------------------------------------------
 
-LibrarySetupSheet::LibrarySetupSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent,
+LibrarySetupSheet::LibrarySetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent,
                                      StepEnvironment environment)
     : PlaceSetupSheet(model, std::move(dismiss), detail_placesetupsheets::libraryStep(), QStringLiteral("Bibliothek"),
                       QStringLiteral("Als Bibliothek nehmen"), 600, std::move(environment), parent)
@@ -192,7 +192,7 @@ void LibrarySetupSheet::finishing()
 
 // ---- Backup ----------------------------------------------------------------
 
-BackupSetupSheet::BackupSetupSheet(AppModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
+BackupSetupSheet::BackupSetupSheet(SetupModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
                                    QWidget* parent, StepEnvironment environment)
     : PlaceSetupSheet(model, std::move(dismiss),
                       {QStringLiteral("backup"), QStringLiteral("Platte"), QStringLiteral("Wohin kommt die zweite Kopie?"),
@@ -257,7 +257,7 @@ void BackupSetupSheet::finishing()
 
 // ---- OneDrive --------------------------------------------------------------
 
-OneDriveSetupSheet::OneDriveSetupSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent)
+OneDriveSetupSheet::OneDriveSetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent)
     : PlaceSetupSheet(model, std::move(dismiss),
                       {QStringLiteral("onedrive"), QStringLiteral("Anmelden"),
                        QStringLiteral("Mit welchem Microsoft-Konto?"), false},
@@ -332,7 +332,7 @@ void OneDriveSetupSheet::finishing()
 
 // ---- Export folder ---------------------------------------------------------
 
-ExportFolderSheet::ExportFolderSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent,
+ExportFolderSheet::ExportFolderSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent,
                                      StepEnvironment environment)
     : PlaceSetupSheet(model, std::move(dismiss),
                       {QStringLiteral("folder"), QStringLiteral("Ordner"), QStringLiteral("Wohin exportierst du?"), false},
@@ -345,7 +345,7 @@ ExportFolderSheet::ExportFolderSheet(AppModel* model, std::function<void()> dism
             m_pending = *stored;
         else
             m_pending = m_environment.exportSuggestion ? m_environment.exportSuggestion()
-                                                       : AppModel::suggestedExportFolder();
+                                                       : SetupChoices::suggestedExportFolder();
         m_trail.answer(QStringLiteral("folder"), true);
     }
     build();

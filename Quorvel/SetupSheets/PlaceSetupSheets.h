@@ -8,6 +8,7 @@
 // button on the summary. Cancelling stores nothing.
 
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 #include "core/Trail.h"
 
@@ -19,7 +20,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class BackupChoiceStep;
 class ExportFolderStep;
 class LibraryChoiceStep;
@@ -44,7 +44,7 @@ public:
     void cancel();
 
 protected:
-    PlaceSetupSheet(AppModel* model, std::function<void()> dismiss, kelvast::StepTrail::Step step,
+    PlaceSetupSheet(SetupModel* model, std::function<void()> dismiss, kelvast::StepTrail::Step step,
                     const QString& kicker, const QString& finishTitle, double height, StepEnvironment environment,
                     QWidget* parent);
     /// Builds the stepper; called by each sheet once its state is set.
@@ -58,7 +58,7 @@ protected:
     virtual QWidget* summary(QWidget* parent) = 0;
     virtual void finishing() = 0;
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     StepEnvironment m_environment;
     kelvast::StepTrail m_trail;
 
@@ -75,7 +75,7 @@ private:
 class LibrarySetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    LibrarySetupSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
+    LibrarySetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
                       StepEnvironment environment = StepEnvironment::standard());
     const std::optional<PendingLibrary>& pending() const { return m_pending; }
     LibraryChoiceStep* step() const;
@@ -93,7 +93,7 @@ class BackupSetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
     /// `drivePath`: the disk offered as the backup ("useAsBackup").
-    BackupSetupSheet(AppModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
+    BackupSetupSheet(SetupModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
                      QWidget* parent = nullptr, StepEnvironment environment = StepEnvironment::standard());
     const std::optional<QString>& drivePath() const { return m_drivePath; }
     const std::optional<PendingBackup>& pending() const { return m_pending; }
@@ -112,7 +112,7 @@ private:
 class OneDriveSetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    OneDriveSetupSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    OneDriveSetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
     /// The folder typed in the step.
     const std::optional<QString>& folder() const { return m_folder; }
     OneDriveStep* step() const;
@@ -133,7 +133,7 @@ private:
 class ExportFolderSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    ExportFolderSheet(AppModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
+    ExportFolderSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr,
                       StepEnvironment environment = StepEnvironment::standard());
     const std::optional<QString>& pending() const { return m_pending; }
     ExportFolderStep* step() const;

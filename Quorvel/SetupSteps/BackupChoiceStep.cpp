@@ -1,11 +1,12 @@
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -15,7 +16,7 @@
 
 namespace quorvel {
 
-BackupChoiceStep::BackupChoiceStep(AppModel* model, std::optional<QString> libraryURL, QWidget* parent,
+BackupChoiceStep::BackupChoiceStep(SetupModel* model, std::optional<QString> libraryURL, QWidget* parent,
                                    StepEnvironment environment)
     : QWidget(parent), m_model(model), m_libraryURL(std::move(libraryURL)), m_environment(std::move(environment))
 {
@@ -39,7 +40,7 @@ BackupChoiceStep::BackupChoiceStep(AppModel* model, std::optional<QString> libra
     if (m_model) {
         // The grid follows the disks as they come and go, the library and
         // the backup folder in use.
-        connect(m_model, &AppModel::monitorChanged, this, &BackupChoiceStep::rebuild);
+        m_model->connectMonitorChanges(this, [this] { rebuild(); });
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &BackupChoiceStep::rebuild);
         connect(&m_model->protection(), &Protection::backupChanged, this, &BackupChoiceStep::rebuild);
     }

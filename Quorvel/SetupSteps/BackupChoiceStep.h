@@ -7,6 +7,7 @@
 // shows its sentence under the cards.
 
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -18,14 +19,13 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class ChoiceCard;
 
 class BackupChoiceStep : public QWidget {
     Q_OBJECT
 public:
     /// `libraryURL`: the library folder to assume; none: the one in use.
-    BackupChoiceStep(AppModel* model, std::optional<QString> libraryURL = std::nullopt, QWidget* parent = nullptr,
+    BackupChoiceStep(SetupModel* model, std::optional<QString> libraryURL = std::nullopt, QWidget* parent = nullptr,
                      StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<PendingBackup>& pending() const { return m_pending; }
@@ -50,7 +50,7 @@ signals:
 private:
     std::optional<QString> library() const;
     void rebuild();
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     std::optional<QString> m_libraryURL;
     StepEnvironment m_environment;
     std::optional<PendingBackup> m_pending;

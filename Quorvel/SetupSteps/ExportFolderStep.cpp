@@ -1,8 +1,9 @@
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 
 #include <QFileInfo>
@@ -10,7 +11,7 @@
 
 namespace quorvel {
 
-ExportFolderStep::ExportFolderStep(AppModel* model, QWidget* parent, StepEnvironment environment)
+ExportFolderStep::ExportFolderStep(SetupModel* model, QWidget* parent, StepEnvironment environment)
     : QWidget(parent), m_model(model), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("ExportFolderStep"));
@@ -26,7 +27,7 @@ ExportFolderStep::ExportFolderStep(AppModel* model, QWidget* parent, StepEnviron
 
 QString ExportFolderStep::suggestion() const
 {
-    return m_environment.exportSuggestion ? m_environment.exportSuggestion() : AppModel::suggestedExportFolder();
+    return m_environment.exportSuggestion ? m_environment.exportSuggestion() : SetupChoices::suggestedExportFolder();
 }
 
 void ExportFolderStep::setPending(const std::optional<QString>& pending)

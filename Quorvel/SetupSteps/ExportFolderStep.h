@@ -4,6 +4,7 @@
 // "Bilder › Exporte" folder in the pictures folder and any other folder.
 // The choice is the hosting sheet's to store (and to create).
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -13,13 +14,12 @@
 
 namespace quorvel {
 
-class AppModel;
 class ChoiceCard;
 
 class ExportFolderStep : public QWidget {
     Q_OBJECT
 public:
-    explicit ExportFolderStep(AppModel* model, QWidget* parent = nullptr,
+    explicit ExportFolderStep(SetupModel* model, QWidget* parent = nullptr,
                               StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<QString>& pending() const { return m_pending; }
@@ -36,7 +36,7 @@ signals:
 
 private:
     void rebuild();
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     StepEnvironment m_environment;
     std::optional<QString> m_pending;
     StepCards* m_cards = nullptr;

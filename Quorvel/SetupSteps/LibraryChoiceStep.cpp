@@ -1,10 +1,10 @@
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/PlatformWords.h"
 
@@ -16,7 +16,7 @@
 
 namespace quorvel {
 
-LibraryChoiceStep::LibraryChoiceStep(AppModel* model, QWidget* parent, StepEnvironment environment)
+LibraryChoiceStep::LibraryChoiceStep(SetupModel* model, QWidget* parent, StepEnvironment environment)
     : QWidget(parent), m_model(model), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("LibraryChoiceStep"));
@@ -90,7 +90,7 @@ void LibraryChoiceStep::search()
     // The listing runs off the GUI thread and continues on the model; a
     // step closed meanwhile drops the result.
     const QPointer<LibraryChoiceStep> step(this);
-    m_model->findLibraryFolders().then(m_model.data(), [step](const QList<PendingLibrary>& found) {
+    m_model->findLibraryFolders().then(m_model.object(), [step](const QList<PendingLibrary>& found) {
         if (!step)
             return;
         step->m_found = found;

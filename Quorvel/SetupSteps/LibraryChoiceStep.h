@@ -7,6 +7,7 @@
 // sheet that hosts the step; the step itself stores nothing.
 
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
 #include <QPointer>
@@ -18,13 +19,12 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class ChoiceCard;
 
 class LibraryChoiceStep : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryChoiceStep(AppModel* model, QWidget* parent = nullptr,
+    explicit LibraryChoiceStep(SetupModel* model, QWidget* parent = nullptr,
                                StepEnvironment environment = StepEnvironment::standard());
 
     const std::optional<PendingLibrary>& pending() const { return m_pending; }
@@ -54,7 +54,7 @@ protected:
 
 private:
     void rebuild();
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     StepEnvironment m_environment;
     std::optional<PendingLibrary> m_pending;
     QList<PendingLibrary> m_found;

@@ -1,6 +1,6 @@
 #include "Quorvel/SetupSteps/OneDriveStep.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-OneDriveStep::OneDriveStep(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OneDriveStep::OneDriveStep(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("OneDriveStep"));
     m_stack = new QVBoxLayout(this);

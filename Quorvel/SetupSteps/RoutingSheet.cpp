@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSteps/RoutingSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -14,7 +13,9 @@
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/UsageMode.h"
+#include "library/AdventurePlanner.h"
 #include "library/TripArrangement.h"
+#include "sync/CloudRouting.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -112,7 +113,7 @@ const QList<RoutingSheet::Option>& RoutingSheet::adventureOptions()
 
 // ---- RoutingAdventures ----------------------------------------------------------
 
-RoutingAdventures::RoutingAdventures(AppModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
+RoutingAdventures::RoutingAdventures(SetupModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
 {
     refresh();
 }
@@ -344,7 +345,7 @@ void RoutingAdventureList::wheelEvent(QWheelEvent* event)
 
 // ---- RoutingSheet -----------------------------------------------------------------
 
-RoutingSheet::RoutingSheet(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RoutingSheet::RoutingSheet(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     setObjectName(QStringLiteral("RoutingSheet"));
@@ -470,13 +471,13 @@ RoutingSheet::RoutingSheet(AppModel* model, QWidget* parent) : QWidget(parent), 
         connect(&library, &LibraryStore::arrangementChanged, this, adventuresChanged);
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, adventuresChanged);
         connect(&model->team(), &TeamService::connectionsChanged, this, adventuresChanged);
-        connect(model, &AppModel::usageModeChanged, this, &RoutingSheet::showAdventuresTitle);
+        model->connectUsageModeChanges(this, [this] { showAdventuresTitle(); });
     }
     showAdventuresTitle();
     showRouting();
 }
 
-QDialog* RoutingSheet::inDialog(AppModel* model, QWidget* parent)
+QDialog* RoutingSheet::inDialog(SetupModel* model, QWidget* parent)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("RoutingDialog"));

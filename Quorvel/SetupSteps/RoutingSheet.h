@@ -14,6 +14,7 @@
 // order, then the planned adventures without a folder yet) that does not
 // scroll itself; it lies in the sheet's scroll area with the other sections.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "sync/CloudRouting.h"
 
 #include <QAbstractListModel>
@@ -31,7 +32,6 @@ class QScrollArea;
 
 namespace quorvel {
 
-class AppModel;
 class QuickChip;
 class SettingsSwitch;
 
@@ -46,7 +46,7 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    explicit RoutingAdventures(AppModel* model, QObject* parent = nullptr);
+    explicit RoutingAdventures(SetupModel* model, QObject* parent = nullptr);
     /// Takes the adventures again from the library, the plans and the team.
     void refresh();
     const QList<Row>& rows() const { return m_rows; }
@@ -58,7 +58,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QList<Row> m_rows;
 };
 
@@ -122,9 +122,9 @@ public:
     static constexpr int sheetWidth = 680;
     static constexpr int sheetHeight = 720;
 
-    explicit RoutingSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit RoutingSheet(SetupModel* model, QWidget* parent = nullptr);
     /// The sheet in a window-modal dialog that "Fertig" closes.
-    static QDialog* inDialog(AppModel* model, QWidget* parent);
+    static QDialog* inDialog(SetupModel* model, QWidget* parent);
 
     /// The controls' actions.
     void chooseDefault(int option);
@@ -160,7 +160,7 @@ private:
     void showRouting();
     void showAdventuresTitle();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     /// The routing last shown, handed to the undo step of the next change.
     kelvast::CloudRouting m_shown;
     QLabel* m_kicker = nullptr;

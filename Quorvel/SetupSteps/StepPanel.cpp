@@ -1,6 +1,6 @@
 #include "Quorvel/SetupSteps/StepPanel.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 
@@ -13,8 +13,8 @@ StepEnvironment StepEnvironment::standard()
         return FolderPanel::choose(FolderAccess::Panel{panel.startFolder, panel.message, panel.prompt},
                                  panel.canCreateFolders);
     };
-    environment.exportSuggestion = [] { return AppModel::suggestedExportFolder(); };
-    environment.disksFolder = [] { return AppModel::removableMediaFolder(); };
+    environment.exportSuggestion = [] { return SetupChoices::suggestedExportFolder(); };
+    environment.disksFolder = [] { return SetupChoices::removableMediaFolder(); };
     return environment;
 }
 

@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/HeadingLabel.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -194,9 +193,9 @@ void QuietModeCard::paintEvent(QPaintEvent*)
 
 // ---- WorkSetupChoice --------------------------------------------------------------
 
-WorkSetupChoice::Binding WorkSetupChoice::bound(AppModel* model)
+WorkSetupChoice::Binding WorkSetupChoice::bound(SetupModel* model)
 {
-    QPointer<AppModel> guarded(model);
+    SetupModelPointer guarded(model);
     return {[guarded] { return guarded ? guarded->workSetup() : kelvast::WorkSetup::standard(); },
             [guarded](const kelvast::WorkSetup& setup) {
                 if (guarded)
@@ -204,11 +203,11 @@ WorkSetupChoice::Binding WorkSetupChoice::bound(AppModel* model)
             }};
 }
 
-WorkSetupChoice::WorkSetupChoice(AppModel* model, double minimum, QWidget* parent)
+WorkSetupChoice::WorkSetupChoice(SetupModel* model, double minimum, QWidget* parent)
     : WorkSetupChoice(bound(model), minimum, parent)
 {
     if (model)
-        connect(model, &AppModel::workSetupChanged, this, &WorkSetupChoice::refresh);
+        model->connectWorkSetupChanges(this, [this] { refresh(); });
 }
 
 WorkSetupChoice::WorkSetupChoice(Binding setup, double minimum, QWidget* parent)
@@ -312,7 +311,7 @@ void WorkSetupChoice::toggleBackupOnly()
 
 // ---- UsageModeRow -----------------------------------------------------------------
 
-UsageModeRow::UsageModeRow(AppModel* model, QWidget* parent)
+UsageModeRow::UsageModeRow(SetupModel* model, QWidget* parent)
     : PlaceRow(QStringLiteral("Wie du arbeitest"),
                model ? model->workSetup().summary() : kelvast::WorkSetup::standard().summary(), std::nullopt,
                new SettingsButton(QStringLiteral("Ändern …")), parent),
@@ -322,7 +321,7 @@ UsageModeRow::UsageModeRow(AppModel* model, QWidget* parent)
     m_change = qobject_cast<QAbstractButton*>(trailing());
     connect(m_change, &QAbstractButton::clicked, this, [this] { setPicking(true); });
     if (model)
-        connect(model, &AppModel::workSetupChanged, this, &UsageModeRow::refresh);
+        model->connectWorkSetupChanges(this, [this] { refresh(); });
 }
 
 void UsageModeRow::refresh()

@@ -11,6 +11,7 @@
 // backup-only mode no card and no chip is shown selected, although the
 // setup keeps its who value and kinds, so leaving the mode brings them back.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "core/UsageMode.h"
@@ -26,7 +27,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class ChoiceCard;
 class QuickChip;
 class StepCards;
@@ -85,13 +85,13 @@ public:
         std::function<void(const kelvast::WorkSetup&)> write;
     };
     /// The application model's setup, written through `setWorkSetup`.
-    static Binding bound(AppModel* model);
+    static Binding bound(SetupModel* model);
 
     /// `minimum`: the least column width of the who cards (the settings
     /// popover passes 160, the onboarding 200).
     WorkSetupChoice(Binding setup, double minimum, QWidget* parent = nullptr);
     /// Bound to the model's setup and following its changes.
-    WorkSetupChoice(AppModel* model, double minimum, QWidget* parent = nullptr);
+    WorkSetupChoice(SetupModel* model, double minimum, QWidget* parent = nullptr);
 
     /// Reads the bound setup again and shows it.
     void refresh();
@@ -133,7 +133,7 @@ private:
 class UsageModeRow : public PlaceRow {
     Q_OBJECT
 public:
-    explicit UsageModeRow(AppModel* model, QWidget* parent = nullptr);
+    explicit UsageModeRow(SetupModel* model, QWidget* parent = nullptr);
 
     QAbstractButton* changeButton() const { return m_change; }
     /// The popover with the choice is shown.
@@ -148,7 +148,7 @@ public:
 
 private:
     void refresh();
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QAbstractButton* m_change = nullptr;
     bool m_picking = false;
     QPointer<Popover> m_popover;

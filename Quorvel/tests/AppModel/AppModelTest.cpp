@@ -1888,6 +1888,45 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     EXPECT_EQ(held.object(), nullptr);
 }
 
+TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
+{
+    AppModel& built = build();
+    SetupModel& setup = built;
+    EXPECT_EQ(setup.setupModelObject(), &built);
+    int setupsTold = 0;
+    int volumesTold = 0;
+    int phonesTold = 0;
+    auto context = std::make_unique<QObject>();
+    setup.connectWorkSetupChanges(context.get(), [&setupsTold] { ++setupsTold; });
+    setup.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
+    setup.connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] { ++phonesTold; });
+
+    kelvast::WorkSetup team = kelvast::WorkSetup::standard();
+    team.choose(kelvast::WorkSetup::Who::team);
+    setup.setWorkSetup(team);
+    EXPECT_EQ(setupsTold, 1);
+    EXPECT_EQ(setup.workSetup(), team);
+    // The same setup again tells nobody.
+    setup.setWorkSetup(team);
+    EXPECT_EQ(setupsTold, 1);
+    emit built.monitorChanged();
+    EXPECT_EQ(volumesTold, 1);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
+    built.setWorkbenchLastPhone(at);
+    EXPECT_EQ(phonesTold, 1);
+    EXPECT_EQ(setup.workbenchLastPhone(), std::optional<QDateTime>(at));
+    EXPECT_EQ(volumesTold, 1);
+    EXPECT_EQ(setupsTold, 1);
+
+    context.reset();
+    setup.setWorkSetup(kelvast::WorkSetup::standard());
+    emit built.monitorChanged();
+    built.setWorkbenchLastPhone(std::nullopt);
+    EXPECT_EQ(setupsTold, 1);
+    EXPECT_EQ(volumesTold, 1);
+    EXPECT_EQ(phonesTold, 1);
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

@@ -1,0 +1,122 @@
+#pragma once
+
+// What the setup steps and sheets read and change of the central model: the
+// library, backup and export folder choices, OneDrive and the work cloud with
+// its routing, the way of working, the changes of the mounted volumes, and the
+// setup journey with its line and the phone's pairing. The model implements
+// it; these views reach the model only through this surface and never include
+// the model's own header.
+
+#include "Quorvel/AppModel/SetupChoices.h"
+#include "core/ModelPointer.h"
+#include "core/SetupJourney.h"
+#include "core/UsageMode.h"
+#include "core/WorkSetup.h"
+#include "library/SetupFlow.h"
+#include "tasks/WorkbenchExchangePairing.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace kelvast {
+class MorvaneAccountModel;
+class OneDriveService;
+struct CloudRouting;
+struct PlannedAdventure;
+} // namespace kelvast
+
+namespace quorvel {
+
+class EditsBridge;
+class LibraryStore;
+class PlannedAdventureStore;
+class Protection;
+class TeamService;
+class WindowState;
+class WorkCloudService;
+class WorkflowStore;
+
+class SetupModel {
+public:
+    /// The model object: the context of work a step starts, held weakly.
+    virtual QObject* setupModelObject() = 0;
+    virtual LibraryStore& library() = 0;
+    /// The backup folder and the comparison of the copies.
+    virtual Protection& protection() = 0;
+    /// For the export folder.
+    virtual WorkflowStore& workflow() = 0;
+    virtual kelvast::OneDriveService& oneDrive() = 0;
+    /// The team's connections and its work account.
+    virtual TeamService& team() = 0;
+    virtual PlannedAdventureStore& plannedAdventures() = 0;
+    /// The work destination and what goes where.
+    virtual WorkCloudService& workCloud() = 0;
+    /// The maker account: its sign-in and its changes.
+    virtual kelvast::MorvaneAccountModel& account() = 0;
+    /// The one client of the Edits automation.
+    virtual EditsBridge& editsBridge() = 0;
+    /// The planned adventures, in stored order, that the library has no
+    /// adventure for yet.
+    virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
+    /// The usage mode; `connectUsageModeChanges` tells its changes.
+    virtual kelvast::UsageMode usageMode() const = 0;
+    /// Calls `changed` on each change of the usage mode while `context` lives.
+    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
+    /// How the user works; `connectWorkSetupChanges` tells its changes.
+    virtual kelvast::WorkSetup workSetup() const = 0;
+    virtual void setWorkSetup(const kelvast::WorkSetup& setup) = 0;
+    /// Calls `changed` on each change of the way of working while `context` lives.
+    virtual void connectWorkSetupChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` whenever the mounted volumes changed while `context` lives.
+    virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The mounted drives that may take the second copy of the library at
+    /// `library`: no cards, not the library's drive, most free space first.
+    virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
+    /// Looks for folders that already hold a photo library on the disks
+    /// mounted now, off the GUI thread.
+    virtual QFuture<QList<PendingLibrary>> findLibraryFolders() const = 0;
+    /// Takes the proposed folder into use as the backup folder; nothing when
+    /// that worked, else the German sentence why not.
+    virtual std::optional<QString> useAsBackup(const PendingBackup& pending) = 0;
+    /// Takes the folder into use as the export folder; nothing when that
+    /// worked, else the German sentence why not.
+    virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
+    /// The routing sheet changed the routing from `previous`: registers its undo.
+    virtual void registerRoutingUndo(const kelvast::CloudRouting& previous) = 0;
+
+    // The setup journey and the phone's pairing.
+    /// The window-wide state that is not stored (the setup window, its sheets).
+    virtual WindowState& windowState() = 0;
+    /// The journey of the usage mode with the facts now and the skipped steps.
+    virtual kelvast::SetupJourney setupJourney() const = 0;
+    /// Calls `changed` in `context` after every change of what the journey reads.
+    virtual void connectJourneyChanges(QObject* context, const std::function<void()>& changed) = 0;
+    /// Whether the reminder line of the journey is hidden for good.
+    virtual bool setupLineHidden() const = 0;
+    virtual void setSetupLineHidden(bool hidden) = 0;
+    /// The pairing key shared with the phone; absent while the keychain fails.
+    virtual std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey() = 0;
+    /// The keychain status of the last failed load or store of the pairing code.
+    virtual const std::optional<std::int32_t>& workbenchKeyFailure() const = 0;
+    /// When the phone last got in touch; `connectWorkbenchLastPhoneChanges` tells its changes.
+    virtual const std::optional<QDateTime>& workbenchLastPhone() const = 0;
+    /// Calls `changed` on each change of the phone's last contact while `context` lives.
+    virtual void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) = 0;
+
+protected:
+    ~SetupModel() = default;
+};
+
+/// The setup surface held so that it reads null once the model object is
+/// gone.
+using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupModelObject>;
+
+} // namespace quorvel

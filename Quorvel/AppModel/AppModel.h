@@ -191,7 +191,7 @@ public:
     OrganizeHistoryStore& organizeHistoryStore() override { return organizeHistory(); }
     OrganizeCleanupLog& organizeCleanupLog() override { return cleanupLog(); }
     OrganizeFollowUp& organizeFollowUp() override { return followUp(); }
-    WorkCloudService& workCloud() { return *m_workCloud; }
+    WorkCloudService& workCloud() override { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
     /// each comparison and after a target was added), when there is a target,
@@ -208,10 +208,10 @@ public:
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
-    CardRoad& cardRoad() { return *m_cardRoad; }
+    CardRoad& cardRoad() override { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
     /// The card flow: each card's next step on its way to "frei", its report.
-    CardFlows& cardFlows() { return *m_cardFlows; }
+    CardFlows& cardFlows() override { return *m_cardFlows; }
     const CardFlows& cardFlows() const { return *m_cardFlows; }
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
@@ -242,8 +242,8 @@ public:
     kelvast::UsageMode usageMode() const override { return m_usageMode; }
     void connectUsageModeChanges(QObject* context, std::function<void()> changed) override;
     void setUsageMode(kelvast::UsageMode mode);
-    kelvast::WorkSetup workSetup() const { return m_workSetup; }
-    void setWorkSetup(const kelvast::WorkSetup& setup);
+    kelvast::WorkSetup workSetup() const override { return m_workSetup; }
+    void setWorkSetup(const kelvast::WorkSetup& setup) override;
     kelvast::Workspace workspace() const { return m_workspace; }
     void setWorkspace(kelvast::Workspace workspace);
     bool showsInspector() const { return m_showsInspector; }
@@ -253,9 +253,9 @@ public:
     void setSetupCardSecured(bool secured);
     const std::set<kelvast::SetupJourney::Step>& setupSkipped() const { return m_setupSkipped; }
     void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps);
-    bool setupLineHidden() const { return m_setupLineHidden; }
-    void setSetupLineHidden(bool hidden);
-    const std::optional<QDateTime>& workbenchLastPhone() const { return m_workbenchLastPhone; }
+    bool setupLineHidden() const override { return m_setupLineHidden; }
+    void setSetupLineHidden(bool hidden) override;
+    const std::optional<QDateTime>& workbenchLastPhone() const override { return m_workbenchLastPhone; }
     void setWorkbenchLastPhone(const std::optional<QDateTime>& at);
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
@@ -264,7 +264,7 @@ public:
     /// stored when none is stored yet. Absent while the keychain fails (its
     /// status in `workbenchKeyFailure`); a stored code that cannot be read
     /// is left as it is and never replaced by a new one.
-    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey();
+    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey() override;
     /// Makes and stores a new pairing key. The German problem sentence when
     /// it could not be stored; then the key of this run is forgotten, so the
     /// next use reads the keychain again.
@@ -276,7 +276,7 @@ public:
     }
     /// The keychain status of the last failed load or store of the pairing
     /// code; absent after a success (not observed).
-    const std::optional<std::int32_t>& workbenchKeyFailure() const { return m_workbenchKeyFailure; }
+    const std::optional<std::int32_t>& workbenchKeyFailure() const override { return m_workbenchKeyFailure; }
     bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
@@ -364,7 +364,7 @@ public:
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
-    void registerRoutingUndo(const kelvast::CloudRouting& previous);
+    void registerRoutingUndo(const kelvast::CloudRouting& previous) override;
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports() override;
@@ -665,22 +665,17 @@ public:
     /// stands for the stored answer how the user works.
     kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const;
     /// The journey of the usage mode with the facts now and the skipped steps.
-    kelvast::SetupJourney setupJourney() const;
+    kelvast::SetupJourney setupJourney() const override;
     /// Calls `changed` in `context` after every change of what the journey
     /// reads (the stores behind the facts, the usage mode, the skipped
     /// steps, the hidden reminder).
-    void connectJourneyChanges(QObject* context, const std::function<void()>& changed);
+    void connectJourneyChanges(QObject* context, const std::function<void()>& changed) override;
 
     // ---- the card report (the card flow's) -----------------------------------
     kelvast::CardReport cardReport(const CardSession& session,
-                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const override
     {
         return m_cardFlows->cardReport(session, now);
-    }
-    static std::optional<QString> saveCardReport(const kelvast::CardReport& report, const QString& path,
-                                                 const QTimeZone& zone)
-    {
-        return CardFlows::saveCardReport(report, path, zone);
     }
 
     // ---- the today page (AppModelToday.cpp) ----------------------------------
@@ -709,20 +704,20 @@ public:
     void openDepartureCheck();
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
-    QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const;
+    QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const override;
     /// Looks for folders that already hold a photo library (year folders) on
     /// the disks mounted now, camera cards left out, off the GUI thread;
     /// the folders in the monitor's order of the disks.
-    QFuture<QList<PendingLibrary>> findLibraryFolders() const;
+    QFuture<QList<PendingLibrary>> findLibraryFolders() const override;
     /// Takes the proposed folder into use as the backup folder: checked,
     /// permitted, created when it is new, then handed to the protection.
     /// Nothing when that worked, else the German sentence why not.
-    std::optional<QString> useAsBackup(const PendingBackup& pending);
+    std::optional<QString> useAsBackup(const PendingBackup& pending) override;
     /// Takes the folder into use as the export folder: permitted, created
     /// when nothing is there yet (the folders above it only inside the home
     /// folder), then stored. Nothing when that worked, else the German
     /// sentence why not.
-    std::optional<QString> useExportFolder(const QString& folder);
+    std::optional<QString> useExportFolder(const QString& folder) override;
     /// "Exporte" in the user's pictures folder.
     static QString suggestedExportFolder();
     /// Where the folder panels that look for a disk open.
@@ -732,18 +727,18 @@ public:
     TodayCardLine todayCardLine(CardSession* session) const;
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
-    TodayCardFacts todayCardFacts(CardSession* session) const;
+    TodayCardFacts todayCardFacts(CardSession* session) const override;
     /// A card line's button: secures the card first when its action secures,
     /// then opens its sheet.
-    void performCardLine(CardSession* session);
+    void performCardLine(CardSession* session) override;
 
     // ---- the card flow (Quorvel/CardRoad/CardFlows) --------------------------
     /// What the card sheet reads of the night run now.
-    CardNight cardNight() const;
+    CardNight cardNight() const override;
     kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const { return m_cardFlows->cardFlowStep(session); }
-    kelvast::CardFlow::SecondPlace cardSecondPlace() const { return m_cardFlows->cardSecondPlace(); }
+    kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardFlows->cardSecondPlace(); }
     void advanceCardFlows() { m_cardFlows->advanceCardFlows(); }
-    bool secureCard(CardSession& session) { return m_cardFlows->secureCard(session); }
+    bool secureCard(CardSession& session) override { return m_cardFlows->secureCard(session); }
     void resumeCardsWhenBackupIsBack() { m_cardFlows->resumeCardsWhenBackupIsBack(); }
     kelvast::Trail cardProgress(const CardSession& session) const { return m_cardFlows->cardProgress(session); }
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------

@@ -258,29 +258,29 @@ AdventureMergeModel::Hooks AdventureMergeModel::resolved(AdventureModel& app) co
     if (!done.access)
         done.access = [](const QStringList& paths) { return writeAccess(paths); };
     if (!done.saveLog)
-        done.saveLog = [model](const Outcome& outcome) { return model && model->organizeCleanupLog().save(outcome); };
+        done.saveLog = [model](const Outcome& outcome) { return model && model->cleanupLog().save(outcome); };
     if (!done.lastCheckScore)
         done.lastCheckScore = [model]() -> std::optional<int> {
             if (!model)
                 return std::nullopt;
-            const auto check = model->organizeHistoryStore().history().lastCheck();
+            const auto check = model->organizeHistory().history().lastCheck();
             return check ? std::optional(check->score) : std::nullopt;
         };
     if (!done.record)
         done.record = [model](const Outcome& outcome, int score) {
             if (model)
-                model->organizeHistoryStore().record(outcome, score);
+                model->organizeHistory().record(outcome, score);
         };
     if (!done.followUp)
         done.followUp = [model](const kelvast::OrganizeRelocation& relocation) {
             if (model)
-                model->organizeFollowUp().apply(relocation);
+                model->followUp().apply(relocation);
         };
     if (!done.undo)
         done.undo = [model](const Outcome& outcome, const Access& access, const std::optional<QString>& library) {
             if (!model)
                 return QFuture<std::optional<QString>>(QtFuture::makeReadyFuture(std::optional<QString>()));
-            return model->organizeCleanupLog().undo(outcome, access, library, &model->organizeFollowUp());
+            return model->cleanupLog().undo(outcome, access, library, &model->followUp());
         };
     if (!done.trash)
         done.trash = kelvast::OrganizeCleanup::systemTrash();

@@ -430,8 +430,8 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
             refresh();
         });
         connect(&m_model->protection(), &Protection::phaseChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->nightOrganizeStage(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->cardRoadService(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
+        connect(&m_model->nightOrganize(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
+        connect(&m_model->cardRoad(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
         watchSessions();
     }
 
@@ -594,7 +594,7 @@ bool AdventureMergeSheet::isBusy() const
         return false;
     if (m_model->protection().phase() == Protection::Phase::copying)
         return true;
-    if (m_model->nightOrganizeStage().isRunning())
+    if (m_model->nightOrganize().isRunning())
         return true;
     const QList<CardSession*> sessions = m_model->cardSessions();
     return std::any_of(sessions.cbegin(), sessions.cend(),

@@ -571,7 +571,7 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::Pla
     pageBarItem(this, QStringLiteral("bearbeiten"), m_edit);
 
     if (model)
-        connect(&model->cardRoadService(), &CardRoad::sessionsChanged, this, &PreparedAdventurePage::refreshCard);
+        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &PreparedAdventurePage::refreshCard);
     refreshCard();
 }
 
@@ -717,7 +717,7 @@ void PreparedAdventurePage::secureHere()
         return;
     card->setChosenTripFolder(m_adventure.folder);
     card->replan();
-    m_model->cardRoadService().showCardSheet(card);
+    m_model->cardRoad().showCardSheet(card);
 }
 
 } // namespace quorvel

@@ -954,7 +954,7 @@ RejectStackSection::RejectStackSection(AdventureModel* model, kelvast::Trip trip
     column->addWidget(m_grid);
 
     if (model) {
-        RejectService& rejects = model->rejectService();
+        RejectService& rejects = model->rejects();
         connect(&rejects, &RejectService::foundChanged, this, &RejectStackSection::refresh);
         connect(&rejects, &RejectService::keptChanged, this, &RejectStackSection::refresh);
         connect(&rejects, &RejectService::progressChanged, this, &RejectStackSection::refresh);
@@ -984,8 +984,8 @@ void RejectStackSection::refresh()
     if (!m_model)
         return;
     const QList<kelvast::RejectSuggestion> suggestions =
-        m_model->rejectService().suggestions(m_trip, m_model->ratings());
-    const std::optional<RejectService::Progress>& progress = m_model->rejectService().progress();
+        m_model->rejects().suggestions(m_trip, m_model->ratings());
+    const std::optional<RejectService::Progress>& progress = m_model->rejects().progress();
 
     // The focused tile stays where it was: a decided one hands focus to the
     // tile that takes its place.
@@ -1042,19 +1042,19 @@ void RejectStackSection::startAnalysis()
     if (!folder)
         return;
     m_analysed = true;
-    m_model->rejectService().analyse(m_trip, *folder);
+    m_model->rejects().analyse(m_trip, *folder);
 }
 
 void RejectStackSection::reject(const QString& path)
 {
     if (m_model && !path.isEmpty())
-        m_model->markRejects({path});
+        m_model->reject({path});
 }
 
 void RejectStackSection::keep(const QString& path)
 {
     if (m_model && !path.isEmpty())
-        m_model->keepOutOfRejects(path);
+        m_model->keep(path);
 }
 
 bool RejectStackSection::open(const QString& path)
@@ -1083,7 +1083,7 @@ void RejectStackSection::rejectAll()
     for (const kelvast::RejectSuggestion& suggestion : shown())
         paths.append(suggestion.path);
     if (!paths.isEmpty())
-        m_model->markRejects(paths);
+        m_model->reject(paths);
 }
 
 } // namespace quorvel

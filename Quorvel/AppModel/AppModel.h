@@ -147,7 +147,7 @@ public:
     Ratings& ratings() override { return *m_ratings; }
     PostPrepService& postPrep() override { return *m_posting; }
     /// The reject suggestions of the library.
-    RejectService& rejects() { return *m_rejects; }
+    RejectService& rejects() override { return *m_rejects; }
     /// The edited versions of the library and their originals.
     EditedStore& edited() override { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
@@ -160,7 +160,7 @@ public:
     PlannedAdventureStore& plannedAdventures() override { return *m_plannedAdventures; }
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
-    UnsplashService& unsplash() { return *m_unsplash; }
+    UnsplashService& unsplash() override { return *m_unsplash; }
     PublishService& publish() override { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
@@ -182,15 +182,6 @@ public:
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
     ContentPlanModel& contentPlan() override { return *this; }
-    RejectService& rejectService() override { return rejects(); }
-    void markRejects(const QStringList& keys) override { reject(keys); }
-    void keepOutOfRejects(const QString& key) override { keep(key); }
-    UnsplashService& unsplashService() override { return unsplash(); }
-    CardRoad& cardRoadService() override { return cardRoad(); }
-    NightOrganize& nightOrganizeStage() override { return nightOrganize(); }
-    OrganizeHistoryStore& organizeHistoryStore() override { return organizeHistory(); }
-    OrganizeCleanupLog& organizeCleanupLog() override { return cleanupLog(); }
-    OrganizeFollowUp& organizeFollowUp() override { return followUp(); }
     WorkCloudService& workCloud() override { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
@@ -200,11 +191,11 @@ public:
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
-    OrganizeHistoryStore& organizeHistory() { return *m_organizeHistory; }
+    OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
     /// The cleanup protocols and the undo of the last cleanup.
-    OrganizeCleanupLog& cleanupLog() { return *m_cleanupLog; }
+    OrganizeCleanupLog& cleanupLog() override { return *m_cleanupLog; }
     /// Carries the stored library paths of every store along a relocation.
-    OrganizeFollowUp& followUp() { return *m_followUp; }
+    OrganizeFollowUp& followUp() override { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
@@ -349,9 +340,9 @@ public:
     /// when none has one.
     void rate(const QList<MediaItem>& items, std::optional<qint64> stars);
     /// Marks the recordings at these rating keys as rejects, undoably.
-    void reject(const QStringList& keys);
+    void reject(const QStringList& keys) override;
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
-    void keep(const QString& key);
+    void keep(const QString& key) override;
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.
@@ -508,7 +499,7 @@ public:
     /// state, else not set up, open steps or clean.
     std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
     /// The night run's organize stage.
-    NightOrganize& nightOrganize() { return *m_nightOrganize; }
+    NightOrganize& nightOrganize() override { return *m_nightOrganize; }
     /// This model as the night organize reads and calls it.
     NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
     /// Lets the work side compare itself with the library inventory, when
@@ -718,10 +709,6 @@ public:
     /// folder), then stored. Nothing when that worked, else the German
     /// sentence why not.
     std::optional<QString> useExportFolder(const QString& folder) override;
-    /// "Exporte" in the user's pictures folder.
-    static QString suggestedExportFolder();
-    /// Where the folder panels that look for a disk open.
-    static QString removableMediaFolder();
     /// The card sessions the today page lists: those whose card holds a file.
     QList<CardSession*> todayCards() const;
     TodayCardLine todayCardLine(CardSession* session) const;

@@ -232,16 +232,6 @@ QString SetupChoices::removableMediaFolder()
     });
 }
 
-QString AppModel::suggestedExportFolder()
-{
-    return SetupChoices::suggestedExportFolder();
-}
-
-QString AppModel::removableMediaFolder()
-{
-    return SetupChoices::removableMediaFolder();
-}
-
 void AppModel::connectWorkSetupChanges(QObject* context, std::function<void()> changed)
 {
     connect(this, &AppModel::workSetupChanged, context, std::move(changed));

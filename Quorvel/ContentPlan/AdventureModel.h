@@ -65,20 +65,20 @@ public:
 
     // Only the adventure page reads these.
     /// The reject suggestions of the library.
-    virtual RejectService& rejectService() = 0;
+    virtual RejectService& rejects() = 0;
     /// Marks the recordings at these rating keys as rejects, undoably.
-    virtual void markRejects(const QStringList& keys) = 0;
+    virtual void reject(const QStringList& keys) = 0;
     /// Keeps the photo out of the reject suggestions, undoably.
-    virtual void keepOutOfRejects(const QString& key) = 0;
-    virtual UnsplashService& unsplashService() = 0;
+    virtual void keep(const QString& key) = 0;
+    virtual UnsplashService& unsplash() = 0;
     /// The card road: the card sessions, their sheet and their changes.
-    virtual CardRoad& cardRoadService() = 0;
+    virtual CardRoad& cardRoad() = 0;
     /// The night run's organize stage.
-    virtual NightOrganize& nightOrganizeStage() = 0;
+    virtual NightOrganize& nightOrganize() = 0;
     /// The organize runs' history, cleanup log and follow-up of moved files.
-    virtual OrganizeHistoryStore& organizeHistoryStore() = 0;
-    virtual OrganizeCleanupLog& organizeCleanupLog() = 0;
-    virtual OrganizeFollowUp& organizeFollowUp() = 0;
+    virtual OrganizeHistoryStore& organizeHistory() = 0;
+    virtual OrganizeCleanupLog& cleanupLog() = 0;
+    virtual OrganizeFollowUp& followUp() = 0;
 
 protected:
     ~AdventureModel() = default;

@@ -712,7 +712,7 @@ void OnboardingView::appear()
     m_library = proposedLibrary(m_model->library().folder());
     m_exportFolder = m_model->workflow().exportFolder();
     if (!m_exportFolder)
-        m_exportFolder = AppModel::suggestedExportFolder();
+        m_exportFolder = SetupChoices::suggestedExportFolder();
     if (!m_firstRun) {
         m_modeConfirmed = true;
         const kelvast::SetupJourney now = journey();

@@ -1871,13 +1871,13 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 {
     AppModel& built = build();
     AdventureModel& adventure = built;
-    EXPECT_EQ(&adventure.rejectService(), &built.rejects());
-    EXPECT_EQ(&adventure.unsplashService(), &built.unsplash());
-    EXPECT_EQ(&adventure.cardRoadService(), &built.cardRoad());
-    EXPECT_EQ(&adventure.nightOrganizeStage(), &built.nightOrganize());
-    EXPECT_EQ(&adventure.organizeHistoryStore(), &built.organizeHistory());
-    EXPECT_EQ(&adventure.organizeCleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&adventure.organizeFollowUp(), &built.followUp());
+    EXPECT_EQ(&adventure.rejects(), &built.rejects());
+    EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
+    EXPECT_EQ(&adventure.cardRoad(), &built.cardRoad());
+    EXPECT_EQ(&adventure.nightOrganize(), &built.nightOrganize());
+    EXPECT_EQ(&adventure.organizeHistory(), &built.organizeHistory());
+    EXPECT_EQ(&adventure.cleanupLog(), &built.cleanupLog());
+    EXPECT_EQ(&adventure.followUp(), &built.followUp());
     EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);

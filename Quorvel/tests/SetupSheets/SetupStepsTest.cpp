@@ -622,7 +622,7 @@ TEST_F(SetupStepsTest, TheSuggestedExportFolderLiesInTheDesktopsPicturesFolderOf
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(*c.line);
         }
-        EXPECT_EQ(AppModel::suggestedExportFolder(), c.expected);
+        EXPECT_EQ(SetupChoices::suggestedExportFolder(), c.expected);
     }
     QFile::remove(userDirs);
     qputenv("HOME", savedHome);

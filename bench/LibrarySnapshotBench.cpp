@@ -16,6 +16,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "files/MetadataCache.h"
+#include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
     const QString library = home.path() + QStringLiteral("/Bibliothek");
     QDir().mkpath(library);
     defaults.setString(LibraryStore::folderKey(), library);
+    // The library's disk as choosing the folder records it: without it the
+    // store takes the folder for a disk that is not there and never scans.
+    defaults.setString(LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(library).value_or(QString()));
 
     const QList<LibraryFile> files = generatedLibrary(count);
     const QString snapshotFile = LibraryStore::snapshotFile(library);
@@ -157,6 +161,7 @@ int main(int argc, char** argv)
         return LibraryScanner::Scan{scanned, {}};
     };
     std::vector<double> applyMs;
+    bool applied = true;
     for (int round = 0; round < rounds; ++round) {
         LibraryStore store(environment);
         while (store.isLoadingSnapshot())
@@ -177,6 +182,11 @@ int main(int argc, char** argv)
         waited.start();
         while (store.generation() != 2 && waited.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (store.generation() != 2 || first == Clock::time_point{} || last == Clock::time_point{}) {
+            std::printf("  apply round %d: the scan result was not applied within 60 s\n", round + 1);
+            applied = false;
+            break;
+        }
         const double ms = std::chrono::duration<double, std::milli>(last - first).count();
         std::printf("  apply round %d: %.2f ms\n", round + 1, ms);
         applyMs.push_back(ms);
@@ -188,7 +198,7 @@ int main(int argc, char** argv)
     // 1 s for a library of 500,000 files, the same time a file for another size.
     const double startLimit = double(count) / 500'000.0;
     const bool inTime = start.projectSeconds < startLimit;
-    const bool applyFast = applyMedian < 50.0;
+    const bool applyFast = applied && applyMedian < 50.0;
     bench::printTarget("start at most as long as jq (median ratio)", asFast);
     char startText[120];
     std::snprintf(startText, sizeof startText, "start under %.2f s (1 s for 500,000 files)", startLimit);

@@ -25,6 +25,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/CardRoad/CardSession.h"
 #include "core/RelativePath.h"
+#include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 
 #include <QCoreApplication>
@@ -172,6 +173,11 @@ int main(int argc, char** argv)
         const QString card = work.path() + QStringLiteral("/EOS_DIGITAL");
         const QString library = work.path() + QStringLiteral("/Bibliothek");
         const QString copies = work.path() + QStringLiteral("/cp");
+        // The library's disk as choosing the folder records it: the import
+        // refuses a library folder whose disk it does not know.
+        QDir().mkpath(library);
+        defaults.setString(LibraryStore::volumeKey(),
+                           kelvast::VolumeCheck::identityOf(library).value_or(QString()));
         QList<CardItem> items;
         for (std::int64_t n = 0; n < files + large; ++n) {
             const bool video = n >= files;

@@ -32,6 +32,7 @@
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
@@ -130,7 +131,8 @@ class AppModel : public QObject,
                  public CardRoadModel,
                  public UnsplashStudioModel,
                  public AdventureModel,
-                 public SetupModel {
+                 public SetupModel,
+                 public TodayModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -189,7 +191,7 @@ public:
     /// the library inventory and the library folder.
     void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
-    OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
+    OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
     /// The cleanup protocols and the undo of the last cleanup.
@@ -197,7 +199,7 @@ public:
     /// Carries the stored library paths of every store along a relocation.
     OrganizeFollowUp& followUp() override { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
-    NightUploadService& nightUpload() { return *m_nightUpload; }
+    NightUploadService& nightUpload() override { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() override { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
@@ -497,17 +499,17 @@ public:
     void compareFinished();
     /// What the night run's organize check says: the night organize's own
     /// state, else not set up, open steps or clean.
-    std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const;
+    std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const override;
     /// The night run's organize stage.
     NightOrganize& nightOrganize() override { return *m_nightOrganize; }
     /// This model as the night organize reads and calls it.
-    NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
+    NightOrganize::App& nightOrganizeApp() override { return *m_nightOrganizeApp; }
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
     /// The recordings of the adventure held in fewer than two places; none
     /// before the first comparison.
-    std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const;
+    std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const override;
 
     // -- Adventure stages and media items (AppModelStages.cpp) ------------------
     /// How far the adventure has come: its recordings, how many lie in at
@@ -635,20 +637,10 @@ public:
     const QSet<kelvast::RelativePath>& editedPaths() const;
 
     /// One place where copies of an adventure's recordings lie.
-    struct Place {
-        QString name;
-        /// Where the place is, or why nothing can be said yet.
-        QString detail;
-        /// Share of the fingerprinted recordings present; none when nothing was compared.
-        std::optional<double> fraction;
-        StationState state = StationState::offline();
-        std::optional<kelvast::PlaceCoverage> coverage;
-
-        bool operator==(const Place&) const = default;
-    };
+    using Place = StatusPlace;
     /// Library, backup, OneDrive, every further destination the adventure is
     /// routed to and the work destination, in that order. Recomputed on every call.
-    QList<Place> statusPlaces(const kelvast::Trip& trip) const;
+    QList<Place> statusPlaces(const kelvast::Trip& trip) const override;
 
     // ---- the setup journey (AppModelJourney.cpp) -------------------------------
     /// Which setup steps are done, read from the live stores now. GUI thread
@@ -673,7 +665,7 @@ public:
     /// What the today readings read, from the stores now.
     TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
                           const QTimeZone& zone = QTimeZone::systemTimeZone());
-    TodayStatusLine todayStatusLine();
+    TodayStatusLine todayStatusLine() override;
     /// The compare progress's line and, when known, the remaining time.
     QString compareLine(const Protection::CompareProgress& progress) const;
     /// The line of a night run under way; absent without one.
@@ -681,16 +673,16 @@ public:
     /// The quiet action while something copies.
     TodayStatusLine::QuietAction pauseAction() const;
     QString singleCopiesDetail();
-    QStringList problemLines();
+    QStringList problemLines() override;
     /// The title of the adventure with exactly this folder.
     std::optional<QString> tripTitle(const QString& folder) const;
     /// The next steps, at most three; none unless the library is ready.
-    QList<kelvast::TodayAgenda::Step> todaySteps();
-    std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step) const;
+    QList<kelvast::TodayAgenda::Step> todaySteps() override;
+    std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step) const override;
     /// Carries out a quiet action of the status line.
-    void runQuietAction(TodayStatusLine::QuietKind kind);
+    void runQuietAction(TodayStatusLine::QuietKind kind) override;
     /// Carries out a next step's action.
-    void performTodayStep(const kelvast::TodayAgenda::Step& step);
+    void performTodayStep(const kelvast::TodayAgenda::Step& step) override;
     /// Brings the main window up with the departure check shown.
     void openDepartureCheck();
     /// The mounted drives that may take the second copy of the library at
@@ -710,8 +702,8 @@ public:
     /// sentence why not.
     std::optional<QString> useExportFolder(const QString& folder) override;
     /// The card sessions the today page lists: those whose card holds a file.
-    QList<CardSession*> todayCards() const;
-    TodayCardLine todayCardLine(CardSession* session) const;
+    QList<CardSession*> todayCards() const override;
+    TodayCardLine todayCardLine(CardSession* session) const override;
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
     TodayCardFacts todayCardFacts(CardSession* session) const override;
@@ -737,16 +729,16 @@ public:
     SystemStatusFacts systemStatusFacts();
     /// The status mark and line of the tray, the launcher, the glance
     /// snapshot, the notifications and the intents.
-    SystemStatus menuBarStatus();
+    SystemStatus menuBarStatus() override;
     /// Carries out the status button's step.
-    void perform(kelvast::MenuBarStatus::Step step);
+    void perform(kelvast::MenuBarStatus::Step step) override;
     /// Asks for read access to the card of the volume (kept under its card
     /// key); a grant refreshes, compares and rescans, a refusal becomes a
     /// notice on the today page, a cancelled panel changes nothing.
     void allowCard(const MountedVolume& volume);
     /// The running import's share of its bytes (0 before its first report),
     /// else the copy run's share; absent otherwise.
-    std::optional<double> statusProgress() const;
+    std::optional<double> statusProgress() const override;
     /// The uploads from the library that wait for Wi-Fi; absent unless they wait.
     std::optional<qint64> uploadsWaitingForWiFi() const override;
     /// Brings the today page up; in the backup-only way of working the sheet
@@ -763,14 +755,14 @@ public:
 
     // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
     /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
-    bool isTripIncluded(const kelvast::Trip& trip) const;
+    bool isTripIncluded(const kelvast::Trip& trip) const override;
     /// Puts the adventure into both scopes or takes it out of both, OneDrive's first.
-    void setTripIncluded(const kelvast::Trip& trip, bool on);
+    void setTripIncluded(const kelvast::Trip& trip, bool on) override;
     /// The folders whose files lie only in OneDrive.
-    QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const;
+    QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const override;
     /// Brings the files below the folder from OneDrive into the library and
     /// copies nothing to the backup disk.
-    void fetchFromOneDrive(const QString& path);
+    void fetchFromOneDrive(const QString& path) override;
 
     // ---- reels (AppModelReels.cpp) --------------------------------------------
     // Reels are posted by hand in Edits: the hand-off copies the post text and
@@ -829,6 +821,14 @@ public:
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
+
+    // TodayModel and its StatusModel: the today page's and the status's
+    // readings and calls of the same names above, and these.
+    QObject* statusModelObject() override { return this; }
+    QObject* todayModelObject() override { return this; }
+    TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
+    CardRoadModel& todayCardRoad() override { return *this; }
+    SetupModel& todaySetup() override { return *this; }
 
 signals:
     // The window-wide state, one signal per property.

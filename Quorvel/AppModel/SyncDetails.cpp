@@ -1,6 +1,5 @@
 #include "Quorvel/AppModel/SyncDetails.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 
@@ -118,7 +117,7 @@ std::pair<kelvast::SyncScope, kelvast::SyncScope> fetchScopes(const QString& pat
 
 } // namespace SyncDetails
 
-SyncDetailsRefresh::SyncDetailsRefresh(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+SyncDetailsRefresh::SyncDetailsRefresh(OrganizeCloudModel* cloud, QObject* parent) : QObject(parent), m_cloud(cloud)
 {}
 
 void SyncDetailsRefresh::start()
@@ -136,24 +135,24 @@ void SyncDetailsRefresh::stop()
 
 void SyncDetailsRefresh::follow()
 {
-    if (!m_active || !m_model)
+    if (!m_active || !m_cloud)
         return;
-    if (m_model->organizeCloud().key() != m_key)
+    if (m_cloud->key() != m_key)
         run();
 }
 
 void SyncDetailsRefresh::run()
 {
-    if (!m_model)
+    if (!m_cloud)
         return;
     // A new start replaces the running one: its answer is dropped.
     const int generation = ++m_generation;
-    m_key = m_model->organizeCloud().key();
+    m_key = m_cloud->key();
     m_running = true;
     ++m_starts;
     QPointer<SyncDetailsRefresh> self(this);
-    // The answer arrives with the model as its context: the sheet may close first.
-    kelvast::whenFinished(&m_model->organizeCloud(), m_model->organizeCloud().refresh(),
+    // The answer arrives with the order check as its context: the sheet may close first.
+    kelvast::whenFinished(m_cloud.data(), m_cloud->refresh(),
                           [self, generation](const QFuture<std::optional<OrganizeCloudSummary>>&) {
                               if (!self || self->m_generation != generation)
                                   return;

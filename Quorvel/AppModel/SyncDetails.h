@@ -24,8 +24,6 @@
 
 namespace quorvel {
 
-class AppModel;
-
 namespace SyncDetails {
 
 /// One folder whose files lie only in OneDrive.
@@ -117,7 +115,7 @@ std::pair<kelvast::SyncScope, kelvast::SyncScope> fetchScopes(const QString& pat
 class SyncDetailsRefresh : public QObject {
     Q_OBJECT
 public:
-    explicit SyncDetailsRefresh(AppModel* model, QObject* parent = nullptr);
+    explicit SyncDetailsRefresh(OrganizeCloudModel* cloud, QObject* parent = nullptr);
 
     void start();
     void stop();
@@ -133,7 +131,7 @@ signals:
 
 private:
     void run();
-    QPointer<AppModel> m_model;
+    QPointer<OrganizeCloudModel> m_cloud;
     bool m_running = false;
     bool m_active = false;
     std::optional<OrganizeCloudModel::Key> m_key;

@@ -24,7 +24,7 @@ std::unique_ptr<QMenu> DockMenu::menu()
     return made;
 }
 
-void DockMenu::addItems(QMenu& menu, AppModel& model, const kelvast::MenuBarStatus& status)
+void DockMenu::addItems(QMenu& menu, StatusModel& model, const kelvast::MenuBarStatus& status)
 {
     if (status.step != Step::showToday) {
         m_step = status.step;
@@ -37,7 +37,7 @@ void DockMenu::addItems(QMenu& menu, AppModel& model, const kelvast::MenuBarStat
             ->setObjectName(QStringLiteral("dockDeparture"));
 }
 
-void DockMenu::fillTrayMenu(QMenu& menu, AppModel* model, const std::function<void()>& settings,
+void DockMenu::fillTrayMenu(QMenu& menu, StatusModel* model, const std::function<void()>& settings,
                             const std::function<void()>& quit)
 {
     menu.clear();

@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarExtra.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/KelvastApp/DockMenu.h"
 #include "Quorvel/KelvastApp/MenuBarIcon.h"
@@ -29,7 +28,7 @@ MenuBarExtra::~MenuBarExtra()
         m_tray->setContextMenu(nullptr);
 }
 
-void MenuBarExtra::setModel(AppModel* model)
+void MenuBarExtra::setModel(StatusModel* model)
 {
     m_model = model;
     delete m_icon;
@@ -38,7 +37,7 @@ void MenuBarExtra::setModel(AppModel* model)
     m_icon = new MenuBarIconView(model, &m_images, this);
     connect(m_icon, &MenuBarIconView::changed, this, &MenuBarExtra::showIcon);
     if (model) {
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &MenuBarExtra::rebuildMenu);
     }
     showIcon();

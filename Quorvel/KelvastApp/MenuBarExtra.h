@@ -6,6 +6,7 @@
 // item runs is always the one its title names. A click on the icon opens
 // the panel (KelvastApp).
 
+#include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/KelvastApp/MenuBarIcon.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@ class QSystemTrayIcon;
 
 namespace quorvel {
 
-class AppModel;
 class TodayWatch;
 
 class MenuBarExtra : public QObject {
@@ -31,7 +31,7 @@ public:
     ~MenuBarExtra() override;
 
     /// Follows the model (null: the start, before the model exists).
-    void setModel(AppModel* model);
+    void setModel(StatusModel* model);
 
     QMenu* menu() const { return m_menu.get(); }
     MenuBarIconView* iconView() const { return m_icon; }
@@ -46,7 +46,7 @@ private:
     std::function<void()> m_settings;
     std::function<void()> m_quit;
     std::unique_ptr<QMenu> m_menu;
-    QPointer<AppModel> m_model;
+    StatusPointer m_model;
     /// The tray's images, kept for the life of the tray.
     MenuBarIcon m_images;
     MenuBarIconView* m_icon = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarIcon.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Artwork.h"
 #include "Quorvel/Design/Palette.h"
@@ -102,11 +101,11 @@ void MenuBarIcon::clear()
 
 // ---- MenuBarIconView ----------------------------------------------------------------
 
-MenuBarIconView::MenuBarIconView(AppModel* model, MenuBarIcon* factory, QObject* parent)
+MenuBarIconView::MenuBarIconView(StatusModel* model, MenuBarIcon* factory, QObject* parent)
     : QObject(parent), m_model(model), m_factory(factory ? factory : &m_ownFactory)
 {
     if (model) {
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &MenuBarIconView::refresh);
         connect(m_watch, &TodayWatch::progressChanged, this, &MenuBarIconView::refresh);
     }

@@ -7,6 +7,8 @@
 // that the system tints: the icon is drawn in the palette's window-text
 // colour, and a palette change empties the cache.
 
+#include "Quorvel/AppModel/StatusModel.h"
+
 #include <QColor>
 #include <QHash>
 #include <QIcon>
@@ -20,7 +22,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class TodayWatch;
 
 class MenuBarIcon {
@@ -68,7 +69,7 @@ class MenuBarIconView : public QObject {
     Q_OBJECT
 public:
     /// Draws with `factory`, or with a factory of its own when it is null.
-    explicit MenuBarIconView(AppModel* model, MenuBarIcon* factory = nullptr, QObject* parent = nullptr);
+    explicit MenuBarIconView(StatusModel* model, MenuBarIcon* factory = nullptr, QObject* parent = nullptr);
 
     std::optional<int> step() const { return m_step; }
     QIcon icon() const { return m_icon; }
@@ -87,7 +88,7 @@ protected:
 private:
     void show(std::optional<int> step, bool force);
 
-    QPointer<AppModel> m_model;
+    StatusPointer m_model;
     MenuBarIcon m_ownFactory;
     MenuBarIcon* m_factory;
     TodayWatch* m_watch = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -192,7 +191,7 @@ std::optional<double> MenuBarContent::progress() const
 
 // ---- MenuBarPanel -------------------------------------------------------------------
 
-MenuBarPanel::MenuBarPanel(AppModel* model, QWidget* parent) : QWidget(parent, Qt::Popup), m_model(model)
+MenuBarPanel::MenuBarPanel(StatusModel* model, QWidget* parent) : QWidget(parent, Qt::Popup), m_model(model)
 {
     setObjectName(QStringLiteral("menuBarPanel"));
     setFixedWidth(MenuBarContent::panelWidth);
@@ -218,7 +217,7 @@ MenuBarPanel::MenuBarPanel(AppModel* model, QWidget* parent) : QWidget(parent, Q
     });
     if (model) {
         // Built anew while open; opening reads the status afresh (KelvastApp).
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         const auto follow = [this] {
             if (isVisible())
                 refresh();

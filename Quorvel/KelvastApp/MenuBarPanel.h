@@ -6,6 +6,7 @@
 // The texts and the step come from the app-wide status, the same as the
 // launcher menu's and the today page's.
 
+#include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "glance/MenuBarStatus.h"
 
@@ -19,7 +20,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class TodayWatch;
 
 /// The panel's content for one status: 320 wide, 18 padding, 16 between rows.
@@ -84,7 +84,7 @@ private:
 class MenuBarPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit MenuBarPanel(AppModel* model, QWidget* parent = nullptr);
+    explicit MenuBarPanel(StatusModel* model, QWidget* parent = nullptr);
 
     /// Reads the status from the model again and builds the content anew
     /// (the model's changes do so while the panel is open).
@@ -122,7 +122,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    StatusPointer m_model;
     TodayWatch* m_watch = nullptr;
     MenuBarContent* m_content;
     int m_refreshes = 0;

@@ -1,6 +1,6 @@
 #include "Quorvel/Today/NightUploadSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -10,8 +10,11 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -58,7 +61,7 @@ QLabel* sheetNote(const QString& text, QWidget* parent)
     return note;
 }
 
-bool protectionIdle(AppModel& model)
+bool protectionIdle(TodayModel& model)
 {
     return model.protection().phase() == Protection::Phase::idle;
 }
@@ -74,7 +77,7 @@ using namespace detail_nightuploadsheet;
 
 // ---- NightPreflight ------------------------------------------------------------------
 
-NightPreflight::NightPreflight(AppModel* model, std::function<void()> close, QWidget* parent)
+NightPreflight::NightPreflight(TodayModel* model, std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_model(model), m_closeSheet(std::move(close))
 {
     setObjectName(QStringLiteral("NightPreflight"));
@@ -116,7 +119,7 @@ void NightPreflight::startRefresh()
 
 void NightPreflight::rebuild()
 {
-    AppModel* model = m_model;
+    TodayModel* model = m_model;
     const std::optional<QString> folder = model ? model->library().folder() : std::nullopt;
     const std::optional<LibraryLocation> location =
         folder ? std::optional<LibraryLocation>(LibraryLocation(*folder)) : std::nullopt;
@@ -136,7 +139,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
     m_close = nullptr;
     m_action = nullptr;
     m_check = shownCheck;
-    AppModel* model = m_model;
+    TodayModel* model = m_model;
     QVBoxLayout* content = m_body->content();
     QWidget* owner = m_body;
 
@@ -159,7 +162,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
             content->addWidget(sheetTitle(QStringLiteral("Alles ist schon in OneDrive."), owner));
         }
         const QList<kelvast::NightCheck::Item> items = check.items;
-        QPointer<AppModel> guarded(model);
+        TodayPointer guarded(model);
         const std::function<void()> closeSheet = m_closeSheet;
         auto* list = new NightRows(
             int(items.size()),
@@ -233,14 +236,14 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
         m_action = new PrimaryButton(QStringLiteral("Jetzt starten"));
         m_action->setEnabled(m_check->canStart() && idle);
         const kelvast::NightCheck shown = *m_check;
-        QPointer<AppModel> guarded(model);
+        TodayPointer guarded(model);
         connect(m_action, &QAbstractButton::clicked, this, [guarded, shown] {
             if (guarded)
                 guarded->nightUpload().start(shown);
         });
     } else if (!m_check && idle) {
         m_action = new PrimaryButton(QStringLiteral("Jetzt vergleichen"));
-        QPointer<AppModel> guarded(model);
+        TodayPointer guarded(model);
         connect(m_action, &QAbstractButton::clicked, this, [guarded] {
             if (guarded)
                 guarded->protection().startCompare();
@@ -258,7 +261,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
 
 // ---- NightRunning ----------------------------------------------------------------------
 
-NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
+NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_model(model), m_log(std::move(log))
 {
     setObjectName(QStringLiteral("NightRunning"));
@@ -312,7 +315,7 @@ NightRunning::NightRunning(AppModel* model, kelvast::NightLog log, std::function
     m_hint->setObjectName(QStringLiteral("hint"));
     content->addWidget(m_hint);
 
-    QPointer<AppModel> guarded(model);
+    TodayPointer guarded(model);
     if (!m_paused) {
         m_pauseMenu = new QToolButton;
         m_pauseMenu->setObjectName(QStringLiteral("pauseMenu"));
@@ -418,7 +421,7 @@ void NightRunning::hideEvent(QHideEvent* event)
 
 // ---- NightReport ---------------------------------------------------------------------
 
-NightReport::NightReport(AppModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
+NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_log(std::move(log))
 {
     setObjectName(QStringLiteral("NightReport"));
@@ -478,7 +481,7 @@ NightReport::NightReport(AppModel* model, kelvast::NightLog log, std::function<v
     body->addLeading(m_close);
     m_read = new PrimaryButton(QStringLiteral("Gelesen"));
     m_read->setObjectName(QStringLiteral("read"));
-    QPointer<AppModel> guarded(model);
+    TodayPointer guarded(model);
     connect(m_read, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
             guarded->nightUpload().clearLog();
@@ -488,7 +491,7 @@ NightReport::NightReport(AppModel* model, kelvast::NightLog log, std::function<v
 
 // ---- NightUploadSheet ------------------------------------------------------------------
 
-NightUploadSheet::NightUploadSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog(parent), m_model(model)
 {
     setWindowTitle(QStringLiteral("Über Nacht hochladen"));
     setWindowModality(Qt::WindowModal);
@@ -501,7 +504,7 @@ NightUploadSheet::NightUploadSheet(AppModel* model, QWidget* parent) : QDialog(p
     if (model) {
         // Everything the faces read: the run, the protection, the library,
         // the cards, OneDrive, the network and the OneDrive order check.
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         kelvast::OneDriveService* oneDrive = &model->oneDrive();
         for (auto signal : {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::quotaChanged,
                             &kelvast::OneDriveService::uploadSpeedChanged})

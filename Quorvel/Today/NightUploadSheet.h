@@ -9,6 +9,7 @@
 // calls the service, the protection controller or the model. Closing it in
 // any way leaves the run going.
 
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -29,14 +30,13 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class TodayWatch;
 
 /// The checklist before a run, its figures and "Jetzt starten".
 class NightPreflight : public QWidget {
     Q_OBJECT
 public:
-    NightPreflight(AppModel* model, std::function<void()> close, QWidget* parent = nullptr);
+    NightPreflight(TodayModel* model, std::function<void()> close, QWidget* parent = nullptr);
     ~NightPreflight() override;
     /// Computes the check anew and builds the content from it.
     void rebuild();
@@ -58,7 +58,7 @@ public:
 
 private:
     void startRefresh();
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     std::function<void()> m_closeSheet;
     QVBoxLayout* m_column;
     NightSheetBody* m_body = nullptr;
@@ -76,7 +76,7 @@ private:
 class NightRunning : public QWidget {
     Q_OBJECT
 public:
-    NightRunning(AppModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
+    NightRunning(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
     /// Moves the figures, the track and the activity line.
     void updateFigures();
     /// Follows the run log in place: a new event renews the event list,
@@ -112,7 +112,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     kelvast::NightLog m_log;
     bool m_paused = false;
     KPIStrip* m_figures = nullptr;
@@ -138,7 +138,7 @@ class NightReport : public QWidget {
 public:
     /// Failed names listed before the rest row.
     static constexpr qsizetype shownNames = 8;
-    NightReport(AppModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
+    NightReport(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
     const kelvast::NightLog& log() const { return m_log; }
     QLabel* headline() const { return m_headline; }
     QLabel* detail() const { return m_detail; }
@@ -164,7 +164,7 @@ public:
     static constexpr int sheetWidth = 560;
     enum class Face { preflight, running, report };
 
-    explicit NightUploadSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit NightUploadSheet(TodayModel* model, QWidget* parent = nullptr);
 
     /// Reads the log again: the pill, and the face in place (a new face when
     /// the log calls for another one or the pause state turned).
@@ -188,7 +188,7 @@ protected:
 
 private:
     void showFace(QWidget* face);
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     TodayWatch* m_watch = nullptr;
     NightSheetHeader* m_header;
     QVBoxLayout* m_column;

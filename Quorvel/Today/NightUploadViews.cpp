@@ -1,6 +1,5 @@
 #include "Quorvel/Today/NightUploadViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -10,6 +9,8 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/TodayView.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "sync/NightCheck.h"
@@ -154,12 +155,11 @@ std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log
                       QStringLiteral("Über Nacht hochladen, mit Wächter"), QStringLiteral("Über Nacht …")};
 }
 
-std::optional<RowContent> rowContent(AppModel& model)
+std::optional<RowContent> rowContent(NightUploadService& night, const kelvast::OneDriveService& oneDrive)
 {
-    NightUploadService& night = model.nightUpload();
-    const bool connected = model.oneDrive().state() == kelvast::OneDriveService::State::connected;
+    const bool connected = oneDrive.state() == kelvast::OneDriveService::State::connected;
     // The open uploads are summed only when the offer could show.
-    const qint64 open = !night.log() && connected ? model.protection().openUploadCount().bytes : 0;
+    const qint64 open = !night.log() && connected ? night.protection().openUploadCount().bytes : 0;
     return rowContent(night.log(), open, connected, NightViewClock::now());
 }
 
@@ -328,7 +328,7 @@ QList<std::pair<QString, QString>> NightEvents::lines() const
 
 // ---- NightStatusCard ---------------------------------------------------------------------
 
-NightStatusCard::NightStatusCard(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+NightStatusCard::NightStatusCard(NightUploadService* night, QWidget* parent) : QWidget(parent), m_night(night)
 {
     setObjectName(QStringLiteral("NightStatusCard"));
     setMaximumWidth(maxWidth);
@@ -341,9 +341,9 @@ void NightStatusCard::build()
 {
     delete m_card;
     m_card = nullptr;
-    if (!m_model)
+    if (!m_night)
         return;
-    NightUploadService& night = m_model->nightUpload();
+    NightUploadService& night = *m_night;
     m_paused = night.pausedUntil().has_value();
     m_built = true;
 
@@ -351,20 +351,20 @@ void NightStatusCard::build()
     auto* row = new QHBoxLayout(accessory);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QPointer<AppModel> model = m_model;
+    QPointer<NightUploadService> service = m_night;
     if (!m_paused) {
         m_pause = new LinkButton(QStringLiteral("Pause bis 20:00"), false, accessory);
-        connect(m_pause, &QAbstractButton::clicked, this, [model] {
-            if (model)
-                model->nightUpload().pause(
+        connect(m_pause, &QAbstractButton::clicked, this, [service] {
+            if (service)
+                service->pause(
                     kelvast::NightCheck::next(20, NightViewClock::now(), NightViewClock::zone()));
         });
         m_pill = new StatusPill(QString(), StatusPill::Style::running, std::nullopt, false, accessory);
     } else {
         m_pause = new LinkButton(QStringLiteral("Jetzt weiter"), false, accessory);
-        connect(m_pause, &QAbstractButton::clicked, this, [model] {
-            if (model)
-                model->nightUpload().resumeNow();
+        connect(m_pause, &QAbstractButton::clicked, this, [service] {
+            if (service)
+                service->resumeNow();
         });
         m_pill = new StatusPill(QString(), StatusPill::Style::neutral, QStringLiteral("pause.fill"), false, accessory);
         m_pill->setToolTip(QStringLiteral("Dann lädt Quorvel von selbst weiter; lass den ") + platformMac()
@@ -398,9 +398,9 @@ void NightStatusCard::build()
     m_signIn = new LinkButton(QStringLiteral("Bei OneDrive anmelden"), false, content);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setVisible(false);
-    connect(m_signIn, &QAbstractButton::clicked, this, [model] {
-        if (model)
-            model->nightUpload().signIn();
+    connect(m_signIn, &QAbstractButton::clicked, this, [service] {
+        if (service)
+            service->signIn();
     });
     activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
     progress->addLayout(activityRow);
@@ -414,9 +414,9 @@ void NightStatusCard::build()
 
 void NightStatusCard::refresh()
 {
-    if (!m_model)
+    if (!m_night)
         return;
-    NightUploadService& night = m_model->nightUpload();
+    NightUploadService& night = *m_night;
     const std::optional<QDateTime> paused = night.pausedUntil();
     if (!m_built || paused.has_value() != m_paused) {
         build();
@@ -446,12 +446,14 @@ void NightStatusCard::refresh()
 
 // ---- NightUploadRow --------------------------------------------------------------------
 
-NightUploadRow::NightUploadRow(AppModel* model, QWidget* parent) : QWidget(parent)
+NightUploadRow::NightUploadRow(NightUploadService* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+                               QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("NightUploadRow"));
     setMaximumWidth(maxWidth);
-    if (model)
-        m_content = NightViews::rowContent(*model);
+    if (night && oneDrive)
+        m_content = NightViews::rowContent(*night, *oneDrive);
     if (!m_content) {
         hide();
         setFixedHeight(0);
@@ -478,10 +480,10 @@ NightUploadRow::NightUploadRow(AppModel* model, QWidget* parent) : QWidget(paren
     row->addSpacing(16);
     m_button = new SecondaryButton(m_content->button, this);
     m_button->setObjectName(QStringLiteral("nightButton"));
-    QPointer<AppModel> guarded(model);
+    QPointer<WindowState> guarded(window);
     connect(m_button, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->windowState().setShowsNightUpload(true);
+            guarded->setShowsNightUpload(true);
     });
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     setAccessibleName(m_content->title + (m_content->detail ? QStringLiteral(", ") + *m_content->detail : QString()));

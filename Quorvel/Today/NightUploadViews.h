@@ -25,12 +25,16 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
+namespace kelvast {
+class OneDriveService;
+}
+
 namespace quorvel {
 
-class AppModel;
 class NightUploadService;
 class PanelCard;
 class ProgressTrack;
+class WindowState;
 
 /// The clock the night views read: the system's time and zone, unless a
 /// test sets its own.
@@ -79,8 +83,8 @@ constexpr qint64 offerFromBytes = 2000000000;
 /// run goes).
 std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log, qint64 openUploadBytes,
                                      bool oneDriveConnected, const QDateTime& now);
-/// The same from the model's services now.
-std::optional<RowContent> rowContent(AppModel& model);
+/// The same from the night run and OneDrive now.
+std::optional<RowContent> rowContent(NightUploadService& night, const kelvast::OneDriveService& oneDrive);
 
 } // namespace NightViews
 
@@ -157,7 +161,7 @@ class NightStatusCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 960;
-    explicit NightStatusCard(AppModel* model, QWidget* parent = nullptr);
+    explicit NightStatusCard(NightUploadService* night, QWidget* parent = nullptr);
     /// Reads the service again: the figures move in place; the pause state
     /// builds the card anew.
     void refresh();
@@ -175,7 +179,7 @@ public:
 
 private:
     void build();
-    QPointer<AppModel> m_model;
+    QPointer<NightUploadService> m_night;
     QVBoxLayout* m_column;
     PanelCard* m_card = nullptr;
     StatusPill* m_pill = nullptr;
@@ -194,7 +198,9 @@ class NightUploadRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 960;
-    explicit NightUploadRow(AppModel* model, QWidget* parent = nullptr);
+    /// Reads the night run and OneDrive; the button opens the night sheet in `window`.
+    NightUploadRow(NightUploadService* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+                   QWidget* parent = nullptr);
     const std::optional<NightViews::RowContent>& content() const { return m_content; }
     QAbstractButton* button() const { return m_button; }
 

@@ -1,4 +1,4 @@
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -23,7 +23,7 @@ namespace quorvel {
 
 namespace detail_recentadventures {
 
-kelvast::ModeProfile profileOf(const AppModel& model)
+kelvast::ModeProfile profileOf(const TodayModel& model)
 {
     return kelvast::ModeProfile::forMode(model.usageMode());
 }
@@ -32,7 +32,7 @@ kelvast::ModeProfile profileOf(const AppModel& model)
 
 using namespace detail_recentadventures;
 
-RecentAdventureRow::RecentAdventureRow(AppModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+RecentAdventureRow::RecentAdventureRow(TodayModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
                                        const std::optional<QString>& cover, int index, QWidget* parent)
     : QWidget(parent), m_model(model), m_trip(std::move(trip))
 {
@@ -121,7 +121,7 @@ void RecentAdventureRow::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-RecentAdventures::RecentAdventures(AppModel* model, const Shown& shown, QWidget* parent)
+RecentAdventures::RecentAdventures(TodayModel* model, const Shown& shown, QWidget* parent)
     : QWidget(parent), m_model(model), m_trips(model ? shown.trips : QList<kelvast::Trip>{})
 {
     setObjectName(QStringLiteral("RecentAdventures"));
@@ -143,12 +143,12 @@ RecentAdventures::RecentAdventures(AppModel* model, const Shown& shown, QWidget*
     column->addWidget(rows);
 }
 
-kelvast::Trail RecentAdventures::trailOf(AppModel& model, const kelvast::Trip& trip)
+kelvast::Trail RecentAdventures::trailOf(TodayModel& model, const kelvast::Trip& trip)
 {
     return model.stageSummary(trip).trail(model.singleCopyCount(trip), profileOf(model));
 }
 
-std::optional<QString> RecentAdventures::coverOf(AppModel& model, const kelvast::ArrangedLibrary& arranged,
+std::optional<QString> RecentAdventures::coverOf(TodayModel& model, const kelvast::ArrangedLibrary& arranged,
                                                  const kelvast::Trip& trip)
 {
     // The arranged library's cover inside the library folder, else the placeholder.
@@ -159,7 +159,7 @@ std::optional<QString> RecentAdventures::coverOf(AppModel& model, const kelvast:
     return QDir(*folder).filePath(cover->path.string());
 }
 
-RecentAdventures::Shown RecentAdventures::shown(AppModel& model)
+RecentAdventures::Shown RecentAdventures::shown(TodayModel& model)
 {
     Shown shown;
     const kelvast::ArrangedLibrary arranged = model.library().arrangement().apply(model.library().trips());

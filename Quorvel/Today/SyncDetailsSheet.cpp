@@ -1,6 +1,6 @@
 #include "Quorvel/Today/SyncDetailsSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -53,9 +53,9 @@ using namespace detail_syncdetailssheet;
 
 namespace detail_syncdetailssheet {
 
-SyncDetails::PlaceCell placeOf(const QList<AppModel::Place>& places, const QString& name)
+SyncDetails::PlaceCell placeOf(const QList<StatusPlace>& places, const QString& name)
 {
-    for (const AppModel::Place& place : places)
+    for (const StatusPlace& place : places)
         if (place.name == name)
             return SyncDetails::placeCell(name, true, place.fraction, place.detail);
     return SyncDetails::placeCell(name, false, std::nullopt, QString());
@@ -63,7 +63,7 @@ SyncDetails::PlaceCell placeOf(const QList<AppModel::Place>& places, const QStri
 
 } // namespace detail_syncdetailssheet
 
-TripPlacesModel::TripPlacesModel(AppModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
+TripPlacesModel::TripPlacesModel(TodayModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
 {
     refresh();
 }
@@ -111,7 +111,7 @@ const SyncDetails::TripPlacesRow& TripPlacesModel::row(int at) const
     if (slot)
         return *slot;
     const kelvast::Trip& trip = m_trips.at(at);
-    const QList<AppModel::Place> places = m_model ? m_model->statusPlaces(trip) : QList<AppModel::Place>{};
+    const QList<StatusPlace> places = m_model ? m_model->statusPlaces(trip) : QList<StatusPlace>{};
     std::optional<QString> cover;
     if (const std::optional<kelvast::LibraryFile> file = m_arranged.cover(trip); file && m_folder)
         cover = *m_folder + QLatin1Char('/') + file->path.string();
@@ -576,18 +576,18 @@ CloudOnlyCells cloudOnlyCells(const SyncDetails::CloudOnlyRow& row, bool canFetc
 
 } // namespace detail_syncdetailssheet
 
-CloudOnlyRowView::CloudOnlyRowView(AppModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
+CloudOnlyRowView::CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
                                    QWidget* parent)
     : CloudOnlyRowView(model, row, index, cloudOnlyCells(row, canFetch), parent)
 {}
 
-CloudOnlyRowView::CloudOnlyRowView(AppModel* model, const SyncDetails::CloudOnlyRow& row, int index,
+CloudOnlyRowView::CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index,
                                    const detail_syncdetailssheet::CloudOnlyCells& cells, QWidget* parent)
     : DataTableRow(index, {}, cells.cells, parent), m_fetch(cells.fetch), m_amount(cells.amount)
 {
     // Padded all round, not only at the sides as table rows are.
     layout()->setContentsMargins(8, 8, 8, 8);
-    QPointer<AppModel> guarded(model);
+    TodayPointer guarded(model);
     const QString folder = row.path;
     connect(m_fetch, &QAbstractButton::clicked, this, [guarded, folder] {
         if (guarded)
@@ -602,8 +602,9 @@ QString CloudOnlyRowView::amount() const
 
 // ---- SyncDetailsSheet --------------------------------------------------------------
 
-SyncDetailsSheet::SyncDetailsSheet(AppModel* model, QWidget* parent)
-    : QDialog(parent), m_model(model), m_refresh(new SyncDetailsRefresh(model, this))
+SyncDetailsSheet::SyncDetailsSheet(TodayModel* model, QWidget* parent)
+    : QDialog(parent), m_model(model),
+      m_refresh(new SyncDetailsRefresh(model ? &model->organizeCloud() : nullptr, this))
 {
     setWindowTitle(QStringLiteral("Wo deine Aufnahmen liegen"));
     setFixedSize(sheetWidth, sheetHeight);
@@ -663,7 +664,7 @@ SyncDetailsSheet::SyncDetailsSheet(AppModel* model, QWidget* parent)
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
 
     if (model) {
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, [this] {
             rebuild();
             m_refresh->follow();

@@ -8,6 +8,7 @@
 // actions are model calls.
 
 #include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Surfaces/DataTable.h"
@@ -36,7 +37,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class StatusPill;
 class TodayWatch;
 
@@ -51,7 +51,7 @@ struct CloudOnlyCells;
 class TripPlacesModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit TripPlacesModel(AppModel* model, QObject* parent = nullptr);
+    explicit TripPlacesModel(TodayModel* model, QObject* parent = nullptr);
 
     /// Takes the library's adventures again and forgets every row worked out.
     void refresh();
@@ -81,7 +81,7 @@ public:
     static constexpr double coverSide = 60;
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     QList<kelvast::Trip> m_trips;
     kelvast::ArrangedLibrary m_arranged;
     std::optional<QString> m_folder;
@@ -154,13 +154,13 @@ private:
 class CloudOnlyRowView : public DataTableRow {
     Q_OBJECT
 public:
-    CloudOnlyRowView(AppModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
+    CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index, bool canFetch,
                      QWidget* parent = nullptr);
     QAbstractButton* fetchButton() const { return m_fetch; }
     QString amount() const;
 
 private:
-    CloudOnlyRowView(AppModel* model, const SyncDetails::CloudOnlyRow& row, int index,
+    CloudOnlyRowView(TodayModel* model, const SyncDetails::CloudOnlyRow& row, int index,
                      const detail_syncdetailssheet::CloudOnlyCells& cells, QWidget* parent);
     QAbstractButton* m_fetch;
     QLabel* m_amount;
@@ -172,7 +172,7 @@ public:
     static constexpr int sheetWidth = 820;
     static constexpr int sheetHeight = 640;
 
-    explicit SyncDetailsSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit SyncDetailsSheet(TodayModel* model, QWidget* parent = nullptr);
 
     /// Builds the content again from the model.
     void rebuild();
@@ -194,7 +194,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     TodayWatch* m_watch = nullptr;
     SyncDetailsRefresh* m_refresh;
     StatusPill* m_pill = nullptr;

@@ -1,6 +1,6 @@
 #include "Quorvel/Today/TodayView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -17,7 +17,10 @@
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/NightUploadViews.h"
+#include "Quorvel/WindowState/WindowState.h"
+#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 
 #include <QFontMetrics>
@@ -236,20 +239,21 @@ StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail,
 
 // ---- TodayStatus -----------------------------------------------------------------
 
-TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::Step> step,
                          std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TodayStatus"));
+    QObject* context = model->todayModelObject();
     const TodayStatusLine line = model->todayStatusLine();
     // At most one button: library, quiet action, a backup candidate, the step.
     if (line.needsLibrary) {
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
-        connect(m_button, &QAbstractButton::clicked, model, [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
+        connect(m_button, &QAbstractButton::clicked, context, [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
-        connect(m_button, &QAbstractButton::clicked, model, [model, kind] { model->runQuietAction(kind); });
+        connect(m_button, &QAbstractButton::clicked, context, [model, kind] { model->runQuietAction(kind); });
     } else if (step) {
         const QList<kelvast::SetupFlow::Drive> candidates =
             step->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup
@@ -259,7 +263,7 @@ TodayStatus::TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::St
             m_button = new PrimaryButton(QStringLiteral("„") + candidates.first().name
                                          + QStringLiteral("“ als Backup verwenden"));
             const QString path = candidates.first().path;
-            connect(m_button, &QAbstractButton::clicked, model,
+            connect(m_button, &QAbstractButton::clicked, context,
                     [model, path] { model->windowState().setSetupSheet(SetupSheet::useAsBackup(path)); });
         } else if (const std::optional<QString> title = step->action()) {
             m_button = new PrimaryButton(*title);
@@ -309,7 +313,7 @@ void TodayStatus::updateProgress()
 
 // ---- TodayView -------------------------------------------------------------------
 
-TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+TodayView::TodayView(TodayModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TodayView"));
     auto* outer = new QHBoxLayout(this);
@@ -341,10 +345,11 @@ TodayView::TodayView(AppModel* model, QWidget* parent) : QWidget(parent), m_mode
                                               {PageBarKey::Item{QStringLiteral("protokoll"), m_protocol},
                                                PageBarKey::Item{QStringLiteral("details"), m_details}}});
     if (model) {
-        connect(m_protocol, &QToolButton::clicked, model, [model] { model->windowState().setShowsNightUpload(true); });
-        connect(m_details, &QToolButton::clicked, model, [model] { model->windowState().setShowsSyncDetails(true); });
+        QObject* context = model->todayModelObject();
+        connect(m_protocol, &QToolButton::clicked, context, [model] { model->windowState().setShowsNightUpload(true); });
+        connect(m_details, &QToolButton::clicked, context, [model] { model->windowState().setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
-        m_watch = new TodayWatch(model, this);
+        m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
         connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
     } else {
@@ -433,7 +438,7 @@ struct TodayView::Plan {
 TodayView::Plan TodayView::plan() const
 {
     Plan plan;
-    AppModel* model = m_model;
+    TodayModel* model = m_model;
     plan.notices = AppNotices::shared().messages();
     if (!model)
         return plan;
@@ -467,7 +472,7 @@ TodayView::Plan TodayView::plan() const
         plan.details.append(model->stepDetail(step));
     }
     if (!plan.nightRunning)
-        plan.nightRow = NightViews::rowContent(*model);
+        plan.nightRow = NightViews::rowContent(model->nightUpload(), model->oneDrive());
     if (plan.ready)
         plan.recent = RecentAdventures::shown(*model);
     return plan;
@@ -573,7 +578,7 @@ void TodayView::build(const Plan& planned)
     m_problems = nullptr;
     m_steps = nullptr;
 
-    AppModel* model = m_model;
+    TodayModel* model = m_model;
     const bool ready = planned.ready;
     m_showsProtocol = planned.nightRunning;
     m_showsDetails = planned.showsDetails;
@@ -589,7 +594,7 @@ void TodayView::build(const Plan& planned)
     const std::optional<kelvast::TodayAgenda::Step>& primary = planned.primary;
     if (model && planned.nightRunning) {
         // A night run under way stands in place of the status block.
-        m_night = new NightStatusCard(model, status);
+        m_night = new NightStatusCard(&model->nightUpload(), status);
         statusColumn->addWidget(m_night);
     } else if (model) {
         m_status = new TodayStatus(
@@ -647,19 +652,20 @@ void TodayView::build(const Plan& planned)
     if (model) {
         // 2. The camera cards.
         if (!cards.isEmpty()) {
-            m_cards = new TodayCards(model, cards, m_content);
+            m_cards = new TodayCards(&model->todayCardRoad(), cards, m_content);
             m_column->addWidget(m_cards);
         }
 
         // 3. The night row: the last night's report or the offer.
         if (planned.nightRow) {
-            m_nightRow = new NightUploadRow(model, m_content);
+            m_nightRow =
+                new NightUploadRow(&model->nightUpload(), &model->oneDrive(), &model->windowState(), m_content);
             m_column->addWidget(m_nightRow);
         }
 
         // 4. The setup reminder; it shows itself only while it has something to say.
         if (ready) {
-            m_setupRow = new SetupJourneyRow(model, m_content);
+            m_setupRow = new SetupJourneyRow(&model->todaySetup(), m_content);
             m_column->addWidget(m_setupRow);
         }
 

@@ -8,6 +8,7 @@
 // changed (at most once per event-loop turn); a copy-progress tick only moves
 // the progress figures.
 
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Components/TrailView.h"
@@ -31,7 +32,6 @@ namespace quorvel {
 
 class ClampedText;
 
-class AppModel;
 class CardSession;
 class NightStatusCard;
 class NightUploadRow;
@@ -86,7 +86,7 @@ private:
 class TodayStatus : public QWidget {
     Q_OBJECT
 public:
-    TodayStatus(AppModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+    TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::Step> step,
                 std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent = nullptr);
     StatusHero* hero() const { return m_hero; }
     /// The one button of the block; none when the line offers nothing.
@@ -96,7 +96,7 @@ public:
     void updateProgress();
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     StatusHero* m_hero;
     QAbstractButton* m_button = nullptr;
     ProgressTrack* m_progress;
@@ -153,7 +153,7 @@ class RecentAdventureRow : public QWidget {
     Q_OBJECT
 public:
     /// The row of `trip`, with its trail and cover file as `RecentAdventures::shown` gives them.
-    RecentAdventureRow(AppModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
+    RecentAdventureRow(TodayModel* model, kelvast::Trip trip, const kelvast::Trail& trail,
                        const std::optional<QString>& cover, int index, QWidget* parent = nullptr);
     const kelvast::Trip& trip() const { return m_trip; }
     /// Hands over the row's adventure whole and keeps only its folder, title,
@@ -170,7 +170,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     kelvast::Trip m_trip;
     QWidget* m_cover;
     QLabel* m_period;
@@ -191,14 +191,14 @@ public:
         QList<std::optional<QString>> covers;
         bool operator==(const Shown&) const = default;
     };
-    static Shown shown(AppModel& model);
-    static kelvast::Trail trailOf(AppModel& model, const kelvast::Trip& trip);
-    static std::optional<QString> coverOf(AppModel& model, const kelvast::ArrangedLibrary& arranged,
+    static Shown shown(TodayModel& model);
+    static kelvast::Trail trailOf(TodayModel& model, const kelvast::Trip& trip);
+    static std::optional<QString> coverOf(TodayModel& model, const kelvast::ArrangedLibrary& arranged,
                                           const kelvast::Trip& trip);
 
     /// The list of `shown`, as `shown(*model)` gave it: the page reads the
     /// model once per build, and the rows take what it read.
-    RecentAdventures(AppModel* model, const Shown& shown, QWidget* parent = nullptr);
+    RecentAdventures(TodayModel* model, const Shown& shown, QWidget* parent = nullptr);
     /// The adventures listed: the first three of the arranged library when
     /// the list was built.
     QList<kelvast::Trip> trips() const { return m_trips; }
@@ -211,7 +211,7 @@ public:
     QList<RecentAdventureRow*> rows() const;
 
 private:
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     QList<kelvast::Trip> m_trips;
 };
 
@@ -219,7 +219,7 @@ private:
 class TodayView : public QWidget {
     Q_OBJECT
 public:
-    explicit TodayView(AppModel* model, QWidget* parent = nullptr);
+    explicit TodayView(TodayModel* model, QWidget* parent = nullptr);
     /// Builds the page again from the model now.
     void refresh();
     /// Reads the model again after a change: builds the page anew only when
@@ -274,7 +274,7 @@ private:
     /// Shows each page-bar item only while its condition holds.
     void showBarItems();
     std::optional<Layout> m_built;
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     QPointer<QWidget> m_access;
     TodayWatch* m_watch = nullptr;
     QWidget* m_content = nullptr;

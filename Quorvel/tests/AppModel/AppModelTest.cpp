@@ -1867,6 +1867,38 @@ TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContext
     }
 }
 
+TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsParentGoes)
+{
+    AppModel& built = build();
+    TodayModel& today = built;
+    StatusModel& status = built;
+    EXPECT_EQ(today.todayModelObject(), &built);
+    EXPECT_EQ(status.statusModelObject(), &built);
+    EXPECT_EQ(&today.todayCardRoad(), static_cast<CardRoadModel*>(&built));
+    EXPECT_EQ(&today.todaySetup(), static_cast<SetupModel*>(&built));
+
+    for (const bool throughStatus : {false, true}) {
+        auto parent = std::make_unique<QObject>();
+        const QPointer<TodayWatch> watch =
+            throughStatus ? status.watchToday(parent.get()) : today.watchToday(parent.get());
+        ASSERT_TRUE(watch);
+        EXPECT_EQ(watch->parent(), parent.get());
+        QSignalSpy changes(watch.data(), &TodayWatch::changed);
+        const QList<std::pair<const char*, std::function<void()>>> reads{
+            {"library state", [&] { emit built.library().stateChanged(); }},
+            {"night run", [&] { emit built.nightUpload().changed(); }},
+            {"comparison", [&] { emit built.comparisonFinished(); }},
+        };
+        for (const auto& [name, change] : reads) {
+            const qsizetype before = changes.count();
+            change();
+            EXPECT_TRUE(waitFor([&] { return changes.count() > before; })) << name;
+        }
+        parent.reset();
+        EXPECT_FALSE(watch) << "the watch goes with its parent";
+    }
+}
+
 TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithTheModel)
 {
     AppModel& built = build();

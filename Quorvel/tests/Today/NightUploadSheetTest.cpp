@@ -761,7 +761,7 @@ TEST_F(NightUploadSheetTest, ReportListsFailedNamesEventsAndGelesenTurnsToPrefli
 TEST_F(NightUploadSheetTest, StatusCardFollowsTheRun)
 {
     night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
-    NightStatusCard card(model.get());
+    NightStatusCard card(&model->nightUpload());
     card.resize(760, 200);
     card.show();
     QCoreApplication::processEvents();

@@ -1,0 +1,126 @@
+#pragma once
+
+// What the today page and its sheets read and call of the central model: the
+// status line, the problem lines and next steps, the card lines, the night
+// run and its pre-flight, the recently visited adventures and where their
+// recordings lie. The central model implements it; the today page's views
+// reach the model only through this surface, the card table through the card
+// road's and the setup reminder through the setup's, both handed out here.
+
+#include "Quorvel/AppModel/StatusModel.h"
+#include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/Protection/StationState.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
+#include "core/ModelPointer.h"
+#include "core/PlaceCoverage.h"
+#include "core/UsageMode.h"
+#include "ingest/CardFlow.h"
+#include "library/SetupFlow.h"
+#include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "workflow/StageSummary.h"
+#include "workflow/TodayAgenda.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kelvast {
+class OneDriveService;
+}
+
+namespace quorvel {
+
+class CardRoadModel;
+class CardSession;
+class LibraryStore;
+class NightUploadService;
+class OrganizeCloudModel;
+class SetupModel;
+class WindowState;
+
+/// One place where copies of an adventure's recordings lie.
+struct StatusPlace {
+    QString name;
+    /// Where the place is, or why nothing can be said yet.
+    QString detail;
+    /// Share of the fingerprinted recordings present; none when nothing was compared.
+    std::optional<double> fraction;
+    StationState state = StationState::offline();
+    std::optional<kelvast::PlaceCoverage> coverage;
+
+    bool operator==(const StatusPlace&) const = default;
+};
+
+class TodayModel : public StatusModel {
+public:
+    /// The model object: the context of work a view starts, held weakly.
+    virtual QObject* todayModelObject() = 0;
+    virtual LibraryStore& library() = 0;
+    virtual NightUploadService& nightUpload() = 0;
+    virtual kelvast::OneDriveService& oneDrive() = 0;
+    virtual OrganizeCloudModel& organizeCloud() = 0;
+    virtual WindowState& windowState() = 0;
+    /// What the card table is given of the card road.
+    virtual CardRoadModel& todayCardRoad() = 0;
+    /// What the setup reminder is given of the setup.
+    virtual SetupModel& todaySetup() = 0;
+
+    // The status block, the problem lines and the next steps.
+    virtual TodayStatusLine todayStatusLine() = 0;
+    virtual QStringList problemLines() = 0;
+    /// The next steps, at most three; none unless the library is ready.
+    virtual QList<kelvast::TodayAgenda::Step> todaySteps() = 0;
+    virtual std::optional<QString> stepDetail(const kelvast::TodayAgenda::Step& step) const = 0;
+    /// Carries out a quiet action of the status line.
+    virtual void runQuietAction(TodayStatusLine::QuietKind kind) = 0;
+    /// Carries out a next step's action.
+    virtual void performTodayStep(const kelvast::TodayAgenda::Step& step) = 0;
+    /// The mounted drives that may take the second copy of the library at `library`.
+    virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
+
+    // The card table.
+    /// The card sessions the today page lists: those whose card holds a file.
+    virtual QList<CardSession*> todayCards() const = 0;
+    virtual TodayCardLine todayCardLine(CardSession* session) const = 0;
+    /// Where the second copy of a card's files goes.
+    virtual kelvast::CardFlow::SecondPlace cardSecondPlace() const = 0;
+
+    // The recently visited adventures.
+    virtual std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const = 0;
+    virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const = 0;
+    virtual kelvast::UsageMode usageMode() const = 0;
+    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
+
+    // The night run's pre-flight.
+    virtual NightOrganize& nightOrganize() = 0;
+    virtual NightOrganize::App& nightOrganizeApp() = 0;
+    virtual std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const = 0;
+
+    // Where the recordings lie.
+    /// Library, backup, OneDrive, every further destination the adventure is
+    /// routed to and the work destination, in that order.
+    virtual QList<StatusPlace> statusPlaces(const kelvast::Trip& trip) const = 0;
+    /// The adventure lies in both backup scopes.
+    virtual bool isTripIncluded(const kelvast::Trip& trip) const = 0;
+    /// Puts the adventure into both scopes or takes it out of both.
+    virtual void setTripIncluded(const kelvast::Trip& trip, bool on) = 0;
+    /// The folders whose files lie only in OneDrive.
+    virtual QList<SyncDetails::CloudOnlyRow> cloudOnlyRows() const = 0;
+    /// Brings the files below the folder from OneDrive into the library.
+    virtual void fetchFromOneDrive(const QString& path) = 0;
+
+protected:
+    ~TodayModel() = default;
+};
+
+/// The today surface held so that it reads null once the model object is
+/// gone.
+using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelObject>;
+
+} // namespace quorvel

@@ -13,6 +13,7 @@
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
+#include "library/MediaFactsTable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -62,7 +63,7 @@ struct Trip {
     TripKind kind = TripKind::adventure;
     QList<LibraryFile> photos;
     QList<LibraryFile> videos;
-    QHash<RelativePath, MediaFacts> facts;
+    MediaFactsTable facts;
 
     bool operator==(const Trip&) const = default;
 

@@ -90,12 +90,12 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
     // The facts of a few paths are looked up before their items are made, so
     // that the reads of the large facts table wait side by side, not in turn.
     constexpr qsizetype batch = 32;
-    std::array<const kelvast::MediaFacts*, batch> facts;
+    std::array<std::optional<QDateTime>, batch> captured;
     for (qsizetype start = 0; start < paths.size(); start += batch) {
         const qsizetype count = std::min(batch, paths.size() - start);
         for (qsizetype i = 0; i < count; ++i) {
             const auto found = trip.facts.constFind(paths[start + i]);
-            facts[i] = found == trip.facts.cend() ? nullptr : &*found;
+            captured[i] = found == trip.facts.cend() ? undated : found->captured;
         }
         for (qsizetype i = 0; i < count; ++i) {
             const QString& text = paths[start + i].string();
@@ -103,7 +103,7 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
             if (!file)
                 continue;
             items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video,
-                              facts[i] ? facts[i]->captured : undated);
+                              captured[i]);
         }
     }
     return items;

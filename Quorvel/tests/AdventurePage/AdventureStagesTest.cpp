@@ -309,8 +309,9 @@ TEST_F(AdventureStagesTest, MediaItemsFollowTheRequestedPaths)
         {QStringLiteral("DSC_0001.ARW"), QStringLiteral(".hidden"), QStringLiteral("README"), QStringLiteral("b.mp4")},
         {QStringLiteral("clip.MOV"), QStringLiteral("DSC_0001.ARW")});
     const QDateTime captured(QDate(2026, 3, 14), QTime(9, 30), QTimeZone::utc());
-    trip.facts.insert(stagePath(alpen + QStringLiteral("/DSC_0001.ARW")), kelvast::MediaFacts{});
-    trip.facts[stagePath(alpen + QStringLiteral("/DSC_0001.ARW"))].captured = captured;
+    kelvast::MediaFacts dated;
+    dated.captured = captured;
+    trip.facts.insert(stagePath(alpen + QStringLiteral("/DSC_0001.ARW")), dated);
     trip.facts.insert(stagePath(alpen + QStringLiteral("/clip.MOV")), kelvast::MediaFacts{});
 
     const QList<kelvast::RelativePath> wanted{
@@ -396,10 +397,12 @@ TEST_F(AdventureStagesTest, MediaItemsOfALongListAreTheItemsOfTheirFields)
     kelvast::Trip trip = adventure(alpen, QStringLiteral("Alpen"), photos, videos);
     for (int i = 0; i < 75; i += 3) {
         const QString name = i < 60 ? photos[i] : videos[i - 60];
-        trip.facts[stagePath(alpen + QLatin1Char('/') + name)].captured =
-            QDateTime(QDate(2026, 3, 1 + i % 28), QTime(9, i % 60), QTimeZone::utc());
+        const kelvast::RelativePath path = stagePath(alpen + QLatin1Char('/') + name);
+        kelvast::MediaFacts facts = trip.facts.value(path);
+        facts.captured = QDateTime(QDate(2026, 3, 1 + i % 28), QTime(9, i % 60), QTimeZone::utc());
+        trip.facts.insert(path, facts);
     }
-    trip.facts[stagePath(alpen + QStringLiteral("/C0001.MP4"))] = kelvast::MediaFacts{}; // facts without a date
+    trip.facts.insert(stagePath(alpen + QStringLiteral("/C0001.MP4")), kelvast::MediaFacts{}); // facts without a date
     setTrips({trip});
     const QString root = *model->library().folder() + QLatin1Char('/');
     QList<kelvast::RelativePath> wanted;

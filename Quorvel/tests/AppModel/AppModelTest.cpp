@@ -1430,8 +1430,13 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
     settle();
     kelvast::Trip alpen = adventure("Alpen", 1, 2);
     kelvast::Trip wald = adventure("Wald", 2, 1, 1);
-    alpen.facts[rel("2026/Alpen/1.jpg")].isEdited = true;
-    wald.facts[rel("2026/Wald/1.mp4")].isEdited = true;
+    const auto markEdited = [](kelvast::Trip& trip, const kelvast::RelativePath& path) {
+        kelvast::MediaFacts facts = trip.facts.value(path);
+        facts.isEdited = true;
+        trip.facts.insert(path, facts);
+    };
+    markEdited(alpen, rel("2026/Alpen/1.jpg"));
+    markEdited(wald, rel("2026/Wald/1.mp4"));
     services->library->setTrips({alpen, wald});
     model->libraryChanged();
     EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Alpen/1.jpg"), rel("2026/Wald/1.mp4")}));

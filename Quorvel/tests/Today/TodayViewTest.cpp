@@ -601,8 +601,11 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
 {
     const auto dated = [](const QString& folder, const QString& title, const QList<QDate>& days) {
         kelvast::Trip trip = todayTrip(folder, title, int(days.size()));
-        for (qsizetype i = 0; i < days.size(); ++i)
-            trip.facts[trip.photos[i].path].captured = QDateTime(days[i], QTime(12, 0));
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            kelvast::MediaFacts facts = trip.facts.value(trip.photos[i].path);
+            facts.captured = QDateTime(days[i], QTime(12, 0));
+            trip.facts.insert(trip.photos[i].path, facts);
+        }
         return trip;
     };
     QDir().mkpath(tempPath(QStringLiteral("Bibliothek")));

@@ -368,12 +368,12 @@ public:
     // project holds references only; none of them touches a file.
     /// Adds the references to these library paths to the project; the
     /// number added (0 for an unknown project, without a toast).
-    int addToProject(const QStringList& paths, const QUuid& project);
+    int addToProject(const QStringList& paths, const QUuid& project) override;
     /// Takes the references out of the project; nothing when none was in it.
-    void removeFromProject(const QStringList& paths, const QUuid& project);
+    void removeFromProject(const QStringList& paths, const QUuid& project) override;
     /// Moves the project with its subprojects to the trash; a window that
     /// shows one of them goes to the parent's page, else to the assignments.
-    void deleteProject(const QUuid& project);
+    void deleteProject(const QUuid& project) override;
 
     // ---- undoable assignment, brand and group actions (Quorvel/UndoableActions)
     // An assignment or brand action waits for its service; its undo step is
@@ -413,7 +413,7 @@ public:
     /// The facts the next step is decided on (the same reading).
     kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const override;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
-    QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id);
+    QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) override;
     /// A named change of the assignment; true once it is stored. Its undo
     /// puts back the planning fields and every field the change altered.
     QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
@@ -426,7 +426,7 @@ public:
     /// Puts the brand away ("Marke weglegen"); nothing when it already is.
     QFuture<void> putAwayBrand(const QUuid& id) override;
     /// Removes every entry of the pillar from the brand ("Säule entfernen").
-    QFuture<void> removePillar(const QString& pillar, const QUuid& brandID);
+    QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) override;
 
     // The sidebar's own groups; each change is stored at once, and its undo
     // step runs the opposite change.
@@ -549,9 +549,9 @@ public:
     const QSet<QString>& swept() const { return m_swept; }
 
     /// A work account is signed in or a team project is connected.
-    bool hasTeam() const;
+    bool hasTeam() const override;
     /// The stored realm with a team set up, otherwise personal.
-    kelvast::Realm activeRealm() const;
+    kelvast::Realm activeRealm() const override;
     /// The realms the routing gives the adventure folder, with work added
     /// when a team project is linked to it.
     kelvast::RealmSet realmsOfAdventure(const QString& folder) const;
@@ -617,7 +617,7 @@ public:
     /// Calls `changed` after a store that owns a fact of
     /// `collectionContext()` told a change, once for the signals of one turn
     /// of the event loop; the connections end with `receiver`.
-    void followCollectionFacts(QObject* receiver, const std::function<void()>& changed);
+    void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
     QHash<QString, QString> adventureTitles() const;
@@ -788,7 +788,7 @@ public:
     /// it in the file manager. Answers one German sentence of what happened;
     /// never fails. On this platform Edits does not exist, so the video is
     /// shown in the file manager.
-    QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel);
+    QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) override;
     /// The hand-off of the reel with the id, its sentence as a toast ("film");
     /// silent when the reel is gone.
     QFuture<void> sendReelToEdits(const QUuid& id);
@@ -797,18 +797,18 @@ public:
     /// toast „title“ ist sichtbar.; true once stored. False, and silent, for an
     /// unknown or already posted reel; a failed update is the service's message
     /// and an error toast.
-    QFuture<bool> markReelVisible(const QUuid& id);
+    QFuture<bool> markReelVisible(const QUuid& id) override;
     /// Writes the status and posting date back (the undo of a marking): no
     /// activity entry, no toast; a failure is the service's message.
     QFuture<bool> undoReelVisible(const QUuid& id, AssignmentStatus status, const std::optional<QDateTime>& postedAt);
     /// Puts the reel's post text on the clipboard.
-    void copyReelText(const kelvast::tasks::Assignment& reel);
+    void copyReelText(const kelvast::tasks::Assignment& reel) override;
     /// The rule problems of the reel, its video looked for where the export
     /// watch places it.
-    QStringList reelProblems(const kelvast::tasks::Assignment& reel) const;
+    QStringList reelProblems(const kelvast::tasks::Assignment& reel) const override;
     /// The length of the video in seconds: the export ledger's for the same
     /// content, else read from the file on a pool thread; absent when unknown.
-    QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video);
+    QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) override;
 
     // ---- CardRoadModel: the card views' surface; the road's services and
     // readings above (cardRoad, cardFlows, cardNight, ...) answer the rest.
@@ -829,6 +829,17 @@ public:
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
     CardRoadModel& todayCardRoad() override { return *this; }
     SetupModel& todaySetup() override { return *this; }
+
+    // ContentPlanModel: the services and calls of the same names above, and these.
+    void connectRealmChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &AppModel::realmChanged, context, std::move(changed));
+    }
+    void bringUpMainWindow() override
+    {
+        if (openMainWindow)
+            openMainWindow();
+    }
 
 signals:
     // The window-wide state, one signal per property.

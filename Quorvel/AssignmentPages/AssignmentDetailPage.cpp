@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
 #include "Quorvel/AssignmentPages/CoverAndCropFields.h"
 #include "Quorvel/AssignmentPages/MaterialSection.h"
@@ -42,7 +41,7 @@ constexpr int acceptedPadding = 6;
 
 } // namespace detail_assignmentdetailpage
 
-AssignmentDetailPage::AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent)
+AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, QUuid id, QWidget* parent)
     : QWidget(parent), m_model(model), m_id(id)
 {
     setObjectName(QStringLiteral("AssignmentDetailPage"));
@@ -105,7 +104,7 @@ void AssignmentDetailPage::showMissing()
     if (!m_hero) {
         auto* all = new PrimaryButton(QStringLiteral("Alle Aufträge"));
         all->setObjectName(QStringLiteral("allAssignments"));
-        QPointer<AppModel> model = m_model;
+        ContentPlanPointer model = m_model;
         connect(all, &QAbstractButton::clicked, all, [model] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignments());

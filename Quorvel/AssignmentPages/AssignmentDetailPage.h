@@ -13,6 +13,7 @@
 // new finished versions of an assignment in progress or in review.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -31,7 +32,6 @@ enum class PageKind;
 
 namespace quorvel {
 
-class AppModel;
 class AssignmentDocumentView;
 class AssignmentHeader;
 class AssignmentMoreMenu;
@@ -58,7 +58,7 @@ public:
     static constexpr int propertySpacing = 8;
     static constexpr int propertyTopPadding = 4;
 
-    AssignmentDetailPage(AppModel* model, QUuid id, QWidget* parent = nullptr);
+    AssignmentDetailPage(ContentPlanModel* model, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
 
     /// The missing state: no scope knows the id.
@@ -133,7 +133,7 @@ private:
     void refreshAccepted(const AssignmentEntry& entry);
     void refreshShots();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QUuid m_id;
     QVBoxLayout* m_outer;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;

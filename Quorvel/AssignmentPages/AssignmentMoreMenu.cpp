@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/AssignmentMoreMenu.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RunDetached.h"
@@ -12,10 +11,10 @@ namespace quorvel {
 namespace detail_assignmentmoremenu {
 
 /// Shows the assignments page once the action has returned.
-void thenAssignments(AppModel* model, const QFuture<void>& action)
+void thenAssignments(ContentPlanModel* model, const QFuture<void>& action)
 {
-    QPointer<AppModel> guarded(model);
-    kelvast::whenFinished(model, action, [guarded](const QFuture<void>&) {
+    ContentPlanPointer guarded(model);
+    kelvast::whenFinished(guarded.object(), action, [guarded](const QFuture<void>&) {
         if (guarded)
             guarded->setRequestedSelection(SidebarSelection::assignments());
     });
@@ -23,7 +22,7 @@ void thenAssignments(AppModel* model, const QFuture<void>& action)
 
 } // namespace detail_assignmentmoremenu
 
-AssignmentMoreMenu::AssignmentMoreMenu(AppModel* model, AssignmentEntry entry, QWidget* parent)
+AssignmentMoreMenu::AssignmentMoreMenu(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : ToolbarMenuButton(QStringLiteral("ellipsis"), QStringLiteral("Mehr"), new BrandMenu, 28, parent), m_model(model),
       m_entry(std::move(entry))
 {

@@ -7,6 +7,7 @@
 // deleting then show the assignments page, whatever the action returned.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 
 #include <QPointer>
@@ -15,12 +16,11 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 
 class AssignmentMoreMenu : public ToolbarMenuButton {
     Q_OBJECT
 public:
-    AssignmentMoreMenu(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    AssignmentMoreMenu(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry) { m_entry = entry; }
     const AssignmentEntry& entry() const { return m_entry; }
     /// Fills the menu for the assignment as it is now (each time it opens).
@@ -32,7 +32,7 @@ public:
     void remove();
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
 };
 

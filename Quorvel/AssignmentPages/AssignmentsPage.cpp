@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
@@ -121,7 +120,7 @@ bool AssignmentsPage::storedInboxOpen() const
     return m_model && m_model->assignments().storedInboxOpen();
 }
 
-AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent)
+AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> initialProject, QWidget* parent)
     : QWidget(parent), m_model(model), m_initialProject(std::move(initialProject)), m_project(m_initialProject)
 {
     setObjectName(QStringLiteral("AssignmentsPage"));
@@ -251,7 +250,7 @@ AssignmentsPage::AssignmentsPage(AppModel* model, std::optional<QUuid> initialPr
     connect(&service, &AssignmentService::shotsChanged, this, &AssignmentsPage::refresh);
     connect(&service, &AssignmentService::problemsByScopeChanged, this, &AssignmentsPage::refresh);
     connect(&service, &AssignmentService::messageChanged, this, &AssignmentsPage::refresh);
-    connect(model, &AppModel::realmChanged, this, &AssignmentsPage::refresh);
+    model->connectRealmChanges(this, [this] { refresh(); });
     connect(&model->team(), &TeamService::connectionsChanged, this, &AssignmentsPage::refresh);
     connect(&model->brands(), &BrandService::draftsChanged, this, &AssignmentsPage::refresh);
     connect(&model->brands(), &BrandService::messageChanged, this, &AssignmentsPage::refresh);
@@ -270,7 +269,7 @@ AssignmentsPage::~AssignmentsPage()
         QObject::disconnect(&m_model->assignments(), nullptr, this, nullptr);
         QObject::disconnect(&m_model->brands(), nullptr, this, nullptr);
         QObject::disconnect(&m_model->team(), nullptr, this, nullptr);
-        QObject::disconnect(m_model.data(), nullptr, this, nullptr);
+        QObject::disconnect(m_model.object(), nullptr, this, nullptr);
     }
 }
 
@@ -387,7 +386,7 @@ void AssignmentsPage::refreshAll()
     if (!m_model)
         return;
     const QPointer<AssignmentsPage> self(this);
-    m_model->team().refreshAll().then(m_model.data(), [self] {
+    m_model->team().refreshAll().then(m_model.object(), [self] {
         if (self && self->m_model)
             self->m_model->assignments().reloadAll();
     });
@@ -477,7 +476,7 @@ void AssignmentsPage::rebuildModeView(bool animated)
     case AssignmentViewMode::board: {
         auto* view = new AssignmentBoardView(m_model, m_shown, m_grouping, this);
         // Column words, covers and people's names are read anew.
-        connect(m_model, &AppModel::usageModeChanged, view, &AssignmentBoardView::refresh);
+        m_model->connectUsageModeChanges(view, [view] { view->refresh(); });
         connect(&m_model->library(), &LibraryStore::folderChanged, view, &AssignmentBoardView::refresh);
         m_modeView = view;
         break;

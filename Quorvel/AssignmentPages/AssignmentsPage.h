@@ -13,6 +13,7 @@
 // default and stays as it is until the user chooses. Filter, week and
 // project live as long as the page.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"
 
@@ -30,7 +31,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class AssignmentBoardView;
 class AssignmentCalendarView;
 class AssignmentCard;
@@ -83,7 +83,7 @@ public:
     /// `initialProject`: the team project the page opens with (none for the
     /// page of all assignments); it is the page's project from the start and
     /// is applied again each time the page is shown.
-    AssignmentsPage(AppModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
+    AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
     ~AssignmentsPage() override;
 
     const std::optional<QUuid>& initialProject() const { return m_initialProject; }
@@ -192,7 +192,7 @@ private:
     void rebuildModeView(bool animated);
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     std::optional<QUuid> m_initialProject;
 
     AssignmentViewMode m_mode = AssignmentViewMode::board;

@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/CoverAndCropFields.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/BriefingCoverPreview.h"
 #include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
 #include "Quorvel/AssignmentViews/CropField.h"
@@ -58,7 +57,7 @@ private:
 
 // ---- the cover field -------------------------------------------------------------------
 
-CoverField::CoverField(AppModel* model, AssignmentEntry entry, QWidget* parent)
+CoverField::CoverField(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : DetailGroup(QStringLiteral("Cover"), nullptr, nullptr, parent), m_model(model), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverField"));
@@ -219,7 +218,7 @@ void CoverField::removeCover()
 
 // ---- both fields -----------------------------------------------------------------------
 
-CoverAndCropFields::CoverAndCropFields(AppModel* model, AssignmentEntry entry, QWidget* parent)
+CoverAndCropFields::CoverAndCropFields(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
     : QWidget(parent), m_model(model), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverAndCropFields"));

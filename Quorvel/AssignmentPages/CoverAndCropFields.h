@@ -12,6 +12,7 @@
 
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,6 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class BriefingCoverPreview;
 class ChooseOtherMenu;
 class CropField;
@@ -34,7 +34,7 @@ class StatusPill;
 class CoverField : public DetailGroup {
     Q_OBJECT
 public:
-    CoverField(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverField(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -67,7 +67,7 @@ private:
     void refresh();
     void requestSuggestion();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     std::optional<QString> m_requested;
     QWidget* m_body = nullptr;
@@ -85,7 +85,7 @@ class CoverAndCropFields : public QWidget {
 public:
     static constexpr int spacing = 16;
 
-    CoverAndCropFields(AppModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverAndCropFields(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -102,7 +102,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     QHBoxLayout* m_row = nullptr;
     CoverField* m_cover = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/MaterialSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -294,7 +293,8 @@ void MaterialGrid::resizeEvent(QResizeEvent* event)
 
 // ---- the section -----------------------------------------------------------------------
 
-MaterialSection::MaterialSection(AppModel* model, AssignmentEntry entry, std::function<void()> add, QWidget* parent)
+MaterialSection::MaterialSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> add,
+                                 QWidget* parent)
     : DetailGroup(titleFor(entry.assignment.material.size()), nullptr, nullptr, parent), m_app(model),
       m_entry(std::move(entry)), m_add(std::move(add))
 {

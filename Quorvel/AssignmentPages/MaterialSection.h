@@ -14,6 +14,7 @@
 
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -33,7 +34,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class MaterialVersionsLine;
 class ThumbnailCache;
@@ -142,7 +142,8 @@ public:
     /// Shows files in the file manager (tests replace it).
     using Reveal = std::function<void(const QStringList& paths)>;
 
-    MaterialSection(AppModel* model, AssignmentEntry entry, std::function<void()> add, QWidget* parent = nullptr);
+    MaterialSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> add,
+                    QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -176,7 +177,7 @@ private:
     void refresh();
     void showMenu(const QPoint& at);
 
-    QPointer<AppModel> m_app;
+    ContentPlanPointer m_app;
     AssignmentEntry m_entry;
     std::function<void()> m_add;
     Reveal m_reveal;

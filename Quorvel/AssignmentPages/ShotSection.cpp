@@ -1,6 +1,5 @@
 #include "Quorvel/AssignmentPages/ShotSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
 #include "Quorvel/Design/Buttons.h"
@@ -13,7 +12,8 @@
 
 namespace quorvel {
 
-ShotSection::ShotSection(AppModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board, QWidget* parent)
+ShotSection::ShotSection(ContentPlanModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
+                         QWidget* parent)
     : DetailGroup(QStringLiteral("Shot-Wünsche"), nullptr, nullptr, parent), m_model(model), m_entry(std::move(entry)),
       m_board(std::move(board))
 {

@@ -8,6 +8,7 @@
 
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "tasks/AssignmentBoard.h"
 #include "tasks/ShotRequest.h"
@@ -20,7 +21,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class ShotRequestRow;
 class ShotWishSheet;
@@ -28,7 +28,7 @@ class ShotWishSheet;
 class ShotSection : public DetailGroup {
     Q_OBJECT
 public:
-    ShotSection(AppModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
+    ShotSection(ContentPlanModel* model, AssignmentEntry entry, kelvast::tasks::AssignmentBoard board,
                 QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
@@ -53,7 +53,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     AssignmentEntry m_entry;
     kelvast::tasks::AssignmentBoard m_board;
     QList<kelvast::tasks::ShotRequest> m_requests;

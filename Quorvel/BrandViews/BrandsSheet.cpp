@@ -1,6 +1,5 @@
 #include "Quorvel/BrandViews/BrandsSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -37,7 +36,7 @@ using kelvast::tasks::BrandProfile;
 
 // ---- BrandRow -------------------------------------------------------------------
 
-BrandRow::BrandRow(AppModel* model, const BrandProfile& brand, bool current, QWidget* parent)
+BrandRow::BrandRow(ContentPlanModel* model, const BrandProfile& brand, bool current, QWidget* parent)
     : QAbstractButton(parent), m_id(brand.id), m_current(current)
 {
     setCursor(Qt::PointingHandCursor);
@@ -143,7 +142,7 @@ QString BrandsSheet::knowledgePrompt()
     return QStringLiteral("Ton, Zielgruppe, Themen, Do und Don’t. Claude liest diese Seite.");
 }
 
-BrandsSheet::BrandsSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+BrandsSheet::BrandsSheet(ContentPlanModel* model, QWidget* parent) : QDialog(parent), m_model(model)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Marken"));
@@ -430,7 +429,7 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     const QUuid id = brand.id;
     switch (m_tab) {
     case BrandTab::platforms:

@@ -9,6 +9,7 @@
 // the brand service afresh.
 
 #include "Quorvel/Components/NamePrompt.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/Brand.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class BrandHeader;
 class BrandMark;
 class BrandPlatformsEditor;
@@ -45,7 +45,8 @@ class UnderlineTabs;
 class BrandRow : public QAbstractButton {
     Q_OBJECT
 public:
-    BrandRow(AppModel* model, const kelvast::tasks::BrandProfile& brand, bool current, QWidget* parent = nullptr);
+    BrandRow(ContentPlanModel* model, const kelvast::tasks::BrandProfile& brand, bool current,
+             QWidget* parent = nullptr);
     const QUuid& brandID() const { return m_id; }
     bool isCurrent() const { return m_current; }
     QLabel* nameLabel() const { return m_name; }
@@ -81,7 +82,7 @@ public:
     /// The knowledge page's sentence while it is empty.
     static QString knowledgePrompt();
 
-    explicit BrandsSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit BrandsSheet(ContentPlanModel* model, QWidget* parent = nullptr);
     ~BrandsSheet() override;
 
     /// The listed brands: the brand service's active brands.
@@ -129,7 +130,7 @@ private:
     /// A new scroll area with the tab's view for the brand.
     void showTabView(const kelvast::tasks::BrandProfile& brand);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     std::optional<QUuid> m_selected;
     BrandTab m_tab = BrandTab::platforms;
     /// The brand whose scroll area is shown.

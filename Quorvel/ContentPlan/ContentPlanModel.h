@@ -22,9 +22,12 @@
 #include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/ModelPointer.h"
+#include "core/Realm.h"
+#include "core/RelativePath.h"
 #include "core/UsageMode.h"
 #include "tasks/AssignmentDocument.h"
 #include "tasks/Platform.h"
+#include "tasks/PostPage.h"
 
 #include <QFuture>
 #include <QImage>
@@ -32,14 +35,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
 #include <optional>
 
+namespace kelvast {
+class MorvaneAccountModel;
+}
+
 namespace quorvel {
 
+class FolderStore;
 class GrantRequests;
+class Protection;
+class UnsplashService;
 
 class ContentPlanModel {
 public:
@@ -121,6 +132,46 @@ public:
     /// made (or could not be made); nothing after `context` is gone.
     virtual void thumbnailImage(const QString& path, double side, QObject* context,
                                 std::function<void(const std::optional<QImage>&)> done) = 0;
+
+    // What the content-plan pages read and change besides.
+    /// The maker account: sign-in, session and bearer tokens.
+    virtual kelvast::MorvaneAccountModel& account() = 0;
+    /// The backup state and the copies of the recordings.
+    virtual Protection& protection() = 0;
+    /// The logical folders of the library.
+    virtual FolderStore& folders() = 0;
+    virtual UnsplashService& unsplash() = 0;
+    /// Whether a work account or a team connection is there.
+    virtual bool hasTeam() const = 0;
+    /// The realm the window shows: personal while there is no team.
+    virtual kelvast::Realm activeRealm() const = 0;
+    /// Calls `changed` on each change of the realm while `context` lives.
+    virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Brings the main window up through the window side's action, where it set one.
+    virtual void bringUpMainWindow() = 0;
+    /// Removes every entry of the pillar from the brand ("Säule entfernen").
+    virtual QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) = 0;
+    /// Removes one material reference ("Verweis entfernen"); the file stays.
+    virtual QFuture<void> removeMaterial(const kelvast::RelativePath& path, const QUuid& id) = 0;
+    /// Hands the reel's video on to be edited; one German sentence of what happened.
+    virtual QFuture<QString> handOffReel(const kelvast::tasks::Assignment& reel) = 0;
+    /// Marks the reel as posted now, undoable; true once stored.
+    virtual QFuture<bool> markReelVisible(const QUuid& id) = 0;
+    /// Puts the reel's post text on the clipboard.
+    virtual void copyReelText(const kelvast::tasks::Assignment& reel) = 0;
+    /// The rule problems of the reel.
+    virtual QStringList reelProblems(const kelvast::tasks::Assignment& reel) const = 0;
+    /// The length of the reel's video in seconds; absent when unknown.
+    virtual QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) = 0;
+    /// Adds the references to these library paths to the project; the number added.
+    virtual int addToProject(const QStringList& paths, const QUuid& project) = 0;
+    /// Takes the references out of the project.
+    virtual void removeFromProject(const QStringList& paths, const QUuid& project) = 0;
+    /// Moves the project with its subprojects to the trash.
+    virtual void deleteProject(const QUuid& project) = 0;
+    /// Calls `changed` once per turn of the event loop in which a store that
+    /// owns a fact of a collection told a change; the connections end with `receiver`.
+    virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
 
 protected:
     ~ContentPlanModel() = default;

@@ -1,7 +1,7 @@
 #include "Quorvel/CropEditor/CoverPanel.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -82,7 +81,7 @@ QString CoverPanel::line(const Values& values)
     return missingText;
 }
 
-CoverPanel::CoverPanel(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+CoverPanel::CoverPanel(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("CoverPanel"));
     m_reader = [](const QString& path, double second) {
@@ -186,7 +185,7 @@ void CoverPanel::rebuildMenu()
     draft.material = {*path};
     draft.cover = cover;
     draft.safeZoneProfile = m_values.safeZoneProfile;
-    QPointer<AppModel> model(m_model);
+    ContentPlanPointer model(m_model);
     const std::optional<QString> profile = m_values.safeZoneProfile;
     m_menu = new AdoptIntoAssignmentMenu(
         m_model, *path,

@@ -23,7 +23,7 @@ namespace quorvel {
 
 class ActivitySpinner;
 class AdoptIntoAssignmentMenu;
-class AppModel;
+class ContentPlanModel;
 class LinkButton;
 
 /// The 96 × 54 still on a rounded light well, or the picture symbol.
@@ -61,7 +61,7 @@ public:
     /// Reads the still of a video at a second (blocking; runs on the pool).
     using StillReader = std::function<QImage(const QString& path, double second)>;
 
-    explicit CoverPanel(AppModel* model, QWidget* parent = nullptr);
+    explicit CoverPanel(ContentPlanModel* model, QWidget* parent = nullptr);
 
     void setValues(const Values& values);
     const Values& values() const { return m_values; }
@@ -87,7 +87,7 @@ private:
     void loadStill();
     void rebuildMenu();
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     Values m_values;
     StillReader m_reader;
     QHBoxLayout* m_row = nullptr;

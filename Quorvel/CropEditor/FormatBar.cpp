@@ -1,7 +1,7 @@
 #include "Quorvel/CropEditor/FormatBar.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QUuid>
 
 #include <cmath>
@@ -137,7 +136,7 @@ std::pair<QString, bool> FormatBar::verdict(const std::optional<CropProposal>& p
 
 // ---- the bar -----------------------------------------------------------------------
 
-FormatBar::FormatBar(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+FormatBar::FormatBar(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("FormatBar"));
     m_row = new QHBoxLayout(this);
@@ -267,7 +266,7 @@ void FormatBar::rebuildMenu(const std::optional<Adoption>& adoption)
     draft.material = {adoption->first.path()};
     draft.crop = adoption->first;
     draft.safeZoneProfile = adoption->second;
-    QPointer<AppModel> model(m_model);
+    ContentPlanPointer model(m_model);
     const Adoption pair = *adoption;
     m_menu = new AdoptIntoAssignmentMenu(
         m_model, adoption->first.path(),

@@ -28,7 +28,7 @@ namespace quorvel {
 
 class ActivitySpinner;
 class AdoptIntoAssignmentMenu;
-class AppModel;
+class ContentPlanModel;
 class LinkButton;
 
 /// One format's capsule: the id in semibold 12, paper on ink when selected.
@@ -75,7 +75,7 @@ public:
     /// The crop for the assignment and the profile it carries.
     using Adoption = std::pair<kelvast::tasks::BriefingCrop, std::optional<QString>>;
 
-    explicit FormatBar(AppModel* model, QWidget* parent = nullptr);
+    explicit FormatBar(ContentPlanModel* model, QWidget* parent = nullptr);
 
     void setValues(const Values& values);
     const Values& values() const { return m_values; }
@@ -121,7 +121,7 @@ private:
     void tap(const QString& id);
     void rebuildMenu(const std::optional<Adoption>& adoption);
 
-    AppModel* m_model;
+    ContentPlanModel* m_model;
     Values m_values;
     QHBoxLayout* m_row = nullptr;
     QList<FormatButton*> m_buttons;

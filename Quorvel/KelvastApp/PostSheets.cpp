@@ -1,7 +1,7 @@
 #include "Quorvel/KelvastApp/PostSheets.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostEditor/ReelSheet.h"
 
@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-QDialog* openPostSheet(AppModel* model, const PostEditorID& post, QWidget* window)
+QDialog* openPostSheet(ContentPlanModel* model, const PostEditorID& post, QWidget* window)
 {
     const std::optional<AssignmentEntry> entry = model ? model->assignments().entry(post.id) : std::nullopt;
     QDialog* sheet = nullptr;

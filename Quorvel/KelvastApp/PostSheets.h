@@ -12,9 +12,9 @@ class QWidget;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 /// Opens the sheet window-modal over `window`; it deletes itself when closed.
-QDialog* openPostSheet(AppModel* model, const PostEditorID& post, QWidget* window);
+QDialog* openPostSheet(ContentPlanModel* model, const PostEditorID& post, QWidget* window);
 
 } // namespace quorvel

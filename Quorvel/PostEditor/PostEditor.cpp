@@ -1,6 +1,5 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -134,10 +133,10 @@ void saveStep(std::shared_ptr<Run> run, std::optional<Assignment> draft, std::fu
 
 using namespace detail_posteditor;
 
-PostEditor::Services PostEditor::Services::of(AppModel* model)
+PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
 {
     Services services;
-    QPointer<AppModel> guarded(model);
+    ContentPlanPointer guarded(model);
     services.entry = [guarded](const QUuid& id) -> std::optional<AssignmentEntry> {
         return guarded ? guarded->assignments().entry(id) : std::nullopt;
     };
@@ -184,11 +183,11 @@ PostEditor::Services PostEditor::Services::of(AppModel* model)
     return services;
 }
 
-PostEditor::PostEditor(AppModel* model, const QUuid& id, QWidget* parent)
+PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, QWidget* parent)
     : PostEditor(model, id, Services::of(model), parent)
 {}
 
-PostEditor::PostEditor(AppModel* model, const QUuid& id, Services services, QWidget* parent)
+PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services services, QWidget* parent)
     : QDialog(parent), m_model(model), m_id(id), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("postEditor"));
@@ -223,7 +222,7 @@ QObject* PostEditor::context() const
 {
     // The waits of an action go on the model, which outlives the sheet.
     if (m_model)
-        return m_model.data();
+        return m_model.object();
     return const_cast<PostEditor*>(this);
 }
 

@@ -13,6 +13,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "publish/PublishRecords.h"
 #include "tasks/Assignment.h"
@@ -35,7 +36,6 @@ class QStackedWidget;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class PostEditorImages;
 class PostEditorInspector;
@@ -65,7 +65,7 @@ public:
         std::function<QFuture<std::optional<QString>>(QUuid)> withdraw;
         std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> url;
         std::function<QDateTime()> now;
-        static Services of(AppModel* model);
+        static Services of(ContentPlanModel* model);
     };
 
     /// How an action ended: its text (none on success), and whether the
@@ -89,8 +89,8 @@ public:
     /// Which of the footer's three button sets shows.
     enum class ActionSet { withdraw, none, edit };
 
-    PostEditor(AppModel* model, const QUuid& id, QWidget* parent = nullptr);
-    PostEditor(AppModel* model, const QUuid& id, Services services, QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, const QUuid& id, QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, const QUuid& id, Services services, QWidget* parent = nullptr);
 
     // --- Derived from the stores, read again on every call -------------------
 
@@ -169,7 +169,7 @@ private:
     void openLink();
     QObject* context() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QUuid m_id;
     Services m_services;
     PostEditorSession* m_session = nullptr;

@@ -1,7 +1,7 @@
 #include "Quorvel/PostEditor/PostEditorPages.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -665,10 +665,10 @@ void PostSplitSheet::refresh()
 // ---------------------------------------------------------------------------
 // The merge sheet
 
-PostMergeSheet::Source PostMergeSheet::Source::of(AppModel* model)
+PostMergeSheet::Source PostMergeSheet::Source::of(ContentPlanModel* model)
 {
     Source source;
-    QPointer<AppModel> guarded(model);
+    ContentPlanPointer guarded(model);
     source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
     source.previews = ExportPreviewSource::of(model);
     source.notifier = model ? &model->assignments() : nullptr;
@@ -815,10 +815,10 @@ void PostMergeSheet::refresh()
 // ---------------------------------------------------------------------------
 // The export picker
 
-PostExportPicker::Source PostExportPicker::Source::of(AppModel* model)
+PostExportPicker::Source PostExportPicker::Source::of(ContentPlanModel* model)
 {
     Source source;
-    QPointer<AppModel> guarded(model);
+    ContentPlanPointer guarded(model);
     source.ledger = [guarded] {
         return guarded ? guarded->exportWatch().ledger() : kelvast::tasks::ExportLedger();
     };

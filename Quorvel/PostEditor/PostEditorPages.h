@@ -32,7 +32,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 class LinkButton;
 class PostEditorImages;
 class PostEditorSession;
@@ -142,7 +142,7 @@ public:
         std::function<QList<AssignmentEntry>()> entries;
         ExportPreviewSource previews;
         QObject* notifier = nullptr;
-        static Source of(AppModel* model);
+        static Source of(ContentPlanModel* model);
     };
 
     PostMergeSheet(Source source, const kelvast::tasks::Assignment& post,
@@ -185,7 +185,7 @@ public:
         std::function<QList<AssignmentEntry>()> entries;
         ExportPreviewSource previews;
         QList<QObject*> notifiers;
-        static Source of(AppModel* model);
+        static Source of(ContentPlanModel* model);
     };
     /// The most exports the picker shows.
     static constexpr qsizetype shownLimit = 120;

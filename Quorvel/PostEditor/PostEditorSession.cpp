@@ -1,11 +1,10 @@
 #include "Quorvel/PostEditor/PostEditorSession.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "tasks/PostRelease.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace quorvel {
 
@@ -45,9 +44,9 @@ QString PickTarget::id() const
 PostEditorSession::PostEditorSession(StoredPost stored, QObject* parent) : QObject(parent), m_stored(std::move(stored))
 {}
 
-PostEditorSession::StoredPost PostEditorSession::storedIn(AppModel* model, const QUuid& id)
+PostEditorSession::StoredPost PostEditorSession::storedIn(ContentPlanModel* model, const QUuid& id)
 {
-    QPointer<AppModel> guarded(model);
+    ContentPlanPointer guarded(model);
     return [guarded, id]() -> std::optional<kelvast::tasks::Assignment> {
         if (!guarded)
             return std::nullopt;

@@ -1,6 +1,5 @@
 #include "Quorvel/PostEditor/ReelSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -89,7 +88,7 @@ template <typename T> QFuture<T> readyReel(T value)
 
 // --- ReelPreview -----------------------------------------------------------------
 
-ReelPreview::ReelPreview(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ReelPreview::ReelPreview(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("reelPreview"));
     setFixedSize(previewWidth, previewHeight);
@@ -133,7 +132,7 @@ void ReelPreview::paintEvent(QPaintEvent*)
 
 // --- ReelSheet -------------------------------------------------------------------
 
-ReelSheet::ReelSheet(AppModel* model, const QUuid& id, QWidget* parent)
+ReelSheet::ReelSheet(ContentPlanModel* model, const QUuid& id, QWidget* parent)
     : QDialog(parent), m_model(model), m_id(id),
       m_session(new PostEditorSession(PostEditorSession::storedIn(model, id), this))
 {
@@ -254,7 +253,7 @@ QAbstractButton* ReelSheet::defaultButton() const
 
 QObject* ReelSheet::context() const
 {
-    return m_model ? static_cast<QObject*>(m_model.data()) : const_cast<ReelSheet*>(this);
+    return m_model ? m_model.object() : const_cast<ReelSheet*>(this);
 }
 
 // --- Saving and the actions ------------------------------------------------------

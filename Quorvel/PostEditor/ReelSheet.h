@@ -13,6 +13,7 @@
 // button (bound to Return, held back by rule problems); after it, "Als
 // gepostet markieren" is. A posted reel is shown read-only.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/Assignment.h"
 #include "tasks/Brand.h"
 #include "tasks/PostPage.h"
@@ -38,7 +39,6 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class ExportImage;
 class LinkButton;
 class PostEditorSession;
@@ -58,7 +58,7 @@ public:
     /// The preview is rendered at this longest side.
     static constexpr int previewPixel = 640;
 
-    explicit ReelPreview(AppModel* model, QWidget* parent = nullptr);
+    explicit ReelPreview(ContentPlanModel* model, QWidget* parent = nullptr);
     /// Shows the video's picture; none shows the plain fill.
     void setVideo(const std::optional<kelvast::tasks::ExportRef>& video);
     /// Null while there is no video.
@@ -68,7 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     ExportImage* m_image = nullptr;
     QWidget* m_play = nullptr;
 };
@@ -76,7 +76,7 @@ private:
 class ReelSheet : public QDialog {
     Q_OBJECT
 public:
-    ReelSheet(AppModel* model, const QUuid& id, QWidget* parent = nullptr);
+    ReelSheet(ContentPlanModel* model, const QUuid& id, QWidget* parent = nullptr);
 
     static constexpr int minimumWidthValue = 780;
     static constexpr int minimumHeightValue = 640;
@@ -173,7 +173,7 @@ private:
     void setWorking(bool working);
     QObject* context() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QUuid m_id;
     PostEditorSession* m_session = nullptr;
     std::optional<QString> m_message;

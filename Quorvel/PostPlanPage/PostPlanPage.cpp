@@ -1,6 +1,5 @@
 #include "Quorvel/PostPlanPage/PostPlanPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -108,9 +107,9 @@ void store(BrandService& brands, PostPlanMode mode)
 
 // --- The page ---------------------------------------------------------------
 
-PostPlanPublishing PostPlanPublishing::of(AppModel* model)
+PostPlanPublishing PostPlanPublishing::of(ContentPlanModel* model)
 {
-    const QPointer<AppModel> m(model);
+    const ContentPlanPointer m(model);
     PostPlanPublishing made;
     made.startPosting = [m](const QDateTime& at) {
         if (m)
@@ -126,11 +125,11 @@ PostPlanPublishing PostPlanPublishing::of(AppModel* model)
     return made;
 }
 
-PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, QWidget* parent)
+PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, QWidget* parent)
     : PostPlanPage(model, std::move(opener), std::move(now), PostPlanPublishing::of(model), parent)
 {}
 
-PostPlanPage::PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_opener(std::move(opener)), m_publishing(std::move(publishing)),
       m_now(std::move(now)), m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)

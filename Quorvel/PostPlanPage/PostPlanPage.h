@@ -14,6 +14,7 @@
 
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/PostWeekView.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Assignment.h"
@@ -42,7 +43,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CompactHeader;
 class EmptyState;
 class NewExportsBanner;
@@ -96,7 +96,7 @@ struct PostPlanPublishing {
     std::function<QFuture<QStringList>(const QList<QUuid>& ids)> releasePosts;
 
     /// Over the model's export watch and publishing service.
-    static PostPlanPublishing of(AppModel* model);
+    static PostPlanPublishing of(ContentPlanModel* model);
 };
 
 class PostPlanPage : public QWidget {
@@ -106,7 +106,7 @@ public:
     /// Presents the sheet of a post over `window` (window-modal, deleting
     /// itself when closed) and gives it; the shell picks the reel sheet or
     /// the post editor.
-    using SheetOpener = std::function<QDialog*(AppModel* model, const PostEditorID& post, QWidget* window)>;
+    using SheetOpener = std::function<QDialog*(ContentPlanModel* model, const PostEditorID& post, QWidget* window)>;
 
     /// What the header's action button offers.
     struct Action {
@@ -122,9 +122,9 @@ public:
     static constexpr int weekWidth = 1280;
     static constexpr int narrowWidth = 960;
 
-    explicit PostPlanPage(AppModel* model, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
+    explicit PostPlanPage(ContentPlanModel* model, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
     /// With the publishing side given.
-    PostPlanPage(AppModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+    PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
                  QWidget* parent = nullptr);
     ~PostPlanPage() override;
 
@@ -221,7 +221,7 @@ private:
     template <typename View>
     void followOpenPost(View* view);
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     SheetOpener m_opener;
     PostPlanPublishing m_publishing;
     Clock m_now;

@@ -1,7 +1,7 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -120,7 +120,7 @@ protected:
 
 // --- RhythmEditor ------------------------------------------------------------------
 
-RhythmEditor::RhythmEditor(AppModel* model, BrandProfile brand, QWidget* parent)
+RhythmEditor::RhythmEditor(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     using namespace detail_rhythmviews;
@@ -181,7 +181,7 @@ RhythmEditor::RhythmEditor(AppModel* model, BrandProfile brand, QWidget* parent)
     column->addStretch(1);
 
     if (model)
-        connect(model, &AppModel::usageModeChanged, this, &RhythmEditor::rebuildRows);
+        model->connectUsageModeChanges(this, [this] { rebuildRows(); });
     rebuildRows();
     rebuildPillars();
     updateAddButton();
@@ -449,7 +449,8 @@ QFuture<void> RhythmEditor::removePillar(const QString& name)
 
 // --- RhythmGapLines ----------------------------------------------------------------
 
-RhythmGapLines::RhythmGapLines(AppModel* model, QWidget* parent, Clock now, std::optional<kelvast::Calendar> calendar)
+RhythmGapLines::RhythmGapLines(ContentPlanModel* model, QWidget* parent, Clock now,
+                               std::optional<kelvast::Calendar> calendar)
     : QWidget(parent), m_model(model), m_now(std::move(now)), m_calendar(std::move(calendar))
 {
     installPaintedAccessibility();
@@ -465,7 +466,7 @@ RhythmGapLines::RhythmGapLines(AppModel* model, QWidget* parent, Clock now, std:
     adoptPaintedAccessibility(this);
 }
 
-QStringList RhythmGapLines::lines(AppModel* model, const QDateTime& now, const kelvast::Calendar& calendar)
+QStringList RhythmGapLines::lines(ContentPlanModel* model, const QDateTime& now, const kelvast::Calendar& calendar)
 {
     if (!model)
         return {};

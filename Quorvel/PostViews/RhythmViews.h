@@ -9,6 +9,7 @@
 // screen that hosts the editor hands in the saved brand afterwards, and a
 // change that was not saved leaves the editor showing the brand as it was.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 
 #include "tasks/AssignmentFormat.h"
@@ -19,7 +20,6 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
-#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QStringList>
@@ -40,7 +40,6 @@ struct ModeProfile;
 
 namespace quorvel {
 
-class AppModel;
 class CampaignSectionHeader;
 class FlowLayout;
 class LinkButton;
@@ -50,7 +49,7 @@ class RhythmEditor : public QWidget {
 public:
     static constexpr int maximumPerWeek = 14;
 
-    RhythmEditor(AppModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    RhythmEditor(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The formats that get a goal row, in the profile's format order:
     /// photo, carousel, reel, story and YouTube only.
@@ -121,7 +120,7 @@ private:
     };
     QList<Queued> m_queue;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     QVBoxLayout* m_goals;
     QList<std::optional<kelvast::tasks::AssignmentFormat>> m_rowFormats;
@@ -148,12 +147,12 @@ public:
     /// A line takes at most so many rows; the last one ends with "…" where cut.
     static constexpr int gapLineLimit = 3;
 
-    explicit RhythmGapLines(AppModel* model, QWidget* parent = nullptr, Clock now = {},
+    explicit RhythmGapLines(ContentPlanModel* model, QWidget* parent = nullptr, Clock now = {},
                             std::optional<kelvast::Calendar> calendar = std::nullopt);
 
     /// The lines for the active brands and the board's assignments; none
     /// without a model.
-    static QStringList lines(AppModel* model, const QDateTime& now, const kelvast::Calendar& calendar);
+    static QStringList lines(ContentPlanModel* model, const QDateTime& now, const kelvast::Calendar& calendar);
 
     const QStringList& shownLines() const { return m_lines; }
     /// Reads the lines again.
@@ -164,7 +163,7 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     Clock m_now;
     std::optional<kelvast::Calendar> m_calendar;
     QStringList m_lines;

@@ -1,6 +1,6 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Symbols.h"
 #include "core/UsageMode.h"
@@ -28,7 +28,7 @@ QString ProjectActions::indented(const QString& name, int depth)
     return QStringLiteral("   ").repeated(std::max(0, depth)) + name;
 }
 
-void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
+void ProjectActions::fill(QMenu& menu, ContentPlanModel* model, const QUuid& id)
 {
     menu.clear();
     if (!model)
@@ -38,13 +38,13 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
     if (!found || found->isDeleted())
         return;
     const kelvast::CampaignProject project = *found;
-    QPointer<AppModel> owner(model);
+    ContentPlanPointer owner(model);
 
-    menu.addAction(QStringLiteral("Medien hinzufügen …"), model, [owner, id] {
+    menu.addAction(QStringLiteral("Medien hinzufügen …"), owner.object(), [owner, id] {
         if (owner)
             owner->windowState().setProjectMediaPicker(ProjectPickerRequest{id});
     });
-    menu.addAction(QStringLiteral("Neuer Auftrag …"), model, [owner, id] {
+    menu.addAction(QStringLiteral("Neuer Auftrag …"), owner.object(), [owner, id] {
         if (!owner)
             return;
         AssignmentDraft draft;
@@ -52,25 +52,25 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
         draft.projectID = id;
         owner->assignments().setDraft(draft);
     });
-    menu.addAction(QStringLiteral("Neues Unterprojekt …"), model, [owner, id] {
+    menu.addAction(QStringLiteral("Neues Unterprojekt …"), owner.object(), [owner, id] {
         if (owner)
             owner->windowState().setProjectPrompt(ProjectPrompt::create(id));
     });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Umbenennen …"), model, [owner, id] {
+    menu.addAction(QStringLiteral("Umbenennen …"), owner.object(), [owner, id] {
         if (owner)
             owner->windowState().setProjectPrompt(ProjectPrompt::rename(id));
     });
 
     QMenu* move = menu.addMenu(QStringLiteral("Verschieben nach"));
-    QAction* top = move->addAction(QStringLiteral("Ganz oben"), model, [owner, id] {
+    QAction* top = move->addAction(QStringLiteral("Ganz oben"), owner.object(), [owner, id] {
         if (owner)
             owner->projects().move(id, std::nullopt);
     });
     top->setEnabled(project.parentID.has_value());
     for (const auto& [target, depth] : moveTargets(list, project)) {
         const QUuid targetID = target.id;
-        QAction* action = move->addAction(indented(target.name, depth), model, [owner, id, targetID] {
+        QAction* action = move->addAction(indented(target.name, depth), owner.object(), [owner, id, targetID] {
             if (owner)
                 owner->projects().move(id, targetID);
         });
@@ -78,7 +78,7 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
     }
 
     menu.addSeparator();
-    QAction* remove = menu.addAction(QStringLiteral("Projekt löschen"), model, [owner, id] {
+    QAction* remove = menu.addAction(QStringLiteral("Projekt löschen"), owner.object(), [owner, id] {
         // Undoable; nothing to ask.
         if (owner)
             owner->deleteProject(id);
@@ -86,9 +86,9 @@ void ProjectActions::fill(QMenu& menu, AppModel* model, const QUuid& id)
     BrandMenu::setDestructive(remove);
 }
 
-void ProjectActions::attach(QMenu& menu, AppModel* model, const QUuid& project)
+void ProjectActions::attach(QMenu& menu, ContentPlanModel* model, const QUuid& project)
 {
-    QPointer<AppModel> owner(model);
+    ContentPlanPointer owner(model);
     QPointer<QMenu> shown(&menu);
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [owner, shown, project] {
         if (shown)
@@ -105,7 +105,7 @@ QString AddToProjectMenu::title(qsizetype paths)
     return QString::number(paths) + QStringLiteral(" zu Projekt hinzufügen");
 }
 
-QMenu* AddToProjectMenu::add(QMenu& menu, AppModel* model, const QStringList& paths)
+QMenu* AddToProjectMenu::add(QMenu& menu, ContentPlanModel* model, const QStringList& paths)
 {
     if (!model)
         return nullptr;
@@ -114,7 +114,7 @@ QMenu* AddToProjectMenu::add(QMenu& menu, AppModel* model, const QStringList& pa
         return nullptr;
     QMenu* submenu = menu.addMenu(title(paths.size()));
     submenu->setEnabled(!paths.isEmpty());
-    QPointer<AppModel> owner(model);
+    ContentPlanPointer owner(model);
     QPointer<QMenu> shown(submenu);
     QObject::connect(submenu, &QMenu::aboutToShow, submenu, [owner, shown, paths] {
         if (shown)
@@ -126,12 +126,12 @@ QMenu* AddToProjectMenu::add(QMenu& menu, AppModel* model, const QStringList& pa
     return submenu;
 }
 
-void AddToProjectMenu::fill(QMenu& submenu, AppModel* model, const QStringList& paths)
+void AddToProjectMenu::fill(QMenu& submenu, ContentPlanModel* model, const QStringList& paths)
 {
     submenu.clear();
     if (!model)
         return;
-    QPointer<AppModel> owner(model);
+    ContentPlanPointer owner(model);
     const QList<std::pair<kelvast::CampaignProject, int>> outline = model->projects().list().outline();
     for (const auto& [project, depth] : outline) {
         QSet<QString> held;
@@ -141,10 +141,11 @@ void AddToProjectMenu::fill(QMenu& submenu, AppModel* model, const QStringList& 
         const bool holdsAll = !paths.isEmpty()
             && std::all_of(paths.cbegin(), paths.cend(), [&held](const QString& path) { return held.contains(path); });
         const QUuid id = project.id;
-        QAction* action = submenu.addAction(ProjectActions::indented(project.name, depth), model, [owner, paths, id] {
-            if (owner)
-                owner->addToProject(paths, id);
-        });
+        QAction* action =
+            submenu.addAction(ProjectActions::indented(project.name, depth), owner.object(), [owner, paths, id] {
+                if (owner)
+                    owner->addToProject(paths, id);
+            });
         if (holdsAll) {
             action->setCheckable(true);
             action->setChecked(true);
@@ -153,7 +154,7 @@ void AddToProjectMenu::fill(QMenu& submenu, AppModel* model, const QStringList& 
     }
     if (!outline.isEmpty())
         submenu.addSeparator();
-    submenu.addAction(QStringLiteral("Neues Projekt …"), model, [owner, paths] {
+    submenu.addAction(QStringLiteral("Neues Projekt …"), owner.object(), [owner, paths] {
         if (owner)
             owner->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
     });

@@ -28,7 +28,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class ContentPlanModel;
 
 namespace ProjectActions {
 /// The projects `project` may move below: the outline without the project
@@ -39,9 +39,9 @@ QList<std::pair<kelvast::CampaignProject, int>> moveTargets(const kelvast::Campa
 QString indented(const QString& name, int depth);
 /// Replaces the menu's entries with the actions of the live project; none
 /// when it is not live.
-void fill(QMenu& menu, AppModel* model, const QUuid& project);
+void fill(QMenu& menu, ContentPlanModel* model, const QUuid& project);
 /// Keeps `menu` filled with the project's actions each time it opens.
-void attach(QMenu& menu, AppModel* model, const QUuid& project);
+void attach(QMenu& menu, ContentPlanModel* model, const QUuid& project);
 } // namespace ProjectActions
 
 namespace AddToProjectMenu {
@@ -50,10 +50,10 @@ namespace AddToProjectMenu {
 QString title(qsizetype paths);
 /// Appends the submenu for the paths, filled each time it opens; returns
 /// null (and adds nothing) where the usage mode has no marketing workspace.
-QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths);
+QMenu* add(QMenu& menu, ContentPlanModel* model, const QStringList& paths);
 /// Replaces the submenu's entries: one per live project, a divider, then
 /// "Neues Projekt …".
-void fill(QMenu& submenu, AppModel* model, const QStringList& paths);
+void fill(QMenu& submenu, ContentPlanModel* model, const QStringList& paths);
 } // namespace AddToProjectMenu
 
 } // namespace quorvel

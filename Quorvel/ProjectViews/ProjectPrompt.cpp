@@ -1,6 +1,5 @@
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -18,7 +17,8 @@ namespace quorvel {
 
 // ---- the name prompt ----------------------------------------------------------------
 
-ProjectPromptModifier::ProjectPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
+ProjectPromptModifier::ProjectPromptModifier(ContentPlanModel* model, QObject* parent)
+    : NamePrompt(parent), m_model(model)
 {
     if (model)
         connect(&model->windowState(), &WindowState::projectPromptChanged, this, &ProjectPromptModifier::promptChanged);
@@ -100,7 +100,7 @@ ProjectPromptDialog::ProjectPromptDialog(ProjectPromptModifier& modifier, const 
 
 namespace {
 
-std::optional<kelvast::CampaignProject> liveProject(AppModel& model, const QUuid& id)
+std::optional<kelvast::CampaignProject> liveProject(ContentPlanModel& model, const QUuid& id)
 {
     return model.projects().list().project(id);
 }
@@ -116,7 +116,7 @@ QSet<QString> projectItemTexts(const std::optional<kelvast::CampaignProject>& pr
 
 } // namespace
 
-ProjectMediaPicker::ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent)
+ProjectMediaPicker::ProjectMediaPicker(ContentPlanModel& model, const QUuid& project, QWidget* parent)
     : MaterialSheet(model, title(liveProject(model, project) ? liveProject(model, project)->name : QString()),
                     QStringLiteral("Aus jedem Abenteuer. Nur Verweise: Die Dateien bleiben, wo sie liegen."),
                     projectItemTexts(liveProject(model, project)), parent),

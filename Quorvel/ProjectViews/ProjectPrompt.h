@@ -6,16 +6,17 @@
 // - `ProjectPromptModifier` keeps the name prompt: a small alert with one
 //   field that creates a project (at the top or below a parent, optionally
 //   with recordings to put into it) or renames one. It is open exactly
-//   while `AppModel::projectPrompt` holds a prompt; the main window's sheet
+//   while `WindowState::projectPrompt` holds a prompt; the main window's sheet
 //   table asks it for the dialog.
 // - `ProjectMediaPicker` lets the user choose recordings from the library's
 //   adventures and adds them to one project, while
-//   `AppModel::projectMediaPicker` holds a request.
+//   `WindowState::projectMediaPicker` holds a request.
 //
 // A project holds references only: nothing is copied or moved.
 
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/Components/NamePrompt.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "library/CampaignProject.h"
 
@@ -34,14 +35,13 @@ class QPushButton;
 
 namespace quorvel {
 
-class AppModel;
 
 class ProjectPromptModifier : public NamePrompt {
     Q_OBJECT
 public:
     /// Follows the model's prompt from now on: the value present now is
     /// not taken as a change.
-    explicit ProjectPromptModifier(AppModel* model, QObject* parent = nullptr);
+    explicit ProjectPromptModifier(ContentPlanModel* model, QObject* parent = nullptr);
 
     /// "Projekt umbenennen", "Neues Projekt", or "Neues Unterprojekt in
     /// „<parent>“" (the parent's name empty when it is not live).
@@ -61,7 +61,7 @@ public:
 private:
     void promptChanged();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
 };
 
 /// The alert itself.
@@ -77,7 +77,7 @@ class ProjectMediaPicker : public MaterialSheet {
 public:
     /// A fresh picker for the project: no adventure chosen, nothing chosen;
     /// the project's items show as already there.
-    ProjectMediaPicker(AppModel& model, const QUuid& project, QWidget* parent = nullptr);
+    ProjectMediaPicker(ContentPlanModel& model, const QUuid& project, QWidget* parent = nullptr);
 
     const QUuid& projectID() const { return m_project; }
 
@@ -91,7 +91,7 @@ public:
     void confirm() override { addChosen(); }
 
 private:
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     QUuid m_project;
 };
 

@@ -1,6 +1,5 @@
 #include "Quorvel/TeamViews/AddMemberSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -41,7 +40,7 @@ std::optional<int> memberStepIndex(const kelvast::StepTrail& trail, const QStrin
 
 using namespace detail_addmembersheet;
 
-AddMemberSheet::AddMemberSheet(AppModel* model, kelvast::team::TeamConnection connection, QWidget* parent)
+AddMemberSheet::AddMemberSheet(ContentPlanModel* model, kelvast::team::TeamConnection connection, QWidget* parent)
     : QDialog(parent), m_model(model), m_connection(std::move(connection))
 {
     setObjectName(QStringLiteral("AddMemberSheet"));

@@ -7,6 +7,7 @@
 // its outcome: the service tells it in its message. Cancelling writes
 // nothing.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/TeamViews/TeamViews.h"
@@ -22,7 +23,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class StepperSheet;
 
 class AddMemberSheet : public QDialog {
@@ -31,7 +31,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 560;
 
-    AddMemberSheet(AppModel* model, kelvast::team::TeamConnection connection, QWidget* parent = nullptr);
+    AddMemberSheet(ContentPlanModel* model, kelvast::team::TeamConnection connection, QWidget* parent = nullptr);
 
     const kelvast::team::TeamConnection& connection() const { return m_connection; }
     const kelvast::StepTrail& trail() const;
@@ -75,7 +75,7 @@ private:
     QWidget* makeSummary();
     void refreshNameRow();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::team::TeamConnection m_connection;
     QString m_email;
     QString m_name;

@@ -1,6 +1,5 @@
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "KelvastCloud/TeamUIError.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -124,7 +123,7 @@ void fitPeopleLines(QPlainTextEdit* field)
 
 using namespace detail_connectprojectsheet;
 
-ConnectProjectSheet::ConnectProjectSheet(AppModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+ConnectProjectSheet::ConnectProjectSheet(ContentPlanModel* model, QWidget* parent) : QDialog(parent), m_model(model)
 {
     setObjectName(QStringLiteral("ConnectProjectSheet"));
     setWindowTitle(QStringLiteral("Team verbinden"));
@@ -634,7 +633,7 @@ void ConnectProjectSheet::finish()
     // end when the sheet is gone, and reaches the sheet only while it is there.
     QPointer<ConnectProjectSheet> sheet = this;
     QPointer<TeamService> owner = service;
-    QPointer<AppModel> model = m_model;
+    ContentPlanPointer model = m_model;
     kelvast::whenFinished(
         service, service->connect(accountID, *where, driveName, root, project, adventure),
         [sheet, owner, model, people](const QFuture<void>& done) {

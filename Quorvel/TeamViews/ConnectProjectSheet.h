@@ -20,6 +20,7 @@
 #include "KelvastCloud/DriveLocation.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/TeamInvitation.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -43,7 +44,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class StepperSheet;
 class TeamService;
 
@@ -55,7 +55,7 @@ public:
 
     enum class Place { sharePoint, oneDrive };
 
-    explicit ConnectProjectSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit ConnectProjectSheet(ContentPlanModel* model, QWidget* parent = nullptr);
     ~ConnectProjectSheet() override;
 
     /// Takes over the service's prepared answers (see above); runs when the
@@ -175,7 +175,7 @@ private:
     void refreshProject();
     void refreshPeople();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     std::optional<QString> m_accountID;
     Place m_place = Place::sharePoint;
     QString m_query;

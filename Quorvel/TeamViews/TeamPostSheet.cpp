@@ -1,6 +1,5 @@
 #include "Quorvel/TeamViews/TeamPostSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -238,9 +237,9 @@ std::optional<QString> chooseFinishedFile(QWidget* parent)
 
 using namespace detail_teampostsheet;
 
-TeamPostSheet::TeamPostSheet(AppModel* model, const TeamConnection& connection, const QUuid& postID, QWidget* parent)
-    : QDialog(parent), m_model(model), m_connection(connection), m_postID(postID),
-      m_chooseFile(&chooseFinishedFile)
+TeamPostSheet::TeamPostSheet(ContentPlanModel* model, const TeamConnection& connection, const QUuid& postID,
+                             QWidget* parent)
+    : QDialog(parent), m_model(model), m_connection(connection), m_postID(postID), m_chooseFile(&chooseFinishedFile)
 {
     setWindowTitle(QStringLiteral("Team-Post"));
     setWindowModality(Qt::WindowModal);

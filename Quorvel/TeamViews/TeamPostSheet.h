@@ -13,6 +13,7 @@
 // message, which the footer shows. Actions started here run on after the
 // sheet closes.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 
@@ -37,7 +38,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class AutoSave;
 class LinkButton;
 class QuickDatePicker;
@@ -60,7 +60,7 @@ public:
     /// The caption is saved this long after the last keystroke.
     static constexpr int captionDelayMs = 800;
 
-    TeamPostSheet(AppModel* model, const kelvast::team::TeamConnection& connection, const QUuid& postID,
+    TeamPostSheet(ContentPlanModel* model, const kelvast::team::TeamConnection& connection, const QUuid& postID,
                   QWidget* parent = nullptr);
     ~TeamPostSheet() override;
 
@@ -152,7 +152,7 @@ private:
     template <typename T> void run(QFuture<T> work);
     QDateTime now() const;
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::team::TeamConnection m_connection;
     QUuid m_postID;
     std::optional<QString> m_assignee;

@@ -1,6 +1,5 @@
 #include "Quorvel/TeamViews/TeamViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -238,7 +237,7 @@ QSet<QUuid> TeamPostLists::fresh(const QList<TeamPost>& posts, const std::option
 
 // --- ProjectStrip -------------------------------------------------------------
 
-ProjectStrip::ProjectStrip(AppModel* model, const TeamConnection& connection, QWidget* parent)
+ProjectStrip::ProjectStrip(ContentPlanModel* model, const TeamConnection& connection, QWidget* parent)
     : QWidget(parent), m_model(model), m_connection(connection)
 {
     using namespace detail_TeamViews;
@@ -380,7 +379,7 @@ void ProjectStrip::paintEvent(QPaintEvent*)
 
 // --- ProjectPostsSection ------------------------------------------------------
 
-ProjectPostsSection::ProjectPostsSection(AppModel* model, const TeamConnection& connection, QWidget* parent)
+ProjectPostsSection::ProjectPostsSection(ContentPlanModel* model, const TeamConnection& connection, QWidget* parent)
     : QWidget(parent), m_model(model), m_connection(connection)
 {
     setObjectName(QStringLiteral("ProjectPostsSection"));
@@ -436,8 +435,9 @@ void ProjectPostsSection::follow()
 
 // --- MyTeamPostsSection -------------------------------------------------------
 
-MyTeamPostsSection::MyTeamPostsSection(AppModel* model, QWidget* parent, Clock now)
-    : QWidget(parent), m_model(model), m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+MyTeamPostsSection::MyTeamPostsSection(ContentPlanModel* model, QWidget* parent, Clock now)
+    : QWidget(parent), m_model(model),
+      m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
 {
     using namespace detail_TeamViews;
     setObjectName(QStringLiteral("MyTeamPostsSection"));

@@ -12,6 +12,7 @@
 // for the sheet, which the window's sheet table shows.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "team/TeamConnection.h"
 #include "team/TeamPost.h"
 #include "team/TeamProject.h"
@@ -32,7 +33,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class SecondaryButton;
 class ButtonChrome;
 class SymbolGlyph;
@@ -100,7 +100,7 @@ public:
     /// The most avatars shown.
     static constexpr int shownAvatars = 6;
 
-    ProjectStrip(AppModel* model, const kelvast::team::TeamConnection& connection, QWidget* parent = nullptr);
+    ProjectStrip(ContentPlanModel* model, const kelvast::team::TeamConnection& connection, QWidget* parent = nullptr);
 
     const kelvast::team::TeamConnection& connection() const { return m_connection; }
     void setConnection(const kelvast::team::TeamConnection& connection);
@@ -120,7 +120,7 @@ private:
     void look();
     void follow();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::team::TeamConnection m_connection;
     SymbolGlyph* m_icon = nullptr;
     QLabel* m_name = nullptr;
@@ -138,14 +138,15 @@ private:
 class ProjectPostsSection : public QWidget {
     Q_OBJECT
 public:
-    ProjectPostsSection(AppModel* model, const kelvast::team::TeamConnection& connection, QWidget* parent = nullptr);
+    ProjectPostsSection(ContentPlanModel* model, const kelvast::team::TeamConnection& connection,
+                        QWidget* parent = nullptr);
     const QList<kelvast::team::TeamPost>& shown() const { return m_shown; }
     const QList<QWidget*>& rows() const { return m_rows; }
 
 private:
     void follow();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     kelvast::team::TeamConnection m_connection;
     QVBoxLayout* m_column = nullptr;
     QList<kelvast::team::TeamPost> m_shown;
@@ -157,7 +158,7 @@ class MyTeamPostsSection : public QWidget {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    explicit MyTeamPostsSection(AppModel* model, QWidget* parent = nullptr, Clock now = {});
+    explicit MyTeamPostsSection(ContentPlanModel* model, QWidget* parent = nullptr, Clock now = {});
 
     using Pair = std::pair<kelvast::team::TeamConnection, kelvast::team::TeamPost>;
     const QList<Pair>& shown() const { return m_shown; }
@@ -168,7 +169,7 @@ public:
 private:
     void follow();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
     Clock m_now;
     QVBoxLayout* m_column = nullptr;
     QList<Pair> m_shown;

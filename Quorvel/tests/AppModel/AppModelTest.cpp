@@ -1831,6 +1831,40 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsUsageModeChangesWhileItsContextLi
     EXPECT_EQ(told, 1);
 }
 
+TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
+{
+    AppModel& built = build();
+    built.setRealm(kelvast::Realm::personal);
+    ContentPlanModel& plan = built;
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    plan.connectRealmChanges(context.get(), [&told] { ++told; });
+
+    built.setRealm(kelvast::Realm::work);
+    EXPECT_EQ(told, 1);
+    // The same realm again tells nobody.
+    built.setRealm(kelvast::Realm::work);
+    EXPECT_EQ(told, 1);
+
+    context.reset();
+    built.setRealm(kelvast::Realm::personal);
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(AppModelTest, TheContentPlanSurfaceBringsUpTheMainWindowOnlyThroughTheWindowSidesAction)
+{
+    AppModel& built = build();
+    ContentPlanModel& plan = built;
+    built.openMainWindow = nullptr;
+    plan.bringUpMainWindow();
+
+    int raised = 0;
+    built.openMainWindow = [&raised] { ++raised; };
+    plan.bringUpMainWindow();
+    EXPECT_EQ(raised, 1);
+    built.openMainWindow = nullptr;
+}
+
 TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContextLives)
 {
     AppModel& built = build();

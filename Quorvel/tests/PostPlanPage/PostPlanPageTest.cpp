@@ -331,7 +331,7 @@ TEST_F(PostPlanPageTest, ARequestedPostSwitchesToItsBrandAndOpensItsSheetOnce)
     const Assignment reel = store(planPost(second, QStringLiteral("Steg"), planNow.addDays(2), AssignmentFormat::reel,
                                            QStringLiteral("steg.mov")));
     QList<QUuid> opened;
-    PostPlanPage::SheetOpener counting = [&opened](AppModel* m, const PostEditorID& post, QWidget* window) {
+    PostPlanPage::SheetOpener counting = [&opened](ContentPlanModel* m, const PostEditorID& post, QWidget* window) {
         opened << post.id;
         return openPostSheet(m, post, window);
     };

@@ -1,6 +1,5 @@
 #include "Quorvel/TeamViews/TeamSettings.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -90,7 +89,7 @@ bool MemberRow::showsInvited() const
 
 // --- TeamSettings -------------------------------------------------------------
 
-TeamSettings::TeamSettings(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+TeamSettings::TeamSettings(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TeamSettings"));
     m_column = new QVBoxLayout(this);
@@ -134,8 +133,7 @@ void TeamSettings::open(const TeamConnection& connection)
     if (!m_model)
         return;
     // The window's own action brings it forward and activates it.
-    if (m_model->openMainWindow)
-        m_model->openMainWindow();
+    m_model->activateApplication();
     m_model->setRequestedSelection(SidebarSelection::team(connection.id));
 }
 

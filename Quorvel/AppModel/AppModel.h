@@ -174,7 +174,7 @@ public:
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }
     QObject* exportWatchModelObject() override { return this; }
     QObject* contentPlanObject() override { return this; }
-    AutomationService& automation() { return *m_automation; }
+    AutomationService& automation() override { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
@@ -185,11 +185,11 @@ public:
     QObject* adventureModelObject() override { return this; }
     ContentPlanModel& contentPlan() override { return *this; }
     WorkCloudService& workCloud() override { return *m_workCloud; }
-    kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
+    kelvast::CloudTargetsService& cloudTargets() override { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
-    void checkCloudTargets();
+    void checkCloudTargets() override;
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
@@ -244,8 +244,8 @@ public:
     bool setupCardSecured() const { return m_setupCardSecured; }
     /// Once true it stays true: a later false is ignored.
     void setSetupCardSecured(bool secured);
-    const std::set<kelvast::SetupJourney::Step>& setupSkipped() const { return m_setupSkipped; }
-    void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps);
+    const std::set<kelvast::SetupJourney::Step>& setupSkipped() const override { return m_setupSkipped; }
+    void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
     bool setupLineHidden() const override { return m_setupLineHidden; }
     void setSetupLineHidden(bool hidden) override;
     const std::optional<QDateTime>& workbenchLastPhone() const override { return m_workbenchLastPhone; }
@@ -270,7 +270,7 @@ public:
     /// The keychain status of the last failed load or store of the pairing
     /// code; absent after a success (not observed).
     const std::optional<std::int32_t>& workbenchKeyFailure() const override { return m_workbenchKeyFailure; }
-    bool hasNoLibraryFolder() const { return !m_library->folder().has_value(); }
+    bool hasNoLibraryFolder() const override { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
     kelvast::Workspace activeWorkspace() const;
@@ -646,7 +646,7 @@ public:
     /// Which setup steps are done, read from the live stores now. GUI thread
     /// only; reads no file and changes nothing. `modeChosen`, when given,
     /// stands for the stored answer how the user works.
-    kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const;
+    kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen = std::nullopt) const override;
     /// The journey of the usage mode with the facts now and the skipped steps.
     kelvast::SetupJourney setupJourney() const override;
     /// Calls `changed` in `context` after every change of what the journey
@@ -751,7 +751,7 @@ public:
     kelvast::MacSecureAnswer::Outcome secureNow();
     /// Raises and activates the main window (a focus request the desktop
     /// refuses is fine).
-    void activateApplication();
+    void activateApplication() override;
 
     // ---- where the recordings lie (AppModelStatus.cpp) ------------------------
     /// The adventure lies in both backup scopes, the backup disk's and OneDrive's.
@@ -835,11 +835,10 @@ public:
     {
         connect(this, &AppModel::realmChanged, context, std::move(changed));
     }
-    void bringUpMainWindow() override
-    {
-        if (openMainWindow)
-            openMainWindow();
-    }
+
+    // SetupModel, for the onboarding, the settings panes and the setup sheets:
+    // the services and calls of the same names above, and this.
+    QWindow* mainWindow() override { return attention.mainWindow ? attention.mainWindow() : nullptr; }
 
 signals:
     // The window-wide state, one signal per property.

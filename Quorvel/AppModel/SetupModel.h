@@ -8,6 +8,7 @@
 // the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/ModelPointer.h"
 #include "core/SetupJourney.h"
 #include "core/UsageMode.h"
@@ -25,8 +26,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
+
+class QWindow;
 
 namespace kelvast {
+class CloudTargetsService;
 class MorvaneAccountModel;
 class OneDriveService;
 struct CloudRouting;
@@ -35,11 +40,18 @@ struct PlannedAdventure;
 
 namespace quorvel {
 
+class AutomationService;
+class BrandService;
+class CardRoad;
+class CardSession;
 class EditsBridge;
+class ExportWatchStore;
 class LibraryStore;
 class PlannedAdventureStore;
 class Protection;
+class PublishService;
 class TeamService;
+class UnsplashService;
 class WindowState;
 class WorkCloudService;
 class WorkflowStore;
@@ -110,6 +122,36 @@ public:
     virtual const std::optional<QDateTime>& workbenchLastPhone() const = 0;
     /// Calls `changed` on each change of the phone's last contact while `context` lives.
     virtual void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) = 0;
+
+    // What the onboarding, the settings panes and the setup sheets'
+    // dispatcher read and change besides.
+    /// Which journey steps are done now; `modeChosen`, when given, stands
+    /// for the stored answer how the user works.
+    virtual kelvast::SetupJourney::Facts journeyFacts(std::optional<bool> modeChosen) const = 0;
+    /// The journey steps the user skipped.
+    virtual const std::set<kelvast::SetupJourney::Step>& setupSkipped() const = 0;
+    virtual void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) = 0;
+    virtual bool hasNoLibraryFolder() const = 0;
+    /// The assistant's server.
+    virtual AutomationService& automation() = 0;
+    virtual PublishService& publish() = 0;
+    virtual BrandService& brands() = 0;
+    virtual UnsplashService& unsplash() = 0;
+    /// For the exports the hand-off settings show.
+    virtual ExportWatchStore& exportWatch() = 0;
+    /// The card sessions in volume order, and the road that shows a card's sheet.
+    virtual QList<CardSession*> cardSessions() const = 0;
+    virtual CardRoad& cardRoad() = 0;
+    /// The further cloud targets and their sign-in.
+    virtual kelvast::CloudTargetsService& cloudTargets() = 0;
+    /// Lets the further targets compare themselves with the library.
+    virtual void checkCloudTargets() = 0;
+    /// Brings the main window up.
+    virtual void activateApplication() = 0;
+    /// The main window, when one exists.
+    virtual QWindow* mainWindow() = 0;
+    /// A navigation request the main window takes as its selection.
+    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
 protected:
     ~SetupModel() = default;

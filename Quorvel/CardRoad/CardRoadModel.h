@@ -21,11 +21,11 @@
 
 namespace quorvel {
 
-class AppModel;
 class CardFlows;
 class CardRoad;
 class CardSession;
 class LibraryStore;
+class SetupModel;
 
 class CardRoadModel {
 public:
@@ -57,8 +57,8 @@ public:
     virtual void performCardLine(CardSession* session) = 0;
     /// Where the second copy of a card's files goes.
     virtual kelvast::CardFlow::SecondPlace cardSecondPlace() const = 0;
-    /// The model the setup sheets opened from the card sheet are built on.
-    virtual AppModel* setupSheetModel() = 0;
+    /// The setup surface the setup sheets opened from the card sheet are built on.
+    virtual SetupModel* setupSheetModel() = 0;
 
 protected:
     ~CardRoadModel() = default;

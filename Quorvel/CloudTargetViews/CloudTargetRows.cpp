@@ -1,11 +1,11 @@
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 
 #include "KelvastCloud/CloudTargetsService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
@@ -59,7 +59,7 @@ QString removeMessage()
 
 // ---- CloudTargetRows ------------------------------------------------------------
 
-CloudTargetRows::CloudTargetRows(AppModel* model, SetupBinding setup, bool followsRows, QWidget* parent)
+CloudTargetRows::CloudTargetRows(SetupModel* model, SetupBinding setup, bool followsRows, QWidget* parent)
     : QWidget(parent), m_model(model), m_setup(std::move(setup)), m_followsRows(followsRows)
 {
     setObjectName(QStringLiteral("CloudTargetRows"));
@@ -274,7 +274,7 @@ void CloudTargetRows::askRemove(const CloudConnection& connection)
 
 // ---- RoutingTargetsLine ----------------------------------------------------------
 
-RoutingTargetsLine::RoutingTargetsLine(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RoutingTargetsLine::RoutingTargetsLine(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("RoutingTargetsLine"));
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudProvider.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QList>
@@ -27,7 +28,6 @@ class QMessageBox;
 
 namespace quorvel {
 
-class AppModel;
 class PlaceRow;
 class SettingsRowFrame;
 
@@ -53,7 +53,7 @@ public:
 
     /// `followsRows`: other rows of the section lie above, so the first row
     /// here draws the hairline between.
-    CloudTargetRows(AppModel* model, SetupBinding setup, bool followsRows = false, QWidget* parent = nullptr);
+    CloudTargetRows(SetupModel* model, SetupBinding setup, bool followsRows = false, QWidget* parent = nullptr);
 
     /// The providers the add row offers; by default those whose sign-in is
     /// set up in this build and the user defaults.
@@ -83,7 +83,7 @@ private:
     void fillAddMenu();
     std::optional<kelvast::CloudConnection> current(const QString& id) const;
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     SetupBinding m_setup;
     bool m_followsRows;
     Offered m_offered;
@@ -103,7 +103,7 @@ private:
 class RoutingTargetsLine : public QWidget {
     Q_OBJECT
 public:
-    explicit RoutingTargetsLine(AppModel* model, QWidget* parent = nullptr);
+    explicit RoutingTargetsLine(SetupModel* model, QWidget* parent = nullptr);
 
     /// The line for these places; empty when no side has a name.
     static QString text(bool oneDriveConnected, const std::optional<QString>& workDrive,
@@ -112,7 +112,7 @@ public:
     void refresh();
 
 private:
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QLabel* m_label;
 };
 

@@ -4,7 +4,6 @@
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/FolderDestination.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -126,7 +125,7 @@ QString NewCloudTargetSheet::folderSummary(const QString& folder)
     return kelvast::CloudTarget::cleanFolder(folder).value_or(QStringLiteral("oberste Ebene"));
 }
 
-NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, AppModel* model, QWidget* parent,
+NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent,
                                          Environment environment)
     : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(model),
       m_environment(std::move(environment)), m_trail(detail_newcloudtargetsheet::newTargetTrail())
@@ -160,7 +159,7 @@ NewCloudTargetSheet::~NewCloudTargetSheet()
     forgetUnsaved();
 }
 
-QDialog* NewCloudTargetSheet::inDialog(CloudProvider provider, bool iCloud, AppModel* model, QWidget* parent)
+QDialog* NewCloudTargetSheet::inDialog(CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("NewCloudTargetDialog"));
@@ -261,7 +260,7 @@ void NewCloudTargetSheet::signIn()
     }
     refresh();
     QPointer<NewCloudTargetSheet> self(this);
-    QPointer<AppModel> model(m_model);
+    const SetupModelPointer model(m_model);
     const CloudProvider provider = m_provider;
     m_model->cloudTargets().signIn(
         provider, [self, model, provider](kelvast::CloudTargetsService::Result<kelvast::CloudTargetsService::SignedIn> result) {

@@ -11,6 +11,7 @@
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudProvider.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "core/Trail.h"
 
@@ -28,7 +29,6 @@ class QLineEdit;
 
 namespace quorvel {
 
-class AppModel;
 class ChoiceCard;
 class StepperSheet;
 class SummaryCard;
@@ -54,13 +54,13 @@ public:
         static Environment standard();
     };
 
-    NewCloudTargetSheet(kelvast::CloudProvider provider, bool iCloud, AppModel* model, QWidget* parent = nullptr,
+    NewCloudTargetSheet(kelvast::CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent = nullptr,
                         Environment environment = Environment::standard());
     ~NewCloudTargetSheet() override;
 
     /// A window-modal dialog over `parent` that shows the sheet and closes
     /// when the sheet is dismissed.
-    static QDialog* inDialog(kelvast::CloudProvider provider, bool iCloud, AppModel* model, QWidget* parent);
+    static QDialog* inDialog(kelvast::CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent);
 
     /// "Google Drive", "Dropbox", "Box", "Ordner".
     static QString displayName(kelvast::CloudProvider provider);
@@ -128,7 +128,7 @@ private:
 
     kelvast::CloudProvider m_provider;
     bool m_iCloud;
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     Environment m_environment;
     kelvast::StepTrail m_trail;
     std::optional<QString> m_pendingID;

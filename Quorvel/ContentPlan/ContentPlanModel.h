@@ -147,8 +147,6 @@ public:
     virtual kelvast::Realm activeRealm() const = 0;
     /// Calls `changed` on each change of the realm while `context` lives.
     virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
-    /// Brings the main window up through the window side's action, where it set one.
-    virtual void bringUpMainWindow() = 0;
     /// Removes every entry of the pillar from the brand ("Säule entfernen").
     virtual QFuture<void> removePillar(const QString& pillar, const QUuid& brandID) = 0;
     /// Removes one material reference ("Verweis entfernen"); the file stays.

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-SettingsWindow::SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent,
+SettingsWindow::SettingsWindow(SetupModel* model, AppUpdates* updates, QWidget* parent,
                                std::optional<int> availableHeight)
     : QWidget(parent, Qt::Window)
 {

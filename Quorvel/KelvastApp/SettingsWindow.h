@@ -10,16 +10,16 @@
 
 namespace quorvel {
 
-class AppModel;
 class AppUpdates;
 class SettingsView;
+class SetupModel;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     /// Without a model (the window before the library is ready) the panes
     /// show what needs no model.
-    explicit SettingsWindow(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr,
+    explicit SettingsWindow(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr,
                             std::optional<int> availableHeight = primaryAvailableHeight());
 
     /// The available height of the primary screen; none without a screen.

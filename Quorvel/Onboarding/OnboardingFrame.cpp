@@ -1,6 +1,5 @@
 #include "Quorvel/Onboarding/OnboardingFrame.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/BrandService/BrandService.h"

@@ -1,8 +1,8 @@
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/CardRoad/CardSession.h"
@@ -72,7 +72,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         QWidget* body = onboarding::bodyColumn(parent);
@@ -107,7 +107,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return OnboardingPage::primaryAction(sheet);
         const kelvast::MorvaneAccountModel& account = model->account();
@@ -128,12 +128,12 @@ public:
     /// Asks for a code for the typed address; the account checks it.
     static void sendCode(OnboardingView& sheet)
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        model->account().requestCode(sheet.email).then(model, [owner](bool) {
+        model->account().requestCode(sheet.email).then(model->setupModelObject(), [owner](bool) {
             if (owner)
                 owner->setBusy(false);
         });
@@ -143,12 +143,12 @@ private:
     /// Signs in with `code`; a refused code is emptied so that it is typed again.
     static void signIn(OnboardingView& sheet, const QString& code, QPointer<JourneyAccountStep> view)
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        model->account().confirm(code).then(model, [owner, view](bool signedIn) {
+        model->account().confirm(code).then(model->setupModelObject(), [owner, view](bool signedIn) {
             if (!owner)
                 return;
             if (!signedIn) {
@@ -172,7 +172,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         QWidget* body = onboarding::bodyColumn(parent);
@@ -195,7 +195,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         const std::optional<PendingLibrary>& proposed = sheet.library();
         if (!model || !proposed || model->library().folder() == proposed->url)
             return plainNext(sheet);
@@ -214,7 +214,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         QWidget* body = onboarding::bodyColumn(parent);
@@ -234,7 +234,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         const std::optional<QString>& proposed = sheet.exportFolder();
         const std::optional<QString> inUse = model ? model->workflow().exportFolder() : std::nullopt;
         if (!model || !proposed || proposed == inUse)
@@ -256,7 +256,7 @@ public:
 // Card and iPhone
 
 /// The first mounted card, in the volume monitor's order, that holds files.
-CardSession* cardToSecure(AppModel& model)
+CardSession* cardToSecure(SetupModel& model)
 {
     for (CardSession* session : model.cardSessions())
         if (session && !session->card.items.isEmpty())
@@ -270,7 +270,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         auto* view = new JourneyCardStep(cardToSecure(*model), sheet.journey().facts.cardSecured, parent);
@@ -280,7 +280,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         const bool secured = sheet.journey().facts.cardSecured;
         CardSession* session = model ? cardToSecure(*model) : nullptr;
         if (secured || !session)
@@ -288,7 +288,7 @@ public:
         return {QStringLiteral("Karte sichern …"), true, [owner = QPointer(&sheet), card = QPointer(session)] {
                     if (!owner)
                         return;
-                    const QPointer<AppModel> model(owner->model());
+                    const SetupModelPointer model(owner->model());
                     owner->finish();
                     if (!owner)
                         return;
@@ -307,7 +307,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         auto* view = new JourneyPhoneStep(model, parent);
@@ -346,7 +346,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         BrandService& brands = model->brands();
@@ -387,7 +387,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return OnboardingPage::primaryAction(sheet);
         const QList<BrandProfile> active = model->brands().activeBrands();
@@ -429,15 +429,15 @@ public:
 
     static void saveHandle(OnboardingView& sheet, const QUuid& id, const QString& handle)
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        const QPointer<AppModel> guarded(model);
+        const SetupModelPointer guarded(model);
         model->brands()
             .updateBrand(id, [handle](BrandProfile& brand) { brand.setHandle(handle, Platform::instagram); })
-            .then(model, [owner, guarded](bool written) {
+            .then(model->setupModelObject(), [owner, guarded](bool written) {
                 if (!written) {
                     if (owner) {
                         owner->setProblem(QStringLiteral("Der Handle ließ sich nicht sichern."));
@@ -449,7 +449,7 @@ public:
                     owner->setProblem(std::nullopt);
                 if (!guarded)
                     return;
-                guarded->publish().refreshAccess().then(guarded.data(), [owner] {
+                guarded->publish().refreshAccess().then(guarded.object(), [owner] {
                     if (owner)
                         owner->setBusy(false);
                 });
@@ -458,24 +458,25 @@ public:
 
     static void createBrand(OnboardingView& sheet, const QString& name, const QString& handle)
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        const QPointer<AppModel> guarded(model);
-        model->brands().createBrand(name).then(model, [owner, guarded, handle](std::optional<BrandProfile> made) {
-            if (!owner || !guarded)
-                return;
-            if (!made) {
-                owner->setProblem(guarded->brands().message().value_or(
-                    QStringLiteral("Die Marke ließ sich nicht anlegen.")));
+        const SetupModelPointer guarded(model);
+        model->brands().createBrand(name).then(
+            model->setupModelObject(), [owner, guarded, handle](std::optional<BrandProfile> made) {
+                if (!owner || !guarded)
+                    return;
+                if (!made) {
+                    owner->setProblem(
+                        guarded->brands().message().value_or(QStringLiteral("Die Marke ließ sich nicht anlegen.")));
+                    owner->setBusy(false);
+                    return;
+                }
                 owner->setBusy(false);
-                return;
-            }
-            owner->setBusy(false);
-            saveHandle(*owner, made->id, handle);
-        });
+                saveHandle(*owner, made->id, handle);
+            });
     }
 };
 
@@ -488,7 +489,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         auto* view = new JourneyClaudeStep(model->automation(), parent);
@@ -503,7 +504,7 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model || model->automation().isRunning())
             return plainNext(sheet);
         return {QStringLiteral("Claude verbinden"), true, [owner = QPointer(&sheet)] {
@@ -522,7 +523,7 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        AppModel* model = sheet.model();
+        SetupModel* model = sheet.model();
         if (!model)
             return nullptr;
         auto* view = new JourneyPostPlanStep(sheet.journey().facts.claudeOn, parent);
@@ -540,7 +541,7 @@ public:
         return {QStringLiteral("Zum Postplan"), true, [owner = QPointer(&sheet)] {
                     if (!owner)
                         return;
-                    const QPointer<AppModel> model(owner->model());
+                    const SetupModelPointer model(owner->model());
                     owner->finish();
                     if (!owner)
                         return;
@@ -548,8 +549,7 @@ public:
                     owner->afterSheetCloses([model] {
                         if (!model)
                             return;
-                        if (model->openMainWindow)
-                            model->openMainWindow();
+                        model->activateApplication();
                         model->setRequestedSelection(SidebarSelection::postPlan());
                     });
                 }};

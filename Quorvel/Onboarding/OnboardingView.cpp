@@ -20,6 +20,7 @@
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
@@ -79,7 +80,7 @@ std::optional<PendingLibrary> proposedLibrary(const std::optional<QString>& fold
 
 using namespace detail_OnboardingView;
 
-OnboardingView::OnboardingView(bool firstRun, AppModel* model, QWidget* parent)
+OnboardingView::OnboardingView(bool firstRun, SetupModel* model, QWidget* parent)
     : QDialog(parent), m_firstRun(firstRun), m_model(model)
 {
     setObjectName(QStringLiteral("onboarding"));
@@ -434,7 +435,7 @@ void OnboardingView::finish()
 void OnboardingView::afterSheetCloses(const std::function<void()>& action)
 {
     // The model is the timer's context: the sheet is gone when it fires.
-    QObject* context = m_model ? static_cast<QObject*>(m_model.data()) : QCoreApplication::instance();
+    QObject* context = m_model ? m_model.object() : QCoreApplication::instance();
     QTimer::singleShot(m_followUpDelay, context, action);
 }
 

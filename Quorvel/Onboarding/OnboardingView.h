@@ -15,7 +15,7 @@
 // through `finish()`: Escape is "Später" while that button shows, and the
 // window's close and `reject()` do nothing.
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/Onboarding/OnboardingFrame.h"
 #include "Quorvel/Team/TeamIntent.h"
 #include "core/WorkSetup.h"
@@ -50,11 +50,11 @@ public:
     using Step = kelvast::SetupJourney::Step;
 
     /// `firstRun`: the onboarding was never finished.
-    OnboardingView(bool firstRun, AppModel* model, QWidget* parent = nullptr);
+    OnboardingView(bool firstRun, SetupModel* model, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     bool firstRun() const { return m_firstRun; }
-    AppModel* model() const { return m_model; }
+    SetupModel* model() const { return m_model; }
 
     // ---- state -----------------------------------------------------------------
     /// Index of the shown page in `steps()`; `steps().size()` is the summary.
@@ -172,7 +172,7 @@ private:
     void runPrimary();
 
     bool m_firstRun;
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
 
     qsizetype m_position = 0;
     bool m_forward = true;

@@ -1,7 +1,6 @@
 #include "Quorvel/SettingsView/AdvancedSettings.h"
 
 #include "Quorvel/AppBoot/AppBoot.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -127,7 +126,7 @@ void showRow(QWidget* row, bool shown)
 
 using namespace detail_AdvancedSettings;
 
-AdvancedSettings::AdvancedSettings(AppModel* model, QWidget* parent, Environment environment)
+AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environment environment)
     : QWidget(parent), m_model(model), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("AdvancedSettings"));

@@ -10,6 +10,7 @@
 // belong to the automation service, the folders to their stores; the pane
 // follows every change of them.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "files/FirstStartPlan.h"
 
 #include <QPointer>
@@ -26,7 +27,6 @@ class QTextEdit;
 
 namespace quorvel {
 
-class AppModel;
 class AutomationService;
 class SettingsLabeledRow;
 class SettingsSection;
@@ -53,7 +53,7 @@ public:
 
     static constexpr int copiedFontSize = 12;
 
-    AdvancedSettings(AppModel* model, QWidget* parent = nullptr, Environment environment = {});
+    AdvancedSettings(SetupModel* model, QWidget* parent = nullptr, Environment environment = {});
     ~AdvancedSettings() override;
 
     /// The places that are set: "Bibliothek", "Backup", "Export-Ordner".
@@ -122,7 +122,7 @@ private:
     void setCopied(const QString& text);
     AutomationService* automation() const;
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     Environment m_environment;
     bool m_enabled = false;
     std::optional<QString> m_copied;

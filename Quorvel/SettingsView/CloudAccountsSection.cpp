@@ -4,7 +4,6 @@
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
@@ -41,7 +40,7 @@ QWidget* makeWorkControls()
 
 // ---- the work account row -------------------------------------------------------------
 
-WorkAccountRow::WorkAccountRow(AppModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent)
+WorkAccountRow::WorkAccountRow(SetupModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent)
     : PlaceRow(QStringLiteral("Arbeit"), QString(), std::nullopt, detail_cloudaccountssection::makeWorkControls(),
                parent),
       m_model(model), m_open(std::move(open))
@@ -148,7 +147,7 @@ void WorkAccountRow::askSignOut()
 
 // ---- the section --------------------------------------------------------------------
 
-CloudAccountsSection::CloudAccountsSection(AppModel* model, SetupBinding setup, QWidget* parent)
+CloudAccountsSection::CloudAccountsSection(SetupModel* model, SetupBinding setup, QWidget* parent)
     : SettingsSection(QStringLiteral("Konten"), std::nullopt, parent), m_model(model), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("CloudAccountsSection"));

@@ -9,6 +9,7 @@
 // setup sheets through the pane's binding. Right after the first work
 // sign-in, while no work target is stored, it opens the work target sheet.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/WindowState/WindowSheets.h"
@@ -23,7 +24,6 @@ class QMessageBox;
 
 namespace quorvel {
 
-class AppModel;
 class CloudTargetRows;
 class OneDriveSettings;
 
@@ -33,7 +33,7 @@ class WorkAccountRow : public PlaceRow {
     Q_OBJECT
 public:
     /// `open` opens a setup sheet over the pane.
-    WorkAccountRow(AppModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent = nullptr);
+    WorkAccountRow(SetupModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent = nullptr);
 
     /// "Ändern …" of the signed-in form; its menu.
     SettingsMenuButton* changeButton() const { return m_change; }
@@ -50,7 +50,7 @@ public:
     void refresh();
 
 private:
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     std::function<void(const SetupSheet&)> m_open;
     SettingsMenuButton* m_change = nullptr;
     QMenu* m_menu = nullptr;
@@ -65,7 +65,7 @@ public:
     /// Opens a setup sheet over the pane (the pane's binding).
     using SetupBinding = std::function<void(const SetupSheet&)>;
 
-    CloudAccountsSection(AppModel* model, SetupBinding setup, QWidget* parent = nullptr);
+    CloudAccountsSection(SetupModel* model, SetupBinding setup, QWidget* parent = nullptr);
 
     OneDriveSettings* oneDriveRow() const { return m_oneDrive; }
     WorkAccountRow* workRow() const { return m_work; }
@@ -83,7 +83,7 @@ private:
     /// Opens the target sheet after the first work sign-in once it has ended.
     void openTargetAfterSignIn();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     SetupBinding m_setup;
     OneDriveSettings* m_oneDrive = nullptr;
     WorkAccountRow* m_work = nullptr;

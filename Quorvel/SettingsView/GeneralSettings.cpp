@@ -1,7 +1,6 @@
 #include "Quorvel/SettingsView/GeneralSettings.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
@@ -50,7 +49,7 @@ bool GeneralSettings::hotspotShowsOn(const std::optional<QString>& metered)
     return metered == QStringLiteral("urgentOnly") || metered == QStringLiteral("everything");
 }
 
-GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent)
+GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget* parent)
     : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("GeneralSettings"));
@@ -95,12 +94,11 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
         m_pair = pair;
         m_phone = m_road->add(new PlaceRow(QStringLiteral("iPhone"), QString(), std::nullopt, pair));
-        connect(pair, &QAbstractButton::clicked, model, [model] {
+        connect(pair, &QAbstractButton::clicked, model->setupModelObject(), [model] {
             // The sheet opens over the main window, so that comes forward
             // first, and Quorvel to the front with it.
-            if (model->openMainWindow)
-                model->openMainWindow();
-            if (QWindow* window = model->attention.mainWindow ? model->attention.mainWindow() : nullptr) {
+            model->activateApplication();
+            if (QWindow* window = model->mainWindow()) {
                 window->raise();
                 window->requestActivate();
             }
@@ -114,8 +112,8 @@ GeneralSettings::GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* 
         connect(m_hotspot, &SettingsToggleRow::toggled, this, [](bool on) {
             Defaults::standard().setString(meteredKey(), on ? QStringLiteral("urgentOnly") : QStringLiteral("wait"));
         });
-        connect(model, &AppModel::usageModeChanged, this, &GeneralSettings::refreshPhone);
-        connect(model, &AppModel::workbenchLastPhoneChanged, this, &GeneralSettings::refreshPhone);
+        model->connectUsageModeChanges(this, [this] { refreshPhone(); });
+        model->connectWorkbenchLastPhoneChanges(this, [this] { refreshPhone(); });
         refreshPhone();
     }
 

@@ -25,7 +25,6 @@ class QAbstractButton;
 namespace quorvel {
 
 class AccountRow;
-class AppModel;
 class AppUpdates;
 class CloudAccountsSection;
 class CloudTargetRows;
@@ -50,7 +49,7 @@ public:
     /// "wait", nothing stored and any other text.
     static bool hotspotShowsOn(const std::optional<QString>& metered);
 
-    GeneralSettings(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
+    GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
     /// "Konto" with the Quorvel-Konto and how the user works; null without
@@ -98,7 +97,7 @@ private:
     /// Shows the stored switches (another window may have changed them).
     void followDefaults(const QString& key);
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_account = nullptr;
     AccountRow* m_accountRow = nullptr;

@@ -1,7 +1,6 @@
 #include "Quorvel/SettingsView/HandoffSettings.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -36,7 +35,7 @@ QString HandoffSettings::remindersKey()
     return QStringLiteral("remindersEnabled");
 }
 
-HandoffSettings::HandoffSettings(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("HandoffSettings"));
     auto* layout = new QVBoxLayout(this);

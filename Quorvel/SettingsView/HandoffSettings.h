@@ -21,7 +21,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class ExportWatchSection;
 class PlaceRow;
 class SettingsLabeledRow;
@@ -36,7 +35,7 @@ public:
     /// "remindersEnabled".
     static QString remindersKey();
 
-    explicit HandoffSettings(AppModel* model, QWidget* parent = nullptr);
+    explicit HandoffSettings(SetupModel* model, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
     /// "Programme": the photo program, the video program and Edits.
@@ -65,7 +64,7 @@ private:
     void refreshExportFolder();
     void refreshReminders();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_programs = nullptr;
     ViewSegment* m_photoEditor = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/SettingsView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -276,7 +275,7 @@ int SettingsView::windowHeight(std::optional<int> availableHeight)
 
 // --- SettingsView -----------------------------------------------------------
 
-SettingsView::SettingsView(AppModel* model, AppUpdates* updates, QWidget* parent)
+SettingsView::SettingsView(SetupModel* model, AppUpdates* updates, QWidget* parent)
     : QWidget(parent), m_model(model), m_updates(updates)
 {
     setObjectName(QStringLiteral("SettingsView"));
@@ -330,7 +329,7 @@ SettingsView::SettingsView(AppModel* model, AppUpdates* updates, QWidget* parent
             follow();
     });
     if (m_model)
-        connect(m_model, &AppModel::usageModeChanged, this, [this] {
+        m_model->connectUsageModeChanges(this, [this] {
             keepPaneVisible(m_model->usageMode());
             follow();
         });

@@ -5,6 +5,7 @@
 // exist follows how the user works (the usage mode); the chosen pane is
 // kept in "settingsPane" across launches.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "core/UsageMode.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 class AppUpdates;
 class Page;
 class SurfaceFrame;
@@ -87,7 +87,7 @@ public:
     static int windowHeight(std::optional<int> availableHeight);
 
     /// `updates` may be null (no update rows then).
-    SettingsView(AppModel* model, AppUpdates* updates, QWidget* parent = nullptr);
+    SettingsView(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr);
 
     /// The pane shown.
     Pane pane() const { return m_pane; }
@@ -118,7 +118,7 @@ private:
     /// The content of a pane: the general, hand-off, team or advanced settings.
     QWidget* paneContent(Pane pane);
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QPointer<AppUpdates> m_updates;
     Pane m_pane = Pane::general;
     bool m_hasPane = false;

@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
@@ -15,7 +14,7 @@
 
 namespace quorvel {
 
-UnsplashAdvancedSection::UnsplashAdvancedSection(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashAdvancedSection"));
@@ -30,7 +29,7 @@ UnsplashAdvancedSection::UnsplashAdvancedSection(AppModel* model, UnsplashServic
             service->setStoredAccessKey(*typed);
     });
     if (m_model)
-        connect(m_model, &AppModel::workSetupChanged, this, &UnsplashAdvancedSection::rebuild);
+        m_model->connectWorkSetupChanges(this, [this] { rebuild(); });
     if (m_unsplash) {
         connect(m_unsplash, &UnsplashService::usernameChanged, this, &UnsplashAdvancedSection::rebuild);
         connect(m_unsplash, &UnsplashService::storedAccessKeyChanged, this, [this] {
@@ -44,7 +43,7 @@ UnsplashAdvancedSection::UnsplashAdvancedSection(AppModel* model, UnsplashServic
     rebuild();
 }
 
-AppModel* UnsplashAdvancedSection::model() const
+SetupModel* UnsplashAdvancedSection::model() const
 {
     return m_model;
 }

@@ -4,6 +4,7 @@
 // terminal: the user's own access key and, for those whose work is not
 // stock photography and who named no Unsplash user, the way to connect.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +15,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class AutoSave;
 class SettingsSection;
 class UnsplashConnectRow;
@@ -23,9 +23,9 @@ class UnsplashService;
 class UnsplashAdvancedSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashAdvancedSection(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashAdvancedSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
-    AppModel* model() const;
+    SetupModel* model() const;
     UnsplashService* unsplash() const;
 
     SettingsSection* section() const { return m_section; }
@@ -39,7 +39,7 @@ private:
     void rebuild();
     bool inUse() const;
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;

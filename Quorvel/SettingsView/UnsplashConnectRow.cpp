@@ -1,14 +1,11 @@
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
-#include "platform/Defaults.h"
-#include "unsplash/UnsplashConfig.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,17 +15,7 @@
 
 namespace quorvel {
 
-namespace detail_unsplashconnectrow {
-
-QString websiteHost()
-{
-    using namespace kelvast::unsplash;
-    return UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
-}
-
-} // namespace detail_unsplashconnectrow
-
-UnsplashConnectRow::UnsplashConnectRow(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashConnectRow::UnsplashConnectRow(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
     : PlaceRow(QStringLiteral("Unsplash"),
                QStringLiteral("Nicht verbunden · Aufrufe und Downloads deiner Fotos am Original"), std::nullopt,
                new SettingsButton(QStringLiteral("Verbinden …")), parent),
@@ -71,8 +58,7 @@ void UnsplashConnectRow::open()
     m_field = new QLineEdit(inset);
     m_field->setObjectName(QStringLiteral("unsplashName"));
     m_field->setFont(Font::text(13));
-    m_field->setPlaceholderText(QStringLiteral("wie in ") + detail_unsplashconnectrow::websiteHost()
-                                + QStringLiteral("/@name"));
+    m_field->setPlaceholderText(QStringLiteral("wie in ") + UnsplashService::webHost() + QStringLiteral("/@name"));
     m_field->setAccessibleName(QStringLiteral("Dein Benutzername bei Unsplash"));
     // No completion from earlier entries and nothing that changes the name.
     m_field->setCompleter(nullptr);

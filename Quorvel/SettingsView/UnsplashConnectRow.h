@@ -5,6 +5,7 @@
 // name is stored cleaned (trimmed, every "@" removed); the numbers are read
 // at once when the service can read them.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
@@ -16,7 +17,6 @@ class QLineEdit;
 
 namespace quorvel {
 
-class AppModel;
 class UnsplashService;
 
 class UnsplashConnectRow : public PlaceRow {
@@ -25,7 +25,7 @@ public:
     static constexpr int popoverWidth = 320;
     static constexpr int popoverInset = 14;
 
-    UnsplashConnectRow(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashConnectRow(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// The typed name trimmed of white space and line breaks, every "@"
     /// removed; a space inside stays.
@@ -53,7 +53,7 @@ signals:
 private:
     void refreshButtons();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QPointer<UnsplashService> m_unsplash;
     SettingsButton* m_connect;
     QString m_draft;

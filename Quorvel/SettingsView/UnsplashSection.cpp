@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/UnsplashSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
@@ -9,7 +8,6 @@
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/WorkSetup.h"
-#include "platform/Defaults.h"
 #include "unsplash/UnsplashConfig.h"
 
 #include <QHBoxLayout>
@@ -26,21 +24,21 @@ namespace detail_unsplashsection {
 
 QString revokeHint()
 {
-    const QString host = kelvast::unsplash::UnsplashConfig::webHost(kelvast::platform::Defaults::standard());
+    const QString host = UnsplashService::webHost();
     return QStringLiteral("Den Zugriff ganz entziehen kannst du auf ") + host
         + QStringLiteral(" unter Account › Applications.");
 }
 
 } // namespace detail_unsplashsection
 
-UnsplashSection::UnsplashSection(AppModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashSection::UnsplashSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashSection"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (m_model)
-        connect(m_model, &AppModel::workSetupChanged, this, &UnsplashSection::rebuild);
+        m_model->connectWorkSetupChanges(this, [this] { rebuild(); });
     if (m_unsplash) {
         connect(m_unsplash, &UnsplashService::usernameChanged, this, &UnsplashSection::rebuild);
         for (auto signal : {&UnsplashService::statusLineChanged, &UnsplashService::storedAccessKeyChanged,
@@ -50,7 +48,7 @@ UnsplashSection::UnsplashSection(AppModel* model, UnsplashService* unsplash, QWi
     rebuild();
 }
 
-AppModel* UnsplashSection::model() const
+SetupModel* UnsplashSection::model() const
 {
     return m_model;
 }
@@ -60,7 +58,7 @@ UnsplashService* UnsplashSection::unsplash() const
     return m_unsplash;
 }
 
-bool UnsplashSection::isShown(AppModel* model, UnsplashService* unsplash)
+bool UnsplashSection::isShown(SetupModel* model, UnsplashService* unsplash)
 {
     const bool stock = model && model->workSetup().kinds.contains(kelvast::WorkSetup::Kind::stock);
     return stock || (unsplash && !unsplash->username().isEmpty());

@@ -6,6 +6,7 @@
 // state, "Öffnen …" and a menu to sign out or disconnect, each after a
 // question. Otherwise the section is absent.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +17,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class PlaceRow;
 class SettingsButton;
 class SettingsSection;
@@ -26,16 +26,16 @@ class UnsplashService;
 class UnsplashSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashSection(AppModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
 
-    AppModel* model() const;
+    SetupModel* model() const;
     UnsplashService* unsplash() const;
     /// The disconnect and sign-out questions; both closed at first.
     bool confirmsDisconnect() const { return m_confirmsDisconnect; }
     bool confirmsSignOut() const { return m_confirmsSignOut; }
 
     /// Stock work or a user name: the section is shown.
-    static bool isShown(AppModel* model, UnsplashService* unsplash);
+    static bool isShown(SetupModel* model, UnsplashService* unsplash);
     /// The connected row's detail: "@name" and the state, or the missing key.
     static QString connectedDetail(const UnsplashService& unsplash);
 
@@ -57,7 +57,7 @@ private:
     void refreshDetail();
     void fillMenu();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;

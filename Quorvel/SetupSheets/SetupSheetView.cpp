@@ -1,7 +1,6 @@
 #include "Quorvel/SetupSheets/SetupSheetView.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
 #include "Quorvel/SetupSheets/AccountSettings.h"
@@ -19,7 +18,7 @@
 
 namespace quorvel {
 
-SetupSheetView::SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, AppModel* model,
+SetupSheetView::SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, SetupModel* model,
                                QWidget* parent, StepEnvironment environment)
     : QWidget(parent), m_sheet(std::move(sheet)), m_open(std::move(open)), m_dismiss(std::move(dismiss)),
       m_model(model), m_environment(std::move(environment))

@@ -5,24 +5,22 @@
 // so the presentation swaps to that sheet without closing; `dismiss`
 // closes the presentation.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 namespace quorvel {
 
-class AppModel;
-
 class SetupSheetView : public QWidget {
     Q_OBJECT
 public:
     using Open = std::function<void(const SetupSheet&)>;
 
-    SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, AppModel* model,
+    SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, SetupModel* model,
                    QWidget* parent = nullptr, StepEnvironment environment = StepEnvironment::standard());
 
     const SetupSheet& sheet() const { return m_sheet; }
@@ -44,7 +42,7 @@ private:
     SetupSheet m_sheet;
     Open m_open;
     std::function<void()> m_dismiss;
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     StepEnvironment m_environment;
     QWidget* m_shown = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Palette.h"
 
@@ -33,7 +32,7 @@ bool SetupSheetDialog::hasContentBuilder()
     return bool(detail_setupsheetdialog::builder());
 }
 
-SetupSheetDialog::SetupSheetDialog(AppModel* model, Write write, QWidget* parent, StepEnvironment environment)
+SetupSheetDialog::SetupSheetDialog(SetupModel* model, Write write, QWidget* parent, StepEnvironment environment)
     : QDialog(parent), m_model(model), m_write(std::move(write)), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("SetupSheetDialog"));
@@ -118,7 +117,7 @@ void SetupSheetDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, AppModel* model,
+void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, SetupModel* model,
                        QWidget* opener, SetupSheetDialog::Write write, const StepEnvironment& environment)
 {
     if (!value) {

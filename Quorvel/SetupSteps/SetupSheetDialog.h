@@ -13,6 +13,7 @@
 // user cannot dismiss the dialog: Escape and the window's close do nothing;
 // the content's own dismiss still closes it.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 
@@ -27,8 +28,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
-
 class SetupSheetDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,7 +39,7 @@ public:
         SetupSheet sheet;
         std::function<void(const SetupSheet&)> open;
         std::function<void()> dismiss;
-        AppModel* model = nullptr;
+        SetupModel* model = nullptr;
         StepEnvironment environment;
     };
     using ContentBuilder = std::function<QWidget*(const Context& context, QWidget* parent)>;
@@ -52,7 +51,7 @@ public:
     static void setContentBuilder(ContentBuilder builder);
     static bool hasContentBuilder();
 
-    SetupSheetDialog(AppModel* model, Write write, QWidget* parent = nullptr,
+    SetupSheetDialog(SetupModel* model, Write write, QWidget* parent = nullptr,
                      StepEnvironment environment = StepEnvironment::standard());
 
     /// Shows `sheet`: a new content when its id differs from the one shown.
@@ -71,7 +70,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     Write m_write;
     StepEnvironment m_environment;
     std::optional<SetupSheet> m_sheet;
@@ -83,7 +82,7 @@ private:
 /// Follows the opener's optional `value` with the dialog in `slot`: none
 /// closes it (without writing), a value opens it over `opener` or swaps its
 /// content. `write` is how the dialog writes the optional.
-void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, AppModel* model,
+void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, SetupModel* model,
                        QWidget* opener, SetupSheetDialog::Write write,
                        const StepEnvironment& environment = StepEnvironment::standard());
 

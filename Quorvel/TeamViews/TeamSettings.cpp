@@ -89,7 +89,7 @@ bool MemberRow::showsInvited() const
 
 // --- TeamSettings -------------------------------------------------------------
 
-TeamSettings::TeamSettings(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+TeamSettings::TeamSettings(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("TeamSettings"));
     m_column = new QVBoxLayout(this);
@@ -133,7 +133,7 @@ void TeamSettings::open(const TeamConnection& connection)
     if (!m_model)
         return;
     // The window's own action brings it forward and activates it.
-    m_model->bringUpMainWindow();
+    m_model->activateApplication();
     m_model->setRequestedSelection(SidebarSelection::team(connection.id));
 }
 

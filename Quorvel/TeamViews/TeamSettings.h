@@ -7,7 +7,7 @@
 // Everything it changes goes through the team service; it rebuilds its rows
 // whenever the service signals a change.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/AppModel/SetupModel.h"
 #include "team/TeamConnection.h"
 #include "team/TeamProject.h"
 
@@ -48,7 +48,7 @@ public:
     /// true for "Trennen". The pane's own asks with a window-modal box.
     using Confirm = std::function<bool(QWidget* parent, const QString& title, const QString& message)>;
 
-    explicit TeamSettings(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit TeamSettings(SetupModel* model, QWidget* parent = nullptr);
 
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
     SettingsSections* sections() const { return m_sections; }
@@ -65,7 +65,7 @@ public:
 private:
     void rebuild();
 
-    ContentPlanPointer m_model;
+    SetupModelPointer m_model;
     QVBoxLayout* m_column = nullptr;
     SettingsSections* m_sections = nullptr;
     Confirm m_confirm = &TeamSettings::askWithBox;

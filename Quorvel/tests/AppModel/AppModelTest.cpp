@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QWindow>
 
 namespace quorvel::testing {
 
@@ -1851,20 +1852,6 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
     EXPECT_EQ(told, 1);
 }
 
-TEST_F(AppModelTest, TheContentPlanSurfaceBringsUpTheMainWindowOnlyThroughTheWindowSidesAction)
-{
-    AppModel& built = build();
-    ContentPlanModel& plan = built;
-    built.openMainWindow = nullptr;
-    plan.bringUpMainWindow();
-
-    int raised = 0;
-    built.openMainWindow = [&raised] { ++raised; };
-    plan.bringUpMainWindow();
-    EXPECT_EQ(raised, 1);
-    built.openMainWindow = nullptr;
-}
-
 TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContextLives)
 {
     AppModel& built = build();
@@ -1996,6 +1983,30 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     EXPECT_EQ(setupsTold, 1);
     EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(phonesTold, 1);
+}
+
+TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide)
+{
+    AppModel& built = build();
+    SetupModel& setup = built;
+    EXPECT_EQ(&setup.cloudTargets(), &built.cloudTargets());
+    EXPECT_EQ(&setup.automation(), &built.automation());
+    EXPECT_EQ(&setup.cardRoad(), &built.cardRoad());
+
+    // Before the window side fills it in there is no window to reach.
+    EXPECT_EQ(setup.mainWindow(), nullptr);
+    setup.activateApplication();
+
+    QWindow window;
+    int raised = 0;
+    built.openMainWindow = [&raised] { ++raised; };
+    built.attention.mainWindow = [&window] { return &window; };
+    EXPECT_EQ(setup.mainWindow(), &window);
+    setup.activateApplication();
+    EXPECT_EQ(raised, 1);
+    built.attention.mainWindow = nullptr;
+    built.openMainWindow = nullptr;
+    EXPECT_EQ(setup.mainWindow(), nullptr);
 }
 
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)

@@ -76,6 +76,54 @@ struct CropPicture {
     std::optional<UnitRect> subject;
 };
 
+template <typename Value> void addKeys(QSet<QString>& keys, const kelvast::FileStampCache<Value>& cache)
+{
+    for (auto it = cache.entries.cbegin(); it != cache.entries.cend(); ++it)
+        keys.insert(it.key());
+}
+
+/// Every path the stored results are kept under.
+QSet<QString> keysOf(const PostPrepService::Stored& stored)
+{
+    QSet<QString> keys;
+    addKeys(keys, stored.covers);
+    addKeys(keys, stored.crops);
+    addKeys(keys, stored.chosenCrops);
+    return keys;
+}
+
+/// The keys that no file of the list has as its path: one look-up per file
+/// in the few keys, nothing made per file.
+QSet<QString> unlisted(QSet<QString> keys, const QList<kelvast::LibraryFile>& files)
+{
+    for (const kelvast::LibraryFile& file : files) {
+        keys.remove(file.path.toString());
+        if (keys.isEmpty())
+            break;
+    }
+    return keys;
+}
+
+/// Removes from `cache` the entries of `stale` that are still those of
+/// `before`; true when one went.
+template <typename Value>
+bool removeUnchanged(kelvast::FileStampCache<Value>& cache, const kelvast::FileStampCache<Value>& before,
+                     const QSet<QString>& stale)
+{
+    bool removed = false;
+    for (const QString& key : stale) {
+        const auto now = cache.entries.constFind(key);
+        if (now == cache.entries.cend())
+            continue;
+        const auto then = before.entries.constFind(key);
+        if (then == before.entries.cend() || !(*then == *now))
+            continue;
+        cache.entries.remove(key);
+        removed = true;
+    }
+    return removed;
+}
+
 } // namespace detail_postprep
 
 // ---- the stored form ---------------------------------------------------------------
@@ -166,27 +214,47 @@ void PostPrepService::clearDisplay()
         emit proposalsChanged();
 }
 
-void PostPrepService::prune(const QString& root, const QList<kelvast::LibraryFile>& files)
+QFuture<void> PostPrepService::prune(const QString& root, const QList<kelvast::LibraryFile>& files)
 {
     setRoot(root);
-    QSet<QString> paths;
-    paths.reserve(files.size());
-    for (const kelvast::LibraryFile& file : files)
-        paths.insert(file.path.toString());
-    const qsizetype before = m_stored.covers.count() + m_stored.crops.count() + m_stored.chosenCrops.count();
-    m_stored.covers.prune(paths);
-    m_stored.crops.prune(paths);
-    m_stored.chosenCrops.prune(paths);
-    if (m_stored.covers.count() + m_stored.crops.count() + m_stored.chosenCrops.count() != before)
+    const QSet<QString> keys = detail_postprep::keysOf(m_stored);
+    if (keys.isEmpty())
+        return QtFuture::makeReadyFuture();
+    if (files.size() <= pruneInPlaceUpTo) {
+        applyPrune(detail_postprep::unlisted(keys, files), m_stored);
+        return QtFuture::makeReadyFuture();
+    }
+    // A long list is looked through on the pool; the stored results as they
+    // were then come back with the answer, and only an entry still as it
+    // was goes: one stored again meanwhile was made after this list, as if
+    // the prune had been done at once. Answers of several lists may come
+    // back in any order, each removing what its own list lacked. Another
+    // library bound meanwhile drops the answer (the old library's file keeps
+    // its results until its next whole scan).
+    return QtConcurrent::run([keys, files] { return detail_postprep::unlisted(keys, files); })
+        .then(this, [this, url = m_storeURL, before = m_stored](const QSet<QString>& stale) {
+            if (url == m_storeURL)
+                applyPrune(stale, before);
+        });
+}
+
+void PostPrepService::applyPrune(const QSet<QString>& stale, const Stored& before)
+{
+    if (stale.isEmpty())
+        return;
+    const bool removed = detail_postprep::removeUnchanged(m_stored.covers, before.covers, stale)
+        | detail_postprep::removeUnchanged(m_stored.crops, before.crops, stale)
+        | detail_postprep::removeUnchanged(m_stored.chosenCrops, before.chosenCrops, stale);
+    if (removed)
         write();
 }
 
-void PostPrepService::load(const QString& folder, const QList<kelvast::LibraryFile>& files, bool complete)
+QFuture<void> PostPrepService::load(const QString& folder, const QList<kelvast::LibraryFile>& files, bool complete)
 {
     if (complete)
-        prune(folder, files);
-    else
-        setRoot(folder);
+        return prune(folder, files);
+    setRoot(folder);
+    return QtFuture::makeReadyFuture();
 }
 
 void PostPrepService::write()

@@ -80,12 +80,18 @@ public:
     /// the display maps emptied.
     void setRoot(const QString& root);
     /// Forgets the stored results of files no longer listed; writes only
-    /// when something went.
-    void prune(const QString& root, const QList<kelvast::LibraryFile>& files);
+    /// when something went. A list of more than `pruneInPlaceUpTo` files is
+    /// looked through on the pool and the results go when it is back, unless
+    /// another library was bound meanwhile; a result stored again meanwhile
+    /// stays. The future finishes when the prune is done.
+    QFuture<void> prune(const QString& root, const QList<kelvast::LibraryFile>& files);
     /// After a load of the library's file list: binds the library and prunes
     /// with the list, but only when `complete` (a whole scan of a library
     /// that is there); a partial list keeps every stored result.
-    void load(const QString& folder, const QList<kelvast::LibraryFile>& files, bool complete = true);
+    QFuture<void> load(const QString& folder, const QList<kelvast::LibraryFile>& files, bool complete = true);
+
+    /// The longest list a prune looks through on the calling thread.
+    static constexpr qsizetype pruneInPlaceUpTo = 2000;
 
     /// The keys of the searches in progress.
     virtual QSet<QString> working() const { return m_working; }
@@ -140,6 +146,8 @@ private:
                      std::shared_ptr<QPromise<void>> done);
     void write();
     void clearDisplay();
+    /// Removes the entries under `stale` that are still those of `before`.
+    void applyPrune(const QSet<QString>& stale, const Stored& before);
 
     Readers m_readers;
     QHash<QString, kelvast::CoverSuggestion> m_covers;

@@ -128,6 +128,13 @@ protected:
         return kelvast::Json::parse(file.readAll().toStdString());
     }
     bool finish(const QFuture<void>& future) { return waitFor([future] { return future.isFinished(); }); }
+    /// The library's listing of one file.
+    static kelvast::LibraryFile listedFile(const QString& path)
+    {
+        kelvast::LibraryFile listed;
+        listed.path = kelvast::RelativePath::strict(path).value();
+        return listed;
+    }
     /// Sets the file's modification time one minute later.
     static void touchLater(const QString& path)
     {
@@ -421,6 +428,84 @@ TEST_F(PostPrepServiceTest, PruneWritesOnlyWhenSomethingGoesAndNeverFromAPartial
     EXPECT_EQ(service.stored().crops.count(), 1);
     EXPECT_EQ(service.stored().chosenCrops.count(), 0);
     EXPECT_EQ(postingJson()["crops"]["entries"].size(), 1u);
+}
+
+TEST_F(PostPrepServiceTest, PruneOfALongListLooksThroughItOnThePoolAndForgetsWhatTheShortListForgets)
+{
+    // Files of no stored result make the long list longer than a prune
+    // looks through in place.
+    QList<kelvast::LibraryFile> others;
+    for (qsizetype i = 0; i <= PostPrepService::pruneInPlaceUpTo; ++i)
+        others.append(listedFile(QStringLiteral("Andere/%1.jpg").arg(i)));
+    const QString a = QStringLiteral("Reise/a.jpg");
+    const QString b = QStringLiteral("Reise/b.jpg");
+    struct Case {
+        QStringList listed;
+        qsizetype crops;
+        qsizetype chosen;
+    };
+    const QList<Case> cases = {{{a, b}, 2, 1}, {{a}, 1, 0}, {{b}, 1, 1}, {{}, 0, 0}};
+    int number = 0;
+    for (const Case& c : cases) {
+        // The paths whose crops and hand-set crops stay.
+        QList<std::pair<QStringList, QStringList>> left;
+        QList<std::size_t> written;
+        for (const bool longList : {false, true}) {
+            SCOPED_TRACE(c.listed.join(QLatin1Char(',')).toStdString() + (longList ? " long" : ""));
+            library = tempPath(QStringLiteral("Bibliothek%1").arg(++number));
+            ASSERT_TRUE(QDir().mkpath(library + QStringLiteral("/Reise")));
+            PostPrepService service;
+            service.setReaders(counting.readers());
+            const MediaItem first = photo(a, 300, 200);
+            const MediaItem second = photo(b, 300, 200);
+            ASSERT_TRUE(finish(service.requestCrops(first, library)));
+            ASSERT_TRUE(finish(service.requestCrops(second, library)));
+            service.setCrop(UnitRect{0.1, 0.1, 0.3, 0.3}, QStringLiteral("1:1"), second, library);
+            QList<kelvast::LibraryFile> files;
+            for (const QString& path : c.listed)
+                files.append(listedFile(path));
+            if (longList)
+                files = others.mid(0, others.size() / 2) + files + others.mid(others.size() / 2);
+            ASSERT_EQ(files.size() > PostPrepService::pruneInPlaceUpTo, longList);
+            ASSERT_TRUE(finish(service.load(library, files, true)));
+            EXPECT_EQ(service.stored().crops.count(), c.crops);
+            EXPECT_EQ(service.stored().chosenCrops.count(), c.chosen);
+            QStringList crops = service.stored().crops.entries.keys();
+            QStringList chosen = service.stored().chosenCrops.entries.keys();
+            crops.sort();
+            chosen.sort();
+            left.append({crops, chosen});
+            written.append(postingJson()["crops"]["entries"].size());
+        }
+        EXPECT_EQ(left.first(), left.last()) << c.listed.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(written.first(), std::size_t(c.crops));
+        EXPECT_EQ(written.last(), std::size_t(c.crops));
+    }
+}
+
+TEST_F(PostPrepServiceTest, APruneOnThePoolKeepsWhatIsStoredWhileItRuns)
+{
+    PostPrepService service;
+    service.setReaders(counting.readers());
+    const MediaItem a = photo(QStringLiteral("Reise/a.jpg"), 300, 200);
+    const MediaItem b = photo(QStringLiteral("Reise/b.jpg"), 300, 200);
+    ASSERT_TRUE(finish(service.requestCrops(a, library)));
+    ASSERT_TRUE(finish(service.requestCrops(b, library)));
+    QList<kelvast::LibraryFile> longWithoutB;
+    for (qsizetype i = 0; i <= PostPrepService::pruneInPlaceUpTo; ++i)
+        longWithoutB.append(listedFile(QStringLiteral("Andere/%1.jpg").arg(i)));
+    longWithoutB.append(listedFile(QStringLiteral("Reise/a.jpg")));
+    // A list without b, and before its answer can be back (it comes on this
+    // thread) a hand-set crop of b: as if the list had been looked through
+    // at once, b's crop proposal goes and the hand-set crop made after it
+    // stays.
+    const QFuture<void> pruned = service.prune(library, longWithoutB);
+    service.setCrop(UnitRect{0.1, 0.1, 0.3, 0.3}, QStringLiteral("1:1"), b, library);
+    ASSERT_TRUE(finish(pruned));
+    EXPECT_EQ(service.stored().crops.entries.keys(), QStringList{QStringLiteral("Reise/a.jpg")});
+    EXPECT_EQ(service.stored().chosenCrops.entries.keys(), QStringList{QStringLiteral("Reise/b.jpg")});
+    EXPECT_EQ(postingJson()["crops"]["entries"].size(), 1u);
+    EXPECT_EQ(postingJson()["chosenCrops"]["entries"].size(), 1u);
 }
 
 TEST_F(PostPrepServiceTest, SetRootKeepsTheMapsForTheBoundLibraryAndEmptiesThemForAnother)

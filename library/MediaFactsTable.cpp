@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 
-#include <bit>
 #include <limits>
 
 namespace kelvast {
@@ -236,6 +235,15 @@ MediaFacts MediaFactsTable::value(const RelativePath& path, const MediaFacts& fa
 {
     const qsizetype index = d ? d->indexOf(path) : -1;
     return index < 0 ? fallback : d->facts(index);
+}
+
+std::optional<QDateTime> MediaFactsTable::captured(const RelativePath& path) const
+{
+    const qsizetype index = d ? d->indexOf(path) : -1;
+    if (index < 0)
+        return std::nullopt;
+    const Data::Record& record = d->records.at(index);
+    return record.dated ? std::optional<QDateTime>(record.captured) : std::nullopt;
 }
 
 MediaFactsTable::const_iterator MediaFactsTable::constFind(const RelativePath& path) const

@@ -88,6 +88,9 @@ public:
     bool contains(const RelativePath& path) const;
     /// The facts of `path`, or `fallback` when it has none.
     MediaFacts value(const RelativePath& path, const MediaFacts& fallback = {}) const;
+    /// When `path` was recorded, without making its whole facts; absent
+    /// without facts or without a capture time.
+    std::optional<QDateTime> captured(const RelativePath& path) const;
 
     const_iterator constFind(const RelativePath& path) const;
     const_iterator find(const RelativePath& path) const { return constFind(path); }

@@ -1,11 +1,12 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
 #include "glance/CardName.h"
 
@@ -26,7 +27,7 @@ const QString cardTitle = QStringLiteral("Karte erlauben …");
 
 // ---- AccessRequests ------------------------------------------------------
 
-AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+AccessRequests::AccessRequests(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("accessRequests"));
     auto* outer = new QHBoxLayout(this);
@@ -49,8 +50,8 @@ AccessRequests::AccessRequests(AppModel* model, QWidget* parent) : QWidget(paren
     // The rows follow the volume reports, the library and the grants made
     // here; the refusal follows the prompt. Nothing else rebuilds the list.
     if (model) {
-        connect(model, &AppModel::monitorChanged, this, &AccessRequests::rebuild);
-        connect(model, &AppModel::libraryUpdated, this, &AccessRequests::rebuild);
+        model->connectMonitorChanges(this, [this] { rebuild(); });
+        model->connectLibraryUpdates(this, [this] { rebuild(); });
         GrantPrompt& listPrompt = model->grantRequests().listPrompt();
         connect(&listPrompt, &GrantPrompt::answersChanged, this, &AccessRequests::rebuild);
         connect(&listPrompt, &GrantPrompt::problemChanged, this, &AccessRequests::showProblem);
@@ -170,7 +171,7 @@ void AccessRequests::rebuild()
             row->show();
             m_shown.append(row);
         };
-        const QPointer<AppModel> model = m_model;
+        const LibraryPagesPointer model = m_model;
         // Only a confined run has folder rows (the places answer empty otherwise).
         for (const AccessPlace& place : unreadableFolderPlaces())
             add(makeRow(folderText(place.step), grantTitle, [model, place] {

@@ -8,6 +8,7 @@
 
 #include "Quorvel/Components/LibraryReachLine.h"
 #include "Quorvel/FolderAccess/AccessPlace.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class GrantPrompt;
 
 class AccessRequests : public QWidget {
@@ -33,7 +33,7 @@ public:
     static constexpr int rowSpacing = 8;
     static constexpr int partSpacing = 10;
 
-    explicit AccessRequests(AppModel* model, QWidget* parent = nullptr);
+    explicit AccessRequests(LibraryPagesModel* model, QWidget* parent = nullptr);
 
     /// The refusal shown under the rows; none at first.
     std::optional<QString> problem() const;
@@ -64,7 +64,7 @@ private:
     void showProblem();
     GrantPrompt* prompt() const;
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     int m_rebuilds = 0;
     bool m_showingRows = false;
     QWidget* m_column;

@@ -39,6 +39,7 @@
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/HandoffModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
@@ -132,7 +133,8 @@ class AppModel : public QObject,
                  public UnsplashStudioModel,
                  public AdventureModel,
                  public SetupModel,
-                 public TodayModel {
+                 public TodayModel,
+                 public LibraryPagesModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -228,8 +230,8 @@ public:
     HandoffModel& handoff() override { return *this; }
 
     // Window-wide state read from the user defaults.
-    kelvast::Realm realm() const { return m_realm; }
-    void setRealm(kelvast::Realm realm);
+    kelvast::Realm realm() const override { return m_realm; }
+    void setRealm(kelvast::Realm realm) override;
     kelvast::GridZoom gridZoom() const { return m_gridZoom; }
     void setGridZoom(kelvast::GridZoom zoom);
     kelvast::UsageMode usageMode() const override { return m_usageMode; }
@@ -238,7 +240,7 @@ public:
     kelvast::WorkSetup workSetup() const override { return m_workSetup; }
     void setWorkSetup(const kelvast::WorkSetup& setup) override;
     kelvast::Workspace workspace() const { return m_workspace; }
-    void setWorkspace(kelvast::Workspace workspace);
+    void setWorkspace(kelvast::Workspace workspace) override;
     bool showsInspector() const { return m_showsInspector; }
     void setShowsInspector(bool shows);
     bool setupCardSecured() const { return m_setupCardSecured; }
@@ -273,7 +275,7 @@ public:
     bool hasNoLibraryFolder() const override { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
-    kelvast::Workspace activeWorkspace() const;
+    kelvast::Workspace activeWorkspace() const override;
     /// The volumes whose cards may not be read yet, in the monitor's order.
     QList<MountedVolume> lockedVolumes() const override;
     /// Whether the library folder is there but may not be read (the
@@ -340,7 +342,7 @@ public:
     /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
     /// the items that have a rating key, undoably, with its toast; nothing
     /// when none has one.
-    void rate(const QList<MediaItem>& items, std::optional<qint64> stars);
+    void rate(const QList<MediaItem>& items, std::optional<qint64> stars) override;
     /// Marks the recordings at these rating keys as rejects, undoably.
     void reject(const QStringList& keys) override;
     /// Keeps the photo out of the reject suggestions ("Behalten"), undoably.
@@ -348,12 +350,12 @@ public:
     /// Removes the references to these library paths from the manual
     /// collection, undoably; no toast and no undo step when none was in it.
     /// No file is touched.
-    void removeReferences(const QStringList& paths, const QUuid& collectionID);
+    void removeReferences(const QStringList& paths, const QUuid& collectionID) override;
     /// Adds these library paths to the manual collection as references,
     /// undoably ("Zu Sammlung hinzufügen"), with its toast; the number
     /// added. Nothing, and 0, when the collection is gone or every path is
     /// in it already. No file is touched.
-    int addToFolder(const QStringList& paths, const QUuid& folderID);
+    int addToFolder(const QStringList& paths, const QUuid& folderID) override;
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
@@ -529,7 +531,7 @@ public:
     /// first adventure that holds the recording (members not in it left
     /// out). Empty when the item has no library path, the index knows
     /// fewer than two members, or no adventure holds it.
-    QList<MediaItem> versionFamily(const MediaItem& item) const;
+    QList<MediaItem> versionFamily(const MediaItem& item) const override;
 
     /// Deadlines, effective ratings, rejects and edited files, computed now.
     UploadSignals freshUploadSignals();
@@ -602,28 +604,28 @@ public:
     /// The same facts; with `deferred` the pass over every recording (the
     /// candidates, the composed ratings) is left to `complete()`, which work
     /// on a pool thread does.
-    kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
+    kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
     /// Whether a page may complete and evaluate `context` on the GUI thread:
     /// its recordings are few enough for the pass to fit well within a frame
     /// (at most `collectionInlineRecordings()`). Otherwise the page hands the
     /// deferred context to a pool thread and shows the result when it is back.
-    bool fitsAFrame(const kelvast::CollectionContext& context) const;
+    bool fitsAFrame(const kelvast::CollectionContext& context) const override;
     qsizetype collectionInlineRecordings() const { return m_collectionInlineRecordings; }
     void setCollectionInlineRecordings(qsizetype recordings) { m_collectionInlineRecordings = recordings; }
     /// Whether the library's adventures are still `gathered`, a shared copy
     /// of them taken with a context's facts: a result worked out on the pool
     /// is shown only then.
-    bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const;
+    bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const override;
     /// Calls `changed` after a store that owns a fact of
     /// `collectionContext()` told a change, once for the signals of one turn
     /// of the event loop; the connections end with `receiver`.
     void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
-    QHash<QString, QString> adventureTitles() const;
+    QHash<QString, QString> adventureTitles() const override;
     /// The first adventure of the library, in the library's order, whose
     /// folder followed by "/" begins the library path; none when none does.
-    std::optional<kelvast::Trip> trip(const QString& containing) const;
+    std::optional<kelvast::Trip> trip(const QString& containing) const override;
     /// The material of every posted assignment, personal and team.
     QSet<kelvast::RelativePath> postedPaths() const;
     /// The library files whose content lies in OneDrive, under any name;
@@ -839,6 +841,12 @@ public:
     // SetupModel, for the onboarding, the settings panes and the setup sheets:
     // the services and calls of the same names above, and this.
     QWindow* mainWindow() override { return attention.mainWindow ? attention.mainWindow() : nullptr; }
+
+    // LibraryPagesModel: the services and calls of the same names above, and these.
+    QObject* libraryPagesObject() override { return this; }
+    AppModel* sharedViewsModel() override { return this; }
+    void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
+    void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 
 signals:
     // The window-wide state, one signal per property.

@@ -84,7 +84,6 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
     // The items share the folder and their path texts; url and name are made
     // when asked for.
     const MediaItem::Folder root(*folder);
-    const std::optional<QDateTime> undated;
     QList<MediaItem> items;
     items.reserve(paths.size());
     // The facts of a few paths are looked up before their items are made, so
@@ -93,17 +92,14 @@ QList<MediaItem> AppModel::mediaItems(const QList<kelvast::RelativePath>& paths,
     std::array<std::optional<QDateTime>, batch> captured;
     for (qsizetype start = 0; start < paths.size(); start += batch) {
         const qsizetype count = std::min(batch, paths.size() - start);
-        for (qsizetype i = 0; i < count; ++i) {
-            const auto found = trip.facts.constFind(paths[start + i]);
-            captured[i] = found == trip.facts.cend() ? undated : found->captured;
-        }
+        for (qsizetype i = 0; i < count; ++i)
+            captured[i] = trip.facts.captured(paths[start + i]);
         for (qsizetype i = 0; i < count; ++i) {
             const QString& text = paths[start + i].string();
             const kelvast::LibraryFile* file = find(text);
             if (!file)
                 continue;
-            items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video,
-                              captured[i]);
+            items.emplaceBack(root, text, file->kind() == kelvast::MediaKind::video, captured[i]);
         }
     }
     return items;

@@ -1,6 +1,6 @@
 #include "Quorvel/CollectionCreate/CollectionEditor.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -9,6 +9,7 @@
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RunDetached.h"
 #include "core/GermanFormat.h"
 
@@ -82,7 +83,7 @@ bool emptyText(const CollectionRule& rule)
 
 using namespace detail_collectioneditor;
 
-CollectionEditor::CollectionEditor(AppModel* model, SmartCollection draft, bool isNew, QWidget* parent)
+CollectionEditor::CollectionEditor(LibraryPagesModel* model, SmartCollection draft, bool isNew, QWidget* parent)
     : QDialog(parent), m_model(model), m_draft(std::move(draft)), m_isNew(isNew)
 {
     // The count and the pickers' lists side by side; the pool waits for

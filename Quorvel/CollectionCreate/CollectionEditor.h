@@ -8,6 +8,7 @@
 // user edits, the sheet counts the recordings of the library that match
 // and sums the rules up in one line.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/Calendar.h"
 #include "library/SmartCollection.h"
 #include "Quorvel/CollectionCreate/RuleRow.h"
@@ -29,7 +30,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class LinkButton;
 class PrimaryButton;
 
@@ -50,7 +50,7 @@ public:
     static constexpr int sheetWidth = 640;
     static constexpr int sheetHeight = 600;
 
-    CollectionEditor(AppModel* model, kelvast::SmartCollection draft, bool isNew = false, QWidget* parent = nullptr);
+    CollectionEditor(LibraryPagesModel* model, kelvast::SmartCollection draft, bool isNew = false, QWidget* parent = nullptr);
     ~CollectionEditor() override;
 
     const kelvast::SmartCollection& draft() const { return m_draft; }
@@ -130,7 +130,7 @@ private:
     void readSizesIfNeeded(bool opening);
     void elideSummary();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::SmartCollection m_draft;
     bool m_isNew;
     kelvast::CollectionContext m_context;

@@ -1,12 +1,13 @@
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ protected:
 using kelvast::CollectionRecipe;
 using kelvast::SmartCollection;
 
-CollectionRecipeEditor* CollectionRecipeEditor::make(AppModel* model, const SmartCollection& collection,
+CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, const SmartCollection& collection,
                                                      QWidget* parent)
 {
     std::optional<CollectionRecipe> recipe = CollectionRecipe::fromGroups(collection.groups);
@@ -50,7 +51,7 @@ CollectionRecipeEditor* CollectionRecipeEditor::make(AppModel* model, const Smar
     return new CollectionRecipeEditor(model, collection, std::move(*recipe), parent);
 }
 
-CollectionRecipeEditor::CollectionRecipeEditor(AppModel* model, SmartCollection collection, CollectionRecipe recipe,
+CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCollection collection, CollectionRecipe recipe,
                                                QWidget* parent)
     : QDialog(parent), m_model(model), m_collection(std::move(collection)), m_recipe(std::move(recipe)),
       m_name(m_collection.name)

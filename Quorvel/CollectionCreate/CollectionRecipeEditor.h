@@ -6,6 +6,7 @@
 // Only for collections whose rule groups a recipe can express: for the
 // others `make` gives nothing and the caller shows the general editor.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "library/CollectionRecipe.h"
 #include "library/SmartCollection.h"
 
@@ -17,7 +18,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class BigTextField;
 class LinkButton;
 class PrimaryButton;
@@ -30,7 +30,7 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// The editor for `collection`; null when its rule groups are no recipe.
-    static CollectionRecipeEditor* make(AppModel* model, const kelvast::SmartCollection& collection,
+    static CollectionRecipeEditor* make(LibraryPagesModel* model, const kelvast::SmartCollection& collection,
                                         QWidget* parent = nullptr);
 
     /// The collection as it was when the sheet opened.
@@ -67,11 +67,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(AppModel* model, kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe,
+    CollectionRecipeEditor(LibraryPagesModel* model, kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe,
                            QWidget* parent);
     QHash<QString, QString> titles() const;
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::SmartCollection m_collection;
     kelvast::CollectionRecipe m_recipe;
     QString m_name;

@@ -1,6 +1,6 @@
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
@@ -9,6 +9,7 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "library/NewAdventureFlow.h"
@@ -49,7 +50,7 @@ using namespace detail_newcollectionsheet;
 using kelvast::CollectionRecipe;
 using kelvast::StepTrail;
 
-NewCollectionSheet::NewCollectionSheet(AppModel* model, QStringList adding, QWidget* parent)
+NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, QStringList adding, QWidget* parent)
     : QDialog(parent), m_model(model), m_adding(std::move(adding)), m_recipe(defaultRecipe())
 {
     setObjectName(QStringLiteral("NewCollectionSheet"));

@@ -14,6 +14,7 @@
 // recipe meanwhile, and a count of a library that changed is dropped.
 
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Trail.h"
@@ -29,7 +30,6 @@
 
 namespace quorvel {
 
-class AppModel;
 class StepperSheet;
 
 class NewCollectionSheet : public QDialog {
@@ -39,7 +39,7 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// `adding`: library paths for a new collection by hand; empty without files.
-    explicit NewCollectionSheet(AppModel* model, QStringList adding = {}, QWidget* parent = nullptr);
+    explicit NewCollectionSheet(LibraryPagesModel* model, QStringList adding = {}, QWidget* parent = nullptr);
     ~NewCollectionSheet() override;
 
     /// Every kind, at least four stars, everything else open.
@@ -106,7 +106,7 @@ private:
     /// the count shown is one of another recipe.
     void recount(bool recipeChanged);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QStringList m_adding;
     std::optional<bool> m_rule;
     kelvast::CollectionRecipe m_recipe;

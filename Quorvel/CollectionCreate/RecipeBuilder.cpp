@@ -1,6 +1,6 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
@@ -14,6 +14,8 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 
@@ -63,7 +65,7 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 using namespace detail_recipebuilder;
 
-RecipeBuilder::RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent)
+RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, Binding recipe, QWidget* parent)
     : QWidget(parent), m_model(model), m_binding(std::move(recipe))
 {
     setObjectName(QStringLiteral("RecipeBuilder"));
@@ -567,7 +569,7 @@ void RecipeBuilder::updateStrip()
         return;
     }
     if (!m_strip) {
-        m_strip = new MaterialStrip(m_model, paths, m_stripBox);
+        m_strip = new MaterialStrip(m_model ? &m_model->contentPlan() : nullptr, paths, m_stripBox);
         m_stripBox->layout()->addWidget(m_strip);
     } else {
         m_strip->setPaths(paths);

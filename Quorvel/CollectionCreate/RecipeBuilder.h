@@ -19,6 +19,7 @@
 // store to read the pixel sizes (or the durations) of the library's state;
 // the store reads each state once, on its own worker.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "library/CollectionRecipe.h"
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
@@ -42,7 +43,6 @@ class QVariantAnimation;
 namespace quorvel {
 
 class ActivitySpinner;
-class AppModel;
 class CapturedRangeChips;
 class ChipRow;
 class ClampedText;
@@ -62,7 +62,7 @@ public:
     static constexpr int previewCount = 6;
     static constexpr int stripWidth = 520;
 
-    RecipeBuilder(AppModel* model, Binding recipe, QWidget* parent = nullptr);
+    RecipeBuilder(LibraryPagesModel* model, Binding recipe, QWidget* parent = nullptr);
     ~RecipeBuilder() override;
 
     kelvast::CollectionRecipe recipe() const;
@@ -141,7 +141,7 @@ private:
     void keepFacts(const kelvast::SmartCollection& probe);
     QWidget* panelGroup(const QString& caption, QWidget* content, QWidget* parent);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     Binding m_binding;
     bool m_showsMore = false;
     kelvast::CollectionContext m_context;

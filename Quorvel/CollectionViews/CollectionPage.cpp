@@ -1,6 +1,6 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -13,6 +13,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "core/Json.h"
@@ -137,7 +138,7 @@ QString CollectionPage::gridIdentity(const kelvast::SmartCollection& collection)
         + QString::number(detail_collectionpage::stableHash(kelvast::json::compact(groups)));
 }
 
-CollectionPage::CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent)
+CollectionPage::CollectionPage(LibraryPagesModel* model, kelvast::SmartCollection collection, QWidget* parent)
     : QWidget(parent), m_model(model), m_collection(std::move(collection))
 {
     setObjectName(QStringLiteral("CollectionPage"));
@@ -329,7 +330,7 @@ void CollectionPage::present(const Evaluation& evaluation, const QString& identi
     if (!items.isEmpty() && !m_grid) {
         MediaGridActions actions;
         actions.removeTitle = removeTitle;
-        m_grid = new MediaGrid(m_model, items, true, actions, false, this);
+        m_grid = new MediaGrid(m_model ? m_model->sharedViewsModel() : nullptr, items, true, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_empty), m_grid);
         m_gridIdentity = identity;

@@ -22,6 +22,7 @@
 // meanwhile is dropped. Until then the page keeps what it showed for the
 // same rules, and shows no figure for other rules.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CollectionRule.h"
@@ -42,7 +43,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class EmptyState;
 class MediaGrid;
 class PageBarButton;
@@ -96,7 +96,7 @@ public:
     static Evaluation evaluate(const kelvast::SmartCollection& collection, const kelvast::CollectionContext& context,
                                const std::optional<QString>& libraryFolder);
 
-    CollectionPage(AppModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
+    CollectionPage(LibraryPagesModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
     ~CollectionPage() override;
 
     const kelvast::SmartCollection& collection() const { return m_collection; }
@@ -130,7 +130,7 @@ private:
     void present(const Evaluation& evaluation, const QString& identity, const std::optional<QString>& libraryFolder);
     void readFacts(bool sizes, bool durations);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::SmartCollection m_collection;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_notes = nullptr;

@@ -1,9 +1,10 @@
 #include "Quorvel/Components/AddToFolderMenu.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -37,12 +38,12 @@ QString title(qsizetype pathCount)
     return QString::number(pathCount) + QStringLiteral(" zu Sammlung hinzufügen");
 }
 
-void fill(QMenu& menu, AppModel* model, const QStringList& paths)
+void fill(QMenu& menu, LibraryPagesModel* model, const QStringList& paths)
 {
     menu.clear();
     const QList<kelvast::LogicalFolder> folders =
         model ? model->folders().list().folders : QList<kelvast::LogicalFolder>{};
-    const QPointer<AppModel> guarded(model);
+    const LibraryPagesPointer guarded(model);
     for (const kelvast::LogicalFolder& folder : folders) {
         const QUuid id = folder.id;
         QAction* entry = menu.addAction(folder.name);
@@ -65,11 +66,11 @@ void fill(QMenu& menu, AppModel* model, const QStringList& paths)
     });
 }
 
-QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths, const std::optional<QString>& title)
+QMenu* add(QMenu& menu, LibraryPagesModel* model, const QStringList& paths, const std::optional<QString>& title)
 {
     QMenu* sub = menu.addMenu(title.value_or(AddToFolderMenu::title(paths.size())));
     // Read when it opens, so it shows the collections as they are then.
-    const QPointer<AppModel> guarded(model);
+    const LibraryPagesPointer guarded(model);
     QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, guarded, paths] { fill(*sub, guarded, paths); });
     fill(*sub, model, paths);
     sub->setEnabled(!paths.isEmpty());

@@ -17,16 +17,16 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class LibraryPagesModel;
 
 namespace AddToFolderMenu {
 
 /// The menu's own title for `pathCount` paths.
 QString title(qsizetype pathCount);
 /// Appends the submenu to `menu` and returns it.
-QMenu* add(QMenu& menu, AppModel* model, const QStringList& paths, const std::optional<QString>& title);
+QMenu* add(QMenu& menu, LibraryPagesModel* model, const QStringList& paths, const std::optional<QString>& title);
 /// Fills `menu` with the entries (after clearing it).
-void fill(QMenu& menu, AppModel* model, const QStringList& paths);
+void fill(QMenu& menu, LibraryPagesModel* model, const QStringList& paths);
 
 } // namespace AddToFolderMenu
 

@@ -1,12 +1,13 @@
 #include "Quorvel/Components/FolderPrompt.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 
 namespace quorvel {
 
-FolderPromptModifier::FolderPromptModifier(AppModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
+FolderPromptModifier::FolderPromptModifier(LibraryPagesModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
 {
     if (model)
         connect(&model->windowState(), &WindowState::folderPromptChanged, this, &FolderPromptModifier::promptChanged);

@@ -1,12 +1,13 @@
 #pragma once
 
 // The prompt that renames a manual collection, opened from anywhere by
-// setting `AppModel::folderPrompt`: `FolderPromptModifier` keeps the name
+// setting the window state's `folderPrompt`: `FolderPromptModifier` keeps the name
 // typed and carries the prompt out; the main window's sheet table asks it for
 // the small alert `FolderPromptDialog` while the model holds a prompt.
 // Renaming touches no file: a collection holds references only.
 
 #include "Quorvel/Components/NamePrompt.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QPointer>
@@ -17,14 +18,13 @@
 
 namespace quorvel {
 
-class AppModel;
 
 class FolderPromptModifier : public NamePrompt {
     Q_OBJECT
 public:
     /// Follows the model's prompt from now on: the value present now is not
     /// taken as a change.
-    explicit FolderPromptModifier(AppModel* model, QObject* parent = nullptr);
+    explicit FolderPromptModifier(LibraryPagesModel* model, QObject* parent = nullptr);
 
     /// The request to rename the collection (its id in the standard
     /// uppercase form).
@@ -47,7 +47,7 @@ public:
 private:
     void promptChanged();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
 };
 
 class FolderPromptDialog : public NamePromptDialog {

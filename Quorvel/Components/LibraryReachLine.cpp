@@ -1,17 +1,18 @@
 #include "Quorvel/Components/LibraryReachLine.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-LibraryReachLine::LibraryReachLine(AppModel* model, const QString& text, QWidget* parent)
+LibraryReachLine::LibraryReachLine(LibraryPagesModel* model, const QString& text, QWidget* parent)
     : QWidget(parent), m_model(model), m_text(text)
 {
     setObjectName(QStringLiteral("libraryReachLine"));

@@ -3,6 +3,8 @@
 // The library's reachability where library content would be shown: the
 // access request pages and the collection pages show it.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,12 +16,11 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
 
 /// One line about the library's reachability where library content would
 /// be shown, with "Zugriff erlauben …" while the library folder may not be
 /// read and the refusal of the last attempt under it. The button asks the
-/// model (`AppModel::grantMissingAccess`); a grant or a cancelled panel
+/// model (`grantMissingAccess`); a grant or a cancelled panel
 /// clears an earlier refusal. The button follows the library store's
 /// `needsAccess` by itself.
 class LibraryReachLine : public QWidget {
@@ -28,7 +29,7 @@ public:
     static constexpr int spacing = 6;
     static constexpr double textSize = 12;
 
-    LibraryReachLine(AppModel* model, const QString& text, QWidget* parent = nullptr);
+    LibraryReachLine(LibraryPagesModel* model, const QString& text, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
     /// The refusal of the last grant attempt; none at first.
@@ -42,7 +43,7 @@ private:
     void showAccess();
     void setProblem(const std::optional<QString>& problem);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QString m_text;
     std::optional<QString> m_problem;
     QLabel* m_textLabel;

@@ -1,6 +1,6 @@
 #include "Quorvel/Components/RealmSwitch.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
@@ -27,7 +27,7 @@ constexpr double iconGap = 5;
 const std::array<Realm, 2> realms{Realm::personal, Realm::work};
 } // namespace detail_realmswitch
 
-RealmSwitch::RealmSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RealmSwitch::RealmSwitch(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("RealmSwitch"));
     setFont(Font::text(12, Font::Weight::semibold));
@@ -42,7 +42,7 @@ RealmSwitch::RealmSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_
         update();
     });
     if (m_model)
-        connect(m_model, &AppModel::realmChanged, this, &RealmSwitch::follow);
+        m_model->connectRealmChanges(this, [this] { follow(); });
     setAccessibleName(QStringLiteral("Ansicht: ") + title(m_shown));
 }
 

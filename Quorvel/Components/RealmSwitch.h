@@ -6,6 +6,7 @@
 
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/Realm.h"
 
 #include <QPointer>
@@ -16,12 +17,11 @@
 
 namespace quorvel {
 
-class AppModel;
 
 class RealmSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
-    explicit RealmSwitch(AppModel* model, QWidget* parent = nullptr);
+    explicit RealmSwitch(LibraryPagesModel* model, QWidget* parent = nullptr);
 
     static QString title(kelvast::Realm realm);
     static QString symbol(kelvast::Realm realm);
@@ -45,7 +45,7 @@ protected:
 
 private:
     void follow();
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::Realm m_shown;
     kelvast::Realm m_previous;
     double m_progress = 1;

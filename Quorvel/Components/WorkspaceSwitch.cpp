@@ -1,6 +1,6 @@
 #include "Quorvel/Components/WorkspaceSwitch.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
@@ -30,7 +30,7 @@ constexpr double iconSide = 15;
 constexpr double iconGap = 6;
 } // namespace detail_workspaceswitch
 
-WorkspaceSwitch::WorkspaceSwitch(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+WorkspaceSwitch::WorkspaceSwitch(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("WorkspaceSwitch"));
     setFont(Font::text(13, Font::Weight::semibold));
@@ -44,8 +44,8 @@ WorkspaceSwitch::WorkspaceSwitch(AppModel* model, QWidget* parent) : QWidget(par
         update();
     });
     if (m_model) {
-        connect(m_model, &AppModel::workspaceChanged, this, &WorkspaceSwitch::follow);
-        connect(m_model, &AppModel::usageModeChanged, this, [this] {
+        m_model->connectWorkspaceChanges(this, [this] { follow(); });
+        m_model->connectUsageModeChanges(this, [this] {
             updateGeometry();
             follow();
         });

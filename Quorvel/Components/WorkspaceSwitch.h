@@ -8,6 +8,7 @@
 
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/UsageMode.h"
 
 #include <QPointer>
@@ -19,12 +20,11 @@
 
 namespace quorvel {
 
-class AppModel;
 
 class WorkspaceSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
-    explicit WorkspaceSwitch(AppModel* model, QWidget* parent = nullptr);
+    explicit WorkspaceSwitch(LibraryPagesModel* model, QWidget* parent = nullptr);
 
     static QString title(kelvast::Workspace workspace);
     static QString symbol(kelvast::Workspace workspace);
@@ -59,7 +59,7 @@ private:
     void follow();
     double segmentWidth(qsizetype index) const;
     qsizetype segmentAt(const QPointF& point) const;
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QRectF m_pill;
     QRectF m_pillFrom;
     QRectF m_pillTo;

@@ -1,6 +1,6 @@
 #include "Quorvel/EditedView/EditedView.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
@@ -9,7 +9,11 @@
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 
@@ -185,7 +189,7 @@ bool MediaTile::isVideo() const
     return detail_editedview::isVideoPath(path);
 }
 
-void MediaTile::open(AppModel& model, const kelvast::Trip& trip) const
+void MediaTile::open(LibraryPagesModel& model, const kelvast::Trip& trip) const
 {
     const QList<MediaItem> items = model.mediaItems(family, trip);
     if (items.isEmpty())
@@ -274,7 +278,7 @@ void PairsModel::setRows(QList<Row> rows)
 
 // ---- The list --------------------------------------------------------------------
 
-PairsList::PairsList(AppModel& model, const kelvast::Trip& trip, QWidget* parent)
+PairsList::PairsList(LibraryPagesModel& model, const kelvast::Trip& trip, QWidget* parent)
     : QListView(parent), m_model(&model), m_trip(trip)
 {
     setModel(&m_pairs);
@@ -581,7 +585,7 @@ void PairsDelegate::paintTile(QPainter& painter, const Placed& placed) const
 
 // ---- EditedPairsView ------------------------------------------------------------
 
-EditedPairsView::EditedPairsView(AppModel& model, kelvast::Trip trip, QWidget* parent)
+EditedPairsView::EditedPairsView(LibraryPagesModel& model, kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(&model), m_trip(std::move(trip)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);

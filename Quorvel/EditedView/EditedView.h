@@ -13,6 +13,7 @@
 // scrolls itself; the page gives it the height it has.
 
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/RelativePath.h"
 #include "library/EditedVersionIndex.h"
 #include "library/TripCatalog.h"
@@ -35,7 +36,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 
 namespace editedview {
 
@@ -54,7 +54,7 @@ struct MediaTile {
     bool isVideo() const;
     /// Sets the model's viewer to the family, positioned on this file;
     /// nothing without library folder or when the file is not in `trip`.
-    void open(AppModel& model, const kelvast::Trip& trip) const;
+    void open(LibraryPagesModel& model, const kelvast::Trip& trip) const;
 
     bool operator==(const MediaTile&) const = default;
 };
@@ -135,7 +135,7 @@ private:
 class PairsList : public QListView {
     Q_OBJECT
 public:
-    PairsList(AppModel& model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    PairsList(LibraryPagesModel& model, const kelvast::Trip& trip, QWidget* parent = nullptr);
     PairsModel& pairs() { return m_pairs; }
 
     /// The tiles of a row at their places in the viewport.
@@ -171,7 +171,7 @@ protected:
 
 private:
     void open(const MediaTile& tile);
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::Trip m_trip;
     PairsModel m_pairs;
     QPointer<SectionHeader> m_header;
@@ -202,7 +202,7 @@ private:
 class EditedPairsView : public QWidget {
     Q_OBJECT
 public:
-    EditedPairsView(AppModel& model, kelvast::Trip trip, QWidget* parent = nullptr);
+    EditedPairsView(LibraryPagesModel& model, kelvast::Trip trip, QWidget* parent = nullptr);
 
     const kelvast::Trip& trip() const { return m_trip; }
     /// The progress line while the store builds.
@@ -233,7 +233,7 @@ private:
     void refresh();
     void rebuild(const Shape& shape);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::Trip m_trip;
     QVBoxLayout* m_layout;
     std::optional<Shape> m_shape;

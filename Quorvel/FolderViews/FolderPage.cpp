@@ -1,6 +1,6 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -20,6 +20,7 @@
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "core/LibraryReach.h"
@@ -108,7 +109,7 @@ QString FolderPage::missingText(LibraryStore::State state, bool needsAccess)
                           "bleibt, bis du ihn entfernst.");
 }
 
-FolderPage::FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent)
+FolderPage::FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, QWidget* parent)
     : QWidget(parent), m_model(model), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
@@ -288,7 +289,7 @@ void FolderPage::present(Values values)
     // collection stays the same.
     if (!values.items.isEmpty() && !m_grid) {
         MediaGridActions actions;
-        const QPointer<AppModel> model = m_model;
+        const LibraryPagesPointer model = m_model;
         const QUuid id = m_folder.id;
         actions.removeFromFolder = [model, id](const QList<MediaItem>& items) {
             QStringList keys;
@@ -299,7 +300,7 @@ void FolderPage::present(Values values)
                 model->removeReferences(keys, id);
         };
         actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-        m_grid = new MediaGrid(m_model, {}, false, actions, false, this);
+        m_grid = new MediaGrid(m_model ? m_model->sharedViewsModel() : nullptr, {}, false, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_missingSection), m_grid);
     }
@@ -331,7 +332,7 @@ void FolderPage::showMissing(const QList<kelvast::RelativePath>& missing)
         const std::optional<kelvast::RelativePath> parent = path.parent();
         line->addWidget(new FileRow(path.name(), std::nullopt, parent ? parent->string() : QString(), false, row), 1);
         auto* remove = new LinkButton(QStringLiteral("Verweis entfernen"), false, row);
-        const QPointer<AppModel> model = m_model;
+        const LibraryPagesPointer model = m_model;
         const QUuid id = m_folder.id;
         const QString text = path.string();
         connect(remove, &QAbstractButton::clicked, this, [model, id, text] {
@@ -371,7 +372,7 @@ void FolderPage::showReach()
 void FolderPage::fillEditMenu()
 {
     m_editMenu->clear();
-    const QPointer<AppModel> model = m_model;
+    const LibraryPagesPointer model = m_model;
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)

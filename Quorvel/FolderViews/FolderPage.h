@@ -14,6 +14,7 @@
 // library or references that changed meanwhile are dropped. Until then the page keeps the values it showed of the same
 // library folder.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CollectionRule.h"
@@ -33,7 +34,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class DeleteFolderDialog;
 class EmptyState;
 class LibraryReachLine;
@@ -72,7 +72,7 @@ public:
     /// offline, else the plain explanation.
     static QString missingText(LibraryStore::State state, bool needsAccess);
 
-    FolderPage(AppModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
+    FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     ~FolderPage() override;
 
     const kelvast::LogicalFolder& folder() const { return m_folder; }
@@ -111,7 +111,7 @@ private:
     void showReach();
     void fillEditMenu();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::LogicalFolder m_folder;
     Values m_values;
     /// The library folder of the values shown.

@@ -1,7 +1,7 @@
 #include "Quorvel/ImageInspector/CopiesSection.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
@@ -112,7 +112,7 @@ QList<CopiesSection::Place> CopiesSection::places(const Facts& facts)
     return rows;
 }
 
-CopiesSection::CopiesSection(AppModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
+CopiesSection::CopiesSection(LibraryPagesModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
                              QWidget* parent)
     : InspectorSection(QStringLiteral("Kopien"), nullptr, parent), m_model(model), m_item(std::move(item)),
       m_path(std::move(path))
@@ -146,7 +146,7 @@ CopiesSection::CopiesSection(AppModel* model, MediaItem item, std::optional<kelv
         connect(&library, &LibraryStore::stateChanged, this, &CopiesSection::refresh);
         connect(&model->oneDrive(), &kelvast::OneDriveService::stateChanged, this, &CopiesSection::refresh);
         // A backup disk plugged in or out.
-        connect(model, &AppModel::monitorChanged, this, &CopiesSection::refresh);
+        model->connectMonitorChanges(this, [this] { refresh(); });
     }
     refresh();
 }

@@ -7,6 +7,7 @@
 // comparison, the backup disk, OneDrive or the library changes.
 
 #include "Quorvel/Components/InspectorSection.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Protection/StationState.h"
 #include "core/QuickXorHash.h"
@@ -25,7 +26,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class StationDot;
 class StatusMark;
 
@@ -33,7 +33,7 @@ class CopiesSection : public InspectorSection {
     Q_OBJECT
 public:
     /// `path` is the recording's library path; absent outside the library.
-    CopiesSection(AppModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
+    CopiesSection(LibraryPagesModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
                   QWidget* parent = nullptr);
 
     /// What the section is computed from, as the stores hold it now.
@@ -96,7 +96,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;
     StatusMark* m_mark;

@@ -1,6 +1,6 @@
 #include "Quorvel/ImageInspector/ImageInspector.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -17,6 +17,7 @@
 #include "Quorvel/ImageInspector/UsageSection.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "platform/FileReveal.h"
@@ -85,7 +86,7 @@ QStringList idsOf(const QList<MediaItem>& items)
     return ids;
 }
 
-void connectRatings(AppModel* model, QObject* receiver, const std::function<void()>& refresh)
+void connectRatings(LibraryPagesModel* model, QObject* receiver, const std::function<void()>& refresh)
 {
     if (!model)
         return;
@@ -146,7 +147,7 @@ QString MultiSelectionSummary::singleText(const Counts& counts)
     return counts.single == 0 ? QStringLiteral("keins") : QString::number(counts.single);
 }
 
-MultiSelectionSummary::MultiSelectionSummary(AppModel* model, QList<MediaItem> items, QWidget* parent)
+MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, QList<MediaItem> items, QWidget* parent)
     : QWidget(parent), m_model(model), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("MultiSelectionSummary"));
@@ -280,7 +281,7 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(AppModel* model, MediaItem item, QWidget* parent)
+ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent)
     : QWidget(parent), m_model(model), m_item(std::move(item)), m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -428,7 +429,7 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ImageInspector::ImageInspector(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspector"));

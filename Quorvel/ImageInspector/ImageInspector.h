@@ -9,6 +9,7 @@
 // preparation and the file manager.
 
 #include "Quorvel/LibraryStore/CaptureInfo.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
@@ -31,7 +32,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CopiesSection;
 class CropFrames;
 class GentleBreathing;
@@ -62,7 +62,7 @@ private:
 class MultiSelectionSummary : public QWidget {
     Q_OBJECT
 public:
-    MultiSelectionSummary(AppModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    MultiSelectionSummary(LibraryPagesModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
 
     struct Counts {
         qsizetype keys = 0;
@@ -92,7 +92,7 @@ public:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QList<MediaItem> m_items;
     QLabel* m_title;
     InspectorSection* m_selection;
@@ -105,7 +105,7 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(AppModel* model, MediaItem item, QWidget* parent = nullptr);
+    ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
     /// The item's rating key as a library path; absent without a key or
@@ -159,7 +159,7 @@ private:
     void refreshCapture();
     void showCapture(const CaptureInfo& info);
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;
     QLabel* m_name = nullptr;
@@ -182,7 +182,7 @@ private:
 class ImageInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageInspector(AppModel* model, QWidget* parent = nullptr);
+    explicit ImageInspector(LibraryPagesModel* model, QWidget* parent = nullptr);
     ~ImageInspector() override;
 
     static constexpr int narrowestWidth = 260;
@@ -207,7 +207,7 @@ public:
 private:
     void follow();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QVBoxLayout* m_column;
     QWidget* m_shownBox = nullptr;
     QStringList m_shownIds;

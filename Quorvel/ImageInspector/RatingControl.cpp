@@ -1,12 +1,13 @@
 #include "Quorvel/ImageInspector/RatingControl.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -59,7 +60,7 @@ qint64 base(std::optional<qint64> current)
 
 } // namespace detail_ratingcontrol
 
-RatingControl::RatingControl(AppModel* model, QStringList keys, QWidget* parent)
+RatingControl::RatingControl(LibraryPagesModel* model, QStringList keys, QWidget* parent)
     : QWidget(parent), m_model(model), m_keys(std::move(keys))
 {
     using namespace detail_ratingcontrol;

@@ -6,6 +6,7 @@
 // focused, and by the accessibility increase and decrease actions.
 
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -16,14 +17,13 @@
 
 namespace quorvel {
 
-class AppModel;
 class FocusRing;
 
 class RatingControl : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
     /// `keys` are the rating keys of the shown recordings.
-    RatingControl(AppModel* model, QStringList keys, QWidget* parent = nullptr);
+    RatingControl(LibraryPagesModel* model, QStringList keys, QWidget* parent = nullptr);
     ~RatingControl() override;
     void setKeys(const QStringList& keys);
     const QStringList& keys() const { return m_keys; }
@@ -75,7 +75,7 @@ private:
     /// 0 for none, -1 or 1 … 5 at the press: the element under `point`.
     std::optional<int> hit(const QPointF& point) const;
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     QStringList m_keys;
     std::optional<qint64> m_shown;
     FocusRing* m_ring;

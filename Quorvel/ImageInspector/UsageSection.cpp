@@ -1,6 +1,6 @@
 #include "Quorvel/ImageInspector/UsageSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -8,6 +8,7 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +78,7 @@ QString UsageSection::statusWord(kelvast::tasks::AssignmentStatus status)
     return kelvast::tasks::label(status);
 }
 
-UsageSection::UsageSection(AppModel* model, kelvast::RelativePath path, QWidget* parent)
+UsageSection::UsageSection(LibraryPagesModel* model, kelvast::RelativePath path, QWidget* parent)
     : InspectorSection(QStringLiteral("Verwendet in"), nullptr, parent), m_model(model), m_path(std::move(path))
 {
     setObjectName(QStringLiteral("UsageSection"));
@@ -149,13 +150,13 @@ QStringList UsageSection::rowTexts() const
     return texts;
 }
 
-void UsageSection::open(AppModel* model, const SidebarSelection& target)
+void UsageSection::open(LibraryPagesModel* model, const SidebarSelection& target)
 {
     if (!model)
         return;
     // Closing the viewer may replace the inspector's content (and this
     // section with it); the model is held apart from the section.
-    QPointer<AppModel> held(model);
+    LibraryPagesPointer held(model);
     if (held->windowState().viewer())
         held->windowState().setViewer(std::nullopt);
     if (held)

@@ -7,6 +7,7 @@
 // collections as they change.
 
 #include "Quorvel/Components/InspectorSection.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RelativePath.h"
 #include "tasks/Assignment.h"
@@ -24,7 +25,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class ClampedText;
 
 /// One clickable line: symbol, title, spacer, trailing word.
@@ -52,7 +52,7 @@ private:
 class UsageSection : public InspectorSection {
     Q_OBJECT
 public:
-    UsageSection(AppModel* model, kelvast::RelativePath path, QWidget* parent = nullptr);
+    UsageSection(LibraryPagesModel* model, kelvast::RelativePath path, QWidget* parent = nullptr);
 
     /// The status word of an assignment's row ("Idee" … "Gepostet").
     static QString statusWord(kelvast::tasks::AssignmentStatus status);
@@ -65,7 +65,7 @@ public:
     QStringList rowTexts() const;
 
     /// Closes the viewer when it is open, then asks for the page of `target`.
-    static void open(AppModel* model, const SidebarSelection& target);
+    static void open(LibraryPagesModel* model, const SidebarSelection& target);
 
 private:
     struct Line {
@@ -78,7 +78,7 @@ private:
     QList<Line> lines() const;
     void refresh();
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     kelvast::RelativePath m_path;
     QVBoxLayout* m_column;
     QList<UsageRow*> m_rows;

@@ -1,6 +1,6 @@
 #include "Quorvel/MediaViewer/MediaViewer.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
@@ -12,12 +12,15 @@
 #include "Quorvel/CropEditor/FormatBar.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/ViewerBars/VersionsBar.h"
 #include "Quorvel/ViewerBars/ViewerFooter.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "files/VideoFrameSampler.h"
 #include "platform/Defaults.h"
 
@@ -276,7 +279,8 @@ public:
         if (!maker)
             return nullptr;
         QPointer<MediaViewer> viewer(m_viewer);
-        return maker(m_viewer->m_model, quiet, [viewer] {
+        LibraryPagesModel* model = m_viewer->m_model;
+        return maker(model ? model->sharedViewsModel() : nullptr, quiet, [viewer] {
             if (viewer)
                 QMetaObject::invokeMethod(viewer, [viewer] { viewer->reload(); }, Qt::QueuedConnection);
         }, nullptr);
@@ -347,9 +351,9 @@ MediaViewer::Parts MediaViewer::Parts::system()
     return parts;
 }
 
-MediaViewer::PostPrep MediaViewer::PostPrep::of(AppModel* model)
+MediaViewer::PostPrep MediaViewer::PostPrep::of(LibraryPagesModel* model)
 {
-    QPointer<AppModel> m(model);
+    LibraryPagesPointer m(model);
     PostPrep prep;
     prep.cropProposal = [m](const QString& key) {
         return m ? m->postPrep().cropProposal(key) : std::nullopt;
@@ -388,7 +392,7 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
+MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* parent)
     : QWidget(parent), m_model(model), m_state(std::move(state)), m_parts(Parts::system()), m_prep(PostPrep::of(model))
 {
     setObjectName(QStringLiteral("MediaViewer"));
@@ -402,7 +406,10 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new ViewerHeader(model, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
+    // The header, the format bar and the cover panel are still built on the model itself.
+    AppModel* shared = model ? model->sharedViewsModel() : nullptr;
+    ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
+    m_header = new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                                 ViewerFlag{[this] { return m_showVersions; },
                                            [this](bool on) {
                                                m_showVersions = on;
@@ -416,7 +423,7 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
     m_formatArea = new QWidget(this);
     auto* formats = new QVBoxLayout(m_formatArea);
     formats->setContentsMargins(24, 0, 24, 10);
-    m_formatBar = new FormatBar(model, m_formatArea);
+    m_formatBar = new FormatBar(plan, m_formatArea);
     m_formatBar->format = [this] { return m_format; };
     m_formatBar->setFormat = [this](std::optional<QString> format) { setFormat(format); };
     m_formatBar->profileID = [] { return profileID(); };
@@ -447,7 +454,7 @@ MediaViewer::MediaViewer(AppModel* model, ViewerState state, QWidget* parent)
     m_coverArea = new QWidget(this);
     auto* cover = new QVBoxLayout(m_coverArea);
     cover->setContentsMargins(24, 12, 24, 0);
-    m_coverPanel = new CoverPanel(model, m_coverArea);
+    m_coverPanel = new CoverPanel(plan, m_coverArea);
     m_coverPanel->seek = [this](double seconds) { seek(qint64(seconds * 1000)); };
     cover->addWidget(m_coverPanel);
     m_coverArea->hide();

@@ -14,6 +14,7 @@
 // `PostPrep`, both the real ones unless a test puts in its own.
 
 #include "Quorvel/CropEditor/CropTypes.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/LibraryReach.h"
@@ -33,7 +34,6 @@ class QKeyEvent;
 
 namespace quorvel {
 
-class AppModel;
 class CoverPanel;
 class FormatBar;
 class LocalKeyMonitor;
@@ -83,7 +83,7 @@ public:
         std::function<void(const QString& format, const MediaItem& item, const QString& folder)> resetCrop;
 
         /// The model's service.
-        static PostPrep of(AppModel* model);
+        static PostPrep of(LibraryPagesModel* model);
     };
 
     /// Makes the library access button (`quiet` for the link form; `granted`
@@ -92,7 +92,7 @@ public:
         std::function<QWidget*(AppModel* model, bool quiet, std::function<void()> granted, QWidget* parent)>;
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
-    MediaViewer(AppModel* model, ViewerState state, QWidget* parent = nullptr);
+    MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* parent = nullptr);
     ~MediaViewer() override;
 
     /// Before the viewer is first shown.
@@ -197,7 +197,7 @@ private:
     std::function<void()> keyAction(QKeyEvent* event, QWidget* receiver);
     bool frameActive() const;
 
-    QPointer<AppModel> m_model;
+    LibraryPagesPointer m_model;
     ViewerState m_state;
     Parts m_parts;
     PostPrep m_prep;

@@ -96,6 +96,7 @@ TEST(MediaFactsTableTest, LookupsAnswerAsAHashOfThePaths)
         EXPECT_EQ(f.table.contains(path), present);
         EXPECT_EQ(f.table.value(path), f.reference.value(path));
         EXPECT_EQ(f.table.value(path, fallback), f.reference.value(path, fallback));
+        EXPECT_EQ(f.table.captured(path), f.reference.value(path).captured);
         const auto found = f.table.constFind(path);
         ASSERT_EQ(found != f.table.cend(), present);
         if (!present)

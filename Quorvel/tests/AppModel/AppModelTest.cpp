@@ -2009,6 +2009,51 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     EXPECT_EQ(setup.mainWindow(), nullptr);
 }
 
+TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
+{
+    AppModel& built = build();
+    LibraryPagesModel& pages = built;
+    EXPECT_EQ(pages.libraryPagesObject(), &built);
+    EXPECT_EQ(pages.sharedViewsModel(), &built);
+    EXPECT_EQ(&pages.folders(), &built.folders());
+    EXPECT_EQ(&pages.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    built.setRealm(kelvast::Realm::personal);
+    built.setWorkspace(kelvast::Workspace::secure);
+    int realmsTold = 0;
+    int workspacesTold = 0;
+    int updatesTold = 0;
+    auto context = std::make_unique<QObject>();
+    pages.connectRealmChanges(context.get(), [&realmsTold] { ++realmsTold; });
+    pages.connectWorkspaceChanges(context.get(), [&workspacesTold] { ++workspacesTold; });
+    pages.connectLibraryUpdates(context.get(), [&updatesTold] { ++updatesTold; });
+
+    pages.setRealm(kelvast::Realm::work);
+    EXPECT_EQ(realmsTold, 1);
+    EXPECT_EQ(pages.realm(), kelvast::Realm::work);
+    // The same realm again tells nobody.
+    pages.setRealm(kelvast::Realm::work);
+    EXPECT_EQ(realmsTold, 1);
+    pages.setWorkspace(kelvast::Workspace::marketing);
+    EXPECT_EQ(workspacesTold, 1);
+    emit built.libraryUpdated();
+    EXPECT_EQ(updatesTold, 1);
+
+    context.reset();
+    pages.setRealm(kelvast::Realm::personal);
+    pages.setWorkspace(kelvast::Workspace::secure);
+    emit built.libraryUpdated();
+    EXPECT_EQ(realmsTold, 1);
+    EXPECT_EQ(workspacesTold, 1);
+    EXPECT_EQ(updatesTold, 1);
+
+    const LibraryPagesPointer held(&built);
+    EXPECT_EQ(held.data(), &pages);
+    EXPECT_EQ(held.object(), &built);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

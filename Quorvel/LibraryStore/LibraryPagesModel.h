@@ -1,0 +1,150 @@
+#pragma once
+
+// What the library's pages read and change of the central model: the
+// inspector, the viewer, the edited pairs, the collection and folder pages
+// and sheets, the access requests, and the parts they share (the realm and
+// workspace switches, the collection menu and prompt, the library's reach
+// line). The model implements it; these views reach the model only through
+// this surface and never include the model's own header.
+
+#include "core/ModelPointer.h"
+#include "core/Realm.h"
+#include "core/UsageMode.h"
+#include "library/CollectionRule.h"
+#include "library/TripCatalog.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace kelvast {
+class OneDriveService;
+} // namespace kelvast
+
+namespace quorvel {
+
+class AppModel;
+class AssignmentService;
+class CollectionStore;
+class ContentPlanModel;
+class EditedStore;
+class FolderStore;
+class GrantRequests;
+class LibraryStore;
+class MediaItem;
+class PostPrepService;
+class Protection;
+class Ratings;
+class WindowState;
+struct MountedVolume;
+struct SidebarSelection;
+
+class LibraryPagesModel {
+public:
+    /// The model object: the context of work a view starts, held weakly.
+    virtual QObject* libraryPagesObject() = 0;
+    virtual LibraryStore& library() = 0;
+    virtual Ratings& ratings() = 0;
+    /// The edited versions of the library and their originals.
+    virtual EditedStore& edited() = 0;
+    /// The crops and post preparation of the material.
+    virtual PostPrepService& postPrep() = 0;
+    /// The backup's copies of the library and their comparison.
+    virtual Protection& protection() = 0;
+    virtual kelvast::OneDriveService& oneDrive() = 0;
+    /// The assignments, for the material they use.
+    virtual AssignmentService& assignments() = 0;
+    /// The smart collections.
+    virtual CollectionStore& collections() = 0;
+    /// The manual collections.
+    virtual FolderStore& folders() = 0;
+    /// The requests for folder and card grants, with their prompts.
+    virtual GrantRequests& grantRequests() = 0;
+    /// The window-wide state that is not stored (sheets, prompts, the viewer,
+    /// the selections).
+    virtual WindowState& windowState() = 0;
+    /// What the assignment views read, for the material strip a recipe shows
+    /// and the viewer's format bar and cover panel.
+    virtual ContentPlanModel& contentPlan() = 0;
+    /// The model itself, for the shared views that are still built on it:
+    /// the media grid, the viewer's header and access button.
+    virtual AppModel* sharedViewsModel() = 0;
+
+    /// The stored realm; `connectRealmChanges` tells its changes.
+    virtual kelvast::Realm realm() const = 0;
+    virtual void setRealm(kelvast::Realm realm) = 0;
+    /// Calls `changed` on each change of the realm while `context` lives.
+    virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The usage mode; `connectUsageModeChanges` tells its changes.
+    virtual kelvast::UsageMode usageMode() const = 0;
+    /// Calls `changed` on each change of the usage mode while `context` lives.
+    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The workspace the window shows: the stored one when the usage mode
+    /// offers it, otherwise secure.
+    virtual kelvast::Workspace activeWorkspace() const = 0;
+    virtual void setWorkspace(kelvast::Workspace workspace) = 0;
+    /// Calls `changed` on each change of the stored workspace while `context` lives.
+    virtual void connectWorkspaceChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` whenever the mounted volumes changed while `context` lives.
+    virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` whenever the model followed a change of the library
+    /// store while `context` lives.
+    virtual void connectLibraryUpdates(QObject* context, std::function<void()> changed) = 0;
+
+    /// The volumes whose cards may not be read yet, in the monitor's order.
+    virtual QList<MountedVolume> lockedVolumes() const = 0;
+    /// Whether the library folder is there but may not be read.
+    virtual bool libraryNeedsAccess() const = 0;
+    /// Asks for the stored library folder's permission; the refusal
+    /// sentence, or nothing.
+    virtual std::optional<QString> grantMissingAccess() = 0;
+    /// A navigation request the main window takes as its selection.
+    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
+
+    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
+    /// the items, undoably, with its toast.
+    virtual void rate(const QList<MediaItem>& items, std::optional<qint64> stars) = 0;
+    /// Adds these library paths to the manual collection, undoably; the
+    /// number added.
+    virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;
+    /// Removes these library paths from the manual collection, undoably.
+    virtual void removeReferences(const QStringList& paths, const QUuid& collectionID) = 0;
+    /// The displayable items of the requested recordings of the adventure.
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
+                                        const kelvast::Trip& trip) const = 0;
+    /// The original and its edited versions the viewer shows as a strip.
+    virtual QList<MediaItem> versionFamily(const MediaItem& item) const = 0;
+
+    /// The facts smart-collection rules are evaluated against, built anew.
+    virtual kelvast::CollectionContext collectionContext() const = 0;
+    /// The same facts; with `deferred` the pass over every recording is left
+    /// to `complete()`.
+    virtual kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const = 0;
+    /// Whether a page may complete and evaluate `context` on the GUI thread.
+    virtual bool fitsAFrame(const kelvast::CollectionContext& context) const = 0;
+    /// Whether the library's adventures are still `gathered`.
+    virtual bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const = 0;
+    /// Calls `changed` after a store that owns a fact of `collectionContext()`
+    /// told a change, once for the signals of one turn of the event loop;
+    /// the connections end with `receiver`.
+    virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
+    /// Each adventure's folder (its id) to its title.
+    virtual QHash<QString, QString> adventureTitles() const = 0;
+    /// The first adventure of the library whose folder holds the library path.
+    virtual std::optional<kelvast::Trip> trip(const QString& containing) const = 0;
+
+protected:
+    ~LibraryPagesModel() = default;
+};
+
+/// A pointer to the model's surface for the library's pages that reads null
+/// once the model object is gone, the way a guarded pointer to the model would.
+using LibraryPagesPointer = kelvast::ModelPointer<LibraryPagesModel, &LibraryPagesModel::libraryPagesObject>;
+
+} // namespace quorvel

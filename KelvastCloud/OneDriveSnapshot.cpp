@@ -209,9 +209,8 @@ public:
         threads.reserve(size_t(workers) + 1);
         for (int w = 0; w < workers; ++w)
             threads.emplace_back([this] { deriveChunks(); });
-        threads.emplace_back([this, &result] {
-            consume(Step::derived, [&result](DerivedFile& file) { addItemID(file, result); });
-        });
+        threads.emplace_back(
+            [this, &result] { consume(Step::derived, [&result](DerivedFile& file) { addItemID(file, result); }); });
         consume(Step::identified, [&result](DerivedFile& file) { addEntry(file, result); });
     }
 
@@ -243,10 +242,7 @@ private:
         step.notify_all();
     }
 
-    qsizetype filesIn(qsizetype chunk) const
-    {
-        return std::min<qsizetype>(chunkSize, m_files - chunk * chunkSize);
-    }
+    qsizetype filesIn(qsizetype chunk) const { return std::min<qsizetype>(chunkSize, m_files - chunk * chunkSize); }
 
     void deriveChunks()
     {

@@ -381,8 +381,8 @@ Indexed indexed(const Compacted& library, const Compacted& mirror, const QList<R
     result.hashedMirrorOf.reserve(entries);
     result.inMirror.reserve(entries);
     const auto numberFile = [&result](const QString& key) {
-        const std::uint32_t number = result.files.number(
-            keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*result.fileKeys[n], key); });
+        const std::uint32_t number =
+            result.files.number(keyHash(key, 0), [&](std::uint32_t n) { return sameKey(*result.fileKeys[n], key); });
         if (number == result.fileKeys.size()) {
             result.fileKeys.push_back(&key);
             result.libraryOf.push_back(npos);
@@ -830,8 +830,7 @@ public:
             moves(subfolder, out);
         for (const size_t i : node->files)
             if (m_placement.moves(i))
-                out.append({m_input.mirror[i].path->string(),
-                            m_input.library[m_placement.moveOf[i]].path->string()});
+                out.append({m_input.mirror[i].path->string(), m_input.library[m_placement.moveOf[i]].path->string()});
     }
 
 private:

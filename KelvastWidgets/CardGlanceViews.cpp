@@ -12,7 +12,6 @@
 
 namespace kelvast {
 
-
 BackupGlanceView::BackupGlanceView(GlanceSnapshot snapshot, QDateTime now, WidgetFamily family, Calendar calendar,
                                    RenderingMode mode, QWidget* parent)
     : SnapshotTile(std::move(snapshot), std::move(now), family, std::move(calendar), std::move(mode), parent)
@@ -135,13 +134,16 @@ void BackupGlanceView::drawMedium(GlanceCanvas& canvas, const QRectF& content) c
     columnWidth = std::max(1.0, columnWidth);
     const double columnLeft = content.left() + mark.size + 12;
     double y = content.top();
-    y += canvas.text(QPointF(columnLeft, y), headline(), textStyle(19, QFont::Black, true, -0.4), WidgetPalette::ink(),
-                     columnWidth, copy ? 2 : 3, 0.85)
+    y += canvas
+             .text(QPointF(columnLeft, y), headline(), textStyle(19, QFont::Black, true, -0.4), WidgetPalette::ink(),
+                   columnWidth, copy ? 2 : 3, 0.85)
              .height();
     if (detailText)
-        y += 4 + canvas.text(QPointF(columnLeft, y + 4), *detailText, textStyle(13, QFont::Normal),
-                             WidgetPalette::inkSoft(), columnWidth, 2)
-                     .height();
+        y += 4
+            + canvas
+                  .text(QPointF(columnLeft, y + 4), *detailText, textStyle(13, QFont::Normal), WidgetPalette::inkSoft(),
+                        columnWidth, 2)
+                  .height();
     const double topBottom = std::max(y, content.top() + mark.frameSize().height());
 
     if (m_snapshot.cardTrail) {
@@ -150,9 +152,8 @@ void BackupGlanceView::drawMedium(GlanceCanvas& canvas, const QRectF& content) c
         GlanceTrailView::paint(canvas, QRectF(content.left(), top, content.width(), trail.height()),
                                *m_snapshot.cardTrail, GlanceTrailView::Size::medium);
     } else if (copy) {
-        GlanceTrack{fraction(), 6}.paint(canvas,
-                                         QRectF(content.left(), std::max(topBottom + 8, content.bottom() - 6),
-                                                content.width(), 6));
+        GlanceTrack{fraction(), 6}.paint(
+            canvas, QRectF(content.left(), std::max(topBottom + 8, content.bottom() - 6), content.width(), 6));
     } else if (m_snapshot.release) {
         const TextStyle labelStyle = textStyle(12, QFont::DemiBold);
         const QString text = CardName::subject(m_snapshot.release->cardName) + QStringLiteral(" frei seit ")
@@ -162,10 +163,9 @@ void BackupGlanceView::drawMedium(GlanceCanvas& canvas, const QRectF& content) c
         const double rowHeight = std::max(side, fitted.size.height());
         const double top = std::max(topBottom + 8, content.bottom() - rowHeight);
         canvas.symbol(QRectF(content.left(), top + (rowHeight - side) / 2, side, side),
-                      QStringLiteral("checkmark.seal.fill"),
-                      canvas.mode().accentContent(WidgetPalette::safeGreen()));
-        canvas.text(QPointF(content.left() + side + 6, top + (rowHeight - fitted.size.height()) / 2), text,
-                    labelStyle, WidgetPalette::ink(), content.width() - side - 6, 1);
+                      QStringLiteral("checkmark.seal.fill"), canvas.mode().accentContent(WidgetPalette::safeGreen()));
+        canvas.text(QPointF(content.left() + side + 6, top + (rowHeight - fitted.size.height()) / 2), text, labelStyle,
+                    WidgetPalette::ink(), content.width() - side - 6, 1);
     }
 }
 

@@ -39,7 +39,6 @@ protected:
 private:
     void drawSmall(GlanceCanvas& canvas, const QRectF& content) const;
     void drawMedium(GlanceCanvas& canvas, const QRectF& content) const;
-
 };
 
 class ReleaseGlanceView : public SnapshotTile {

@@ -113,8 +113,8 @@ void QuietHint::paint(GlanceCanvas& canvas, const QRectF& rect) const
     const TextStyle style = detail_glanceblocks::headline15();
     const GlanceText::Fitted fitted = GlanceText::fit(text, style, rect.width(), 1000);
     const double free = std::max(0.0, rect.height() - top.height() - 4 - fitted.size.height() - 4);
-    canvas.text(QPointF(rect.left(), rect.top() + top.height() + 4 + free / 2), text, style,
-                WidgetPalette::inkSoft(), rect.width(), 1000);
+    canvas.text(QPointF(rect.left(), rect.top() + top.height() + 4 + free / 2), text, style, WidgetPalette::inkSoft(),
+                rect.width(), 1000);
 }
 
 GlanceUnavailable::GlanceUnavailable(GlanceSnapshot::Read::Kind read, WidgetFamily family, RenderingMode mode,
@@ -127,13 +127,13 @@ GlanceUnavailable::GlanceUnavailable(GlanceSnapshot::Read::Kind read, WidgetFami
 QString GlanceUnavailable::title(GlanceSnapshot::Read::Kind read)
 {
     return read == GlanceSnapshot::Read::Kind::newer ? QStringLiteral("Quorvel aktualisieren.")
-                                                      : QStringLiteral("Öffne Quorvel einmal.");
+                                                     : QStringLiteral("Öffne Quorvel einmal.");
 }
 
 QString GlanceUnavailable::detail(GlanceSnapshot::Read::Kind read)
 {
     return read == GlanceSnapshot::Read::Kind::newer ? QStringLiteral("Eine neuere Fassung hat geschrieben.")
-                                                      : QStringLiteral("Dann steht hier, wie sicher deine Bilder sind.");
+                                                     : QStringLiteral("Dann steht hier, wie sicher deine Bilder sind.");
 }
 
 void GlanceUnavailable::paintState(GlanceCanvas& canvas, const QRectF& rect, GlanceSnapshot::Read::Kind read)

@@ -8,10 +8,10 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QSet>
 #include <QLocale>
 #include <QMutex>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QTextLayout>
 
@@ -200,8 +200,11 @@ Fitted fit(const QString& text, const TextStyle& style, double width, int maxLin
         const QFontMetricsF metrics(font);
         const bool fitsWidth = width <= 0 || detail_glancestyle::widest(lines, metrics) <= width + 0.01;
         if (lines.size() <= lineLimit && fitsWidth)
-            return {font, lines, {detail_glancestyle::widest(lines, metrics), metrics.height() * lines.size()},
-                    scale, false};
+            return {font,
+                    lines,
+                    {detail_glancestyle::widest(lines, metrics), metrics.height() * lines.size()},
+                    scale,
+                    false};
     }
     // At the smallest size: the lines that fit, the last one elided.
     const double scale = smallest / style.size;
@@ -211,8 +214,11 @@ Fitted fit(const QString& text, const TextStyle& style, double width, int maxLin
     QStringList kept = lines.mid(0, lineLimit - 1);
     const QString rest = lines.mid(lineLimit - 1).join(QLatin1Char(' '));
     kept.append(metrics.elidedText(rest, Qt::ElideRight, width));
-    return {font, kept, {std::min(width, detail_glancestyle::widest(kept, metrics)), metrics.height() * kept.size()},
-            scale, true};
+    return {font,
+            kept,
+            {std::min(width, detail_glancestyle::widest(kept, metrics)), metrics.height() * kept.size()},
+            scale,
+            true};
 }
 
 } // namespace GlanceText
@@ -222,7 +228,8 @@ double symbolSide(double pointSize)
     return pointSize * 1.2;
 }
 
-GlanceCanvas::GlanceCanvas(QPainter& painter, RenderingMode mode) : m_painter(painter), m_mode(std::move(mode)) {}
+GlanceCanvas::GlanceCanvas(QPainter& painter, RenderingMode mode) : m_painter(painter), m_mode(std::move(mode))
+{}
 
 QSizeF GlanceCanvas::text(const QPointF& topLeft, const QString& text, const TextStyle& style, const QColor& colour,
                           double width, int maxLines, double minScale, bool accent)
@@ -369,8 +376,7 @@ SnapshotTile::SnapshotTile(GlanceSnapshot snapshot, QDateTime now, WidgetFamily 
                            RenderingMode mode, QWidget* parent)
     : GlanceTile(family, std::move(mode), parent), m_snapshot(std::move(snapshot)), m_now(std::move(now)),
       m_calendar(std::move(calendar))
-{
-}
+{}
 
 void GlanceTile::paintEvent(QPaintEvent*)
 {

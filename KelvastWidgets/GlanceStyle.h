@@ -73,8 +73,7 @@ struct TextStyle {
 };
 
 /// A style by its parts.
-TextStyle textStyle(double size, QFont::Weight weight, bool display = false, double spacing = 0,
-                    bool figures = false);
+TextStyle textStyle(double size, QFont::Weight weight, bool display = false, double spacing = 0, bool figures = false);
 
 namespace GlanceText {
 
@@ -127,12 +126,11 @@ public:
 
     /// Draws `text` at `topLeft` (see GlanceText::fit) in `colour`
     /// (resolved by the mode: accent content or plain). Returns its size.
-    QSizeF text(const QPointF& topLeft, const QString& text, const TextStyle& style, const QColor& colour,
-                double width, int maxLines, double minScale = 1.0, bool accent = false);
+    QSizeF text(const QPointF& topLeft, const QString& text, const TextStyle& style, const QColor& colour, double width,
+                int maxLines, double minScale = 1.0, bool accent = false);
     /// Draws a shared symbol scaled to fit `rect`, centred; `paperColour`
     /// fills its cut-outs.
-    void symbol(const QRectF& rect, const QString& name, const QColor& colour,
-                const QColor& paperColour = QColor());
+    void symbol(const QRectF& rect, const QString& name, const QColor& colour, const QColor& paperColour = QColor());
     /// Draws a logo mark drawing tinted `tint`, scaled to fit `rect`, centred.
     void artwork(const QRectF& rect, const QString& name, const QColor& tint);
 

@@ -156,7 +156,8 @@ void GlanceTrailView::paint(GlanceCanvas& canvas, const QRectF& rect, const Glan
         const double centreY = rect.top() + m.badge / 2;
         double x = rect.left();
         for (qsizetype i = 0; i <= count; ++i) {
-            const bool reached = i == count ? trail.isSummitReached() : i > 0 && trail.marks[i - 1].state == Trail::MarkState::done;
+            const bool reached =
+                i == count ? trail.isSummitReached() : i > 0 && trail.marks[i - 1].state == Trail::MarkState::done;
             if (i > 0 || i == count) {
                 painter.fillRect(QRectF(x, centreY - m.connector / 2, m.connectorLength, m.connector),
                                  connectorColour(mode, reached));
@@ -187,7 +188,8 @@ void GlanceTrailView::paint(GlanceCanvas& canvas, const QRectF& rect, const Glan
     for (qsizetype i = 0; i <= count; ++i) {
         const bool isSummit = i == count;
         if (i > 0 || isSummit) {
-            const bool reached = isSummit ? trail.isSummitReached() : trail.marks[i - 1].state == Trail::MarkState::done;
+            const bool reached =
+                isSummit ? trail.isSummitReached() : trail.marks[i - 1].state == Trail::MarkState::done;
             painter.fillRect(QRectF(x, rect.top() + 8, length, m.connector), connectorColour(mode, reached));
             x += length;
         }

@@ -15,17 +15,26 @@ namespace GlanceWidgets {
 const QList<GlanceWidgetInfo>& all()
 {
     static const QList<GlanceWidgetInfo> widgets = {
-        {GlanceWidgetKind::backup, QStringLiteral("kelvast.backup"), QStringLiteral("Sicherung"),
+        {GlanceWidgetKind::backup,
+         QStringLiteral("kelvast.backup"),
+         QStringLiteral("Sicherung"),
          QStringLiteral("Wie sicher deine Bilder liegen und wo die Karte steht."),
          {WidgetFamily::small, WidgetFamily::medium}},
-        {GlanceWidgetKind::assignments, QStringLiteral("kelvast.assignments"), QStringLiteral("Aufträge diese Woche"),
+        {GlanceWidgetKind::assignments,
+         QStringLiteral("kelvast.assignments"),
+         QStringLiteral("Aufträge diese Woche"),
          QStringLiteral("Was bis Sonntag fällig ist, Überfälliges zuerst."),
          {WidgetFamily::medium, WidgetFamily::large}},
-        {GlanceWidgetKind::nextPost, QStringLiteral("kelvast.nextpost"), QStringLiteral("Nächster Auftrag"),
+        {GlanceWidgetKind::nextPost,
+         QStringLiteral("kelvast.nextpost"),
+         QStringLiteral("Nächster Auftrag"),
          QStringLiteral("Welcher Auftrag als Nächstes online geht und wann."),
          {WidgetFamily::small, WidgetFamily::medium}},
-        {GlanceWidgetKind::release, QStringLiteral("kelvast.release"), QStringLiteral("Karten-Freigabe"),
-         QStringLiteral("Welche Karte in der Kamera formatiert werden darf."), {WidgetFamily::small}},
+        {GlanceWidgetKind::release,
+         QStringLiteral("kelvast.release"),
+         QStringLiteral("Karten-Freigabe"),
+         QStringLiteral("Welche Karte in der Kamera formatiert werden darf."),
+         {WidgetFamily::small}},
     };
     return widgets;
 }

@@ -4,7 +4,7 @@
 
 namespace kelvast::WidgetPalette {
 
-#define KELVAST_WIDGET_COLOUR(name, r, g, b)                                                                          \
+#define KELVAST_WIDGET_COLOUR(name, r, g, b)                                                                           \
     const QColor& name()                                                                                               \
     {                                                                                                                  \
         static const QColor colour(r, g, b);                                                                           \
@@ -41,8 +41,8 @@ GlanceSnapshot sampleSnapshot(const QDateTime& now)
     snapshot.backup = {GlanceSafety::safe, QStringLiteral("Alles liegt mindestens zweimal."),
                        QStringLiteral("In der Bibliothek und in OneDrive.")};
     snapshot.release = GlanceRelease{QStringLiteral("A7IV-2"), 1284, now.addSecs(-5400)};
-    const auto assignment = [&](const char* id, const char* title, const char* format, qint64 due,
-                                const char* status, const char* person, GlanceStage stage) {
+    const auto assignment = [&](const char* id, const char* title, const char* format, qint64 due, const char* status,
+                                const char* person, GlanceStage stage) {
         GlanceAssignment a;
         a.id = QString::fromUtf8(id);
         a.title = QString::fromUtf8(title);

@@ -145,7 +145,8 @@ void AssignmentsGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) co
     const TextStyle countStyle = textStyle(11, QFont::DemiBold);
     if (!assignments.isEmpty()) {
         const GlanceText::Fitted count = GlanceText::fit(countText(), countStyle, 0, 1);
-        canvas.text(QPointF(content.right() - count.size.width(), content.top() + (headerSize.height() - count.size.height()) / 2),
+        canvas.text(QPointF(content.right() - count.size.width(),
+                            content.top() + (headerSize.height() - count.size.height()) / 2),
                     countText(), countStyle, WidgetPalette::inkSoft(), 0, 1);
     }
     const QString footerText = footer();
@@ -196,16 +197,19 @@ void AssignmentsGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) co
         const double rowContent = std::max(textHeight, a.person ? 22.0 : 0.0);
         const double rowTop = y + padding;
         const QColor alert = WidgetPalette::alertRed();
-        canvas.text(QPointF(content.left(), rowTop + (titleFit.size.height() - GlanceText::fit(QStringLiteral("A"), dueStyle, 0, 1).size.height())),
-                    a.due ? GlanceDates::dayLabel(*a.due, m_calendar) : QString(), dueStyle,
-                    overdue ? alert : WidgetPalette::inkSoft(), 58, 1);
+        canvas.text(
+            QPointF(
+                content.left(),
+                rowTop + (titleFit.size.height() - GlanceText::fit(QStringLiteral("A"), dueStyle, 0, 1).size.height())),
+            a.due ? GlanceDates::dayLabel(*a.due, m_calendar) : QString(), dueStyle,
+            overdue ? alert : WidgetPalette::inkSoft(), 58, 1);
         canvas.text(QPointF(columnLeft, rowTop), a.title, titleStyle, WidgetPalette::ink(), columnWidth, 1);
         canvas.text(QPointF(columnLeft, rowTop + titleFit.size.height() + 1), subtitle(a), subtitleStyle,
                     overdue || a.isBlocked ? alert : WidgetPalette::inkSoft(), columnWidth, 1);
         if (hasTrail)
-            GlanceTrailView::paint(canvas,
-                                   QRectF(QPointF(trailLeft, rowTop + (rowContent - trailSize.height()) / 2), trailSize),
-                                   trail, GlanceTrailView::Size::small);
+            GlanceTrailView::paint(
+                canvas, QRectF(QPointF(trailLeft, rowTop + (rowContent - trailSize.height()) / 2), trailSize), trail,
+                GlanceTrailView::Size::small);
         if (a.person) {
             const QRectF circle(circleLeft, rowTop + (rowContent - 22) / 2, 22, 22);
             painter.save();
@@ -249,8 +253,9 @@ void NextPostGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) const
         return;
     }
     const double width = content.width();
-    const QSizeF eyebrow = GlanceEyebrow{clients ? QStringLiteral("Abgabe") : QStringLiteral("Geht online"), symbol}
-                               .paint(canvas, content.topLeft(), width);
+    const QSizeF eyebrow =
+        GlanceEyebrow{clients ? QStringLiteral("Abgabe") : QStringLiteral("Geht online"), symbol}.paint(
+            canvas, content.topLeft(), width);
     const double top = content.top() + eyebrow.height() + 4;
     const auto next = post();
     if (!next) {
@@ -261,8 +266,7 @@ void NextPostGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) const
                     text, style, WidgetPalette::ink(), width, 1000);
         return;
     }
-    const TextStyle titleStyle =
-        textStyle(family() == WidgetFamily::small ? 17 : 20, QFont::Black, true, -0.3);
+    const TextStyle titleStyle = textStyle(family() == WidgetFamily::small ? 17 : 20, QFont::Black, true, -0.3);
     const TextStyle subtitleStyle = textStyle(12, QFont::Normal);
     const TextStyle timeStyle = textStyle(13, QFont::DemiBold);
     const TextStyle daysStyle = textStyle(11, QFont::Normal);
@@ -271,8 +275,7 @@ void NextPostGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) const
     const auto days = GlanceDates::daysAheadPhrase(next->scheduled, m_now, m_calendar);
     const std::optional<GlanceTrail> trail =
         next->stage ? std::optional<GlanceTrail>(glanceStage::trail(*next->stage, clients)) : std::nullopt;
-    const QSizeF trailSize =
-        trail ? GlanceTrailView::idealSize(*trail, GlanceTrailView::Size::small) : QSizeF(0, 0);
+    const QSizeF trailSize = trail ? GlanceTrailView::idealSize(*trail, GlanceTrailView::Size::small) : QSizeF(0, 0);
     const double timeWidth = std::max(1.0, width - (trail ? trailSize.width() + 4 + 6 : 0));
 
     const GlanceText::Fitted titleFit = GlanceText::fit(next->title, titleStyle, width, 3, 0.85);
@@ -286,16 +289,18 @@ void NextPostGlanceView::draw(GlanceCanvas& canvas, const QRectF& content) const
     // middle, the time row at the bottom.
     const double free = std::max(0.0, content.bottom() - top - upper - 4 - lower);
     double y = top + free / 2;
-    y += canvas.text(QPointF(content.left(), y), next->title, titleStyle, WidgetPalette::ink(), width, 3, 0.85).height();
+    y +=
+        canvas.text(QPointF(content.left(), y), next->title, titleStyle, WidgetPalette::ink(), width, 3, 0.85).height();
     canvas.text(QPointF(content.left(), y + 4), subtitle, subtitleStyle, WidgetPalette::inkSoft(), width, 1);
     double rowTop = std::max(content.bottom() - lower, y + 4 + subtitleFit.size.height() + 4);
     canvas.text(QPointF(content.left(), rowTop + (rowHeight - timeFit.size.height()) / 2), time, timeStyle,
                 WidgetPalette::accentInk(), timeWidth, 1, 0.85, true);
     if (trail)
-        GlanceTrailView::paint(canvas,
-                               QRectF(QPointF(content.right() - trailSize.width(), rowTop + (rowHeight - trailSize.height()) / 2),
-                                      trailSize),
-                               *trail, GlanceTrailView::Size::small);
+        GlanceTrailView::paint(
+            canvas,
+            QRectF(QPointF(content.right() - trailSize.width(), rowTop + (rowHeight - trailSize.height()) / 2),
+                   trailSize),
+            *trail, GlanceTrailView::Size::small);
     if (days)
         canvas.text(QPointF(content.left(), rowTop + rowHeight + 4), *days, daysStyle, WidgetPalette::inkSoft(), width,
                     1);

@@ -73,9 +73,8 @@ WidgetGallery::WidgetGallery(Calendar calendar, QWidget* parent)
         const Row entry{info.kind, preview, families, add};
         m_rows.append(entry);
         connect(families, &QComboBox::currentIndexChanged, this, [this, entry] { refresh(entry); });
-        connect(add, &QPushButton::clicked, this, [this, entry] {
-            emit addRequested(entry.kind, WidgetFamily(entry.families->currentData().toInt()));
-        });
+        connect(add, &QPushButton::clicked, this,
+                [this, entry] { emit addRequested(entry.kind, WidgetFamily(entry.families->currentData().toInt())); });
     }
     rows->addStretch();
 

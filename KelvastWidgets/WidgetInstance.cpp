@@ -13,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace kelvast {
 
 namespace detail_widgetinstance {

@@ -14,8 +14,7 @@ WidgetLinks::WidgetLinks()
       }),
       m_find([](const QString& name) { return QStandardPaths::findExecutable(name); }),
       m_programFolder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
-{
-}
+{}
 
 QString WidgetLinks::open(const QUrl& url) const
 {

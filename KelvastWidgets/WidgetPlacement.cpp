@@ -68,8 +68,8 @@ QByteArray encode(const QList<PlacedWidget>& widgets)
 QList<PlacedWidget> decode(const QByteArray& bytes)
 {
     using detail_widgetplacement::coordinate;
-    const nlohmann::json value = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                                       false);
+    const nlohmann::json value =
+        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     QList<PlacedWidget> widgets;
     if (!value.is_object() || !value.contains("widgets") || !value["widgets"].is_array())
         return widgets;

@@ -51,9 +51,8 @@ bool WidgetWindow::displayHasCompositor()
     // The compositing manager owns the selection of the screen (one screen
     // per display here).
     const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()),
-                              nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
     if (!atom)
         return false;
     xcb_get_selection_owner_reply_t* owner =
@@ -148,11 +147,9 @@ QMenu* WidgetWindow::buildMenu()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, family] { emit familyChosen(family); });
     }
-    connect(menu->addAction(QStringLiteral("Entfernen")), &QAction::triggered, this,
-            &WidgetWindow::removeRequested);
+    connect(menu->addAction(QStringLiteral("Entfernen")), &QAction::triggered, this, &WidgetWindow::removeRequested);
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Widgets …")), &QAction::triggered, this,
-            &WidgetWindow::galleryRequested);
+    connect(menu->addAction(QStringLiteral("Widgets …")), &QAction::triggered, this, &WidgetWindow::galleryRequested);
     connect(menu->addAction(QStringLiteral("Beenden")), &QAction::triggered, this, &WidgetWindow::quitRequested);
     return menu;
 }

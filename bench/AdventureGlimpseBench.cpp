@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     for (int f = 0; f < kFiles; ++f) {
         const bool video = f % 10 == 9;
         const auto path = *kelvast::RelativePath::make(
-            trip.folder + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
+            trip.folder
+            + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
         (video ? trip.videos : trip.photos).append(kelvast::LibraryFile{path, 24'000'000, {}});
         kelvast::MediaFacts facts;
         facts.kind = video ? kelvast::MediaKind::video : kelvast::MediaKind::photo;
@@ -145,9 +146,9 @@ int main(int argc, char** argv)
             });
         });
     std::printf("  rebuild: median %.2f ms (%.2f frames of 16.7 ms), the floor %.2f ms\n",
-                sections.projectSeconds * 1000.0, sections.projectSeconds / 0.0167,
-                sections.referenceSeconds * 1000.0);
-    bench::printTarget("both sections within half a frame (8.35 ms)", sections.ok && sections.projectSeconds <= 0.00835);
+                sections.projectSeconds * 1000.0, sections.projectSeconds / 0.0167, sections.referenceSeconds * 1000.0);
+    bench::printTarget("both sections within half a frame (8.35 ms)",
+                       sections.ok && sections.projectSeconds <= 0.00835);
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;
 }

@@ -146,8 +146,8 @@ int main(int argc, char** argv)
     // The import overlaps the trip by a fifth of its names: doubles and
     // clashes besides the moves.
     QList<LibraryFile> files;
-    const Trip target =
-        makeAdventure(library, QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), count, 12, QStringLiteral("DSC"), files);
+    const Trip target = makeAdventure(library, QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), count, 12,
+                                      QStringLiteral("DSC"), files);
     Trip source = makeAdventure(library, QStringLiteral("2026/Alpen Import"), QStringLiteral("Alpen Import"), count, 13,
                                 QStringLiteral("IMP"), files);
     for (long long i = 0; i < count / 5; ++i) {
@@ -180,8 +180,8 @@ int main(int argc, char** argv)
     }
     const qsizetype entries = merge.plan()->moves.size() + merge.plan()->doubles.size() + merge.plan()->clashes.size()
         + merge.plan()->stays.size();
-    std::printf("Adventure merge: two folders of %lld files, a plan of %lld moves, %lld doubles, %lld clashes.\n", count,
-                (long long)merge.plan()->moves.size(), (long long)merge.plan()->doubles.size(),
+    std::printf("Adventure merge: two folders of %lld files, a plan of %lld moves, %lld doubles, %lld clashes.\n",
+                count, (long long)merge.plan()->moves.size(), (long long)merge.plan()->doubles.size(),
                 (long long)merge.plan()->clashes.size());
     const kelvast::AdventureMerge::Plan expected = *merge.plan();
 

@@ -105,7 +105,8 @@ int main(int argc, char** argv)
     for (int f = 0; f < kFiles; ++f) {
         const bool video = f % 10 == 9;
         const auto path = *kelvast::RelativePath::make(
-            trip.folder + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
+            trip.folder
+            + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
         (video ? trip.videos : trip.photos).append(kelvast::LibraryFile{path, 24'000'000, {}});
         kelvast::MediaFacts facts;
         facts.kind = video ? kelvast::MediaKind::video : kelvast::MediaKind::photo;

@@ -164,8 +164,7 @@ int main(int argc, char** argv)
     // copies of the assignments: the derivation refers to the board's list
     // instead, so it costs a fraction of them.
     const bench::Summary copies = bench::compare(
-        "board derivations against the board value's columns of copied assignments (information)",
-        bench::rounds(9),
+        "board derivations against the board value's columns of copied assignments (information)", bench::rounds(9),
         [&] {
             return bench::measure([&](bench::Run& run) {
                 qsizetype seen = 0;
@@ -221,16 +220,15 @@ int main(int argc, char** argv)
     const qsizetype moving = entries.size() / 2 - (entries.size() / 2) % 5 + 1;
     for (int r = 0; r < rounds; ++r) {
         AssignmentEntry& entry = entries[moving];
-        entry.assignment.status =
-            entry.assignment.status == AssignmentStatus::planned ? AssignmentStatus::inProgress : AssignmentStatus::planned;
+        entry.assignment.status = entry.assignment.status == AssignmentStatus::planned ? AssignmentStatus::inProgress
+                                                                                       : AssignmentStatus::planned;
         service.setEntries(entries);
         // The parts on their own, for the breakdown: the board value and the
         // derivation the update makes of it.
         kelvast::tasks::AssignmentBoard next;
         values.push_back(bench::timeMs([&] { next = service.board(); }));
-        derivations.push_back(bench::timeMs([&] {
-            AssignmentBoardView::derive(next, kelvast::tasks::AssignmentGrouping::none, &model);
-        }));
+        derivations.push_back(bench::timeMs(
+            [&] { AssignmentBoardView::derive(next, kelvast::tasks::AssignmentGrouping::none, &model); }));
         updates.push_back(bench::timeMs([&] { view.setBoard(service.board()); }));
         // Let the travel run out between changes.
         QCoreApplication::processEvents();

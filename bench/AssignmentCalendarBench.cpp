@@ -74,8 +74,8 @@ int main(int argc, char** argv)
                 run.ok = chips == shown * repeats;
             });
         });
-    std::printf("  agenda: median %.2f ms, the floor %.2f ms (per rebuild)\n",
-                result.projectSeconds * 1000.0 / repeats, result.referenceSeconds * 1000.0 / repeats);
+    std::printf("  agenda: median %.2f ms, the floor %.2f ms (per rebuild)\n", result.projectSeconds * 1000.0 / repeats,
+                result.referenceSeconds * 1000.0 / repeats);
     bench::printTarget("agenda and key columns at most 3 times one pass (median ratio)",
                        result.ok && result.ratio <= 3.0);
     return 0;

@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     const QString library = dir.path() + QStringLiteral("/Bibliothek");
     const QString exports = dir.path() + QStringLiteral("/Export");
     QDir().mkpath(library);
-    const AssignmentRepository repository =
-        AssignmentRepository::solo(std::make_shared<LocalMetadataStore>(quorvel::AssignmentService::soloRootFor(library)));
+    const AssignmentRepository repository = AssignmentRepository::solo(
+        std::make_shared<LocalMetadataStore>(quorvel::AssignmentService::soloRootFor(library)));
     const QString soloRoot = quorvel::AssignmentService::soloRootFor(library);
     std::vector<std::string> editedFolders;
     QString recordFolder;
@@ -129,7 +129,9 @@ int main(int argc, char** argv)
                     run.ok = run.ok && entry.assignment.versions.size() == 2;
             });
         },
-        [&] { return bench::runCommands({{findArgs, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{findArgs, "/dev/null"}});
+        });
     bench::printTarget("reload with version pick-up at most 2 times find (median)", summary.ok && summary.ratio <= 2.0);
     return 0;
 }

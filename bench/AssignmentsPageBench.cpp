@@ -83,7 +83,7 @@ int main(int argc, char** argv)
                 const AssignmentBoard shown = own.filtered(search);
                 const quorvel::UrgencyPills::Counts counts = quorvel::UrgencyPills::counts(scope, now, calendar);
                 run.ok = !scope.assignments().isEmpty() && !shown.assignments().isEmpty()
-                      && shown.assignments().size() < own.assignments().size() && counts.overdue > 0;
+                    && shown.assignments().size() < own.assignments().size() && counts.overdue > 0;
             });
         },
         [&] {

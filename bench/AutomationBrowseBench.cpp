@@ -189,8 +189,8 @@ int main(int argc, char** argv)
                                       {QStringLiteral("limit"), JSONValue(qint64(kPage))}};
     quorvel::AutomationService& service = model.automation();
     const auto browse = [&] {
-        return awaited(service.handleToolCall(MCPToolCall{QStringLiteral("browse"), arguments,
-                                                          QStringLiteral("0a1b2c3d4e5f")}));
+        return awaited(
+            service.handleToolCall(MCPToolCall{QStringLiteral("browse"), arguments, QStringLiteral("0a1b2c3d4e5f")}));
     };
 
     // Warm the cache: one untimed call renders the page's thumbnails.

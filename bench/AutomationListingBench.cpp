@@ -138,8 +138,8 @@ int main(int argc, char** argv)
     QList<tasks::Assignment> assignments;
     for (int i = 0; i < kAssignments; ++i) {
         tasks::Assignment assignment = bench::makeAssignment(i);
-        const quorvel::AssignmentScope scope = i % 3 == 0 ? quorvel::AssignmentScope::solo()
-                                                          : quorvel::AssignmentScope::team(connections[i % 2].id);
+        const quorvel::AssignmentScope scope =
+            i % 3 == 0 ? quorvel::AssignmentScope::solo() : quorvel::AssignmentScope::team(connections[i % 2].id);
         // Every other post of a project stands for one of its assignments.
         if (scope.isTeam() && i % 20 == 1) {
             team::TeamPost post;
@@ -155,8 +155,8 @@ int main(int argc, char** argv)
         entries << quorvel::AssignmentEntry{scope, assignment};
         assignments << assignment;
     }
-    for (int p = 0; team.states[connections[0].id]->posts.size() + team.states[connections[1].id]->posts.size() < kPosts;
-         ++p) {
+    for (int p = 0;
+         team.states[connections[0].id]->posts.size() + team.states[connections[1].id]->posts.size() < kPosts; ++p) {
         team::TeamPost post;
         post.id = QUuid::createUuid();
         post.title = QStringLiteral("Freier Post %1").arg(p);

@@ -147,12 +147,11 @@ int main(int argc, char** argv)
             return bench::measure([&](bench::Run& r) {
                 int made = 0;
                 for (const QString& file : files)
-                    made += publish::PostRenderer::preview(file, quorvel::AutomationPosts::previewPixels).isEmpty() ? 0
-                                                                                                                     : 1;
+                    made +=
+                        publish::PostRenderer::preview(file, quorvel::AutomationPosts::previewPixels).isEmpty() ? 0 : 1;
                 r.ok = made == kExports;
             });
         });
-    bench::printTarget("list_unplanned_exports with 40 previews ≤ 1.15× the renderer alone",
-                       summary.ratio <= 1.15);
+    bench::printTarget("list_unplanned_exports with 40 previews ≤ 1.15× the renderer alone", summary.ratio <= 1.15);
     return summary.ok ? 0 : 1;
 }

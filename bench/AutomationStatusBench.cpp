@@ -28,11 +28,11 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Team/TeamService.h"
-#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
@@ -343,10 +343,10 @@ int main(int argc, char** argv)
     environment.defaults = &defaults;
     environment.version = QStringLiteral("0");
     AutomationService service(environment);
-    service.setTool(kNoOp, AutomationService::textTool([](AutomationService&, quorvel::AutomationModel&,
-                                                          const AutomationService::CallContext&) {
-                        return QStringLiteral("ok");
-                    }));
+    service.setTool(
+        kNoOp,
+        AutomationService::textTool([](AutomationService&, quorvel::AutomationModel&,
+                                       const AutomationService::CallContext&) { return QStringLiteral("ok"); }));
     service.attach(&model);
     QElapsedTimer waited;
     waited.start();
@@ -368,16 +368,16 @@ int main(int argc, char** argv)
         } catch (...) {
         }
     });
-    const auto* text = status.content.isEmpty() ? nullptr : std::get_if<MCPContent::Text>(&status.content.first().value);
+    const auto* text =
+        status.content.isEmpty() ? nullptr : std::get_if<MCPContent::Text>(&status.content.first().value);
     const QString statusText = text ? text->text : QString();
     if (!answered(status) || !statusText.contains(QStringLiteral("50.000 Dateien in 250 Abenteuern"))
-        || !statusText.contains(QStringLiteral("„Jetzt sichern“ würde 20.000 Dateien kopieren"))
-        || !answered(noOp)) {
+        || !statusText.contains(QStringLiteral("„Jetzt sichern“ würde 20.000 Dateien kopieren")) || !answered(noOp)) {
         std::printf("the status answer is not the expected one:\n%s\n", qPrintable(statusText));
         return 1;
     }
-    std::printf("status through the MCP client on 127.0.0.1, %d library files, %d pending transfers:\n%s\n\n",
-                kFiles, kBackupCopies + kUploads, qPrintable(statusText));
+    std::printf("status through the MCP client on 127.0.0.1, %d library files, %d pending transfers:\n%s\n\n", kFiles,
+                kBackupCopies + kUploads, qPrintable(statusText));
 
     const int rounds = bench::rounds();
     const bench::Summary calls = bench::compare(

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <errno.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>

@@ -61,8 +61,8 @@ Library sampleLibrary(int files, const QDateTime& now)
     for (int i = 0; i < files; ++i) {
         Trip& trip = library.trips[i % adventures];
         const bool video = i % 5 == 4;
-        const RelativePath path =
-            *RelativePath::strict(trip.folder + (video ? QStringLiteral("/CLIP_%1.MP4") : QStringLiteral("/IMG_%1.JPG")).arg(i));
+        const RelativePath path = *RelativePath::strict(
+            trip.folder + (video ? QStringLiteral("/CLIP_%1.MP4") : QStringLiteral("/IMG_%1.JPG")).arg(i));
         LibraryFile file{path, 1000 + i, std::nullopt};
         (video ? trip.videos : trip.photos).append(file);
         MediaFacts facts;
@@ -172,9 +172,9 @@ int main(int argc, char** argv)
             });
         });
     std::printf("posted uses found: %lld\n", (long long)postedFound);
-    std::printf("median: %.1f ms, %.1f frames of %.1f ms (floor %.1f ms, %.1f frames)\n",
-                summary.projectSeconds * 1000, summary.projectSeconds * 1000 / frameMs, frameMs,
-                summary.referenceSeconds * 1000, summary.referenceSeconds * 1000 / frameMs);
+    std::printf("median: %.1f ms, %.1f frames of %.1f ms (floor %.1f ms, %.1f frames)\n", summary.projectSeconds * 1000,
+                summary.projectSeconds * 1000 / frameMs, frameMs, summary.referenceSeconds * 1000,
+                summary.referenceSeconds * 1000 / frameMs);
     bench::printTarget("signals with the assignment data at most 2 times the pass without it (median ratio)",
                        summary.ok && summary.ratio <= 2.0);
     return 0;

@@ -73,7 +73,7 @@ bool makeBenchFiles(const QTemporaryDir& folder)
     for (int i = 0; i < videoCount; ++i) {
         const QString source = sources[i % sources.size()];
         const QString path = folder.filePath(QStringLiteral("CLIP_%1.").arg(i, 2, 10, QLatin1Char('0')))
-                             + source.section(QLatin1Char('.'), -1);
+            + source.section(QLatin1Char('.'), -1);
         if (!QFile::copy(source, path))
             return false;
         videos.push_back(path);
@@ -153,11 +153,10 @@ int main(int argc, char** argv)
         return run;
     };
     const int rounds = bench::rounds();
-    const bench::Summary summary =
-        bench::compare(ffprobe.isEmpty()
-                           ? "CaptureInfo::read against exiv2 -pt and FFmpeg's stream probe of the same files"
-                           : "CaptureInfo::read against exiv2 -pt and ffprobe -show_streams of the same files",
-                       rounds, readerRun, reference);
+    const bench::Summary summary = bench::compare(
+        ffprobe.isEmpty() ? "CaptureInfo::read against exiv2 -pt and FFmpeg's stream probe of the same files"
+                          : "CaptureInfo::read against exiv2 -pt and ffprobe -show_streams of the same files",
+        rounds, readerRun, reference);
     const double files = photoCount + videoCount;
     std::printf("  %.1f µs per file (median), the tools %.1f µs\n", 1e6 * summary.projectSeconds / files,
                 1e6 * summary.referenceSeconds / files);

@@ -22,8 +22,8 @@
 
 #include "BenchSupport.h"
 
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "core/RelativePath.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
@@ -176,8 +176,7 @@ int main(int argc, char** argv)
         // The library's disk as choosing the folder records it: the import
         // refuses a library folder whose disk it does not know.
         QDir().mkpath(library);
-        defaults.setString(LibraryStore::volumeKey(),
-                           kelvast::VolumeCheck::identityOf(library).value_or(QString()));
+        defaults.setString(LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(library).value_or(QString()));
         QList<CardItem> items;
         for (std::int64_t n = 0; n < files + large; ++n) {
             const bool video = n >= files;

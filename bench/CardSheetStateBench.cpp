@@ -131,15 +131,19 @@ int main(int argc, char** argv)
         item.group = QStringLiteral("dsc%1").arg(i);
         item.size = 20'000'000 + i;
         item.captured = QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc()).addSecs(i);
-        const auto inLibrary =
-            *kelvast::RelativePath::make(QStringLiteral("2026/Lofoten/fotos/DSC%1.ARW").arg(i));
+        const auto inLibrary = *kelvast::RelativePath::make(QStringLiteral("2026/Lofoten/fotos/DSC%1.ARW").arg(i));
         results.append(kelvast::ImportCheckResult::alreadyThere(item, inLibrary));
         checks.insert(item.path, kelvast::CardSafety::ContentCheck::identical);
         copies.insert(inLibrary, i % 3 == 0 ? 1 : 2);
         card.items.append(item);
     }
-    MountedVolume volume{home.filePath(QStringLiteral("Karte")), QStringLiteral("A7IV"), QStringLiteral("UUID"),
-                         false, card, std::nullopt, std::nullopt};
+    MountedVolume volume{home.filePath(QStringLiteral("Karte")),
+                         QStringLiteral("A7IV"),
+                         QStringLiteral("UUID"),
+                         false,
+                         card,
+                         std::nullopt,
+                         std::nullopt};
     QDir().mkpath(volume.url);
     model.volumesChanged({volume});
     auto* session = static_cast<BenchSheetSession*>(model.cardRoad().cardSessions().first());
@@ -149,7 +153,8 @@ int main(int argc, char** argv)
     services.protection->setCopies(copies);
 
     CardSheetState state;
-    const double firstMs = kelvast::bench::timeMs([&] { state = buildCardSheetState(*session, model.cardFlows(), model.cardNight()); });
+    const double firstMs =
+        kelvast::bench::timeMs([&] { state = buildCardSheetState(*session, model.cardFlows(), model.cardNight()); });
     std::printf("card of %d items: first state after the lists were set %.1f ms (%s)\n", kItems, firstMs,
                 qPrintable(state.sentence));
 
@@ -176,7 +181,6 @@ int main(int argc, char** argv)
             });
         });
     const bool met = summary.ok && summary.ratio <= 10.0;
-    kelvast::bench::printTarget("card sheet state at most 10 times one pass over the card's items (median ratio)",
-                                met);
+    kelvast::bench::printTarget("card sheet state at most 10 times one pass over the card's items (median ratio)", met);
     return met ? 0 : 1;
 }

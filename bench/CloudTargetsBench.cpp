@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     bool checked = false;
     QElapsedTimer clock;
     clock.start();
-    const double checkStall =
-        bench::runUntilDone([&](std::function<void()> done) { targets.runCheck(inventory, library, std::move(done)); }, checked);
+    const double checkStall = bench::runUntilDone(
+        [&](std::function<void()> done) { targets.runCheck(inventory, library, std::move(done)); }, checked);
     const double checkSeconds = double(clock.nsecsElapsed()) / 1e9;
     const auto status = targets.statuses().value(connection.id);
     const qsizetype planned = status.plan ? status.plan->transfers.size() : -1;

@@ -100,10 +100,9 @@ int main(int argc, char** argv)
     plan.transfers = transfers;
 
     test::FakeGraph graph;
-    const auto client = std::make_shared<const OneDriveClient>(std::make_shared<URLSessionHTTPClient>(),
-                                                               std::make_shared<CloudUploadToken>(), graph.baseURL(),
-                                                               OneDriveService::uploadChunkSize,
-                                                               DriveLocation::personal());
+    const auto client = std::make_shared<const OneDriveClient>(
+        std::make_shared<URLSessionHTTPClient>(), std::make_shared<CloudUploadToken>(), graph.baseURL(),
+        OneDriveService::uploadChunkSize, DriveLocation::personal());
     std::printf("Upload of %d files of %lld MiB to the OneDrive stand-in, chunks of %lld MiB, one at a time\n", files,
                 mib, (long long)(OneDriveService::uploadChunkSize >> 20));
     const std::string range = "Content-Range: bytes 0-" + std::to_string(size - 1) + "/" + std::to_string(size);
@@ -127,7 +126,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "failed: %s\n", qPrintable(report.failed.first().reason));
             });
             // The stand-in holds what it received in memory: let it go, untimed.
-            run.ok = run.ok && graph.item((root + QLatin1Char('/') + transfers.first().destination.string()).toStdString());
+            run.ok =
+                run.ok && graph.item((root + QLatin1Char('/') + transfers.first().destination.string()).toStdString());
             graph.remove(root.toStdString());
             return run;
         },
@@ -138,12 +138,13 @@ int main(int argc, char** argv)
                 if (index > 0)
                     open.push_back("--next");
                 for (const std::string& argument :
-                     {std::string("-X"), std::string("POST"), std::string("-H"), std::string("Authorization: Bearer token-1"),
-                      std::string("-H"), std::string("Content-Type: application/json"), std::string("--data"),
+                     {std::string("-X"), std::string("POST"), std::string("-H"),
+                      std::string("Authorization: Bearer token-1"), std::string("-H"),
+                      std::string("Content-Type: application/json"), std::string("--data"),
                       std::string(R"({"item":{"@microsoft.graph.conflictBehavior":"fail"}})")})
                     open.push_back(argument);
-                open.push_back(QUrl(QString::fromStdString(graph.baseURL().toStdString() + "/me/drive/root:/"
-                                                           + root + "/" + transfers[index].destination.string().toStdString()
+                open.push_back(QUrl(QString::fromStdString(graph.baseURL().toStdString() + "/me/drive/root:/" + root
+                                                           + "/" + transfers[index].destination.string().toStdString()
                                                            + ":/createUploadSession"))
                                    .toString(QUrl::FullyEncoded)
                                    .toStdString());
@@ -154,19 +155,20 @@ int main(int argc, char** argv)
             std::vector<std::string> addresses;
             {
                 QFile answered(answersFile);
-                const std::string answers =
-                    sessions.ok && answered.open(QIODevice::ReadOnly) ? answered.readAll().toStdString() : std::string();
+                const std::string answers = sessions.ok && answered.open(QIODevice::ReadOnly)
+                    ? answered.readAll().toStdString()
+                    : std::string();
                 const std::regex address(R"re("uploadUrl":"([^"]+)")re");
-                for (auto it = std::sregex_iterator(answers.begin(), answers.end(), address); it != std::sregex_iterator();
-                     ++it)
+                for (auto it = std::sregex_iterator(answers.begin(), answers.end(), address);
+                     it != std::sregex_iterator(); ++it)
                     addresses.push_back((*it)[1].str());
             }
             if (int(addresses.size()) != files) {
                 sessions.ok = false;
                 return sessions;
             }
-            std::vector<std::string> send{"curl", "-s", "--fail", "-H", range, "-H",
-                                          "Content-Type: application/octet-stream"};
+            std::vector<std::string> send{
+                "curl", "-s", "--fail", "-H", range, "-H", "Content-Type: application/octet-stream"};
             for (int index = 0; index < files; ++index) {
                 send.push_back("-o");
                 send.push_back("/dev/null");

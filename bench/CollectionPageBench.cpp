@@ -34,11 +34,11 @@
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/CollectionViews/CollectionPage.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
@@ -170,8 +170,8 @@ bool figuresShown(const quorvel::CollectionPage& page)
     return false;
 }
 
-const std::vector<std::string> stepNames{"collection page", "folder page", "recipe builder", "chip tap",
-                                         "summary count",   "idle"};
+const std::vector<std::string> stepNames{"collection page", "folder page",   "recipe builder",
+                                         "chip tap",        "summary count", "idle"};
 
 } // namespace
 
@@ -200,9 +200,8 @@ int main(int argc, char** argv)
     PageBenchServices services;
     quorvel::AppModel model(&services);
     services.library->open(folder, files, trips);
-    const SmartCollection videos{QUuid::createUuid(),
-                                 QStringLiteral("Filme"),
-                                 {RuleGroup({CollectionRule::kind(MediaChoice::video)})}};
+    const SmartCollection videos{
+        QUuid::createUuid(), QStringLiteral("Filme"), {RuleGroup({CollectionRule::kind(MediaChoice::video)})}};
     model.collections().upsert(videos);
     const qsizetype references = std::min<qsizetype>(1000, files.size());
     QStringList referenced;
@@ -235,11 +234,11 @@ int main(int argc, char** argv)
                                      const auto* page = only<quorvel::CollectionPage>(window);
                                      return page && !page->isEvaluating() && figuresShown(*page);
                                  }));
-        stalls.push_back(
-            stallOf([&] { root->setSelection(quorvel::SidebarSelection::logicalFolder(manual.id)); }, [&] {
-                const auto* page = only<quorvel::FolderPage>(window);
-                return page && !page->isResolving() && page->shown().items.size() == references;
-            }));
+        stalls.push_back(stallOf([&] { root->setSelection(quorvel::SidebarSelection::logicalFolder(manual.id)); },
+                                 [&] {
+                                     const auto* page = only<quorvel::FolderPage>(window);
+                                     return page && !page->isResolving() && page->shown().items.size() == references;
+                                 }));
         // The sheet's own opening, then the recipe step.
         stallOf([&] { model.windowState().setCollectionSheet(quorvel::CollectionSheet::create()); },
                 [&] { return qobject_cast<quorvel::NewCollectionSheet*>(window.sheets()->current()) != nullptr; });
@@ -260,7 +259,8 @@ int main(int argc, char** argv)
         stalls.push_back(stallOf(
             [&] {
                 if (sheet->builder())
-                    if (quorvel::QuickChip* chip = sheet->builder()->starChips()->chip(QStringLiteral("beliebig bewertet")))
+                    if (quorvel::QuickChip* chip =
+                            sheet->builder()->starChips()->chip(QStringLiteral("beliebig bewertet")))
                         chip->click();
             },
             [&] {
@@ -311,8 +311,7 @@ int main(int argc, char** argv)
                     bench::median(inPlace[i]));
     for (std::size_t i = 0; i + 1 < stepNames.size(); ++i)
         met = met && bench::median(pooled[i]) - idle <= frameMs;
-    bench::printTarget("every step's longest stall at most one frame (16.7 ms) above the idle window's (medians)",
-                       met);
+    bench::printTarget("every step's longest stall at most one frame (16.7 ms) above the idle window's (medians)", met);
     platform::Defaults::setStandard(nullptr);
     return summary.ok ? 0 : 1;
 }

@@ -113,9 +113,9 @@ QList<SmartCollection> makeCollections(const Library& library)
         collection.groups.append(RuleGroup({CollectionRule::kind(c % 2 ? MediaChoice::photo : MediaChoice::video),
                                             CollectionRule::fileType(FileType::jpeg)}));
         if (c % 2 == 0)
-            collection.groups.append(RuleGroup(
-                {CollectionRule::adventure(library.trips[c * 7 % kTrips].folder),
-                 CollectionRule::captured(start.addDays(c * 30), start.addDays(c * 30 + 365))}));
+            collection.groups.append(
+                RuleGroup({CollectionRule::adventure(library.trips[c * 7 % kTrips].folder),
+                           CollectionRule::captured(start.addDays(c * 30), start.addDays(c * 30 + 365))}));
         collections.append(collection);
     }
     return collections;
@@ -198,7 +198,8 @@ int main(int argc, char** argv)
         stalls.push_back(stall * 1000);
         passes.push_back(section.lastPassMilliseconds());
     }
-    const double longestStall = std::max(section.longestStallMilliseconds(), *std::max_element(stalls.begin(), stalls.end()));
+    const double longestStall =
+        std::max(section.longestStallMilliseconds(), *std::max_element(stalls.begin(), stalls.end()));
     std::printf("section: %.2f ms per evaluation on its thread (median), longest GUI-thread stall %.2f ms "
                 "(section's own account %.2f ms)\n",
                 bench::median(passes), longestStall, section.longestStallMilliseconds());

@@ -141,21 +141,25 @@ int main(int argc, char** argv)
                 r.ok = loaded && loaded->count() == fileCount;
             });
         },
-        [&] { return bench::runCommands({{{"jq", "-c", ".", ledgerPath.toStdString()}, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{{"jq", "-c", ".", ledgerPath.toStdString()}, "/dev/null"}});
+        });
 
     std::printf("\nA warm build of %lld files in %lld adventures.\n", (long long)fileCount, (long long)trips.size());
     const bench::Summary warm = bench::compare(
         "warm build", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& r) {
-                const auto built =
-                    quorvel::EditedStore::build(root, entries, ledgerPath, {}, [] { return false; }, counting);
+                const auto built = quorvel::EditedStore::build(
+                    root, entries, ledgerPath, {}, [] { return false; }, counting);
                 r.ok = built && reads == 0 && built->index.records().size() == fileCount;
                 if (built)
                     r.figure("pairs", double(built->index.originalsWithVersions().size()));
             });
         },
-        [&] { return bench::runCommands({{{"jq", "-c", ".", ledgerPath.toStdString()}, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{{"jq", "-c", ".", ledgerPath.toStdString()}, "/dev/null"}});
+        });
 
     // 3. The cold evidence pass.
     constexpr int exportCount = 300;
@@ -189,7 +193,9 @@ int main(int argc, char** argv)
                 r.ok = edited == exportCount;
             });
         },
-        [&] { return bench::runCommands({{exiv2Command, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{exiv2Command, "/dev/null"}});
+        });
 
     const bool loadMet = load.ratio <= 1.0;
     const bool warmMet = warm.projectSeconds < 1.0;

@@ -104,7 +104,8 @@ int main(int argc, char** argv)
             QDir().mkpath(sub);
             for (int i = 0; i < filesPerSubfolder; ++i) {
                 QFile file(sub + QStringLiteral("/Export_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-                if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(f * 100000 + s * 1000 + i)) <= 0) {
+                if (!file.open(QIODevice::WriteOnly)
+                    || file.write(QByteArray::number(f * 100000 + s * 1000 + i)) <= 0) {
                     std::printf("an export could not be written\n");
                     return 1;
                 }
@@ -137,8 +138,7 @@ int main(int argc, char** argv)
     runCheck();
     const qsizetype total = qsizetype(folderCount) * subfoldersPerFolder * filesPerSubfolder;
     if (watch.seen().files.size() != total) {
-        std::printf("the first check saw %lld of %lld files\n", (long long)watch.seen().files.size(),
-                    (long long)total);
+        std::printf("the first check saw %lld of %lld files\n", (long long)watch.seen().files.size(), (long long)total);
         return 1;
     }
 
@@ -151,7 +151,9 @@ int main(int argc, char** argv)
                 r.ok = watch.seen().files.size() == total && !watch.isChecking();
             });
         },
-        [&] { return bench::runCommands({{findCommand, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{findCommand, "/dev/null"}});
+        });
 
     const bool met = check.ok && check.ratio <= 1.5;
     bench::printTarget("a check of 10,000 seen files at most 1.5 times find -printf of them (median ratio)", met);

@@ -49,7 +49,8 @@ int main(int argc, char** argv)
         trip.title = QStringLiteral("Reise %1").arg(t);
         for (int i = 0; i < kPerTrip; ++i) {
             const kelvast::LibraryFile file{
-                *kelvast::RelativePath::make(trip.folder + QStringLiteral("/fotos/DSC%1.ARW").arg(i, 5, 10, QChar('0'))),
+                *kelvast::RelativePath::make(trip.folder
+                                             + QStringLiteral("/fotos/DSC%1.ARW").arg(i, 5, 10, QChar('0'))),
                 25'000'000, std::nullopt};
             trip.photos.append(file);
             trip.facts.insert(file.path, kelvast::MediaFacts{});
@@ -72,8 +73,7 @@ int main(int argc, char** argv)
     const std::optional<QString> root = QStringLiteral("/media/ich/SSD/Bibliothek");
     const std::optional<QHash<kelvast::RelativePath, qint64>> counts = copies;
 
-    quorvel::FolderPage::Values values =
-        quorvel::FolderPage::values(folder, files, context.candidates, root, counts);
+    quorvel::FolderPage::Values values = quorvel::FolderPage::values(folder, files, context.candidates, root, counts);
     std::printf("collection of %d references in %lld files: %lld items, %lld missing\n", kReferences,
                 static_cast<long long>(files.size()), static_cast<long long>(values.items.size()),
                 static_cast<long long>(values.missing.size()));

@@ -50,8 +50,9 @@ int main(int argc, char** argv)
     const GlanceStore store{folder.path(), QStringLiteral("glance.json")};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     GlanceSnapshot snapshot = sampleSnapshot(now);
-    snapshot.copy = GlanceCopy{QStringLiteral("A7IV-2"), QStringLiteral("Bibliothek"), 412, 1284, 41'200'000'000,
-                               128'400'000'000, now.addSecs(-20)};
+    snapshot.copy =
+        GlanceCopy{QStringLiteral("A7IV-2"), QStringLiteral("Bibliothek"), 412, 1284, 41'200'000'000, 128'400'000'000,
+                   now.addSecs(-20)};
     store.write(snapshot);
     const Calendar calendar = GlanceProvider::currentCalendar();
 
@@ -98,9 +99,7 @@ int main(int argc, char** argv)
         bool drawn = true;
         for (size_t i = 0; i < recorded.size(); ++i) {
             const QSize size = sizes[i];
-            const QImage tile = paintPicture(size, [&](QPainter& painter) {
-                recorded[i].play(&painter);
-            });
+            const QImage tile = paintPicture(size, [&](QPainter& painter) { recorded[i].play(&painter); });
             const QImage framed = paintPicture(size, [&](QPainter& painter) {
                 painter.setRenderHint(QPainter::Antialiasing);
                 QPainterPath rounded;

@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     entries.reserve(kEntries);
     for (int i = 0; i < kEntries; ++i) {
         kelvast::tasks::Assignment assignment = kelvast::bench::makeAssignment(i);
-        assignment.status = kelvast::tasks::allAssignmentStatuses[size_t(i) % kelvast::tasks::allAssignmentStatuses.size()];
+        assignment.status =
+            kelvast::tasks::allAssignmentStatuses[size_t(i) % kelvast::tasks::allAssignmentStatuses.size()];
         entries.append(AssignmentEntry{AssignmentScope::solo(), assignment});
     }
     QList<ShotEntry> shots;

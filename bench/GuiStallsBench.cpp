@@ -95,8 +95,9 @@ public:
             values.isRemovable = true;
             values.isEjectable = true;
             values.uuid = QStringLiteral("3A1F-9C2E");
-            const VolumeMonitor::Access access = [](const QString& url, const std::optional<QString>&,
-                                                    const QString&) { return kelvast::CardScanner::access(url); };
+            const VolumeMonitor::Access access = [](const QString& url, const std::optional<QString>&, const QString&) {
+                return kelvast::CardScanner::access(url);
+            };
             if (auto volume = VolumeMonitor::makeVolume(values, protectedPaths, access))
                 volumes.append(std::move(*volume));
             return volumes;
@@ -178,8 +179,8 @@ bool librarySettled(AppModel& model)
     const LibraryStore& library = model.library();
     if (!library.folder())
         return true;
-    return !library.isLoadingSnapshot() && library.isFresh() && !library.isRefreshing()
-        && !library.metadataProgress() && !model.edited().progress();
+    return !library.isLoadingSnapshot() && library.isFresh() && !library.isRefreshing() && !library.metadataProgress()
+        && !model.edited().progress();
 }
 
 bool cardSettled(AppModel& model)
@@ -361,8 +362,7 @@ double valueIn(const QByteArray& output, const QByteArray& name)
     return -1;
 }
 
-bench::Run startWindow(const QString& program, const bench::StoredLibrary& library, const QString& card,
-                       Stalls& stalls)
+bench::Run startWindow(const QString& program, const bench::StoredLibrary& library, const QString& card, Stalls& stalls)
 {
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().toStdString()};

@@ -47,8 +47,9 @@ int main(int argc, char** argv)
         if (::mkdir(top.constData(), 0755) != 0)
             return 1;
         for (int j = 0; j < 20; ++j) {
-            const QByteArray child = top + (i % 10 == 0 ? QByteArray("/") + QByteArray::number(2000 + j)
-                                                        : QByteArray("/Reise ") + QByteArray::number(j));
+            const QByteArray child = top
+                + (i % 10 == 0 ? QByteArray("/") + QByteArray::number(2000 + j)
+                               : QByteArray("/Reise ") + QByteArray::number(j));
             if (::mkdir(child.constData(), 0755) != 0)
                 return 1;
         }
@@ -60,13 +61,11 @@ int main(int argc, char** argv)
     const bench::Summary summary = bench::compare(
         "SetupFlow.libraryCandidatesOnDrive vs find -maxdepth 2 -type d", bench::rounds(),
         [&] {
-            return bench::measure([&](bench::Run& run) {
-                run.ok = SetupFlow::libraryCandidatesOnDrive(root).size() == expected;
-            });
+            return bench::measure(
+                [&](bench::Run& run) { run.ok = SetupFlow::libraryCandidatesOnDrive(root).size() == expected; });
         },
         [&] {
-            return bench::runCommands(
-                {{{"find", root.toStdString(), "-maxdepth", "2", "-type", "d"}, "/dev/null"}});
+            return bench::runCommands({{{"find", root.toStdString(), "-maxdepth", "2", "-type", "d"}, "/dev/null"}});
         });
     char text[160];
     std::snprintf(text, sizeof text, "search of %d folders: %.3f s <= 1.5 x find %.3f s", tops * 21,

@@ -93,8 +93,10 @@ kelvast::Trip makeTrip(std::mt19937_64& random)
         }
     };
     for (int i = 0; i < kPhotos; ++i)
-        add(trip.photos, QStringLiteral("DSC%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(i % 3 ? QStringLiteral("ARW")
-                                                                                            : QStringLiteral("JPG")));
+        add(trip.photos,
+            QStringLiteral("DSC%1.%2")
+                .arg(i, 5, 10, QLatin1Char('0'))
+                .arg(i % 3 ? QStringLiteral("ARW") : QStringLiteral("JPG")));
     for (int i = 0; i < kVideos; ++i)
         add(trip.videos, QStringLiteral("C%1.MP4").arg(i, 4, 10, QLatin1Char('0')));
     return trip;
@@ -170,12 +172,13 @@ int main(int argc, char** argv)
                 materialbrowser::FilterChips chips;
                 QList<materialbrowser::Candidate> shown;
                 materialbrowser::Bulk link;
-                run.figure("candidates ms", bench::timeMs([&] { candidates = materialbrowser::candidates(trip, ratings); }));
+                run.figure("candidates ms",
+                           bench::timeMs([&] { candidates = materialbrowser::candidates(trip, ratings); }));
                 run.figure("chips ms", bench::timeMs([&] { chips = materialbrowser::filterChips(candidates); }));
                 run.figure("shown and bulk ms", bench::timeMs([&] {
-                    shown = kelvast::tasks::apply(kelvast::tasks::MaterialFilter::all, candidates);
-                    link = materialbrowser::bulk(shown, none, none);
-                }));
+                               shown = kelvast::tasks::apply(kelvast::tasks::MaterialFilter::all, candidates);
+                               link = materialbrowser::bulk(shown, none, none);
+                           }));
                 run.ok = candidates.size() == kPhotos + kVideos && chips.visible.size() == 7
                     && link.kind == materialbrowser::Bulk::Kind::chooseAll;
                 run.figure("shown", double(shown.size()));

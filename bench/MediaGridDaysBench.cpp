@@ -45,9 +45,9 @@ QList<quorvel::MediaItem> makeItems()
         std::optional<QDateTime> date;
         if (random() % 50 != 0)
             date = first.addSecs(qint64(day) * 86400 + second);
-        items.append(quorvel::MediaItem(folder,
-                                        QStringLiteral("%1/Abenteuer %2/IMG_%3.JPG").arg(2023 + day / 365).arg(day).arg(i),
-                                        i % 20 == 0, date));
+        items.append(quorvel::MediaItem(
+            folder, QStringLiteral("%1/Abenteuer %2/IMG_%3.JPG").arg(2023 + day / 365).arg(day).arg(i), i % 20 == 0,
+            date));
     }
     return items;
 }
@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         bench::RatioUse::informationOnly);
 
     const bool met = order.ratio <= 2 && order.ok;
-    bench::printTarget("MediaGrid::days of 100,000 items at most 2 times std::stable_sort of their dates (median ratio)",
-                       met);
+    bench::printTarget(
+        "MediaGrid::days of 100,000 items at most 2 times std::stable_sort of their dates (median ratio)", met);
     std::printf("\n%s\n", met && plain.ok ? "all targets met" : "some targets missed");
     return 0;
 }

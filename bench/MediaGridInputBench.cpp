@@ -112,8 +112,8 @@ int main(int argc, char** argv)
     Window shown(model, items);
     quorvel::MediaGrid& grid = *shown.grid;
     const QList<quorvel::MediaItem>& ordered = grid.ordered();
-    std::printf("Media grid input: %d items over %d days, window 1600 × 1000, grid %s the keys.\n",
-                bench::kGridItems, bench::kGridDays, grid.isWatchingKeys() ? "watching" : "NOT watching");
+    std::printf("Media grid input: %d items over %d days, window 1600 × 1000, grid %s the keys.\n", bench::kGridItems,
+                bench::kGridDays, grid.isWatchingKeys() ? "watching" : "NOT watching");
 
     // Ctrl+A from an empty selection.
     const bench::Summary selectAll = bench::compare(

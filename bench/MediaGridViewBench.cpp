@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         const int side = grid.thumbnailSide();
         const QImage picture = pictureFor(side);
         const std::string title = "paint at " + std::to_string(grid.columns()) + " columns ("
-                                  + std::to_string(tiles.size()) + " tiles, side " + std::to_string(side) + ")";
+            + std::to_string(tiles.size()) + " tiles, side " + std::to_string(side) + ")";
         paints.push_back(bench::compare(
             title, bench::rounds(),
             [&] {

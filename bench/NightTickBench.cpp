@@ -34,8 +34,8 @@
 
 #include "BenchSupport.h"
 
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/RelativePath.h"
 #include "platform/Defaults.h"

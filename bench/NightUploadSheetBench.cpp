@@ -140,10 +140,7 @@ public:
         library = made.get();
         return made;
     }
-    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override
-    {
-        return std::make_unique<BenchNightOneDrive>();
-    }
+    std::unique_ptr<kelvast::OneDriveService> makeOneDrive() override { return std::make_unique<BenchNightOneDrive>(); }
     std::unique_ptr<Protection> makeProtection(LibraryStore& store, kelvast::OneDriveService& oneDrive) override
     {
         auto made = std::make_unique<BenchNightProtection>(store, oneDrive);
@@ -208,8 +205,8 @@ int main(int argc, char** argv)
         transfer.source = *kelvast::RelativePath::make(
             QStringLiteral("%1/Abenteuer %2/IMG_%3.JPG").arg(2000 + i % 25).arg(i % 400).arg(i));
         transfer.destination = transfer.source;
-        transfer.fingerprint = kelvast::Fingerprint(1'000'000 + (i % 5000) * 1000,
-                                                    QStringLiteral("%1").arg(i, 40, 16, QLatin1Char('0')));
+        transfer.fingerprint =
+            kelvast::Fingerprint(1'000'000 + (i % 5000) * 1000, QStringLiteral("%1").arg(i, 40, 16, QLatin1Char('0')));
         sync.transfers.append(transfer);
     }
     const kelvast::ListingPlan cloudPlan = kelvast::ListingPlan::of(sync);

@@ -27,9 +27,9 @@
 #include "KelvastCloud/OneDriveSnapshot.h"
 #include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/Team/TeamFileTransfer.h"
 #include "team/ProjectLayout.h"
+#include "testsupport/FakeGraph.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,12 +38,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -250,13 +250,15 @@ bool snapshotTarget(int rounds, bool withLoad, int count)
                         const size_t end = size_t(files) * size_t(w + 1) / size_t(workers);
                         for (size_t i = begin; i < end; ++i) {
                             const QString& text = pathTexts[i];
-                            std::optional<RelativePath> path = RelativePath::make(QString(text.constData(), text.size()));
+                            std::optional<RelativePath> path =
+                                RelativePath::make(QString(text.constData(), text.size()));
                             if (!path) {
                                 valid = false;
                                 continue;
                             }
                             paths[i] = std::move(*path);
-                            prints[i] = Fingerprint(sizes[i], QString(digestTexts[i].constData(), digestTexts[i].size()));
+                            prints[i] =
+                                Fingerprint(sizes[i], QString(digestTexts[i].constData(), digestTexts[i].size()));
                             ids[i] = QString(idTexts[i].constData(), idTexts[i].size());
                         }
                     });
@@ -292,8 +294,9 @@ bool snapshotTarget(int rounds, bool withLoad, int count)
     std::printf("  remoteInventory(): median %.3f s, the floor %.3f s\n", inventory.projectSeconds,
                 inventory.referenceSeconds);
     const bool inventoryMet = inventory.ok && inventory.ratio <= 1.25;
-    bench::printTarget("remoteInventory() at most 1.25 times making, filling and releasing its two tables (median ratio)",
-                       inventoryMet);
+    bench::printTarget(
+        "remoteInventory() at most 1.25 times making, filling and releasing its two tables (median ratio)",
+        inventoryMet);
     return loadMet && inventoryMet;
 }
 
@@ -336,7 +339,8 @@ bool teamFetchTarget(int rounds, qint64 total)
         [&] {
             const QString folder = place.filePath(QStringLiteral("quorvel-%1").arg(++round));
             bench::Run run = bench::measure([&](bench::Run& r) {
-                const quorvel::TeamFetchResult result = quorvel::fetchTeamFolder(client, QStringLiteral("Team/01 Roh/Bench"), folder);
+                const quorvel::TeamFetchResult result =
+                    quorvel::fetchTeamFolder(client, QStringLiteral("Team/01 Roh/Bench"), folder);
                 r.ok = result.fetched == teamFiles && result.notFetched.isEmpty();
             });
             QDir(folder).removeRecursively();
@@ -356,8 +360,8 @@ bool teamFetchTarget(int rounds, qint64 total)
             return run;
         });
     const bool met = summary.ok && summary.ratio <= 1.25;
-    bench::printTarget("team fetch at least 0.8 times the throughput of curl downloading one file after another (median)",
-                       met);
+    bench::printTarget(
+        "team fetch at least 0.8 times the throughput of curl downloading one file after another (median)", met);
     return met;
 }
 
@@ -404,8 +408,8 @@ bool teamUploadTarget(int rounds, qint64 total)
             return bench::runCommands({{args, {}}});
         });
     const bool met = summary.ok && summary.ratio <= 1.25;
-    bench::printTarget("team upload at least 0.8 times the throughput of curl -T sending one file after another (median)",
-                       met);
+    bench::printTarget(
+        "team upload at least 0.8 times the throughput of curl -T sending one file after another (median)", met);
     return met;
 }
 

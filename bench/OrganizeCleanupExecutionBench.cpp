@@ -222,8 +222,8 @@ int main(int argc, char** argv)
         return true;
     };
 
-    std::printf("\n== verified copy of %d camera files, %.2f GiB, cold source, in %zu batches (%d rounds)\n",
-                files + 1, double(totalBytes) / double(1024 * kMiB), batches.size(), rounds);
+    std::printf("\n== verified copy of %d camera files, %.2f GiB, cold source, in %zu batches (%d rounds)\n", files + 1,
+                double(totalBytes) / double(1024 * kMiB), batches.size(), rounds);
     std::printf("%-5s | %9s %8s | %9s %8s | %6s\n", "round", "project s", "cpu s", "refer. s", "cpu s", "ratio");
     std::vector<double> ratios;
     bool copiedOk = true;

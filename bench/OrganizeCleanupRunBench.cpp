@@ -33,8 +33,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -187,20 +187,19 @@ bench::Run runReference(const QString& root)
         for (int i = 0; i < kMoves; ++i) {
             const std::string name = spread("/", i, ".jpg");
             if (::renameat2(AT_FDCWD, (r + "/M/von" + name).c_str(), AT_FDCWD, (r + "/M/nach" + name).c_str(),
-                            RENAME_NOREPLACE) != 0)
+                            RENAME_NOREPLACE)
+                != 0)
                 run.ok = false;
         }
         for (int i = 0; i < kEmpty; ++i)
-            if (::rename(spread(r + "/L/", i).c_str(),
-                         numbered(r + "/Papierkorb/", ++trashed).c_str()) != 0)
+            if (::rename(spread(r + "/L/", i).c_str(), numbered(r + "/Papierkorb/", ++trashed).c_str()) != 0)
                 run.ok = false;
         QByteArray a;
         QByteArray b;
         for (int i = 0; i < kTwins; ++i) {
             const std::string name = spread("/", i, ".jpg");
             if (!digestOf(r + "/D/b" + name, buffer, b) || !digestOf(r + "/D/a" + name, buffer, a) || a != b
-                || ::rename((r + "/D/b" + name).c_str(), numbered(r + "/Papierkorb/", ++trashed).c_str())
-                    != 0)
+                || ::rename((r + "/D/b" + name).c_str(), numbered(r + "/Papierkorb/", ++trashed).c_str()) != 0)
                 run.ok = false;
         }
         const int fd = ::open(r.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -167,8 +167,7 @@ int main(int argc, char** argv)
             call.start();
             const QFuture<std::optional<OrganizeCloudCheck::Summary>> future = model.refresh();
             run.seconds = guiSecondsUntil(app, call.nsecsElapsed(), future);
-            run.ok = model.summary() && model.summary()->uploadFiles == 2 * files
-                && model.checkedKey() == model.key();
+            run.ok = model.summary() && model.summary()->uploadFiles == 2 * files && model.checkedKey() == model.key();
             return run;
         },
         [&] {
@@ -192,9 +191,13 @@ int main(int argc, char** argv)
                        oneDrive.relocations(), oneDrive.quota()};
             const bool same = last == now;
             last = now;
-            quorvel::OrganizeCloudModel::CheckInputs copied{*protection.libraryInventory(), *protection.drive(),
-                                                             now.mirror,  std::nullopt, now.relocations, now.quota,
-                                                             now.checked};
+            quorvel::OrganizeCloudModel::CheckInputs copied{*protection.libraryInventory(),
+                                                            *protection.drive(),
+                                                            now.mirror,
+                                                            std::nullopt,
+                                                            now.relocations,
+                                                            now.quota,
+                                                            now.checked};
             auto* watcher = new QFutureWatcher<OrganizeCloudCheck::Summary>(&app);
             QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher] {
                 stored = watcher->result();

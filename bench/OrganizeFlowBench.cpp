@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     std::vector<double> deriveMs;
     std::vector<double> strategyMs;
     for (int round = 0; round < std::max(rounds, 5); ++round) {
-        deriveMs.push_back(bench::timeMs(
-            [&] { (void)quorvel::OrganizeFlow::derive(*survey, templateId, protectedPaths, library); }));
+        deriveMs.push_back(
+            bench::timeMs([&] { (void)quorvel::OrganizeFlow::derive(*survey, templateId, protectedPaths, library); }));
         strategyMs.push_back(bench::timeMs([&] {
             (void)OrganizeStrategy::make(survey->places, survey->duplicates, templateId, protectedPaths, library,
                                          survey->strays, survey->library, survey->catalogs);

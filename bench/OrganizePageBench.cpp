@@ -187,12 +187,12 @@ int main(int argc, char** argv)
         bool ok = false;
         QElapsedTimer whole;
         whole.start();
-        const double recordStall = turnUntil(
-            [&] { watcher.record(*page.survey(), quorvel::OrganizeSettings::templateID(), false); },
-            [&] { return !watcher.isRecording(); }, ok);
+        const double recordStall =
+            turnUntil([&] { watcher.record(*page.survey(), quorvel::OrganizeSettings::templateID(), false); },
+                      [&] { return !watcher.isRecording(); }, ok);
         const double recordMs = double(whole.nsecsElapsed()) / 1e6;
-        std::printf("the watcher's record of one check: %.1f ms until applied, longest GUI pass %.2f ms%s\n",
-                    recordMs, recordStall * 1000, ok ? "" : " (not applied)");
+        std::printf("the watcher's record of one check: %.1f ms until applied, longest GUI pass %.2f ms%s\n", recordMs,
+                    recordStall * 1000, ok ? "" : " (not applied)");
     }
     bench::printTarget("the page's check at most 1.1 x the bare survey", checked.ratio <= 1.1);
     std::printf("longest single pass of GUI-thread work: %.2f ms\n", worstStall * 1000);

@@ -77,9 +77,9 @@ int main(int argc, char** argv)
         [&] {
             const OrganizeTemplate::ID id = ids[referenceTurn++ % ids.size()];
             return bench::measure([&](bench::Run& run) {
-                const OrganizeStrategy strategy = OrganizeStrategy::make(
-                    survey.places, survey.duplicates, id, protectedPaths, library, survey.strays, survey.library,
-                    survey.catalogs);
+                const OrganizeStrategy strategy =
+                    OrganizeStrategy::make(survey.places, survey.duplicates, id, protectedPaths, library, survey.strays,
+                                           survey.library, survey.catalogs);
                 run.figure("steps", double(strategy.steps.size()));
             });
         });
@@ -121,8 +121,7 @@ int main(int argc, char** argv)
     }
     const double guiMs = bench::median(gui);
     std::printf("open proposals: %lld\n", open);
-    std::printf("GUI thread: %.2f ms median to take the new proposals, %.2f of a 16.7 ms frame\n", guiMs,
-                guiMs / 16.7);
+    std::printf("GUI thread: %.2f ms median to take the new proposals, %.2f of a 16.7 ms frame\n", guiMs, guiMs / 16.7);
     const bool met = summary.ok && summary.ratio <= 1.3;
     bench::printTarget("the recomputation within 1.3x the strategy alone", met);
     return met ? 0 : 1;

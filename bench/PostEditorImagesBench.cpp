@@ -23,13 +23,13 @@
 #include "publish/PostRenderer.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cstdio>
 
@@ -99,11 +99,7 @@ int main(int argc, char** argv)
 
     const bench::Summary loading = bench::compare(
         "PostEditorImages::load of 40 pictures", bench::rounds(),
-        [&] {
-            return bench::measure([&](bench::Run& r) {
-                r.figure("previews", double(loadAll(r)));
-            });
-        },
+        [&] { return bench::measure([&](bench::Run& r) { r.figure("previews", double(loadAll(r))); }); },
         [&] {
             bench::Run run = bench::measure([&](bench::Run& r) {
                 int made = 0;
@@ -117,16 +113,15 @@ int main(int argc, char** argv)
 
     const bench::Summary mapped = bench::compare(
         "PostEditorImages::load beside a parallel map of the same decodes", bench::rounds(),
-        [&] {
-            return bench::measure([&](bench::Run& r) { loadAll(r); });
-        },
+        [&] { return bench::measure([&](bench::Run& r) { loadAll(r); }); },
         [&] {
             return bench::measure([&](bench::Run& r) {
                 QStringList paths;
                 for (const kelvast::tasks::ExportRef& ref : refs)
                     paths.append(*resolve(ref));
-                const QList<QImage> made = QtConcurrent::blockingMapped<QList<QImage>>(
-                    paths, [](const QString& path) { return kelvast::publish::PostRenderer::picture(path, kMaxPixel); });
+                const QList<QImage> made = QtConcurrent::blockingMapped<QList<QImage>>(paths, [](const QString& path) {
+                    return kelvast::publish::PostRenderer::picture(path, kMaxPixel);
+                });
                 r.ok = made.size() == kFiles;
             });
         },

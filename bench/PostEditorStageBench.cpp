@@ -147,7 +147,7 @@ Times floorRepaints()
     while (!images.loading().isEmpty())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double slide = quorvel::PostEditorStage::slideWidth(QSizeF(1200, 800), post.postPages[0],
-                                                               kelvast::tasks::PostAspect::portrait);
+                                                              kelvast::tasks::PostAspect::portrait);
     quorvel::PostPageCanvas canvas(post.postPages[0], kelvast::tasks::PostAspect::portrait, &images, slide, true);
     canvas.show();
     QCoreApplication::processEvents();

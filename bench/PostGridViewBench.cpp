@@ -25,8 +25,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -123,10 +123,10 @@ double scrollThrough(QScrollArea& area)
     double longest = 0;
     for (int value = 0; value <= bar->maximum() + kStep; value += kStep) {
         longest = std::max(longest, kelvast::bench::timeMs([&] {
-            bar->setValue(std::min(value, bar->maximum()));
-            QCoreApplication::processEvents();
-            area.viewport()->repaint();
-        }));
+                               bar->setValue(std::min(value, bar->maximum()));
+                               QCoreApplication::processEvents();
+                               area.viewport()->repaint();
+                           }));
     }
     return longest;
 }

@@ -63,8 +63,7 @@ private:
 
 Assignment planBenchPost(int i, const QUuid& brand, const QDateTime& at, const QDateTime& now)
 {
-    Assignment post(QUuid::createUuid(), QStringLiteral("Post %1").arg(i), AssignmentFormat::photo,
-                    now.addDays(-60));
+    Assignment post(QUuid::createUuid(), QStringLiteral("Post %1").arg(i), AssignmentFormat::photo, now.addDays(-60));
     post.platform = Platform::instagram;
     post.brandID = brand;
     post.status = AssignmentStatus::planned;
@@ -113,7 +112,8 @@ int main(int argc, char** argv)
         b.timeZoneID = QStringLiteral("Europe/Berlin");
         b.setHandle(QStringLiteral("nordlicht"), Platform::instagram);
     }));
-    while (model.brands().activeBrands().isEmpty() || !model.brands().activeBrands().first().handle(Platform::instagram))
+    while (model.brands().activeBrands().isEmpty()
+           || !model.brands().activeBrands().first().handle(Platform::instagram))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const BrandProfile brand = model.brands().activeBrands().first();
     const QTimeZone zone = brand.timeZone();

@@ -28,8 +28,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace detail_postweekviewbench {
 
@@ -66,8 +66,7 @@ private:
 
 Assignment makePost(int i, const QUuid& brand, const QDateTime& at, const QDateTime& now)
 {
-    Assignment post(QUuid::createUuid(), QStringLiteral("Post %1").arg(i), AssignmentFormat::photo,
-                    now.addDays(-60));
+    Assignment post(QUuid::createUuid(), QStringLiteral("Post %1").arg(i), AssignmentFormat::photo, now.addDays(-60));
     post.platform = Platform::instagram;
     post.brandID = brand;
     post.status = AssignmentStatus::planned;

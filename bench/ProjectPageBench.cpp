@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         trip.title = QStringLiteral("Reise %1").arg(t);
         for (int i = 0; i < kPerTrip; ++i) {
             const kelvast::LibraryFile file{
-                *kelvast::RelativePath::make(trip.folder + QStringLiteral("/fotos/DSC%1.ARW").arg(i, 5, 10, QChar('0'))),
+                *kelvast::RelativePath::make(trip.folder
+                                             + QStringLiteral("/fotos/DSC%1.ARW").arg(i, 5, 10, QChar('0'))),
                 25'000'000, std::nullopt};
             trip.photos.append(file);
             trip.facts.insert(file.path, kelvast::MediaFacts{});
@@ -118,9 +119,8 @@ int main(int argc, char** argv)
     std::printf("project of %lld references in %lld files: %lld subprojects, %lld assignments, %lld items, "
                 "%lld without a file\n",
                 static_cast<long long>(derived.references.size()), static_cast<long long>(files.size()),
-                static_cast<long long>(derived.treeIDs.size() - 1),
-                static_cast<long long>(derived.assignments.size()), static_cast<long long>(derived.media.size()),
-                static_cast<long long>(derived.missing));
+                static_cast<long long>(derived.treeIDs.size() - 1), static_cast<long long>(derived.assignments.size()),
+                static_cast<long long>(derived.media.size()), static_cast<long long>(derived.missing));
 
     volatile qsizetype sink = 0;
     const kelvast::bench::Summary summary = kelvast::bench::compare(

@@ -117,9 +117,12 @@ public:
     std::unique_ptr<MorvaneAccountModel> makeAccount() override
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        const MorvaneAccountSession session{QStringLiteral("better-auth.session_token"), QStringLiteral("k1"),
-                                            QStringLiteral("u1"), QStringLiteral("lena@studio.de"),
-                                            now.addDays(20), now.addSecs(-60)};
+        const MorvaneAccountSession session{QStringLiteral("better-auth.session_token"),
+                                            QStringLiteral("k1"),
+                                            QStringLiteral("u1"),
+                                            QStringLiteral("lena@studio.de"),
+                                            now.addDays(20),
+                                            now.addSecs(-60)};
         return std::make_unique<MorvaneAccountModel>(
             MorvaneAccountClient({QStringLiteral("http://127.0.0.1:9/api/auth"), QStringLiteral("http://127.0.0.1:9")},
                                  std::make_shared<BenchAccountHTTP>()),
@@ -199,8 +202,7 @@ int main(int argc, char** argv)
             return 1;
         }
         file.close();
-        const tasks::ExportRef ref{QStringLiteral("library"),
-                                   *RelativePath::make(QStringLiteral("Exporte/") + name),
+        const tasks::ExportRef ref{QStringLiteral("library"), *RelativePath::make(QStringLiteral("Exporte/") + name),
                                    FileFingerprinter::cachedFingerprint(path).digest};
         pages.append(tasks::PostPage({tasks::PostItem{ref, {}}}, tasks::PostLayoutKind::fill));
     }
@@ -224,9 +226,10 @@ int main(int argc, char** argv)
         b.setHandle(QStringLiteral("studio.see"), tasks::Platform::instagram);
     }));
     server.script("GET", "/posten/access",
-                  {test::LocalServer::Answer::text(200, R"({"allowed":true,"canConnect":true,"connections":[{"brandId":")"
-                                                            + publish::PublishClient::pathID(brandID).toStdString()
-                                                            + R"(","username":"studio.see","host":"ig"}]})")
+                  {test::LocalServer::Answer::text(200,
+                                                   R"({"allowed":true,"canConnect":true,"connections":[{"brandId":")"
+                                                       + publish::PublishClient::pathID(brandID).toStdString()
+                                                       + R"(","username":"studio.see","host":"ig"}]})")
                        .header("Content-Type", "application/json")});
     waitFor(publish.refreshAccess());
     if (!publish.access()) {
@@ -284,7 +287,7 @@ int main(int argc, char** argv)
                 beat.stop();
                 const std::optional<quorvel::AssignmentEntry> after = model->assignments().entry(post.id);
                 r.ok = done.resultCount() > 0 && !done.result() && after && after->assignment.release
-                       && after->assignment.release->state == tasks::PostJobState::ready;
+                    && after->assignment.release->state == tasks::PostJobState::ready;
                 if (done.resultCount() > 0 && done.result())
                     std::fprintf(stderr, "release failed: %s\n", qPrintable(*done.result()));
                 r.figure("longest GUI stall in frames", longest / frameSeconds);

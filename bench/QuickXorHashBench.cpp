@@ -83,7 +83,9 @@ int main()
                 run.ok = hashFile(file, digest) && digest == first;
             });
         },
-        [&] { return bench::runCommands({{{"xxhsum", "-H2", file}, "/dev/null"}}); });
+        [&] {
+            return bench::runCommands({{{"xxhsum", "-H2", file}, "/dev/null"}});
+        });
     const double gib = double(bufferSize) / double(1u << 30);
     std::printf("  QuickXorHash %.2f GiB/s, xxhsum -H2 %.2f GiB/s (medians)\n", gib / summary.projectSeconds,
                 gib / summary.referenceSeconds);
@@ -104,7 +106,7 @@ int main()
                 kelvast::QuickXorDigest digest = hash.finalize();
                 benchmark::DoNotOptimize(digest);
             }));
-            copyMs.push_back(bench::timeMs([&] { 
+            copyMs.push_back(bench::timeMs([&] {
                 std::memcpy(target.data(), source.data(), bufferSize);
                 benchmark::ClobberMemory();
             }));

@@ -18,9 +18,9 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "files/Posix.h"
 #include "files/VolumeCheck.h"
@@ -119,12 +119,8 @@ int child(int argc, char** argv, bool securing, const QString& folder, int files
     QDir().mkpath(library);
     defaults.setString(LibraryStore::folderKey(), library);
     defaults.setString(LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(library).value_or(QString()));
-    const MountedVolume card{cardRoot,
-                             QStringLiteral("EOS_DIGITAL"),
-                             QStringLiteral("3366-4A1B"),
-                             false,
-                             kelvast::CardScanner::scan(cardRoot),
-                             qint64(1) << 30,
+    const MountedVolume card{cardRoot,       QStringLiteral("EOS_DIGITAL"),        QStringLiteral("3366-4A1B"),
+                             false,          kelvast::CardScanner::scan(cardRoot), qint64(1) << 30,
                              qint64(1) << 29};
     if (!card.card || int(card.card->items.size()) != files) {
         std::fprintf(stderr, "the card does not hold its %d files\n", files);
@@ -180,8 +176,9 @@ kelvast::bench::Run quit(const QString& program, bool securing, const QString& w
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return env;
     }());
-    process.start(program, {QStringLiteral("--child"), securing ? QStringLiteral("securing") : QStringLiteral("idle"),
-                            folder, QString::number(files)});
+    process.start(program,
+                  {QStringLiteral("--child"), securing ? QStringLiteral("securing") : QStringLiteral("idle"), folder,
+                   QString::number(files)});
     std::int64_t quitAt = 0;
     QByteArray output;
     while (quitAt == 0 && process.state() != QProcess::NotRunning) {
@@ -225,8 +222,8 @@ int main(int argc, char** argv)
     // One card for both sides; each makes its own library.
     for (const QString& side : {QStringLiteral("securing"), QStringLiteral("idle")}) {
         for (int n = 1; n <= files; ++n) {
-            const QString path = work.filePath(side + QStringLiteral("/EOS_DIGITAL/DCIM/100CANON/MVI_%1.MP4")
-                                                   .arg(n, 4, 10, QLatin1Char('0')));
+            const QString path = work.filePath(
+                side + QStringLiteral("/EOS_DIGITAL/DCIM/100CANON/MVI_%1.MP4").arg(n, 4, 10, QLatin1Char('0')));
             if (!kelvast::bench::writeFile(path.toStdString(), 256 * 1024, std::uint64_t(n)))
                 return 2;
         }
@@ -235,8 +232,8 @@ int main(int argc, char** argv)
     std::printf("The way out: two copies in flight that never end, against nothing running; %d card files\n", files);
     const kelvast::bench::Summary summary = kelvast::bench::compare(
         "quit with two copies in flight / quit with nothing running", kelvast::bench::rounds(5),
-        [&] { return quit(program, true, work.path(), files); }, [&] { return quit(program, false, work.path(), files); },
-        kelvast::bench::RatioUse::informationOnly);
+        [&] { return quit(program, true, work.path(), files); },
+        [&] { return quit(program, false, work.path(), files); }, kelvast::bench::RatioUse::informationOnly);
     std::printf("the way out waits %d ms for the files in flight; quit with copies in flight %.3f s, "
                 "with nothing running %.3f s\n",
                 KelvastApp::quitWaitMs, summary.projectSeconds, summary.referenceSeconds);

@@ -17,9 +17,9 @@
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"
 

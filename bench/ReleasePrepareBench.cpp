@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         "prepare of a ten-slide carousel", bench::rounds(),
         [&] {
             return bench::measure([&](bench::Run& r) {
-                const publish::PreparedRelease prepared
-                    = publish::Release::prepare(post, brand, access, false, now, resolve, contentHash);
+                const publish::PreparedRelease prepared =
+                    publish::Release::prepare(post, brand, access, false, now, resolve, contentHash);
                 r.ok = prepared.pages.size() == pageCount && prepared.job.kind == QStringLiteral("carousel");
             });
         },
@@ -117,8 +117,8 @@ int main(int argc, char** argv)
                 for (const QString& path : paths)
                     r.ok = r.ok && plainRead(path) > picture.size();
                 for (const tasks::PostPage& page : post.postPages)
-                    r.ok = r.ok
-                           && publish::PostRenderer::slides(page, tasks::PostAspect::portrait, resolve).size() == 1;
+                    r.ok =
+                        r.ok && publish::PostRenderer::slides(page, tasks::PostAspect::portrait, resolve).size() == 1;
             });
         });
 

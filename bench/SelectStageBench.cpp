@@ -122,13 +122,15 @@ int main(int argc, char** argv)
                 shots.reserve(adventure.snapshot.photos.size());
                 for (const SelectStage::Recording& r : adventure.snapshot.photos)
                     shots.append({r.path, r.captured, r.device});
-                run.figure("grouping ms", kelvast::bench::timeMs([&] { sink += size_t(BurstGrouper::group(shots, 2).size()); }));
+                run.figure("grouping ms",
+                           kelvast::bench::timeMs([&] { sink += size_t(BurstGrouper::group(shots, 2).size()); }));
             });
         },
         [&] {
             return kelvast::bench::measure([&](kelvast::bench::Run&) {
                 QStringList visible;
-                for (const QList<SelectStage::Recording>* list : {&adventure.snapshot.photos, &adventure.snapshot.videos})
+                for (const QList<SelectStage::Recording>* list :
+                     {&adventure.snapshot.photos, &adventure.snapshot.videos})
                     for (const SelectStage::Recording& r : *list) {
                         const std::optional<qint64> rating = adventure.snapshot.rating(r.path);
                         const float score = adventure.snapshot.aesthetics.value(r.path, -1.0f);
@@ -177,7 +179,6 @@ int main(int argc, char** argv)
     std::printf("scoring: %.1f cores busy of %d pool threads (%d scored, sink %zu)\n", parallelism, threads,
                 scored.load(), sink);
     kelvast::bench::printTarget("scoring adds at most 50 % to reading", scoring.ratio <= 1.5);
-    kelvast::bench::printTarget("scoring keeps the pool's threads busy",
-                                parallelism >= 0.75 * std::min(threads, 16));
+    kelvast::bench::printTarget("scoring keeps the pool's threads busy", parallelism >= 0.75 * std::min(threads, 16));
     return 0;
 }

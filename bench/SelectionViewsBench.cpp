@@ -90,8 +90,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(option.rect.x(), option.rect.y(), option.rect.width() - 12,
-                         (option.rect.width() - 12) / 1.5);
+        const QRectF box(option.rect.x(), option.rect.y(), option.rect.width() - 12, (option.rect.width() - 12) / 1.5);
         QPainterPath rounded;
         rounded.addRoundedRect(box, 8, 8);
         painter->save();
@@ -123,10 +122,10 @@ public:
         if (nameWidth > 8) {
             painter->setFont(m_nameFont);
             painter->setPen(QColor(110, 110, 110));
-            painter->drawText(QRectF(nameLeft, caption.top(), nameWidth, caption.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              QFontMetricsF(m_nameFont).elidedText(m_names.at(index.row()), Qt::ElideMiddle,
-                                                                   nameWidth));
+            painter->drawText(
+                QRectF(nameLeft, caption.top(), nameWidth, caption.height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetricsF(m_nameFont).elidedText(m_names.at(index.row()), Qt::ElideMiddle, nameWidth));
         }
         painter->restore();
     }
@@ -196,7 +195,7 @@ int main(int argc, char** argv)
                 const std::optional<qint64> common = quorvel::RatingButtons::commonRating(info.selected, ratings);
                 run.figure("common rating ms", double(clock.nsecsElapsed()) / 1e6);
                 run.ok = shown.paths.size() == kSelected && shown.photos.size() + shown.videos.size() == kSelected
-                         && common == 3;
+                    && common == 3;
             });
         },
         [&] {
@@ -218,8 +217,7 @@ int main(int argc, char** argv)
                         paths.append(std::move(*key));
                     }
                 }
-                run.ok = rated == kSelected && paths.size() == kSelected
-                    && photos.size() + videos.size() == kSelected;
+                run.ok = rated == kSelected && paths.size() == kSelected && photos.size() + videos.size() == kSelected;
             });
         });
 
@@ -227,9 +225,9 @@ int main(int argc, char** argv)
     QList<kelvast::RejectSuggestion> suggestions;
     suggestions.reserve(kSuggestions);
     for (int i = 0; i < kSuggestions; ++i)
-        suggestions.append(kelvast::RejectSuggestion{
-            QStringLiteral("2024/Tour %1/IMG_%2.JPG").arg(i / 100).arg(i),
-            {kelvast::allRejectReasons[size_t(i) % kelvast::allRejectReasons.size()]}});
+        suggestions.append(
+            kelvast::RejectSuggestion{QStringLiteral("2024/Tour %1/IMG_%2.JPG").arg(i / 100).arg(i),
+                                      {kelvast::allRejectReasons[size_t(i) % kelvast::allRejectReasons.size()]}});
     const QImage picture = tilePicture();
     // The captions the tiles show, read once for the floor's tiles.
     QStringList labels;
@@ -305,7 +303,8 @@ int main(int argc, char** argv)
                        values.ok && values.ratio <= 2 && valuesFrames <= 1);
     std::printf("reject grid first paint: %.2f ms, floor %.2f ms, ratio %.2f\n", paint.projectSeconds * 1000,
                 paint.referenceSeconds * 1000, paint.ratio);
-    bench::printTarget("the first paint of 2,000 suggestions at most 2 times the flat list's", paint.ok && paint.ratio <= 2);
+    bench::printTarget("the first paint of 2,000 suggestions at most 2 times the flat list's",
+                       paint.ok && paint.ratio <= 2);
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;
 }

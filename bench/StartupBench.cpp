@@ -361,10 +361,11 @@ int main(int argc, char** argv)
     Outs emptyOuts;
     bench::Summary window;
     if (!memoryOnly) {
-        window = bench::compare("restart to the first frame of the window: a library of " + std::to_string(count)
-                                    + " files vs an empty library",
-                                bench::rounds(7), [&] { return start(program, largeOuts, &large); },
-                                [&] { return start(program, emptyOuts, &empty); });
+        window = bench::compare(
+            "restart to the first frame of the window: a library of " + std::to_string(count)
+                + " files vs an empty library",
+            bench::rounds(7), [&] { return start(program, largeOuts, &large); },
+            [&] { return start(program, emptyOuts, &empty); });
         printOuts(largeOuts, emptyOuts);
     }
     Outs ignored;
@@ -394,8 +395,7 @@ int main(int argc, char** argv)
             if (!word.isEmpty())
                 wrapper.push_back(word.toStdString());
         StoredLibrary hundred;
-        if (count > 100'000
-            && !bench::makeLibrary(hundred, work.path() + QStringLiteral("/hundred"), 100'000)) {
+        if (count > 100'000 && !bench::makeLibrary(hundred, work.path() + QStringLiteral("/hundred"), 100'000)) {
             std::fprintf(stderr, "cannot make the library of 100,000 files\n");
             return 1;
         }
@@ -416,8 +416,8 @@ int main(int argc, char** argv)
             if (environment.empty())
                 continue;
             const std::string variant = settings.simplified().toStdString();
-            sides.push_back({std::to_string(count) + " files, " + variant, program, &large, {}, {}, environment,
-                             variant});
+            sides.push_back(
+                {std::to_string(count) + " files, " + variant, program, &large, {}, {}, environment, variant});
             if (count > 100'000)
                 sides.push_back({"100000 files, " + variant, program, &hundred, {}, {}, environment, variant});
             sides.push_back({"empty, " + variant, program, &empty, {}, {}, environment, variant});
@@ -427,8 +427,8 @@ int main(int argc, char** argv)
                     span.isEmpty() ? "30 s" : (span.toStdString() + " s").c_str(), rounds);
         std::fflush(stdout);
         const bool ok = runSettled(sides, rounds, quit, wrapper);
-        const SettledSide& emptySide = *std::find_if(sides.begin(), sides.end(),
-                                                     [](const SettledSide& side) { return side.name == "empty"; });
+        const SettledSide& emptySide =
+            *std::find_if(sides.begin(), sides.end(), [](const SettledSide& side) { return side.name == "empty"; });
         const double emptyHeld = bench::median(emptySide.heldMiB);
         // A variant's sides count above the empty library started the same way.
         const auto emptyHeldOf = [&](const SettledSide& side) {

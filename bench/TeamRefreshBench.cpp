@@ -15,11 +15,11 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/Team/TeamService.h"
 #include "platform/Defaults.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
+#include "testsupport/FakeGraph.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,10 +45,10 @@ constexpr double frameMs = 1000.0 / 60.0;
 TeamPost postNumber(const QUuid& project, int number)
 {
     const QDateTime shared = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()).addSecs(number * 60);
-    TeamPost post = TeamPost::share(project, QStringLiteral("Post %1").arg(number), PostFormat::reel,
-                                    {TeamPlatform::instagram}, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")},
-                                    QStringLiteral("Post %1").arg(number), QStringLiteral("anna@x.de"), shared,
-                                    QStringLiteral("Bildtext"), std::nullopt);
+    TeamPost post =
+        TeamPost::share(project, QStringLiteral("Post %1").arg(number), PostFormat::reel, {TeamPlatform::instagram},
+                        {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, QStringLiteral("Post %1").arg(number),
+                        QStringLiteral("anna@x.de"), shared, QStringLiteral("Bildtext"), std::nullopt);
     for (int line = 0; line < 20; ++line)
         post.activity << TeamActivity{QStringLiteral("kai@x.de"), shared.addSecs(line), QStringLiteral("Zeile")};
     return post;
@@ -77,9 +77,9 @@ int main(int argc, char** argv)
     QList<TeamConnection> connections;
     for (int index = 0; index < projects; ++index) {
         const ProjectLayout layout(QStringLiteral("Team/Projekt %1").arg(index));
-        const TeamProject project(QUuid::createUuid(), QStringLiteral("Projekt %1").arg(index), std::nullopt,
-                                  {TeamMember(QStringLiteral("anna@x.de"), QStringLiteral("Anna"), TeamRole::owner,
-                                              MemberStatus::joined)});
+        const TeamProject project(
+            QUuid::createUuid(), QStringLiteral("Projekt %1").arg(index), std::nullopt,
+            {TeamMember(QStringLiteral("anna@x.de"), QStringLiteral("Anna"), TeamRole::owner, MemberStatus::joined)});
         graph.addFile(layout.projectFile().toStdString(), codec::encode(project).toStdString());
         for (int number = 0; number < postsPerProject; ++number) {
             const TeamPost post = postNumber(project.id, number);

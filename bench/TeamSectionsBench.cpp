@@ -60,9 +60,13 @@ int main(int argc, char** argv)
     QHash<QUuid, team::TeamProjectState> states;
     QList<quorvel::AssignmentEntry> entries;
     for (int p = 0; p < projects; ++p) {
-        TeamConnection connection{QUuid::createUuid(), QStringLiteral("konto"), DriveLocation::drive(QStringLiteral("d")),
-                                  QStringLiteral("Dokumente"), QStringLiteral("Team/P%1").arg(p),
-                                  QStringLiteral("Projekt %1").arg(p), std::nullopt};
+        TeamConnection connection{QUuid::createUuid(),
+                                  QStringLiteral("konto"),
+                                  DriveLocation::drive(QStringLiteral("d")),
+                                  QStringLiteral("Dokumente"),
+                                  QStringLiteral("Team/P%1").arg(p),
+                                  QStringLiteral("Projekt %1").arg(p),
+                                  std::nullopt};
         connections.append(connection);
         team::TeamProjectState state;
         state.project = team::TeamProject();

@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "InterfaceFonts.h"
 
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/Design/Palette.h"
 
 #include <QApplication>
 #include <QImage>

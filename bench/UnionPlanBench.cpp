@@ -385,7 +385,8 @@ int main(int argc, char** argv)
         count = std::atoll(argv[1]);
     std::vector<int> overlaps = {50};
     if (argc > 2)
-        overlaps = std::strcmp(argv[2], "all") == 0 ? std::vector<int>{0, 50, 99} : std::vector<int>{std::atoi(argv[2])};
+        overlaps =
+            std::strcmp(argv[2], "all") == 0 ? std::vector<int>{0, 50, 99} : std::vector<int>{std::atoi(argv[2])};
     const int rounds = bench::rounds(3);
 
     char pattern[] = "/tmp/unionplanbench-XXXXXX";
@@ -491,10 +492,11 @@ int main(int argc, char** argv)
         // pass as it was when each pass compacted both listings whole.
         const auto importCard = [](Listing& l) {
             for (int i = 0; i < 1000; ++i)
-                l.insert(*RelativePath::make(QStringLiteral("2026/Fotos/Neue Karte/Tag 1/DSC%1.ARW").arg(i, 7, 10,
-                                                                                                      QLatin1Char('0'))),
-                         Fingerprint(24000000 + i, QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 40, 16,
-                                                                          QLatin1Char('0'))));
+                l.insert(*RelativePath::make(
+                             QStringLiteral("2026/Fotos/Neue Karte/Tag 1/DSC%1.ARW").arg(i, 7, 10, QLatin1Char('0'))),
+                         Fingerprint(
+                             24000000 + i,
+                             QStringLiteral("%1").arg(quint64(i) * 0x9E3779B97F4A7C15ull, 40, 16, QLatin1Char('0'))));
         };
         Listing localNext = localListing;
         importCard(localNext);
@@ -502,15 +504,16 @@ int main(int argc, char** argv)
         const auto passRun = [&](const Listing& localNow, const Listing& remoteNow, bool kept) {
             return appRun(localPrepared, remotePrepared, [&](const PreparedListing& l, const PreparedListing& r) {
                 const PreparedListing local = kept ? PreparedListing::updated(l, localNow) : PreparedListing(localNow);
-                const PreparedListing remote = kept ? PreparedListing::updated(r, remoteNow) : PreparedListing(remoteNow);
+                const PreparedListing remote =
+                    kept ? PreparedListing::updated(r, remoteNow) : PreparedListing(remoteNow);
                 ListingPlan plan = UnionPlanner::planListings(local, remote);
                 const qsizetype n = plan.size();
                 return std::pair(std::move(plan), n);
             });
         };
         std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings kept from the last", overlap);
-        const bench::Summary pass =
-            bench::compare(title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference);
+        const bench::Summary pass = bench::compare(
+            title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference);
         std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings compacted whole", overlap);
         const bench::Summary wholePass = bench::compare(
             title, rounds, [&] { return passRun(localNext, remoteNext, false); }, reference,
@@ -520,8 +523,8 @@ int main(int argc, char** argv)
                     pass.projectSeconds, pass.figure("call cpu s"), wholePass.projectSeconds,
                     wholePass.figure("call cpu s"));
         const bool passFast = pass.figure("call cpu s") < 1.0;
-        std::snprintf(title, sizeof title, "a backup pass at 1,000 new files, %lld entries a side, under 1 s on one core",
-                      count);
+        std::snprintf(title, sizeof title,
+                      "a backup pass at 1,000 new files, %lld entries a side, under 1 s on one core", count);
         bench::printTarget(title, passFast);
         allMet = allMet && passFast && pass.ok;
 
@@ -532,10 +535,10 @@ int main(int argc, char** argv)
             Listing localAnew = readAppListing(files.local);
             importCard(localAnew);
             const Listing remoteAnew = readAppListing(files.remote);
-            std::snprintf(title, sizeof title, "overlap %d %%: a backup pass over listings made anew, kept from the last",
-                          overlap);
-            const bench::Summary anew =
-                bench::compare(title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
+            std::snprintf(title, sizeof title,
+                          "overlap %d %%: a backup pass over listings made anew, kept from the last", overlap);
+            const bench::Summary anew = bench::compare(
+                title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
             std::printf("  the pass over listings made anew %.3f s wall, %.3f s on its core (medians)\n",
                         anew.projectSeconds, anew.figure("call cpu s"));
             const bool anewFast = anew.figure("call cpu s") < 1.0;

@@ -87,7 +87,8 @@ int main()
         photo.views = qint64(random() % 100000);
         photo.downloads = qint64(random() % 1000);
         photo.exif = UnsplashExif{QStringLiteral("SONY"), models[qsizetype(random() % quint64(models.size()))],
-                                  std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+                                  std::nullopt,           std::nullopt,
+                                  std::nullopt,           std::nullopt};
         if (random() % 10 != 0)
             thumbs.insert(photo.id, UnsplashHash{bits});
         photos.append(std::move(photo));
@@ -109,8 +110,8 @@ int main()
         likely += match.confidence == UnsplashMatch::Confidence::likely ? 1 : 0;
     std::printf("Unsplash matcher: %d photos against %d originals: %lld matched (%lld by shape), %lld pending,\n"
                 "%lld need camera data, %lld unmatched; beside a hash map of the originals by pixel size.\n",
-                kPhotos, kOriginals, qlonglong(check.matches.size()), qlonglong(likely), qlonglong(check.pending.size()),
-                qlonglong(check.needsExif.size()), qlonglong(check.unmatched.size()));
+                kPhotos, kOriginals, qlonglong(check.matches.size()), qlonglong(likely),
+                qlonglong(check.pending.size()), qlonglong(check.needsExif.size()), qlonglong(check.unmatched.size()));
 
     const bench::Summary summary = bench::compare(
         "match 2,000 photos", bench::rounds(),

@@ -40,7 +40,8 @@ Json photo(int n)
         {"height", 4000},
         {"color", "#a6a6a6"},
         {"blur_hash", "LKO2?U%2Tw=w]~RBVZRi};RPxuwH"},
-        {"description", n % 3 == 0 ? Json(nullptr) : Json("Morgenlicht am Grat über dem Nebelmeer, Nr. " + std::to_string(n))},
+        {"description",
+         n % 3 == 0 ? Json(nullptr) : Json("Morgenlicht am Grat über dem Nebelmeer, Nr. " + std::to_string(n))},
         {"alt_description", "a mountain range covered in clouds at sunrise"},
         {"breadcrumbs", Json::array()},
         {"urls",
@@ -93,7 +94,8 @@ Json photo(int n)
         {"downloads", 30 + n},
         {"statistics",
          {{"downloads", {{"total", 50 + n}, {"historical", {{"change", 3}, {"resolution", "days"}, {"quantity", 30}}}}},
-          {"views", {{"total", 12000 + n}, {"historical", {{"change", 410}, {"resolution", "days"}, {"quantity", 30}}}}},
+          {"views",
+           {{"total", 12000 + n}, {"historical", {{"change", 410}, {"resolution", "days"}, {"quantity", 30}}}}},
           {"likes", {{"total", 17 + n}, {"historical", {{"change", 1}, {"resolution", "days"}, {"quantity", 30}}}}}}},
     };
 }

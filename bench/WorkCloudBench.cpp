@@ -10,10 +10,10 @@
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
 #include "KelvastCloud/URLSessionHTTPClient.h"
-#include "testsupport/FakeGraph.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "platform/Defaults.h"
+#include "testsupport/FakeGraph.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,7 +62,8 @@ int main(int argc, char** argv)
         const QString relative = QStringLiteral("Neu/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
         const std::string content = "neu-" + std::to_string(i) + std::string(256, 'x');
         QFile file(library + u'/' + relative);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
             std::printf("cannot write the library\n");
             return 1;
         }
@@ -85,13 +86,14 @@ int main(int argc, char** argv)
         bench::runUntilDone([&](std::function<void()> done) { work.refresh(inventory, std::move(done)); }, listed);
     const double refreshSeconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype planned = work.plan() ? work.plan()->transfers.size() : -1;
-    std::printf("refresh of %d work files: %.2f s, %lld uploads planned, longest GUI-thread stretch %.1f ms (%.2f frames)\n",
-                workFiles, refreshSeconds, (long long)planned, refreshStall * 1e3, refreshStall / (1.0 / 60));
+    std::printf(
+        "refresh of %d work files: %.2f s, %lld uploads planned, longest GUI-thread stretch %.1f ms (%.2f frames)\n",
+        workFiles, refreshSeconds, (long long)planned, refreshStall * 1e3, refreshStall / (1.0 / 60));
 
     bool copied = false;
     clock.restart();
-    const double copyStall = bench::runUntilDone(
-        [&](std::function<void()> done) { work.copy(library, {}, {}, std::move(done)); }, copied);
+    const double copyStall =
+        bench::runUntilDone([&](std::function<void()> done) { work.copy(library, {}, {}, std::move(done)); }, copied);
     const double copySeconds = double(clock.nsecsElapsed()) / 1e9;
     const qsizetype done = work.lastReport() ? work.lastReport()->done.size() : -1;
     std::printf("copy of %d files: %.2f s, %lld done, longest GUI-thread stretch %.1f ms (%.2f frames)\n", uploads,

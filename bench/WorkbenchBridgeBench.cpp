@@ -101,9 +101,9 @@ int main(int argc, char** argv)
         QList<InboxChange> changes;
         const QUuid assignment = QUuid::createUuid();
         for (int i = 0; i < changesPerFile; ++i) {
-            const InboxChange change{QUuid::createUuid(), start.addSecs(qint64(f) * 600 + i),
-                                     Change{Change::Status{assignment, AssignmentStatus::inProgress,
-                                                           AssignmentStatus::planned}}};
+            const InboxChange change{
+                QUuid::createUuid(), start.addSecs(qint64(f) * 600 + i),
+                Change{Change::Status{assignment, AssignmentStatus::inProgress, AssignmentStatus::planned}}};
             receipt.done.insert(json::uuidText(change.id), change.at);
             changes.append(change);
         }
@@ -156,14 +156,15 @@ int main(int argc, char** argv)
         run.ok = p.changes.isEmpty() && p.expired.isEmpty();
         return run;
     };
-    const bench::Summary gui = bench::compare("GUI thread of one run against the planning alone", bench::rounds(),
-                                              project, reference);
+    const bench::Summary gui =
+        bench::compare("GUI thread of one run against the planning alone", bench::rounds(), project, reference);
 
     // The pool job beside the bare reads of the same files.
     const std::string folder = (library + QLatin1Char('/') + QString::fromLatin1(inboxFolder)).toStdString();
     std::vector<double> reads;
     for (int i = 0; i < bench::rounds(); ++i)
-        reads.push_back(bench::timeMs([&] { bench::readFolderFiles(folder, ".json", [](const std::string&) { return true; }); }));
+        reads.push_back(
+            bench::timeMs([&] { bench::readFolderFiles(folder, ".json", [](const std::string&) { return true; }); }));
     std::printf("pool job of a run: %.1f ms (median), bare reads of the inbox files: %.1f ms (median)\n",
                 gui.figure("pool job s") * 1000.0, bench::median(reads));
     bench::printTarget("GUI thread of a run at most 1.2 times the planning alone (median ratio)",

@@ -61,8 +61,8 @@ QString pageText(int seed)
 {
     QString text = QStringLiteral("# Drehplan %1\n\n").arg(seed);
     while (text.size() < 1500)
-        text += QStringLiteral("- [ ] Totale im Gegenlicht, danach Nahaufnahme der Hände (%1) — „früh“\n")
-                    .arg(text.size());
+        text +=
+            QStringLiteral("- [ ] Totale im Gegenlicht, danach Nahaufnahme der Hände (%1) — „früh“\n").arg(text.size());
     return text;
 }
 
@@ -81,13 +81,13 @@ QList<InboxChange> fileChanges(int file, const QDateTime& start)
             break;
         case 1:
             changes.push_back({QUuid::createUuid(), at,
-                               Change{Change::Task{assignment, page, i, QStringLiteral("Totale im Gegenlicht"),
-                                                   true, checksum(pageText(i))}}});
+                               Change{Change::Task{assignment, page, i, QStringLiteral("Totale im Gegenlicht"), true,
+                                                   checksum(pageText(i))}}});
             break;
         default:
-            changes.push_back({QUuid::createUuid(), at,
-                               Change{Change::Status{assignment, AssignmentStatus::inProgress,
-                                                     AssignmentStatus::planned}}});
+            changes.push_back(
+                {QUuid::createUuid(), at,
+                 Change{Change::Status{assignment, AssignmentStatus::inProgress, AssignmentStatus::planned}}});
         }
     }
     return changes;
@@ -110,8 +110,8 @@ int main()
     for (int f = 0; f < files; ++f) {
         const QString name = QStringLiteral("iphone-Studio-%1.json").arg(f, 3, 10, QLatin1Char('0'));
         writeInbox(fileChanges(f, start), name, QStringLiteral("Studio iPhone"), key, library);
-        bytes += QFileInfo(library + QLatin1Char('/') + QString::fromLatin1(inboxFolder) + QLatin1Char('/') + name)
-                     .size();
+        bytes +=
+            QFileInfo(library + QLatin1Char('/') + QString::fromLatin1(inboxFolder) + QLatin1Char('/') + name).size();
     }
     Receipt receipt;
     for (int i = 0; i < 10'000; ++i)
@@ -119,8 +119,7 @@ int main()
     std::printf("Workbench inbox: %d files, %.1f KiB each on average; receipt of %lld done ids.\n", files,
                 double(bytes) / files / 1024.0, qlonglong(receipt.done.size()));
 
-    const std::string folder =
-        (library + QLatin1Char('/') + QString::fromLatin1(inboxFolder)).toStdString();
+    const std::string folder = (library + QLatin1Char('/') + QString::fromLatin1(inboxFolder)).toStdString();
     const QString inbox = library + QLatin1Char('/') + QString::fromLatin1(inboxFolder);
     const auto project = [&] {
         return bench::measure([&](bench::Run& r) {
@@ -170,8 +169,7 @@ int main()
         [&] {
             return bench::measure([&](bench::Run& r) {
                 const std::size_t read = bench::readFolderFiles(folder, ".json", [&](const std::string& b) {
-                    return key.payloadSignature(QByteArray::fromRawData(b.data(), qsizetype(b.size()))).size()
-                        == 32;
+                    return key.payloadSignature(QByteArray::fromRawData(b.data(), qsizetype(b.size()))).size() == 32;
                 });
                 r.ok = read == std::size_t(files);
             });

@@ -114,8 +114,8 @@ QByteArray Digest::hash(Algorithm algorithm, const void* data, std::size_t size)
     // In one call: no context of its own that the result would copy.
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    detail_digest::require(EVP_Digest(size == 0 ? "" : data, size, digest, &length,
-                                      detail_digest::method(algorithm), nullptr));
+    detail_digest::require(
+        EVP_Digest(size == 0 ? "" : data, size, digest, &length, detail_digest::method(algorithm), nullptr));
     return QByteArray(reinterpret_cast<const char*>(digest), int(length));
 }
 

@@ -8,8 +8,7 @@ namespace kelvast {
 namespace detail_editeddetector {
 
 /// The rules in order; `toolOf` names the program a tool text points to.
-template <typename ToolOf>
-EditVerdict decide(const EditSignals& clues, ToolOf&& toolOf)
+template <typename ToolOf> EditVerdict decide(const EditSignals& clues, ToolOf&& toolOf)
 {
     // The tool hints in order: creator tool, software, then the encoders.
     if (clues.creatorTool) {

@@ -479,8 +479,7 @@ QString remembered(QHash<qint64, QString>& memory, const std::optional<qint64>& 
 } // namespace detail_germanformat
 
 DateTexts::DateTexts(const QTimeZone& timeZone) : m_zone(timeZone), m_icuZone(detail_germanformat::zoneOrUtc(timeZone))
-{
-}
+{}
 
 DateTexts::~DateTexts() = default;
 
@@ -505,8 +504,9 @@ std::optional<qint64> DateTexts::localMinute(const QDateTime& date) const
 QString DateTexts::weekdayDayMonth(const QDateTime& date)
 {
     const std::optional<qint64> minute = localMinute(date);
-    const std::optional<qint64> day =
-        minute ? std::optional<qint64>(detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay)) : std::nullopt;
+    const std::optional<qint64> day = minute
+        ? std::optional<qint64>(detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay))
+        : std::nullopt;
     return detail_germanformat::remembered(m_days, day, [&] { return GermanFormat::weekdayDayMonth(date, m_zone); });
 }
 
@@ -520,18 +520,21 @@ QString DateTexts::weekdayTime(const QDateTime& date)
     const qint64 day = detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay);
     const QString weekday = detail_germanformat::remembered(
         m_weekdays, day, [&] { return detail_germanformat::weekdayWord(date, m_zone); });
-    const QString clock = detail_germanformat::remembered(m_clockTimes, *minute - day * detail_germanformat::minutesPerDay, [&] {
-        return detail_germanformat::formatDate(date, QStringLiteral("HHmm"), m_zone);
-    });
+    const QString clock =
+        detail_germanformat::remembered(m_clockTimes, *minute - day * detail_germanformat::minutesPerDay, [&] {
+            return detail_germanformat::formatDate(date, QStringLiteral("HHmm"), m_zone);
+        });
     return weekday + QStringLiteral("., ") + clock;
 }
 
 QString DateTexts::time(const QDateTime& date)
 {
     const std::optional<qint64> minute = localMinute(date);
-    const std::optional<qint64> ofDay =
-        minute ? std::optional<qint64>(*minute - detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay) * detail_germanformat::minutesPerDay)
-               : std::nullopt;
+    const std::optional<qint64> ofDay = minute
+        ? std::optional<qint64>(*minute
+                                - detail_germanformat::floorDivision(*minute, detail_germanformat::minutesPerDay)
+                                    * detail_germanformat::minutesPerDay)
+        : std::nullopt;
     return detail_germanformat::remembered(m_times, ofDay, [&] { return GermanFormat::time(date, m_zone); });
 }
 

@@ -161,8 +161,9 @@ const std::vector<std::pair<quint64, MediaKind>>& packedKinds()
             for (const QString& extension : *list) {
                 const std::optional<quint64> key = packedAsciiExtension(extension);
                 Q_ASSERT(key);
-                if (key && std::find_if(made.cbegin(), made.cend(), [&](const auto& e) { return e.first == *key; })
-                               == made.cend())
+                if (key
+                    && std::find_if(made.cbegin(), made.cend(), [&](const auto& e) { return e.first == *key; })
+                        == made.cend())
                     made.emplace_back(*key, kind);
             }
         std::sort(made.begin(), made.end());
@@ -213,8 +214,8 @@ std::optional<MediaKind> fromFileExtension(QStringView fileExtension)
 bool isRaw(QStringView fileExtension)
 {
     if (const std::optional<quint64> key = detail_MediaKindLookup::packedAsciiExtension(fileExtension))
-        return std::binary_search(detail_MediaKindLookup::packedRaw().cbegin(), detail_MediaKindLookup::packedRaw().cend(),
-                                  *key);
+        return std::binary_search(detail_MediaKindLookup::packedRaw().cbegin(),
+                                  detail_MediaKindLookup::packedRaw().cend(), *key);
     return rawExtensions().contains(detail_MediaKind::lowercased(fileExtension.toString()));
 }
 

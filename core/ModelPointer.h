@@ -8,8 +8,7 @@ namespace kelvast {
 /// A pointer to one of the model's narrow surfaces that reads null once the
 /// model object behind it is gone, the way a guarded pointer to the model
 /// would. `objectOf` names the surface's function handing out that object.
-template <class Model, QObject* (Model::*objectOf)()>
-class ModelPointer {
+template <class Model, QObject* (Model::*objectOf)()> class ModelPointer {
 public:
     ModelPointer() = default;
     ModelPointer(Model* model) : m_model(model), m_object(model ? (model->*objectOf)() : nullptr) {}

@@ -45,8 +45,9 @@ constexpr ErrnoText kErrnoTexts[] = {
     {ESTALE, "Die Datei auf dem Netzlaufwerk ist nicht mehr gültig."},
     {ENOMEDIUM, "Im Laufwerk ist kein Datenträger."},
     {EMEDIUMTYPE, "Das ist keine gewöhnliche Datei."},
-    {ENOTUNIQ, "Der Ordner gehört einem anderen Benutzer oder andere dürfen darin schreiben. Quorvel legt dort "
-               "keine privaten Dateien ab."},
+    {ENOTUNIQ,
+     "Der Ordner gehört einem anderen Benutzer oder andere dürfen darin schreiben. Quorvel legt dort "
+     "keine privaten Dateien ab."},
     {EAGAIN, "Die Datei ist gerade gesperrt. Versuch es gleich noch einmal."},
     {EINTR, "Der Vorgang wurde unterbrochen."},
     {ECANCELED, "Der Vorgang wurde abgebrochen."},

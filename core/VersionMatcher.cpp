@@ -195,10 +195,9 @@ VersionMatcher::Originals::Originals(const QList<OriginalCandidate>& originals) 
 
 std::vector<qsizetype> VersionMatcher::Originals::positions(const Keys& keys, const QString& key)
 {
-    const auto first = std::lower_bound(keys.cbegin(), keys.cend(), key,
-                                        [](const std::pair<QString, qsizetype>& a, const QString& k) {
-                                            return a.first < k;
-                                        });
+    const auto first =
+        std::lower_bound(keys.cbegin(), keys.cend(), key,
+                         [](const std::pair<QString, qsizetype>& a, const QString& k) { return a.first < k; });
     std::vector<qsizetype> result;
     for (auto it = first; it != keys.cend() && it->first == key; ++it)
         result.push_back(it->second);

@@ -213,7 +213,7 @@ QString flushFailure(int error, const QString& path)
 // The members whose folder descriptors lie on one file system (or, with
 // `byFolder`, in one folder), each set in the order of the group.
 std::map<std::pair<dev_t, ino_t>, std::vector<Member*>> bySystem(const std::vector<Member*>& members, bool byFolder,
-                                                               const std::function<int(const Member&)>& folderOf)
+                                                                 const std::function<int(const Member&)>& folderOf)
 {
     std::map<std::pair<dev_t, ino_t>, std::vector<Member*>> sets;
     ino_t alone = 0; // a folder that cannot be looked at is a set of its own

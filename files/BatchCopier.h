@@ -85,8 +85,7 @@ inline constexpr int copiesAtOnce = 2;
 /// before it opens anything: a test holds a copy there to change the disks
 /// under a copy that is under way.
 BatchCopyReport run(const QList<CopyJob>& jobs, int concurrency,
-                    const std::function<void(const BatchProgress&)>& progress,
-                    const std::function<bool()>& isCancelled,
+                    const std::function<void(const BatchProgress&)>& progress, const std::function<bool()>& isCancelled,
                     const std::function<void(const CopyJob&)>& starting = nullptr);
 
 /// The German reason of a copy failure: the sentence of the error.

@@ -106,8 +106,7 @@ std::optional<QString> derivedFromIn(QStringView packet)
         const qsizetype closed = packet.indexOf(closing, after);
         if (empty < 0 && closed < 0)
             break; // no later block ends either
-        const qsizetype end =
-            empty >= 0 && (closed < 0 || empty < closed) ? empty + 2 : closed + closing.size();
+        const qsizetype end = empty >= 0 && (closed < 0 || empty < closed) ? empty + 2 : closed + closing.size();
         const QStringView block = packet.sliced(at, end - at);
         for (const QStringView tag : {QStringView(u"stRef:documentID"), QStringView(u"stRef:originalDocumentID"),
                                       QStringView(u"stRef:instanceID")})

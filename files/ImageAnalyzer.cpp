@@ -57,8 +57,8 @@ QImage halved(const QImage& image)
             const quint32 a = upper[2 * x], b = upper[2 * x + 1], c = lower[2 * x], d = lower[2 * x + 1];
             // Two channels at a time in 16-bit lanes: four bytes sum to at
             // most 1020, which fits, and +2 rounds the quarter.
-            const quint32 evens = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu)
-                + 0x00020002u;
+            const quint32 evens =
+                (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u;
             const quint32 odds = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((c >> 8) & 0x00FF00FFu)
                 + ((d >> 8) & 0x00FF00FFu) + 0x00020002u;
             out[x] = ((evens >> 2) & 0x00FF00FFu) | (((odds >> 2) & 0x00FF00FFu) << 8);

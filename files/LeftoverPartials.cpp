@@ -50,7 +50,7 @@ bool isPartialFolderName(const QString& name)
 // changed.
 class Measure : public FolderWalk::Visitor {
 public:
-    explicit Measure(const struct stat& own) : m_newest(lastChange(own)) { }
+    explicit Measure(const struct stat& own) : m_newest(lastChange(own)) {}
 
     bool listed(FolderWalk::Folder&, int error) override
     {
@@ -274,8 +274,8 @@ bool isPartialName(const QString& name)
     // The organize rename parks the user's own item under "." + a UUID +
     // ".morvane-teil" for a moment: that is no copy and never goes.
     static const QRegularExpression organize(QStringLiteral("^\\.(.+)\\.morvane-teil$"));
-    static const QRegularExpression parked(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression parked(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
     const QRegularExpressionMatch match = organize.match(name);
     return match.hasMatch() && !parked.match(match.captured(1)).hasMatch();
 }
@@ -334,18 +334,17 @@ Removed remove(const QStringList& urls)
 Removed sweep(const QString& folder, double olderThan, const QDateTime& now)
 {
     Removed removed;
-    detail_leftoverpartials::walk(folder, olderThan, now,
-                                  [&](int dirfd, const std::string& name, const QString&, const struct stat& info) {
-                                      if (S_ISDIR(info.st_mode)) {
-                                          const Removed folder =
-                                              detail_leftoverpartials::removePartialFolder(dirfd, name, info);
-                                          removed.files += folder.files;
-                                          removed.bytes += folder.bytes;
-                                      } else if (posix::unlinkat(dirfd, name.c_str(), 0) == 0) {
-                                          removed.files += 1;
-                                          removed.bytes += qint64(info.st_size);
-                                      }
-                                  });
+    detail_leftoverpartials::walk(
+        folder, olderThan, now, [&](int dirfd, const std::string& name, const QString&, const struct stat& info) {
+            if (S_ISDIR(info.st_mode)) {
+                const Removed folder = detail_leftoverpartials::removePartialFolder(dirfd, name, info);
+                removed.files += folder.files;
+                removed.bytes += folder.bytes;
+            } else if (posix::unlinkat(dirfd, name.c_str(), 0) == 0) {
+                removed.files += 1;
+                removed.bytes += qint64(info.st_size);
+            }
+        });
     return removed;
 }
 

@@ -10,8 +10,8 @@
 #include "core/MediaKind.h"
 #include "core/RelativePath.h"
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 

@@ -12,7 +12,8 @@ namespace kelvast::files {
 
 std::vector<std::string> regularFileNames(const QString& folder)
 {
-    const int dirfd = posix::openat(AT_FDCWD, QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirfd =
+        posix::openat(AT_FDCWD, QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0)
         return {};
     std::vector<posix::DirEntry> entries;
@@ -25,8 +26,8 @@ std::vector<std::string> regularFileNames(const QString& folder)
             bool regular = entry.type == DT_REG;
             if (entry.type == DT_UNKNOWN) {
                 struct stat info {};
-                regular = posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                    && S_ISREG(info.st_mode);
+                regular =
+                    posix::fstatat(dirfd, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
             }
             if (regular)
                 names.push_back(std::move(entry.name));

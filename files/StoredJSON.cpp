@@ -158,9 +158,10 @@ StoredJSON::detail::Raw StoredJSON::detail::readRaw(const QString& path)
     if (!S_ISREG(info.st_mode))
         return unreadable(posix::kNotRegularFile);
     const auto tooLarge = [] {
-        return Raw{RawKind::tooLarge, {},
-                   QStringLiteral("Die Datei ist größer als %1 MB und wird darum nicht gelesen.")
-                       .arg(maximumFileSize >> 20)};
+        return Raw{
+            RawKind::tooLarge,
+            {},
+            QStringLiteral("Die Datei ist größer als %1 MB und wird darum nicht gelesen.").arg(maximumFileSize >> 20)};
     };
     if (info.st_size > maximumFileSize)
         return tooLarge();

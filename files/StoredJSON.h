@@ -28,10 +28,10 @@
 #include <ctime>
 #include <exception>
 #include <memory>
-#include <string>
-#include <vector>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kelvast {
 

@@ -269,7 +269,8 @@ Unflushed nameAfterFlush(Written written, const VolumeCheck::Guard& target)
     return Unflushed(fingerprint, folder);
 }
 
-Written::Written(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+Written::Written(std::unique_ptr<State> state) : m_state(std::move(state))
+{}
 Written::~Written() = default;
 Written::Written(Written&&) noexcept = default;
 Written& Written::operator=(Written&&) noexcept = default;
@@ -326,9 +327,9 @@ Unflushed& Unflushed::operator=(Unflushed&& other) noexcept
 }
 
 std::unique_ptr<Written::State> detail_verifiedcopier::writePartial(const QString& from, const QString& to,
-                                                                     const VolumeCheck::Guard& target,
-                                                                     const std::optional<Fingerprint>& expected,
-                                                                     bool flushItself)
+                                                                    const VolumeCheck::Guard& target,
+                                                                    const std::optional<Fingerprint>& expected,
+                                                                    bool flushItself)
 {
     // Before any folder is made: the chosen folder still lies on its volume.
     target.ensure();
@@ -354,8 +355,8 @@ std::unique_ptr<Written::State> detail_verifiedcopier::writePartial(const QStrin
     written->awaitsFlush = !flushItself && posix::syncfsCoversFiles(written->folder.fd);
     try {
         written->listed = std::make_unique<InFlight>(written->folder.fd, written->partialName);
-        written->copied = copyAndHash(from, written->folder.fd, written->partialName, written->partial,
-                                      written->source, !written->awaitsFlush);
+        written->copied = copyAndHash(from, written->folder.fd, written->partialName, written->partial, written->source,
+                                      !written->awaitsFlush);
         if (expected && !agree(*expected, written->copied.fingerprint))
             throw VerifiedCopyError::verificationFailed(*expected, written->copied.fingerprint);
         return written;

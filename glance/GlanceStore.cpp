@@ -83,8 +83,7 @@ void GlanceStore::write(const GlanceSnapshot& snapshot) const
 
 GlanceStoreWriter::GlanceStoreWriter(GlanceStore store, Finished finished, Starting starting)
     : m_store(std::move(store)), m_finished(std::move(finished)), m_starting(std::move(starting))
-{
-}
+{}
 
 GlanceStoreWriter::~GlanceStoreWriter()
 {

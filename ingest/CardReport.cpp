@@ -646,8 +646,8 @@ QString CardReport::text(const QTimeZone& zone) const
 
 QByteArray CardReport::textUtf8(const QTimeZone& zone) const
 {
-    using detail_cardreport::Utf8Writer;
     using detail_cardreport::n;
+    using detail_cardreport::Utf8Writer;
     const std::vector<const Row*> only = detail_cardreport::onlyOnCardOrder(rows);
     // A bound on the size, taken once: the table is written straight into
     // it, and pages the text does not reach are never touched.
@@ -655,7 +655,9 @@ QByteArray CardReport::textUtf8(const QTimeZone& zone) const
     for (const QString& s : skipped)
         bound += 3 * s.size() + 3;
     for (const Row& r : rows)
-        bound += 3 * (r.cardPath.size() + (r.libraryPath ? r.libraryPath->size() : 0) + (r.checksum ? r.checksum->size() : 0))
+        bound += 3
+                * (r.cardPath.size() + (r.libraryPath ? r.libraryPath->size() : 0)
+                   + (r.checksum ? r.checksum->size() : 0))
             + 160;
     for (const Row* r : only)
         bound += 3 * r->cardPath.size() + 80;

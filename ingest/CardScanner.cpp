@@ -55,8 +55,11 @@ QString vendorRaw(const VendorRow& row)
 // The names the walk leaves out anywhere, and the camera's housekeeping
 // paths, upper case.
 constexpr QLatin1String kSystemNames[] = {
-    QLatin1String("SYSTEM VOLUME INFORMATION"), QLatin1String("$RECYCLE.BIN"), QLatin1String("THUMBS.DB"),
-    QLatin1String("DESKTOP.INI"),               QLatin1String("_GSDATA_"),
+    QLatin1String("SYSTEM VOLUME INFORMATION"),
+    QLatin1String("$RECYCLE.BIN"),
+    QLatin1String("THUMBS.DB"),
+    QLatin1String("DESKTOP.INI"),
+    QLatin1String("_GSDATA_"),
 };
 
 constexpr QLatin1String kHousekeepingPaths[] = {
@@ -242,8 +245,7 @@ struct KnownParts {
 };
 
 // CardScanner::groupKey() with what is known already.
-QString groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems,
-                   const KnownParts& known);
+QString groupKeyIn(const RelativePath& path, MediaKind kind, const QSet<QString>& mediaStems, const KnownParts& known);
 
 // The names of a folder whose folder path may lie in a camera package,
 // by mayLieInPackage's rule on the folder's part of a file's path.
@@ -389,10 +391,14 @@ public:
             const QString& name = place.verdicts[index].shown;
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const qsizetype nameAt = place.current->string().lastIndexOf(QLatin1Char('/')) + 1;
-            place.files.push_back({std::move(*place.current), nameAt,
-                                   mediakind::fromFileExtension(dot <= 0 ? QStringView() : QStringView(name).mid(dot + 1)),
-                                   qint64(info.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), quint64(info.st_ino),
-                                   {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)}});
+            place.files.push_back(
+                {std::move(*place.current),
+                 nameAt,
+                 mediakind::fromFileExtension(dot <= 0 ? QStringView() : QStringView(name).mid(dot + 1)),
+                 qint64(info.st_size),
+                 QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
+                 quint64(info.st_ino),
+                 {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)}});
             place.current.reset();
             return;
         }
@@ -570,8 +576,9 @@ QList<CardItem> Walker::takeItems()
         total += run.size();
     QList<CardItem> items;
     items.reserve(qsizetype(total));
-    std::sort(m_runs.begin(), m_runs.end(),
-              [&](const std::vector<CardItem>& a, const std::vector<CardItem>& b) { return less(a.front(), b.front()); });
+    std::sort(m_runs.begin(), m_runs.end(), [&](const std::vector<CardItem>& a, const std::vector<CardItem>& b) {
+        return less(a.front(), b.front());
+    });
     bool apart = true;
     for (std::size_t r = 1; r < m_runs.size() && apart; ++r)
         apart = less(m_runs[r - 1].back(), m_runs[r].front());

@@ -279,7 +279,8 @@ QList<ImportCheckResult> ImportCheck::check(const QList<CardItem>& items, const 
                             [&](const LibraryFile& file) { return file.path.name() == item.path.name(); });
             } else {
                 const auto list = byName.constFind(identity);
-                same = pick(item, list == byName.constEnd() ? nullptr : &*list, [](const LibraryFile&) { return true; });
+                same =
+                    pick(item, list == byName.constEnd() ? nullptr : &*list, [](const LibraryFile&) { return true; });
             }
             if (same)
                 found[std::size_t(k)] = ImportCheckResult::alreadyThere(item, claim(*same));

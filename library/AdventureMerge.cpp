@@ -616,7 +616,8 @@ OrganizeCleanup::Outcome run(const Plan& plan, const QString& library, const QSt
         if (!adventure.isEmpty() && atOrBelow(action.path, adventure))
             sweep.append(action);
     if (!sweep.isEmpty()) {
-        const OrganizeCleanup::Outcome swept = OrganizeCleanup::run(sweep, {}, std::nullopt, false, trash, {}, {}, journal);
+        const OrganizeCleanup::Outcome swept =
+            OrganizeCleanup::run(sweep, {}, std::nullopt, false, trash, {}, {}, journal);
         outcome.done.append(swept.done);
         outcome.skipped.append(swept.skipped);
         if (checkpoint)

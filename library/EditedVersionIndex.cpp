@@ -86,7 +86,8 @@ QHash<RelativePath, EditedVersion> EditedVersionIndex::records() const
     QHash<RelativePath, EditedVersion> all = m_records;
     all.reserve(m_records.size() + m_plain.size());
     for (auto it = m_plain.cbegin(); it != m_plain.cend(); ++it)
-        all.insert(it.key(), EditedVersion{it.key(), EditVerdict{it.value(), std::nullopt}, std::nullopt, std::nullopt});
+        all.insert(it.key(),
+                   EditedVersion{it.key(), EditVerdict{it.value(), std::nullopt}, std::nullopt, std::nullopt});
     return all;
 }
 
@@ -233,7 +234,7 @@ QList<EditedVersion> records(const QList<Input>& inputs, const QList<OriginalCan
 } // namespace EditedVersionBuilder
 
 const EditedLedger::Entry* EditedLedger::entry(const RelativePath& path, qint64 size,
-                                                const std::optional<QDateTime>& modified) const
+                                               const std::optional<QDateTime>& modified) const
 {
     auto it = entries.constFind(path.string());
     if (it == entries.constEnd() || it->size != size)
@@ -366,7 +367,7 @@ private:
         }
         double number() const
         {
-            return type == Type::integer ? double(integer)
+            return type == Type::integer        ? double(integer)
                 : type == Type::unsignedInteger ? double(unsignedInteger)
                                                 : floating;
         }
@@ -733,8 +734,7 @@ public:
                    {begin, end},
                    {ledgerClosing.data(), ledgerClosing.data() + ledgerClosing.size()}}},
           m_at(ledgerOpening.data())
-    {
-    }
+    {}
 
     reference operator*() const { return *m_at; }
     PieceIterator& operator++()

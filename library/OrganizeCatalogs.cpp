@@ -88,9 +88,8 @@ bool mayEndInLock(const std::string& name)
     static constexpr std::string_view ending(".lrcat.lock");
     if (name.size() >= ending.size()) {
         const std::string_view last = std::string_view(name).substr(name.size() - ending.size());
-        if (std::equal(last.begin(), last.end(), ending.begin(), [](char c, char e) {
-                return (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == e;
-            }))
+        if (std::equal(last.begin(), last.end(), ending.begin(),
+                       [](char c, char e) { return (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == e; }))
             return true;
     }
     return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });

@@ -5,8 +5,8 @@
 #include "core/Unicode.h"
 #include "files/Posix.h"
 #include "files/StreamingCopy.h"
-#include "files/VolumeCheck.h"
 #include "files/VerifiedCopyError.h"
+#include "files/VolumeCheck.h"
 #include "library/OrganizeCamera.h"
 #include "library/OrganizeCleanupChecks.h"
 #include "library/OrganizeCleanupFiles.h"
@@ -487,8 +487,7 @@ void renameInPlace(const QString& from, const QString& to)
         throw OperationError(QStringLiteral("Die Umbenennung ist auf dem Datenträger nicht angekommen."));
 }
 
-MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record,
-               const StepRecorder& step)
+MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record, const StepRecorder& step)
 {
     using namespace detail_OrganizeCleanupExecution;
     const QString source = appended(action.place, action.path);
@@ -817,8 +816,8 @@ TransferResult transferItem(const Action& action, const TrashOperation& trash, c
 
 DoneJournal::DoneJournal(const QString& path, int batch) : m_batch(std::max(1, batch))
 {
-    m_fd = posix::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                       0600);
+    m_fd =
+        posix::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0)
         throw OperationError::fromErrno(errno);
 }

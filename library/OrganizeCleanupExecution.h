@@ -123,9 +123,7 @@ struct JournalSink {
     JournalSink() = default;
     /// A sink that takes only the done entries.
     template <typename Record>
-        requires std::is_invocable_v<const Record&, const Done&>
-    JournalSink(Record record) : done(std::move(record))
-    {}
+    requires std::is_invocable_v<const Record&, const Done&> JournalSink(Record record) : done(std::move(record)) {}
     explicit operator bool() const { return list || begin || step || done || skipped; }
 };
 
@@ -134,7 +132,7 @@ struct JournalSink {
 /// no-replace move to the target, its folders created. A plain move gives
 /// one record (original and new path). Each record also goes to `record`.
 MoveResult move(const Action& action, const TrashOperation& trash, const DoneRecorder& record = {},
-               const StepRecorder& step = {});
+                const StepRecorder& step = {});
 
 /// Moves the regular files below `source` into the existing folder
 /// `destination`, keeping their relative paths. Each record also goes to

@@ -12,8 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <memory>
 #include <string_view>
 

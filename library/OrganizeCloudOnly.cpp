@@ -253,8 +253,8 @@ int writeNew(const QString& path, const QByteArray& bytes)
 
 QString text(const Note& note, const QDateTime& date)
 {
-    const QString count = note.files == 1 ? QStringLiteral("1 Datei")
-                                          : GermanFormat::number(note.files) + QStringLiteral(" Dateien");
+    const QString count =
+        note.files == 1 ? QStringLiteral("1 Datei") : GermanFormat::number(note.files) + QStringLiteral(" Dateien");
     QStringList lines{
         QStringLiteral("Nur in OneDrive"),
         QString(),
@@ -266,8 +266,9 @@ QString text(const Note& note, const QDateTime& date)
     };
     if (note.from) {
         lines.append(QString());
-        lines.append(QStringLiteral("Ordnen zieht sie in OneDrive an diesen Platz. Bis das durch ist, liegen sie noch unter ")
-                     + *note.from + QLatin1Char('.'));
+        lines.append(
+            QStringLiteral("Ordnen zieht sie in OneDrive an diesen Platz. Bis das durch ist, liegen sie noch unter ")
+            + *note.from + QLatin1Char('.'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -22,8 +22,7 @@ OrganizeGuide OrganizeGuide::make(OrganizeTemplate::ID templateId, const QString
         section.steps.push_back(
             {QStringLiteral("Lightroom mit dem Katalog auf der SSD öffnen"),
              QStringLiteral("Lightroom Classic mit gedrückter ") + PlatformWords::word(QStringLiteral("Wahltaste"))
-                 + QStringLiteral(" starten. Im Fenster „Katalog auswählen“ den Katalog unter „")
-                 + catalog
+                 + QStringLiteral(" starten. Im Fenster „Katalog auswählen“ den Katalog unter „") + catalog
                  + QStringLiteral("“ wählen. Damit er bleibt: „Voreinstellungen › Allgemein › Standardkatalog“.")});
         section.steps.push_back(
             {QStringLiteral("Fehlende Ordner neu verknüpfen"),

@@ -105,8 +105,9 @@ QList<OrganizeHistory::News> OrganizeHistory::record(const OrganizeStrategy& che
 {
     Entry entry(QUuid::createUuid(), date, Entry::Kind::check, check.score);
     entry.openSteps = detail_history::counted(
-        std::count_if(check.steps.cbegin(), check.steps.cend(),
-                      [](const OrganizeStrategy::Step& step) { return step.kind != OrganizeStrategy::Step::Kind::habit; }));
+        std::count_if(check.steps.cbegin(), check.steps.cend(), [](const OrganizeStrategy::Step& step) {
+            return step.kind != OrganizeStrategy::Step::Kind::habit;
+        }));
     qint64 bytes = 0;
     for (const OrganizeCleanup::Action& action : plan.all())
         bytes = OrganizeCleanup::addSizes(bytes, action.bytes);

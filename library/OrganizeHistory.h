@@ -58,10 +58,8 @@ struct OrganizeHistory {
         std::optional<int> done;
 
         Entry() = default;
-        Entry(QUuid id, QDateTime date, Kind kind, int score)
-            : id(id), date(std::move(date)), kind(kind), score(score)
-        {
-        }
+        Entry(QUuid id, QDateTime date, Kind kind, int score) : id(id), date(std::move(date)), kind(kind), score(score)
+        {}
 
         bool operator==(const Entry&) const = default;
 
@@ -106,7 +104,8 @@ struct OrganizeHistory {
     /// snapshot are returned, most added first; the first check after a run
     /// (or ever) only lays the baseline and returns nothing.
     QList<News> record(const OrganizeStrategy& check, const OrganizeCleanup::Plan& plan,
-                       const std::optional<OrganizeLibrary::Inventory>& inventory, const QDateTime& date, bool automatic);
+                       const std::optional<OrganizeLibrary::Inventory>& inventory, const QDateTime& date,
+                       bool automatic);
     /// Records a check from plain numbers; the snapshot stays.
     void record(int score, int openSteps, qint64 openBytes, const QDateTime& date, bool automatic);
     /// Records a run and empties the snapshot, so that the run's own moves

@@ -128,7 +128,8 @@ QString notRunReason()
 
 QString transferCopyStaysReason()
 {
-    return QStringLiteral("Quorvel wurde beendet, bevor das Original in den Papierkorb kam. Die geprüfte Kopie bleibt.");
+    return QStringLiteral(
+        "Quorvel wurde beendet, bevor das Original in den Papierkorb kam. Die geprüfte Kopie bleibt.");
 }
 
 // ---- writing -----------------------------------------------------------------
@@ -178,15 +179,16 @@ OrganizeCleanup::JournalSink Writer::sink()
     sink.step = [this](const QString& from, const QString& to) {
         // On the medium before the change: a copy written file by file is
         // slow beside one flush, and its record names the partial to remove.
-        write({{"record", "step"}, {"index", m_current}, {"from", from.toStdString()}, {"to", to.toStdString()}},
-              true);
+        write({{"record", "step"}, {"index", m_current}, {"from", from.toStdString()}, {"to", to.toStdString()}}, true);
     };
     sink.done = [this](const Done& done) {
         const qint64 index = m_current - m_first;
         if (index >= 0 && index < qint64(m_list.size()) && done.action == m_list.at(index) && !done.files
             && !done.copied && !done.sources && !done.copy) {
             // The listed action itself: its record names it by index.
-            Json record = {{"record", "moved"}, {"index", m_current}, {"from", done.original.toStdString()},
+            Json record = {{"record", "moved"},
+                           {"index", m_current},
+                           {"from", done.original.toStdString()},
                            {"to", done.now.toStdString()}};
             if (done.created)
                 record["created"] = textList(*done.created);

@@ -66,10 +66,7 @@ struct OrganizeRelocation {
     /// cleaned path and below its path with links resolved.
     OrganizeRelocation(const OrganizeCleanup::Outcome& outcome, const QString& library);
 
-    bool operator==(const OrganizeRelocation& other) const
-    {
-        return moves == other.moves && folders == other.folders;
-    }
+    bool operator==(const OrganizeRelocation& other) const { return moves == other.moves && folders == other.folders; }
 
     /// The path after every item move, in order (a later move may move the
     /// result of an earlier one again), composed (NFC); the path itself, as

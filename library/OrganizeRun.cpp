@@ -168,8 +168,8 @@ void sweep(const Work& work, const OrganizeCleanup::TrashOperation& trash, Resul
 
 const QList<Part>& allParts()
 {
-    static const QList<Part> parts{Part::folders, Part::repair,   Part::copy,    Part::mac,   Part::trash,
-                                   Part::catalogs, Part::library, Part::sort,    Part::notes, Part::mirror};
+    static const QList<Part> parts{Part::folders,  Part::repair,  Part::copy, Part::mac,   Part::trash,
+                                   Part::catalogs, Part::library, Part::sort, Part::notes, Part::mirror};
     return parts;
 }
 
@@ -253,8 +253,8 @@ QList<OrganizeCleanup::Action> copyFollowUps(const OrganizeCleanup::Outcome& cop
             action.path = from.path + QLatin1Char('/') + done.sources->at(i);
             action.keep = *from.target + QLatin1Char('/') + done.copied->at(i);
             action.keepPlace = from.targetPlace;
-            action.bytes = OrganizeCleanup::fileSize(OrganizeCleanup::appended(done.original, done.sources->at(i)))
-                               .value_or(0);
+            action.bytes =
+                OrganizeCleanup::fileSize(OrganizeCleanup::appended(done.original, done.sources->at(i))).value_or(0);
             if (!ids.contains(action.id()))
                 followUps.append(std::move(action));
         }
@@ -311,8 +311,8 @@ qint64 createFolders(const QStringList& folders, const QString& root)
                 clean.append(part);
         if (clean.isEmpty())
             continue;
-        if (const int error = posix::makeFoldersBelow(base, QFile::encodeName(clean.join(QLatin1Char('/'))).toStdString(),
-                                                      nullptr))
+        if (const int error =
+                posix::makeFoldersBelow(base, QFile::encodeName(clean.join(QLatin1Char('/'))).toStdString(), nullptr))
             throw OrganizeCleanup::OperationError::fromErrno(error);
         ++count;
     }

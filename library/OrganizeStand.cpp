@@ -75,7 +75,8 @@ QString OrganizeHistory::Entry::summary() const
         parts << (copied == 1 ? QStringLiteral("1 Aufnahme kopiert")
                               : GermanFormat::number(copied) + QStringLiteral(" Aufnahmen kopiert"));
     if (trashed > 0)
-        parts << (trashed == 1 ? QStringLiteral("1 Eintrag") : GermanFormat::number(trashed) + QStringLiteral(" Einträge"))
+        parts << (trashed == 1 ? QStringLiteral("1 Eintrag")
+                               : GermanFormat::number(trashed) + QStringLiteral(" Einträge"))
                 + QStringLiteral(" im Papierkorb (") + GermanFormat::bytes(trashedBytes) + QLatin1Char(')');
     if (skipped > 0)
         parts << (skipped == 1 ? QStringLiteral("1 blieb liegen")

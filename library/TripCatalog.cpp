@@ -227,7 +227,8 @@ QString countsText(qint64 photos, qint64 videos)
     if (photos >= 1)
         parts.append(GermanFormat::number(photos) + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
     if (videos >= 1)
-        parts.append(GermanFormat::number(videos) + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
+        parts.append(GermanFormat::number(videos)
+                     + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <map>
 
-
 namespace kelvast {
 
 namespace detail_MCPHTTPServer {

@@ -42,7 +42,8 @@ bool meansNoService(const QDBusError& error)
 
 } // namespace detail_notifications
 
-Notifications::Notifications(QObject* parent) : Notifications(QDBusConnection::sessionBus(), parent) {}
+Notifications::Notifications(QObject* parent) : Notifications(QDBusConnection::sessionBus(), parent)
+{}
 
 Notifications::Notifications(const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_bus(std::make_unique<QDBusConnection>(bus))
@@ -82,7 +83,8 @@ void Notifications::probe(std::function<void(bool available)> answered)
             this, [answered = std::move(answered)] { answered(false); }, Qt::QueuedConnection);
         return;
     }
-    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call(QStringLiteral("GetCapabilities")), callTimeoutMs), this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(m_bus->asyncCall(call(QStringLiteral("GetCapabilities")), callTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, answered = std::move(answered)](QDBusPendingCallWatcher* done) {
                 done->deleteLater();

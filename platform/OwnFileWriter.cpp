@@ -4,7 +4,8 @@
 
 namespace kelvast::platform {
 
-OwnFileWriter::OwnFileWriter() : m_thread([this] { run(); }) {}
+OwnFileWriter::OwnFileWriter() : m_thread([this] { run(); })
+{}
 
 OwnFileWriter::~OwnFileWriter()
 {

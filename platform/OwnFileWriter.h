@@ -1,11 +1,10 @@
 #pragma once
 
 // The one thread that writes the program's own files (today the settings)
-// for callers that must not wait for a disk, the GUI thread above all. Writes run one at a time, in the order they were handed over,
-// so a store that writes two files in turn finds them on the disk in that
-// order. A write handed over while the last one waiting in line is for the
-// same file replaces that one's bytes in place: the file skips a state that
-// was never the newest, and no other file's write moves past it.
+// for callers that must not wait for a disk, the GUI thread above all. Writes run one at a time, in the order they were
+// handed over, so a store that writes two files in turn finds them on the disk in that order. A write handed over while
+// the last one waiting in line is for the same file replaces that one's bytes in place: the file skips a state that was
+// never the newest, and no other file's write moves past it.
 //
 // Each write is the caller's own (atomic and durable as that file needs);
 // the writer only moves it onto its thread. What is still waiting when the

@@ -135,8 +135,7 @@ int sweepBelow(int folder, dev_t device, const struct timespec& before, int dept
         const bool older = info.st_mtim.tv_sec < before.tv_sec
             || (info.st_mtim.tv_sec == before.tv_sec && info.st_mtim.tv_nsec < before.tv_nsec);
         if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && older
-            && isReplaceTemporaryName(QFile::decodeName(name.c_str()))
-            && ::unlinkat(folder, name.c_str(), 0) == 0)
+            && isReplaceTemporaryName(QFile::decodeName(name.c_str())) && ::unlinkat(folder, name.c_str(), 0) == 0)
             ++removed;
     }
     if (depth < 16) {

@@ -210,7 +210,8 @@ int openFolderInOneStep(const std::string& root, const std::string& path, posix:
         errno = d.error;
     } else {
         struct open_how how {};
-        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (links == posix::FolderLinks::refuse ? O_NOFOLLOW : 0);
+        how.flags =
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (links == posix::FolderLinks::refuse ? O_NOFOLLOW : 0);
         how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         fd = retryOnEintr([&] { return int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how)); });
         // No such call, a filter that forbids it, or flags it does not know.
@@ -909,8 +910,7 @@ int makeFolders(int root, const std::string& relative, int* opened, mode_t mode,
     return 0;
 }
 
-int makeFoldersBelow(const std::string& root, const std::string& relative, int* opened, mode_t mode,
-                     FolderLinks links)
+int makeFoldersBelow(const std::string& root, const std::string& relative, int* opened, mode_t mode, FolderLinks links)
 {
     // The quick ways only for plain names ("." and ".." are the walk's to
     // refuse) and only while the fault table holds nothing meant for the
@@ -939,8 +939,8 @@ int makeFoldersBelow(const std::string& root, const std::string& relative, int* 
                 way += '/';
                 way.append(relative, start, end - start);
                 struct stat part {};
-                there = posix::fstatat(AT_FDCWD, way.c_str(), &part,
-                                       links == FolderLinks::refuse ? AT_SYMLINK_NOFOLLOW : 0)
+                there =
+                    posix::fstatat(AT_FDCWD, way.c_str(), &part, links == FolderLinks::refuse ? AT_SYMLINK_NOFOLLOW : 0)
                         == 0
                     && S_ISDIR(part.st_mode) && part.st_dev == top.st_dev;
             }

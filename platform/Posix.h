@@ -29,7 +29,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>

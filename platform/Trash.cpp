@@ -64,7 +64,8 @@ bool ownFolder(const QString& folder)
     const QByteArray native = QFile::encodeName(folder);
     struct stat info {};
     if (posix::lstat(native.constData(), &info) != 0) {
-        if (errno != ENOENT || posix::mkdir(native.constData(), 0700) != 0 || posix::lstat(native.constData(), &info) != 0)
+        if (errno != ENOENT || posix::mkdir(native.constData(), 0700) != 0
+            || posix::lstat(native.constData(), &info) != 0)
             return false;
     }
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
@@ -72,7 +73,8 @@ bool ownFolder(const QString& folder)
 
 bool prepared(const QString& trash)
 {
-    return ownFolder(trash) && ownFolder(trash + QStringLiteral("/files")) && ownFolder(trash + QStringLiteral("/info"));
+    return ownFolder(trash) && ownFolder(trash + QStringLiteral("/files"))
+        && ownFolder(trash + QStringLiteral("/info"));
 }
 
 /// The top folder of the file system that holds `item` (device `device`):
@@ -153,7 +155,8 @@ Result moveToTrash(const QString& path)
     const QByteArray text = detail_trash::infoText(original, place->top);
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QString name = attempt == 1 ? leaf : leaf + QLatin1Char('.') + QString::number(attempt);
-        const QByteArray info = QFile::encodeName(place->trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const QByteArray info =
+            QFile::encodeName(place->trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
         const int fd = posix::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -227,7 +230,8 @@ QList<std::pair<QString, QString>> trashesFor(const QString& original)
     const QString uid = QString::number(::getuid());
     QString folder = QFileInfo(QDir::cleanPath(original)).path();
     while (!folder.isEmpty()) {
-        for (const QString& trash : {folder + QStringLiteral("/.Trash/") + uid, folder + QStringLiteral("/.Trash-") + uid})
+        for (const QString& trash :
+             {folder + QStringLiteral("/.Trash/") + uid, folder + QStringLiteral("/.Trash-") + uid})
             if (QFileInfo(trash + QStringLiteral("/info")).isDir())
                 trashes.append({trash, folder});
         if (folder == QLatin1String("/"))

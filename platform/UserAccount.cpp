@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -128,8 +128,7 @@ QStringList runningPrograms(const QList<Program>& programs, uint user, const QSt
         if (program.files.isEmpty() || running.contains(program.name))
             continue;
         const bool runs = std::any_of(table.cbegin(), table.cend(), [&program](const Process& process) {
-            const QString file =
-                process.executable.isEmpty() ? process.name : QFileInfo(process.executable).fileName();
+            const QString file = process.executable.isEmpty() ? process.name : QFileInfo(process.executable).fileName();
             return !file.isEmpty() && program.files.contains(file);
         });
         if (runs)

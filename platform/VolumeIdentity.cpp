@@ -431,7 +431,8 @@ QString probeFileSystemUuid(const QString& deviceNode, int major, int minor)
                 size_t length = 0;
                 if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "UUID", &data, &length) == 0
                     && data)
-                    uuid = detail_volumeidentity::plainUuid(QString::fromUtf8(data, qsizetype(::strnlen(data, length))));
+                    uuid =
+                        detail_volumeidentity::plainUuid(QString::fromUtf8(data, qsizetype(::strnlen(data, length))));
             }
             blkid_free_probe(probe);
         }

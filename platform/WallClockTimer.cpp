@@ -14,7 +14,8 @@ const QString logindInterface = QStringLiteral("org.freedesktop.login1.Manager")
 
 } // namespace detail_wallclocktimer
 
-WallClockTimer::WallClockTimer(QObject* parent) : WallClockTimer(QDBusConnection::systemBus(), parent) {}
+WallClockTimer::WallClockTimer(QObject* parent) : WallClockTimer(QDBusConnection::systemBus(), parent)
+{}
 
 WallClockTimer::WallClockTimer(const QDBusConnection& system, QObject* parent)
     : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })

@@ -11,8 +11,8 @@ bool apply(const PostJobStatus& status, tasks::Assignment& assignment, const QDa
 
     const std::optional<tasks::PostRelease>& current = assignment.release;
     const bool ownJob = current && current->jobID == status.id;
-    const bool replaceable
-        = !current || current->state == PostJobState::failed || current->state == PostJobState::withdrawn;
+    const bool replaceable =
+        !current || current->state == PostJobState::failed || current->state == PostJobState::withdrawn;
     const bool adoptable = tasks::isActive(status.state) || status.state == PostJobState::published;
     if (!ownJob && !(replaceable && adoptable))
         return false;

@@ -24,12 +24,12 @@ QString ReleaseError::message() const
         return QStringLiteral("Diese Marke ist nicht mit Instagram verbunden.");
     case Case::wrongAccount:
         return QStringLiteral("Verbunden ist @") + text(0) + QStringLiteral(", die Marke postet als @") + text(1)
-               + u'.';
+            + u'.';
     case Case::noHandle:
         return QStringLiteral("Trag bei der Marke ein, unter welchem Instagram-Konto sie postet.");
     case Case::changed:
         return QStringLiteral("„") + text(0)
-               + QStringLiteral("“ wurde nach dem Planen geändert. Plan den Post neu oder nimm die Seite raus.");
+            + QStringLiteral("“ wurde nach dem Planen geändert. Plan den Post neu oder nimm die Seite raus.");
     case Case::reel:
         return QStringLiteral("Reels postest du selbst über Edits.");
     }

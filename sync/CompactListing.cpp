@@ -471,10 +471,9 @@ std::optional<CompactListing> CompactListing::merged(const CompactListing& base,
     // the kept ones by a binary search, and the kept ones between are copied.
     size_t next = 0;
     for (qsizetype a = 0; a < added.size(); ++a) {
-        const auto at = std::lower_bound(keep.cbegin() + qsizetype(next), keep.cend(), a,
-                                         [&](std::uint32_t k, qsizetype i) {
-                                             return comparePaths(base, k, added, i) < 0;
-                                         });
+        const auto at =
+            std::lower_bound(keep.cbegin() + qsizetype(next), keep.cend(), a,
+                             [&](std::uint32_t k, qsizetype i) { return comparePaths(base, k, added, i) < 0; });
         const size_t position = size_t(at - keep.cbegin());
         if (position < keep.size() && comparePaths(base, keep[position], added, a) == 0)
             return std::nullopt;

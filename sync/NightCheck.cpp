@@ -137,13 +137,12 @@ NightCheck NightCheck::evaluate(const Input& input, const QDateTime& now, const 
                                       + QStringLiteral(" an und lass den Deckel offen, sonst schläft er ein.")});
     if (input.libraryOnThisComputer) {
         // Nothing to plug in: the sentence says where the library is.
-        check.items.append(
-            input.libraryReachable
-                ? Item{Kind::library, State::ok,
-                       QStringLiteral("Die Bibliothek liegt auf ") + input.libraryName + QLatin1Char('.')}
-                : Item{Kind::library, State::blocked,
-                       QStringLiteral("Die Bibliothek auf ") + input.libraryName
-                           + QStringLiteral(" lässt sich nicht lesen.")});
+        check.items.append(input.libraryReachable ? Item{Kind::library, State::ok,
+                                                         QStringLiteral("Die Bibliothek liegt auf ") + input.libraryName
+                                                             + QLatin1Char('.')}
+                                                  : Item{Kind::library, State::blocked,
+                                                         QStringLiteral("Die Bibliothek auf ") + input.libraryName
+                                                             + QStringLiteral(" lässt sich nicht lesen.")});
     } else {
         check.items.append(
             input.libraryReachable

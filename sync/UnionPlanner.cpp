@@ -1,8 +1,8 @@
 #include "sync/UnionPlanner.h"
 
 #include "core/AsciiFold.h"
-#include "sync/SlotTable.h"
 #include "platform/LargeBuffer.h"
+#include "sync/SlotTable.h"
 
 #include <QHashFunctions>
 #include <QStringList>
@@ -865,17 +865,14 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
 } // namespace detail_UnionPlanner
 
 PreparedListing::PreparedListing()
-    : m_compact(std::make_shared<const CompactListing>()),
-      m_places(std::make_shared<const std::vector<Place>>())
-{
-}
+    : m_compact(std::make_shared<const CompactListing>()), m_places(std::make_shared<const std::vector<Place>>())
+{}
 
 PreparedListing::PreparedListing(Listing listing)
     : m_listing(std::move(listing)),
       m_compact(std::make_shared<const CompactListing>(detail_UnionPlanner::compactOf(m_listing))),
       m_places(detail_UnionPlanner::placesOf(m_listing))
-{
-}
+{}
 
 PreparedListing PreparedListing::updated(const PreparedListing& previous, Listing listing)
 {
@@ -999,17 +996,16 @@ SyncPlan UnionPlanner::plan(const Listing& local, const Listing& remote)
 
 QList<Transfer> UnionPlanner::oneWay(Side from, const Listing& source, const Listing& destination)
 {
-    const detail_UnionPlanner::Planned planned =
-        detail_UnionPlanner::planOverCompactForms(source, destination, false);
+    const detail_UnionPlanner::Planned planned = detail_UnionPlanner::planOverCompactForms(source, destination, false);
     QList<Transfer> transfers(qsizetype(planned.steps.size()));
-    detail_UnionPlanner::visitEntries(
-        source, planned, 0, planned.steps.size(),
-        [&](std::uint32_t s, const RelativePath& path, const Fingerprint& fingerprint) {
-            const std::uint32_t d = planned.steps[s].destination;
-            transfers[s] = d == CompactPlan::noDestination
-                ? Transfer{from, path, path, fingerprint, Transfer::Reason::missing}
-                : Transfer{from, path, planned.destinations[d], fingerprint, Transfer::Reason::conflict};
-        });
+    detail_UnionPlanner::visitEntries(source, planned, 0, planned.steps.size(),
+                                      [&](std::uint32_t s, const RelativePath& path, const Fingerprint& fingerprint) {
+                                          const std::uint32_t d = planned.steps[s].destination;
+                                          transfers[s] = d == CompactPlan::noDestination
+                                              ? Transfer{from, path, path, fingerprint, Transfer::Reason::missing}
+                                              : Transfer{from, path, planned.destinations[d], fingerprint,
+                                                         Transfer::Reason::conflict};
+                                      });
     return transfers;
 }
 

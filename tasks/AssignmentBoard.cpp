@@ -98,9 +98,8 @@ QList<ShotRequest> shotRequestOrder(QList<ShotRequest> requests)
 
 std::vector<qsizetype> AssignmentBoard::order(const std::vector<const Assignment*>& assignments)
 {
-    return detail_assignment_board::orderOf(qsizetype(assignments.size()), [&](qsizetype i) -> const Assignment& {
-        return *assignments[size_t(i)];
-    });
+    return detail_assignment_board::orderOf(qsizetype(assignments.size()),
+                                            [&](qsizetype i) -> const Assignment& { return *assignments[size_t(i)]; });
 }
 
 AssignmentBoard::AssignmentBoard(QList<Assignment> assignments, QList<ShotRequest> shotRequests, bool team)

@@ -314,9 +314,7 @@ QList<AgendaDay> AgendaDay::make(const QList<Assignment>& assignments, const QDa
         }
         daySpans.append(std::move(slot));
     }
-    const auto wanted = [&](const QDateTime& date) {
-        return !allSpans || (first && date >= *first && date < *last);
-    };
+    const auto wanted = [&](const QDateTime& date) { return !allSpans || (first && date >= *first && date < *last); };
 
     // The dates first, sorted; an event (with its copy of the assignment)
     // is made once, for the day that shows it.

@@ -401,8 +401,9 @@ private:
             d.title = plainText();
             break;
         case Field::format:
-            d.format = text ? coding::fromRawValue(textOf(*text), allAssignmentFormats).value_or(AssignmentFormat::photo)
-                            : AssignmentFormat::photo;
+            d.format = text
+                ? coding::fromRawValue(textOf(*text), allAssignmentFormats).value_or(AssignmentFormat::photo)
+                : AssignmentFormat::photo;
             break;
         case Field::platform:
             d.platform = text ? platformFromString(textOf(*text)) : std::nullopt;

@@ -407,8 +407,8 @@ void from_json(const Json& j, DraftTools::Refinement& r)
     read.title = optionalText(j, "title");
     read.hook = optionalText(j, "hook");
     read.body = optionalText(j, "body");
-    read.append = detail_draft_tools::keyed(
-        "append", [&] { return coding::presentMember<bool>(j, "append", coding::boolean); });
+    read.append =
+        detail_draft_tools::keyed("append", [&] { return coding::presentMember<bool>(j, "append", coding::boolean); });
     read.caption = optionalText(j, "caption");
     read.format = optionalText(j, "format");
     read.platform = optionalText(j, "platform");

@@ -17,8 +17,8 @@
 #include "team/TeamMetadataStore.h"
 
 #include "core/Json.h"
-#include "core/ParallelEach.h"
 #include "core/KelvastError.h"
+#include "core/ParallelEach.h"
 #include "core/Unicode.h"
 
 #include <QByteArray>
@@ -85,8 +85,7 @@ inline QString file(const QString& folder, const QUuid& id)
 /// a load takes a record from here while the store gives the same stamp, so
 /// an unchanged file is neither read nor decoded again. One memo serves one
 /// folder. Safe across threads.
-template <typename T>
-class RecordMemo {
+template <typename T> class RecordMemo {
 public:
     std::optional<team::Versioned<T>> find(const QString& path, const QByteArray& stamp) const
     {
@@ -177,8 +176,8 @@ Outcome loadFile(const team::TeamMetadataStore& store, const QString& folder, co
 /// several loads throw, the one of the first name.
 template <typename T>
 QList<team::Versioned<T>> loadSideBySide(const team::TeamMetadataStore& store, const QString& folder,
-                                         const QStringList& names, QStringList& problems,
-                                         const std::stop_token& stop, RecordMemo<T>* memo)
+                                         const QStringList& names, QStringList& problems, const std::stop_token& stop,
+                                         RecordMemo<T>* memo)
 {
     const qsizetype count = names.size();
     QList<team::Versioned<T>> records(count);

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 namespace kelvast::tasks {
 
 namespace detail_localmetadatastore {
@@ -121,8 +120,7 @@ std::optional<team::VersionedData> LocalMetadataStore::read(const QString& path,
     return team::VersionedData{std::move(bytes), std::move(*tag)};
 }
 
-std::optional<QString> LocalMetadataStore::readInto(const QString& path, QByteArray& buffer,
-                                                    std::stop_token stop) const
+std::optional<QString> LocalMetadataStore::readInto(const QString& path, QByteArray& buffer, std::stop_token stop) const
 {
     using namespace detail_localmetadatastore;
     const QString file = checkedPath(path);
@@ -141,7 +139,7 @@ std::optional<QByteArray> LocalMetadataStore::stamp(const QString& path) const
     const qint64 changedMs = qint64(info.st_ctim.tv_sec) * 1000 + info.st_ctim.tv_nsec / 1'000'000;
     if (QDateTime::currentMSecsSinceEpoch() - changedMs < 2000)
         return std::nullopt;
-    const qint64 fields[] = {qint64(info.st_dev),         qint64(info.st_ino),         qint64(info.st_size),
+    const qint64 fields[] = {qint64(info.st_dev),         qint64(info.st_ino),          qint64(info.st_size),
                              qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec), qint64(info.st_ctim.tv_sec),
                              qint64(info.st_ctim.tv_nsec)};
     return QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);

@@ -37,8 +37,7 @@ struct Bounds {
 
     Bounds(const DateInterval* week, const QDateTime* pillarWindow) : week(week), pillarWindow(pillarWindow)
     {
-        plain = (!week || (week->start.isValid() && week->end.isValid()))
-            && (!pillarWindow || pillarWindow->isValid());
+        plain = (!week || (week->start.isValid() && week->end.isValid())) && (!pillarWindow || pillarWindow->isValid());
         if (!plain)
             return;
         if (week) {
@@ -66,8 +65,8 @@ struct Tally {
             return;
         const bool plain = bounds.plain && date->isValid();
         const qint64 at = plain ? date->toMSecsSinceEpoch() : 0;
-        const bool inWeek = bounds.week
-            && (plain ? bounds.weekStart <= at && at < bounds.weekEnd : bounds.week->contains(*date));
+        const bool inWeek =
+            bounds.week && (plain ? bounds.weekStart <= at && at < bounds.weekEnd : bounds.week->contains(*date));
         if (inWeek) {
             ++total;
             ++byFormat[int(assignment.format)];

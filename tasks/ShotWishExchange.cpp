@@ -120,10 +120,7 @@ public:
     bool reorder = false;
 
     /// Whether the whole file was a version-1 inbox file.
-    bool accepted() const
-    {
-        return !m_wrong && m_fulfilled && m_version && *m_version == ShotWishExchange::version;
-    }
+    bool accepted() const { return !m_wrong && m_fulfilled && m_version && *m_version == ShotWishExchange::version; }
 
     bool null() override { return scalar(); }
     bool boolean(bool) override { return scalar(); }

@@ -108,8 +108,8 @@ struct Applier {
             // A briefing or caption under an id that is not its own is written
             // as a new page, but never over a text the phone has not seen,
             // and not again when it holds the text already.
-            if (const auto builtIn = isBuiltIn(change.kind) ? assignment.page(change.kind, std::nullopt)
-                                                            : std::nullopt) {
+            if (const auto builtIn =
+                    isBuiltIn(change.kind) ? assignment.page(change.kind, std::nullopt) : std::nullopt) {
                 if (builtIn->body == change.text)
                     return Outcome::unchanged();
                 if (change.base && *change.base != checksum(builtIn->body))
@@ -171,8 +171,7 @@ void applyToEntry(const InboxChange& inbox, Sheet& sheet)
                                     [&id](const Entry& e) { return id && e.assignment.id == *id; });
     if (entry == sheet.entries.end())
         return;
-    const QString author =
-        entry->isTeam && entry->assignment.assignee ? *entry->assignment.assignee : sheet.me;
+    const QString author = entry->isTeam && entry->assignment.assignee ? *entry->assignment.assignee : sheet.me;
     try {
         apply(inbox.change, entry->assignment, entry->isTeam, author, inbox.at);
     } catch (const KelvastError&) {

@@ -257,9 +257,9 @@ size_t qHash(const StockLine& line, size_t seed) noexcept
 // ---------------------------------------------------------------------------
 // Sheet
 
-Sheet::Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, QList<Entry> entries,
-             const QList<BrandProfile>& brands, const QList<ContentDraft>& drafts, QMap<QString, qint64> versions,
-             QList<StockLine> unsplash, QStringList appliedInbox, bool sharesTeam)
+Sheet::Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, QList<Entry> entries, const QList<BrandProfile>& brands,
+             const QList<ContentDraft>& drafts, QMap<QString, qint64> versions, QList<StockLine> unsplash,
+             QStringList appliedInbox, bool sharesTeam)
     : writtenAt(std::move(writtenAt)), sharesTeam(sharesTeam), me(std::move(me)), hasWorkSide(hasWorkSide),
       versions(std::move(versions)), unsplash(std::move(unsplash)), appliedInbox(std::move(appliedInbox))
 {

@@ -106,9 +106,9 @@ struct Sheet {
     /// A new sheet without archived assignments, archived brands and drafts
     /// that are not open (the order of the rest kept); `checkedAt` and
     /// `pairingCheck` absent.
-    Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, QList<Entry> entries,
-          const QList<BrandProfile>& brands, const QList<ContentDraft>& drafts, QMap<QString, qint64> versions,
-          QList<StockLine> unsplash, QStringList appliedInbox, bool sharesTeam);
+    Sheet(QDateTime writtenAt, QString me, bool hasWorkSide, QList<Entry> entries, const QList<BrandProfile>& brands,
+          const QList<ContentDraft>& drafts, QMap<QString, qint64> versions, QList<StockLine> unsplash,
+          QStringList appliedInbox, bool sharesTeam);
 
     /// The same sheet with `writtenAt` at the distant past and no `checkedAt`.
     Sheet content() const;

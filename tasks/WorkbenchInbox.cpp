@@ -387,8 +387,7 @@ std::optional<InboxEntry> entryFromTree(const QString& name, const QByteArray& b
 
 } // namespace detail_workbench_inbox
 
-std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes,
-                                     const std::optional<PairingKey>& key)
+std::optional<InboxEntry> inboxEntry(const QString& name, const QByteArray& bytes, const std::optional<PairingKey>& key)
 {
     using namespace detail_workbench_inbox;
     try {

@@ -39,8 +39,7 @@ void writeFiles(team::TeamJsonWriter& writer, const QMap<QString, QList<QUuid>>&
     members.reserve(size_t(files.size()));
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         members.emplace_back(it.key().toStdString(), &it.value());
-    std::sort(members.begin(), members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     writer.beginObject();
     for (const auto& [name, ids] : members) {
         writer.key(name);
@@ -227,7 +226,8 @@ std::optional<QString> summary(const QStringList& titles)
     if (titles.size() == 3)
         tail = QStringLiteral(" und eine weitere Änderung");
     else if (titles.size() > 3)
-        tail = QStringLiteral(" und ") + GermanFormat::number(titles.size() - 2) + QStringLiteral(" weitere Änderungen");
+        tail =
+            QStringLiteral(" und ") + GermanFormat::number(titles.size() - 2) + QStringLiteral(" weitere Änderungen");
     return QStringLiteral("Vom iPhone übernommen: ") + head + tail + u'.';
 }
 
@@ -238,9 +238,8 @@ std::optional<QString> syncLine(qint64 pending, qint64 unwritten, bool confirmed
     if (unwritten >= 2)
         return GermanFormat::number(unwritten) + QStringLiteral(" Änderungen warten, bis die SSD steckt.");
     const QString computer = PlatformWords::word(QStringLiteral("Mac"));
-    const QString onDrive =
-        QStringLiteral(" auf der SSD · der ") + computer + QStringLiteral(" übernimmt sie, sobald die SSD am ") + computer
-        + QStringLiteral(" steckt.");
+    const QString onDrive = QStringLiteral(" auf der SSD · der ") + computer
+        + QStringLiteral(" übernimmt sie, sobald die SSD am ") + computer + QStringLiteral(" steckt.");
     if (pending == 1)
         return QStringLiteral("Eine Änderung") + onDrive;
     if (pending >= 2)

@@ -265,8 +265,8 @@ size_t qHash(const Plan& plan, size_t seed) noexcept
     return seed;
 }
 
-Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<QString>& legacy,
-          const QDateTime& now, bool retryWaiting)
+Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<QString>& legacy, const QDateTime& now,
+          bool retryWaiting)
 {
     using namespace detail_workbench_receipt;
     const qint64 nowSeconds = seconds(now);

@@ -126,8 +126,8 @@ size_t qHash(const Plan& plan, size_t seed = 0) noexcept;
 /// and never marks its id seen; a change older than `maxAge` is expired; a
 /// waiting change is planned when `retryWaiting`, else expired after more
 /// than `maxWait` or left waiting.
-Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<QString>& legacy,
-          const QDateTime& now, bool retryWaiting);
+Plan plan(const QList<InboxEntry>& entries, const Receipt& receipt, const QSet<QString>& legacy, const QDateTime& now,
+          bool retryWaiting);
 
 /// The ids of the entries' changes that the receipt lists as done, in entry
 /// and change order (trusted or not; an id found twice is listed twice).

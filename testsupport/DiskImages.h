@@ -17,16 +17,15 @@ namespace kelvast::testing {
 
 inline QString twoImagesOfEachFileSystem()
 {
-    return QStringLiteral(
-        "command -v losetup >/dev/null && mkdir \"$1/platte\" && "
-        "if command -v mkfs.ext4 >/dev/null; then for i in a b; do truncate -s 8M \"$1/ext4-$i.img\" "
-        "&& mkfs.ext4 -q -F \"$1/ext4-$i.img\" || exit 1; done; fi && "
-        "if command -v mkfs.btrfs >/dev/null && grep -qw btrfs /proc/filesystems; then for i in a b; "
-        "do truncate -s 128M \"$1/btrfs-$i.img\" && mkfs.btrfs -q -f \"$1/btrfs-$i.img\" "
-        ">/dev/null 2>&1 || exit 1; done; fi && "
-        "if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null "
-        "&& [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M \"$1/exfat-$i.img\" "
-        "&& mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || exit 1; done; fi");
+    return QStringLiteral("command -v losetup >/dev/null && mkdir \"$1/platte\" && "
+                          "if command -v mkfs.ext4 >/dev/null; then for i in a b; do truncate -s 8M \"$1/ext4-$i.img\" "
+                          "&& mkfs.ext4 -q -F \"$1/ext4-$i.img\" || exit 1; done; fi && "
+                          "if command -v mkfs.btrfs >/dev/null && grep -qw btrfs /proc/filesystems; then for i in a b; "
+                          "do truncate -s 128M \"$1/btrfs-$i.img\" && mkfs.btrfs -q -f \"$1/btrfs-$i.img\" "
+                          ">/dev/null 2>&1 || exit 1; done; fi && "
+                          "if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse >/dev/null "
+                          "&& [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M \"$1/exfat-$i.img\" "
+                          "&& mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || exit 1; done; fi");
 }
 
 /// Runs a program (losetup, blkid, …) and answers its standard output;

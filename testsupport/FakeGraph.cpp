@@ -20,7 +20,7 @@
 
 // A broken rule: kept, and a failure of the running test (outside a test,
 // told on stderr).
-#define FAKE_GRAPH_VIOLATION(what)                                                                                    \
+#define FAKE_GRAPH_VIOLATION(what)                                                                                     \
     do {                                                                                                               \
         std::ostringstream told_;                                                                                      \
         told_ << what;                                                                                                 \
@@ -589,8 +589,8 @@ void FakeGraph::serveTransfer(const httplib::Request& raw, httplib::Response& re
             // The head goes out, then the connection closes before a body
             // byte: the client never learns what became of the chunk.
             response.status = 200;
-            response.set_content_provider(
-                64, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            response.set_content_provider(64, "application/json",
+                                          [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
             return;
         }
     }
@@ -734,8 +734,8 @@ FakeGraph::Answer FakeGraph::identity(const std::string& path, const httplib::Re
             Grant{request.get_param_value("code_challenge"), redirect, request.get_param_value("client_id")};
         Answer answer;
         answer.status = 302;
-        const std::string link = redirect + (redirect.find('?') == std::string::npos ? "?" : "&") + "code="
-            + code.str() + "&state=" + httplib::detail::encode_query_param(state);
+        const std::string link = redirect + (redirect.find('?') == std::string::npos ? "?" : "&") + "code=" + code.str()
+            + "&state=" + httplib::detail::encode_query_param(state);
         answer.headers.push_back({"Location", link});
         return answer;
     }

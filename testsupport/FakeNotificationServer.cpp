@@ -13,7 +13,8 @@ const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
 } // namespace detail_fakenotificationserver
 
-FakeNotificationServer::FakeNotificationServer(QStringList capabilities) : capabilities(std::move(capabilities)) {}
+FakeNotificationServer::FakeNotificationServer(QStringList capabilities) : capabilities(std::move(capabilities))
+{}
 
 bool FakeNotificationServer::offer(QDBusConnection connection)
 {

@@ -30,8 +30,7 @@ public:
         uint id = 0;
     };
 
-    explicit FakeNotificationServer(QStringList capabilities = {QStringLiteral("actions"),
-                                                                QStringLiteral("body"),
+    explicit FakeNotificationServer(QStringList capabilities = {QStringLiteral("actions"), QStringLiteral("body"),
                                                                 QStringLiteral("body-markup")});
 
     /// Registers the object and the service name on the connection.

@@ -124,8 +124,8 @@ QList<UnsplashPhoto> UnsplashClient::photosInCollection(const QString& collectio
 {
     const Items query{{QStringLiteral("page"), QString::number(page)},
                       {QStringLiteral("per_page"), QString::number(pageSize)}};
-    return photoPage(get(QStringLiteral("/collections/") + pathSegment(collectionID) + QStringLiteral("/photos"),
-                         query, stop));
+    return photoPage(
+        get(QStringLiteral("/collections/") + pathSegment(collectionID) + QStringLiteral("/photos"), query, stop));
 }
 
 } // namespace kelvast::unsplash

@@ -76,8 +76,8 @@ namespace unsplashScope {
 
 QList<UnsplashScope> needed()
 {
-    return {UnsplashScope::publicData, UnsplashScope::readUser, UnsplashScope::writeUser,
-            UnsplashScope::writePhotos, UnsplashScope::writeCollections};
+    return {UnsplashScope::publicData, UnsplashScope::readUser, UnsplashScope::writeUser, UnsplashScope::writePhotos,
+            UnsplashScope::writeCollections};
 }
 
 QString rawValue(UnsplashScope scope)

@@ -36,8 +36,8 @@ enum class UnsplashScope {
 namespace unsplashScope {
 
 inline constexpr std::array<UnsplashScope, 7> allCases{
-    UnsplashScope::publicData,  UnsplashScope::readUser,        UnsplashScope::writeUser,
-    UnsplashScope::readPhotos,  UnsplashScope::writePhotos,     UnsplashScope::readCollections,
+    UnsplashScope::publicData,       UnsplashScope::readUser,    UnsplashScope::writeUser,
+    UnsplashScope::readPhotos,       UnsplashScope::writePhotos, UnsplashScope::readCollections,
     UnsplashScope::writeCollections,
 };
 

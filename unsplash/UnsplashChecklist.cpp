@@ -45,8 +45,8 @@ bool isQuestion(const Item& item)
 {
     if (item.id == QLatin1String("own"))
         return item.verdict != Verdict::ok;
-    return item.id == QLatin1String("people") || item.id == QLatin1String("brands") ||
-           item.id == QLatin1String("license");
+    return item.id == QLatin1String("people") || item.id == QLatin1String("brands")
+        || item.id == QLatin1String("license");
 }
 
 } // namespace detail_UnsplashChecklist
@@ -58,10 +58,10 @@ UnsplashChecklist::UnsplashChecklist(const std::optional<PixelSize>& pixels,
     using namespace detail_UnsplashChecklist;
     m_items.append(sizeItem(pixels, isMeasuring));
     m_items.append(formatItem(fileExtension));
-    m_items.append(isOwnCapture ? Item{QStringLiteral("own"), Verdict::ok,
-                                       QStringLiteral("Eigene Aufnahme aus deiner Bibliothek")}
-                                : Item{QStringLiteral("own"), Verdict::warning,
-                                       QStringLiteral("Nicht als eigene Aufnahme erkannt: Nur eigene Fotos einreichen")});
+    m_items.append(
+        isOwnCapture ? Item{QStringLiteral("own"), Verdict::ok, QStringLiteral("Eigene Aufnahme aus deiner Bibliothek")}
+                     : Item{QStringLiteral("own"), Verdict::warning,
+                            QStringLiteral("Nicht als eigene Aufnahme erkannt: Nur eigene Fotos einreichen")});
     if (isEdited)
         m_items.append({QStringLiteral("edited"), Verdict::ok, QStringLiteral("Bearbeitete Fassung")});
     m_items.append({QStringLiteral("people"), Verdict::warning,

@@ -45,19 +45,15 @@ QString UnsplashClient::defaultEndpoint()
 
 UnsplashClient::UnsplashClient(const QString& accessKey, std::optional<QString> token,
                                std::shared_ptr<const HTTPClient> http, QString endpoint, Clock now)
-    : m_accessKey(unicode::trimmed(accessKey)),
-      m_token(token && !token->isEmpty() ? std::move(token) : std::nullopt),
-      m_http(std::move(http)),
-      m_endpoint(std::move(endpoint)),
-      m_origin([this] {
+    : m_accessKey(unicode::trimmed(accessKey)), m_token(token && !token->isEmpty() ? std::move(token) : std::nullopt),
+      m_http(std::move(http)), m_endpoint(std::move(endpoint)), m_origin([this] {
           const QUrl base(m_endpoint, QUrl::StrictMode);
           if (!base.isValid() || base.scheme().isEmpty() || base.host().isEmpty())
               return QString();
           return base.scheme() + QStringLiteral("://") + base.authority(QUrl::FullyEncoded);
       }()),
       m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-{
-}
+{}
 
 UnsplashRateLimit UnsplashClient::rateLimit() const
 {
@@ -154,8 +150,7 @@ QByteArray UnsplashClient::get(const QString& path, const Items& query, std::sto
     return perform(request(url(path, query)), stop);
 }
 
-QByteArray UnsplashClient::send(const QByteArray& method, const QString& path, const Items& form,
-                                std::stop_token stop)
+QByteArray UnsplashClient::send(const QByteArray& method, const QString& path, const Items& form, std::stop_token stop)
 {
     HTTPRequest prepared = request(url(path, {}));
     prepared.method = method;
@@ -246,8 +241,7 @@ QList<UnsplashPhoto> UnsplashClient::photos(const QString& username, int page, s
                       {QStringLiteral("per_page"), QString::number(pageSize)},
                       {QStringLiteral("order_by"), QStringLiteral("latest")},
                       {QStringLiteral("stats"), QStringLiteral("true")}};
-    return photoPage(
-        get(QStringLiteral("/users/") + pathSegment(username) + QStringLiteral("/photos"), query, stop));
+    return photoPage(get(QStringLiteral("/users/") + pathSegment(username) + QStringLiteral("/photos"), query, stop));
 }
 
 void UnsplashClient::everyPage(const std::function<qsizetype(int page)>& fetch)
@@ -273,8 +267,7 @@ QList<UnsplashPhoto> UnsplashClient::allPhotos(const QString& username, std::sto
 
 UnsplashPhoto UnsplashClient::photo(const QString& id, std::stop_token stop)
 {
-    return UnsplashPhoto::fromAPI(
-        decodeReply<APIPhoto>(get(QStringLiteral("/photos/") + pathSegment(id), {}, stop)));
+    return UnsplashPhoto::fromAPI(decodeReply<APIPhoto>(get(QStringLiteral("/photos/") + pathSegment(id), {}, stop)));
 }
 
 UnsplashProfileStatistics UnsplashClient::profileStatistics(const QString& username, std::stop_token stop)

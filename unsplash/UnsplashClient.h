@@ -104,8 +104,8 @@ public:
     UnsplashPhoto updatePhoto(const QString& id, const UnsplashPhotoMetadata& metadata, std::stop_token stop = {});
     /// Every collection of the user, page after page.
     QList<UnsplashCollection> collections(const QString& username, std::stop_token stop = {});
-    UnsplashCollection createCollection(const QString& title, const std::optional<QString>& description,
-                                        bool isPrivate, std::stop_token stop = {});
+    UnsplashCollection createCollection(const QString& title, const std::optional<QString>& description, bool isPrivate,
+                                        std::stop_token stop = {});
     /// Sends exactly the arguments that are present (an empty text included).
     UnsplashCollection updateCollection(const QString& id, const std::optional<QString>& title,
                                         const std::optional<QString>& description, std::optional<bool> isPrivate,

@@ -17,8 +17,8 @@ namespace kelvast::unsplash::UnsplashConfig {
 
 namespace detail_UnsplashConfig {
 
-const platform::DefaultsKeys::Registration registration(
-    {QStringLiteral("unsplashApiBase"), QStringLiteral("unsplashWebBase")});
+const platform::DefaultsKeys::Registration registration({QStringLiteral("unsplashApiBase"),
+                                                         QStringLiteral("unsplashWebBase")});
 
 QString setting(const platform::Defaults& defaults, const QString& key, const QString& built)
 {

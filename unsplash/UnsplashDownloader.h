@@ -35,8 +35,7 @@ namespace kelvast::unsplash::UnsplashDownloader {
 /// photo id that breaks the id rule (before anything is asked), the
 /// client's errors unchanged, and PosixError for a failure to create the
 /// folder or to write or name the file.
-QString download(const UnsplashPhoto& photo, UnsplashClient& client, const QString& folder,
-                 std::stop_token stop = {});
+QString download(const UnsplashPhoto& photo, UnsplashClient& client, const QString& folder, std::stop_token stop = {});
 
 /// The extension of the file served at `url`: the first "fm" query item,
 /// lower-cased, when it is "png", "webp" or "avif"; otherwise "jpg".

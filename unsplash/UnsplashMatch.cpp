@@ -20,7 +20,8 @@ std::optional<QString> UnsplashMatch::numbers() const
 {
     QStringList parts;
     if (views)
-        parts.append(*views == 1 ? QStringLiteral("1 Aufruf") : GermanFormat::number(*views) + QStringLiteral(" Aufrufe"));
+        parts.append(*views == 1 ? QStringLiteral("1 Aufruf")
+                                 : GermanFormat::number(*views) + QStringLiteral(" Aufrufe"));
     if (downloads)
         parts.append(*downloads == 1 ? QStringLiteral("1 Download")
                                      : GermanFormat::number(*downloads) + QStringLiteral(" Downloads"));
@@ -78,8 +79,8 @@ size_t qHash(const UnsplashMatch& match, size_t seed)
 {
     const qint64 uploaded = match.uploadedAt ? match.uploadedAt->toMSecsSinceEpoch() : 0;
     return qHashMulti(seed, match.path, match.photoID, match.views.has_value(), match.views.value_or(0),
-                      match.downloads.has_value(), match.downloads.value_or(0), match.uploadedAt.has_value(),
-                      uploaded, int(match.confidence));
+                      match.downloads.has_value(), match.downloads.value_or(0), match.uploadedAt.has_value(), uploaded,
+                      int(match.confidence));
 }
 
 } // namespace kelvast::unsplash

@@ -75,8 +75,9 @@ public:
         // A slightly wider range than the rule, which then decides exactly.
         const double low = ratio * (1.0 - ratioTolerance) * (1.0 - 1e-9);
         const double high = ratio * (1.0 + ratioTolerance) * (1.0 + 1e-9);
-        auto it = std::lower_bound(m_shapes.begin(), m_shapes.end(), low,
-                                   [](const std::pair<double, int>& shape, double value) { return shape.first < value; });
+        auto it =
+            std::lower_bound(m_shapes.begin(), m_shapes.end(), low,
+                             [](const std::pair<double, int>& shape, double value) { return shape.first < value; });
         for (; it != m_shapes.end() && it->first <= high; ++it) {
             if (std::abs(it->first - ratio) / ratio <= ratioTolerance)
                 result.push_back(&m_groups[size_t(it->second)]);
@@ -105,9 +106,8 @@ private:
 
 /// The distance loop is most of a run's time: built twice, with the
 /// processor's bit count instruction where it has one and without.
-__attribute__((target_clones("popcnt", "default"))) void collectNear(const SizeGroup& group,
-                                                                      std::uint64_t photoBits,
-                                                                      std::vector<Near>& near)
+__attribute__((target_clones("popcnt", "default"))) void collectNear(const SizeGroup& group, std::uint64_t photoBits,
+                                                                     std::vector<Near>& near)
 {
     const size_t count = group.bits.size();
     const std::uint64_t* bits = group.bits.data();
@@ -158,7 +158,8 @@ Result run(const QList<UnsplashPhoto>& photos, const QList<Original>& originals,
         // By distance; equal distances in the originals' order.
         std::sort(near.begin(), near.end());
         const int limit = near.front().distance + groupSpread;
-        const auto groupEnd = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.distance >= limit; });
+        const auto groupEnd =
+            std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.distance >= limit; });
 
         std::optional<int> chosen;
         if (groupEnd - near.begin() == 1) {
@@ -185,10 +186,9 @@ Result run(const QList<UnsplashPhoto>& photos, const QList<Original>& originals,
             result.unmatched.append(photo.id);
             continue;
         }
-        result.matches.append(UnsplashMatch{originals[*chosen].path, photo.id, photo.views, photo.downloads,
-                                            photo.uploadedAt,
-                                            bySize ? UnsplashMatch::Confidence::sure
-                                                   : UnsplashMatch::Confidence::likely});
+        result.matches.append(
+            UnsplashMatch{originals[*chosen].path, photo.id, photo.views, photo.downloads, photo.uploadedAt,
+                          bySize ? UnsplashMatch::Confidence::sure : UnsplashMatch::Confidence::likely});
     }
     return result;
 }

@@ -162,7 +162,7 @@ QList<UnsplashOwnPhoto> rows(const QList<UnsplashPhoto>& photos, const QList<Uns
                 row.state = *stage;
         }
         const bool keep = filter == UnsplashPhotoFilter::all
-                          || (filter == UnsplashPhotoFilter::withOriginal) == row.original.has_value();
+            || (filter == UnsplashPhotoFilter::withOriginal) == row.original.has_value();
         if (keep)
             kept.push_back(Keyed{sortKey(photo, order), std::move(row)});
     }
@@ -253,9 +253,9 @@ QString caption(int count, const std::optional<QString>& description, const QStr
         QString host = QUrl(webBase).host();
         if (host.isEmpty())
             host = QUrl(UnsplashConfig::builtInWebBase()).host();
-        paragraphs.append((count == 1 ? QStringLiteral("Foto auch auf Unsplash: ")
-                                      : QStringLiteral("Fotos auch auf Unsplash: "))
-                          + host + QStringLiteral("/@") + username);
+        paragraphs.append(
+            (count == 1 ? QStringLiteral("Foto auch auf Unsplash: ") : QStringLiteral("Fotos auch auf Unsplash: "))
+            + host + QStringLiteral("/@") + username);
     }
     return paragraphs.join(QStringLiteral("\n\n"));
 }

@@ -116,8 +116,7 @@ bool isCarousel(int count);
 /// "Fotos auch auf Unsplash: " followed by the web site's host, "/@" and the
 /// user name; the paragraphs separated by an empty line. The host is that of
 /// `webBase` (UnsplashConfig::webBase), the built-in web site's without it.
-QString caption(int count, const std::optional<QString>& description, const QString& username,
-                bool mentionUnsplash);
+QString caption(int count, const std::optional<QString>& description, const QString& username, bool mentionUnsplash);
 QString caption(int count, const std::optional<QString>& description, const QString& username, bool mentionUnsplash,
                 const QString& webBase);
 

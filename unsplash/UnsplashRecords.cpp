@@ -15,8 +15,8 @@ bool isValidPhotoID(const QString& id)
         return false;
     for (const QChar c : id) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'
-                             || u == '-';
+        const bool allowed =
+            (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
         if (!allowed)
             return false;
     }
@@ -47,9 +47,8 @@ Json UnsplashExif::toJson() const
 UnsplashExif UnsplashExif::fromJson(const Json& json)
 {
     json::requireObject(json);
-    return {optionalText(json, "make"),        optionalText(json, "model"),
-            optionalText(json, "exposureTime"), optionalText(json, "fNumber"),
-            optionalText(json, "focalLength"),  optionalInteger(json, "iso")};
+    return {optionalText(json, "make"),    optionalText(json, "model"),       optionalText(json, "exposureTime"),
+            optionalText(json, "fNumber"), optionalText(json, "focalLength"), optionalInteger(json, "iso")};
 }
 
 UnsplashPhoto UnsplashPhoto::fromAPI(const APIPhoto& api)
@@ -73,8 +72,17 @@ UnsplashPhoto UnsplashPhoto::fromAPI(const APIPhoto& api)
     if (api.statistics && api.statistics->downloads)
         downloads = api.statistics->downloads->total;
 
-    return {api.id,    api.createdAt,  PixelSize{api.width, api.height}, api.description,
-            api.likes.value_or(0), views, downloads, *api.links.html, *thumb, *full, *api.links.downloadLocation,
+    return {api.id,
+            api.createdAt,
+            PixelSize{api.width, api.height},
+            api.description,
+            api.likes.value_or(0),
+            views,
+            downloads,
+            *api.links.html,
+            *thumb,
+            *full,
+            *api.links.downloadLocation,
             exif};
 }
 
@@ -119,8 +127,7 @@ UnsplashPhoto UnsplashPhoto::fromJson(const Json& json, const json::DateCoding& 
     return photo;
 }
 
-UnsplashProfileStatistics UnsplashProfileStatistics::fromAPI(const APIUserStatistics& api,
-                                                             const QString& askedUsername)
+UnsplashProfileStatistics UnsplashProfileStatistics::fromAPI(const APIUserStatistics& api, const QString& askedUsername)
 {
     const auto change = [](const std::optional<APITotal>& total) -> std::optional<qint64> {
         if (!total || !total->historical)
@@ -167,7 +174,7 @@ std::optional<QString> UnsplashRateLimit::sentence() const
     if (!limit || !remaining)
         return std::nullopt;
     return GermanFormat::number(*remaining) + QStringLiteral(" von ") + GermanFormat::number(*limit)
-           + QStringLiteral(" Anfragen diese Stunde frei");
+        + QStringLiteral(" Anfragen diese Stunde frei");
 }
 
 } // namespace kelvast::unsplash

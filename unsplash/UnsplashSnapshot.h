@@ -40,8 +40,7 @@ struct UnsplashSnapshot {
     /// Empty for the user, with the fetch time given.
     explicit UnsplashSnapshot(QString username, std::optional<QDateTime> fetchedAt = std::nullopt)
         : username(std::move(username)), fetchedAt(std::move(fetchedAt))
-    {
-    }
+    {}
 
     bool operator==(const UnsplashSnapshot&) const = default;
 

@@ -45,7 +45,7 @@ QString Status::label() const
         return QStringLiteral("Eingereicht");
     case Kind::partlyAccepted:
         return QString::number(online) + QStringLiteral(" von ") + QString::number(total)
-               + QStringLiteral(" angenommen");
+            + QStringLiteral(" angenommen");
     case Kind::accepted:
         return QStringLiteral("Angenommen");
     }

@@ -105,7 +105,8 @@ void MorvaneUnsplashTokenExchange::refuse(const HTTPReply& reply)
         if (code && message)
             throw UnsplashAuthError::exchangeFailed(*code, *message);
     }
-    throw UnsplashAuthError::exchangeFailed(QStringLiteral("SERVER"), QStringLiteral("Die Anmeldung hat nicht geklappt."));
+    throw UnsplashAuthError::exchangeFailed(QStringLiteral("SERVER"),
+                                            QStringLiteral("Die Anmeldung hat nicht geklappt."));
 }
 
 QString MorvaneUnsplashTokenExchange::state(std::stop_token stop) const

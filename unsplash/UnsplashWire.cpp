@@ -84,13 +84,14 @@ APIPhoto::URLs readPhotoURLs(const Json& json)
 APIPhoto::Links readPhotoLinks(const Json& json)
 {
     const Json& object = objectOf(json);
-    return {maybe(object, "html", readURL), maybe(object, "download", readURL), maybe(object, "download_location", readURL)};
+    return {maybe(object, "html", readURL), maybe(object, "download", readURL),
+            maybe(object, "download_location", readURL)};
 }
 
 APIPhoto::Exif readPhotoExif(const Json& json)
 {
     const Json& object = objectOf(json);
-    return {maybe(object, "make", readText),         maybe(object, "model", readText),
+    return {maybe(object, "make", readText),          maybe(object, "model", readText),
             maybe(object, "exposure_time", readText), maybe(object, "aperture", readText),
             maybe(object, "focal_length", readText),  maybe(object, "iso", readInteger)};
 }

@@ -40,7 +40,8 @@ std::optional<float> score(const QImage& image)
         return std::nullopt;
     // The fast halvings first: what is left for the gray grid is at most
     // one smooth step.
-    const std::optional<GrayImage> gray = ImageAnalyzer::grayscale(ImageAnalyzer::fitted(image, analysisSide), analysisSide);
+    const std::optional<GrayImage> gray =
+        ImageAnalyzer::grayscale(ImageAnalyzer::fitted(image, analysisSide), analysisSide);
     if (!gray || gray->pixels.empty())
         return std::nullopt;
     return score(ImageAnalyzer::stats(*gray));

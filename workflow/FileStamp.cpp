@@ -59,7 +59,8 @@ qint64 localToEpochMSecs(const QDateTime& local)
     const qint64 after = offsetAtWall((hour + 2) * msPerHour);
     if (before != after)
         return local.toMSecsSinceEpoch();
-    remembered = {hour, before, now + std::chrono::seconds(1), zone ? std::string(zone) : std::string(), zone != nullptr};
+    remembered = {hour, before, now + std::chrono::seconds(1), zone ? std::string(zone) : std::string(),
+                  zone != nullptr};
     return wall - before;
 }
 

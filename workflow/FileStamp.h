@@ -9,8 +9,8 @@
 #include "core/KelvastError.h"
 
 #include <QDateTime>
-#include <QHashFunctions>
 #include <QHash>
+#include <QHashFunctions>
 #include <QSet>
 #include <QString>
 

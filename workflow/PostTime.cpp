@@ -34,8 +34,7 @@ QString postTimeText(const QDateTime& date, const QTimeZone& home, const QTimeZo
 
 PostTimeTexts::PostTimeTexts(const QTimeZone& home, const QTimeZone& local)
     : m_home(home), m_local(local), m_sameZone(home.isValid() && home == local)
-{
-}
+{}
 
 int PostTimeTexts::offsetAt(const QTimeZone& zone, std::vector<OffsetSpan>& spans, const QDateTime& date)
 {

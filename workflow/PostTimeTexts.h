@@ -24,7 +24,7 @@ private:
     /// A stretch between two transitions of a zone, with its offset.
     struct OffsetSpan {
         qint64 from = 0; ///< ms since the epoch, inclusive
-        qint64 to = 0;   ///< ms since the epoch, exclusive
+        qint64 to = 0; ///< ms since the epoch, exclusive
         int offset = 0;
     };
     /// The zone's offset from UTC at `date`, as `QTimeZone::offsetFromUtc`

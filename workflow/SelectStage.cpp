@@ -134,7 +134,8 @@ QString emptyTitle(Filter filter, Kind kind)
     default:
         break;
     }
-    return kind == Kind::videos ? QStringLiteral("Keine Videos in diesem Abenteuer.") : QStringLiteral("Hier ist nichts.");
+    return kind == Kind::videos ? QStringLiteral("Keine Videos in diesem Abenteuer.")
+                                : QStringLiteral("Hier ist nichts.");
 }
 
 QString dayText(const QDateTime& day, const QTimeZone& zone)
@@ -246,7 +247,8 @@ Derived derive(const Snapshot& s)
         return none;
     };
     const auto notHidden = [&hidden](const std::vector<qsizetype>& members) {
-        return qsizetype(std::count_if(members.begin(), members.end(), [&hidden](qsizetype i) { return !hidden[size_t(i)]; }));
+        return qsizetype(
+            std::count_if(members.begin(), members.end(), [&hidden](qsizetype i) { return !hidden[size_t(i)]; }));
     };
 
     // Review order: bursts (best only where bundled), then the videos; only

@@ -35,7 +35,6 @@ using test::randomBytes;
 
 namespace detail_DeliveryUploaderTest {
 
-
 /// The real transport, except that the requests `detour` picks go to
 /// another address instead.
 class DetouringHTTP : public HTTPClient {

@@ -301,9 +301,9 @@ TEST(OneDriveSnapshotTest, LargeSnapshotGivesWhatOnePassInTheNodesOrderGives)
         OneDriveSnapshot::Node n = node("x", parent.constData(), false, 1000 + i);
         // Pairs in one folder: i and i + 100 share it.
         n.name = i % 5000 == 1 || i % 5000 == 101 ? QStringLiteral("gleich.jpg")
-            : i % 5000 == 2                        ? QStringLiteral("Cafe\u0301.jpg")
-            : i % 5000 == 102                      ? QStringLiteral("Caf\u00e9.jpg")
-                                                   : QStringLiteral("b%1.jpg").arg(i);
+            : i % 5000 == 2                       ? QStringLiteral("Cafe\u0301.jpg")
+            : i % 5000 == 102                     ? QStringLiteral("Caf\u00e9.jpg")
+                                                  : QStringLiteral("b%1.jpg").arg(i);
         if (i % 97 == 0)
             n.quickXorHash.reset();
         else if (i % 89 == 0)

@@ -42,8 +42,8 @@ std::pair<int, std::string> browse(const test::FakeGraph& graph, const QString& 
     return {answer->status, answer->get_header_value("Location")};
 }
 
-int statusOf(const test::FakeGraph& graph, const std::string& method, const std::string& path,
-             const std::string& token, const std::string& body = {})
+int statusOf(const test::FakeGraph& graph, const std::string& method, const std::string& path, const std::string& token,
+             const std::string& body = {})
 {
     httplib::Client client(graph.graphOrigin());
     const httplib::Headers headers{{"Authorization", "Bearer " + token}};
@@ -144,7 +144,8 @@ TEST_F(FakeOneDriveTest, RefusesEveryRequestThatWouldOverwriteOrDeleteAnItemAndF
         if (row.status == 409)
             status = statusOf(graph, row.method, row.path, token, "changed");
         else
-            EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(status = statusOf(graph, row.method, row.path, token, "changed"), "");
+            EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(status = statusOf(graph, row.method, row.path, token, "changed"),
+                                                   "");
         EXPECT_EQ(status, row.status);
     }
     EXPECT_EQ(graph.violations().size(), 3u);
@@ -166,8 +167,8 @@ TEST_F(FakeOneDriveTest, AFullDriveRefusesTheUploadAndReportsItsQuota)
     ASSERT_TRUE(tooBig);
     EXPECT_EQ(tooBig->status, 507);
     EXPECT_NE(tooBig->body.find("quotaLimitReached"), std::string::npos);
-    const auto fits = client.Put("/v1.0/me/drive/root:/c.bin:/content?@microsoft.graph.conflictBehavior=fail",
-                                 headers, std::string(400, 'c'), "application/octet-stream");
+    const auto fits = client.Put("/v1.0/me/drive/root:/c.bin:/content?@microsoft.graph.conflictBehavior=fail", headers,
+                                 std::string(400, 'c'), "application/octet-stream");
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->status, 201);
     // The item carries the QuickXorHash of what it holds.

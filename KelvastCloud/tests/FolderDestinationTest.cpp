@@ -202,8 +202,9 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
 
     // The identical file counts as uploaded, without a copy.
     progress.clear();
-    EXPECT_EQ(upload(source, QStringLiteral("/Backup//2024/gipfel.jpg"), contentFingerprint(photo), &progress).providerHash,
-              contentFingerprint(photo).digest);
+    EXPECT_EQ(
+        upload(source, QStringLiteral("/Backup//2024/gipfel.jpg"), contentFingerprint(photo), &progress).providerHash,
+        contentFingerprint(photo).digest);
     EXPECT_EQ(progress, QList<qint64>({photo.size()}));
 
     // Anything else at the name stays as it is.
@@ -238,8 +239,9 @@ TEST_F(FolderDestinationTest, UploadsAreVerifiedCopiesThatNeverReplace)
 TEST_F(FolderDestinationTest, ACancelledUploadCopiesNothing)
 {
     const QString source = local("a.jpg", "a");
-    EXPECT_THROW(target.uploadFile(source, QStringLiteral("a.jpg"), contentFingerprint("a"), {}, [] { return true; }, {}),
-                 CancelledError);
+    EXPECT_THROW(
+        target.uploadFile(source, QStringLiteral("a.jpg"), contentFingerprint("a"), {}, [] { return true; }, {}),
+        CancelledError);
     EXPECT_TRUE(everything(root).isEmpty());
 }
 

@@ -161,8 +161,8 @@ TEST_F(OneDriveTransferTest, ATimeGraphRefusesLeavesTheVerifiedUploadAndAnExisti
     const std::string content = randomBytes(3000, 61);
     graph.addFile("schon-da.jpg", content, "2020-01-01T00:00:00Z");
     graph.clearLog();
-    drive.upload(dated(QStringLiteral("schon-da.jpg"), content), QStringLiteral("schon-da.jpg"),
-                 fingerprintOf(content), {}, {});
+    drive.upload(dated(QStringLiteral("schon-da.jpg"), content), QStringLiteral("schon-da.jpg"), fingerprintOf(content),
+                 {}, {});
     EXPECT_EQ(graph.item("schon-da.jpg")->modified, "2020-01-01T00:00:00Z");
     EXPECT_TRUE(graph.requests("PATCH", "").empty());
 }

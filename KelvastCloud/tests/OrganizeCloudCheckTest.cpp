@@ -852,9 +852,8 @@ TEST(OrganizeCloudCheckTest, AFileWithoutHashAtAHashedFilesPathNeverMoves)
     const Summary summary = checked(library, remote);
     EXPECT_EQ(summary.misplaced, 1);
     EXPECT_EQ(summary.unchecked, 1);
-    const qsizetype fromA = std::count_if(summary.moves.cbegin(), summary.moves.cend(), [](const auto& step) {
-        return step.from == QStringLiteral("Alt/a.jpg");
-    });
+    const qsizetype fromA = std::count_if(summary.moves.cbegin(), summary.moves.cend(),
+                                          [](const auto& step) { return step.from == QStringLiteral("Alt/a.jpg"); });
     EXPECT_EQ(fromA, 1);
     EXPECT_TRUE(summary.moves.contains(move("Alt/a.jpg", "2024/a.jpg")));
 }

@@ -7,8 +7,8 @@
 #include <QFontInfo>
 #include <QPainter>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 
@@ -96,9 +96,9 @@ TEST(GlanceTextTest, DisplayWeightsStepDownAndTextsShrinkBeforeTheyTruncate)
         bool display;
         QFont::Weight drawn;
     } weights[] = {
-        {QFont::Black, true, QFont::DemiBold},   {QFont::ExtraBold, true, QFont::DemiBold},
-        {QFont::Bold, true, QFont::Medium},      {QFont::DemiBold, true, QFont::DemiBold},
-        {QFont::Bold, false, QFont::Bold},       {QFont::Black, false, QFont::Black},
+        {QFont::Black, true, QFont::DemiBold}, {QFont::ExtraBold, true, QFont::DemiBold},
+        {QFont::Bold, true, QFont::Medium},    {QFont::DemiBold, true, QFont::DemiBold},
+        {QFont::Bold, false, QFont::Bold},     {QFont::Black, false, QFont::Black},
     };
     for (const auto& w : weights) {
         TextStyle style;
@@ -109,7 +109,10 @@ TEST(GlanceTextTest, DisplayWeightsStepDownAndTextsShrinkBeforeTheyTruncate)
     }
 
     // The static files beside the program: each weight is its own file.
-    if (QDir(kelvast::testing::buildPath(KELVAST_WIDGETS_FONTS)).entryList({QStringLiteral("HankenGrotesk*.ttf")}).size() == 9) {
+    if (QDir(kelvast::testing::buildPath(KELVAST_WIDGETS_FONTS))
+            .entryList({QStringLiteral("HankenGrotesk*.ttf")})
+            .size()
+        == 9) {
         const QFont semibold = GlanceText::font(textStyle(15, QFont::Black, true));
         EXPECT_EQ(QFontInfo(semibold).family(), GlanceText::family());
         EXPECT_EQ(QFontInfo(semibold).styleName(), QStringLiteral("SemiBold"));
@@ -173,8 +176,9 @@ TEST(GlanceMarkTest, DrawingBySizeHeightAndTintBySafety)
         EXPECT_EQ((GlanceMark{t.safety, 36}.tint()), t.tint);
 
     const QColor accent(10, 90, 220);
-    const QImage accented = painted({40, 40}, RenderingMode::accented(Qt::white, accent),
-                                    [&](GlanceCanvas& c) { GlanceMark{GlanceSafety::single, 40}.paint(c, {0, 0}); });
+    const QImage accented = painted({40, 40}, RenderingMode::accented(Qt::white, accent), [&](GlanceCanvas& c) {
+        GlanceMark{GlanceSafety::single, 40}.paint(c, {0, 0});
+    });
     EXPECT_TRUE(closeTo(accented.pixelColor(20, 8), accent)) << "accent content takes the accent colour";
 }
 
@@ -212,9 +216,12 @@ TEST(GlanceEyebrowTest, UpperCaseWithSymbolAndNoGapWithout)
 {
     berlin();
     QList<DrawnText> plain;
-    painted({200, 20}, RenderingMode::fullColor(),
-            [](GlanceCanvas& c) { GlanceEyebrow{QStringLiteral("Diese Woche"), std::nullopt}.paint(c, {10, 2}, 180); },
-            &plain);
+    painted(
+        {200, 20}, RenderingMode::fullColor(),
+        [](GlanceCanvas& c) {
+            GlanceEyebrow{QStringLiteral("Diese Woche"), std::nullopt}.paint(c, {10, 2}, 180);
+        },
+        &plain);
     ASSERT_EQ(plain.size(), 1);
     EXPECT_EQ(plain[0].text, QStringLiteral("DIESE WOCHE"));
     EXPECT_DOUBLE_EQ(plain[0].rect.left(), 10) << "no leading gap without a symbol";
@@ -223,9 +230,12 @@ TEST(GlanceEyebrowTest, UpperCaseWithSymbolAndNoGapWithout)
     EXPECT_NEAR(plain[0].font.letterSpacing(), 0.4, 0.02);
 
     QList<DrawnText> withSymbol;
-    const QImage image = painted({200, 20}, RenderingMode::fullColor(), [](GlanceCanvas& c) {
-        GlanceEyebrow{QStringLiteral("Geht online"), QStringLiteral("paperplane")}.paint(c, {10, 2}, 180);
-    }, &withSymbol);
+    const QImage image = painted(
+        {200, 20}, RenderingMode::fullColor(),
+        [](GlanceCanvas& c) {
+            GlanceEyebrow{QStringLiteral("Geht online"), QStringLiteral("paperplane")}.paint(c, {10, 2}, 180);
+        },
+        &withSymbol);
     ASSERT_EQ(withSymbol.size(), 1);
     EXPECT_DOUBLE_EQ(withSymbol[0].rect.left(), 10 + symbolSide(11) + 5);
     bool green = false;
@@ -277,8 +287,7 @@ TEST(GlanceTileTest, PictureKeptAtItsSizeAndPaintedAnewWhenResized)
     EXPECT_NE(wider.cacheKey(), first.cacheKey());
     const QList<DrawnText> medium = view.drawnTexts();
     ASSERT_EQ(medium.size(), small.size());
-    EXPECT_GT(medium.last().rect.width() + 0.5, small.last().rect.width())
-        << "the texts are laid out at the new width";
+    EXPECT_GT(medium.last().rect.width() + 0.5, small.last().rect.width()) << "the texts are laid out at the new width";
     EXPECT_TRUE(closeTo(wider.pixelColor(wider.width() - 2, wider.height() / 2), WidgetPalette::paper()))
         << "the paper reaches the new right edge";
 }

@@ -23,8 +23,8 @@ GlanceSnapshot snapshot(qint64 writtenSecondsAgo = 0)
     return s;
 }
 
-GlanceCopy copy(qint64 updatedSecondsAgo, const QString& card = QStringLiteral("EOS_DIGITAL"),
-                qint64 doneBytes = 500, qint64 totalBytes = 1000)
+GlanceCopy copy(qint64 updatedSecondsAgo, const QString& card = QStringLiteral("EOS_DIGITAL"), qint64 doneBytes = 500,
+                qint64 totalBytes = 1000)
 {
     return {card, QStringLiteral("Bibliothek"), 1204, 2500, doneBytes, totalBytes, now().addSecs(-updatedSecondsAgo)};
 }
@@ -58,8 +58,8 @@ TEST(BackupGlanceViewTest, RunningCopyWindowHeadlineDetailAndPercentage)
          GermanText::breakable(QStringLiteral("Sichere die Karte …")), QStringLiteral("50") + narrow + '%'},
         {"named card, 0.999", 30, QStringLiteral("Hochzeit Meier"), 999, 1000, true,
          GermanText::breakable(QStringLiteral("Sichere „Hochzeit Meier“ …")), QStringLiteral("99") + narrow + '%'},
-        {"total 0", 1, QStringLiteral("NO NAME"), 0, 0, true, GermanText::breakable(QStringLiteral("Sichere die Karte …")),
-         QStringLiteral("0") + narrow + '%'},
+        {"total 0", 1, QStringLiteral("NO NAME"), 0, 0, true,
+         GermanText::breakable(QStringLiteral("Sichere die Karte …")), QStringLiteral("0") + narrow + '%'},
         {"120 s: stalled", 120, QStringLiteral("EOS_DIGITAL"), 500, 1000, false,
          QStringLiteral("Alles liegt mindestens zweimal."), QStringLiteral("0") + narrow + '%'},
     };
@@ -104,7 +104,8 @@ TEST(BackupGlanceViewTest, AgeNoteAfterNineHundredSeconds)
         QString backupDetail;
         std::optional<QString> detail;
     } cases[] = {
-        {901, QStringLiteral("In der Bibliothek."), QStringLiteral("Stand ") + GlanceFormat::moment(now().addSecs(-901), now(), berlin())},
+        {901, QStringLiteral("In der Bibliothek."),
+         QStringLiteral("Stand ") + GlanceFormat::moment(now().addSecs(-901), now(), berlin())},
         {900, QStringLiteral("In der Bibliothek."), QStringLiteral("In der Bibliothek.")},
         {900, QString(), std::nullopt},
     };
@@ -167,14 +168,29 @@ TEST(ReleaseGlanceViewTest, MessagesIconAndTrail)
         bool released;
         bool trailShown;
     } cases[] = {
-        {"open trail, older release", cardTrail(false), older,
-         {QStringLiteral("Die Karte ist noch nicht frei."), QStringLiteral("Als Nächstes: Bibliothek")}, false, true},
-        {"trail without marks", GlanceTrail{{}, QStringLiteral("frei")}, older,
-         {QStringLiteral("Die Karte ist noch nicht frei.")}, false, true},
-        {"reached trail and a release", cardTrail(true), older,
+        {"open trail, older release",
+         cardTrail(false),
+         older,
+         {QStringLiteral("Die Karte ist noch nicht frei."), QStringLiteral("Als Nächstes: Bibliothek")},
+         false,
+         true},
+        {"trail without marks",
+         GlanceTrail{{}, QStringLiteral("frei")},
+         older,
+         {QStringLiteral("Die Karte ist noch nicht frei.")},
+         false,
+         true},
+        {"reached trail and a release",
+         cardTrail(true),
+         older,
          {GermanText::breakable(QStringLiteral("„A7IV-2“ ist frei.")), QStringLiteral("1.284 Dateien · seit 08:30")},
-         true, true},
-        {"reached trail, no release", cardTrail(true), std::nullopt, {QStringLiteral("Keine Karte frei.")}, false,
+         true,
+         true},
+        {"reached trail, no release",
+         cardTrail(true),
+         std::nullopt,
+         {QStringLiteral("Keine Karte frei.")},
+         false,
          false},
         {"neither", std::nullopt, std::nullopt, {QStringLiteral("Keine Karte frei.")}, false, false},
     };

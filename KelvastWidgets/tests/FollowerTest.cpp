@@ -40,7 +40,10 @@ struct FollowerRig {
     }
 
     void advance(qint64 seconds) { *clock = clock->addSecs(seconds); }
-    void settle(int ms = 60) { testing::waitFor([] { return false; }, ms); }
+    void settle(int ms = 60)
+    {
+        testing::waitFor([] { return false; }, ms);
+    }
 };
 
 GlanceSnapshot followerSnapshot(const QString& title, qint64 copied = 0, qint64 writtenOffset = 0)
@@ -48,8 +51,9 @@ GlanceSnapshot followerSnapshot(const QString& title, qint64 copied = 0, qint64 
     GlanceSnapshot snapshot(now().addSecs(writtenOffset));
     snapshot.backup = {GlanceSafety::safe, title, QStringLiteral("In der Bibliothek.")};
     if (copied > 0)
-        snapshot.copy = GlanceCopy{QStringLiteral("A7IV-2"), QStringLiteral("Bibliothek"), copied, 100, copied * 10,
-                                   1000, now().addSecs(writtenOffset)};
+        snapshot.copy =
+            GlanceCopy{QStringLiteral("A7IV-2"),    QStringLiteral("Bibliothek"), copied, 100, copied * 10, 1000,
+                       now().addSecs(writtenOffset)};
     return snapshot;
 }
 
@@ -104,9 +108,8 @@ TEST(SnapshotFollower, QuietChangesWaitTwentySecondsAfterTheLast)
     ASSERT_TRUE(testing::waitFor([&] { return rig.follower->quietChangeWaiting(); }));
     rig.advance(10);
     rig.store.write(followerSnapshot(QStringLiteral("A"), 30, 2));
-    ASSERT_TRUE(testing::waitFor([&] {
-        return rig.follower->waitingRead() && rig.follower->waitingRead()->snapshot()->copy->doneFiles == 30;
-    }));
+    ASSERT_TRUE(testing::waitFor(
+        [&] { return rig.follower->waitingRead() && rig.follower->waitingRead()->snapshot()->copy->doneFiles == 30; }));
     EXPECT_EQ(rig.follower->shownRead().snapshot()->copy->doneFiles, 10);
     rig.settle();
     // 25 s after the first quiet change, 15 s after the last: still waiting.
@@ -146,8 +149,9 @@ TEST(SnapshotFollower, PicksUpAFolderCreatedAfterTheStart)
     EXPECT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.folder.path()));
 
     ASSERT_TRUE(QDir().mkdir(rig.folder.filePath(QStringLiteral("share"))));
-    ASSERT_TRUE(testing::waitFor(
-        [&] { return rig.follower->watchedFolder() == QDir::cleanPath(rig.folder.filePath(QStringLiteral("share"))); }));
+    ASSERT_TRUE(testing::waitFor([&] {
+        return rig.follower->watchedFolder() == QDir::cleanPath(rig.folder.filePath(QStringLiteral("share")));
+    }));
     rig.store.write(followerSnapshot(QStringLiteral("da")));
     ASSERT_TRUE(testing::waitFor([&] { return shownTitle(*rig.follower) == QStringLiteral("da"); }));
     EXPECT_EQ(rig.follower->watchedFolder(), QDir::cleanPath(rig.store.directory));

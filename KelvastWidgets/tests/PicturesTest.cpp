@@ -58,8 +58,8 @@ std::unique_ptr<GlanceTile> view(const QString& name, const GlanceSnapshot& snap
 // Every drawn text lies inside the tile's content area.
 void expectInside(const GlanceTile& tile, const QString& label)
 {
-    const QRectF content = QRectF(QPointF(), tile.size()).adjusted(tileMargin - 1, tileMargin - 1, 1 - tileMargin,
-                                                                   1 - tileMargin);
+    const QRectF content =
+        QRectF(QPointF(), tile.size()).adjusted(tileMargin - 1, tileMargin - 1, 1 - tileMargin, 1 - tileMargin);
     for (const DrawnText& text : tile.drawnTexts())
         EXPECT_TRUE(content.contains(text.rect)) << label.toStdString() << ": " << text.text.toStdString();
 }
@@ -75,8 +75,13 @@ TEST(WidgetPicturesTest, EveryWidgetInEveryFamilyFromTheSampleAndFromAStoredSnap
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     GlanceSnapshot stored = sampleSnapshot(now().addSecs(-1200));
-    stored.copy = GlanceCopy{QStringLiteral("EOS_DIGITAL"), QStringLiteral("Bibliothek"), 412, 1284, 3'000'000'000,
-                             7'200'000'000, now().addSecs(-20)};
+    stored.copy = GlanceCopy{QStringLiteral("EOS_DIGITAL"),
+                             QStringLiteral("Bibliothek"),
+                             412,
+                             1284,
+                             3'000'000'000,
+                             7'200'000'000,
+                             now().addSecs(-20)};
     stored.cardTrail = GlanceTrail{{{QStringLiteral("SD-Karte"), Trail::MarkState::done},
                                     {QStringLiteral("Bibliothek"), Trail::MarkState::open},
                                     {QStringLiteral("OneDrive"), Trail::MarkState::open}},
@@ -95,11 +100,12 @@ TEST(WidgetPicturesTest, EveryWidgetInEveryFamilyFromTheSampleAndFromAStoredSnap
     for (const auto& source : sources)
         for (const Widget& widget : widgets)
             for (const WidgetFamily family : widget.families) {
-                const QString label = QStringLiteral("%1-%2-%3")
-                                          .arg(QString::fromLatin1(widget.name), QString::fromLatin1(familyName(family)),
-                                               QString::fromLatin1(source.name));
-                const auto tile = view(QString::fromLatin1(widget.name), source.snapshot, family,
-                                       RenderingMode::fullColor());
+                const QString label =
+                    QStringLiteral("%1-%2-%3")
+                        .arg(QString::fromLatin1(widget.name), QString::fromLatin1(familyName(family)),
+                             QString::fromLatin1(source.name));
+                const auto tile =
+                    view(QString::fromLatin1(widget.name), source.snapshot, family, RenderingMode::fullColor());
                 EXPECT_EQ(tile->size(), familySize(family));
                 EXPECT_FALSE(tile->drawnStrings().isEmpty()) << label.toStdString();
                 EXPECT_FALSE(tile->accessibleName().isEmpty());
@@ -124,7 +130,9 @@ TEST(WidgetPicturesTest, UnavailableStatesInEveryFamily)
         for (const WidgetFamily family : {WidgetFamily::small, WidgetFamily::medium, WidgetFamily::large}) {
             const GlanceUnavailable tile(kind, family);
             const QString label = QStringLiteral("unavailable-%1-%2")
-                                      .arg(kind == Kind::missing ? "missing" : kind == Kind::newer ? "newer" : "unreadable")
+                                      .arg(kind == Kind::missing     ? "missing"
+                                               : kind == Kind::newer ? "newer"
+                                                                     : "unreadable")
                                       .arg(QString::fromLatin1(familyName(family)));
             expectInside(tile, label);
             savePicture(tile.render(), label);

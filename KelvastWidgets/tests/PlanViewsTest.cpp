@@ -69,8 +69,8 @@ TEST(GlanceDatesTest, DayLabelTimePhraseAndDaysAhead)
 
 TEST(AssignmentsGlanceViewTest, RowsCountFooterAndDividersByFamily)
 {
-    const QString stand = QStringLiteral("vom Rechner, Stand ")
-        + GlanceFormat::moment(now().addSecs(-1800), now(), berlin());
+    const QString stand =
+        QStringLiteral("vom Rechner, Stand ") + GlanceFormat::moment(now().addSecs(-1800), now(), berlin());
     const struct {
         WidgetFamily family;
         int count;
@@ -181,12 +181,21 @@ TEST(NextPostGlanceViewTest, TitleSizesTimePhrasesAdventureAndHint)
         QStringList texts;
         int titleSize;
     } cases[] = {
-        {*berlin().date(2025, 11, 4, 18, 0), QStringLiteral("Alpen"), WidgetFamily::small,
-         {"GEHT ONLINE", "Story Passstraße", "Story · Alpen", "heute, 18:00"}, 17},
-        {*berlin().date(2025, 11, 5, 18, 0), std::nullopt, WidgetFamily::medium,
-         {"GEHT ONLINE", "Story Passstraße", "Story", "morgen, 18:00"}, 20},
-        {*berlin().date(2025, 11, 7, 18, 0), QStringLiteral("Alpen"), WidgetFamily::medium,
-         {"GEHT ONLINE", "Story Passstraße", "Story · Alpen", "Fr., 7.11., 18:00", "in 3 Tagen"}, 20},
+        {*berlin().date(2025, 11, 4, 18, 0),
+         QStringLiteral("Alpen"),
+         WidgetFamily::small,
+         {"GEHT ONLINE", "Story Passstraße", "Story · Alpen", "heute, 18:00"},
+         17},
+        {*berlin().date(2025, 11, 5, 18, 0),
+         std::nullopt,
+         WidgetFamily::medium,
+         {"GEHT ONLINE", "Story Passstraße", "Story", "morgen, 18:00"},
+         20},
+        {*berlin().date(2025, 11, 7, 18, 0),
+         QStringLiteral("Alpen"),
+         WidgetFamily::medium,
+         {"GEHT ONLINE", "Story Passstraße", "Story · Alpen", "Fr., 7.11., 18:00", "in 3 Tagen"},
+         20},
     };
     for (const auto& c : cases) {
         GlanceSnapshot s(now());

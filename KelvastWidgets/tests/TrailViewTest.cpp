@@ -52,8 +52,9 @@ TEST(GlanceTrailViewTest, MeasuresOfBothForms)
     EXPECT_EQ(std::tuple(medium.dot, medium.badge, medium.lineWidth, medium.connector, medium.flag,
                          medium.connectorLength, medium.centreDot),
               std::tuple(14.0, 18.0, 2.0, 2.0, 8.1, 10.0, 4.48));
-    EXPECT_EQ(GlanceTrailView::idealSize(trailOf({State::done, State::open, State::open}), GlanceTrailView::Size::small),
-              QSizeF(3 * 7 + 3 * 4 + 11, 11));
+    EXPECT_EQ(
+        GlanceTrailView::idealSize(trailOf({State::done, State::open, State::open}), GlanceTrailView::Size::small),
+        QSizeF(3 * 7 + 3 * 4 + 11, 11));
     EXPECT_EQ(GlanceTrailView::idealSize(GlanceTrail{}, GlanceTrailView::Size::small), QSizeF(15, 11));
 }
 

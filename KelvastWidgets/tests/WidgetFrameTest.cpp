@@ -28,8 +28,8 @@ GlanceSnapshot frameSnapshotWithStaleCopy()
 {
     GlanceSnapshot snapshot(now());
     snapshot.backup = {GlanceSafety::safe, QStringLiteral("Alles liegt zweimal."), QStringLiteral("Im Archiv.")};
-    snapshot.copy = GlanceCopy{QStringLiteral("A7IV-2"), QStringLiteral("Bibliothek"), 4, 10, 400, 1000,
-                               now().addSecs(-3600)};
+    snapshot.copy =
+        GlanceCopy{QStringLiteral("A7IV-2"), QStringLiteral("Bibliothek"), 4, 10, 400, 1000, now().addSecs(-3600)};
     return snapshot;
 }
 
@@ -186,8 +186,8 @@ TEST(WidgetWindow, EveryWindowInEveryFamilyIsDrawnOnRoundedPaper)
             EXPECT_TRUE(closeTo(picture.pixelColor(picture.width() / 2, 3), WidgetPalette::paper(), 4));
             EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
             EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1).alpha(), 0);
-            savePicture(window.grab().toImage(), QStringLiteral("window-%1-%2").arg(
-                                                     info.id.mid(8), GlanceWidgets::familyKey(family)));
+            savePicture(window.grab().toImage(),
+                        QStringLiteral("window-%1-%2").arg(info.id.mid(8), GlanceWidgets::familyKey(family)));
         }
     }
 }

@@ -1,5 +1,5 @@
-#include "KelvastWidgets/WidgetGallery.h"
 #include "KelvastWidgets/WidgetHost.h"
+#include "KelvastWidgets/WidgetGallery.h"
 #include "KelvastWidgets/WidgetInstance.h"
 #include "KelvastWidgets/WidgetLinks.h"
 #include "KelvastWidgets/WidgetPlacement.h"
@@ -14,8 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 
@@ -203,8 +203,8 @@ TEST(WidgetInstance, AnUnknownRequestIsRefused)
 
     // A runtime folder open to others gives no channel at all.
     QTemporaryDir open;
-    QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                           QFile::ExeOther);
+    QFile::setPermissions(open.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     WidgetInstance shared(open.path());
     EXPECT_EQ(shared.claim(), WidgetInstance::Claim::alone);
 }

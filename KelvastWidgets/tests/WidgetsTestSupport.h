@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include "testsupport/TestPaths.h"
+#include <cstdlib>
 
 namespace kelvast::widgetstest {
 

@@ -1,13 +1,13 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "glance/CardName.h"
 
 #include <QHBoxLayout>

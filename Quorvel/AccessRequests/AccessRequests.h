@@ -73,5 +73,4 @@ private:
     QLabel* m_problemLabel;
 };
 
-
 } // namespace quorvel

@@ -1,5 +1,8 @@
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
 
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/PlayBadge.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -9,9 +12,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/PlayBadge.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -64,10 +64,12 @@ QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
                 shot.captured = facts->captured;
             const std::optional<QStringView> extension = file.path.fileExtensionView();
             shot.isVideo = extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
-            const std::optional<kelvast::RatingMerge::Effective> rating = kelvast::RatingMerge::effective(
-                value(ratings.own(), shot.path), value(ratings.sidecar(), shot.path), value(ratings.camera(), shot.path));
-            shot.rank = kelvast::RatingMerge::selectionRank(rating ? std::optional<qint64>(rating->value) : std::nullopt,
-                                                            ratings.cameraProtected().contains(shot.path));
+            const std::optional<kelvast::RatingMerge::Effective> rating =
+                kelvast::RatingMerge::effective(value(ratings.own(), shot.path), value(ratings.sidecar(), shot.path),
+                                                value(ratings.camera(), shot.path));
+            shot.rank =
+                kelvast::RatingMerge::selectionRank(rating ? std::optional<qint64>(rating->value) : std::nullopt,
+                                                    ratings.cameraProtected().contains(shot.path));
             if (const auto score = aesthetics.constFind(shot.path); score != aesthetics.cend())
                 shot.score = *score;
             shots.append(std::move(shot));
@@ -213,7 +215,8 @@ void AdventureSectionHeader::setCount(std::optional<qint64> count)
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(Motion::quick.durationMs());
-    connect(animation, &QPropertyAnimation::finished, m_count, [label = m_count] { label->setGraphicsEffect(nullptr); });
+    connect(animation, &QPropertyAnimation::finished, m_count,
+            [label = m_count] { label->setGraphicsEffect(nullptr); });
     animation->start();
 }
 
@@ -276,8 +279,8 @@ MosaicTile::MosaicTile(AdventureModel* model, const kelvast::Trip& trip, const S
     setShowsFocusRing(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(1, 1);
-    const QString name = kelvast::RelativePath::make(shot.path) ? kelvast::RelativePath::make(shot.path)->name()
-                                                                 : shot.path;
+    const QString name =
+        kelvast::RelativePath::make(shot.path) ? kelvast::RelativePath::make(shot.path)->name() : shot.path;
     setToolTip(name);
     setAccessibleName(name);
     setAccessibleDescription(QStringLiteral("Öffnet die Großansicht"));
@@ -423,8 +426,8 @@ void AdventureMosaic::rebuild()
         shown = mosaicHighlights(m_trip, wantedCount(m_width), *m_model);
         shown = shown.mid(0, shownTiles(shown.size()));
     }
-    const bool sideChanged = !m_tiles.isEmpty()
-        && m_tiles.first()->thumbnailSide() != thumbnailSide(0, shown.size(), m_width);
+    const bool sideChanged =
+        !m_tiles.isEmpty() && m_tiles.first()->thumbnailSide() != thumbnailSide(0, shown.size(), m_width);
     // A rating change that leaves the same pictures in the same places
     // keeps the tiles.
     if (pathsOf(shown) != pathsOf(m_shown) || sideChanged) {
@@ -514,10 +517,10 @@ DateBadge::DateBadge(const std::optional<QDateTime>& date, QWidget* parent) : QW
         day = kelvast::GermanFormat::dateWithSkeleton(*date, QStringLiteral("d"), zone).remove(QLatin1Char('.'));
         month = kelvast::GermanFormat::dateWithSkeleton(*date, QStringLiteral("MMM"), zone);
     }
-    m_lines = {makeLabel(weekday.toUpper(), kerned(Font::text(10, Font::Weight::semibold), 0.6), Palette::inkMuted(),
-                         this),
-               makeLabel(day, countFont(22, Font::Weight::semibold), Palette::ink(), this),
-               makeLabel(month, Font::text(10, Font::Weight::medium), Palette::inkFaint(), this)};
+    m_lines = {
+        makeLabel(weekday.toUpper(), kerned(Font::text(10, Font::Weight::semibold), 0.6), Palette::inkMuted(), this),
+        makeLabel(day, countFont(22, Font::Weight::semibold), Palette::ink(), this),
+        makeLabel(month, Font::text(10, Font::Weight::medium), Palette::inkFaint(), this)};
     for (QLabel* line : std::as_const(m_lines)) {
         line->setAlignment(Qt::AlignHCenter);
         column->addWidget(line, 0, Qt::AlignHCenter);
@@ -688,9 +691,11 @@ QString DayRow::countsText(const Day& day)
     const qsizetype photos = day.photoCount();
     const qsizetype videos = day.videoCount();
     if (photos >= 1)
-        parts.append(kelvast::GermanFormat::number(photos) + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
+        parts.append(kelvast::GermanFormat::number(photos)
+                     + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos")));
     if (videos >= 1)
-        parts.append(kelvast::GermanFormat::number(videos) + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
+        parts.append(kelvast::GermanFormat::number(videos)
+                     + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos")));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -886,8 +891,8 @@ void AdventureDaysSection::scheduleRebuild()
 void AdventureDaysSection::rebuild()
 {
     m_scheduled = false;
-    const QList<Day> all = m_model ? kelvast::TripDays::days(tripShots(m_trip, *m_model), kelvast::Calendar::system())
-                                   : QList<Day>();
+    const QList<Day> all =
+        m_model ? kelvast::TripDays::days(tripShots(m_trip, *m_model), kelvast::Calendar::system()) : QList<Day>();
     if (all.size() < 2) {
         for (DayRow* row : std::as_const(m_rows))
             row->deleteLater();
@@ -924,8 +929,8 @@ void AdventureDaysSection::rebuild()
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
         emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            auto* row = new DayRow(m_model, m_trip, shown[i], perRow, thumbSize(m_width), i == 0,
-                                   i == shown.size() - 1, m_showStage, m_rowBox);
+            auto* row = new DayRow(m_model, m_trip, shown[i], perRow, thumbSize(m_width), i == 0, i == shown.size() - 1,
+                                   m_showStage, m_rowBox);
             rows->addWidget(row);
             m_rows.append(row);
         }
@@ -933,23 +938,22 @@ void AdventureDaysSection::rebuild()
     m_toggleRow->setVisible(all.size() >= 8);
     m_toggle->setText(m_showsAll ? QStringLiteral("Weniger zeigen")
                                  : QStringLiteral("Alle ") + kelvast::GermanFormat::number(all.size())
-                                       + QStringLiteral(" Tage zeigen"));
+                              + QStringLiteral(" Tage zeigen"));
     m_toggle->updateGeometry();
 }
 
 void AdventureDaysSection::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const double measured = std::min<double>(m_rowBox->width() > 0 ? m_rowBox->width() : width(),
-                                             AdventureMosaic::maximumWidth);
+    const double measured =
+        std::min<double>(m_rowBox->width() > 0 ? m_rowBox->width() : width(), AdventureMosaic::maximumWidth);
     if (measured == m_width)
         return;
-    const bool changes = thumbnailsPerRow(measured) != thumbnailsPerRow(m_width)
-        || thumbSize(measured) != thumbSize(m_width);
+    const bool changes =
+        thumbnailsPerRow(measured) != thumbnailsPerRow(m_width) || thumbSize(measured) != thumbSize(m_width);
     m_width = measured;
     if (changes)
         scheduleRebuild();
 }
 
 } // namespace quorvel
-

@@ -1,14 +1,14 @@
 #include "Quorvel/AdventurePage/AdventureKnowledge.h"
 
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/MarkdownPageView.h"
 #include "core/UsageMode.h"
 #include "tasks/MarkdownBlocks.h"
 
@@ -196,8 +196,7 @@ void AdventureKnowledgeSection::setWriting(bool writing)
 void AdventureKnowledgeSection::refreshHeader()
 {
     const bool assignments =
-        m_model
-        && kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
+        m_model && kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
     m_ideas->setVisible(assignments);
     m_toggle->setVisible(hasSummary());
     m_toggle->setText(m_open ? QStringLiteral("Zuklappen") : QStringLiteral("Lesen"));
@@ -227,8 +226,9 @@ void AdventureKnowledgeSection::requestIdeas(std::optional<kelvast::tasks::Brand
         return;
     // The answer continues on the model: the section may be gone by then.
     AdventurePointer model = m_model;
-    m_model->brands().proposeShootIdeas(m_trip, std::move(brand)).then(model.object(),
-        [model](const QList<kelvast::tasks::ContentDraft>& drafts) {
+    m_model->brands()
+        .proposeShootIdeas(m_trip, std::move(brand))
+        .then(model.object(), [model](const QList<kelvast::tasks::ContentDraft>& drafts) {
             if (!model || drafts.isEmpty())
                 return;
             model->brands().setMessage(std::nullopt);
@@ -253,10 +253,13 @@ void AdventureKnowledgeSection::makeEditor()
     // Ending the editor is called from inside it: the editor goes later.
     page.onFinish = [section = QPointer<AdventureKnowledgeSection>(this)] {
         if (section)
-            QMetaObject::invokeMethod(section, [section] {
-                if (section)
-                    section->setWriting(false);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                section,
+                [section] {
+                    if (section)
+                        section->setWriting(false);
+                },
+                Qt::QueuedConnection);
     };
     m_editor = new MarkdownPageView(std::move(page), m_noteArea);
     m_editor->setObjectName(QStringLiteral("knowledgeEditor"));

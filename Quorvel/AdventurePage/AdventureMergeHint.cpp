@@ -30,7 +30,8 @@ QString AdventureMergeHint::dismissedKey()
 QString AdventureMergeHint::reason(const kelvast::AdventureMerge::Candidate& candidate)
 {
     if (candidate.similarName)
-        return candidate.gap == 0 ? QStringLiteral("Ähnlicher Name, dieselben Tage.") : QStringLiteral("Ähnlicher Name.");
+        return candidate.gap == 0 ? QStringLiteral("Ähnlicher Name, dieselben Tage.")
+                                  : QStringLiteral("Ähnlicher Name.");
     if (!candidate.gap)
         return {};
     if (*candidate.gap == 1)

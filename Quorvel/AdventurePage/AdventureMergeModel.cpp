@@ -49,7 +49,8 @@ QString summaryFor(const kelvast::Trip& source, const QList<Move>& moves)
     }
     QStringList parts;
     if (photos >= 1)
-        parts << (photos == 1 ? QStringLiteral("1 Foto") : kelvast::GermanFormat::number(photos) + QStringLiteral(" Fotos"));
+        parts << (photos == 1 ? QStringLiteral("1 Foto")
+                              : kelvast::GermanFormat::number(photos) + QStringLiteral(" Fotos"));
     if (videos >= 1)
         parts << (videos == 1 ? QStringLiteral("1 Video")
                               : kelvast::GermanFormat::number(videos) + QStringLiteral(" Videos"));
@@ -79,9 +80,8 @@ AdventureMergeModel::AdventureMergeModel(kelvast::Trip source, const QList<kelva
         }
 }
 
-std::shared_ptr<AdventureMergeModel> AdventureMergeModel::create(kelvast::Trip source,
-                                                                 const QList<kelvast::Trip>& trips,
-                                                                 const kelvast::Calendar& calendar)
+std::shared_ptr<AdventureMergeModel>
+AdventureMergeModel::create(kelvast::Trip source, const QList<kelvast::Trip>& trips, const kelvast::Calendar& calendar)
 {
     return std::make_shared<AdventureMergeModel>(std::move(source), trips, calendar);
 }
@@ -456,8 +456,8 @@ QString AdventureMergeModel::moveSentence(const QString& targetTitle) const
     }
     const QString verb = m_plan->moves.size() == 1 ? QStringLiteral("zieht") : QStringLiteral("ziehen");
     const QString what = m_planSummary ? *m_planSummary : summary(m_plan->moves);
-    return what + QLatin1Char(' ') + verb + QStringLiteral(" von „") + m_source.title + QStringLiteral("“ nach „") + place
-        + QStringLiteral("“.");
+    return what + QLatin1Char(' ') + verb + QStringLiteral(" von „") + m_source.title + QStringLiteral("“ nach „")
+        + place + QStringLiteral("“.");
 }
 
 } // namespace quorvel

@@ -62,10 +62,10 @@ public:
         const Plan& plan, const QString& library, const QString& source, const QString& target,
         const std::optional<QString>& mirror, const QStringList& protectedPaths,
         const kelvast::OrganizeCleanup::TrashOperation& trash, const kelvast::AdventureMerge::MergeProgress& progress,
-        const kelvast::AdventureMerge::MergeCheckpoint& checkpoint, const kelvast::OrganizeCleanup::JournalSink& journal,
-        const std::optional<QDateTime>& date)>;
-    using UndoFunction = std::function<QFuture<std::optional<QString>>(
-        const Outcome& outcome, const Access& access, const std::optional<QString>& library)>;
+        const kelvast::AdventureMerge::MergeCheckpoint& checkpoint,
+        const kelvast::OrganizeCleanup::JournalSink& journal, const std::optional<QDateTime>& date)>;
+    using UndoFunction = std::function<QFuture<std::optional<QString>>(const Outcome& outcome, const Access& access,
+                                                                       const std::optional<QString>& library)>;
 
     /// What the merge reaches outside itself. An empty entry means the
     /// application's own (the library's run, `writeAccess`, the cleanup

@@ -1,6 +1,7 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 
 #include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
@@ -13,7 +14,6 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
@@ -182,7 +182,8 @@ public:
     QString selectedText() const
     {
         QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
-        std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         QStringList lines;
         for (const QModelIndex& row : std::as_const(rows))
             lines << row.data().toString();
@@ -259,7 +260,8 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
     // Header.
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    QLabel* title = makeLabel(QStringLiteral("Mit Abenteuer zusammenführen"), Font::text(17, 650.0), Palette::ink(), this);
+    QLabel* title =
+        makeLabel(QStringLiteral("Mit Abenteuer zusammenführen"), Font::text(17, 650.0), Palette::ink(), this);
     title->setObjectName(QStringLiteral("mergeTitle"));
     header->addWidget(title);
     m_subtitle = wrapped(QString(), Font::text(13), Palette::inkMuted(), this);
@@ -290,8 +292,8 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
     planning->setContentsMargins(0, 0, 0, 0);
     planning->setSpacing(10);
     planning->addWidget(new ActivitySpinner(14, m_planningRow));
-    planning->addWidget(makeLabel(QStringLiteral("Liest beide Ordner …"), Font::text(13), Palette::inkMuted(),
-                                  m_planningRow));
+    planning->addWidget(
+        makeLabel(QStringLiteral("Liest beide Ordner …"), Font::text(13), Palette::inkMuted(), m_planningRow));
     planning->addStretch(1);
     choosing->addWidget(m_planningRow);
 
@@ -465,13 +467,14 @@ void AdventureMergeSheet::readEditors()
     if (!m_readEditors)
         return;
     const quint64 request = ++m_editorRequest;
-    kelvast::runDetachedThen(this, kelvast::TaskPriority::userInitiated, [read = m_readEditors] { return read(); },
-                             [this, request](const QStringList& names) {
-                                 if (request != m_editorRequest || names == m_editors)
-                                     return;
-                                 m_editors = names;
-                                 refresh();
-                             });
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::userInitiated, [read = m_readEditors] { return read(); },
+        [this, request](const QStringList& names) {
+            if (request != m_editorRequest || names == m_editors)
+                return;
+            m_editors = names;
+            refresh();
+        });
 }
 
 void AdventureMergeSheet::watchSessions()
@@ -686,7 +689,8 @@ void AdventureMergeSheet::fillPlanCard()
     }
     bullet(QStringLiteral("Ist „") + m_merge->source().title
            + QStringLiteral("“ danach leer, kommt der Ordner in den Papierkorb und das Abenteuer aus der Liste."));
-    bullet(QStringLiteral("Bewertungen, Sammlungen und Aufträge folgen. Backup und OneDrive ziehen mit, nur verschoben."));
+    bullet(
+        QStringLiteral("Bewertungen, Sammlungen und Aufträge folgen. Backup und OneDrive ziehen mit, nur verschoben."));
     if (m_showsList)
         m_list->setMaximumHeight(m_list->sizeHint().height());
 }
@@ -725,7 +729,8 @@ void AdventureMergeSheet::fillResult()
             delete row;
     const std::optional<kelvast::OrganizeCleanup::Outcome>& outcome = m_merge->outcome();
     const std::optional<kelvast::AdventureMerge::Plan>& plan = m_merge->plan();
-    const qint64 left = (outcome ? outcome->skipped.size() : 0) + (plan ? plan->clashes.size() + plan->stays.size() : 0);
+    const qint64 left =
+        (outcome ? outcome->skipped.size() : 0) + (plan ? plan->clashes.size() + plan->stays.size() : 0);
     m_leftRows->setVisible(left >= 1);
     if (left >= 1) {
         const auto [count, verb] = files(left, QStringLiteral("blieb"), QStringLiteral("blieben"));
@@ -740,8 +745,8 @@ void AdventureMergeSheet::fillResult()
         const QFontMetrics metrics(pathFont());
         const int width = sheetWidth - 48;
         for (const QString& text : std::as_const(rows)) {
-            QLabel* row = makeLabel(metrics.elidedText(text, Qt::ElideMiddle, width), pathFont(), Palette::alert(),
-                                    m_leftRows);
+            QLabel* row =
+                makeLabel(metrics.elidedText(text, Qt::ElideMiddle, width), pathFont(), Palette::alert(), m_leftRows);
             row->setToolTip(text);
             row->setTextInteractionFlags(Qt::TextSelectableByMouse);
             m_leftColumn->addWidget(row);

@@ -11,14 +11,14 @@
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Components/Illustration.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/AdventureStepper.h"
-#include "Quorvel/Components/Illustration.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
@@ -170,7 +170,8 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     m_headerBox->addStretch(1);
     // The steps; choosing one stores it for the adventure, and the page
     // follows the workflow store's change.
-    m_stepper = new AdventureStepper({}, 0, {}, [this](qsizetype index) { choose(int(index)); }, m_header);
+    m_stepper = new AdventureStepper(
+        {}, 0, {}, [this](qsizetype index) { choose(int(index)); }, m_header);
     m_stepper->setObjectName(QStringLiteral("adventureStepper"));
     m_headerBox->addWidget(m_stepper);
     group->addWidget(m_header);
@@ -196,8 +197,8 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     m_daysBox = new QWidget(this);
     auto* daysColumn = new QVBoxLayout(m_daysBox);
     daysColumn->setContentsMargins(0, 0, 0, 0);
-    m_days = new AdventureDaysSection(model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); },
-                                      m_daysBox);
+    m_days = new AdventureDaysSection(
+        model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_daysBox);
     daysColumn->addWidget(m_days);
     column->addWidget(m_daysBox);
     new Arrive(m_daysBox, 3);
@@ -380,8 +381,8 @@ QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage
         return new SummitStation(m_model, m_trip, m_stepSection);
     switch (*stage) {
     case kelvast::WorkflowStage::secure:
-        return new SecureStation(m_model, m_trip,
-                                 [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
+        return new SecureStation(
+            m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
         // Its burst switch is the stored setting "bestOfBurstOnly".
         return new SelectStageView(m_model, m_trip, m_stepSection);

@@ -32,10 +32,13 @@ HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_notice->setWordWrap(true);
     m_notice->hide();
     column->addWidget(m_notice);
-    m_list = new StageAssignmentList(model, m_trip, {}, [self = QPointer<HandoffStageView>(this)](const QString& text) {
-        if (self)
-            self->report(text);
-    }, this);
+    m_list = new StageAssignmentList(
+        model, m_trip, {},
+        [self = QPointer<HandoffStageView>(this)](const QString& text) {
+            if (self)
+                self->report(text);
+        },
+        this);
     column->addWidget(m_list);
 
     m_pause->setSingleShot(true);

@@ -1,6 +1,10 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
@@ -9,10 +13,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -133,8 +133,8 @@ NewAdventureSheet::NewAdventureSheet(AdventureModel* model, QWidget* parent) : Q
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewAdventureSheet::create);
     if (m_model) {
         LibraryStore& library = m_model->library();
-        for (auto changed : {&LibraryStore::folderChanged, &LibraryStore::stateChanged,
-                             &LibraryStore::needsAccessChanged}) {
+        for (auto changed :
+             {&LibraryStore::folderChanged, &LibraryStore::stateChanged, &LibraryStore::needsAccessChanged}) {
             connect(&library, changed, this, &NewAdventureSheet::refreshProblem);
             connect(&library, changed, this, &NewAdventureSheet::fillSummit);
         }
@@ -247,10 +247,11 @@ QList<SummaryCard::Row> NewAdventureSheet::summaryRows() const
 {
     const std::optional<kelvast::AdventurePlan> planned = plan();
     return {
-        {QStringLiteral("Ordner"), planned ? planned->folder + QStringLiteral(" mit fotos und videos") : QStringLiteral("–"),
-         0},
+        {QStringLiteral("Ordner"),
+         planned ? planned->folder + QStringLiteral(" mit fotos und videos") : QStringLiteral("–"), 0},
         {QStringLiteral("Zeitraum"),
-         m_start ? kelvast::QuickDate::rangeLabel(*m_start, m_end.value_or(*m_start), calendar()) : QStringLiteral("offen"),
+         m_start ? kelvast::QuickDate::rangeLabel(*m_start, m_end.value_or(*m_start), calendar())
+                 : QStringLiteral("offen"),
          1},
         {QStringLiteral("Team"), m_team ? QStringLiteral("mit Team") : QStringLiteral("allein"), 2},
     };
@@ -333,7 +334,7 @@ void NewAdventureSheet::create()
         return;
     }
     m_model->setRequestedSelection(library.trip(planned->folder) ? SidebarSelection::trip(planned->folder)
-                                                                  : SidebarSelection::prepared(planned->folder));
+                                                                 : SidebarSelection::prepared(planned->folder));
     if (!m_team) {
         accept();
         return;
@@ -363,8 +364,9 @@ QWidget* NewAdventureSheet::makeWhere()
     auto* page = new QWidget;
     QVBoxLayout* column = leadingColumn(page, 20);
     const bool clients = profile().shows(kelvast::ModeProfile::Area::clients);
-    auto* field = new BigTextField(clients ? QStringLiteral("z. B. Hotel Seeblick") : QStringLiteral("z. B. Lofoten"),
-                                   m_title, 34, [this] { submitName(); }, page);
+    auto* field = new BigTextField(
+        clients ? QStringLiteral("z. B. Hotel Seeblick") : QStringLiteral("z. B. Lofoten"), m_title, 34,
+        [this] { submitName(); }, page);
     field->setObjectName(QStringLiteral("name"));
     field->setMaximumWidth(520);
     field->setMinimumWidth(520);
@@ -377,8 +379,8 @@ QWidget* NewAdventureSheet::makeWhere()
     m_chips = nullptr;
     auto* block = new QWidget(page);
     QVBoxLayout* inner = leadingColumn(block, 8);
-    inner->addWidget(
-        makeLabel(QStringLiteral("Schon mal dort"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), block));
+    inner->addWidget(makeLabel(QStringLiteral("Schon mal dort"), Font::text(13, Font::Weight::semibold),
+                               Palette::inkMuted(), block));
     column->addWidget(block);
     m_suggestionBlock = block;
     fillSuggestions();
@@ -397,7 +399,8 @@ void NewAdventureSheet::fillSuggestions()
     m_suggestionBlock->setVisible(!items.isEmpty());
     if (items.isEmpty())
         return;
-    auto* chips = new SuggestionChips(items, m_title, [this](const QString& item) { setTitle(item); }, m_suggestionBlock);
+    auto* chips = new SuggestionChips(
+        items, m_title, [this](const QString& item) { setTitle(item); }, m_suggestionBlock);
     chips->setObjectName(QStringLiteral("suggestions"));
     m_suggestionBlock->layout()->addWidget(chips);
     chips->show();
@@ -434,9 +437,9 @@ QWidget* NewAdventureSheet::makeTeam()
                                      + QLatin1Char('.'),
                                  QStringLiteral("person"), !m_team, 96, nullptr, page);
     alone->setObjectName(QStringLiteral("alone"));
-    auto* withTeam =
-        new ChoiceCard(QStringLiteral("Mit Team"), QStringLiteral("Danach verbindest du ein Projekt in OneDrive oder SharePoint."),
-                       QStringLiteral("person.2"), m_team, 96, nullptr, page);
+    auto* withTeam = new ChoiceCard(QStringLiteral("Mit Team"),
+                                    QStringLiteral("Danach verbindest du ein Projekt in OneDrive oder SharePoint."),
+                                    QStringLiteral("person.2"), m_team, 96, nullptr, page);
     withTeam->setObjectName(QStringLiteral("team"));
     connect(alone, &QAbstractButton::clicked, this, [this] { setTeam(false); });
     connect(withTeam, &QAbstractButton::clicked, this, [this] { setTeam(true); });
@@ -471,7 +474,8 @@ void NewAdventureSheet::fillSummit()
     m_blocked = nullptr;
     const std::optional<kelvast::AdventurePlan> planned = plan();
     if (planned && !planned->blocked().isEmpty()) {
-        auto* note = makeLabel(QStringLiteral("Dort liegt eine Datei, sie bleibt: ") + planned->blocked().join(QStringLiteral(", ")),
+        auto* note = makeLabel(QStringLiteral("Dort liegt eine Datei, sie bleibt: ")
+                                   + planned->blocked().join(QStringLiteral(", ")),
                                Font::text(13), Palette::alert(), m_summit);
         note->setObjectName(QStringLiteral("blocked"));
         note->setWordWrap(true);
@@ -516,11 +520,11 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::Pla
     // Header: title, the planned period and "noch leer", and the open trail.
     QList<PageFact> facts;
     if (m_adventure.start)
-        facts.append(PageFact{QStringLiteral("calendar"),
-                              kelvast::QuickDate::rangeLabel(*m_adventure.start,
-                                                             m_adventure.end.value_or(*m_adventure.start),
-                                                             kelvast::Calendar::system()),
-                              std::nullopt, Palette::inkMuted(), QString()});
+        facts.append(
+            PageFact{QStringLiteral("calendar"),
+                     kelvast::QuickDate::rangeLabel(*m_adventure.start, m_adventure.end.value_or(*m_adventure.start),
+                                                    kelvast::Calendar::system()),
+                     std::nullopt, Palette::inkMuted(), QString()});
     m_header = new MediaPageHeader(m_adventure.title, facts);
     m_emptyPill = new StatusPill(QStringLiteral("noch leer"), StatusPill::Style::neutral);
     m_header->addFactView(m_emptyPill);
@@ -586,7 +590,8 @@ kelvast::Trail PreparedAdventurePage::stageTrail(const kelvast::ModeProfile& pro
 
 QString PreparedAdventurePage::filesOnCard(qsizetype count)
 {
-    return (count == 1 ? QStringLiteral("Eine Datei") : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien"))
+    return (count == 1 ? QStringLiteral("Eine Datei")
+                       : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien"))
         + QStringLiteral(" darauf");
 }
 
@@ -646,7 +651,8 @@ void PreparedAdventurePage::refreshCard()
 void PreparedAdventurePage::fillEditMenu(QMenu& menu)
 {
     QPointer<PreparedAdventurePage> page(this);
-    menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen"),
+    menu.addAction(QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                       + QStringLiteral(" zeigen"),
                    &menu, [page] {
                        if (page)
                            page->reveal();

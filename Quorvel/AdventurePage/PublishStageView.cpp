@@ -2,6 +2,9 @@
 
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/PlayBadge.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -9,11 +12,8 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
-#include "Quorvel/Components/PlayBadge.h"
-#include "Quorvel/Components/Thumbnail.h"
-#include "Quorvel/Components/WeekStrip.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/GermanFormat.h"
@@ -175,10 +175,13 @@ PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_notice->setWordWrap(true);
     m_notice->hide();
     column->addWidget(m_notice);
-    m_list = new StageAssignmentList(model, m_trip, {}, [self = QPointer<PublishStageView>(this)](const QString& text) {
-        if (self)
-            self->report(text);
-    }, this);
+    m_list = new StageAssignmentList(
+        model, m_trip, {},
+        [self = QPointer<PublishStageView>(this)](const QString& text) {
+            if (self)
+                self->report(text);
+        },
+        this);
     column->addWidget(m_list);
     if (model)
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PublishStageView::refresh);
@@ -224,9 +227,9 @@ QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QLis
         made.id = assignment.id.toString(QUuid::WithoutBraces).toUpper();
         made.title = assignment.title;
         made.date = *assignment.postAt;
-        made.style = assignment.status == Status::posted        ? WeekEntry::Style::done
-                     : assignment.status == Status::readyToPost ? WeekEntry::Style::open
-                                                                : WeekEntry::Style::draft;
+        made.style = assignment.status == Status::posted ? WeekEntry::Style::done
+            : assignment.status == Status::readyToPost   ? WeekEntry::Style::open
+                                                         : WeekEntry::Style::draft;
         made.help = QStringLiteral("Auftrag „") + assignment.title + QStringLiteral("“");
         made.open = [model = AdventurePointer(model), id = assignment.id] {
             if (model)

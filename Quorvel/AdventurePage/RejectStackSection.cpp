@@ -1,5 +1,7 @@
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -9,8 +11,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "core/GermanFormat.h"
@@ -245,8 +245,8 @@ RejectTile::Parts RejectTile::parts(const QRectF& cell)
     parts.picture = QRectF(parts.tile.topLeft(), QSizeF(width, pictureHeight));
     const TileActionStyle reject{true, false};
     const QSizeF rejectSize = reject.size(QStringLiteral("Ausschuss"));
-    parts.rejectButton = QRectF(QPointF(parts.picture.left() + 8, parts.picture.bottom() - 8 - rejectSize.height()),
-                                rejectSize);
+    parts.rejectButton =
+        QRectF(QPointF(parts.picture.left() + 8, parts.picture.bottom() - 8 - rejectSize.height()), rejectSize);
     parts.keepButton = QRectF(QPointF(parts.picture.right() - 8 - TileActionStyle::height,
                                       parts.picture.bottom() - 8 - TileActionStyle::height),
                               QSizeF(TileActionStyle::height, TileActionStyle::height));
@@ -290,8 +290,7 @@ QString RejectTile::keepHelp()
 
 RejectTile::RejectTile(TilePictures* pictures, Host host, QObject* parent)
     : QStyledItemDelegate(parent), m_pictures(pictures), m_host(std::move(host))
-{
-}
+{}
 
 QSize RejectTile::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -337,8 +336,8 @@ void RejectTile::paintTile(QPainter& painter, const QRectF& cell, const Face& fa
     const QPainterPath box = roundedShape(parts.picture, cornerRadius);
     painter.save();
     painter.setClipPath(box, Qt::IntersectClip);
-    const std::optional<TilePictures::Picture> picture = m_pictures ? m_pictures->fetch(face.url, thumbnailSide)
-                                                                    : std::nullopt;
+    const std::optional<TilePictures::Picture> picture =
+        m_pictures ? m_pictures->fetch(face.url, thumbnailSide) : std::nullopt;
     Thumbnail::paint(painter, parts.picture, picture ? picture->image : std::nullopt, picture && picture->missing,
                      face.url, thumbnailSide);
     painter.restore();
@@ -588,10 +587,11 @@ void RejectSuggestionList::noteTilesBefore()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const RejectTile::Look now = look(row);
         const QModelIndex index = m_model->index(row);
-        m_before.insert(pathAt(row), Leaving{QRectF(visualRect(index)).translated(now.offset), now.opacity,
-                                             RejectTile::Face{index.data(RejectTile::urlRole).toString(),
-                                                              index.data(RejectTile::labelRole).toString(),
-                                                              index.data(Qt::DisplayRole).toString()}});
+        m_before.insert(pathAt(row),
+                        Leaving{QRectF(visualRect(index)).translated(now.offset), now.opacity,
+                                RejectTile::Face{index.data(RejectTile::urlRole).toString(),
+                                                 index.data(RejectTile::labelRole).toString(),
+                                                 index.data(Qt::DisplayRole).toString()}});
     }
 }
 
@@ -983,8 +983,7 @@ void RejectStackSection::refresh()
 {
     if (!m_model)
         return;
-    const QList<kelvast::RejectSuggestion> suggestions =
-        m_model->rejects().suggestions(m_trip, m_model->ratings());
+    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejects().suggestions(m_trip, m_model->ratings());
     const std::optional<RejectService::Progress>& progress = m_model->rejects().progress();
 
     // The focused tile stays where it was: a decided one hands focus to the
@@ -1066,9 +1065,8 @@ bool RejectStackSection::open(const QString& path)
         if (const std::optional<kelvast::RelativePath> made = kelvast::RelativePath::make(suggestion.path))
             paths.append(*made);
     const QList<MediaItem> items = m_model->mediaItems(paths, m_trip);
-    const auto found = std::find_if(items.cbegin(), items.cend(), [&path](const MediaItem& item) {
-        return item.ratingKey() == path;
-    });
+    const auto found =
+        std::find_if(items.cbegin(), items.cend(), [&path](const MediaItem& item) { return item.ratingKey() == path; });
     if (found == items.cend())
         return false;
     m_model->windowState().setViewer(ViewerState{items, found - items.cbegin()});

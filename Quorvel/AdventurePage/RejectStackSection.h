@@ -141,8 +141,7 @@ private:
         Button pressed = Button::none;
         double pressScale = 1;
     };
-    void paintTile(QPainter& painter, const QRectF& cell, const Face& face, const State& state,
-                   const Look& look) const;
+    void paintTile(QPainter& painter, const QRectF& cell, const Face& face, const State& state, const Look& look) const;
 
     TilePictures* m_pictures;
     Host m_host;

@@ -112,7 +112,7 @@ void DevicesHeader::setOpen(bool open)
 QSize DevicesHeader::sizeHint() const
 {
     const double width = 10 + 6 + QFontMetricsF(titleFont()).horizontalAdvance(text()) + 6
-                       + QFontMetricsF(countFont()).horizontalAdvance(m_count);
+        + QFontMetricsF(countFont()).horizontalAdvance(m_count);
     return {int(std::ceil(width)), 18};
 }
 
@@ -295,7 +295,8 @@ void SecureDevices::showList(bool open, bool atOnce)
         effect->setOffset(reduced ? 0.0 : -6.0 * (1.0 - shown));
     };
     place(open ? 0.0 : 1.0);
-    connect(animation, &QVariantAnimation::valueChanged, effect, [place](const QVariant& value) { place(value.toDouble()); });
+    connect(animation, &QVariantAnimation::valueChanged, effect,
+            [place](const QVariant& value) { place(value.toDouble()); });
     QPointer<QWidget> list(m_list);
     connect(animation, &QVariantAnimation::finished, m_list, [list, open, animation] {
         if (!list)

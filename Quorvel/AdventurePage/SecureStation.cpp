@@ -1,5 +1,6 @@
 #include "Quorvel/AdventurePage/SecureStation.h"
 
+#include "KelvastCloud/CloudTargetsService.h"
 #include "Quorvel/AdventurePage/SecureDevices.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Appear.h"
@@ -11,7 +12,6 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "KelvastCloud/CloudTargetsService.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -302,9 +302,9 @@ void SecurePill::setStatus(const kelvast::SecureStatus& status)
 {
     const bool resized = status.label() != m_roll->text();
     m_status = status;
-    m_roll->setText(status.label(), status.kind == kelvast::SecureStatus::Kind::single
-                                        ? std::optional<double>(double(status.count))
-                                        : std::nullopt);
+    m_roll->setText(status.label(),
+                    status.kind == kelvast::SecureStatus::Kind::single ? std::optional<double>(double(status.count))
+                                                                       : std::nullopt);
     setAccessibleName(QStringLiteral("Stand: ") + status.label());
     if (resized)
         updateGeometry();
@@ -347,8 +347,8 @@ void SecurePill::paintEvent(QPaintEvent*)
     painter.drawPath(capsuleShape(QRectF(rect())));
     painter.setBrush(dot);
     painter.drawEllipse(QRectF(11, height() / 2.0 - 3.5, 7, 7));
-    m_roll->paint(painter, QRectF(11 + 7 + 7, 0, width() - 25 - 11, height()),
-                  Font::text(13, Font::Weight::semibold), textColour(m_status));
+    m_roll->paint(painter, QRectF(11 + 7 + 7, 0, width() - 25 - 11, height()), Font::text(13, Font::Weight::semibold),
+                  textColour(m_status));
 }
 
 // ---- WaitingBand --------------------------------------------------------------
@@ -377,7 +377,8 @@ void WaitingBand::setBand(const QString& line, std::optional<double> fraction, b
     m_track->setVisible(fraction.has_value());
     if (fraction)
         m_track->setFraction(*fraction);
-    m_track->setAccessibleName(settingUp ? QStringLiteral("Quorvel richtet sich ein") : QStringLiteral("Sichern wartet"));
+    m_track->setAccessibleName(settingUp ? QStringLiteral("Quorvel richtet sich ein")
+                                         : QStringLiteral("Sichern wartet"));
     m_track->setAccessibleDescription(line);
 }
 
@@ -454,10 +455,9 @@ void PlaceRows::show(const QList<Row>& rows)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         m_widgets[i]->setCoverage(row.coverage);
-        m_widgets[i]->setAccessibleName(
-            row.coverage ? row.name + QStringLiteral(", ") + row.coverage->percentLabel() + QStringLiteral(", ")
-                               + row.coverage->countLabel()
-                         : row.name + QStringLiteral(", ") + row.detail);
+        m_widgets[i]->setAccessibleName(row.coverage ? row.name + QStringLiteral(", ") + row.coverage->percentLabel()
+                                                + QStringLiteral(", ") + row.coverage->countLabel()
+                                                     : row.name + QStringLiteral(", ") + row.detail);
     }
     m_rows = rows;
 }
@@ -571,7 +571,8 @@ std::optional<SecureStation::Waiting> SecureStation::waiting(AppModel& model, co
 
 SecureStation::Waiting SecureStation::compareWaiting(AppModel& model, const Protection::CompareProgress& progress)
 {
-    const QString lead = progress.isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …");
+    const QString lead =
+        progress.isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …");
     return {lead + QLatin1Char(' ') + model.compareLine(progress), compareFraction(progress)};
 }
 
@@ -586,8 +587,8 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& m
                        compareFraction(*compare)};
     }
     const QString rest = protection.remaining()
-                             ? QStringLiteral(" · noch ") + kelvast::GermanFormat::duration(*protection.remaining())
-                             : QString();
+        ? QStringLiteral(" · noch ") + kelvast::GermanFormat::duration(*protection.remaining())
+        : QString();
     const qint64 done = protection.phaseDone();
     const qint64 total = protection.phaseTotal();
     switch (protection.phase()) {
@@ -596,7 +597,8 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& m
                            + files(total) + rest,
                        total >= 1 ? std::optional<double>(double(done) / double(total)) : std::nullopt};
     case Protection::Phase::listing:
-        return Waiting{QStringLiteral("Sichern wartet, bis ") + protection.phasePlace() + QStringLiteral(" gelesen ist …"),
+        return Waiting{QStringLiteral("Sichern wartet, bis ") + protection.phasePlace()
+                           + QStringLiteral(" gelesen ist …"),
                        std::nullopt};
     case Protection::Phase::copying: {
         const qint64 bytesTotal = protection.phaseBytesTotal();
@@ -620,8 +622,7 @@ SecureStation::NextStep SecureStation::nextStep(AppModel& model, const kelvast::
         return NextStep::compare;
     if (*count > 0)
         return NextStep::secure;
-    return kelvast::ModeProfile::forMode(model.usageMode()).stations.size() >= 2 ? NextStep::nextStage
-                                                                                 : NextStep::none;
+    return kelvast::ModeProfile::forMode(model.usageMode()).stations.size() >= 2 ? NextStep::nextStage : NextStep::none;
 }
 
 QString SecureStation::title(NextStep step, qint64 count)
@@ -645,7 +646,8 @@ QString SecureStation::help(NextStep step, qint64 count)
 {
     if (step != NextStep::secure)
         return {};
-    return (count == 1 ? QStringLiteral("Eine Datei") : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien"))
+    return (count == 1 ? QStringLiteral("Eine Datei")
+                       : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien"))
         + QStringLiteral(" nach Backup und OneDrive kopieren, die es nur einmal gibt");
 }
 
@@ -656,7 +658,8 @@ kelvast::SyncScope SecureStation::scope(const kelvast::Trip& trip)
 
 QString SecureStation::files(qint64 count)
 {
-    return count == 1 ? QStringLiteral("eine Datei") : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return count == 1 ? QStringLiteral("eine Datei")
+                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
 }
 
 void SecureStation::paintEvent(QPaintEvent*)

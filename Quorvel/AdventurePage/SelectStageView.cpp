@@ -4,6 +4,7 @@
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -12,7 +13,6 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -94,7 +94,8 @@ struct BurstScoring::Run {
     std::atomic<bool> cancelled{false};
 };
 
-BurstScoring::BurstScoring(AppModel* model, QObject* parent) : QObject(parent), m_model(model) {}
+BurstScoring::BurstScoring(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+{}
 
 BurstScoring::~BurstScoring()
 {
@@ -153,21 +154,21 @@ void BurstScoring::request(const std::shared_ptr<Run>& run)
     QPointer<BurstScoring> self(this);
     m_model->thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
                             [self, run, path](const std::optional<QImage>& image) {
-        if (!self || run->cancelled)
-            return;
-        if (!image || image->isNull()) {
-            self->scored(run, path, std::nullopt);
-            return;
-        }
-        QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
-            if (run->cancelled)
-                return std::nullopt;
-            return kelvast::AestheticScore::score(picture);
-        }).then(self.data(), [self, run, path](std::optional<float> score) {
-            if (self)
-                self->scored(run, path, score);
-        });
-    });
+                                if (!self || run->cancelled)
+                                    return;
+                                if (!image || image->isNull()) {
+                                    self->scored(run, path, std::nullopt);
+                                    return;
+                                }
+                                QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
+                                    if (run->cancelled)
+                                        return std::nullopt;
+                                    return kelvast::AestheticScore::score(picture);
+                                }).then(self.data(), [self, run, path](std::optional<float> score) {
+                                    if (self)
+                                        self->scored(run, path, score);
+                                });
+                            });
 }
 
 void BurstScoring::scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score)
@@ -363,7 +364,9 @@ SelectStageView::SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* p
     connect(&m_fade, &QVariantAnimation::finished, this, [this] { m_content->setGraphicsEffect(nullptr); });
 
     if (model) {
-        const auto follow = [this](auto* sender, auto signal) { connect(sender, signal, this, &SelectStageView::scheduleRefresh); };
+        const auto follow = [this](auto* sender, auto signal) {
+            connect(sender, signal, this, &SelectStageView::scheduleRefresh);
+        };
         Ratings* ratings = &model->ratings();
         follow(ratings, &Ratings::ownChanged);
         follow(ratings, &Ratings::sidecarChanged);
@@ -750,7 +753,8 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
     // The device picker, with the options of the files now shown.
     QList<kelvast::LibraryFile> all = m_trip.photos;
     all.append(m_trip.videos);
-    const kelvast::TripDevices::NameFunction name = [&naming](const kelvast::RelativePath& path) -> std::optional<QString> {
+    const kelvast::TripDevices::NameFunction name =
+        [&naming](const kelvast::RelativePath& path) -> std::optional<QString> {
         const auto found = naming.constFind(path);
         return found == naming.constEnd() ? std::nullopt : std::optional<QString>(*found);
     };
@@ -764,18 +768,21 @@ void SelectStageView::showTools(const QHash<kelvast::RelativePath, QString>& nam
         m_devices = nullptr;
     } else if (!m_devices || m_devices->options() != options) {
         delete m_devices;
-        m_devices = new DevicePicker(options, pick, [this](const DevicePicker::Pick& picked) {
-            animated([this, picked] {
-                if (!m_model)
-                    return;
-                WorkflowStore::ShownDevices shown = m_model->workflow().shownDevice();
-                if (picked)
-                    shown.insert(m_trip.folder, *picked);
-                else
-                    shown.remove(m_trip.folder);
-                m_model->workflow().setShownDevice(shown);
-            });
-        }, m_kindBox->parentWidget());
+        m_devices = new DevicePicker(
+            options, pick,
+            [this](const DevicePicker::Pick& picked) {
+                animated([this, picked] {
+                    if (!m_model)
+                        return;
+                    WorkflowStore::ShownDevices shown = m_model->workflow().shownDevice();
+                    if (picked)
+                        shown.insert(m_trip.folder, *picked);
+                    else
+                        shown.remove(m_trip.folder);
+                    m_model->workflow().setShownDevice(shown);
+                });
+            },
+            m_kindBox->parentWidget());
         m_toolRow->insertWidget(m_toolRow->indexOf(m_kindBox) + 1, m_devices);
     } else {
         m_devices->showPick(pick);
@@ -850,8 +857,7 @@ void SelectStageView::showContent()
             }
         } else {
             showEmpty(QStringLiteral("Keine Ausschuss-Vorschläge."),
-                      QStringLiteral("Nichts sieht nach Objektivdeckel, Fehlbelichtung oder Unschärfe aus."),
-                      [this] {
+                      QStringLiteral("Nichts sieht nach Objektivdeckel, Fehlbelichtung oder Unschärfe aus."), [this] {
                           m_filter = Filter::all;
                           refresh();
                       });
@@ -870,7 +876,8 @@ void SelectStageView::showContent()
         return;
     }
     if (m_derived.visible.isEmpty()) {
-        showEmpty(m_derived.emptyTitle, QStringLiteral("Im Abenteuer ist alles noch da, der Filter blendet es nur aus."),
+        showEmpty(m_derived.emptyTitle,
+                  QStringLiteral("Im Abenteuer ist alles noch da, der Filter blendet es nur aus."),
                   [this] { showEverything(); });
         return;
     }

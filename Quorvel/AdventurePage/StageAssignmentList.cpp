@@ -3,12 +3,12 @@
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 

@@ -1,13 +1,13 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 

@@ -18,7 +18,6 @@ class QHBoxLayout;
 
 namespace quorvel {
 
-
 class SummitStation : public QWidget {
     Q_OBJECT
 public:

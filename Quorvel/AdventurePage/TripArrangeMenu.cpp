@@ -43,7 +43,8 @@ std::optional<QString> TripArrangeMenu::folderOnDisk(AdventureModel& model, cons
     const std::optional<QString> library = model.library().folder();
     if (!library || library->isEmpty())
         return std::nullopt;
-    return trip.folder.isEmpty() ? QDir::cleanPath(*library) : QDir::cleanPath(*library + QLatin1Char('/') + trip.folder);
+    return trip.folder.isEmpty() ? QDir::cleanPath(*library)
+                                 : QDir::cleanPath(*library + QLatin1Char('/') + trip.folder);
 }
 
 void TripArrangeMenu::reveal(AdventureModel& model, const kelvast::Trip& trip)

@@ -4,7 +4,6 @@
 #include "core/GermanFormat.h"
 #include "library/TripDevices.h"
 
-
 #include <algorithm>
 
 namespace quorvel {

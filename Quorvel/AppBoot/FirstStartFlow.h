@@ -15,8 +15,8 @@
 
 #include "Quorvel/FolderAccess/AccessPlace.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
-#include "files/DataTakeover.h"
 #include "core/Trail.h"
+#include "files/DataTakeover.h"
 #include "files/FirstStartPlan.h"
 
 #include <QFuture>

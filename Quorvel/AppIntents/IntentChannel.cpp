@@ -228,7 +228,7 @@ QString phraseForm(const QString& phrase)
 QList<IntentParameters> spokenTargets(AppModel& model, IntentTarget kind, const QString& spokenTitle)
 {
     const auto pick = [&spokenTitle](const auto& suggested, const auto& titleOf, const auto& matching,
-                                      const auto& put) {
+                                     const auto& put) {
         QList<IntentParameters> found;
         for (const auto& entity : suggested)
             if (phraseForm(titleOf(entity)) == spokenTitle)
@@ -251,9 +251,7 @@ QList<IntentParameters> spokenTargets(AppModel& model, IntentTarget kind, const 
     case IntentTarget::assignment:
         return pick(
             AssignmentQuery::suggestedEntities(model), [](const AssignmentEntity& e) { return e.title; },
-            [&spokenTitle](const QList<AssignmentEntity>& all) {
-                return AssignmentQuery::entities(all, spokenTitle);
-            },
+            [&spokenTitle](const QList<AssignmentEntity>& all) { return AssignmentQuery::entities(all, spokenTitle); },
             [](const AssignmentEntity& e) {
                 IntentParameters parameters;
                 parameters.assignment = e;
@@ -262,9 +260,7 @@ QList<IntentParameters> spokenTargets(AppModel& model, IntentTarget kind, const 
     case IntentTarget::collection:
         return pick(
             CollectionQuery::suggestedEntities(model), [](const CollectionEntity& e) { return e.name; },
-            [&spokenTitle](const QList<CollectionEntity>& all) {
-                return CollectionQuery::entities(all, spokenTitle);
-            },
+            [&spokenTitle](const QList<CollectionEntity>& all) { return CollectionQuery::entities(all, spokenTitle); },
             [](const CollectionEntity& e) {
                 IntentParameters parameters;
                 parameters.collection = e;
@@ -348,8 +344,9 @@ Spoken spoken(AppModel& model, const QString& phrase)
                 return {std::nullopt, several(found)};
         }
     }
-    return {std::nullopt, IntentReply::usageError(QStringLiteral(
-                              "Diesen Satz kennt Quorvel nicht. Die Sätze zeigt „quorvel --intent list“."))};
+    return {std::nullopt,
+            IntentReply::usageError(
+                QStringLiteral("Diesen Satz kennt Quorvel nicht. Die Sätze zeigt „quorvel --intent list“."))};
 }
 
 /// Reads the parameters of an intent request; the reply of a usage error

@@ -116,7 +116,7 @@ IntentReply thisWeek(AppModel& model, const Clock& clock)
     Json entities = Json::array();
     for (const kelvast::tasks::Assignment& assignment : due) {
         items.append(assignment.due ? assignment.title + QStringLiteral(" bis ")
-                                          + kelvast::GermanFormat::weekdayDay(*assignment.due, calendar.timeZone())
+                             + kelvast::GermanFormat::weekdayDay(*assignment.due, calendar.timeZone())
                                     : assignment.title);
         entities.push_back(assignmentJson(AssignmentEntity(assignment, calendar.timeZone())));
     }
@@ -151,9 +151,9 @@ QString departureSentence(const std::optional<kelvast::DepartureCheck>& check)
         return QStringLiteral("Noch nicht verglichen. Öffne Quorvel und prüf zuerst, was zweimal liegt.");
     if (check->singleFiles == 0)
         return QStringLiteral("Alles liegt mindestens zweimal. Du kannst los.");
-    QString sentence = check->singleFiles == 1 ? QStringLiteral("Eine Datei liegt nur an einem Ort, ")
-                                               : kelvast::GermanFormat::number(check->singleFiles)
-                                                     + QStringLiteral(" Dateien liegen nur an einem Ort, ");
+    QString sentence = check->singleFiles == 1
+        ? QStringLiteral("Eine Datei liegt nur an einem Ort, ")
+        : kelvast::GermanFormat::number(check->singleFiles) + QStringLiteral(" Dateien liegen nur an einem Ort, ");
     const double seconds =
         check->singleBytes > 0 && check->bytesPerSecond > 0 ? double(check->singleBytes) / check->bytesPerSecond : 0;
     sentence += kelvast::GermanFormat::bytes(check->singleBytes) + QStringLiteral(". Hochladen dauert ")
@@ -185,9 +185,10 @@ void registerAll(Clock clock)
         return spoken(
             kelvast::StatusSentence::make(protection.status(), protection.hasSecondPlace(), driveName(model)).spoken());
     }));
-    IntentChannel::registerIntent(registration(QStringLiteral("departure-check"), [](AppModel& model, IntentParameters) {
-        return spoken(departureSentence(model.protection().departureCheck()));
-    }));
+    IntentChannel::registerIntent(
+        registration(QStringLiteral("departure-check"), [](AppModel& model, IntentParameters) {
+            return spoken(departureSentence(model.protection().departureCheck()));
+        }));
     IntentChannel::registerIntent(
         registration(QStringLiteral("new-assignment"), [clock](AppModel& model, IntentParameters parameters) {
             return newAssignment(model, parameters, clock);

@@ -35,7 +35,7 @@ Catalogue read()
         return catalogue;
     if (root.contains("shortcuts") && root["shortcuts"].is_array())
         for (const Json& entry : root["shortcuts"]) {
-            AppShortcut shortcut{textOf(entry, "intent"),      textOf(entry, "title"), textOf(entry, "shortTitle"),
+            AppShortcut shortcut{textOf(entry, "intent"),      textOf(entry, "title"),  textOf(entry, "shortTitle"),
                                  textOf(entry, "systemImage"), textOf(entry, "target"), {}};
             if (entry.contains("phrases") && entry["phrases"].is_array())
                 for (const Json& phrase : entry["phrases"])
@@ -46,8 +46,8 @@ Catalogue read()
     if (root.contains("newAssignment") && root["newAssignment"].is_object()) {
         const Json& texts = root["newAssignment"];
         const Json parameters = texts.contains("parameters") ? texts["parameters"] : Json();
-        catalogue.newAssignment = {textOf(parameters, "name"), textOf(parameters, "format"),
-                                   textOf(parameters, "due"), textOf(texts, "question"), textOf(texts, "summary")};
+        catalogue.newAssignment = {textOf(parameters, "name"), textOf(parameters, "format"), textOf(parameters, "due"),
+                                   textOf(texts, "question"), textOf(texts, "summary")};
     }
     return catalogue;
 }

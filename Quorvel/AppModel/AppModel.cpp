@@ -456,8 +456,9 @@ void AppModel::wireClouds()
     // Work side and further targets, in this order.
     TeamService* team = m_team.get();
     // The work side reaches its drive through the signed-in team account.
-    m_workCloud->client = [weak, team](const QString& accountID,
-                                       const kelvast::DriveLocation& drive) -> std::shared_ptr<const kelvast::OneDriveClient> {
+    m_workCloud->client =
+        [weak, team](const QString& accountID,
+                     const kelvast::DriveLocation& drive) -> std::shared_ptr<const kelvast::OneDriveClient> {
         return weak ? team->oneDriveClient(accountID, drive) : nullptr;
     };
     m_workCloud->context = [weak] { return weak ? weak->routingContext() : kelvast::CloudRouting::Context{}; };
@@ -1024,8 +1025,7 @@ void AppModel::sweepLeftovers(const QString& folder)
         emit sweepFinished(key, result.files, result.bytes);
     });
     const double age = LeftoverSweep::ageToSweep(m_startedAt, now);
-    watcher->setFuture(
-        QtConcurrent::run([key, now, age] { return kelvast::LeftoverPartials::sweep(key, age, now); }));
+    watcher->setFuture(QtConcurrent::run([key, now, age] { return kelvast::LeftoverPartials::sweep(key, age, now); }));
 }
 
 // ---- where an adventure's recordings lie ------------------------------------
@@ -1118,8 +1118,8 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
         const std::optional<kelvast::RemoteInventory>& remote = m_workCloud->remote();
         places.append(comparedPlace(
             QStringLiteral("Arbeit"), target->folder, m_workCloud->lastError().value_or(notCompared),
-            kelvast::PlaceCoverage::of(prints, contentsOf(remote ? std::optional<kelvast::Listing>(remote->inventory)
-                                                                 : std::nullopt))));
+            kelvast::PlaceCoverage::of(
+                prints, contentsOf(remote ? std::optional<kelvast::Listing>(remote->inventory) : std::nullopt))));
     }
     return places;
 }
@@ -1171,8 +1171,8 @@ Protection::UploadAdmission AppModel::personalUploadAdmission()
 // ---- preview warm-up --------------------------------------------------------
 
 QList<std::pair<QString, double>> AppModel::previewRequests(const QString& libraryFolder,
-                                                           const QList<kelvast::Trip>& trips,
-                                                           const kelvast::TripArrangement& arrangement)
+                                                            const QList<kelvast::Trip>& trips,
+                                                            const kelvast::TripArrangement& arrangement)
 {
     QList<std::pair<QString, double>> requests;
     const auto urlOf = [&libraryFolder](const kelvast::LibraryFile& file) { return file.path.url(libraryFolder); };

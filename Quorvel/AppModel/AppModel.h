@@ -15,26 +15,30 @@
 // once per real change and never for a write that changes nothing, so a view
 // connects to exactly what it shows.
 
+#include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/Team/TeamService.h"
-#include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/AutomationService/AutomationHandoffModel.h"
-#include "Quorvel/AutomationService/AutomationLibraryModel.h"
-#include "Quorvel/CardRoad/CardFlows.h"
-#include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
+#include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/SystemStatus.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/AutomationService/AutomationHandoffModel.h"
+#include "Quorvel/AutomationService/AutomationLibraryModel.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
@@ -45,6 +49,7 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
@@ -52,33 +57,22 @@
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/CardRoad/CardReleaseStore.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Protection/StationState.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
-#include "Quorvel/WindowState/WindowSheets.h"
-#include "Quorvel/AppModel/LibraryServices.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
-#include "Quorvel/Assignments/AssignmentService.h"
-#include "core/LibraryFile.h"
-#include "ingest/CardReleaseBook.h"
-#include "library/TripCatalog.h"
-#include "sync/NightCheck.h"
-#include "sync/NightLog.h"
-#include "workflow/CoverPicker.h"
-#include "workflow/CropPlanner.h"
-#include "Quorvel/AppModel/SpotlightIndexer.h"
-#include "Quorvel/Protection/StationState.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
+#include "core/LibraryFile.h"
 #include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/SetupJourney.h"
@@ -86,11 +80,17 @@
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
 #include "ingest/CardFlow.h"
+#include "ingest/CardReleaseBook.h"
 #include "ingest/CardReport.h"
 #include "library/SetupFlow.h"
+#include "library/TripCatalog.h"
 #include "platform/FileReveal.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
 #include "tasks/AssignmentDocument.h"
 #include "tasks/WorkbenchExchangePairing.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -411,7 +411,8 @@ public:
     /// The step the assignment's page offers next: the facts of the entry
     /// and of the user's own address in its scope, as the status flow reads
     /// them; none where no step applies. Changes nothing.
-    std::optional<kelvast::tasks::AssignmentDocument::NextAction> nextAction(const AssignmentEntry& entry) const override;
+    std::optional<kelvast::tasks::AssignmentDocument::NextAction>
+    nextAction(const AssignmentEntry& entry) const override;
     /// The facts the next step is decided on (the same reading).
     kelvast::tasks::AssignmentDocument::NextActionFacts nextActionFacts(const AssignmentEntry& entry) const override;
     /// Removes one material reference ("Verweis entfernen"); the file stays.
@@ -716,7 +717,10 @@ public:
     // ---- the card flow (Quorvel/CardRoad/CardFlows) --------------------------
     /// What the card sheet reads of the night run now.
     CardNight cardNight() const override;
-    kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const { return m_cardFlows->cardFlowStep(session); }
+    kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const
+    {
+        return m_cardFlows->cardFlowStep(session);
+    }
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardFlows->cardSecondPlace(); }
     void advanceCardFlows() { m_cardFlows->advanceCardFlows(); }
     bool secureCard(CardSession& session) override { return m_cardFlows->secureCard(session); }

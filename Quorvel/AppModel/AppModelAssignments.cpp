@@ -119,8 +119,8 @@ QList<MediaItem> AppModel::materialItems(const AssignmentEntry& entry) const
         if (!file)
             continue;
         const std::optional<QString> extension = path.fileExtension();
-        const bool isVideo = extension
-            && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
+        const bool isVideo =
+            extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
         items.append(MediaItem(path.string(), *file, path.name(), isVideo, std::nullopt, false, path.string()));
     }
     return items;

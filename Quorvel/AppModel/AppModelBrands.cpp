@@ -114,7 +114,7 @@ QList<UnsplashMatch> BrandService::unpostedUnsplashMatches() const
 // --- Shoot ideas and archive treasures ------------------------------------------------
 
 QFuture<QList<BrandService::ContentDraft>> BrandService::proposeShootIdeas(kelvast::Trip trip,
-                                                                          std::optional<BrandProfile> brand)
+                                                                           std::optional<BrandProfile> brand)
 {
     using namespace detail_appmodelbrands;
     if (!m_model)
@@ -129,13 +129,14 @@ QFuture<QList<BrandService::ContentDraft>> BrandService::proposeShootIdeas(kelva
         kelvast::tasks::ShootIdeas::drafts(shoot, brand ? &*brand : nullptr, QDateTime::currentDateTimeUtc());
     const QString title = trip.title;
     // One idea is worded like several.
-    return storeIdeas(std::move(proposed),
-                      QStringLiteral("In „") + title
-                          + QStringLiteral("“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, dann gibt es Ideen."),
-                      [title](qsizetype stored) {
-                          return QString::number(stored) + QStringLiteral(" Ideen für „") + title
-                              + QStringLiteral("“ liegen im Eingang der Aufträge.");
-                      });
+    return storeIdeas(
+        std::move(proposed),
+        QStringLiteral("In „") + title
+            + QStringLiteral("“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, dann gibt es Ideen."),
+        [title](qsizetype stored) {
+            return QString::number(stored) + QStringLiteral(" Ideen für „") + title
+                + QStringLiteral("“ liegen im Eingang der Aufträge.");
+        });
 }
 
 QFuture<QList<BrandService::ContentDraft>> BrandService::searchArchive(std::optional<Downloads> downloads)
@@ -207,51 +208,51 @@ QFuture<void> BrandService::swapPostDates(QUuid firstID, QUuid secondID)
         if (model && model->assignments().message())
             setMessage(model->assignments().message());
     };
-    kelvast::whenFinished(
-        this, model->changeAssignment(firstID, swapActionName, postAtChange(firstAfter)),
-        [this, model, promise, firstID, secondID, firstBefore, secondAfter, sentence,
-         tellFailure](const QFuture<bool>& firstDone) {
-            if (!model || !changed(firstDone)) {
-                tellFailure();
-                promise->finish();
-                return;
-            }
-            const QUndoCommand* firstStep = newestSwapStep(model->undoManager());
-            kelvast::whenFinished(
-                this, model->changeAssignment(secondID, swapActionName, postAtChange(secondAfter)),
-                [this, model, promise, firstID, firstBefore, firstStep, sentence,
-                 tellFailure](const QFuture<bool>& secondDone) {
-                    if (!model) {
-                        promise->finish();
-                        return;
-                    }
-                    if (changed(secondDone)) {
-                        setMessage(sentence);
-                        promise->finish();
-                        return;
-                    }
-                    // Half a swap would leave both posts on one date: the
-                    // first change is taken back by its own undo step, and
-                    // that step is not left to be redone.
-                    tellFailure();
-                    QUndoStack* stack = model->undoManager();
-                    if (stack && firstStep && newestSwapStep(stack) == firstStep) {
-                        stack->undo();
-                        // Pushing an obsolete command drops the steps to redo
-                        // and deletes the command at once.
-                        auto drop = new QUndoCommand();
-                        drop->setObsolete(true);
-                        stack->push(drop);
-                    } else {
-                        // No step of its own on top (no undo stack, or another
-                        // step came in between): the old date is written back.
-                        kelvast::whenFinished(this, model->assignments().update(firstID, postAtChange(firstBefore)),
+    kelvast::whenFinished(this, model->changeAssignment(firstID, swapActionName, postAtChange(firstAfter)),
+                          [this, model, promise, firstID, secondID, firstBefore, secondAfter, sentence,
+                           tellFailure](const QFuture<bool>& firstDone) {
+                              if (!model || !changed(firstDone)) {
+                                  tellFailure();
+                                  promise->finish();
+                                  return;
+                              }
+                              const QUndoCommand* firstStep = newestSwapStep(model->undoManager());
+                              kelvast::whenFinished(
+                                  this, model->changeAssignment(secondID, swapActionName, postAtChange(secondAfter)),
+                                  [this, model, promise, firstID, firstBefore, firstStep, sentence,
+                                   tellFailure](const QFuture<bool>& secondDone) {
+                                      if (!model) {
+                                          promise->finish();
+                                          return;
+                                      }
+                                      if (changed(secondDone)) {
+                                          setMessage(sentence);
+                                          promise->finish();
+                                          return;
+                                      }
+                                      // Half a swap would leave both posts on one date: the
+                                      // first change is taken back by its own undo step, and
+                                      // that step is not left to be redone.
+                                      tellFailure();
+                                      QUndoStack* stack = model->undoManager();
+                                      if (stack && firstStep && newestSwapStep(stack) == firstStep) {
+                                          stack->undo();
+                                          // Pushing an obsolete command drops the steps to redo
+                                          // and deletes the command at once.
+                                          auto drop = new QUndoCommand();
+                                          drop->setObsolete(true);
+                                          stack->push(drop);
+                                      } else {
+                                          // No step of its own on top (no undo stack, or another
+                                          // step came in between): the old date is written back.
+                                          kelvast::whenFinished(
+                                              this, model->assignments().update(firstID, postAtChange(firstBefore)),
                                               [promise](const QFuture<Assignment>&) { promise->finish(); });
-                        return;
-                    }
-                    promise->finish();
-                });
-        });
+                                          return;
+                                      }
+                                      promise->finish();
+                                  });
+                          });
     return result;
 }
 

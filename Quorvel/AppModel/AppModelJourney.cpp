@@ -45,9 +45,9 @@ void AppModel::connectJourneyChanges(QObject* context, const std::function<void(
     connect(m_publish.get(), &PublishService::accessChanged, context, changed);
     connect(m_automation.get(), &AutomationService::isRunningChanged, context, changed);
     connect(m_assignments.get(), &AssignmentService::entriesChanged, context, changed);
-    for (auto signal : {&AppModel::usageModeChanged, &AppModel::workSetupChanged, &AppModel::setupCardSecuredChanged,
-                        &AppModel::setupSkippedChanged, &AppModel::setupLineHiddenChanged,
-                        &AppModel::workbenchLastPhoneChanged})
+    for (auto signal :
+         {&AppModel::usageModeChanged, &AppModel::workSetupChanged, &AppModel::setupCardSecuredChanged,
+          &AppModel::setupSkippedChanged, &AppModel::setupLineHiddenChanged, &AppModel::workbenchLastPhoneChanged})
         connect(this, signal, context, changed);
 }
 

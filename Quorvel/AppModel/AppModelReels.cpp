@@ -57,7 +57,7 @@ QString reelTaken()
 QString reelRevealed()
 {
     return QStringLiteral("Edits ist nicht installiert. Das Video liegt im ")
-           + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(", der Text ist kopiert.");
+        + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(", der Text ist kopiert.");
 }
 
 QString reelOpened()
@@ -144,9 +144,9 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
         promise->addResult(sentence);
         promise->finish();
     };
-    const QFuture<std::optional<QString>> imported =
-        reelDesk.importToEdits ? reelDesk.importToEdits(files, reel.title)
-                               : m_editsBridge->importFiles(files, reel.title, std::nullopt);
+    const QFuture<std::optional<QString>> imported = reelDesk.importToEdits
+        ? reelDesk.importToEdits(files, reel.title)
+        : m_editsBridge->importFiles(files, reel.title, std::nullopt);
     const QPointer<AppModel> self(this);
     kelvast::whenFinished(this, imported, [self, files, answerWith](const QFuture<std::optional<QString>>& done) {
         if (done.resultCount() > 0 && done.result()) {
@@ -169,10 +169,9 @@ QFuture<QString> AppModel::handOffReel(const kelvast::tasks::Assignment& reel)
         }
         const QFuture<kelvast::platform::FileReveal::Route> shown =
             self->reelDesk.reveal ? self->reelDesk.reveal(files) : kelvast::platform::FileReveal::showItems(files);
-        kelvast::whenFinished(self.data(), shown,
-                              [answerWith](const QFuture<kelvast::platform::FileReveal::Route>&) {
-                                  answerWith(reelRevealed());
-                              });
+        kelvast::whenFinished(self.data(), shown, [answerWith](const QFuture<kelvast::platform::FileReveal::Route>&) {
+            answerWith(reelRevealed());
+        });
     });
     return answer;
 }

@@ -140,13 +140,15 @@ std::optional<QString> AppModel::useAsBackup(const PendingBackup& pending)
     if (const std::optional<QString> refusal = m_protection->validateBackupFolder(pending.url))
         return refusal;
     const FolderAccess::Answer answer = FolderAccess::shared().requestWritableGrant(
-        pending.url, QStringLiteral("Erlaub Quorvel die Platte „") + pending.title
-                         + QStringLiteral("“. Dort entsteht der Ordner für dein Backup."));
+        pending.url,
+        QStringLiteral("Erlaub Quorvel die Platte „") + pending.title
+            + QStringLiteral("“. Dort entsteht der Ordner für dein Backup."));
     switch (answer.kind) {
     case FolderAccess::Answer::Kind::refused:
         return answer.message;
     case FolderAccess::Answer::Kind::cancelled:
-        return QStringLiteral("Ohne Erlaubnis kann Quorvel auf „") + pending.title + QStringLiteral("“ nichts sichern.");
+        return QStringLiteral("Ohne Erlaubnis kann Quorvel auf „") + pending.title
+            + QStringLiteral("“ nichts sichern.");
     case FolderAccess::Answer::Kind::granted:
         break;
     }
@@ -154,10 +156,9 @@ std::optional<QString> AppModel::useAsBackup(const PendingBackup& pending)
         // A disk that went away leaves its mount point behind on the system
         // disk; the folder is made only while its disk is still mounted.
         const QString drive = QFileInfo(detail_appmodelsetup::withoutTrailingSlash(pending.url)).path();
-        const bool mounted = std::any_of(m_monitor->volumes().cbegin(), m_monitor->volumes().cend(),
-                                         [&drive](const MountedVolume& volume) {
-                                             return SetupChoices::sameFolder(volume.url, drive);
-                                         });
+        const bool mounted =
+            std::any_of(m_monitor->volumes().cbegin(), m_monitor->volumes().cend(),
+                        [&drive](const MountedVolume& volume) { return SetupChoices::sameFolder(volume.url, drive); });
         if (!mounted)
             return QStringLiteral("Der Ordner ließ sich auf „") + pending.title + QStringLiteral("“ nicht anlegen.");
         // One folder at the disk's top, never the folders above it (a disk
@@ -207,8 +208,7 @@ std::optional<QString> AppModel::useExportFolder(const QString& folder)
             return QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ") + kelvast::PosixError(error).message();
     }
     if (!QFileInfo(path).isDir())
-        return QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ")
-            + kelvast::PosixError(ENOTDIR).message();
+        return QStringLiteral("Der Export-Ordner ließ sich nicht anlegen: ") + kelvast::PosixError(ENOTDIR).message();
     m_workflow->setExportFolder(path);
     return std::nullopt;
 }
@@ -218,8 +218,8 @@ QString SetupChoices::suggestedExportFolder()
     // The desktop's pictures folder (XDG_PICTURES_DIR, "Bilder" on a German
     // desktop) below the home folder the session runs in.
     const QString home = QDir::homePath();
-    return kelvast::SetupFlow::suggestedExportFolder(kelvast::SetupFlow::picturesFolder(
-        home, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+    return kelvast::SetupFlow::suggestedExportFolder(
+        kelvast::SetupFlow::picturesFolder(home, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }
 
 QString SetupChoices::removableMediaFolder()
@@ -227,9 +227,8 @@ QString SetupChoices::removableMediaFolder()
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = detail_appmodelsetup::lastComponent(FolderAccess::realHome());
-    return kelvast::SetupFlow::removableMediaFolder(user, FolderAccess::realHome(), [](const QString& path) {
-        return QFileInfo(path).isDir();
-    });
+    return kelvast::SetupFlow::removableMediaFolder(user, FolderAccess::realHome(),
+                                                    [](const QString& path) { return QFileInfo(path).isDir(); });
 }
 
 void AppModel::connectWorkSetupChanges(QObject* context, std::function<void()> changed)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 
-
 namespace quorvel {
 
 kelvast::StageSummary AppModel::stageSummary(const kelvast::Trip& trip) const

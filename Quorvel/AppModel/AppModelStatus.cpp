@@ -33,8 +33,8 @@ void AppModel::activateApplication()
 
 void AppModel::askForAttention()
 {
-    const bool active = attention.isActive ? attention.isActive()
-                                           : QGuiApplication::applicationState() == Qt::ApplicationActive;
+    const bool active =
+        attention.isActive ? attention.isActive() : QGuiApplication::applicationState() == Qt::ApplicationActive;
     if (active)
         return;
     QWindow* window = attention.mainWindow ? attention.mainWindow() : nullptr;

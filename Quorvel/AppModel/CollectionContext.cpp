@@ -45,8 +45,7 @@ namespace detail_collectioncontext {
 /// Gathers the change signals of one turn of the event loop into one call.
 class FactsFollower : public QObject {
 public:
-    FactsFollower(QObject* receiver, std::function<void()> changed)
-        : QObject(receiver), m_changed(std::move(changed))
+    FactsFollower(QObject* receiver, std::function<void()> changed) : QObject(receiver), m_changed(std::move(changed))
     {}
     void tell()
     {

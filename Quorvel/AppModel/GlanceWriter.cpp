@@ -36,7 +36,10 @@ public:
     std::optional<QDateTime> lastPhone() override { return m_model.workbenchLastPhone(); }
     void setLastPhone(const QDateTime& at) override { m_model.setWorkbenchLastPhone(at); }
     std::optional<WorkbenchDeviceRequest> untrusted() override { return m_model.windowState().workbenchUntrusted(); }
-    void setUntrusted(const WorkbenchDeviceRequest& request) override { m_model.windowState().setWorkbenchUntrusted(request); }
+    void setUntrusted(const WorkbenchDeviceRequest& request) override
+    {
+        m_model.windowState().setWorkbenchUntrusted(request);
+    }
     void showToast(const QString& text, const QString& symbol) override { m_model.showToast(text, symbol, false); }
 
 private:
@@ -67,8 +70,7 @@ public:
 
     LibraryFileWriter(Finished finished, Starting starting)
         : m_finished(std::move(finished)), m_starting(std::move(starting))
-    {
-    }
+    {}
     ~LibraryFileWriter()
     {
         {
@@ -172,8 +174,7 @@ private:
 
 GlanceWriter::GlanceWriter(AppModel* model, std::function<bool()> mayWrite)
     : GlanceWriter(model, Setup{std::move(mayWrite), {}, std::nullopt, {}, {}})
-{
-}
+{}
 
 GlanceWriter::GlanceWriter(AppModel* model, Setup setup)
     : m_model(model), m_mayWrite(std::move(setup.mayWrite)), m_now(std::move(setup.now))
@@ -374,8 +375,8 @@ void GlanceWriter::writeOverview(const kelvast::GlanceSnapshot& snapshot,
     namespace SW = kelvast::tasks::ShotWishExchange;
     const QDateTime at = now();
     const SW::Sheet sheet = SW::sheet(sources, at);
-    if (m_libraryState && m_libraryState->folder == library && snapshot.hasSamePlan(m_libraryState->plan) &&
-        m_libraryState->wishes == sheet.wishes && m_libraryState->at.secsTo(at) < libraryGapSeconds)
+    if (m_libraryState && m_libraryState->folder == library && snapshot.hasSamePlan(m_libraryState->plan)
+        && m_libraryState->wishes == sheet.wishes && m_libraryState->at.secsTo(at) < libraryGapSeconds)
         return;
     // Set when the step is handed over: a failed write is tried again after the gap.
     m_libraryState = LibraryState{snapshot, sheet.wishes, library, at};
@@ -427,8 +428,7 @@ void GlanceWriter::applyShotWishInbox(const QString& library)
     if (!m_model)
         return;
     QStringList applied;
-    for (const QVariant& value :
-         kelvast::platform::Defaults::standard().array(appliedKey()).value_or(QVariantList()))
+    for (const QVariant& value : kelvast::platform::Defaults::standard().array(appliedKey()).value_or(QVariantList()))
         if (value.typeId() == QMetaType::QString)
             applied.append(value.toString());
     const QList<SW::InboxEntry> entries = SW::inboxEntries(library);
@@ -493,14 +493,22 @@ QString GlanceWriter::formatText(kelvast::tasks::AssignmentFormat format)
 {
     using F = kelvast::tasks::AssignmentFormat;
     switch (format) {
-    case F::photo: return QStringLiteral("Foto");
-    case F::carousel: return QStringLiteral("Karussell");
-    case F::reel: return QStringLiteral("Reel");
-    case F::story: return QStringLiteral("Story");
-    case F::youtube: return QStringLiteral("YouTube-Video");
-    case F::podcast: return QStringLiteral("Podcast-Folge");
-    case F::stock: return QStringLiteral("Stock-Foto");
-    case F::delivery: return QStringLiteral("Kundenabgabe");
+    case F::photo:
+        return QStringLiteral("Foto");
+    case F::carousel:
+        return QStringLiteral("Karussell");
+    case F::reel:
+        return QStringLiteral("Reel");
+    case F::story:
+        return QStringLiteral("Story");
+    case F::youtube:
+        return QStringLiteral("YouTube-Video");
+    case F::podcast:
+        return QStringLiteral("Podcast-Folge");
+    case F::stock:
+        return QStringLiteral("Stock-Foto");
+    case F::delivery:
+        return QStringLiteral("Kundenabgabe");
     }
     return {};
 }
@@ -509,12 +517,18 @@ QString GlanceWriter::statusText(kelvast::tasks::AssignmentStatus status)
 {
     using S = kelvast::tasks::AssignmentStatus;
     switch (status) {
-    case S::idea: return QStringLiteral("Idee");
-    case S::planned: return QStringLiteral("Geplant");
-    case S::inProgress: return QStringLiteral("In Arbeit");
-    case S::review: return QStringLiteral("Zur Abnahme");
-    case S::readyToPost: return QStringLiteral("Fertig");
-    case S::posted: return QStringLiteral("Gepostet");
+    case S::idea:
+        return QStringLiteral("Idee");
+    case S::planned:
+        return QStringLiteral("Geplant");
+    case S::inProgress:
+        return QStringLiteral("In Arbeit");
+    case S::review:
+        return QStringLiteral("Zur Abnahme");
+    case S::readyToPost:
+        return QStringLiteral("Fertig");
+    case S::posted:
+        return QStringLiteral("Gepostet");
     }
     return {};
 }
@@ -524,12 +538,18 @@ kelvast::GlanceStage GlanceWriter::stage(kelvast::tasks::AssignmentStatus status
     using S = kelvast::tasks::AssignmentStatus;
     using G = kelvast::GlanceStage;
     switch (status) {
-    case S::idea: return G::idea;
-    case S::planned: return G::planned;
-    case S::inProgress: return G::inProgress;
-    case S::review: return G::review;
-    case S::readyToPost: return G::ready;
-    case S::posted: return G::posted;
+    case S::idea:
+        return G::idea;
+    case S::planned:
+        return G::planned;
+    case S::inProgress:
+        return G::inProgress;
+    case S::review:
+        return G::review;
+    case S::readyToPost:
+        return G::ready;
+    case S::posted:
+        return G::posted;
     }
     return G::idea;
 }
@@ -586,21 +606,26 @@ kelvast::GlanceBackup GlanceWriter::backup() const
     for (const CardSession* session : sessions) {
         if (session->isImporting())
             return kelvast::GlanceBackup{kelvast::GlanceSafety::single, QStringLiteral("Sichere die Karte …"),
-                                         kelvast::CardName::quoted(session->volume.name) +
-                                             QStringLiteral(" in die Bibliothek, jede Kopie wird geprüft.")};
+                                         kelvast::CardName::quoted(session->volume.name)
+                                             + QStringLiteral(" in die Bibliothek, jede Kopie wird geprüft.")};
     }
     const SystemStatus status = model.menuBarStatus();
     std::optional<qint64> copies;
     switch (status.mark.kind) {
-    case TodayStatusLine::Mark::Kind::copies: copies = status.mark.copies; break;
-    case TodayStatusLine::Mark::Kind::filling: copies = 1; break;
+    case TodayStatusLine::Mark::Kind::copies:
+        copies = status.mark.copies;
+        break;
+    case TodayStatusLine::Mark::Kind::filling:
+        copies = 1;
+        break;
     case TodayStatusLine::Mark::Kind::logo:
-    case TodayStatusLine::Mark::Kind::empty: break;
+    case TodayStatusLine::Mark::Kind::empty:
+        break;
     }
     using Verdict = kelvast::CopyStatus::Verdict;
     const Verdict verdict = model.protection().status().verdict;
-    const bool isCompared = !sessions.isEmpty() || !model.protection().hasSecondPlace() ||
-                            verdict == Verdict::singleCopies || verdict == Verdict::safe;
+    const bool isCompared = !sessions.isEmpty() || !model.protection().hasSecondPlace()
+        || verdict == Verdict::singleCopies || verdict == Verdict::safe;
     return kelvast::GlanceBackup::fromMenuBar(status.status, copies, isCompared, model.library().folder().has_value());
 }
 
@@ -643,8 +668,8 @@ QList<kelvast::GlancePost> GlanceWriter::posts(const QDateTime& now) const
     QList<kelvast::GlancePost> result;
     for (const AssignmentEntry& entry : m_model->assignments().entries()) {
         const kelvast::tasks::Assignment& a = entry.assignment;
-        if (a.archived || a.status == kelvast::tasks::AssignmentStatus::posted || !a.postAt || *a.postAt <= now ||
-            *a.postAt > horizon)
+        if (a.archived || a.status == kelvast::tasks::AssignmentStatus::posted || !a.postAt || *a.postAt <= now
+            || *a.postAt > horizon)
             continue;
         kelvast::GlancePost item;
         item.id = a.id.toString(QUuid::WithoutBraces).toUpper();

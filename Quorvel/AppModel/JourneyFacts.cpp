@@ -23,8 +23,7 @@ kelvast::SetupJourney::Facts journeyFactsOf(const JourneyReadings& readings)
     facts.phonePaired = readings.phoneHeard;
     facts.exportFolderChosen = readings.exportFolderChosen;
 
-    const kelvast::publish::PublishAccess* access =
-        readings.access && *readings.access ? &**readings.access : nullptr;
+    const kelvast::publish::PublishAccess* access = readings.access && *readings.access ? &**readings.access : nullptr;
     if (readings.brands) {
         for (const kelvast::tasks::BrandProfile& brand : *readings.brands) {
             if (!isInstagramBrand(brand))

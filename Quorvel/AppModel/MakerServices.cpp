@@ -177,8 +177,7 @@ std::unique_ptr<kelvast::OneDriveService> makeOneDrive(kelvast::platform::Defaul
     setup.mayWrite = [] { return SupportFile::instanceLockState() == LockState::held; };
     setup.defaults = &defaults;
     setup.oauth = microsoftSignIn(defaults, kelvast::OAuthConfiguration::defaultScopes());
-    setup.tokenStore =
-        kelvast::keychainScope::tokenStore(installationKeychain(), QStringLiteral("default"));
+    setup.tokenStore = kelvast::keychainScope::tokenStore(installationKeychain(), QStringLiteral("default"));
     setup.http = kelvast::RetryingHTTPClient::standard();
     setup.graphBaseURL = graphBase(defaults);
     setup.now = [] { return QDateTime::currentDateTimeUtc(); };

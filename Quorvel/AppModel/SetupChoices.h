@@ -41,8 +41,7 @@ struct PendingBackup {
     PendingBackup() = default;
     PendingBackup(QString url, QString title, QString detail, bool createsFolder)
         : url(std::move(url)), title(std::move(title)), detail(std::move(detail)), createsFolder(createsFolder)
-    {
-    }
+    {}
     /// The backup folder proposed on `drive` for the library folder
     /// `library`: "<library name> Backup" (or "Kelvast Backup") at the
     /// drive's top. It counts as existing only when a real folder stands

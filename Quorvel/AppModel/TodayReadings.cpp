@@ -159,9 +159,10 @@ QString singleCopiesDetail(const TodayFacts& facts)
     } else if (facts.backupAvailable && facts.pendingBackupUploads >= 1) {
         const std::optional<LibraryLocation> location =
             facts.backupFolder ? std::optional<LibraryLocation>(LibraryLocation(*facts.backupFolder)) : std::nullopt;
-        parts.append(number(facts.pendingBackupUploads)
-                     + (facts.pendingBackupUploads == 1 ? QStringLiteral(" kommt ins ") : QStringLiteral(" kommen ins "))
-                     + LibraryLocation::backupLabel(location));
+        parts.append(
+            number(facts.pendingBackupUploads)
+            + (facts.pendingBackupUploads == 1 ? QStringLiteral(" kommt ins ") : QStringLiteral(" kommen ins "))
+            + LibraryLocation::backupLabel(location));
     }
     if (facts.oneDriveConnected && facts.pendingCloudUploads >= 1 && facts.cloudNoRoom)
         full.append(*facts.cloudNoRoom);
@@ -278,10 +279,11 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     }
     if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected && facts.backupDiskUnrecognized
         && !onOwnDisk(*facts.backupFolder))
-        return line(Mark::ofCopies(1),
-                    LibraryLocation(*facts.backupFolder).driveName
-                        + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen."),
-                    QStringLiteral("Wähl das Backup noch einmal."));
+        return line(
+            Mark::ofCopies(1),
+            LibraryLocation(*facts.backupFolder).driveName
+                + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen."),
+            QStringLiteral("Wähl das Backup noch einmal."));
     if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
         return line(Mark::ofCopies(1),
                     onOwnDisk(*facts.backupFolder)
@@ -305,13 +307,11 @@ QStringList problemLines(const TodayFacts& facts)
     if (facts.failedCopies > 0)
         lines.append(fileCount(facts.failedCopies, true)
                      + (facts.failedCopies == 1 ? QStringLiteral(" kam") : QStringLiteral(" kamen"))
-                     + QStringLiteral(" nicht aufs Backup: ")
-                     + facts.firstCopyFailure);
+                     + QStringLiteral(" nicht aufs Backup: ") + facts.firstCopyFailure);
     if (facts.failedTransfers > 0)
         lines.append(fileCount(facts.failedTransfers, true)
                      + (facts.failedTransfers == 1 ? QStringLiteral(" kam") : QStringLiteral(" kamen"))
-                     + QStringLiteral(" nicht durch OneDrive: ")
-                     + facts.firstTransferFailure);
+                     + QStringLiteral(" nicht durch OneDrive: ") + facts.firstTransferFailure);
     if (facts.oneDriveProblem)
         lines.append(*facts.oneDriveProblem);
     if (facts.cloudWaitsForWiFi)

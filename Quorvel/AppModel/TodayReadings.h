@@ -8,23 +8,23 @@
 // the facts from its stores (AppModelToday.cpp) and offers the readings as
 // its own members. `TodayWatch` tells a page when to read again.
 
+#include "Quorvel/AppModel/LibraryServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/Protection.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
-#include "Quorvel/AppModel/LibraryServices.h"
+#include "Quorvel/Protection/Protection.h"
+#include "core/Calendar.h"
 #include "core/LibraryFile.h"
+#include "ingest/CardFlow.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
+#include "sync/CopyStatus.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
+#include "sync/SyncScope.h"
 #include "workflow/CoverPicker.h"
 #include "workflow/CropPlanner.h"
-#include "core/Calendar.h"
-#include "ingest/CardFlow.h"
-#include "sync/CopyStatus.h"
-#include "sync/SyncScope.h"
 #include "workflow/TodayAgenda.h"
 
 #include <QDateTime>

@@ -12,16 +12,16 @@
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
 #include <QEvent>
@@ -139,12 +139,13 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
     stack->setSpacing(spacing);
 
     QPointer<AssignmentDetailPage> self(this);
-    m_header = new AssignmentHeader(m_model, entry,
-                                    [self] {
-                                        if (self)
-                                            self->openMaterialPicker();
-                                    },
-                                    m_frame);
+    m_header = new AssignmentHeader(
+        m_model, entry,
+        [self] {
+            if (self)
+                self->openMaterialPicker();
+        },
+        m_frame);
     stack->addWidget(m_header);
     m_arrangement = new QBoxLayout(QBoxLayout::LeftToRight);
     m_arrangement->setContentsMargins(0, 0, 0, 0);

@@ -42,9 +42,11 @@ void AssignmentMoreMenu::rebuild()
     QMenu* shown = menu();
     shown->clear();
     if (m_entry.assignment.archived)
-        connect(shown->addAction(QStringLiteral("Zurückholen")), &QAction::triggered, this, &AssignmentMoreMenu::restore);
+        connect(shown->addAction(QStringLiteral("Zurückholen")), &QAction::triggered, this,
+                &AssignmentMoreMenu::restore);
     else
-        connect(shown->addAction(QStringLiteral("Archivieren")), &QAction::triggered, this, &AssignmentMoreMenu::archive);
+        connect(shown->addAction(QStringLiteral("Archivieren")), &QAction::triggered, this,
+                &AssignmentMoreMenu::archive);
     QAction* remove = shown->addAction(QStringLiteral("Löschen"));
     BrandMenu::setDestructive(remove);
     connect(remove, &QAction::triggered, this, &AssignmentMoreMenu::remove);
@@ -55,10 +57,9 @@ void AssignmentMoreMenu::restore()
     if (!m_model)
         return;
     // The page stays open.
-    m_model->changeAssignment(m_entry.assignment.id, QStringLiteral("Zurückholen"),
-                              [](kelvast::tasks::Assignment& assignment, const QString&) {
-                                  assignment.archived = false;
-                              });
+    m_model->changeAssignment(
+        m_entry.assignment.id, QStringLiteral("Zurückholen"),
+        [](kelvast::tasks::Assignment& assignment, const QString&) { assignment.archived = false; });
 }
 
 void AssignmentMoreMenu::archive()

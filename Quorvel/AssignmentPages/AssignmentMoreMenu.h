@@ -16,7 +16,6 @@ class QMenu;
 
 namespace quorvel {
 
-
 class AssignmentMoreMenu : public ToolbarMenuButton {
     Q_OBJECT
 public:

@@ -1,23 +1,23 @@
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
+#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
-#include "Quorvel/AssignmentViews/ShotRequestViews.h"
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
-#include "Quorvel/Design/Appear.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
+#include "Quorvel/AssignmentViews/ShotRequestViews.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
@@ -46,8 +46,8 @@ namespace detail_assignmentspage {
 
 // "assignmentsMine" and "draftInboxOpen" are registered where they were
 // first read (the window's links, the inbox's bar item).
-const kelvast::platform::DefaultsKeys::Registration registration(
-    {QStringLiteral("assignmentsView"), QStringLiteral("assignmentsGrouping")});
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("assignmentsView"),
+                                                                  QStringLiteral("assignmentsGrouping")});
 
 /// A vertical slot that holds one replaceable widget.
 QVBoxLayout* slotIn(QVBoxLayout* column, QWidget* owner)
@@ -155,8 +155,8 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> i
     header->addWidget(m_pills, 0, Qt::AlignVCenter);
     m_newButton = new PrimaryButton(QStringLiteral("Neuer Auftrag"), m_header);
     m_newButton->setObjectName(QStringLiteral("newAssignment"));
-    m_newButton->setToolTip(QStringLiteral("Neuer Auftrag (%1)")
-                                .arg(KeyCommands::newAssignment().keys.toString(QKeySequence::NativeText)));
+    m_newButton->setToolTip(
+        QStringLiteral("Neuer Auftrag (%1)").arg(KeyCommands::newAssignment().keys.toString(QKeySequence::NativeText)));
     header->addWidget(m_newButton, 0, Qt::AlignVCenter);
     m_column->addWidget(m_header);
     connect(m_newButton, &QAbstractButton::clicked, this, &AssignmentsPage::startNewAssignment);

@@ -1,12 +1,12 @@
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
 
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "core/GermanFormat.h"
 
 #include <QAction>
@@ -182,8 +182,7 @@ GroupingMenu::GroupingMenu(AssignmentGrouping grouping, QWidget* parent) : QAbst
         connect(action, &QAction::triggered, this, [this, each] { emit groupingRequested(each); });
     }
     refreshMenu();
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(mapToGlobal(QPoint(0, height() + 2))); });
+    connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height() + 2))); });
 }
 
 void GroupingMenu::setGrouping(AssignmentGrouping grouping)

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
@@ -454,9 +454,9 @@ void AssignmentBoardView::repairFocus()
 {
     if (!hasFocus())
         return;
-    const bool onBoard =
-        m_focused && std::any_of(m_grid.cbegin(), m_grid.cend(),
-                                 [this](const QList<QUuid>& column) { return column.contains(*m_focused); });
+    const bool onBoard = m_focused && std::any_of(m_grid.cbegin(), m_grid.cend(), [this](const QList<QUuid>& column) {
+                             return column.contains(*m_focused);
+                         });
     if (!onBoard)
         setFocusedCard(BoardNavigation::next<QUuid>(std::nullopt, BoardDirection::down, m_grid));
 }

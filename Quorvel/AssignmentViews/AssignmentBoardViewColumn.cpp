@@ -3,8 +3,8 @@
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
@@ -225,7 +225,8 @@ int AssignmentColumn::groupHeaderHeight()
     return 6 + int(std::ceil(QFontMetricsF(columnGroupFont()).height()));
 }
 
-AssignmentColumn::Slots AssignmentColumn::slotsFor(int width, const std::function<int(const QUuid&, int)>& cardHeight) const
+AssignmentColumn::Slots AssignmentColumn::slotsFor(int width,
+                                                   const std::function<int(const QUuid&, int)>& cardHeight) const
 {
     Slots result;
     const int inner = cardWidth(width);
@@ -319,7 +320,9 @@ void columnMoveInTurn(ContentPlanPointer model, QList<QUuid> ids, AssignmentStat
     if (!model || ids.isEmpty())
         return;
     const QUuid first = ids.takeFirst();
-    model->setStatus(status, first).then(model.object(), [model, ids, status] { columnMoveInTurn(model, ids, status); });
+    model->setStatus(status, first).then(model.object(), [model, ids, status] {
+        columnMoveInTurn(model, ids, status);
+    });
 }
 
 } // namespace detail_boardcolumn
@@ -389,8 +392,8 @@ void AssignmentColumn::showLabel()
     case DropCheck::Kind::same:
         break;
     }
-    for (DashedDropLabel* label : {static_cast<DashedDropLabel*>(m_targetLabel),
-                                   static_cast<DashedDropLabel*>(m_refusalLabel)}) {
+    for (DashedDropLabel* label :
+         {static_cast<DashedDropLabel*>(m_targetLabel), static_cast<DashedDropLabel*>(m_refusalLabel)}) {
         if (label == shown) {
             if (label->isHidden()) {
                 label->setShownAmount(0);
@@ -472,8 +475,8 @@ void AssignmentColumn::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(x, header.top(), header.right() - x, header.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      title);
     x += titleMetrics.horizontalAdvance(title) + 6;
-    m_count->paint(painter, QRectF(x, header.top(), std::max(0.0, header.right() - x), header.height()), columnCountFont(),
-                   Palette::inkFaint());
+    m_count->paint(painter, QRectF(x, header.top(), std::max(0.0, header.right() - x), header.height()),
+                   columnCountFont(), Palette::inkFaint());
 
     // Group headers, where the last layout put them.
     painter.setFont(columnGroupFont());

@@ -40,8 +40,12 @@ std::optional<BrandProfile> BrandPropertyPill::current() const
 
 PillFace BrandPropertyPill::makeFace() const
 {
-    return PillFace{QStringLiteral("Marke"), value(current(), entry().assignment), QStringLiteral("tag"), std::nullopt,
-                    false, std::nullopt};
+    return PillFace{QStringLiteral("Marke"),
+                    value(current(), entry().assignment),
+                    QStringLiteral("tag"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
 }
 
 void BrandPropertyPill::fill(QMenu& menu)

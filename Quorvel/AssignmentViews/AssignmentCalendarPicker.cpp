@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -8,7 +9,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -50,7 +50,7 @@ public:
     QFont numberFont() const;
 
     void setDay(const kelvast::tasks::MonthGrid::Day& day, int number, bool selected, bool today, bool past,
-              const QString& accessibleName);
+                const QString& accessibleName);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

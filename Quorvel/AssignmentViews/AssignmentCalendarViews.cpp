@@ -1,14 +1,14 @@
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
 
 #include "core/GermanFormat.h"
 
@@ -302,8 +302,7 @@ bool AssignmentCalendarView::moveDue(int step, bool act)
         return false;
     if (!act || !m_model)
         return true;
-    const QString line =
-        QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(*moved, m_calendar.timeZone());
+    const QString line = QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(*moved, m_calendar.timeZone());
     const QDateTime at = m_now();
     const QDateTime due = *moved;
     m_model->changeAssignment(*id, QStringLiteral("Termin ändern"),

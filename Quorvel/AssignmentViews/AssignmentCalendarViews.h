@@ -74,8 +74,7 @@ struct Agenda {
     QList<QStringList> keyColumns;
 };
 /// The fourteen days from `first` (the board's agenda) and their keys.
-Agenda agenda(const kelvast::tasks::AssignmentBoard& board, const QDateTime& first,
-              const kelvast::Calendar& calendar);
+Agenda agenda(const kelvast::tasks::AssignmentBoard& board, const QDateTime& first, const kelvast::Calendar& calendar);
 
 /// Where a drop onto a day puts the due date: 18:00 of the day (the next
 /// valid time in a gap, the first of a repeated hour), else the day's start.

@@ -3,8 +3,11 @@
 
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -15,9 +18,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/GermanFormat.h"
@@ -151,9 +151,8 @@ void setDueInTurn(ContentPlanPointer model, QList<QUuid> ids, QDateTime moment, 
                                a.due = moment;
                                a.log(line, me, at);
                            })
-        .then(model.object(), [model, ids, moment, line, at](QFuture<bool>) {
-            setDueInTurn(model, ids, moment, line, at);
-        });
+        .then(model.object(),
+              [model, ids, moment, line, at](QFuture<bool>) { setDueInTurn(model, ids, moment, line, at); });
 }
 
 } // namespace detail_calendardays
@@ -252,8 +251,8 @@ QString CalendarChip::shownTitle() const
     const int full = fixedWidth(false);
     if (width() >= full)
         return m_event.assignment.title;
-    const int room = std::max(0, width() - (full - QFontMetrics(chipTitleFont()).horizontalAdvance(
-                                                       m_event.assignment.title)));
+    const int room =
+        std::max(0, width() - (full - QFontMetrics(chipTitleFont()).horizontalAdvance(m_event.assignment.title)));
     return QFontMetrics(chipTitleFont()).elidedText(m_event.assignment.title, Qt::ElideRight, room);
 }
 
@@ -276,7 +275,7 @@ QString CalendarChip::tip() const
 QString CalendarChip::accessibleText() const
 {
     QStringList parts{m_event.kind == AgendaDay::Event::Kind::due ? QStringLiteral("fertig bis")
-                                                                   : QStringLiteral("geht online")};
+                                                                  : QStringLiteral("geht online")};
     if (const QString time = timeText(); !time.isEmpty())
         parts << time;
     parts << m_event.assignment.title;
@@ -376,7 +375,8 @@ void CalendarChip::mouseMoveEvent(QMouseEvent* event)
 
 void CalendarChip::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool clicked = m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool clicked =
+        m_pressedAt && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressedAt.reset();
     if (!clicked) {
         QWidget::mouseReleaseEvent(event);
@@ -591,8 +591,9 @@ void CalendarDayCell::chipClicked(const QString& key)
             shown->finish();
     });
     if (m_calendar)
-        editor->picker()->setClock([calendar = m_calendar] { return calendar ? calendar->now() : QDateTime::currentDateTimeUtc(); },
-                                   m_dayCalendar);
+        editor->picker()->setClock(
+            [calendar = m_calendar] { return calendar ? calendar->now() : QDateTime::currentDateTimeUtc(); },
+            m_dayCalendar);
     m_editor = editor;
     popover->contentLayout()->addWidget(editor);
     connect(popover, &Popover::closed, this, [this, popover] {

@@ -1,8 +1,10 @@
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/CardAccessible.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -12,10 +14,8 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -366,9 +366,9 @@ void AssignmentCard::build()
     column->addLayout(bottom);
 
     // Clicks anywhere on the card are the card's: its parts take none.
-    for (QWidget* part : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_format), m_mark,
-                          static_cast<QWidget*>(m_pill), static_cast<QWidget*>(m_due),
-                          static_cast<QWidget*>(m_cover), static_cast<QWidget*>(m_avatar)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_format), m_mark, static_cast<QWidget*>(m_pill),
+          static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_cover), static_cast<QWidget*>(m_avatar)})
         if (part)
             part->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Parts made while the card is shown start hidden: show them, except

@@ -40,8 +40,8 @@ class StatusPill;
 class DueLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit DueLabel(const kelvast::tasks::Assignment& assignment, const QDateTime& now = QDateTime::currentDateTimeUtc(),
-                      QWidget* parent = nullptr);
+    explicit DueLabel(const kelvast::tasks::Assignment& assignment,
+                      const QDateTime& now = QDateTime::currentDateTimeUtc(), QWidget* parent = nullptr);
 
     /// What the label shows: absent when it draws nothing.
     struct Look {

@@ -1,14 +1,14 @@
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/StatusPill.h"
 
 #include "core/MediaKind.h"
 
@@ -187,7 +187,8 @@ void VersionCard::refresh()
         text->setObjectName(QStringLiteral("noteText"));
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignTop);
-        QLabel* author = makeLabel(service.personName(note.by, entry->scope), Font::text(11), Palette::inkMuted(), m_body);
+        QLabel* author =
+            makeLabel(service.personName(note.by, entry->scope), Font::text(11), Palette::inkMuted(), m_body);
         author->setObjectName(QStringLiteral("noteAuthor"));
         row->addWidget(author, 0, Qt::AlignTop);
         column->addLayout(row);
@@ -295,7 +296,8 @@ void VersionsPanel::refresh()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     if (numbers.isEmpty()) {
-        QLabel* none = makeLabel(QStringLiteral("Noch keine fertige Datei."), Font::text(14), Palette::inkMuted(), m_body);
+        QLabel* none =
+            makeLabel(QStringLiteral("Noch keine fertige Datei."), Font::text(14), Palette::inkMuted(), m_body);
         none->setObjectName(QStringLiteral("noVersions"));
         column->addWidget(none);
     }

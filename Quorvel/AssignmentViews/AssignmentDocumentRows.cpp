@@ -1,14 +1,14 @@
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
+#include "Quorvel/Components/MarkdownBlocksView.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Surfaces/Panels.h"
 
 #include "tasks/AssignmentDocument.h"
@@ -208,9 +208,9 @@ StepsList::StepsList(ContentPlanModel& model, const AssignmentEntry& entry, QWid
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 4, 0, 0);
     header->setSpacing(8);
-    header->addWidget(makeLabel(QStringLiteral("Schritte"), Font::text(12, Font::Weight::semibold), Palette::inkMuted(),
-                                m_header),
-                      0, Qt::AlignVCenter);
+    header->addWidget(
+        makeLabel(QStringLiteral("Schritte"), Font::text(12, Font::Weight::semibold), Palette::inkMuted(), m_header), 0,
+        Qt::AlignVCenter);
     m_bar = new PlaceBar(0, std::nullopt, barWidth, m_header);
     header->addWidget(m_bar, 0, Qt::AlignVCenter);
     header->addStretch(1);

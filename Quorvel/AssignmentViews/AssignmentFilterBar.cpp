@@ -1,14 +1,14 @@
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Team/TeamService.h"
 
@@ -89,7 +89,8 @@ using namespace detail_assignmentfilterbar;
 // ---------------------------------------------------------------------------
 // FilterPill
 
-FilterPill::FilterPill(Kind kind, const QString& text, QWidget* parent) : QToolButton(parent), m_kind(kind), m_text(text)
+FilterPill::FilterPill(Kind kind, const QString& text, QWidget* parent)
+    : QToolButton(parent), m_kind(kind), m_text(text)
 {
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -135,8 +136,8 @@ void FilterPill::paintEvent(QPaintEvent*)
     painter.setPen(value ? Palette::ink() : Palette::inkMuted());
     painter.drawText(QRectF(x, 0, textWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter, m_text);
     if (value)
-        Symbols::paintAt(painter, QPointF(x + textWidth + filterPillGap + filterPillChevron / 2, middle), filterPillChevron,
-                         QStringLiteral("chevron.down"), Palette::inkFaint());
+        Symbols::paintAt(painter, QPointF(x + textWidth + filterPillGap + filterPillChevron / 2, middle),
+                         filterPillChevron, QStringLiteral("chevron.down"), Palette::inkFaint());
 }
 
 // ---------------------------------------------------------------------------
@@ -266,8 +267,8 @@ void AssignmentFilterBar::addPersonEntries(QMenu& menu)
             addresses.insert(*assignment.assignee);
     for (const QString& address : addresses) {
         const qint64 open = m_board.openCount(AssignmentFilter::Person::email(address));
-        connect(menu.addAction(personLabel(address) + filterEntryDot() + QString::number(open)), &QAction::triggered, this,
-                [this, address] {
+        connect(menu.addAction(personLabel(address) + filterEntryDot() + QString::number(open)), &QAction::triggered,
+                this, [this, address] {
                     setMine(false);
                     change([&](AssignmentFilter& f) { f.person = AssignmentFilter::Person::email(address); });
                 });
@@ -363,47 +364,51 @@ void AssignmentFilterBar::rebuild()
     // 1–8: the value pills of the set criteria that are offered.
     if (offer.project && m_project) {
         const std::optional<kelvast::team::TeamConnection> connection = m_model->team().connection(*m_project);
-        addValuePill(connection ? connection->projectName : offer.projectWord, offer.allProjects,
-                     [this] { setProject(std::nullopt); }, &AssignmentFilterBar::addProjectEntries);
+        addValuePill(
+            connection ? connection->projectName : offer.projectWord, offer.allProjects,
+            [this] { setProject(std::nullopt); }, &AssignmentFilterBar::addProjectEntries);
     }
     if (f.adventureID)
-        addValuePill(adventureText(*f.adventureID), QStringLiteral("Alle ") + profile.words.adventures,
-                     [this] { change([](AssignmentFilter& c) { c.adventureID.reset(); }); },
-                     &AssignmentFilterBar::addAdventureEntries);
+        addValuePill(
+            adventureText(*f.adventureID), QStringLiteral("Alle ") + profile.words.adventures,
+            [this] { change([](AssignmentFilter& c) { c.adventureID.reset(); }); },
+            &AssignmentFilterBar::addAdventureEntries);
     const bool personSet = m_mine || f.person.kind != AssignmentFilter::Person::Kind::all;
     if (offer.person && personSet) {
-        const QString text = m_mine ? QStringLiteral("Meine")
-                             : f.person.kind == AssignmentFilter::Person::Kind::nobody ? QStringLiteral("Ohne Person")
-                                                                                       : personLabel(f.person.address);
-        addValuePill(text, QStringLiteral("Alle Personen"),
-                     [this] {
-                         setMine(false);
-                         change([](AssignmentFilter& c) { c.person = AssignmentFilter::Person::all(); });
-                     },
-                     &AssignmentFilterBar::addPersonEntries);
+        const QString text = m_mine                                   ? QStringLiteral("Meine")
+            : f.person.kind == AssignmentFilter::Person::Kind::nobody ? QStringLiteral("Ohne Person")
+                                                                      : personLabel(f.person.address);
+        addValuePill(
+            text, QStringLiteral("Alle Personen"),
+            [this] {
+                setMine(false);
+                change([](AssignmentFilter& c) { c.person = AssignmentFilter::Person::all(); });
+            },
+            &AssignmentFilterBar::addPersonEntries);
     }
     if (f.work)
-        addValuePill(kelvast::tasks::label(*f.work), QStringLiteral("Alle Arten"),
-                     [this] { change([](AssignmentFilter& c) { c.work.reset(); }); },
-                     &AssignmentFilterBar::addWorkEntries);
+        addValuePill(
+            kelvast::tasks::label(*f.work), QStringLiteral("Alle Arten"),
+            [this] { change([](AssignmentFilter& c) { c.work.reset(); }); }, &AssignmentFilterBar::addWorkEntries);
     if (offer.brand && f.brandID) {
         const std::optional<kelvast::tasks::BrandProfile> brand = m_model->brands().brand(*f.brandID);
-        addValuePill(brand ? brand->name : QStringLiteral("Marke"), QStringLiteral("Alle Marken"),
-                     [this] { change([](AssignmentFilter& c) { c.brandID.reset(); }); },
-                     &AssignmentFilterBar::addBrandEntries);
+        addValuePill(
+            brand ? brand->name : QStringLiteral("Marke"), QStringLiteral("Alle Marken"),
+            [this] { change([](AssignmentFilter& c) { c.brandID.reset(); }); }, &AssignmentFilterBar::addBrandEntries);
     }
     if (f.platform)
-        addValuePill(kelvast::tasks::label(*f.platform), QStringLiteral("Alle Plattformen"),
-                     [this] { change([](AssignmentFilter& c) { c.platform.reset(); }); },
-                     &AssignmentFilterBar::addPlatformEntries);
+        addValuePill(
+            kelvast::tasks::label(*f.platform), QStringLiteral("Alle Plattformen"),
+            [this] { change([](AssignmentFilter& c) { c.platform.reset(); }); },
+            &AssignmentFilterBar::addPlatformEntries);
     if (f.format)
-        addValuePill(kelvast::tasks::label(*f.format), QStringLiteral("Alle Formate"),
-                     [this] { change([](AssignmentFilter& c) { c.format.reset(); }); },
-                     &AssignmentFilterBar::addFormatEntries);
+        addValuePill(
+            kelvast::tasks::label(*f.format), QStringLiteral("Alle Formate"),
+            [this] { change([](AssignmentFilter& c) { c.format.reset(); }); }, &AssignmentFilterBar::addFormatEntries);
     if (f.status)
-        addValuePill(filterStatusWord(*f.status, profile), QStringLiteral("Alle Stände"),
-                     [this] { change([](AssignmentFilter& c) { c.status.reset(); }); },
-                     &AssignmentFilterBar::addStatusEntries);
+        addValuePill(
+            filterStatusWord(*f.status, profile), QStringLiteral("Alle Stände"),
+            [this] { change([](AssignmentFilter& c) { c.status.reset(); }); }, &AssignmentFilterBar::addStatusEntries);
 
     // 9: "Filter", one submenu per criterion not set yet.
     m_filterPill = new FilterPill(FilterPill::Kind::filter, QStringLiteral("Filter"), this);

@@ -105,8 +105,7 @@ private:
     void setMine(bool mine);
     void setProject(const std::optional<QUuid>& project);
     /// The filter with one change made.
-    template <typename Change>
-    void change(Change&& change)
+    template <typename Change> void change(Change&& change)
     {
         kelvast::tasks::AssignmentFilter changed = m_filter;
         change(changed);

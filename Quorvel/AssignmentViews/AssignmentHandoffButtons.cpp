@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/Handoff.h"

@@ -37,7 +37,8 @@ public:
     using Opener = std::function<QFuture<QString>(const AssignmentEntry& entry, const QList<MediaItem>& items)>;
 
     /// `primary` draws the dark call to action, otherwise a text link.
-    OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
+    OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+                       QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     QAbstractButton* button() const { return m_button; }
@@ -73,7 +74,8 @@ public:
     /// Where Edits is installed; none when it is not.
     using EditsLocator = std::function<std::optional<QString>()>;
 
-    OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report, QWidget* parent = nullptr);
+    OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+                      QWidget* parent = nullptr);
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
     QAbstractButton* button() const { return m_button; }

@@ -1,15 +1,15 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
 #include "core/UsageMode.h"
 #include "platform/Clipboard.h"
@@ -50,8 +50,7 @@ QLabel* messageLabel(QWidget* parent)
 // ---- HandoffSection ----------------------------------------------------------
 
 HandoffSection::HandoffSection(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : DetailGroup(QStringLiteral("Übergeben"), nullptr, new QWidget, parent), m_model(model),
-      m_entry(std::move(entry))
+    : DetailGroup(QStringLiteral("Übergeben"), nullptr, new QWidget, parent), m_model(model), m_entry(std::move(entry))
 {
     namespace here = detail_assignmenthandoffsections;
     setObjectName(QStringLiteral("handoffSection"));
@@ -132,8 +131,7 @@ void HandoffSection::refresh()
 
     // The next step offers the editor hand-off itself; the section then
     // leaves its own button out.
-    const bool offered =
-        m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::openInEditor;
+    const bool offered = m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::openInEditor;
     if (offered) {
         if (m_editor) {
             setAccessory(nullptr);
@@ -164,8 +162,8 @@ void HandoffSection::setMessage(const QString& message)
 
 PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, std::function<void()> showCaption,
                                QWidget* parent)
-    : DetailGroup(QStringLiteral("Posten"), nullptr, new QWidget, parent), m_model(model),
-      m_entry(std::move(entry)), m_showCaption(std::move(showCaption))
+    : DetailGroup(QStringLiteral("Posten"), nullptr, new QWidget, parent), m_model(model), m_entry(std::move(entry)),
+      m_showCaption(std::move(showCaption))
 {
     namespace here = detail_assignmenthandoffsections;
     setObjectName(QStringLiteral("publishSection"));
@@ -243,8 +241,7 @@ void PublishSection::setEntry(const AssignmentEntry& entry)
 
 void PublishSection::refreshTitle()
 {
-    const bool clients =
-        m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::clients);
+    const bool clients = m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::clients);
     titleLabel()->setText(clients ? QStringLiteral("Abgeben") : QStringLiteral("Posten"));
 }
 
@@ -272,8 +269,7 @@ void PublishSection::refresh()
 
     // The next step offers planning in Edits itself; the section then leaves
     // its own button out.
-    const bool offered =
-        m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::planInEdits;
+    const bool offered = m_model->nextAction(m_entry) == kelvast::tasks::AssignmentDocument::NextAction::planInEdits;
     if (offered) {
         if (m_edits) {
             setAccessory(nullptr);

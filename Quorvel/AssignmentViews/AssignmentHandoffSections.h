@@ -14,8 +14,8 @@
 // button, the posted mark and the share link into a team project; its
 // accessory plans the post in Edits unless the next step offers that.
 
-#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/QuickDatePicker.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
@@ -245,10 +245,9 @@ void PostDateRow::set(const std::optional<QDateTime>& date)
 {
     if (!m_model)
         return;
-    m_model->changeAssignment(m_entry.assignment.id, QStringLiteral("Posttermin ändern"),
-                              [date](kelvast::tasks::Assignment& assignment, const QString&) {
-                                  assignment.postAt = date;
-                              });
+    m_model->changeAssignment(
+        m_entry.assignment.id, QStringLiteral("Posttermin ändern"),
+        [date](kelvast::tasks::Assignment& assignment, const QString&) { assignment.postAt = date; });
 }
 
 std::optional<QString> PostDateRow::onlineText() const

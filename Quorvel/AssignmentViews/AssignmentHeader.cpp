@@ -1,12 +1,12 @@
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/LibraryAccessButton.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -70,7 +70,7 @@ void AssignmentTitleField::fitHeight()
         lines += blockBoundingRect(block).height();
     const int line = fontMetrics().lineSpacing();
     const int height = int(std::ceil(std::max<double>(lines, line))) + contentsMargins().top()
-                       + contentsMargins().bottom() + int(2 * document()->documentMargin());
+        + contentsMargins().bottom() + int(2 * document()->documentMargin());
     if (height == m_height)
         return;
     m_height = height;
@@ -119,12 +119,13 @@ AssignmentHeader::AssignmentHeader(ContentPlanModel* model, AssignmentEntry entr
     m_title->setPlainText(m_entry.assignment.title);
     titleLine->addWidget(m_title, 1, Qt::AlignVCenter);
     QPointer<AssignmentHeader> self(this);
-    m_next = new NextStepButton(model, m_entry, std::move(addMaterial),
-                                [self](const QString& text) {
-                                    if (self)
-                                        self->setNote(text);
-                                },
-                                this);
+    m_next = new NextStepButton(
+        model, m_entry, std::move(addMaterial),
+        [self](const QString& text) {
+            if (self)
+                self->setNote(text);
+        },
+        this);
     titleLine->addWidget(m_next, 0, Qt::AlignVCenter);
     m_column->addLayout(titleLine);
 
@@ -174,10 +175,9 @@ void AssignmentHeader::commitTitle()
     }
     if (typed == current)
         return;
-    m_model->changeAssignment(m_entry.assignment.id, QStringLiteral("Titel ändern"),
-                              [typed](kelvast::tasks::Assignment& assignment, const QString&) {
-                                  assignment.title = typed;
-                              });
+    m_model->changeAssignment(
+        m_entry.assignment.id, QStringLiteral("Titel ändern"),
+        [typed](kelvast::tasks::Assignment& assignment, const QString&) { assignment.title = typed; });
 }
 
 QStringList AssignmentHeader::breadcrumbTitles() const
@@ -236,12 +236,13 @@ void AssignmentHeader::refreshNote()
     const bool needsAccess = shown && m_model && m_model->libraryNeedsAccess();
     if (needsAccess && !m_access) {
         QPointer<AssignmentHeader> self(this);
-        m_access = new LibraryAccessButton(&m_model->grantRequests(), true,
-                                           [self] {
-                                               if (self)
-                                                   self->setNote(std::nullopt);
-                                           },
-                                           m_noteRow);
+        m_access = new LibraryAccessButton(
+            &m_model->grantRequests(), true,
+            [self] {
+                if (self)
+                    self->setNote(std::nullopt);
+            },
+            m_noteRow);
         static_cast<QHBoxLayout*>(m_noteRow->layout())->insertWidget(1, m_access, 0, Qt::AlignBaseline);
     } else if (!needsAccess && m_access) {
         m_access->deleteLater();

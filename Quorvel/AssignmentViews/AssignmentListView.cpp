@@ -1,20 +1,20 @@
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
@@ -209,7 +209,7 @@ struct AssignmentListRow::Cells {
 };
 
 AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, const Assignment& assignment,
-                                                    const QList<DataColumn>& columns)
+                                                     const QList<DataColumn>& columns)
 {
     Cells made;
     const AssignmentScope scope = model ? listScopeOf(*model, assignment.id) : AssignmentScope::solo();
@@ -259,21 +259,20 @@ AssignmentListRow::Cells AssignmentListRow::cellsFor(ContentPlanModel* model, co
     return made;
 }
 
-AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, const QList<DataColumn>& columns,
-                                     int index, QWidget* parent)
+AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment,
+                                     const QList<DataColumn>& columns, int index, QWidget* parent)
     : AssignmentListRow(model, assignment, cellsFor(model, assignment, columns), index, parent)
-{
-}
+{}
 
 AssignmentListRow::AssignmentListRow(ContentPlanModel* model, const Assignment& assignment, Cells cells, int index,
                                      QWidget* parent)
     : DataTableRow(
-          index,
-          [model, id = assignment.id] {
-              if (model)
-                  model->setRequestedSelection(SidebarSelection::assignment(id));
-          },
-          cells.cells, parent),
+        index,
+        [model, id = assignment.id] {
+            if (model)
+                model->setRequestedSelection(SidebarSelection::assignment(id));
+        },
+        cells.cells, parent),
       m_model(model), m_assignment(assignment), m_summary(cells.summary), m_status(cells.status),
       m_avatar(cells.avatar), m_personCell(cells.personCell), m_cover(cells.cover)
 {

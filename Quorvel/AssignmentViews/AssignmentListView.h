@@ -41,7 +41,8 @@ class MemberAvatar;
 class AssignmentStatusMenu : public QToolButton {
     Q_OBJECT
 public:
-    AssignmentStatusMenu(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
+    AssignmentStatusMenu(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment,
+                         QWidget* parent = nullptr);
     QString pillText() const { return m_text; }
     bool isNeutral() const { return m_neutral; }
     QSize sizeHint() const override;
@@ -102,8 +103,8 @@ class AssignmentListHeading : public QWidget, public PaintedElements {
 public:
     static constexpr int headingHeight = 30;
 
-    AssignmentListHeading(const QString& title, qsizetype count,
-                          std::optional<kelvast::tasks::AssignmentStatus> symbol, QWidget* parent = nullptr);
+    AssignmentListHeading(const QString& title, qsizetype count, std::optional<kelvast::tasks::AssignmentStatus> symbol,
+                          QWidget* parent = nullptr);
     QString title() const { return m_title; }
     QString countText() const { return m_count; }
     /// The status whose symbol is drawn; none for groups.

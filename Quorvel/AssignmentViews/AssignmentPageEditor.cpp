@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
 
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -8,7 +9,6 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/MarkdownPageView.h"
 
 #include "core/Unicode.h"
 
@@ -23,8 +23,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -299,7 +299,8 @@ AddPageButton::AddPageButton(QWidget* parent) : QToolButton(parent)
 QSize AddPageButton::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(12 + 4 + metrics.horizontalAdvance(text()))), int(std::ceil(std::max(16.0, metrics.height())))};
+    return {int(std::ceil(12 + 4 + metrics.horizontalAdvance(text()))),
+            int(std::ceil(std::max(16.0, metrics.height())))};
 }
 
 void AddPageButton::paintEvent(QPaintEvent*)
@@ -525,8 +526,8 @@ void AssignmentDocumentView::openNaming()
     auto* column = new QVBoxLayout(inset);
     column->setContentsMargins(namingInset, namingInset, namingInset, namingInset);
     column->setSpacing(10);
-    column->addWidget(
-        makeLabel(QStringLiteral("Wie heißt die Seite?"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), inset));
+    column->addWidget(makeLabel(QStringLiteral("Wie heißt die Seite?"), Font::text(13, Font::Weight::semibold),
+                                Palette::inkMuted(), inset));
     m_nameField = new QLineEdit(m_newTitle, inset);
     m_nameField->setObjectName(QStringLiteral("pageName"));
     m_nameField->setFont(Font::text(13));

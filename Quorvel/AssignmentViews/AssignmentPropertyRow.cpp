@@ -1,12 +1,13 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/FormatCards.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
@@ -14,7 +15,6 @@
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/QuickDate.h"
@@ -71,10 +71,7 @@ int pillIconWidth(PillLabel::Icon icon)
 /// caption as name, its value as value and "Ändern" as description.
 class PropertyPillAccessible : public QAccessibleWidget {
 public:
-    explicit PropertyPillAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button)
-    {
-    }
+    explicit PropertyPillAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
     const PropertyPill* pill() const { return qobject_cast<const PropertyPill*>(widget()); }
     QAccessible::Role role() const override
     {
@@ -211,8 +208,9 @@ QSize PillLabel::sizeHint() const
     const Look shown = look(m_face);
     const int icon = pillIconWidth(shown.icon);
     const double value = QFontMetricsF(shown.valueFont).horizontalAdvance(m_face.value);
-    return QSize(int(std::ceil(padding + captionWidth + pillSpacing + (icon ? icon + pillIconSpacing : 0) + value + padding)),
-                 rowHeight);
+    return QSize(
+        int(std::ceil(padding + captionWidth + pillSpacing + (icon ? icon + pillIconSpacing : 0) + value + padding)),
+        rowHeight);
 }
 
 QSize PillLabel::minimumSizeHint() const
@@ -419,8 +417,7 @@ void PropertyPill::openPopover()
 
 AssignmentPill::AssignmentPill(ContentPlanModel& model, AssignmentEntry entry, Opens opens, QWidget* parent)
     : PropertyPill(PillFace{}, opens, parent), m_model(&model), m_entry(std::move(entry))
-{
-}
+{}
 
 ContentPlanModel* AssignmentPill::model() const
 {
@@ -497,8 +494,12 @@ FormatPropertyPill::FormatPropertyPill(ContentPlanModel& model, AssignmentEntry 
 
 PillFace FormatPropertyPill::faceOf(const Assignment& assignment)
 {
-    return PillFace{QStringLiteral("Format"), assignment.formatSummary(),
-                    DraftPictures::placeholderSymbol(assignment.format), std::nullopt, false, std::nullopt};
+    return PillFace{QStringLiteral("Format"),
+                    assignment.formatSummary(),
+                    DraftPictures::placeholderSymbol(assignment.format),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
 }
 
 void FormatPropertyPill::choose(ContentPlanModel& model, const QUuid& id, AssignmentFormat format)
@@ -540,13 +541,12 @@ DuePropertyPill::DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry,
     refresh();
 }
 
-PillFace DuePropertyPill::faceOf(const Assignment& assignment, const kelvast::ModeProfile& profile, const QDateTime& now,
-                               const kelvast::Calendar& calendar)
+PillFace DuePropertyPill::faceOf(const Assignment& assignment, const kelvast::ModeProfile& profile,
+                                 const QDateTime& now, const kelvast::Calendar& calendar)
 {
-    const QString label = profile.shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Abgabe")
-                                                                             : QStringLiteral("Fertig bis");
-    const QString value =
-        assignment.due ? AssignmentPropertyRow::dayText(*assignment.due, now, calendar) : pillNone();
+    const QString label =
+        profile.shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Abgabe") : QStringLiteral("Fertig bis");
+    const QString value = assignment.due ? AssignmentPropertyRow::dayText(*assignment.due, now, calendar) : pillNone();
     return PillFace{label, value, QStringLiteral("flag"), std::nullopt, assignment.isOverdue(now), std::nullopt};
 }
 
@@ -591,7 +591,7 @@ PostPropertyPill::PostPropertyPill(ContentPlanModel& model, AssignmentEntry entr
 }
 
 PillFace PostPropertyPill::faceOf(const Assignment& assignment, const QTimeZone& home, const QDateTime& now,
-                                const kelvast::Calendar& calendar)
+                                  const kelvast::Calendar& calendar)
 {
     const QString value =
         assignment.postAt ? AssignmentPropertyRow::onlineText(*assignment.postAt, home, now, calendar) : pillNone();
@@ -600,7 +600,8 @@ PillFace PostPropertyPill::faceOf(const Assignment& assignment, const QTimeZone&
 
 PillFace PostPropertyPill::makeFace() const
 {
-    return faceOf(this->entry().assignment, WorkflowStore::homeTimeZone(), pillNowOr(m_now), pillCalendarOr(m_calendar));
+    return faceOf(this->entry().assignment, WorkflowStore::homeTimeZone(), pillNowOr(m_now),
+                  pillCalendarOr(m_calendar));
 }
 
 void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar)
@@ -613,7 +614,8 @@ void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<ke
 // ---------------------------------------------------------------------------
 // AssignmentPropertyRow
 
-AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns, QWidget* parent)
+AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns,
+                                             QWidget* parent)
     : QWidget(parent), m_model(&model), m_entry(std::move(entry)), m_columns(std::max(1, columns)),
       m_grid(new QGridLayout(this))
 {

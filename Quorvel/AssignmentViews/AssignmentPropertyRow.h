@@ -210,7 +210,7 @@ public:
     static constexpr int dueHour = 18;
     DuePropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const kelvast::ModeProfile& profile,
-                         const QDateTime& now, const kelvast::Calendar& calendar);
+                           const QDateTime& now, const kelvast::Calendar& calendar);
     /// The clock and calendar of the face and the pickers (tests).
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
 
@@ -229,7 +229,7 @@ class PostPropertyPill : public AssignmentPill {
 public:
     PostPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
     static PillFace faceOf(const kelvast::tasks::Assignment& assignment, const QTimeZone& home, const QDateTime& now,
-                         const kelvast::Calendar& calendar);
+                           const kelvast::Calendar& calendar);
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar);
 
 protected:
@@ -261,8 +261,8 @@ public:
     /// there are projects or the assignment names one; the person in a team
     /// scope while the profile shows the team; the client while it shows
     /// clients.
-    static QList<Pill> shownPills(const AssignmentEntry& entry, const kelvast::ModeProfile& profile,
-                                  bool hasProjects, bool showsBrand);
+    static QList<Pill> shownPills(const AssignmentEntry& entry, const kelvast::ModeProfile& profile, bool hasProjects,
+                                  bool showsBrand);
     /// The pills shown now.
     const QList<Pill>& shown() const { return m_shown; }
     /// The widget of a pill (hidden while not shown).

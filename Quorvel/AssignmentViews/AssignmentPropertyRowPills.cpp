@@ -1,14 +1,14 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 
@@ -57,8 +57,12 @@ StatusPropertyPill::StatusPropertyPill(ContentPlanModel& model, AssignmentEntry 
 PillFace StatusPropertyPill::faceOf(const Assignment& assignment, const kelvast::ModeProfile& profile)
 {
     const QColor dot = assignment.status == AssignmentStatus::posted ? Palette::inkMuted() : Palette::ok();
-    return PillFace{QStringLiteral("Stand"), kelvast::tasks::label(assignment.status, assignment.format, profile),
-                    std::nullopt, std::nullopt, false, dot};
+    return PillFace{QStringLiteral("Stand"),
+                    kelvast::tasks::label(assignment.status, assignment.format, profile),
+                    std::nullopt,
+                    std::nullopt,
+                    false,
+                    dot};
 }
 
 // ---------------------------------------------------------------------------
@@ -86,8 +90,12 @@ QString PlatformPropertyPill::value(const Assignment& assignment)
 
 PillFace PlatformPropertyPill::faceOf(const Assignment& assignment)
 {
-    return PillFace{QStringLiteral("Plattform"), value(assignment),
-                    QStringLiteral("antenna.radiowaves.left.and.right"), assignment.platform, false, std::nullopt};
+    return PillFace{QStringLiteral("Plattform"),
+                    value(assignment),
+                    QStringLiteral("antenna.radiowaves.left.and.right"),
+                    assignment.platform,
+                    false,
+                    std::nullopt};
 }
 
 void PlatformPropertyPill::fill(QMenu& menu)
@@ -136,8 +144,12 @@ QString ProjectPropertyPill::outlineTitle(const QString& name, int depth)
 PillFace ProjectPropertyPill::makeFace() const
 {
     const std::optional<QUuid>& project = entry().assignment.projectID;
-    return PillFace{QStringLiteral("Projekt"), project ? model()->projects().breadcrumb(*project) : pillNone(),
-                    QStringLiteral("folder"), std::nullopt, false, std::nullopt};
+    return PillFace{QStringLiteral("Projekt"),
+                    project ? model()->projects().breadcrumb(*project) : pillNone(),
+                    QStringLiteral("folder"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
 }
 
 void ProjectPropertyPill::fill(QMenu& menu)
@@ -149,7 +161,8 @@ void ProjectPropertyPill::fill(QMenu& menu)
     menu.addSeparator();
     for (const auto& [project, depth] : model()->projects().list().outline()) {
         const QUuid id = project.id;
-        addChoice(menu, outlineTitle(project.name, depth), name, [id](Assignment& a, const QString&) { a.projectID = id; });
+        addChoice(menu, outlineTitle(project.name, depth), name,
+                  [id](Assignment& a, const QString&) { a.projectID = id; });
     }
 }
 
@@ -205,8 +218,9 @@ MemberChoiceRow::MemberChoiceRow(const kelvast::team::TeamMember& member, bool i
     auto* avatar = new MemberAvatar(member, 24, this);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(avatar, 0, Qt::AlignVCenter);
-    m_name = makeLabel(pillMemberName(member), Font::text(13, isCurrent ? Font::Weight::semibold : Font::Weight::regular),
-                       Palette::ink(), this);
+    m_name =
+        makeLabel(pillMemberName(member), Font::text(13, isCurrent ? Font::Weight::semibold : Font::Weight::regular),
+                  Palette::ink(), this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(m_name, 1, Qt::AlignVCenter);
@@ -245,7 +259,10 @@ PillFace PersonPropertyPill::makeFace() const
     const std::optional<QString>& assignee = entry().assignment.assignee;
     return PillFace{QStringLiteral("Wer"),
                     assignee ? model()->assignments().personName(assignee, entry().scope) : pillNone(),
-                    QStringLiteral("person"), std::nullopt, false, std::nullopt};
+                    QStringLiteral("person"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
 }
 
 QWidget* PersonPropertyPill::build(QWidget* parent, std::function<void()> close)
@@ -305,8 +322,12 @@ ClientPropertyPill::ClientPropertyPill(ContentPlanModel& model, AssignmentEntry 
 
 PillFace ClientPropertyPill::faceOf(const Assignment& assignment)
 {
-    return PillFace{QStringLiteral("Kunde"), assignment.client().value_or(pillNone()), QStringLiteral("briefcase"),
-                    std::nullopt, false, std::nullopt};
+    return PillFace{QStringLiteral("Kunde"),
+                    assignment.client().value_or(pillNone()),
+                    QStringLiteral("briefcase"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
 }
 
 QWidget* ClientPropertyPill::build(QWidget* parent, std::function<void()> close)

@@ -1,10 +1,12 @@
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
@@ -12,8 +14,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
 #include "core/GermanFormat.h"
@@ -362,8 +362,9 @@ void AdventureAssignmentsSection::refresh()
             auto* line = new QHBoxLayout(m_empty);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(14);
-            line->addWidget(makeLabel(QStringLiteral("Noch kein Auftrag."), Font::text(13), Palette::inkMuted(), m_empty),
-                            0, Qt::AlignVCenter);
+            line->addWidget(
+                makeLabel(QStringLiteral("Noch kein Auftrag."), Font::text(13), Palette::inkMuted(), m_empty), 0,
+                Qt::AlignVCenter);
             auto* start = new SecondaryButton(QStringLiteral("Auftrag anlegen"), m_empty);
             start->setObjectName(QStringLiteral("auftragAnlegen"));
             connect(start, &QAbstractButton::clicked, this, &AdventureAssignmentsSection::startAssignment);

@@ -1,11 +1,11 @@
 #include "Quorvel/AssignmentViews/BriefingCoverPreview.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/MediaKind.h"
@@ -36,7 +36,8 @@ struct StillAnswer {
 
 } // namespace detail_briefingcoverpreview
 
-BriefingCoverPreview::BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover, QWidget* parent)
+BriefingCoverPreview::BriefingCoverPreview(ContentPlanModel* model, kelvast::tasks::BriefingCover cover,
+                                           QWidget* parent)
     : QWidget(parent), m_model(model), m_cover(std::move(cover))
 {
     setObjectName(QStringLiteral("BriefingCoverPreview"));

@@ -11,8 +11,8 @@
 
 namespace quorvel {
 
-BriefingCropPreview::BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop, double height,
-                                         QWidget* parent)
+BriefingCropPreview::BriefingCropPreview(ContentPlanModel* model, const kelvast::tasks::BriefingCrop& crop,
+                                         double height, QWidget* parent)
     : QWidget(parent), m_model(model), m_crop(crop), m_height(std::max(0.0, height))
 {
     setObjectName(QStringLiteral("BriefingCropPreview"));

@@ -22,7 +22,6 @@
 
 namespace quorvel {
 
-
 class BriefingCropPreview : public QWidget {
     Q_OBJECT
 public:

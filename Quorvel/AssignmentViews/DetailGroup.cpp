@@ -11,8 +11,7 @@
 
 namespace quorvel {
 
-DetailGroup::DetailGroup(const QString& title, QWidget* accessory, QWidget* content, QWidget* parent)
-    : QWidget(parent)
+DetailGroup::DetailGroup(const QString& title, QWidget* accessory, QWidget* content, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("detailGroup"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

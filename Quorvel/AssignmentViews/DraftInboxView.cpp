@@ -1,7 +1,9 @@
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -12,8 +14,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
 #include "core/ErrorMessage.h"
@@ -35,9 +35,9 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QSet>
-#include <QVariantAnimation>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -609,9 +609,9 @@ void DraftInboxView::refresh()
     fill(m_openList, m_openRows, m_showsOpen ? inbox.open : QList<ContentDraft>{});
     m_openList->setVisible(m_showsOpen && !inbox.open.isEmpty());
     m_rejectedButton->setVisible(!inbox.rejected.isEmpty());
-    const QString title = m_showsRejected ? QStringLiteral("Abgelehnt ausblenden")
-                                          : QStringLiteral("Abgelehnt (") + QString::number(inbox.rejected.size())
-                                                + QStringLiteral(")");
+    const QString title = m_showsRejected
+        ? QStringLiteral("Abgelehnt ausblenden")
+        : QStringLiteral("Abgelehnt (") + QString::number(inbox.rejected.size()) + QStringLiteral(")");
     if (m_rejectedButton->text() != title) {
         m_rejectedButton->setText(title);
         m_rejectedButton->setAccessibleName(title);
@@ -726,10 +726,11 @@ void NewDraftForm::add()
     if (m_dismiss)
         m_dismiss();
     m_title->clear();
-    kelvast::whenFinished(model->contentPlanObject(), model->brands().addDrafts({*draft}), [didAdd](const QFuture<QList<ContentDraft>>&) {
-        if (didAdd)
-            didAdd();
-    });
+    kelvast::whenFinished(model->contentPlanObject(), model->brands().addDrafts({*draft}),
+                          [didAdd](const QFuture<QList<ContentDraft>>&) {
+                              if (didAdd)
+                                  didAdd();
+                          });
 }
 
 // --- DraftInboxBarItem ------------------------------------------------------------------
@@ -787,11 +788,11 @@ void DraftInboxBarItem::refresh()
     // The digits roll when the count changes; at 0 the figure goes at once.
     m_inbox->setBadge(countText(), n > 0 ? std::optional<double>(double(n)) : std::nullopt);
     m_inbox->setEnabled(n > 0);
-    m_inbox->setToolTip(sentence.value_or(
-        QStringLiteral("Eingang leer. Ideen kommen von Claude, aus einem Abenteuer oder von dir.")));
-    m_inbox->setAccessibleName(n == 0  ? QStringLiteral("Eingang leer")
-                               : m_isOpen ? QStringLiteral("Eingang zuklappen")
-                                          : QStringLiteral("Eingang zeigen, ") + *sentence);
+    m_inbox->setToolTip(
+        sentence.value_or(QStringLiteral("Eingang leer. Ideen kommen von Claude, aus einem Abenteuer oder von dir.")));
+    m_inbox->setAccessibleName(n == 0         ? QStringLiteral("Eingang leer")
+                                   : m_isOpen ? QStringLiteral("Eingang zuklappen")
+                                              : QStringLiteral("Eingang zeigen, ") + *sentence);
 }
 
 NewDraftForm* DraftInboxBarItem::form() const

@@ -258,9 +258,10 @@ public:
     /// The draft `add` hands over: the trimmed title, the format, the first
     /// active brand and its platform for the format (else the first
     /// suggested one), origin "manual". None for a title that trims empty.
-    static std::optional<kelvast::tasks::ContentDraft>
-    draftFor(const QString& title, kelvast::tasks::AssignmentFormat format,
-             const QList<kelvast::tasks::BrandProfile>& activeBrands, const QUuid& id, const QDateTime& now);
+    static std::optional<kelvast::tasks::ContentDraft> draftFor(const QString& title,
+                                                                kelvast::tasks::AssignmentFormat format,
+                                                                const QList<kelvast::tasks::BrandProfile>& activeBrands,
+                                                                const QUuid& id, const QDateTime& now);
 
     QLineEdit* titleField() const { return m_title; }
     QComboBox* formatBox() const { return m_format; }

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/FormatCards.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
@@ -104,8 +104,8 @@ void FormatCard::paintEvent(QPaintEvent*)
     const QFontMetricsF hintMetrics(hintFont);
     const double total = cardSymbolSize + cardLineGap + titleMetrics.height() + cardLineGap + hintMetrics.height();
     double y = (height() - total) / 2;
-    Symbols::paintAt(painter, QPointF(width() / 2.0, y + cardSymbolSize / 2), cardSymbolSize, FormatCards::symbol(m_format),
-                     Palette::ink());
+    Symbols::paintAt(painter, QPointF(width() / 2.0, y + cardSymbolSize / 2), cardSymbolSize,
+                     FormatCards::symbol(m_format), Palette::ink());
     y += cardSymbolSize + cardLineGap;
     painter.setFont(titleFont);
     painter.setPen(Palette::ink());

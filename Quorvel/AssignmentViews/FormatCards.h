@@ -15,7 +15,6 @@
 
 namespace quorvel {
 
-
 /// One format's card.
 class FormatCard : public QAbstractButton {
     Q_OBJECT
@@ -44,7 +43,8 @@ public:
     using Choose = std::function<void(kelvast::tasks::AssignmentFormat)>;
     static constexpr int spacing = 10;
 
-    FormatCards(ContentPlanModel& model, kelvast::tasks::AssignmentFormat selected, Choose choose, QWidget* parent = nullptr);
+    FormatCards(ContentPlanModel& model, kelvast::tasks::AssignmentFormat selected, Choose choose,
+                QWidget* parent = nullptr);
 
     /// The symbol, title and hint of a format's card ("photo", "Foto", "4:5").
     static QString symbol(kelvast::tasks::AssignmentFormat format);

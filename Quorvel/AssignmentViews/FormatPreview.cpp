@@ -1,10 +1,10 @@
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 
+#include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
 #include <QPainter>

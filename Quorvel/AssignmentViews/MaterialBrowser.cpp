@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "core/UsageMode.h"
@@ -95,8 +95,8 @@ MaterialBrowser::MaterialBrowser(ContentPlanModel& model, QSet<QString> existing
                           Palette::inkMuted(), m_recordings);
     m_unrated->setObjectName(QStringLiteral("materialUnratedHint"));
     recordings->addWidget(m_unrated);
-    m_emptyFilter = makeLabel(QStringLiteral("Nichts in diesem Filter."), Font::text(13), Palette::inkMuted(),
-                              m_recordings);
+    m_emptyFilter =
+        makeLabel(QStringLiteral("Nichts in diesem Filter."), Font::text(13), Palette::inkMuted(), m_recordings);
     m_emptyFilter->setObjectName(QStringLiteral("materialEmptyFilter"));
     m_emptyFilter->setContentsMargins(0, 8, 0, 0);
     recordings->addWidget(m_emptyFilter);
@@ -294,8 +294,8 @@ void MaterialBrowser::refreshCandidates()
         return;
     LibraryStore& library = m_model->library();
     m_chosenAdventure = m_adventureID ? library.trip(*m_adventureID) : std::nullopt;
-    m_candidates = m_chosenAdventure ? materialbrowser::candidates(*m_chosenAdventure, m_model->ratings())
-                                     : QList<Candidate>();
+    m_candidates =
+        m_chosenAdventure ? materialbrowser::candidates(*m_chosenAdventure, m_model->ratings()) : QList<Candidate>();
     const materialbrowser::FilterChips chips = materialbrowser::filterChips(m_candidates);
     // A filter whose chip went away gives way to all.
     if (!chips.visible.contains(m_filter))

@@ -1,10 +1,10 @@
 #include "Quorvel/AssignmentViews/MaterialBrowserLists.h"
 
+#include "Quorvel/Components/PlayBadge.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/PlayBadge.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GermanFormat.h"
@@ -145,8 +145,8 @@ QList<Candidate> candidates(const kelvast::Trip& trip, const RatingOf& rating)
         if (const std::optional<QStringView> extension = path.fileExtensionView()) {
             auto known = kinds.constFind(*extension);
             if (known == kinds.constEnd())
-                known = kinds.insert(*extension, kelvast::mediakind::fromFileExtension(*extension)
-                                                     .value_or(kelvast::MediaKind::photo));
+                known = kinds.insert(
+                    *extension, kelvast::mediakind::fromFileExtension(*extension).value_or(kelvast::MediaKind::photo));
             kind = *known;
         }
         made.append(Candidate{path, kind, rating(path.string())});
@@ -667,8 +667,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (tile.kind == kelvast::MediaKind::video) {
         const int side = PlayBadge::boxSide(PlayBadge::Size::regular);
         const double room = (side - PlayBadge::symbolSize(PlayBadge::Size::regular)) / 2;
-        PlayBadge::paint(*painter,
-                         QRectF(picture.left() + 6 - room, picture.bottom() - 6 - side + room, side, side),
+        PlayBadge::paint(*painter, QRectF(picture.left() + 6 - room, picture.bottom() - 6 - side + room, side, side),
                          PlayBadge::Size::regular);
     }
     if (chosen || existing) {

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/MaterialPicker.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -20,8 +20,8 @@
 
 namespace quorvel {
 
-MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail, QSet<QString> existing,
-                             QWidget* parent)
+MaterialSheet::MaterialSheet(ContentPlanModel& model, const QString& title, const QString& detail,
+                             QSet<QString> existing, QWidget* parent)
     : QDialog(parent)
 {
     setWindowModality(Qt::WindowModal);

@@ -1,10 +1,9 @@
 #pragma once
 
 // The sheet in which recordings of the library are chosen (`MaterialSheet`),
-// and the one that adds them to the material of an existing assignment: the material browser over the adventures, with the
-// assignment's material shown as already there, and a confirm button that
-// counts the chosen files. Only references are stored; the files stay
-// where they lie.
+// and the one that adds them to the material of an existing assignment: the material browser over the adventures, with
+// the assignment's material shown as already there, and a confirm button that counts the chosen files. Only references
+// are stored; the files stay where they lie.
 //
 // Confirm closes the sheet at once; the adding goes on in a task on the
 // application model, which outlives the sheet: first the material, then,

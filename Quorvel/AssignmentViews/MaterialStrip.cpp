@@ -1,9 +1,9 @@
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Thumbnail.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -20,7 +20,6 @@
 
 namespace quorvel {
 
-
 class MaterialStrip : public QWidget {
     Q_OBJECT
 public:

@@ -1,13 +1,13 @@
 #include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>

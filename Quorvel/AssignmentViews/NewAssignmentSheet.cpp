@@ -1,15 +1,15 @@
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
@@ -696,7 +696,8 @@ QWidget* NewAssignmentSheet::makeClient()
 {
     auto* page = new QWidget;
     QVBoxLayout* column = leadingColumn(page, 18);
-    auto* field = new BigTextField(QStringLiteral("Name des Kunden"), m_client, 28, [this] { advance(); }, page);
+    auto* field = new BigTextField(
+        QStringLiteral("Name des Kunden"), m_client, 28, [this] { advance(); }, page);
     field->setObjectName(QStringLiteral("client"));
     field->setMinimumWidth(520);
     field->setMaximumWidth(520);
@@ -756,8 +757,8 @@ QWidget* NewAssignmentSheet::makeWhen()
 {
     auto* page = new QWidget;
     QVBoxLayout* column = leadingColumn(page, 18);
-    auto* quick = new QuickDatePicker(m_due, dueHour, true, false, {},
-                                      [this](std::optional<QDateTime> date) { setDue(date); }, page);
+    auto* quick = new QuickDatePicker(
+        m_due, dueHour, true, false, {}, [this](std::optional<QDateTime> date) { setDue(date); }, page);
     quick->setObjectName(QStringLiteral("quickDates"));
     if (m_now)
         quick->setClock(m_now, m_calendar);
@@ -768,7 +769,8 @@ QWidget* NewAssignmentSheet::makeWhen()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(28);
     row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto* month = new MonthCalendarView(m_due, dueHour, [this](const QDateTime& date) { setDue(date); }, page);
+    auto* month = new MonthCalendarView(
+        m_due, dueHour, [this](const QDateTime& date) { setDue(date); }, page);
     if (m_now)
         month->setClock(m_now, m_calendar);
     month->setMaximumWidth(narrowWidth);

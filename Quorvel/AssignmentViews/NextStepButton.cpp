@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/NextStepButton.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -58,8 +58,8 @@ bool textInputHasFocus()
 {
     const QWidget* focus = QApplication::focusWidget();
     return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QPlainTextEdit*>(focus)
-           || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
-           || (qobject_cast<const QComboBox*>(focus) && static_cast<const QComboBox*>(focus)->isEditable());
+        || qobject_cast<const QTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus)
+        || (qobject_cast<const QComboBox*>(focus) && static_cast<const QComboBox*>(focus)->isEditable());
 }
 
 } // namespace detail_nextstepbutton
@@ -146,8 +146,9 @@ void NextStepButton::refresh()
         std::optional<QString> person;
         if (assignment.assignee)
             person = m_model->assignments().personName(assignment.assignee, m_entry.scope);
-        const std::optional<QString> waiting = document::waiting(
-            assignment, facts.team, facts.isAssignee, person, QDateTime::currentDateTime(), kelvast::Calendar::system());
+        const std::optional<QString> waiting =
+            document::waiting(assignment, facts.team, facts.isAssignee, person, QDateTime::currentDateTime(),
+                              kelvast::Calendar::system());
         m_waiting->setText(waiting.value_or(QString()));
         m_waiting->setVisible(waiting.has_value());
     } else {
@@ -304,17 +305,16 @@ void NextStepButton::approve()
     ContentPlanPointer model = m_model;
     // The move follows whatever the approval returned; a team refuses it
     // unless the newest version is approved, and says so.
-    kelvast::whenFinished(m_model.object(),
-                          m_model->changeAssignment(id, QStringLiteral("Abnehmen"),
-                                                    [number](kelvast::tasks::Assignment& assignment,
-                                                             const QString& me) {
-                                                        assignment.approve(number, me,
-                                                                           QDateTime::currentDateTimeUtc());
-                                                    }),
-                          [model, id](const QFuture<bool>&) {
-                              if (model)
-                                  model->setStatus(kelvast::tasks::AssignmentStatus::readyToPost, id);
-                          });
+    kelvast::whenFinished(
+        m_model.object(),
+        m_model->changeAssignment(id, QStringLiteral("Abnehmen"),
+                                  [number](kelvast::tasks::Assignment& assignment, const QString& me) {
+                                      assignment.approve(number, me, QDateTime::currentDateTimeUtc());
+                                  }),
+        [model, id](const QFuture<bool>&) {
+            if (model)
+                model->setStatus(kelvast::tasks::AssignmentStatus::readyToPost, id);
+        });
 }
 
 void NextStepButton::updateShortcut()

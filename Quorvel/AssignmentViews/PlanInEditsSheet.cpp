@@ -1,5 +1,6 @@
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
 
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -190,8 +190,8 @@ std::optional<QString> PlanInEditsSheet::onlineText() const
 
 QList<SummaryCard::Row> PlanInEditsSheet::summaryRows() const
 {
-    const QString text = m_caption.isEmpty() ? QStringLiteral("ohne")
-                                             : kelvast::unicode::firstGraphemes(m_caption, summaryTextLength);
+    const QString text =
+        m_caption.isEmpty() ? QStringLiteral("ohne") : kelvast::unicode::firstGraphemes(m_caption, summaryTextLength);
     return {{QStringLiteral("Text"), text, 1},
             {QStringLiteral("Dateien"), planFileCount(materialFiles().size()), std::nullopt}};
 }
@@ -289,25 +289,25 @@ void PlanInEditsSheet::plan()
     };
     // Whether the change was stored is the assignment side's to tell; the
     // hand-off runs either way.
-    kelvast::whenFinished(
-        model.object(), model->changeAssignment(entry.id(), planUndoName, change),
-        [model, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
-            if (!model)
-                return;
-            const QStringList files = quorvel::materialFiles(entry, model->handoff());
-            kelvast::whenFinished(model.object(), handOff(files, entry.assignment.title, caption),
-                                  [sheet, report](const QFuture<QString>& answer) {
-                                      const QString message = answer.resultCount() > 0 ? answer.result() : QString();
-                                      if (sheet) {
-                                          sheet->m_busy = false;
-                                          sheet->m_stepper->setBusy(false);
-                                      }
-                                      if (report)
-                                          report(message);
-                                      if (sheet)
-                                          sheet->accept();
-                                  });
-        });
+    kelvast::whenFinished(model.object(), model->changeAssignment(entry.id(), planUndoName, change),
+                          [model, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
+                              if (!model)
+                                  return;
+                              const QStringList files = quorvel::materialFiles(entry, model->handoff());
+                              kelvast::whenFinished(model.object(), handOff(files, entry.assignment.title, caption),
+                                                    [sheet, report](const QFuture<QString>& answer) {
+                                                        const QString message =
+                                                            answer.resultCount() > 0 ? answer.result() : QString();
+                                                        if (sheet) {
+                                                            sheet->m_busy = false;
+                                                            sheet->m_stepper->setBusy(false);
+                                                        }
+                                                        if (report)
+                                                            report(message);
+                                                        if (sheet)
+                                                            sheet->accept();
+                                                    });
+                          });
 }
 
 // ---- the steps -------------------------------------------------------------------------
@@ -398,8 +398,9 @@ QWidget* PlanInEditsSheet::makeSummary()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto* card = new SummaryCard(m_entry.assignment.title, onlineText(), QStringLiteral("paperplane"), summaryRows(),
-                                 [this](int step) { jump(step); }, std::nullopt, page);
+    auto* card = new SummaryCard(
+        m_entry.assignment.title, onlineText(), QStringLiteral("paperplane"), summaryRows(),
+        [this](int step) { jump(step); }, std::nullopt, page);
     card->setObjectName(QStringLiteral("summary"));
     column->addWidget(card);
     m_summary = card;

@@ -9,19 +9,19 @@
 // That runs to its end also when the sheet is closed meanwhile.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/Calendar.h"
 #include "core/Trail.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QFuture>
+#include <QLabel>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>

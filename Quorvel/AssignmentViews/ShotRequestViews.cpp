@@ -1,7 +1,8 @@
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -9,7 +10,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/Headers.h"
 
 #include "core/GermanFormat.h"
 
@@ -127,7 +127,8 @@ QString ShotRequestRow::subtitleFor(ContentPlanModel& model, const ShotRequest& 
         parts.append(*request.place);
     if (scope.isTeam()) {
         const AssignmentService& service = model.assignments();
-        const bool mine = request.requestedBy == QStringLiteral("ich") || request.requestedBy == service.myAddress(scope);
+        const bool mine =
+            request.requestedBy == QStringLiteral("ich") || request.requestedBy == service.myAddress(scope);
         parts.append(mine ? QStringLiteral("von dir")
                           : QStringLiteral("von ") + service.personName(request.requestedBy, scope));
     }

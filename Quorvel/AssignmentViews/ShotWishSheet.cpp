@@ -258,8 +258,7 @@ QWidget* ShotWishSheet::makeContent(const std::optional<kelvast::StepTrail::Step
     return nullptr;
 }
 
-QWidget* ShotWishSheet::makeField(const QString& prompt, const QString& value, const QStringList& chips,
-                                  bool forWhat)
+QWidget* ShotWishSheet::makeField(const QString& prompt, const QString& value, const QStringList& chips, bool forWhat)
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -303,8 +302,9 @@ QWidget* ShotWishSheet::makeSummary()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    auto* card = new SummaryCard(kelvast::unicode::trimmedSpaces(m_text), summaryLine(), QStringLiteral("camera"),
-                                 summaryRows(), [this](int step) { jump(step); }, std::nullopt, page);
+    auto* card = new SummaryCard(
+        kelvast::unicode::trimmedSpaces(m_text), summaryLine(), QStringLiteral("camera"), summaryRows(),
+        [this](int step) { jump(step); }, std::nullopt, page);
     card->setObjectName(QStringLiteral("summary"));
     column->addWidget(card);
     m_summary = card;

@@ -49,8 +49,8 @@ QFuture<void> AssignmentService::addMaterial(QList<kelvast::RelativePath> paths,
         });
 }
 
-QFuture<void> AssignmentService::adoptCover(kelvast::tasks::BriefingCover cover,
-                                            std::optional<QString> safeZoneProfile, QUuid id)
+QFuture<void> AssignmentService::adoptCover(kelvast::tasks::BriefingCover cover, std::optional<QString> safeZoneProfile,
+                                            QUuid id)
 {
     using namespace detail_assignmentadoption;
     return assignment_waits::then(this,
@@ -65,8 +65,8 @@ QFuture<void> AssignmentService::adoptCover(kelvast::tasks::BriefingCover cover,
                                           return;
                                       }
                                       if (const std::optional<AssignmentEntry> now = entry(id))
-                                          setMessage(QStringLiteral("Cover-Vorschlag in ") + quoted(now->assignment.title)
-                                                     + QStringLiteral(" übernommen."));
+                                          setMessage(QStringLiteral("Cover-Vorschlag in ")
+                                                     + quoted(now->assignment.title) + QStringLiteral(" übernommen."));
                                   });
 }
 

@@ -187,14 +187,15 @@ void AssignmentService::pickUpFrom(std::shared_ptr<PickUp> pickUp, qsizetype ind
         }
     }
     const Assignment assignment = pickUp->list.at(index);
-    assignment_waits::then(this, editedFileNames(assignment, pickUp->scope),
-                           [this, pickUp, index, assignment, hasNew](const QFuture<std::optional<QStringList>>& listed) {
-                               const std::optional<QStringList> names = listed.result();
-                               if (hasNew(assignment, names))
-                                   recordPickedVersions(pickUp, index, *names);
-                               else
-                                   pickUpFrom(pickUp, index + 1);
-                           });
+    assignment_waits::then(
+        this, editedFileNames(assignment, pickUp->scope),
+        [this, pickUp, index, assignment, hasNew](const QFuture<std::optional<QStringList>>& listed) {
+            const std::optional<QStringList> names = listed.result();
+            if (hasNew(assignment, names))
+                recordPickedVersions(pickUp, index, *names);
+            else
+                pickUpFrom(pickUp, index + 1);
+        });
 }
 
 void AssignmentService::recordPickedVersions(std::shared_ptr<PickUp> pickUp, qsizetype index, QStringList names)
@@ -204,9 +205,8 @@ void AssignmentService::recordPickedVersions(std::shared_ptr<PickUp> pickUp, qsi
     assignment_waits::waitThen(
         this,
         [repository = pickUp->repository, id, names = std::move(names)] {
-            return repository.update(id, [&names](Assignment& record) {
-                record.recordVersions(names, QDateTime::currentDateTimeUtc());
-            });
+            return repository.update(
+                id, [&names](Assignment& record) { record.recordVersions(names, QDateTime::currentDateTimeUtc()); });
         },
         [this, pickUp, index](const QFuture<Assignment>& written) {
             try {

@@ -2,8 +2,8 @@
 #include "Quorvel/Assignments/AssignmentWaits.h"
 
 #include "KelvastCloud/OneDriveClient.h"
-#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/TeamUIError.h"
+#include "Quorvel/Team/TeamService.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamProjectState.h"
 

@@ -62,8 +62,7 @@ std::optional<qint64> regularFileModified(const QString& file)
     const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
     if (error)
         return std::nullopt;
-    return std::chrono::floor<std::chrono::milliseconds>(
-               std::chrono::file_clock::to_sys(modified).time_since_epoch())
+    return std::chrono::floor<std::chrono::milliseconds>(std::chrono::file_clock::to_sys(modified).time_since_epoch())
         .count();
 }
 
@@ -111,9 +110,8 @@ void AssignmentService::matchExports(const std::optional<QString>& adventure, st
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QFuture<QStringList> listing = QtConcurrent::run(&exportListingPool(), [folder = *folder, root, now] {
-        return listExports(folder, root, now);
-    });
+    QFuture<QStringList> listing = QtConcurrent::run(
+        &exportListingPool(), [folder = *folder, root, now] { return listExports(folder, root, now); });
     assignment_waits::then(this, listing, [this, adventure, done](const QFuture<QStringList>& listed) {
         const QStringList exports = listed.result();
         QList<AssignmentEntry> candidates;
@@ -174,13 +172,14 @@ void AssignmentService::recordExportsFrom(std::shared_ptr<ExportRun> run, qsizet
             }
         }
     });
-    assignment_waits::then(this, written, [this, run, index, count = int(paths.size())](const QFuture<Assignment>& done) {
-        if (const std::optional<QString> failure = assignment_waits::failure(done))
-            setMessage(*failure);
-        else
-            run->count += count;
-        recordExportsFrom(run, index + 1);
-    });
+    assignment_waits::then(this, written,
+                           [this, run, index, count = int(paths.size())](const QFuture<Assignment>& done) {
+                               if (const std::optional<QString> failure = assignment_waits::failure(done))
+                                   setMessage(*failure);
+                               else
+                                   run->count += count;
+                               recordExportsFrom(run, index + 1);
+                           });
 }
 
 // --- Shot wishes ------------------------------------------------------------------
@@ -203,8 +202,8 @@ QFuture<bool> AssignmentService::updateShotOutcome(QUuid id, ShotChange change)
     return assignment_waits::waitThen(
         this,
         [repository = *repository, id, change = std::move(change), me] {
-            return repository.updateShotRequest(id,
-                                                [&change, &me](kelvast::tasks::ShotRequest& request) { change(request, me); });
+            return repository.updateShotRequest(
+                id, [&change, &me](kelvast::tasks::ShotRequest& request) { change(request, me); });
         },
         [this, scope](const QFuture<kelvast::tasks::ShotRequest>& done) {
             if (const std::optional<QString> failure = assignment_waits::failure(done)) {
@@ -235,8 +234,8 @@ QList<kelvast::RelativePath> AssignmentService::shotSuggestions(const kelvast::t
     for (const QList<kelvast::LibraryFile>* files : {&trip->photos, &trip->videos})
         for (const kelvast::LibraryFile& file : *files) {
             const auto facts = trip->facts.constFind(file.path);
-            candidates.append(kelvast::tasks::ShotCandidate{
-                file.path, facts == trip->facts.cend() ? std::nullopt : facts->captured});
+            candidates.append(
+                kelvast::tasks::ShotCandidate{file.path, facts == trip->facts.cend() ? std::nullopt : facts->captured});
         }
     return request.suggestions(candidates);
 }

@@ -28,9 +28,10 @@ QDateTime dueKey(const Assignment& assignment)
 /// Blanks and tabs at both ends go; line breaks stay.
 QString trimmedReference(const QString& reference)
 {
-    const auto blank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar::LineSeparator
-                                         && c != QChar::ParagraphSeparator && c != u'\v' && c != u'\f'
-                                         && c != QChar(0x85); };
+    const auto blank = [](QChar c) {
+        return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator
+            && c != u'\v' && c != u'\f' && c != QChar(0x85);
+    };
     qsizetype begin = 0;
     qsizetype end = reference.size();
     while (begin < end && blank(reference.at(begin)))
@@ -45,8 +46,9 @@ QString trimmedReference(const QString& reference)
 void AssignmentService::sortInDueOrder(QList<kelvast::tasks::Assignment>& assignments)
 {
     using detail_assignmentlookups::dueKey;
-    std::stable_sort(assignments.begin(), assignments.end(),
-                     [](const kelvast::tasks::Assignment& a, const kelvast::tasks::Assignment& b) { return dueKey(a) < dueKey(b); });
+    std::stable_sort(
+        assignments.begin(), assignments.end(),
+        [](const kelvast::tasks::Assignment& a, const kelvast::tasks::Assignment& b) { return dueKey(a) < dueKey(b); });
 }
 
 void AssignmentService::sortInDueOrder(QList<AssignmentEntry>& entries)
@@ -120,15 +122,16 @@ QList<kelvast::tasks::Assignment> AssignmentService::openAssignments(const std::
     for (const kelvast::tasks::Assignment& assignment : current.assignments())
         if (assignment.status != AssignmentStatus::posted)
             open.append(assignment);
-    std::stable_sort(open.begin(), open.end(), [&preferring](const kelvast::tasks::Assignment& a, const kelvast::tasks::Assignment& b) {
-        if (preferring) {
-            const bool aPreferred = a.adventureID == preferring;
-            const bool bPreferred = b.adventureID == preferring;
-            if (aPreferred != bPreferred)
-                return aPreferred;
-        }
-        return dueKey(a) < dueKey(b);
-    });
+    std::stable_sort(open.begin(), open.end(),
+                     [&preferring](const kelvast::tasks::Assignment& a, const kelvast::tasks::Assignment& b) {
+                         if (preferring) {
+                             const bool aPreferred = a.adventureID == preferring;
+                             const bool bPreferred = b.adventureID == preferring;
+                             if (aPreferred != bPreferred)
+                                 return aPreferred;
+                         }
+                         return dueKey(a) < dueKey(b);
+                     });
     return open;
 }
 
@@ -163,7 +166,8 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts() const
     return teamPosts(m_entries, team->connections(), *team);
 }
 
-QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const kelvast::team::TeamConnection& connection) const
+QList<AssignmentService::TeamPostPair>
+AssignmentService::teamPosts(const kelvast::team::TeamConnection& connection) const
 {
     const quorvel::TeamService* team = teamService();
     if (!team)
@@ -171,9 +175,9 @@ QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const kelvas
     return teamPosts(m_entries, {connection}, *team);
 }
 
-QList<AssignmentService::TeamPostPair> AssignmentService::teamPosts(const QList<AssignmentEntry>& entries,
-                                                                   const QList<kelvast::team::TeamConnection>& connections,
-                                                                   const quorvel::TeamService& team)
+QList<AssignmentService::TeamPostPair>
+AssignmentService::teamPosts(const QList<AssignmentEntry>& entries,
+                             const QList<kelvast::team::TeamConnection>& connections, const quorvel::TeamService& team)
 {
     // Per project only the post ids its assignments stand for, not copies
     // of the assignments.

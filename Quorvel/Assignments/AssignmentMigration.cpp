@@ -63,10 +63,8 @@ QFuture<void> AssignmentService::migrateLegacyPostPlans(QString root)
     if (!legacy || m_soloRoot != root)
         return assignment_waits::finished();
     const QString markerFile = legacyMarkerFile(root);
-    const std::optional<migration::Marker> marker =
-        SupportFile::load<migration::Marker>(markerFile, [](const QByteArray& bytes) {
-            return migration::Marker::read(kelvast::json::parse(bytes));
-        });
+    const std::optional<migration::Marker> marker = SupportFile::load<migration::Marker>(
+        markerFile, [](const QByteArray& bytes) { return migration::Marker::read(kelvast::json::parse(bytes)); });
     QSet<QUuid> existing;
     for (const AssignmentEntry& entry : std::as_const(m_entries))
         if (entry.scope.isSolo())
@@ -78,8 +76,8 @@ QFuture<void> AssignmentService::migrateLegacyPostPlans(QString root)
     const std::optional<kelvast::tasks::AssignmentRepository> repository = this->repository(AssignmentScope::solo());
     if (!repository)
         return assignment_waits::finished();
-    auto run = std::make_shared<Migration>(Migration{root, markerFile, std::move(pending), std::move(migrated),
-                                                     *repository, exportFolder(), 0, {}});
+    auto run = std::make_shared<Migration>(
+        Migration{root, markerFile, std::move(pending), std::move(migrated), *repository, exportFolder(), 0, {}});
     run->promise.start();
     QFuture<void> result = run->promise.future();
     migrateFrom(run, 0);

@@ -309,8 +309,8 @@ void AssignmentService::noteWritten(const AssignmentScope& scope, const QUuid& i
     m_written[scope].insert(id, m_reads.value(scope));
 }
 
-void AssignmentService::adopt(const AssignmentScope& scope, quint64 read, const AssignmentRepository::Snapshot& snapshot,
-                              QList<kelvast::tasks::Assignment> loaded)
+void AssignmentService::adopt(const AssignmentScope& scope, quint64 read,
+                              const AssignmentRepository::Snapshot& snapshot, QList<kelvast::tasks::Assignment> loaded)
 {
     // A create, change or trash that finished while this read was under way
     // may not be in what it found: the entry as written wins over the read's.

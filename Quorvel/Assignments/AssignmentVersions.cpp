@@ -8,9 +8,9 @@
 
 #include "KelvastCloud/OneDriveClient.h"
 #include "Quorvel/Team/TeamService.h"
+#include "tasks/VersionDetection.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamProjectState.h"
-#include "tasks/VersionDetection.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -96,15 +96,15 @@ QFuture<QList<std::optional<QStringList>>>
 AssignmentService::localEditedFileNames(QList<std::optional<QString>> folders)
 {
     using namespace detail_assignmentversions;
-    return kelvast::runDetached(
-        kelvast::TaskPriority::utility,
-        [exports = exportFolder(), folders = std::move(folders)](const kelvast::DetachedStop&) {
-            QList<std::optional<QStringList>> listed;
-            listed.reserve(folders.size());
-            for (const std::optional<QString>& folder : folders)
-                listed.append(exports && folder ? localNames(*exports + u'/' + *folder) : std::nullopt);
-            return listed;
-        });
+    return kelvast::runDetached(kelvast::TaskPriority::utility,
+                                [exports = exportFolder(), folders = std::move(folders)](const kelvast::DetachedStop&) {
+                                    QList<std::optional<QStringList>> listed;
+                                    listed.reserve(folders.size());
+                                    for (const std::optional<QString>& folder : folders)
+                                        listed.append(exports && folder ? localNames(*exports + u'/' + *folder)
+                                                                        : std::nullopt);
+                                    return listed;
+                                });
 }
 
 QFuture<void> AssignmentService::checkNewVersions(QUuid id)
@@ -143,9 +143,9 @@ QFuture<void> AssignmentService::checkNewVersions(QUuid id)
                     for (const kelvast::tasks::AssignmentVersion& version : now.versions)
                         if (!before.contains(version.number))
                             labels.append(version.label());
-                    setMessage(labels.isEmpty() ? QStringLiteral("Keine neue Version.")
-                                                : QStringLiteral("Neu: ") + labels.join(QStringLiteral(", "))
-                                                      + QStringLiteral("."));
+                    setMessage(labels.isEmpty()
+                                   ? QStringLiteral("Keine neue Version.")
+                                   : QStringLiteral("Neu: ") + labels.join(QStringLiteral(", ")) + QStringLiteral("."));
                 });
         });
 }
@@ -176,8 +176,7 @@ QFuture<void> AssignmentService::recordNewVersions(QUuid id)
                                                      record.recordVersions(names, QDateTime::currentDateTimeUtc());
                                                  }),
                                           [this](const QFuture<kelvast::tasks::Assignment>& done) {
-                                              if (const std::optional<QString> failed =
-                                                      assignment_waits::failure(done))
+                                              if (const std::optional<QString> failed = assignment_waits::failure(done))
                                                   setMessage(failed);
                                           });
         });

@@ -106,24 +106,25 @@ template <typename T, typename Done> auto then(QObject* context, QFuture<T> wait
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> result = promise->future();
-    kelvast::whenFinished(context, waiting, [context, promise, done = std::move(done)](const QFuture<T>& future) mutable {
-        (void)context; // only a chained wait needs it
-        try {
-            if constexpr (Flat::future) {
-                kelvast::whenFinished(context, done(future), [promise](const QFuture<R>& next) {
-                    detail_assignmentwaits::settle(*promise, next);
-                });
-                return;
-            } else if constexpr (std::is_void_v<R>) {
-                done(future);
-            } else {
-                promise->addResult(done(future));
-            }
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    kelvast::whenFinished(context, waiting,
+                          [context, promise, done = std::move(done)](const QFuture<T>& future) mutable {
+                              (void)context; // only a chained wait needs it
+                              try {
+                                  if constexpr (Flat::future) {
+                                      kelvast::whenFinished(context, done(future), [promise](const QFuture<R>& next) {
+                                          detail_assignmentwaits::settle(*promise, next);
+                                      });
+                                      return;
+                                  } else if constexpr (std::is_void_v<R>) {
+                                      done(future);
+                                  } else {
+                                      promise->addResult(done(future));
+                                  }
+                              } catch (...) {
+                                  promise->setException(std::current_exception());
+                              }
+                              promise->finish();
+                          });
     return result;
 }
 

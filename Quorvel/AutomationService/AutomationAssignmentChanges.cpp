@@ -117,7 +117,7 @@ QFuture<QString> askOrChange(const QString& tool, const AutomationArguments& arg
 }
 
 AutomationService::Confirmation makeConfirmation(ConfirmationText title, ConfirmationText message,
-                                                const QString& confirmTitle)
+                                                 const QString& confirmTitle)
 {
     AutomationService::Confirmation confirmation;
     confirmation.id = QUuid::createUuid();
@@ -136,7 +136,7 @@ ConfirmationText::Builder claudeWantsFor(const QString& title)
 }
 
 using TeamPostTool = QFuture<QString> (*)(const AutomationArguments&, AutomationService&, AutomationModel&,
-                                      const QString&);
+                                          const QString&);
 using EntryTool = std::function<QFuture<QString>(const AssignmentEntry&, AutomationService&, AutomationModel&)>;
 
 /// The start the status, assignee and schedule tools share: the entry
@@ -155,9 +155,9 @@ QFuture<QString> withEntryOrTeamPost(const AutomationArguments& arguments, Autom
                      if (!weakService)
                          throw TeamUIError(quittingSentence());
                      const std::optional<AssignmentEntry> entry = found.result();
-                     const QFuture<QString> answer =
-                         entry ? next(*entry, *weakService, *current)
-                               : teamTool(AutomationArguments(teamArguments), *weakService, *current, tag);
+                     const QFuture<QString> answer = entry
+                         ? next(*entry, *weakService, *current)
+                         : teamTool(AutomationArguments(teamArguments), *weakService, *current, tag);
                      forwardAnswer(weakService.data(), answer, promise);
                  });
     return promise->future();
@@ -179,7 +179,8 @@ QString updateSummary(const UpdateRequest& request)
         parts << (request.adventure->isEmpty() ? QStringLiteral("ohne Abenteuer")
                                                : QStringLiteral("Abenteuer ") + *request.adventure);
     if (request.client)
-        parts << (request.client->isEmpty() ? QStringLiteral("ohne Kunde") : QStringLiteral("Kunde ") + *request.client);
+        parts << (request.client->isEmpty() ? QStringLiteral("ohne Kunde")
+                                            : QStringLiteral("Kunde ") + *request.client);
     if (request.accept)
         parts << QStringLiteral("angenommen");
     return parts.join(QStringLiteral(", "));
@@ -204,7 +205,7 @@ QFuture<QString> setAssignmentStatus(const AutomationArguments& arguments, Autom
         const Assignment& assignment = entry.assignment;
         if (assignment.status == *status)
             return readyAnswer(inlineText(assignment.title, tag) + QStringLiteral(" steht schon auf „")
-                            + kelvast::tasks::label(*status) + QStringLiteral("“."));
+                               + kelvast::tasks::label(*status) + QStringLiteral("“."));
         const bool team = !inPersonalStore(entry.scope);
         AutomationService::Confirmation confirmation = makeConfirmation(
             claudeWantsFor(assignment.title)
@@ -218,7 +219,7 @@ QFuture<QString> setAssignmentStatus(const AutomationArguments& arguments, Autom
             return performStatus(current, entry, status);
         });
         return askOrChange(QStringLiteral("set_assignment_status"), arguments, team, service, model,
-                        std::move(confirmation));
+                           std::move(confirmation));
     };
     try {
         return withEntryOrTeamPost(arguments, service, model, tag, teamPostArguments(arguments.values()),
@@ -242,24 +243,24 @@ QFuture<QString> assignAssignment(const AutomationArguments& arguments, Automati
             due = AutomationService::parseDate(*text, kelvast::Calendar::system());
         const QString person = model.assignments().personName(assignee, entry.scope);
         const bool team = !inPersonalStore(entry.scope);
-        AutomationService::Confirmation confirmation = makeConfirmation(
-            claudeWantsFor(entry.assignment.title)
-                .own(QStringLiteral(" an "))
-                .foreign(person, titleLimit)
-                .own(QStringLiteral(" geben"))
-                .build(),
-            ConfirmationText::Builder()
-                .own(QStringLiteral("Der Auftrag geht an "))
-                .foreign(person, titleLimit)
-                .own((due ? QStringLiteral(", bis ") + dueDay(*due) : QString()) + QStringLiteral(".")
-                     + (team ? wholeTeamSentence() : QString()))
-                .build(),
-            QStringLiteral("Zuweisen"));
+        AutomationService::Confirmation confirmation =
+            makeConfirmation(claudeWantsFor(entry.assignment.title)
+                                 .own(QStringLiteral(" an "))
+                                 .foreign(person, titleLimit)
+                                 .own(QStringLiteral(" geben"))
+                                 .build(),
+                             ConfirmationText::Builder()
+                                 .own(QStringLiteral("Der Auftrag geht an "))
+                                 .foreign(person, titleLimit)
+                                 .own((due ? QStringLiteral(", bis ") + dueDay(*due) : QString()) + QStringLiteral(".")
+                                      + (team ? wholeTeamSentence() : QString()))
+                                 .build(),
+                             QStringLiteral("Zuweisen"));
         confirmation.action = whileModelLives(model, [entry, assignee, due](AutomationModel& current) {
             return performAssign(current, entry, assignee, due);
         });
         return askOrChange(QStringLiteral("assign_assignment"), arguments, team, service, model,
-                        std::move(confirmation));
+                           std::move(confirmation));
     };
     try {
         return withEntryOrTeamPost(arguments, service, model, tag, teamPostArguments(arguments.values()),
@@ -275,9 +276,9 @@ namespace detail_AutomationAssignmentChanges {
 
 /// The question (or the change at once) of schedule_assignment, with the
 /// linked team post's plan when there is one.
-QFuture<QString> scheduleWith(const AutomationArguments& arguments, AutomationService& service,
-                              AutomationModel& model, const QString& tag, const AssignmentEntry& entry,
-                              const QDateTime& postAt, const std::optional<QString>& caption, const QString& timeText,
+QFuture<QString> scheduleWith(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                              const QString& tag, const AssignmentEntry& entry, const QDateTime& postAt,
+                              const std::optional<QString>& caption, const QString& timeText,
                               const std::optional<AutomationTeam::TeamSchedulePlan>& plan)
 {
     QList<ConfirmationText> lines{ConfirmationText(QStringLiteral("Posttermin: ") + timeText + QStringLiteral("."))};
@@ -292,7 +293,7 @@ QFuture<QString> scheduleWith(const AutomationArguments& arguments, AutomationSe
         lines << ConfirmationText(QStringLiteral("Das sieht das ganze Team."));
     AutomationService::Confirmation confirmation =
         makeConfirmation(claudeWantsFor(entry.assignment.title).own(QStringLiteral(" planen")).build(),
-                        ConfirmationText::joined(lines, QStringLiteral("\n")), QStringLiteral("Planen"));
+                         ConfirmationText::joined(lines, QStringLiteral("\n")), QStringLiteral("Planen"));
     if (caption)
         if (std::optional<ConfirmationDetail> detail =
                 ConfirmationDetail::full(QStringLiteral("Neuer Text"), *caption, quoteLimit))
@@ -303,9 +304,10 @@ QFuture<QString> scheduleWith(const AutomationArguments& arguments, AutomationSe
         followUp = plan->action;
     }
     const auto change = [&model, entry, postAt, caption, timeText, followUp](const QString& answerTag) {
-        return whileModelLives(model, [entry, postAt, caption, timeText, followUp, answerTag](AutomationModel& current) {
-            return performPostTime(current, entry, postAt, caption, timeText, followUp, answerTag);
-        });
+        return whileModelLives(
+            model, [entry, postAt, caption, timeText, followUp, answerTag](AutomationModel& current) {
+                return performPostTime(current, entry, postAt, caption, timeText, followUp, answerTag);
+            });
     };
     confirmation.action = change(QString());
     return askOrChange(QStringLiteral("schedule_assignment"), arguments,
@@ -341,16 +343,17 @@ QFuture<QString> scheduleAssignment(const AutomationArguments& arguments, Automa
         auto promise = startedPromise<QString>();
         QPointer<AutomationService> weakService(&service);
         AutomationModel* current = &model;
-        continueWith(&service, AutomationTeam::teamSchedulePlan(AutomationArguments(planArguments), service, model, QString()),
+        continueWith(&service,
+                     AutomationTeam::teamSchedulePlan(AutomationArguments(planArguments), service, model, QString()),
                      promise,
                      [promise, weakService, current, arguments, tag, entry, time, caption,
                       timeText](const QFuture<AutomationTeam::TeamSchedulePlan>& planned) {
                          if (!weakService)
                              throw TeamUIError(quittingSentence());
                          forwardAnswer(weakService.data(),
-                                 scheduleWith(arguments, *weakService, *current, tag, entry, time, caption, timeText,
-                                              planned.result()),
-                                 promise);
+                                       scheduleWith(arguments, *weakService, *current, tag, entry, time, caption,
+                                                    timeText, planned.result()),
+                                       promise);
                      });
         return promise->future();
     };
@@ -368,9 +371,8 @@ QFuture<QString> scheduleAssignment(const AutomationArguments& arguments, Automa
 
 namespace detail_AutomationAssignmentChanges {
 
-QFuture<QString> shotWishFor(const AutomationArguments& arguments, AutomationService& service,
-                             AutomationModel& model, const QString& tag, const QString& text,
-                             const std::optional<AssignmentEntry>& entry)
+QFuture<QString> shotWishFor(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                             const QString& tag, const QString& text, const std::optional<AssignmentEntry>& entry)
 {
     AssignmentScope scope = AssignmentScope::solo();
     if (entry) {
@@ -402,11 +404,11 @@ QFuture<QString> shotWishFor(const AutomationArguments& arguments, AutomationSer
     message.own(wholeTeamSentence());
     AutomationService::Confirmation confirmation =
         makeConfirmation(ConfirmationText::Builder()
-                            .own(QStringLiteral("Claude möchte einen Shot-Wunsch in "))
-                            .foreign(model.assignments().title(scope), titleLimit)
-                            .own(QStringLiteral(" anlegen"))
-                            .build(),
-                        message.build(), QStringLiteral("Anlegen"));
+                             .own(QStringLiteral("Claude möchte einen Shot-Wunsch in "))
+                             .foreign(model.assignments().title(scope), titleLimit)
+                             .own(QStringLiteral(" anlegen"))
+                             .build(),
+                         message.build(), QStringLiteral("Anlegen"));
     confirmation.action = whileModelLives(model, [text, place, adventure, scope](AutomationModel& current) {
         return performShotWish(current, text, place, adventure, scope, QString());
     });
@@ -435,7 +437,8 @@ QFuture<QString> addShotRequest(const AutomationArguments& arguments, Automation
                          if (!weakService)
                              throw TeamUIError(quittingSentence());
                          forwardAnswer(weakService.data(),
-                                 shotWishFor(arguments, *weakService, *current, tag, text, found.result()), promise);
+                                       shotWishFor(arguments, *weakService, *current, tag, text, found.result()),
+                                       promise);
                      });
         return promise->future();
     } catch (...) {
@@ -504,8 +507,9 @@ QFuture<QString> performUpdate(AutomationModel& model, AssignmentEntry entry, Up
     };
     continueWith(&assignments, assignments.update(entry.assignment.id, change), promise,
                  [promise, summary = request.summary, tag](const QFuture<Assignment>& done) {
-                     fulfil(promise, inlineText(done.result().title, tag) + QStringLiteral(" geändert: ") + summary
-                                         + QStringLiteral("."));
+                     fulfil(promise,
+                            inlineText(done.result().title, tag) + QStringLiteral(" geändert: ") + summary
+                                + QStringLiteral("."));
                  });
     return promise->future();
 }
@@ -516,38 +520,38 @@ QFuture<QString> updateAssignment(const AutomationArguments& arguments, Automati
     auto promise = startedPromise<QString>();
     QPointer<AutomationService> weakService(&service);
     AutomationModel* current = &model;
-    continueWith(
-        &model.assignments(), findEntry(arguments, model), promise,
-        [promise, weakService, current, arguments, tag](const QFuture<AssignmentEntry>& found) {
-            if (!weakService)
-                throw TeamUIError(quittingSentence());
-            const AssignmentEntry entry = found.result();
-            const Assignment& assignment = entry.assignment;
-            const UpdateRequest request = readUpdate(arguments, assignment, *current);
-            if (request.isEmpty())
-                return fulfil(promise, inlineText(assignment.title, tag) + QStringLiteral(": nichts zu ändern."));
-            const bool team = entry.scope.isTeam();
-            AutomationService::Confirmation confirmation = makeConfirmation(
-                claudeWantsFor(assignment.title)
-                    .own(request.accept ? QStringLiteral(" für dich annehmen") : QStringLiteral(" ändern"))
-                    .build(),
-                ConfirmationText::Builder()
-                    .own(QStringLiteral("Geändert wird: "))
-                    .foreign(request.summary, quoteLimit)
-                    .own(QStringLiteral(".") + (team ? wholeTeamSentence() : QString()))
-                    .build(),
-                request.accept ? QStringLiteral("Annehmen") : QStringLiteral("Ändern"));
-            const auto change = [current, entry, request](const QString& answerTag) {
-                return whileModelLives(*current, [entry, request, answerTag](AutomationModel& model) {
-                    return performUpdate(model, entry, request, answerTag);
-                });
-            };
-            confirmation.action = change(QString());
-            forwardAnswer(weakService.data(),
-                          askOrChange(QStringLiteral("update_assignment"), arguments, team, *weakService, *current,
-                                      std::move(confirmation), change(tag)),
-                          promise);
-        });
+    continueWith(&model.assignments(), findEntry(arguments, model), promise,
+                 [promise, weakService, current, arguments, tag](const QFuture<AssignmentEntry>& found) {
+                     if (!weakService)
+                         throw TeamUIError(quittingSentence());
+                     const AssignmentEntry entry = found.result();
+                     const Assignment& assignment = entry.assignment;
+                     const UpdateRequest request = readUpdate(arguments, assignment, *current);
+                     if (request.isEmpty())
+                         return fulfil(promise,
+                                       inlineText(assignment.title, tag) + QStringLiteral(": nichts zu ändern."));
+                     const bool team = entry.scope.isTeam();
+                     AutomationService::Confirmation confirmation = makeConfirmation(
+                         claudeWantsFor(assignment.title)
+                             .own(request.accept ? QStringLiteral(" für dich annehmen") : QStringLiteral(" ändern"))
+                             .build(),
+                         ConfirmationText::Builder()
+                             .own(QStringLiteral("Geändert wird: "))
+                             .foreign(request.summary, quoteLimit)
+                             .own(QStringLiteral(".") + (team ? wholeTeamSentence() : QString()))
+                             .build(),
+                         request.accept ? QStringLiteral("Annehmen") : QStringLiteral("Ändern"));
+                     const auto change = [current, entry, request](const QString& answerTag) {
+                         return whileModelLives(*current, [entry, request, answerTag](AutomationModel& model) {
+                             return performUpdate(model, entry, request, answerTag);
+                         });
+                     };
+                     confirmation.action = change(QString());
+                     forwardAnswer(weakService.data(),
+                                   askOrChange(QStringLiteral("update_assignment"), arguments, team, *weakService,
+                                               *current, std::move(confirmation), change(tag)),
+                                   promise);
+                 });
     return promise->future();
 }
 
@@ -595,13 +599,14 @@ QFuture<QString> handoff(const AutomationArguments& arguments, AutomationService
             const JSONValue* tool = arguments.values().find(QStringLiteral("tool"));
             const bool edits = tool && tool->stringValue() == QLatin1String("edits");
             const QString message = edits
-                ? QStringLiteral("Fassungen und Text des Auftrags gehen an Edits. Quorvel öffnet nur, verändert nichts.")
+                ? QStringLiteral(
+                    "Fassungen und Text des Auftrags gehen an Edits. Quorvel öffnet nur, verändert nichts.")
                 : recordingsCount(assignment.material.size())
                     + QStringLiteral(" des Auftrags gehen an Lightroom Classic oder DaVinci. Quorvel öffnet nur, "
                                      "verändert nichts.");
             AutomationService::Confirmation confirmation =
                 makeConfirmation(claudeWantsFor(assignment.title).own(QStringLiteral(" übergeben")).build(),
-                                ConfirmationText(message), QStringLiteral("Übergeben"));
+                                 ConfirmationText(message), QStringLiteral("Übergeben"));
             confirmation.action = whileModelLives(
                 *current, [entry, edits, handoffModel, itemsModel, calls](AutomationModel&) -> QFuture<QString> {
                     if (edits)
@@ -611,9 +616,9 @@ QFuture<QString> handoff(const AutomationArguments& arguments, AutomationService
                     return calls.openInEditor(entry, itemsModel->materialItems(entry), *handoffModel);
                 });
             forwardAnswer(weakService.data(),
-                    askOrChange(QStringLiteral("handoff"), arguments, entry.scope.isTeam(), *weakService, *current,
-                             std::move(confirmation)),
-                    promise);
+                          askOrChange(QStringLiteral("handoff"), arguments, entry.scope.isTeam(), *weakService,
+                                      *current, std::move(confirmation)),
+                          promise);
         });
     return promise->future();
 }
@@ -623,8 +628,7 @@ void installHandoff(AutomationService& service, HandoffCalls calls)
     service.setTool(QStringLiteral("handoff"),
                     [calls](AutomationService& service, AutomationModel& model,
                             const AutomationService::CallContext& context) -> QFuture<kelvast::MCPToolResult> {
-                        return handoff(AutomationArguments(context.arguments), service, model, context.answerTag,
-                                       calls)
+                        return handoff(AutomationArguments(context.arguments), service, model, context.answerTag, calls)
                             .then(QtFuture::Launch::Sync, [](const QString& text) {
                                 return kelvast::MCPToolResult{{kelvast::MCPContent::text(text)}, false};
                             });

@@ -184,7 +184,7 @@ QString membersList(const QList<TeamMember>& members)
     QStringList entries;
     for (const TeamMember& member : members)
         entries << (member.displayName.isEmpty() ? member.email : member.displayName) + QStringLiteral(" <")
-                       + member.email + QLatin1Char('>');
+                + member.email + QLatin1Char('>');
     return entries.join(QStringLiteral(", "));
 }
 
@@ -216,50 +216,48 @@ using namespace detail_AutomationAssignments;
 
 const QStringList& toolNames()
 {
-    static const QStringList names{QStringLiteral("list_assignments"), QStringLiteral("create_assignment"),
+    static const QStringList names{QStringLiteral("list_assignments"),          QStringLiteral("create_assignment"),
                                    QStringLiteral("list_assignment_templates"), QStringLiteral("get_assignment"),
-                                   QStringLiteral("write_assignment_page"), QStringLiteral("set_assignment_status"),
-                                   QStringLiteral("assign_assignment"), QStringLiteral("schedule_assignment"),
-                                   QStringLiteral("add_shot_request"), QStringLiteral("update_assignment")};
+                                   QStringLiteral("write_assignment_page"),     QStringLiteral("set_assignment_status"),
+                                   QStringLiteral("assign_assignment"),         QStringLiteral("schedule_assignment"),
+                                   QStringLiteral("add_shot_request"),          QStringLiteral("update_assignment")};
     return names;
 }
 
 AutomationService::GroupHandler group()
 {
-    return AutomationService::textGroup(
-        [](AutomationService& service, AutomationModel& model,
-           const AutomationService::CallContext& context) -> QFuture<std::optional<QString>> {
-            const auto answered = [](QFuture<QString> answer) {
-                return answer.then(QtFuture::Launch::Sync,
-                                   [](const QString& text) { return std::optional<QString>(text); });
-            };
-            const QString& name = context.name;
-            if (name == QLatin1String("list_assignments"))
-                return answered(
-                    listAssignments(AutomationArguments(context.arguments), service, model, context.answerTag));
-            if (name == QLatin1String("create_assignment"))
-                return answered(
-                    createAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
-            if (name == QLatin1String("list_assignment_templates"))
-                return QtFuture::makeReadyFuture(std::optional<QString>(listAssignmentTemplates(model)));
-            if (name == QLatin1String("get_assignment"))
-                return answered(
-                    getAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
-            if (name == QLatin1String("write_assignment_page"))
-                return answered(
-                    writeAssignmentPage(AutomationArguments(context.arguments), service, model, context.answerTag));
-            using Tool = QFuture<QString> (*)(const AutomationArguments&, AutomationService&, AutomationModel&,
-                                              const QString&);
-            static const std::pair<const char*, Tool> changes[] = {
-                {"set_assignment_status", &setAssignmentStatus}, {"assign_assignment", &assignAssignment},
-                {"schedule_assignment", &scheduleAssignment},     {"add_shot_request", &addShotRequest},
-                {"update_assignment", &updateAssignment},
-            };
-            for (const auto& [tool, run] : changes)
-                if (name == QLatin1String(tool))
-                    return answered(run(AutomationArguments(context.arguments), service, model, context.answerTag));
-            return QtFuture::makeReadyFuture(std::optional<QString>());
-        });
+    return AutomationService::textGroup([](AutomationService& service, AutomationModel& model,
+                                           const AutomationService::CallContext& context)
+                                            -> QFuture<std::optional<QString>> {
+        const auto answered = [](QFuture<QString> answer) {
+            return answer.then(QtFuture::Launch::Sync,
+                               [](const QString& text) { return std::optional<QString>(text); });
+        };
+        const QString& name = context.name;
+        if (name == QLatin1String("list_assignments"))
+            return answered(listAssignments(AutomationArguments(context.arguments), service, model, context.answerTag));
+        if (name == QLatin1String("create_assignment"))
+            return answered(
+                createAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
+        if (name == QLatin1String("list_assignment_templates"))
+            return QtFuture::makeReadyFuture(std::optional<QString>(listAssignmentTemplates(model)));
+        if (name == QLatin1String("get_assignment"))
+            return answered(getAssignment(AutomationArguments(context.arguments), service, model, context.answerTag));
+        if (name == QLatin1String("write_assignment_page"))
+            return answered(
+                writeAssignmentPage(AutomationArguments(context.arguments), service, model, context.answerTag));
+        using Tool =
+            QFuture<QString> (*)(const AutomationArguments&, AutomationService&, AutomationModel&, const QString&);
+        static const std::pair<const char*, Tool> changes[] = {
+            {"set_assignment_status", &setAssignmentStatus}, {"assign_assignment", &assignAssignment},
+            {"schedule_assignment", &scheduleAssignment},    {"add_shot_request", &addShotRequest},
+            {"update_assignment", &updateAssignment},
+        };
+        for (const auto& [tool, run] : changes)
+            if (name == QLatin1String(tool))
+                return answered(run(AutomationArguments(context.arguments), service, model, context.answerTag));
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    });
 }
 
 // ---- create_assignment -------------------------------------------------------------
@@ -534,13 +532,13 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
     QString answer =
         count == 1 ? QStringLiteral("Ein Eintrag.") : QString::number(count) + QStringLiteral(" Einträge.");
     answer += QLatin1Char('\n');
-    MCPForeignText::appendBlock(answer, body, QStringLiteral("Aufträge"), std::nullopt,
-                                AutomationTeam::listingOrigin(), tag);
+    MCPForeignText::appendBlock(answer, body, QStringLiteral("Aufträge"), std::nullopt, AutomationTeam::listingOrigin(),
+                                tag);
     return answer;
 }
 
-QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service,
-                               AutomationModel& model, const QString& tag)
+QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                               const QString& tag)
 {
     auto promise = startedPromise<QString>();
     QPointer<AutomationService> weakService(&service);
@@ -560,70 +558,72 @@ QFuture<QString> writeAssignmentPage(const AutomationArguments& arguments, Autom
     AutomationModel* current = &model;
     AssignmentService& assignments = model.assignments();
     // 1. the assignment
-    continueWith(&assignments, findEntry(arguments, model), promise, [promise, weakService, current, arguments,
-                                                                       tag](const QFuture<AssignmentEntry>& found) {
-        const AssignmentEntry entry = found.result();
-        // 2. the page's kind, 3. the text, 4. the title
-        const std::optional<QString> kindText = arguments.string(QStringLiteral("page"));
-        const std::optional<PageKind> kind = kindText ? kelvast::tasks::pageKindFromString(*kindText) : std::nullopt;
-        if (!kind)
-            throw TeamUIError(pageKindsMessage());
-        const std::optional<QString> text = arguments.string(QStringLiteral("text"));
-        if (!text)
-            throw TeamUIError(QStringLiteral("Es fehlt text."));
-        const std::optional<QString> title = arguments.string(QStringLiteral("title"));
-        // 5. a page of its own needs a title with more than blanks
-        if (*kind == PageKind::custom && (!title || kelvast::unicode::trimmedSpaces(*title).isEmpty()))
-            throw TeamUIError(QStringLiteral("Eine eigene Seite braucht title."));
-        // 6. append
-        const bool append = arguments.flag(QStringLiteral("append"));
-        const QString displayTitle = title ? *title : kelvast::tasks::label(*kind);
-        // 7.
-        const bool inTeam = entry.scope.isTeam();
-        AssignmentService& assignments = current->assignments();
+    continueWith(
+        &assignments, findEntry(arguments, model), promise,
+        [promise, weakService, current, arguments, tag](const QFuture<AssignmentEntry>& found) {
+            const AssignmentEntry entry = found.result();
+            // 2. the page's kind, 3. the text, 4. the title
+            const std::optional<QString> kindText = arguments.string(QStringLiteral("page"));
+            const std::optional<PageKind> kind =
+                kindText ? kelvast::tasks::pageKindFromString(*kindText) : std::nullopt;
+            if (!kind)
+                throw TeamUIError(pageKindsMessage());
+            const std::optional<QString> text = arguments.string(QStringLiteral("text"));
+            if (!text)
+                throw TeamUIError(QStringLiteral("Es fehlt text."));
+            const std::optional<QString> title = arguments.string(QStringLiteral("title"));
+            // 5. a page of its own needs a title with more than blanks
+            if (*kind == PageKind::custom && (!title || kelvast::unicode::trimmedSpaces(*title).isEmpty()))
+                throw TeamUIError(QStringLiteral("Eine eigene Seite braucht title."));
+            // 6. append
+            const bool append = arguments.flag(QStringLiteral("append"));
+            const QString displayTitle = title ? *title : kelvast::tasks::label(*kind);
+            // 7.
+            const bool inTeam = entry.scope.isTeam();
+            AssignmentService& assignments = current->assignments();
 
-        if (!kelvast::MCPToolPolicy::needsConfirmation(QStringLiteral("write_assignment_page"), arguments.values(),
-                                                       inTeam)) {
-            continueWith(&assignments,
-                         performPageWrite(*current, entry, *kind, title, *text, append, displayTitle, tag), promise,
-                         [promise](const QFuture<QString>& written) { fulfil(promise, written.result()); });
-            return;
-        }
-        if (!weakService)
-            throw TeamUIError(QStringLiteral("Quorvel beendet sich gerade."));
+            if (!kelvast::MCPToolPolicy::needsConfirmation(QStringLiteral("write_assignment_page"), arguments.values(),
+                                                           inTeam)) {
+                continueWith(&assignments,
+                             performPageWrite(*current, entry, *kind, title, *text, append, displayTitle, tag), promise,
+                             [promise](const QFuture<QString>& written) { fulfil(promise, written.result()); });
+                return;
+            }
+            if (!weakService)
+                throw TeamUIError(QStringLiteral("Quorvel beendet sich gerade."));
 
-        // 8. the confirmation
-        const qsizetype limit = ConfirmationText::foreignLimit;
-        const QString label = append ? QStringLiteral("Wird angehängt") : QStringLiteral("Neuer Text");
-        AutomationService::Confirmation confirmation;
-        confirmation.id = QUuid::createUuid();
-        confirmation.title = ConfirmationText::Builder()
-                                 .own(QStringLiteral("Claude möchte im Auftrag "))
-                                 .foreign(entry.assignment.title, limit)
-                                 .own(QStringLiteral(" die Seite "))
-                                 .foreign(displayTitle, limit)
-                                 .own(append ? QStringLiteral(" ergänzen") : QStringLiteral(" schreiben"))
-                                 .build();
-        confirmation.message = ConfirmationText::Builder()
-                                   .own(label + QStringLiteral(": "))
-                                   .text(ConfirmationText::longText(*text, briefingLimit))
-                                   .own(QStringLiteral(". Das sieht das ganze Team."))
-                                   .build();
-        confirmation.confirmTitle = append ? QStringLiteral("Ergänzen") : QStringLiteral("Schreiben");
-        if (std::optional<ConfirmationDetail> detail = ConfirmationDetail::full(label, *text, briefingLimit))
-            confirmation.details << *detail;
-        QPointer<AssignmentService> weak(&assignments);
-        confirmation.action = [weak, current, entry, kind = *kind, title, text = *text, append, displayTitle,
-                               tag]() -> QFuture<QString> {
-            if (!weak)
-                return failedWith<QString>(
-                    std::make_exception_ptr(TeamUIError(QStringLiteral("Quorvel beendet sich gerade."))));
-            // The model owns the assignment service: it is still there.
-            return performPageWrite(*current, entry, kind, title, text, append, displayTitle, tag);
-        };
-        // 9.
-        fulfil(promise, weakService->proposeConfirmation(std::move(confirmation), *current));
-    });
+            // 8. the confirmation
+            const qsizetype limit = ConfirmationText::foreignLimit;
+            const QString label = append ? QStringLiteral("Wird angehängt") : QStringLiteral("Neuer Text");
+            AutomationService::Confirmation confirmation;
+            confirmation.id = QUuid::createUuid();
+            confirmation.title = ConfirmationText::Builder()
+                                     .own(QStringLiteral("Claude möchte im Auftrag "))
+                                     .foreign(entry.assignment.title, limit)
+                                     .own(QStringLiteral(" die Seite "))
+                                     .foreign(displayTitle, limit)
+                                     .own(append ? QStringLiteral(" ergänzen") : QStringLiteral(" schreiben"))
+                                     .build();
+            confirmation.message = ConfirmationText::Builder()
+                                       .own(label + QStringLiteral(": "))
+                                       .text(ConfirmationText::longText(*text, briefingLimit))
+                                       .own(QStringLiteral(". Das sieht das ganze Team."))
+                                       .build();
+            confirmation.confirmTitle = append ? QStringLiteral("Ergänzen") : QStringLiteral("Schreiben");
+            if (std::optional<ConfirmationDetail> detail = ConfirmationDetail::full(label, *text, briefingLimit))
+                confirmation.details << *detail;
+            QPointer<AssignmentService> weak(&assignments);
+            confirmation.action = [weak, current, entry, kind = *kind, title, text = *text, append, displayTitle,
+                                   tag]() -> QFuture<QString> {
+                if (!weak)
+                    return failedWith<QString>(
+                        std::make_exception_ptr(TeamUIError(QStringLiteral("Quorvel beendet sich gerade."))));
+                // The model owns the assignment service: it is still there.
+                return performPageWrite(*current, entry, kind, title, text, append, displayTitle, tag);
+            };
+            // 9.
+            fulfil(promise, weakService->proposeConfirmation(std::move(confirmation), *current));
+        });
     return promise->future();
 }
 
@@ -696,8 +696,9 @@ std::optional<QUuid> resolveProject(const AutomationArguments& arguments, const 
                 return connection.id;
             names << connection.projectName;
         }
-        throw TeamUIError(QStringLiteral("Kein Projekt „") + *project + QStringLiteral("“. Verbunden: ")
-                          + (names.isEmpty() ? QStringLiteral("keins") : fenced(names.join(QStringLiteral(", ")), tag)));
+        throw TeamUIError(
+            QStringLiteral("Kein Projekt „") + *project + QStringLiteral("“. Verbunden: ")
+            + (names.isEmpty() ? QStringLiteral("keins") : fenced(names.join(QStringLiteral(", ")), tag)));
     }
     const std::optional<QString> assignee = arguments.string(QStringLiteral("assignee"));
     if (!assignee)
@@ -772,8 +773,8 @@ QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, con
     return AssignmentLines(model, now).line(entry);
 }
 
-QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
-                                  const QDateTime& now, AssignmentLines* assignmentLines)
+QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model, const QDateTime& now,
+                                  AssignmentLines* assignmentLines)
 {
     QSet<QUuid> linked;
     for (const AssignmentEntry& entry : model.assignments().entries()) {
@@ -804,8 +805,7 @@ QStringList unlinkedTeamPostLines(const std::optional<QString>& project, Automat
 AssignmentLines::AssignmentLines(AutomationModel& model, QDateTime now)
     : m_model(model), m_now(std::move(now)), m_dueTexts(QTimeZone::systemTimeZone()),
       m_postTexts(WorkflowStore::homeTimeZone(), QTimeZone::systemTimeZone())
-{
-}
+{}
 
 const QString& AssignmentLines::storeTitle(const AssignmentScope& scope)
 {
@@ -860,8 +860,8 @@ void AssignmentLines::appendLine(QString& text, const AssignmentEntry& entry)
         QHash<QString, QString>& names = m_names[entry.scope];
         auto known = names.constFind(*assignment.assignee);
         if (known == names.cend())
-            known = names.insert(*assignment.assignee,
-                                 m_model.assignments().personName(assignment.assignee, entry.scope));
+            known =
+                names.insert(*assignment.assignee, m_model.assignments().personName(assignment.assignee, entry.scope));
         person = *known;
     } else {
         person = m_model.assignments().personName(std::nullopt, entry.scope);
@@ -966,8 +966,8 @@ std::optional<QString> resolveAssignee(const std::optional<QString>& text, const
         return member->email;
     if (personal && person.contains(QLatin1Char('@')))
         return lowered(kelvast::unicode::trimmed(person));
-    QString message = person + QStringLiteral(" gehört nicht zu ") + fenced(assignments.title(scope), tag)
-        + QLatin1Char('.');
+    QString message =
+        person + QStringLiteral(" gehört nicht zu ") + fenced(assignments.title(scope), tag) + QLatin1Char('.');
     if (!members.isEmpty())
         message += QStringLiteral(" Mitglieder: ") + fenced(membersList(members), tag);
     throw TeamUIError(message);
@@ -1092,15 +1092,13 @@ QFuture<QString> performCreate(AssignmentService& assignments, Assignment assign
                  [promise, weak, assignment, scope, assignmentTemplate, tag](const QFuture<void>&) {
                      if (!weak)
                          throw TeamUIError(QStringLiteral("Quorvel beendet sich gerade."));
-                     QString text = QStringLiteral("Angelegt: ") + fenced(assignment.title, tag)
-                         + QStringLiteral(" (") + fenced(weak->title(scope), tag) + QStringLiteral("), ")
-                         + assignment.formatSummary();
+                     QString text = QStringLiteral("Angelegt: ") + fenced(assignment.title, tag) + QStringLiteral(" (")
+                         + fenced(weak->title(scope), tag) + QStringLiteral("), ") + assignment.formatSummary();
                      if (assignmentTemplate)
                          text += QStringLiteral(", Vorlage ") + fenced(assignmentTemplate->name, tag);
-                     text += assignment.material.isEmpty()
-                         ? QStringLiteral(", noch ohne Material")
-                         : QStringLiteral(", ") + QString::number(assignment.material.size())
-                             + QStringLiteral(" Verweise");
+                     text += assignment.material.isEmpty() ? QStringLiteral(", noch ohne Material")
+                                                           : QStringLiteral(", ")
+                             + QString::number(assignment.material.size()) + QStringLiteral(" Verweise");
                      if (assignment.due)
                          text += QStringLiteral(", bis ") + dueText(*assignment.due);
                      text += QStringLiteral(", für ") + fenced(weak->personName(assignment.assignee, scope), tag)
@@ -1117,9 +1115,9 @@ QFuture<QString> performStatus(AutomationModel& model, AssignmentEntry entry, As
     AssignmentService& assignments = model.assignments();
     continueWith(&assignments, assignments.setStatus(entry.assignment.id, status), promise,
                  [promise, entry, status](const QFuture<void>&) {
-                     fulfil(promise, QStringLiteral("„") + entry.assignment.title
-                                         + QStringLiteral("“ steht jetzt auf „") + kelvast::tasks::label(status)
-                                         + QStringLiteral("“."));
+                     fulfil(promise,
+                            QStringLiteral("„") + entry.assignment.title + QStringLiteral("“ steht jetzt auf „")
+                                + kelvast::tasks::label(status) + QStringLiteral("“."));
                  });
     return promise->future();
 }
@@ -1140,10 +1138,10 @@ QFuture<QString> performAssign(AutomationModel& model, AssignmentEntry entry, st
                  [promise, weak, scope](const QFuture<Assignment>& done) {
                      const Assignment updated = done.result();
                      const QString person = weak ? weak->personName(updated.assignee, scope) : QString();
-                     fulfil(promise, QStringLiteral("„") + updated.title + QStringLiteral("“ ist jetzt für ") + person
-                                         + (updated.due ? QStringLiteral(", bis ") + dueText(*updated.due)
-                                                              + QLatin1Char('.')
-                                                        : QStringLiteral(".")));
+                     fulfil(promise,
+                            QStringLiteral("„") + updated.title + QStringLiteral("“ ist jetzt für ") + person
+                                + (updated.due ? QStringLiteral(", bis ") + dueText(*updated.due) + QLatin1Char('.')
+                                               : QStringLiteral(".")));
                  });
     return promise->future();
 }
@@ -1172,8 +1170,9 @@ QFuture<QString> performShotWish(AutomationModel& model, QString text, std::opti
             shots << ShotEntry{scope, request};
             weak->setShots(shots);
         }
-        fulfil(promise, QStringLiteral("Shot-Wunsch ") + fenced(text, tag)
-                            + QStringLiteral(" steht auf der Liste für den nächsten Drehtag."));
+        fulfil(promise,
+               QStringLiteral("Shot-Wunsch ") + fenced(text, tag)
+                   + QStringLiteral(" steht auf der Liste für den nächsten Drehtag."));
     });
     return promise->future();
 }
@@ -1192,10 +1191,11 @@ QFuture<QString> performPageWrite(AutomationModel& model, AssignmentEntry entry,
                      const Assignment updated = done.result();
                      const std::optional<AssignmentPage> page = updated.page(kind, title);
                      const qsizetype characters = kelvast::unicode::graphemeCount(page ? page->body : text);
-                     fulfil(promise, QStringLiteral("Seite ") + fenced(page ? page->title : displayTitle, tag)
-                                         + QStringLiteral(" im Auftrag ") + fenced(updated.title, tag)
-                                         + (append ? QStringLiteral(" ergänzt, ") : QStringLiteral(" geschrieben, "))
-                                         + QString::number(characters) + QStringLiteral(" Zeichen."));
+                     fulfil(promise,
+                            QStringLiteral("Seite ") + fenced(page ? page->title : displayTitle, tag)
+                                + QStringLiteral(" im Auftrag ") + fenced(updated.title, tag)
+                                + (append ? QStringLiteral(" ergänzt, ") : QStringLiteral(" geschrieben, "))
+                                + QString::number(characters) + QStringLiteral(" Zeichen."));
                  });
     return promise->future();
 }

@@ -59,8 +59,8 @@ QString assignmentListing(const AutomationArguments& arguments, AutomationModel&
                           const QString& tag);
 /// One assignment in full: its line, client, material and steps, then
 /// every page with its checklist count.
-QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service,
-                               AutomationModel& model, const QString& tag);
+QFuture<QString> getAssignment(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                               const QString& tag);
 /// Writes or appends to one page of an assignment: at once in the personal
 /// store, after the user agreed in a team project.
 QFuture<QString> writeAssignmentPage(const AutomationArguments& arguments, AutomationService& service,
@@ -111,8 +111,8 @@ QString assignmentLine(const AssignmentEntry& entry, AutomationModel& model, con
 /// projects of that name when one is given. The lines of one answer word
 /// their dates through `lines` where it is given.
 class AssignmentLines;
-QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model,
-                                  const QDateTime& now, AssignmentLines* lines = nullptr);
+QStringList unlinkedTeamPostLines(const std::optional<QString>& project, AutomationModel& model, const QDateTime& now,
+                                  AssignmentLines* lines = nullptr);
 
 /// The assignment lines of one answer. The facts many lines share (a
 /// store's title, a person's name, which team post an assignment has) are

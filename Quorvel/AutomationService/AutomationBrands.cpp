@@ -116,8 +116,8 @@ using namespace detail_AutomationBrands;
 const QStringList& toolNames()
 {
     static const QStringList names{
-        QStringLiteral("list_brands"), QStringLiteral("get_brand"),   QStringLiteral("get_adventure_notes"),
-        QStringLiteral("propose_drafts"), QStringLiteral("list_drafts"), QStringLiteral("get_draft"),
+        QStringLiteral("list_brands"),    QStringLiteral("get_brand"),    QStringLiteral("get_adventure_notes"),
+        QStringLiteral("propose_drafts"), QStringLiteral("list_drafts"),  QStringLiteral("get_draft"),
         QStringLiteral("update_draft"),   QStringLiteral("accept_draft"),
     };
     return names;
@@ -174,7 +174,8 @@ BrandProfile resolveBrand(const AutomationArguments& arguments, AutomationModel&
         throw TeamUIError(QStringLiteral("Es fehlt brand (Name oder ID)."));
     if (std::optional<BrandProfile> brand = model.brands().brandMatching(*reference))
         return *brand;
-    throw TeamUIError(QStringLiteral("Keine Marke „") + *reference + QStringLiteral("“. list_brands zeigt Namen und IDs."));
+    throw TeamUIError(QStringLiteral("Keine Marke „") + *reference
+                      + QStringLiteral("“. list_brands zeigt Namen und IDs."));
 }
 
 ContentDraft resolveDraft(const AutomationArguments& arguments, AutomationModel& model)
@@ -211,10 +212,9 @@ QString brandList(AutomationModel& model, const QDateTime& now, const QString& t
     if (active.isEmpty())
         return QStringLiteral("Noch keine Marke. Marken legt der Nutzer in der App an (Aufträge › Marken).");
     // The report needs the assignments the brand service's model holds.
-    const QStringList report = brands.model()
-        ? kelvast::tasks::Rhythm::report(active, model.assignments().board().assignments(), now,
-                                         kelvast::Calendar::system())
-        : QStringList();
+    const QStringList report = brands.model() ? kelvast::tasks::Rhythm::report(
+                                   active, model.assignments().board().assignments(), now, kelvast::Calendar::system())
+                                              : QStringList();
     QStringList lines;
     for (const BrandProfile& brand : active)
         lines << brandLine(brand, report);
@@ -250,8 +250,7 @@ QString brandLine(const BrandProfile& brand, const QStringList& report)
 QString getBrand(const AutomationArguments& arguments, AutomationModel& model, const QString& tag)
 {
     const BrandProfile brand = resolveBrand(arguments, model);
-    return MCPForeignText::block(DraftTools::brandHead(brand), QStringLiteral("Marke"), std::nullopt, userOrigin(),
-                                 tag)
+    return MCPForeignText::block(DraftTools::brandHead(brand), QStringLiteral("Marke"), std::nullopt, userOrigin(), tag)
         + QStringLiteral("\n\n")
         + MCPForeignText::block(brand.knowledge, QStringLiteral("Markenwissen"), brand.name, userOrigin(), tag);
 }
@@ -278,8 +277,8 @@ QString getAdventureNotes(const AutomationArguments& arguments, AutomationModel&
 
 // ---- drafts ----------------------------------------------------------------------
 
-QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationService& service,
-                               AutomationModel& model, const QString& tag)
+QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                               const QString& tag)
 {
     try {
         BrandService& brands = model.brands();
@@ -337,8 +336,7 @@ QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationS
                              answer += QStringLiteral(" für ") + MCPForeignText::inlineSpan(*brandName, tag);
                          answer += QStringLiteral(". Der Nutzer nimmt an oder lehnt ab.\n");
                          answer += MCPForeignText::block(DraftTools::list(added, brandNames(*weak)),
-                                                         QStringLiteral("Entwürfe"), std::nullopt, draftsOrigin(),
-                                                         tag);
+                                                         QStringLiteral("Entwürfe"), std::nullopt, draftsOrigin(), tag);
                          fulfil(promise, answer);
                      });
         return promise->future();
@@ -347,8 +345,8 @@ QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationS
     }
 }
 
-QFuture<QString> listDrafts(const AutomationArguments& arguments, AutomationService& service,
-                            AutomationModel& model, const QString& tag)
+QFuture<QString> listDrafts(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                            const QString& tag)
 {
     const bool all = arguments.flag(QStringLiteral("all"));
     auto promise = startedPromise<QString>();
@@ -370,8 +368,9 @@ QFuture<QString> listDrafts(const AutomationArguments& arguments, AutomationServ
             fulfil(promise, QStringLiteral("Keine offenen Entwürfe."));
             return;
         }
-        fulfil(promise, MCPForeignText::block(DraftTools::list(shown, brandNames(brands)), QStringLiteral("Entwürfe"),
-                                              std::nullopt, draftsOrigin(), tag));
+        fulfil(promise,
+               MCPForeignText::block(DraftTools::list(shown, brandNames(brands)), QStringLiteral("Entwürfe"),
+                                     std::nullopt, draftsOrigin(), tag));
     });
     return promise->future();
 }
@@ -406,8 +405,8 @@ QString wrongTypeSentence(const DecodingError& error)
     return key + QStringLiteral(" muss Text sein.");
 }
 
-QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationService& service,
-                             AutomationModel& model, const QString& tag)
+QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                             const QString& tag)
 {
     try {
         const ContentDraft draft = resolveDraft(arguments, model);
@@ -421,10 +420,9 @@ QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationSer
         auto changed = std::make_shared<ChangedParts>();
         auto promise = startedPromise<QString>();
         BrandService& brands = model.brands();
-        const QFuture<ContentDraft> updated =
-            brands.updateDraft(draft.id, [changed, refinement](ContentDraft& stored) {
-                changed->set(DraftTools::refine(stored, refinement));
-            });
+        const QFuture<ContentDraft> updated = brands.updateDraft(draft.id, [changed, refinement](ContentDraft& stored) {
+            changed->set(DraftTools::refine(stored, refinement));
+        });
         continueWith(&service, updated, promise, [promise, changed, tag](const QFuture<ContentDraft>& done) {
             const ContentDraft stored = done.result();
             const QStringList parts = changed->get();
@@ -432,8 +430,8 @@ QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationSer
             if (parts.isEmpty())
                 fulfil(promise, title + QStringLiteral(": nichts zu ändern."));
             else
-                fulfil(promise, title + QStringLiteral(" verfeinert: ") + parts.join(QStringLiteral(", "))
-                                    + QLatin1Char('.'));
+                fulfil(promise,
+                       title + QStringLiteral(" verfeinert: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.'));
         });
         return promise->future();
     } catch (...) {

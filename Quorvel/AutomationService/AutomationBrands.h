@@ -62,13 +62,13 @@ QString getAdventureNotes(const AutomationArguments& arguments, AutomationModel&
 
 // ---- drafts ----------------------------------------------------------------------
 
-QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationService& service,
-                               AutomationModel& model, const QString& tag);
-QFuture<QString> listDrafts(const AutomationArguments& arguments, AutomationService& service,
-                            AutomationModel& model, const QString& tag);
+QFuture<QString> proposeDrafts(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                               const QString& tag);
+QFuture<QString> listDrafts(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                            const QString& tag);
 QString getDraft(const AutomationArguments& arguments, AutomationModel& model, const QString& tag);
-QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationService& service,
-                             AutomationModel& model, const QString& tag);
+QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model,
+                             const QString& tag);
 /// Proposes the acceptance in the window; the answer says that it waits.
 QFuture<QString> acceptDraftRequest(const AutomationArguments& arguments, AutomationService& service,
                                     AutomationModel& model, const QString& tag);

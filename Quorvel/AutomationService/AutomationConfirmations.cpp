@@ -16,7 +16,8 @@ namespace quorvel {
 
 QString AutomationService::waitingAnswer()
 {
-    return QStringLiteral("Im Fenster von Quorvel wartet eine Rückfrage. Geändert wird erst, wenn der Nutzer zustimmt.");
+    return QStringLiteral(
+        "Im Fenster von Quorvel wartet eine Rückfrage. Geändert wird erst, wenn der Nutzer zustimmt.");
 }
 
 QString AutomationService::alreadyWaitingAnswer()

@@ -6,8 +6,8 @@
 // model's own folder (which owns the service).
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 
 #include <QList>

@@ -89,11 +89,11 @@ void install(AutomationService& service)
                     AutomationService::textTool([](AutomationService&, AutomationModel& model, const Context& context) {
                         return addToCollection(model, AutomationArguments(context.arguments).values());
                     }));
-    service.setTool(QStringLiteral("create_adventure"),
-                    AutomationService::textTool(
-                        [](AutomationService& service, AutomationModel& model, const Context& context) {
-                            return createAdventure(service, model, AutomationArguments(context.arguments).values());
-                        }));
+    service.setTool(
+        QStringLiteral("create_adventure"),
+        AutomationService::textTool([](AutomationService& service, AutomationModel& model, const Context& context) {
+            return createAdventure(service, model, AutomationArguments(context.arguments).values());
+        }));
 }
 
 kelvast::SmartCollection resolveSmartCollection(const std::optional<QString>& text, AutomationModel& model)
@@ -141,9 +141,8 @@ QString listCollections(AutomationModel& model)
     for (const kelvast::LogicalFolder& folder : manual) {
         QStringList pieces{folder.name, QStringLiteral("von Hand"),
                            QString::number(folder.items.size()) + QStringLiteral(" Aufnahmen")};
-        const qsizetype missing = std::count_if(folder.items.cbegin(), folder.items.cend(), [&known](const auto& item) {
-            return !known.contains(item.string());
-        });
+        const qsizetype missing = std::count_if(folder.items.cbegin(), folder.items.cend(),
+                                                [&known](const auto& item) { return !known.contains(item.string()); });
         if (missing > 0)
             pieces << QString::number(missing) + QStringLiteral(" nicht gefunden");
         if (folder.adventureID)
@@ -192,7 +191,8 @@ QString collectionItems(AutomationModel& model, const kelvast::JSONValue::Object
             + QLatin1Char('.');
     QStringList lines{collection.name + QStringLiteral(": ") + QString::number(hits.size())
                       + QStringLiteral(" Treffer, gezeigt ") + AutomationService::wideNumber(__int128(offset) + 1)
-                      + QChar(0x2013) + AutomationService::wideNumber(__int128(offset) + page.size()) + QLatin1Char('.')};
+                      + QChar(0x2013) + AutomationService::wideNumber(__int128(offset) + page.size())
+                      + QLatin1Char('.')};
     for (const kelvast::CollectionHit& hit : page)
         lines << collectionHitLine(hit, library);
     return lines.join(QLatin1Char('\n'));
@@ -206,13 +206,12 @@ QString createCollection(AutomationModel& model, const kelvast::JSONValue::Objec
     if (!name || collectionTrimmedName(*name).isEmpty())
         throw ToolError(QStringLiteral("Es fehlt der Name."));
     const std::optional<QString> adventure = arguments.string(QStringLiteral("adventure"));
-    if (adventure && !model.library().trip(*adventure)
-        && !library.plannedAdventures().list().adventure(*adventure))
+    if (adventure && !model.library().trip(*adventure) && !library.plannedAdventures().list().adventure(*adventure))
         throw ToolError(QStringLiteral("Kein Abenteuer „") + *adventure
                         + QStringLiteral("“. list_adventures zeigt alle IDs."));
     const kelvast::LogicalFolder folder = library.folders().create(*name, adventure);
-    return QStringLiteral("Sammlung „") + folder.name + QStringLiteral("“ angelegt. ID ") + collectionUuidText(folder.id)
-        + QStringLiteral(". Sie enthält nur Verweise.");
+    return QStringLiteral("Sammlung „") + folder.name + QStringLiteral("“ angelegt. ID ")
+        + collectionUuidText(folder.id) + QStringLiteral(". Sie enthält nur Verweise.");
 }
 
 QString addToCollection(AutomationModel& model, const kelvast::JSONValue::Object& values)
@@ -245,11 +244,13 @@ QString addToCollection(AutomationModel& model, const kelvast::JSONValue::Object
         throw ToolError(QStringLiteral("Keine passenden Aufnahmen. paths (relativ zur Bibliothek) oder from angeben."));
 
     const int added = library.folders().add(wanted, folder.id);
-    QString answer = QString::number(added) + QStringLiteral(" Verweise in „") + folder.name + QStringLiteral("“ gelegt");
+    QString answer =
+        QString::number(added) + QStringLiteral(" Verweise in „") + folder.name + QStringLiteral("“ gelegt");
     if (added < wanted.size())
         answer += QStringLiteral(", ") + QString::number(wanted.size() - added) + QStringLiteral(" waren schon drin");
     if (rejected > 0)
-        answer += QStringLiteral(", ") + QString::number(rejected) + QStringLiteral(" Pfade gehören nicht zur Bibliothek");
+        answer +=
+            QStringLiteral(", ") + QString::number(rejected) + QStringLiteral(" Pfade gehören nicht zur Bibliothek");
     return answer + QStringLiteral(". Kopiert wurde nichts.");
 }
 
@@ -274,8 +275,8 @@ QString createAdventure(AutomationService& service, AutomationModel& model, cons
 
     const std::optional<qint64> givenYear = arguments.integer(QStringLiteral("year"));
     // A year beyond what a folder name can carry is no year.
-    const int year = givenYear && *givenYear >= 1 && *givenYear <= 9999 ? int(*givenYear)
-                                                                          : adventure.year(service.now(), calendar);
+    const int year =
+        givenYear && *givenYear >= 1 && *givenYear <= 9999 ? int(*givenYear) : adventure.year(service.now(), calendar);
     const std::optional<kelvast::AdventurePlan> plan = kelvast::AdventurePlanner::plan(adventure.title, year, *root);
     if (!plan)
         throw ToolError(QStringLiteral("Der Name taugt nicht als Ordnername."));
@@ -290,7 +291,8 @@ QString createAdventure(AutomationService& service, AutomationModel& model, cons
         return lines.join(QLatin1Char('\n'));
     }
     if (model.library().state() != LibraryStore::State::ready)
-        throw ToolError(QStringLiteral("Die Bibliothek ist nicht erreichbar (SSD angesteckt?). Angelegt wurde nichts."));
+        throw ToolError(
+            QStringLiteral("Die Bibliothek ist nicht erreichbar (SSD angesteckt?). Angelegt wurde nichts."));
 
     QStringList created;
     for (const kelvast::PlannedDirectory& directory : plan->directories) {

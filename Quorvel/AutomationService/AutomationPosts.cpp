@@ -197,9 +197,10 @@ JSONValue::Object completedArguments(const JSONValue::Object& given, const Assig
         if (!completed.find(key))
             completed.insert(key, JSONValue(value));
     };
-    fill(QStringLiteral("format"), post.format == AssignmentFormat::photo ? QStringLiteral("photo")
-                                       : post.format == AssignmentFormat::reel ? QStringLiteral("reel")
-                                                                               : QStringLiteral("carousel"));
+    fill(QStringLiteral("format"),
+         post.format == AssignmentFormat::photo      ? QStringLiteral("photo")
+             : post.format == AssignmentFormat::reel ? QStringLiteral("reel")
+                                                     : QStringLiteral("carousel"));
     fill(QStringLiteral("title"), post.title);
     fill(QStringLiteral("caption"), post.caption);
     if (post.postAt)
@@ -240,8 +241,8 @@ void mergePost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer
 {
     JSONValue::Object lookup;
     lookup.insert(QStringLiteral("assignment"), JSONValue(receivingText));
-    continueWith(service.data(), AutomationAssignments::findEntry(AutomationArguments(lookup), liveModel(service)), promise,
-                 [promise, service, entry](const QFuture<AssignmentEntry>& found) {
+    continueWith(service.data(), AutomationAssignments::findEntry(AutomationArguments(lookup), liveModel(service)),
+                 promise, [promise, service, entry](const QFuture<AssignmentEntry>& found) {
                      const AssignmentEntry receiving = found.result();
                      if (receiving.scope != AssignmentScope::solo()
                          || (receiving.id() != entry.id() && !PostToolArguments::isEditablePost(receiving.assignment)))
@@ -280,16 +281,15 @@ void splitPost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer
         + (pages == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten")) + QStringLiteral(", ")
         + postTimeText(created.postAt, brand) + QLatin1Char('.');
     const QUuid id = entry.id();
-    continueWith(service.data(), liveModel(service).assignments().create(created, AssignmentScope::solo()), promise,
-                 [promise, service, id, kept, answer](const QFuture<void>&) {
-                     const auto second = liveModel(service).assignments().update(
-                         id, [kept](Assignment& post, const QString&) {
-                             post.postPages = kept.postPages;
-                             post.format = kept.format;
-                         });
-                     continueWith(service.data(), second, promise,
-                                  [promise, answer](const auto&) { fulfil(promise, answer); });
-                 });
+    continueWith(
+        service.data(), liveModel(service).assignments().create(created, AssignmentScope::solo()), promise,
+        [promise, service, id, kept, answer](const QFuture<void>&) {
+            const auto second = liveModel(service).assignments().update(id, [kept](Assignment& post, const QString&) {
+                post.postPages = kept.postPages;
+                post.format = kept.format;
+            });
+            continueWith(service.data(), second, promise, [promise, answer](const auto&) { fulfil(promise, answer); });
+        });
 }
 
 void changePost(const std::shared_ptr<QPromise<QString>>& promise, const QPointer<AutomationService>& service,
@@ -306,8 +306,9 @@ void changePost(const std::shared_ptr<QPromise<QString>>& promise, const QPointe
     });
     continueWith(service.data(), written, promise, [promise, brand](const QFuture<Assignment>& done) {
         const Assignment updated = done.result();
-        fulfil(promise, QStringLiteral("Geändert: ") + quoted(updated.title) + QStringLiteral(", ")
-                            + postTimeText(updated.postAt, brand) + QLatin1Char('.'));
+        fulfil(promise,
+               QStringLiteral("Geändert: ") + quoted(updated.title) + QStringLiteral(", ")
+                   + postTimeText(updated.postAt, brand) + QLatin1Char('.'));
     });
 }
 
@@ -448,38 +449,38 @@ QFuture<QString> createPost(const AutomationArguments& arguments, AutomationServ
     auto promise = startedPromise<QString>();
     QPointer<AutomationService> weak(&service);
     const kelvast::JSONValue::Object values = arguments.values();
-    continueWith(&service, postBrand(arguments, model), promise,
-                 [promise, weak, values](const QFuture<BrandProfile>& found) {
-                     AutomationModel* model = weak ? weak->model() : nullptr;
-                     if (!model)
-                         throw ToolError(QStringLiteral("Quorvel ist nicht bereit."));
-                     const BrandProfile brand = found.result();
-                     const QTimeZone zone = brand.timeZone();
-                     const kelvast::publish::PostDraftInput draft = PostToolArguments::parse(
-                         values, zone, weak->now(), {}, std::nullopt, exportLookup(model->exportWatch()));
-                     Assignment post(QUuid::createUuid(), draft.title.value_or(QStringLiteral("Post")), draft.format,
-                                     weak->now());
-                     PostToolArguments::apply(draft, post, brand.id);
-                     const auto stored = model->assignments().create(post, AssignmentScope::solo());
-                     continueWith(weak.data(), stored, promise, [promise, post, brand](const QFuture<void>&) {
-                         const QString id = post.id.toString(QUuid::WithoutBraces).toUpper();
-                         const QString time = postTimeText(post.postAt, brand);
-                         if (post.format == AssignmentFormat::reel) {
-                             fulfil(promise, QStringLiteral("Geplant: Reel „") + post.title + QStringLiteral("“, ")
-                                        + time + QStringLiteral(" (ID ") + id
-                                        + QStringLiteral("). Zur Uhrzeit meldet sich der ")
-                                        + kelvast::PlatformWords::word(QStringLiteral("Mac"))
-                                        + QStringLiteral("; den Song wählt der Mensch in Edits und postet dort."));
-                             return;
-                         }
-                         const qint64 slides = post.postSlideCount();
-                         fulfil(promise, QStringLiteral("Geplant: „") + post.title + QStringLiteral("“, ") + time
-                                    + QStringLiteral(", ") + plainNumber(slides)
-                                    + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"))
-                                    + QStringLiteral(" (ID ") + id
-                                    + QStringLiteral("). Freigeben im Fenster unter Social › Postplan."));
-                     });
-                 });
+    continueWith(
+        &service, postBrand(arguments, model), promise, [promise, weak, values](const QFuture<BrandProfile>& found) {
+            AutomationModel* model = weak ? weak->model() : nullptr;
+            if (!model)
+                throw ToolError(QStringLiteral("Quorvel ist nicht bereit."));
+            const BrandProfile brand = found.result();
+            const QTimeZone zone = brand.timeZone();
+            const kelvast::publish::PostDraftInput draft = PostToolArguments::parse(
+                values, zone, weak->now(), {}, std::nullopt, exportLookup(model->exportWatch()));
+            Assignment post(QUuid::createUuid(), draft.title.value_or(QStringLiteral("Post")), draft.format,
+                            weak->now());
+            PostToolArguments::apply(draft, post, brand.id);
+            const auto stored = model->assignments().create(post, AssignmentScope::solo());
+            continueWith(weak.data(), stored, promise, [promise, post, brand](const QFuture<void>&) {
+                const QString id = post.id.toString(QUuid::WithoutBraces).toUpper();
+                const QString time = postTimeText(post.postAt, brand);
+                if (post.format == AssignmentFormat::reel) {
+                    fulfil(promise,
+                           QStringLiteral("Geplant: Reel „") + post.title + QStringLiteral("“, ") + time
+                               + QStringLiteral(" (ID ") + id + QStringLiteral("). Zur Uhrzeit meldet sich der ")
+                               + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+                               + QStringLiteral("; den Song wählt der Mensch in Edits und postet dort."));
+                    return;
+                }
+                const qint64 slides = post.postSlideCount();
+                fulfil(promise,
+                       QStringLiteral("Geplant: „") + post.title + QStringLiteral("“, ") + time + QStringLiteral(", ")
+                           + plainNumber(slides) + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"))
+                           + QStringLiteral(" (ID ") + id
+                           + QStringLiteral("). Freigeben im Fenster unter Social › Postplan."));
+            });
+        });
     return promise->future();
 }
 
@@ -568,8 +569,8 @@ QString getPostPlan(const AutomationArguments& arguments, AutomationService& ser
     const QDateTime start = from ? planDay(*from, zone).value_or(now) : now;
     const qint64 count = std::clamp<qint64>(arguments.integer(QStringLiteral("days")).value_or(7), 1, 60);
 
-    QStringList lines{QStringLiteral("Postplan ") + brand->name + QStringLiteral(" (")
-                      + QString::fromUtf8(zone.id()) + QStringLiteral("):")};
+    QStringList lines{QStringLiteral("Postplan ") + brand->name + QStringLiteral(" (") + QString::fromUtf8(zone.id())
+                      + QStringLiteral("):")};
     for (const kelvast::tasks::PostDays::Day& day :
          kelvast::tasks::PostDays::days(allAssignments(model), *brand, start, count)) {
         lines << kelvast::GermanFormat::dayMonth(day.day, zone);

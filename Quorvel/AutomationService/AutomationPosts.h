@@ -41,15 +41,13 @@ QString postTimeText(const std::optional<QDateTime>& date, const kelvast::tasks:
 inline constexpr int previewPixels = 512;
 
 QFuture<QList<kelvast::MCPContent>> listUnplannedExports(const AutomationArguments& arguments,
-                                                          AutomationService& service, AutomationModel& model);
+                                                         AutomationService& service, AutomationModel& model);
 
-QFuture<QString> createPost(const AutomationArguments& arguments, AutomationService& service,
-                            AutomationModel& model);
+QFuture<QString> createPost(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model);
 /// Changes one planned Instagram post of the personal store, splits some of
 /// its pages off into a new post ("split_pages") or merges it into another
 /// planned post of the brand ("merge_in"), without asking.
-QFuture<QString> updatePost(const AutomationArguments& arguments, AutomationService& service,
-                            AutomationModel& model);
+QFuture<QString> updatePost(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model);
 QString getPostPlan(const AutomationArguments& arguments, AutomationService& service, AutomationModel& model);
 QString skipExports(const AutomationArguments& arguments, AutomationModel& model);
 

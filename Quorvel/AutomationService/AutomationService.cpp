@@ -95,8 +95,10 @@ AutomationService::AutomationService(Environment environment)
         m_environment.version = QStringLiteral("0");
     // A stored value of another type counts as absent.
     m_lastContact = defaults().date(lastContactKey());
-    setTool(QStringLiteral("status"), textTool([](AutomationService& service, AutomationModel& model,
-                                                  const CallContext&) { return service.status(model); }));
+    setTool(QStringLiteral("status"),
+            textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
+                return service.status(model);
+            }));
     setTool(QStringLiteral("request_backup"),
             textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
                 return service.requestBackup(model);
@@ -105,8 +107,10 @@ AutomationService::AutomationService(Environment environment)
             textTool([](AutomationService& service, AutomationModel& model, const CallContext&) {
                 return service.listAdventures(model);
             }));
-    setTool(QStringLiteral("browse"), [](AutomationService& service, AutomationModel& model,
-                                         const CallContext& context) { return service.browse(model, context); });
+    setTool(QStringLiteral("browse"),
+            [](AutomationService& service, AutomationModel& model, const CallContext& context) {
+                return service.browse(model, context);
+            });
     setTool(QStringLiteral("open"),
             textTool([](AutomationService& service, AutomationModel& model, const CallContext& context) {
                 return service.open(model, context);

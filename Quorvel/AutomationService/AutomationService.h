@@ -17,16 +17,16 @@
 // name as sent, the resolved name and arguments, the answer tag), and every
 // handler takes the tag from there.
 
-#include "Quorvel/AutomationService/AutomationModel.h"
 #include "Quorvel/AutomationService/AutomationLibraryModel.h"
+#include "Quorvel/AutomationService/AutomationModel.h"
 #include "core/Calendar.h"
-#include "sync/CopyStatus.h"
 #include "core/KelvastError.h"
 #include "mcp/ActionBudget.h"
 #include "mcp/ConfirmationText.h"
 #include "mcp/JSONValue.h"
 #include "mcp/MCPServerCore.h"
 #include "mcp/MCPTool.h"
+#include "sync/CopyStatus.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -136,8 +136,8 @@ public:
     /// A tool answering one German text, at once.
     using TextTool = std::function<QString(AutomationService&, AutomationModel&, const CallContext&)>;
     /// A group answering one German text, or none when not its tool.
-    using TextGroup = std::function<QFuture<std::optional<QString>>(AutomationService&, AutomationModel&,
-                                                                    const CallContext&)>;
+    using TextGroup =
+        std::function<QFuture<std::optional<QString>>(AutomationService&, AutomationModel&, const CallContext&)>;
 
     /// The groups asked in this order for a name no core tool has.
     enum class Group { assignments, brands, posts };
@@ -316,8 +316,8 @@ private:
 
     kelvast::platform::Defaults& defaults() const;
     QString portProblem() const;
-    void listenerStarted(const std::shared_ptr<kelvast::MCPHTTPServer>& server, qint64 generation,
-                         const QString& key, QFuture<quint16> started);
+    void listenerStarted(const std::shared_ptr<kelvast::MCPHTTPServer>& server, qint64 generation, const QString& key,
+                         QFuture<quint16> started);
     void failStart(const std::shared_ptr<kelvast::MCPHTTPServer>& server, qint64 generation);
     void setRunning(bool running);
     void setPort(const std::optional<quint16>& port);

@@ -26,9 +26,8 @@ std::optional<QDateTime> timestamp(const QString& text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    std::optional<QDateTime> instant = kelvast::Calendar::utc().date(field(match, 1), field(match, 2),
-                                                                     field(match, 3), field(match, 4),
-                                                                     field(match, 5), field(match, 6));
+    std::optional<QDateTime> instant = kelvast::Calendar::utc().date(field(match, 1), field(match, 2), field(match, 3),
+                                                                     field(match, 4), field(match, 5), field(match, 6));
     if (!instant)
         return std::nullopt;
     if (const QString fraction = match.captured(7); !fraction.isEmpty())
@@ -79,7 +78,8 @@ QDateTime AutomationService::parseDate(const QString& text, const kelvast::Calen
         if (std::optional<QDateTime> start = calendar.date((*day)[0], (*day)[1], (*day)[2]))
             return *start;
     }
-    throw kelvast::TeamUIError(QStringLiteral("„") + text + QStringLiteral("“ ist kein ISO-8601-Datum, z. B. 2026-11-14."));
+    throw kelvast::TeamUIError(QStringLiteral("„") + text
+                               + QStringLiteral("“ ist kein ISO-8601-Datum, z. B. 2026-11-14."));
 }
 
 } // namespace quorvel

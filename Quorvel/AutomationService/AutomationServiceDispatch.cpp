@@ -75,10 +75,18 @@ private:
 const std::array<QString, 12>& AutomationService::coreToolNames()
 {
     static const std::array<QString, 12> names{
-        QStringLiteral("status"),           QStringLiteral("list_adventures"),   QStringLiteral("browse"),
-        QStringLiteral("rate"),             QStringLiteral("open"),              QStringLiteral("handoff"),
-        QStringLiteral("request_backup"),   QStringLiteral("list_collections"),  QStringLiteral("collection_items"),
-        QStringLiteral("create_collection"), QStringLiteral("add_to_collection"), QStringLiteral("create_adventure"),
+        QStringLiteral("status"),
+        QStringLiteral("list_adventures"),
+        QStringLiteral("browse"),
+        QStringLiteral("rate"),
+        QStringLiteral("open"),
+        QStringLiteral("handoff"),
+        QStringLiteral("request_backup"),
+        QStringLiteral("list_collections"),
+        QStringLiteral("collection_items"),
+        QStringLiteral("create_collection"),
+        QStringLiteral("add_to_collection"),
+        QStringLiteral("create_adventure"),
     };
     return names;
 }
@@ -112,11 +120,12 @@ AutomationService::GroupHandler AutomationService::textGroup(TextGroup group)
 {
     return [group = std::move(group)](AutomationService& service, AutomationModel& model, const CallContext& context) {
         return group(service, model, context)
-            .then(QtFuture::Launch::Sync, [](const std::optional<QString>& text) -> std::optional<kelvast::MCPToolResult> {
-                if (!text)
-                    return std::nullopt;
-                return kelvast::MCPToolResult{{kelvast::MCPContent::text(*text)}, false};
-            });
+            .then(QtFuture::Launch::Sync,
+                  [](const std::optional<QString>& text) -> std::optional<kelvast::MCPToolResult> {
+                      if (!text)
+                          return std::nullopt;
+                      return kelvast::MCPToolResult{{kelvast::MCPContent::text(*text)}, false};
+                  });
     };
 }
 

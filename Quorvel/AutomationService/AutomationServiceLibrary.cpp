@@ -9,8 +9,8 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/GermanFormat.h"
-#include "files/ImageAnalyzer.h"
 #include "core/MediaKind.h"
+#include "files/ImageAnalyzer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -133,7 +133,8 @@ kelvast::Trip AutomationService::resolveAdventure(const kelvast::JSONValue::Obje
         throw ToolError(QStringLiteral("Es fehlt die Abenteuer-ID (id)."));
     std::optional<kelvast::Trip> trip = model.library().trip(*id);
     if (!trip)
-        throw ToolError(QStringLiteral("Kein Abenteuer „") + *id + QStringLiteral("“. list_adventures zeigt alle IDs."));
+        throw ToolError(QStringLiteral("Kein Abenteuer „") + *id
+                        + QStringLiteral("“. list_adventures zeigt alle IDs."));
     return std::move(*trip);
 }
 
@@ -252,11 +253,10 @@ QFuture<kelvast::MCPToolResult> AutomationService::browse(AutomationModel& model
         AutomationModel* current = self->model();
         AutomationLibraryModel* live = current ? dynamic_cast<AutomationLibraryModel*>(current) : nullptr;
         const auto facts = state->trip.facts.constFind(file.path);
-        const std::optional<QDateTime> captured =
-            facts == state->trip.facts.cend() ? std::nullopt : facts->captured;
+        const std::optional<QDateTime> captured = facts == state->trip.facts.cend() ? std::nullopt : facts->captured;
         state->content << kelvast::MCPContent::text(
-            path + adventureSeparator + (live ? ratingWord(*live, path) : QStringLiteral("unbewertet")) + adventureSeparator
-            + (captured ? dateTimeText(*captured) : QString()));
+            path + adventureSeparator + (live ? ratingWord(*live, path) : QStringLiteral("unbewertet"))
+            + adventureSeparator + (captured ? dateTimeText(*captured) : QString()));
         if (!live) {
             automation_promises::fulfil(promise, kelvast::MCPToolResult{state->content, false});
             *step = nullptr;
@@ -266,8 +266,8 @@ QFuture<kelvast::MCPToolResult> AutomationService::browse(AutomationModel& model
                              [state, step](const std::optional<QImage>& image) {
                                  if (image) {
                                      if (const std::optional<QByteArray> jpeg = browseJpeg(*image))
-                                         state->content << kelvast::MCPContent::image(*jpeg,
-                                                                                      QStringLiteral("image/jpeg"));
+                                         state->content
+                                             << kelvast::MCPContent::image(*jpeg, QStringLiteral("image/jpeg"));
                                  }
                                  if (*step)
                                      (*step)();
@@ -319,7 +319,8 @@ QString AutomationService::rate(AutomationModel& model, const CallContext& conte
 
     Confirmation confirmation;
     confirmation.id = QUuid::createUuid();
-    confirmation.title = kelvast::ConfirmationText::Builder().own(QStringLiteral("Claude möchte weiter bewerten")).build();
+    confirmation.title =
+        kelvast::ConfirmationText::Builder().own(QStringLiteral("Claude möchte weiter bewerten")).build();
     confirmation.message =
         kelvast::ConfirmationText::Builder()
             .own(QStringLiteral("Claude hat in den letzten "))

@@ -340,9 +340,8 @@ QFuture<QString> myWorkOverview(AutomationService& service, AutomationModel& mod
                                                          std::nullopt, listingOrigin(), tag);
                      if (!posts.isEmpty())
                          sections << QStringLiteral("Team-Posts für dich (ohne Auftrag):\n")
-                                 + MCPForeignText::block(posts.join(QLatin1Char('\n')),
-                                                         QStringLiteral("Team-Posts"), std::nullopt, listingOrigin(),
-                                                         tag);
+                                 + MCPForeignText::block(posts.join(QLatin1Char('\n')), QStringLiteral("Team-Posts"),
+                                                         std::nullopt, listingOrigin(), tag);
                      fulfil(promise, sections.join(QStringLiteral("\n\n")));
                  });
     return promise->future();

@@ -51,8 +51,7 @@ QFuture<QString> myWorkOverview(AutomationService& service, AutomationModel& mod
 /// `dueTexts` and `postTexts` where they are given (the same texts, from
 /// the memory of one answer).
 QString teamPostLine(const kelvast::team::TeamPost& post, const kelvast::team::TeamConnection& connection,
-                     AutomationModel& model, const QDateTime& now,
-                     kelvast::GermanFormat::DateTexts* dueTexts = nullptr,
+                     AutomationModel& model, const QDateTime& now, kelvast::GermanFormat::DateTexts* dueTexts = nullptr,
                      kelvast::PostTimeTexts* postTexts = nullptr);
 
 /// The answer's origin line of the listings' data blocks.

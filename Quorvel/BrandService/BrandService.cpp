@@ -499,22 +499,21 @@ void BrandService::addDraftsFrom(std::shared_ptr<QList<ContentDraft>> drafts, qs
         return;
     }
     const ContentDraft draft = drafts->at(index);
-    kelvast::whenFinished(
-        this, QtConcurrent::run(&storePool(), [repository, draft] { repository.create(draft); }),
-        [this, drafts, index, repository, root, stored, promise, draft](const QFuture<void>& done) {
-            try {
-                rethrowIfFailed(done);
-                stored->append(draft);
-                if (m_root == root) {
-                    QList<ContentDraft> list = m_drafts;
-                    list.append(draft);
-                    setDrafts(list);
-                }
-            } catch (...) {
-                setMessage(describeCurrent());
-            }
-            addDraftsFrom(drafts, index + 1, repository, root, stored, promise);
-        });
+    kelvast::whenFinished(this, QtConcurrent::run(&storePool(), [repository, draft] { repository.create(draft); }),
+                          [this, drafts, index, repository, root, stored, promise, draft](const QFuture<void>& done) {
+                              try {
+                                  rethrowIfFailed(done);
+                                  stored->append(draft);
+                                  if (m_root == root) {
+                                      QList<ContentDraft> list = m_drafts;
+                                      list.append(draft);
+                                      setDrafts(list);
+                                  }
+                              } catch (...) {
+                                  setMessage(describeCurrent());
+                              }
+                              addDraftsFrom(drafts, index + 1, repository, root, stored, promise);
+                          });
 }
 
 QFuture<ContentDraft> BrandService::updateDraft(QUuid id, DraftChange change)
@@ -605,8 +604,7 @@ QFuture<void> BrandService::reject(QUuid draftID)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> result = promise->future();
-    kelvast::whenFinished(this,
-                          updateDraft(draftID, [decided](ContentDraft& draft) { draft.reject(decided); }),
+    kelvast::whenFinished(this, updateDraft(draftID, [decided](ContentDraft& draft) { draft.reject(decided); }),
                           [this, promise](const QFuture<ContentDraft>& done) {
                               try {
                                   const ContentDraft stored = QFuture<ContentDraft>(done).result();

@@ -284,8 +284,7 @@ private:
                                             std::function<QString(qsizetype)> outcome);
     /// Stores `drafts[index]` and, when that is done, the ones after it.
     void addDraftsFrom(std::shared_ptr<QList<ContentDraft>> drafts, qsizetype index,
-                       Repository<ContentDraft> repository, QString root,
-                       std::shared_ptr<QList<ContentDraft>> stored,
+                       Repository<ContentDraft> repository, QString root, std::shared_ptr<QList<ContentDraft>> stored,
                        std::shared_ptr<QPromise<QList<ContentDraft>>> promise);
 
     QList<BrandProfile> m_brands;

@@ -1,12 +1,12 @@
 #include "Quorvel/BrandViews/BrandHeader.h"
 
+#include "Quorvel/BrandViews/BrandMark.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/BrandViews/BrandMark.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -19,8 +19,7 @@ namespace quorvel {
 
 using kelvast::tasks::BrandProfile;
 
-BrandSwatch::BrandSwatch(const QString& hex, const QString& name, QWidget* parent)
-    : QAbstractButton(parent), m_hex(hex)
+BrandSwatch::BrandSwatch(const QString& hex, const QString& name, QWidget* parent) : QAbstractButton(parent), m_hex(hex)
 {
     setFixedSize(int(frame), int(frame));
     setCursor(Qt::PointingHandCursor);
@@ -77,8 +76,8 @@ BrandHeader::BrandHeader(ContentPlanModel* model, BrandProfile brand, QWidget* p
     m_name->setPlaceholderText(QStringLiteral("Name der Marke"));
     m_name->setAccessibleName(QStringLiteral("Name der Marke"));
     m_name->setFont(Font::text(19, Font::Weight::semibold));
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                              .arg(Palette::css(Palette::ink())));
+    m_name->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::css(Palette::ink())));
     column->addWidget(m_name);
 
     auto* swatchRow = new QWidget(this);
@@ -108,7 +107,8 @@ BrandHeader::BrandHeader(ContentPlanModel* model, BrandProfile brand, QWidget* p
     m_more->setAccessibleName(QStringLiteral("Mehr"));
     row->addWidget(m_more, 0, Qt::AlignVCenter);
 
-    m_autoSave = new AutoSave(m_name, [this] { saveName(); }, saveDelayMs);
+    m_autoSave = new AutoSave(
+        m_name, [this] { saveName(); }, saveDelayMs);
     connect(m_name, &QLineEdit::textEdited, m_autoSave, &AutoSave::touch);
     connect(m_name, &QLineEdit::returnPressed, this, [this] {
         m_autoSave->cancel();

@@ -1,9 +1,9 @@
 #include "Quorvel/BrandViews/BrandMark.h"
 
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "core/Unicode.h"
 
 #include <QPainter>

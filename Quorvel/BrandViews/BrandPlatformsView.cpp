@@ -1,6 +1,8 @@
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/BrandViews/InstagramConnectionView.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/BrandMenu.h"
@@ -9,8 +11,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandViews/InstagramConnectionView.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -48,7 +48,8 @@ BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, BrandProfile brand, 
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(12);
     row->addWidget(new PlatformMark(platform, false, line), 0, Qt::AlignVCenter);
-    QLabel* name = makeLabel(kelvast::tasks::label(platform), Font::text(13, Font::Weight::medium), Palette::ink(), line);
+    QLabel* name =
+        makeLabel(kelvast::tasks::label(platform), Font::text(13, Font::Weight::medium), Palette::ink(), line);
     name->setFixedWidth(130);
     row->addWidget(name, 0, Qt::AlignVCenter);
     row->addWidget(makeLabel(QStringLiteral("@"), Font::text(13), Palette::inkMuted(), line), 0, Qt::AlignVCenter);
@@ -58,8 +59,8 @@ BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, BrandProfile brand, 
     m_field->setPlaceholderText(QStringLiteral("dein Handle"));
     m_field->setFont(Font::text(13));
     m_field->setAccessibleName(QStringLiteral("Handle auf ") + kelvast::tasks::label(platform));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; }")
-                               .arg(Palette::css(Palette::ink())));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: %1; }").arg(Palette::css(Palette::ink())));
     m_field->setMinimumWidth(160);
     row->addWidget(m_field, 1, Qt::AlignVCenter);
     m_remove = new LinkButton(QStringLiteral("Entfernen"), true, line);
@@ -71,7 +72,8 @@ BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, BrandProfile brand, 
     m_column->addWidget(line);
     new HoverTint(this, 6, false);
 
-    m_autoSave = new AutoSave(m_field, [this] { saveHandle(); }, saveDelayMs);
+    m_autoSave = new AutoSave(
+        m_field, [this] { saveHandle(); }, saveDelayMs);
     connect(m_field, &QLineEdit::textEdited, m_autoSave, &AutoSave::touch);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         m_autoSave->cancel();
@@ -196,9 +198,10 @@ BrandPlatformsEditor::BrandPlatformsEditor(ContentPlanModel* model, BrandProfile
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_add->setMenu(m_menu);
-    m_add->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 2px; }"
-                                        "QToolButton::menu-indicator { image: none; width: 0; }")
-                             .arg(Palette::css(Palette::accent())));
+    m_add->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 2px; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }")
+            .arg(Palette::css(Palette::accent())));
     top->addWidget(m_add);
     column->addLayout(top);
 

@@ -1,9 +1,5 @@
 #include "Quorvel/BrandViews/BrandsSheet.h"
 
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/BrandViews/BrandHeader.h"
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
@@ -11,6 +7,10 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "core/GermanFormat.h"
 
@@ -51,8 +51,8 @@ BrandRow::BrandRow(ContentPlanModel* model, const BrandProfile& brand, bool curr
     m_name->setTextFormat(Qt::PlainText);
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_count = makeLabel(kelvast::GermanFormat::number(brand.platforms().size()), Font::text(12), Palette::inkFaint(),
-                        this);
+    m_count =
+        makeLabel(kelvast::GermanFormat::number(brand.platforms().size()), Font::text(12), Palette::inkFaint(), this);
     m_count->setToolTip(QStringLiteral("Plattformen"));
     for (QWidget* part : {static_cast<QWidget*>(mark), static_cast<QWidget*>(m_name)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -164,7 +164,8 @@ BrandsSheet::BrandsSheet(ContentPlanModel* model, QWidget* parent) : QDialog(par
     auto* head = new QHBoxLayout;
     head->setContentsMargins(18, 18, 10, 10);
     head->setSpacing(8);
-    QLabel* heading = makeLabel(QStringLiteral("Marken"), Font::text(13, Font::Weight::semibold), Palette::ink(), sidebar);
+    QLabel* heading =
+        makeLabel(QStringLiteral("Marken"), Font::text(13, Font::Weight::semibold), Palette::ink(), sidebar);
     heading->setAccessibleDescription(QStringLiteral("Überschrift"));
     head->addWidget(heading, 0, Qt::AlignVCenter);
     head->addStretch(1);
@@ -198,8 +199,9 @@ BrandsSheet::BrandsSheet(ContentPlanModel* model, QWidget* parent) : QDialog(par
     auto* emptyLayout = new QVBoxLayout(m_emptyPart);
     emptyLayout->setContentsMargins(24, 24, 24, 24);
     m_create = new PrimaryButton(QStringLiteral("Marke anlegen"), m_emptyPart);
-    m_empty = new EmptyState(QStringLiteral("Noch keine Marke."), QStringLiteral("Plattformen, Wissen und Rhythmus an einem Ort."),
-                             std::nullopt, m_create, m_emptyPart);
+    m_empty = new EmptyState(QStringLiteral("Noch keine Marke."),
+                             QStringLiteral("Plattformen, Wissen und Rhythmus an einem Ort."), std::nullopt, m_create,
+                             m_emptyPart);
     emptyLayout->addWidget(m_empty);
     emptyLayout->addStretch(1);
     detailLayout->addWidget(m_emptyPart);

@@ -3,6 +3,11 @@
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -12,11 +17,6 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Thumbnail.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -288,7 +288,8 @@ void FeedTileView::dropEvent(QDropEvent* event)
 
 // --- FeedGrid ----------------------------------------------------------------
 
-FeedGrid::FeedGrid(ContentPlanModel* model, QList<FeedPreview::Tile> tiles, Platform platform, Swap swap, QWidget* parent)
+FeedGrid::FeedGrid(ContentPlanModel* model, QList<FeedPreview::Tile> tiles, Platform platform, Swap swap,
+                   QWidget* parent)
     : QWidget(parent), m_model(model), m_tiles(std::move(tiles)), m_platform(platform), m_swap(std::move(swap)),
       m_columns(std::max(1, FeedPreview::columns(platform))), m_ratio(ratioValue(FeedPreview::aspect(platform)))
 {

@@ -9,10 +9,10 @@
 // The grid makes a tile widget only when its row comes into view, so a brand
 // with thousands of posts opens as fast as one with a dozen.
 
-#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -79,8 +79,8 @@ class FeedTileView : public QAbstractButton, public PaintedElements {
 public:
     enum class Picture { postCover, croppedThumbnail, placeholder };
 
-    FeedTileView(ContentPlanModel* model, kelvast::tasks::FeedPreview::Tile tile, double ratio, std::function<void()> open,
-                 QWidget* parent = nullptr);
+    FeedTileView(ContentPlanModel* model, kelvast::tasks::FeedPreview::Tile tile, double ratio,
+                 std::function<void()> open, QWidget* parent = nullptr);
     const kelvast::tasks::FeedPreview::Tile& tile() const { return m_tile; }
     double ratio() const { return m_ratio; }
     Picture picture() const { return m_picture; }

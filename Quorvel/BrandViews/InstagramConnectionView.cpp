@@ -1,12 +1,12 @@
 #include "Quorvel/BrandViews/InstagramConnectionView.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "core/PlatformWords.h"
 #include "publish/InstagramConnection.h"
 
@@ -35,8 +35,8 @@ InstagramDisconnectSheet::InstagramDisconnectSheet(const QString& brandName, con
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    QLabel* title = makeLabel(QStringLiteral("Instagram trennen?"), Font::text(17, Font::Weight::semibold),
-                              Palette::ink(), this);
+    QLabel* title =
+        makeLabel(QStringLiteral("Instagram trennen?"), Font::text(17, Font::Weight::semibold), Palette::ink(), this);
     column->addWidget(title);
     m_message = makeLabel(message(brandName, username), Font::text(14), Palette::ink(), this);
     m_message->setTextFormat(Qt::PlainText);
@@ -65,8 +65,8 @@ InstagramDisconnectSheet::InstagramDisconnectSheet(const QString& brandName, con
 QString InstagramDisconnectSheet::message(const QString& brandName, const QString& username)
 {
     return QStringLiteral("Quorvel postet dann nicht mehr als @") + username + QStringLiteral(" für ") + brandName
-           + QStringLiteral(". Freigegebene Posts, die noch nicht online sind, gehen nicht raus. Was schon auf "
-                            "Instagram ist, bleibt.");
+        + QStringLiteral(". Freigegebene Posts, die noch nicht online sind, gehen nicht raus. Was schon auf "
+                         "Instagram ist, bleibt.");
 }
 
 void InstagramDisconnectSheet::keyPressEvent(QKeyEvent* event)
@@ -134,7 +134,7 @@ InstagramConnectionLine::Look InstagramConnectionLine::look(const Facts& facts)
 QString InstagramConnectionLine::connectTip()
 {
     return QStringLiteral("Melde dich bei Instagram an. Danach postet Quorvel zur Uhrzeit, auch wenn der ")
-           + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist.");
+        + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist.");
 }
 
 InstagramConnectionLine::InstagramConnectionLine(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
@@ -225,16 +225,17 @@ void InstagramConnectionLine::present(const Facts& facts)
     else
         m_symbol->set(QStringLiteral("checkmark.circle.fill"), Palette::ok());
     m_status->setText(m_look.text);
-    const QColor colour = m_look.status == Status::expired        ? Palette::alert()
-                          : m_look.status == Status::notConnected ? Palette::inkFaint()
-                                                                  : Palette::inkMuted();
+    const QColor colour = m_look.status == Status::expired ? Palette::alert()
+        : m_look.status == Status::notConnected            ? Palette::inkFaint()
+                                                           : Palette::inkMuted();
     setLabelColour(m_status, colour);
     m_status->setAccessibleName(m_look.text);
     m_connect->setVisible(m_look.offersConnect);
     m_reconnect->setVisible(m_look.offersReconnect);
     m_disconnect->setVisible(m_look.offersDisconnect);
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_connect), static_cast<QAbstractButton*>(m_reconnect),
-                                    static_cast<QAbstractButton*>(m_disconnect)})
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_connect), static_cast<QAbstractButton*>(m_reconnect),
+          static_cast<QAbstractButton*>(m_disconnect)})
         button->setEnabled(!m_look.locked);
     m_disconnect->setToolTip(QStringLiteral("Quorvel postet dann nicht mehr für ") + m_brand.name
                              + QStringLiteral("."));

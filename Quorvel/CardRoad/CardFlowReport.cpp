@@ -54,7 +54,7 @@ kelvast::CardReport CardFlows::cardReport(const CardSession& session, const QDat
 }
 
 std::optional<QString> CardFlows::saveCardReport(const kelvast::CardReport& report, const QString& path,
-                                                const QTimeZone& zone)
+                                                 const QTimeZone& zone)
 {
     const int error = report.saveAs(path, zone);
     if (error == 0)

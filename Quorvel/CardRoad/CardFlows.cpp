@@ -38,8 +38,7 @@ CardFlows::CardFlows(CardRoad& road, LibraryStore& library, Protection& protecti
                      kelvast::OneDriveService& oneDrive, QObject* parent)
     : QObject(parent), m_road(&road), m_library(&library), m_protection(&protection), m_releases(&releases),
       m_oneDrive(&oneDrive)
-{
-}
+{}
 
 kelvast::CardFlow::Step CardFlows::cardFlowStep(const CardSession& session) const
 {

@@ -2,15 +2,15 @@
 
 #include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/Protection/Protection.h"
-#include "core/LibraryFile.h"
-#include "ingest/CardReleaseBook.h"
-#include "library/TripCatalog.h"
-#include "sync/NightCheck.h"
-#include "sync/NightLog.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "core/LibraryFile.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
+#include "ingest/CardReleaseBook.h"
+#include "library/TripCatalog.h"
 #include "platform/Defaults.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -23,8 +23,8 @@ namespace detail_cardroad {
 constexpr int maximumSeenCards = 200;
 }
 
-CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library,
-                   CardReleaseStore& releases, Protection& protection, QObject* parent)
+CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
+                   Protection& protection, QObject* parent)
     : QObject(parent), m_makeSession(std::move(makeSession)), m_monitor(&monitor), m_library(&library),
       m_releases(&releases), m_protection(&protection)
 {}

@@ -28,9 +28,8 @@ class CardRoad : public QObject {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
-    using SessionMaker = std::function<std::unique_ptr<CardSession>(const MountedVolume& volume,
-                                                                    const kelvast::CameraCard& card,
-                                                                    LibraryStore& library)>;
+    using SessionMaker = std::function<std::unique_ptr<CardSession>(
+        const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library)>;
 
     CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
              Protection& protection, QObject* parent = nullptr);

@@ -379,8 +379,7 @@ void CardSession::refresh()
     QPointer<CardSession> self(this);
     QThreadPool::globalInstance()->start(
         [self, comparison, items = card.items, files = library->files(), trips = library->trips(), checks = contents(),
-         known = m_knownPlaces, timeZone = m_environment.timeZone(),
-         before = m_environment.beforeComparison] {
+         known = m_knownPlaces, timeZone = m_environment.timeZone(), before = m_environment.beforeComparison] {
             if (before)
                 before(comparison->generation);
             if (!comparison->token->isCancelled()) {
@@ -598,8 +597,9 @@ void CardSession::startImport()
         const kelvast::ChosenFolder cardRoot{run->volumeRoot,
                                              kelvast::VolumeCheck::identityOf(run->volumeRoot).value_or(QString())};
         if (run->libraryVolume.isEmpty())
-            run->libraryVolume = kelvast::VolumeCheck::identityToRecord(run->libraryRoot, kelvast::VolumeCheck::Choice::found)
-                                     .value_or(QString());
+            run->libraryVolume =
+                kelvast::VolumeCheck::identityToRecord(run->libraryRoot, kelvast::VolumeCheck::Choice::found)
+                    .value_or(QString());
         const kelvast::ChosenFolder libraryRoot{run->libraryRoot, run->libraryVolume};
         QList<kelvast::CopyJob> jobs = run->jobs;
         for (kelvast::CopyJob& job : jobs)

@@ -16,9 +16,9 @@
 // the session (copies, the fingerprint cache, the library refresh) whether
 // the session still exists or not.
 
+#include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/CancelFlag.h"
-#include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/DateRange.h"
 #include "core/QuickXorHash.h"

@@ -17,8 +17,8 @@ namespace quorvel {
 
 namespace detail_cardsheetstate {
 
-using kelvast::GermanFormat::number;
 using CardSheetWords::fileCount;
+using kelvast::GermanFormat::number;
 
 /// Every division of the card sheet: by the total from 2 up, else by 1.
 double share(qint64 done, qint64 total)
@@ -92,11 +92,11 @@ void applySecuringChecklist(CardSheetState& state, const CardSheetFacts& facts)
         else if (facts.nightRunning)
             copyDetail += QStringLiteral(" · lädt mit dem Nacht-Lauf");
     }
-    items.append({QStringLiteral("In ")
-                      + (facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
-                                                                                       : QStringLiteral("zweiter Kopie")),
-                  copyDetail,
-                  standing.twice < standing.shots || standing.shots < 1 ? Mark::open : Mark::done});
+    items.append(
+        {QStringLiteral("In ")
+             + (facts.secondPlace == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+                                                                              : QStringLiteral("zweiter Kopie")),
+         copyDetail, standing.twice < standing.shots || standing.shots < 1 ? Mark::open : Mark::done});
     state.checklist = items;
 }
 
@@ -278,9 +278,9 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
             state.detail = *facts.secondCopyNoRoom
                 + (onBackup ? QStringLiteral(" Mach dort Platz oder wähl ein anderes Backup.")
                             : QStringLiteral(" Mach dort Platz oder richte ein Backup ein."));
-            state.action = Action{onBackup ? QStringLiteral("Anderes Backup wählen …")
-                                           : QStringLiteral("Backup einrichten …"),
-                                  Kind::setUpBackup};
+            state.action =
+                Action{onBackup ? QStringLiteral("Anderes Backup wählen …") : QStringLiteral("Backup einrichten …"),
+                       Kind::setUpBackup};
             break;
         }
         if (!facts.nightRunning)
@@ -351,8 +351,8 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const CardFlows& flows
     facts.planSteps = plan.steps.size();
     facts.importTotalFiles = facts.planSteps;
     const std::optional<kelvast::BatchProgress>& progress = session.importProgress();
-    facts.importedBytesText = kelvast::GermanFormat::bytes(progress ? progress->doneBytes : 0)
-        + QStringLiteral(" von ") + kelvast::GermanFormat::bytes(files.planBytes);
+    facts.importedBytesText = kelvast::GermanFormat::bytes(progress ? progress->doneBytes : 0) + QStringLiteral(" von ")
+        + kelvast::GermanFormat::bytes(files.planBytes);
     if (progress) {
         facts.importFraction = share(progress->doneBytes, progress->totalBytes);
         facts.importDoneFiles = progress->doneFiles;
@@ -396,7 +396,8 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const CardFlows& flows
     facts.nightRunning = night.running;
     if (facts.nightRunning && night.pausedUntil && *night.pausedUntil > now)
         facts.nightPausedUntil = night.pausedUntil;
-    if (const std::optional<kelvast::BatchCopyReport>& report = session.lastImport(); report && !report->failed.isEmpty()) {
+    if (const std::optional<kelvast::BatchCopyReport>& report = session.lastImport();
+        report && !report->failed.isEmpty()) {
         facts.failedImports = report->failed.size();
         facts.firstImportFailure = report->failed.first().reason;
     }

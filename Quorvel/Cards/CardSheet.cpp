@@ -1,5 +1,9 @@
 #include "Quorvel/Cards/CardSheet.h"
 
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/Cards/CardTargets.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -8,10 +12,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Cards/CardTargets.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/TrailView.h"
-#include "Quorvel/CardRoad/CardSession.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -86,8 +86,7 @@ using namespace detail_cardsheet;
 
 QString CardChecklist::footnoteText()
 {
-    return QStringLiteral(
-        "Stehen alle drei Haken, ist die Karte frei. Formatieren tust du sie dann in der Kamera.");
+    return QStringLiteral("Stehen alle drei Haken, ist die Karte frei. Formatieren tust du sie dann in der Kamera.");
 }
 
 CardChecklist::CardChecklist(QWidget* parent) : QWidget(parent)
@@ -222,8 +221,9 @@ CardSheetContent::CardSheetContent(QWidget* parent) : QWidget(parent)
     auto* problemLine = new QHBoxLayout(m_problemRow);
     problemLine->setContentsMargins(0, 0, 0, 0);
     problemLine->setSpacing(6);
-    problemLine->addWidget(sheetSymbol(QStringLiteral("exclamationmark.triangle.fill"), Palette::alert(), 13, m_problemRow),
-                           0, Qt::AlignTop);
+    problemLine->addWidget(
+        sheetSymbol(QStringLiteral("exclamationmark.triangle.fill"), Palette::alert(), 13, m_problemRow), 0,
+        Qt::AlignTop);
     m_problem = makeLabel(QString(), Font::text(13), Palette::alert(), m_problemRow);
     m_problem->setWordWrap(true);
     problemLine->addWidget(m_problem, 1);
@@ -333,8 +333,9 @@ void CardSheetContent::setAction(const std::optional<CardSheetState::Action>& ac
     }
     if (!action)
         return;
-    QAbstractButton* button = action->isQuiet ? static_cast<QAbstractButton*>(new SecondaryButton(action->title, m_footer))
-                                              : static_cast<QAbstractButton*>(new PrimaryButton(action->title, m_footer));
+    QAbstractButton* button = action->isQuiet
+        ? static_cast<QAbstractButton*>(new SecondaryButton(action->title, m_footer))
+        : static_cast<QAbstractButton*>(new PrimaryButton(action->title, m_footer));
     button->setObjectName(action->isQuiet ? QStringLiteral("quietAction") : QStringLiteral("defaultAction"));
     const Kind kind = action->kind;
     connect(button, &QAbstractButton::clicked, this, [this, kind] { emit performRequested(kind); });
@@ -392,7 +393,9 @@ void CardSheet::watch()
 {
     if (!m_model || !m_session)
         return;
-    const auto follow = [this](auto* sender, auto signal) { connect(sender, signal, this, &CardSheet::scheduleRefresh); };
+    const auto follow = [this](auto* sender, auto signal) {
+        connect(sender, signal, this, &CardSheet::scheduleRefresh);
+    };
     CardSession* session = m_session;
     for (auto signal :
          {&CardSession::resultsChanged, &CardSession::deviceNameChanged, &CardSession::planChanged,

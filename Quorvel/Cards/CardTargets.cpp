@@ -89,7 +89,7 @@ void CardTargets::refresh()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
         line->addWidget(row.isOutside ? targetSymbol(QStringLiteral("calendar.badge.exclamationmark"),
-                                                    Palette::inkMuted(), 16, view)
+                                                     Palette::inkMuted(), 16, view)
                                       : targetSymbol(QStringLiteral("mountain.2"), Palette::ink(), 16, view),
                         0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -135,9 +135,10 @@ DestinationLine::DestinationLine(CardRoadModel* model, CardSession* session, QWi
     m_change->setCursor(Qt::PointingHandCursor);
     m_change->setFont(Font::text(14, Font::Weight::medium));
     m_change->setAutoRaise(true);
-    m_change->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0; }"
-                                           "QToolButton::menu-indicator { image: none; width: 0; }")
-                                .arg(Palette::css(Palette::accent())));
+    m_change->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }")
+            .arg(Palette::css(Palette::accent())));
     m_menu = new QMenu(m_change);
     m_change->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &DestinationLine::fillMenu);
@@ -157,7 +158,9 @@ QString DestinationLine::cleanedName(const QString& name)
     QString cleaned = name;
     cleaned.replace(QLatin1Char('/'), QLatin1Char('-'));
     cleaned.replace(QLatin1Char(':'), QLatin1Char('-'));
-    const auto trimmed = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('.'); };
+    const auto trimmed = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('.');
+    };
     qsizetype start = 0;
     qsizetype end = cleaned.size();
     while (start < end && trimmed(cleaned.at(start)))
@@ -209,8 +212,8 @@ QList<DestinationLine::MenuEntry> DestinationLine::menuEntries() const
     const QList<kelvast::Trip>& trips = library.trips();
     for (qsizetype i = 0; i < std::min<qsizetype>(trips.size(), 10); ++i) {
         const kelvast::Trip& trip = trips.at(i);
-        entries.append({trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year) : trip.title,
-                        trip.folder});
+        entries.append(
+            {trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year) : trip.title, trip.folder});
     }
     entries.append(MenuEntry{});
     entries.append({QStringLiteral("Neues Abenteuer …"), QString()});

@@ -285,8 +285,7 @@ RoutingTargetsLine::RoutingTargetsLine(SetupModel* model, QWidget* parent) : QWi
     if (model) {
         connect(&model->oneDrive(), &kelvast::OneDriveService::stateChanged, this, &RoutingTargetsLine::refresh);
         connect(&model->workCloud(), &WorkCloudService::targetChanged, this, &RoutingTargetsLine::refresh);
-        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this,
-                &RoutingTargetsLine::refresh);
+        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this, &RoutingTargetsLine::refresh);
     }
     refresh();
 }
@@ -320,8 +319,8 @@ void RoutingTargetsLine::refresh()
     QString line;
     if (m_model) {
         const std::optional<kelvast::CloudTarget>& work = m_model->workCloud().target();
-        line = text(m_model->oneDrive().isConnected(),
-                    work ? std::optional<QString>(work->driveName) : std::nullopt, m_model->cloudTargets().list());
+        line = text(m_model->oneDrive().isConnected(), work ? std::optional<QString>(work->driveName) : std::nullopt,
+                    m_model->cloudTargets().list());
     }
     m_label->setText(line);
     m_label->setHidden(line.isEmpty());

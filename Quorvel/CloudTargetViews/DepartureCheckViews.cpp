@@ -3,13 +3,13 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "core/GermanFormat.h"
 #include "platform/Defaults.h"
@@ -356,7 +356,8 @@ QDateTime DepartureCheckPanel::departure(double stored, const QDateTime& now, co
 
 QString DepartureCheckPanel::countText(qint64 files)
 {
-    return files == 1 ? QStringLiteral("Eine Datei") : kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien");
+    return files == 1 ? QStringLiteral("Eine Datei")
+                      : kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien");
 }
 
 QString DepartureCheckPanel::detailLine(const DepartureCheck& check)
@@ -404,7 +405,8 @@ DepartureCheckPanel::DepartureCheckPanel(AppModel* model, bool compact, std::opt
     m_detail = makeLabel(QString(), Font::text(small), Palette::inkMuted(), this);
     m_detail->setWordWrap(true);
     column->addWidget(m_detail);
-    m_chips = new DepartureChips(departure(), compact, [this](const QDateTime& date) { setDeparture(date); }, this);
+    m_chips = new DepartureChips(
+        departure(), compact, [this](const QDateTime& date) { setDeparture(date); }, this);
     column->addWidget(m_chips);
 
     m_verdict = new QWidget(this);
@@ -441,11 +443,10 @@ DepartureCheckPanel::DepartureCheckPanel(AppModel* model, bool compact, std::opt
                 [model] { model->protection().startSecuring(std::nullopt, std::nullopt); });
         connect(test, &QAbstractButton::clicked, model, [model] { model->oneDrive().testUploadSpeed(); });
         Protection& protection = model->protection();
-        for (auto changed :
-             {&Protection::phaseChanged, &Protection::departureChanged, &Protection::copiesChanged,
-              &Protection::inventoryChanged, &Protection::backupChanged, &Protection::planChanged,
-              &Protection::cloudPlanChanged, &Protection::speedChanged, &Protection::backupScopeChanged,
-              &Protection::cloudScopeChanged})
+        for (auto changed : {&Protection::phaseChanged, &Protection::departureChanged, &Protection::copiesChanged,
+                             &Protection::inventoryChanged, &Protection::backupChanged, &Protection::planChanged,
+                             &Protection::cloudPlanChanged, &Protection::speedChanged, &Protection::backupScopeChanged,
+                             &Protection::cloudScopeChanged})
             connect(&protection, changed, this, &DepartureCheckPanel::refresh);
         kelvast::OneDriveService& oneDrive = model->oneDrive();
         for (auto changed : {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::uploadSpeedChanged,
@@ -519,10 +520,10 @@ void DepartureCheckPanel::refresh()
     if (!shown) {
         const bool second = m_model && m_model->protection().hasSecondPlace();
         m_headline->setText(QStringLiteral("Noch nicht verglichen."));
-        m_explanation->setText(
-            second ? QStringLiteral("Erst nach dem Vergleich weiß Quorvel, was nur in der ") + library
-                         + QStringLiteral(" liegt.")
-                   : QStringLiteral("Ohne Backup oder OneDrive liegt alles nur in der ") + library + QStringLiteral("."));
+        m_explanation->setText(second ? QStringLiteral("Erst nach dem Vergleich weiß Quorvel, was nur in der ")
+                                       + library + QStringLiteral(" liegt.")
+                                      : QStringLiteral("Ohne Backup oder OneDrive liegt alles nur in der ") + library
+                                       + QStringLiteral("."));
         m_explanation->setVisible(true);
         m_compare->setVisible(!m_compact && second);
         m_compare->setEnabled(idle);

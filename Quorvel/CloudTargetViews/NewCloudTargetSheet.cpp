@@ -4,12 +4,12 @@
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/FolderDestination.h"
+#include "Quorvel/Components/FolderPanel.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/FolderPanel.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "core/KelvastError.h"
@@ -19,9 +19,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -127,8 +127,8 @@ QString NewCloudTargetSheet::folderSummary(const QString& folder)
 
 NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent,
                                          Environment environment)
-    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(model),
-      m_environment(std::move(environment)), m_trail(detail_newcloudtargetsheet::newTargetTrail())
+    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(model), m_environment(std::move(environment)),
+      m_trail(detail_newcloudtargetsheet::newTargetTrail())
 {
     setObjectName(QStringLiteral("NewCloudTargetSheet"));
     // The side is answered from the start: only the place has to be chosen
@@ -141,8 +141,8 @@ NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, Se
     layout->setContentsMargins(0, 0, 0, 0);
     m_stepper = new StepperSheet(
         QStringLiteral("Weiteres Ziel"), m_trail, QStringLiteral("Als Ziel nehmen"), QStringLiteral("Passt das so?"),
-        sheetWidth, sheetHeight,
-        [this](const std::optional<StepTrail::Step>& step) { return makeContent(step); }, this);
+        sheetWidth, sheetHeight, [this](const std::optional<StepTrail::Step>& step) { return makeContent(step); },
+        this);
     m_stepper->setCanCancel(true);
     layout->addWidget(m_stepper);
     connect(m_stepper, &StepperSheet::trailChanged, this, [this](const StepTrail& trail) { m_trail = trail; });
@@ -263,7 +263,8 @@ void NewCloudTargetSheet::signIn()
     const SetupModelPointer model(m_model);
     const CloudProvider provider = m_provider;
     m_model->cloudTargets().signIn(
-        provider, [self, model, provider](kelvast::CloudTargetsService::Result<kelvast::CloudTargetsService::SignedIn> result) {
+        provider,
+        [self, model, provider](kelvast::CloudTargetsService::Result<kelvast::CloudTargetsService::SignedIn> result) {
             // A sheet that went away meanwhile saves nothing: the new
             // credentials would stay behind unused.
             if (!self || self->m_gone || self->m_saved) {
@@ -381,12 +382,12 @@ QWidget* NewCloudTargetSheet::makeContent(const std::optional<StepTrail::Step>& 
         body->column->addWidget(cards);
         auto* folder = new QVBoxLayout;
         folder->setSpacing(8);
-        folder->addWidget(
-            makeLabel(QStringLiteral("In welchen Ordner?"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), body));
+        folder->addWidget(makeLabel(QStringLiteral("In welchen Ordner?"), Font::text(13, Font::Weight::semibold),
+                                    Palette::inkMuted(), body));
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(new SymbolGlyph(QStringLiteral("folder.badge.plus"), 15, Palette::ink(), QSize(20, 20), body),
-                       0, Qt::AlignVCenter);
+        row->addWidget(new SymbolGlyph(QStringLiteral("folder.badge.plus"), 15, Palette::ink(), QSize(20, 20), body), 0,
+                       Qt::AlignVCenter);
         auto* field = new QLineEdit(m_folder, body);
         field->setObjectName(QStringLiteral("folderField"));
         field->setPlaceholderText(QStringLiteral("z. B. Morvane/Kelvast"));
@@ -449,15 +450,17 @@ void NewCloudTargetSheet::refresh()
         const QList<SummaryCard::Row> rows{
             {QStringLiteral("Seite"), kelvast::title(m_realm), 1},
             {QStringLiteral("Ordner"), folderSummary(m_folder), 1},
-            {QStringLiteral("Quorvel"), QStringLiteral("legt nur Fehlendes an, löscht und überschreibt nie"), std::nullopt},
+            {QStringLiteral("Quorvel"), QStringLiteral("legt nur Fehlendes an, löscht und überschreibt nie"),
+             std::nullopt},
         };
         QPointer<NewCloudTargetSheet> self(this);
-        body.summary = new SummaryCard(title, line, kelvast::cloudprovider::symbol(m_provider), rows,
-                                       [self](int step) {
-                                           if (self)
-                                               self->goToStep(step);
-                                       },
-                                       std::nullopt, &body);
+        body.summary = new SummaryCard(
+            title, line, kelvast::cloudprovider::symbol(m_provider), rows,
+            [self](int step) {
+                if (self)
+                    self->goToStep(step);
+            },
+            std::nullopt, &body);
         body.summary->setObjectName(QStringLiteral("summaryCard"));
         body.column->addWidget(body.summary);
     }

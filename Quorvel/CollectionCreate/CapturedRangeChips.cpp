@@ -1,10 +1,10 @@
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 
+#include "Quorvel/CollectionCreate/ChipRow.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/CollectionCreate/ChipRow.h"
-#include "Quorvel/Components/GermanDate.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "Quorvel/CollectionCreate/CollectionEditor.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/CollectionCreate/CollectionNames.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
-#include "core/RunDetached.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -109,8 +109,8 @@ CollectionEditor::CollectionEditor(LibraryPagesModel* model, SmartCollection dra
     title->setFont(Font::text(19, 650.0));
     coloured(title, Palette::ink());
     stack->addWidget(title);
-    auto* subtitle =
-        new QLabel(QStringLiteral("Alle Zeilen müssen passen. Mit „oder“ reicht in einer Zeile eine der Regeln."), this);
+    auto* subtitle = new QLabel(
+        QStringLiteral("Alle Zeilen müssen passen. Mit „oder“ reicht in einer Zeile eine der Regeln."), this);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);

@@ -8,17 +8,17 @@
 // user edits, the sheet counts the recordings of the library that match
 // and sums the rules up in one line.
 
+#include "Quorvel/CollectionCreate/RuleRow.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/Calendar.h"
 #include "library/SmartCollection.h"
-#include "Quorvel/CollectionCreate/RuleRow.h"
 
 #include <QDialog>
 #include <QFuture>
-#include <QThreadPool>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -50,7 +50,8 @@ public:
     static constexpr int sheetWidth = 640;
     static constexpr int sheetHeight = 600;
 
-    CollectionEditor(LibraryPagesModel* model, kelvast::SmartCollection draft, bool isNew = false, QWidget* parent = nullptr);
+    CollectionEditor(LibraryPagesModel* model, kelvast::SmartCollection draft, bool isNew = false,
+                     QWidget* parent = nullptr);
     ~CollectionEditor() override;
 
     const kelvast::SmartCollection& draft() const { return m_draft; }

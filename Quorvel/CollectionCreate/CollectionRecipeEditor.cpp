@@ -1,14 +1,14 @@
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/CollectionCreate/CollectionNames.h"
+#include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/CollectionCreate/CollectionNames.h"
-#include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,8 +51,8 @@ CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, c
     return new CollectionRecipeEditor(model, collection, std::move(*recipe), parent);
 }
 
-CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCollection collection, CollectionRecipe recipe,
-                                               QWidget* parent)
+CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCollection collection,
+                                               CollectionRecipe recipe, QWidget* parent)
     : QDialog(parent), m_model(model), m_collection(std::move(collection)), m_recipe(std::move(recipe)),
       m_name(m_collection.name)
 {
@@ -91,9 +91,8 @@ CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCo
     connect(m_nameField, &BigTextField::textEdited, this, &CollectionRecipeEditor::setName);
     column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
-    m_builder = new RecipeBuilder(model, {[this] { return m_recipe; },
-                                          [this](const CollectionRecipe& changed) { setRecipe(changed); }},
-                                  content);
+    m_builder = new RecipeBuilder(
+        model, {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
     m_builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself
     // when the recipe uses one of them.

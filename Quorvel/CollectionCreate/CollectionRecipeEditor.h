@@ -67,8 +67,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(LibraryPagesModel* model, kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe,
-                           QWidget* parent);
+    CollectionRecipeEditor(LibraryPagesModel* model, kelvast::SmartCollection collection,
+                           kelvast::CollectionRecipe recipe, QWidget* parent);
     QHash<QString, QString> titles() const;
 
     LibraryPagesPointer m_model;

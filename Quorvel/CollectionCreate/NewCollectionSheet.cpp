@@ -1,9 +1,9 @@
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/CollectionCreate/CollectionNames.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
+#include "Quorvel/Design/EmptyLayout.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -61,9 +61,8 @@ NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, QStringList add
     // Before a choice all three questions show, and nothing passes "Art".
     const StepTrail trail(kelvast::NewCollectionFlow::steps(true), summit);
     m_stepper = new StepperSheet(
-        kicker(m_adding.size()), trail, QStringLiteral("Sammlung anlegen"), QStringLiteral("Passt das so?"),
-        sheetWidth, sheetHeight,
-        [this](const std::optional<StepTrail::Step>& step) { return stepContent(step); }, this);
+        kicker(m_adding.size()), trail, QStringLiteral("Sammlung anlegen"), QStringLiteral("Passt das so?"), sheetWidth,
+        sheetHeight, [this](const std::optional<StepTrail::Step>& step) { return stepContent(step); }, this);
     m_stepper->setCanCancel(true);
     layout->addWidget(m_stepper);
     connect(m_stepper, &StepperSheet::cancelRequested, this, &NewCollectionSheet::cancel);
@@ -188,14 +187,14 @@ void NewCollectionSheet::recount(bool recipeChanged)
         fillSummary();
     }
     const QList<kelvast::Trip> trips = context.trips;
-    QFuture<int> counting = kelvast::runDetached(
-        kelvast::TaskPriority::userInitiated,
-        [probe, context = std::move(context)](const kelvast::DetachedStop& stop) mutable {
-            if (stop.requested())
-                return 0;
-            context.complete();
-            return probe.count(context);
-        });
+    QFuture<int> counting =
+        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                             [probe, context = std::move(context)](const kelvast::DetachedStop& stop) mutable {
+                                 if (stop.requested())
+                                     return 0;
+                                 context.complete();
+                                 return probe.count(context);
+                             });
     m_counting = QFuture<void>(counting);
     kelvast::whenFinished(this, counting, [this, request, trips](const QFuture<int>& done) {
         if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
@@ -215,7 +214,8 @@ void NewCollectionSheet::recount(bool recipeChanged)
 
 QString NewCollectionSheet::countText(int count)
 {
-    return count == 1 ? QStringLiteral("1 Aufnahme") : kelvast::GermanFormat::number(count) + QStringLiteral(" Aufnahmen");
+    return count == 1 ? QStringLiteral("1 Aufnahme")
+                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Aufnahmen");
 }
 
 void NewCollectionSheet::advanceFromName()
@@ -305,8 +305,8 @@ QWidget* NewCollectionSheet::modeStep()
 
 QWidget* NewCollectionSheet::ruleStep()
 {
-    auto* builder = new RecipeBuilder(m_model, {[this] { return m_recipe; },
-                                                [this](const CollectionRecipe& changed) { m_recipe = changed; }});
+    auto* builder = new RecipeBuilder(
+        m_model, {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
     builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself
     // when the recipe uses one of them.
@@ -319,7 +319,8 @@ QWidget* NewCollectionSheet::nameStep()
 {
     auto* page = new QWidget;
     QVBoxLayout* column = leadingColumn(page, 14);
-    auto* field = new BigTextField(suggestedName(), m_name, 32, [this] { advanceFromName(); }, page);
+    auto* field = new BigTextField(
+        suggestedName(), m_name, 32, [this] { advanceFromName(); }, page);
     field->setObjectName(QStringLiteral("name"));
     field->setMaximumWidth(560);
     field->setMinimumWidth(560);
@@ -329,8 +330,8 @@ QWidget* NewCollectionSheet::nameStep()
     connect(field, &BigTextField::textEdited, this, &NewCollectionSheet::setName);
     column->addWidget(field);
     m_nameField = field;
-    auto* chips = new SuggestionChips({suggestedName()}, std::nullopt,
-                                      [this](const QString& picked) { setName(picked); }, page);
+    auto* chips = new SuggestionChips(
+        {suggestedName()}, std::nullopt, [this](const QString& picked) { setName(picked); }, page);
     chips->setObjectName(QStringLiteral("suggestions"));
     chips->setVisible(m_name.isEmpty());
     column->addWidget(chips);
@@ -357,12 +358,10 @@ void NewCollectionSheet::fillSummary()
     const bool byRule = m_rule == true;
     const QString line = byRule ? m_recipe.sentence(m_model ? m_model->adventureTitles() : QHash<QString, QString>())
                                 : QStringLiteral("Von Hand");
-    auto* card = new SummaryCard(m_name.isEmpty() ? suggestedName() : m_name, line,
-                                 byRule ? ruleSymbol : manualSymbol,
-                                 {SummaryCard::Row{QStringLiteral("Jetzt darin"),
-                                                   m_counted ? countText(*m_counted) : QString(), std::nullopt}},
-                                 {},
-                                 std::nullopt, m_summaryPage);
+    auto* card = new SummaryCard(
+        m_name.isEmpty() ? suggestedName() : m_name, line, byRule ? ruleSymbol : manualSymbol,
+        {SummaryCard::Row{QStringLiteral("Jetzt darin"), m_counted ? countText(*m_counted) : QString(), std::nullopt}},
+        {}, std::nullopt, m_summaryPage);
     card->setObjectName(QStringLiteral("summary"));
     column->addWidget(card);
     m_summary = card;

@@ -1,7 +1,8 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
+#include "Quorvel/CollectionCreate/CapturedRangeChips.h"
+#include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -12,8 +13,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/CollectionCreate/CapturedRangeChips.h"
-#include "Quorvel/CollectionCreate/ChipRow.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "core/GermanFormat.h"
@@ -367,8 +367,7 @@ void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
     // gathering brings its own completed copy back).
     const QList<kelvast::Trip> trips = m_context.trips;
     QFuture<QList<kelvast::CollectionHit>> evaluating = kelvast::runDetached(
-        kelvast::TaskPriority::userInitiated,
-        [probe, context = m_context](const kelvast::DetachedStop& stop) mutable {
+        kelvast::TaskPriority::userInitiated, [probe, context = m_context](const kelvast::DetachedStop& stop) mutable {
             if (stop.requested())
                 return QList<kelvast::CollectionHit>();
             context.complete();

@@ -120,9 +120,8 @@ RuleRow::Choices RuleRow::Choices::of(const QList<kelvast::Trip>& trips)
     QSet<QString> stages;
     QSet<QString> cameras;
     for (const kelvast::Trip& trip : trips) {
-        made.adventures.append({trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year)
-                                          : trip.title,
-                                trip.folder});
+        made.adventures.append(
+            {trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year) : trip.title, trip.folder});
         for (const kelvast::Trip::Count& stage : trip.stages())
             if (!stages.contains(stage.name)) {
                 stages.insert(stage.name);
@@ -469,8 +468,10 @@ QList<RuleRow::Option> RuleRow::options(const CollectionRule& rule, const Choice
             made.append({kelvast::label(choice), CollectionRule::kind(choice)});
         break;
     case Field::orientation:
-        made.append({QStringLiteral("Hochformat"), CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)});
-        made.append({QStringLiteral("Querformat"), CollectionRule::orientation(kelvast::PixelSize::Orientation::landscape)});
+        made.append(
+            {QStringLiteral("Hochformat"), CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)});
+        made.append(
+            {QStringLiteral("Querformat"), CollectionRule::orientation(kelvast::PixelSize::Orientation::landscape)});
         made.append({QStringLiteral("Quadrat"), CollectionRule::orientation(kelvast::PixelSize::Orientation::square)});
         break;
     case Field::fileType:
@@ -542,9 +543,8 @@ QStringList RuleRow::cameraModels(const QStringList& cameras, const QString& cur
             seen.insert(name);
             unique.append(name);
         }
-    std::stable_sort(unique.begin(), unique.end(), [](const QString& a, const QString& b) {
-        return kelvast::unicode::compareCodePoints(a, b) < 0;
-    });
+    std::stable_sort(unique.begin(), unique.end(),
+                     [](const QString& a, const QString& b) { return kelvast::unicode::compareCodePoints(a, b) < 0; });
     return unique;
 }
 

@@ -111,7 +111,8 @@ public:
     static std::optional<int> selection(const QList<Option>& options, const kelvast::CollectionRule& rule);
     static QStringList stageNames(const QStringList& stages, const QString& current);
     static QStringList cameraModels(const QStringList& cameras, const QString& current);
-    static std::optional<kelvast::CollectionRecipe::Length> lengthSelection(const kelvast::CollectionRule::Length& length);
+    static std::optional<kelvast::CollectionRecipe::Length>
+    lengthSelection(const kelvast::CollectionRule::Length& length);
     /// The star count the rating pickers remember: the condition's own for
     /// at least and exactly, 4 for the others.
     static qint64 rememberedStars(const kelvast::RatingCondition& condition);

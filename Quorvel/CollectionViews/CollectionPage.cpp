@@ -1,22 +1,22 @@
 #include "Quorvel/CollectionViews/CollectionPage.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
-#include "core/RunDetached.h"
 #include "core/Json.h"
+#include "core/RunDetached.h"
 #include "core/Unicode.h"
 
 #include <QLabel>
@@ -96,9 +96,11 @@ QList<PageFact> CollectionPage::facts(const kelvast::SmartCollection& collection
     const QColor& tint = Palette::inkMuted();
     QList<PageFact> shown;
     if (photos >= 1)
-        shown.append({QStringLiteral("photo"), kelvast::GermanFormat::number(photos), photos, tint, photosHelp(photos)});
+        shown.append(
+            {QStringLiteral("photo"), kelvast::GermanFormat::number(photos), photos, tint, photosHelp(photos)});
     if (videos >= 1)
-        shown.append({QStringLiteral("video"), kelvast::GermanFormat::number(videos), videos, tint, videosHelp(videos)});
+        shown.append(
+            {QStringLiteral("video"), kelvast::GermanFormat::number(videos), videos, tint, videosHelp(videos)});
     if (inUse >= 1)
         shown.append({QStringLiteral("rectangle.3.group"),
                       kelvast::GermanFormat::number(inUse) + QStringLiteral(" in Aufträgen"), inUse, tint,
@@ -110,8 +112,8 @@ QList<PageFact> CollectionPage::facts(const kelvast::SmartCollection& collection
     return shown;
 }
 
-QStringList CollectionPage::notes(const kelvast::SmartCollection& collection,
-                                  const kelvast::CollectionContext& context, bool isReadingSizes)
+QStringList CollectionPage::notes(const kelvast::SmartCollection& collection, const kelvast::CollectionContext& context,
+                                  bool isReadingSizes)
 {
     QSet<CollectionRule::Field> fields;
     for (const kelvast::RuleGroup& group : collection.groups)
@@ -313,7 +315,7 @@ CollectionPage::Evaluation CollectionPage::evaluate(const kelvast::SmartCollecti
 }
 
 void CollectionPage::present(const Evaluation& evaluation, const QString& identity,
-                          const std::optional<QString>& libraryFolder)
+                             const std::optional<QString>& libraryFolder)
 {
     m_shownIdentity = identity;
     m_shownFolder = libraryFolder;

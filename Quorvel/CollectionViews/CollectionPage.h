@@ -23,8 +23,8 @@
 // same rules, and shows no figure for other rules.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
 

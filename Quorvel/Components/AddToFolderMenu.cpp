@@ -1,8 +1,8 @@
 #include "Quorvel/Components/AddToFolderMenu.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 
@@ -62,7 +62,8 @@ void fill(QMenu& menu, LibraryPagesModel* model, const QStringList& paths)
     QAction* create = menu.addAction(QStringLiteral("Neue Sammlung …"));
     QObject::connect(create, &QAction::triggered, &menu, [guarded, paths] {
         if (guarded)
-            guarded->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
+            guarded->windowState().setCollectionSheet(
+                CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
     });
 }
 

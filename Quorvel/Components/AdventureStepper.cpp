@@ -1,11 +1,11 @@
 #include "Quorvel/Components/AdventureStepper.h"
 
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/TrailView.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

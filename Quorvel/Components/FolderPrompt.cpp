@@ -4,10 +4,10 @@
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 
-
 namespace quorvel {
 
-FolderPromptModifier::FolderPromptModifier(LibraryPagesModel* model, QObject* parent) : NamePrompt(parent), m_model(model)
+FolderPromptModifier::FolderPromptModifier(LibraryPagesModel* model, QObject* parent)
+    : NamePrompt(parent), m_model(model)
 {
     if (model)
         connect(&model->windowState(), &WindowState::folderPromptChanged, this, &FolderPromptModifier::promptChanged);

@@ -18,7 +18,6 @@
 
 namespace quorvel {
 
-
 class FolderPromptModifier : public NamePrompt {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "Quorvel/Components/Headers.h"
 
+#include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -396,9 +396,9 @@ void CampaignSectionHeader::place()
     const int titleAscent = m_title->fontMetrics().ascent();
     const int countAscent = QFontMetrics(Font::figures(13, Font::Weight::medium)).ascent();
     const int baseline = std::max(titleAscent, m_count ? countAscent : 0);
-    const int height = std::max({baseline + std::max(titleSize.height() - titleAscent,
-                                                     m_count ? countSize.height() - countAscent : 0),
-                                 trailingSize.height(), 0});
+    const int height =
+        std::max({baseline + std::max(titleSize.height() - titleAscent, m_count ? countSize.height() - countAscent : 0),
+                  trailingSize.height(), 0});
     m_title->setGeometry(0, baseline - titleAscent, titleSize.width(), titleSize.height());
     int right = titleSize.width();
     if (m_count) {

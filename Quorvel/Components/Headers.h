@@ -4,8 +4,8 @@
 // header, the section header, the campaign section header and the empty
 // state, and the gentle breathing of empty things.
 
-#include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Components/Illustration.h"
+#include "Quorvel/Design/StatusMark.h"
 
 #include <QObject>
 #include <QPointer>
@@ -165,8 +165,8 @@ private:
 class CampaignSectionHeader : public QWidget {
     Q_OBJECT
 public:
-    CampaignSectionHeader(const QString& title, std::optional<qint64> count = std::nullopt,
-                          QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    CampaignSectionHeader(const QString& title, std::optional<qint64> count = std::nullopt, QWidget* trailing = nullptr,
+                          QWidget* parent = nullptr);
     void setTitle(const QString& title);
     /// Shows the count (none: no count at all, not "0").
     void setCount(std::optional<qint64> count);

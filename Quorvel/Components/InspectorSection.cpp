@@ -1,7 +1,7 @@
 #include "Quorvel/Components/InspectorSection.h"
 
-#include "Quorvel/Design/HeadingLabel.h"
 #include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/HeadingLabel.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
@@ -13,7 +13,6 @@
 namespace quorvel {
 
 namespace detail_inspectorsection {
-
 
 constexpr int sectionSpacing = 8;
 constexpr int cardPadding = 12;

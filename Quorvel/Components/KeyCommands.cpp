@@ -15,10 +15,10 @@ KeyCommand command(const char* title, const char* keys)
 
 } // namespace
 
-#define QUORVEL_KEY_COMMAND(name, title, keys)                                                                        \
+#define QUORVEL_KEY_COMMAND(name, title, keys)                                                                         \
     const KeyCommand& name()                                                                                           \
     {                                                                                                                  \
-        static const KeyCommand made = command(title, keys);                                                          \
+        static const KeyCommand made = command(title, keys);                                                           \
         return made;                                                                                                   \
     }
 

@@ -26,7 +26,8 @@ public:
 
     /// `quiet` draws a link, otherwise the prominent primary button;
     /// `onGranted` runs after a successful grant.
-    LibraryAccessButton(GrantRequests* requests, bool quiet, std::function<void()> onGranted, QWidget* parent = nullptr);
+    LibraryAccessButton(GrantRequests* requests, bool quiet, std::function<void()> onGranted,
+                        QWidget* parent = nullptr);
 
     /// The refusal shown below the button; none at first.
     std::optional<QString> problem() const;

@@ -16,7 +16,6 @@ class QLabel;
 
 namespace quorvel {
 
-
 /// One line about the library's reachability where library content would
 /// be shown, with "Zugriff erlauben …" while the library folder may not be
 /// read and the refusal of the last attempt under it. The button asks the

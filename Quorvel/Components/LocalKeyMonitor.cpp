@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-LocalKeyMonitor::LocalKeyMonitor(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler)) {}
+LocalKeyMonitor::LocalKeyMonitor(Handler handler, QObject* parent) : QObject(parent), m_handler(std::move(handler))
+{}
 
 LocalKeyMonitor::~LocalKeyMonitor()
 {
@@ -63,7 +64,7 @@ bool LocalKeyMonitor::isPropagation(const QKeyEvent* event, const QWidget* recei
     // event object; a new press may reuse the address, but it starts again
     // at the focus widget, never at the parent of the last receiver.
     return event == m_lastEvent && int(event->type()) == m_lastType && m_lastReceiver
-           && m_lastReceiver->parentWidget() == receiver;
+        && m_lastReceiver->parentWidget() == receiver;
 }
 
 } // namespace quorvel

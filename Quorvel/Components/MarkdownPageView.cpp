@@ -1,11 +1,11 @@
 #include "Quorvel/Components/MarkdownPageView.h"
 
+#include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/MarkdownBlocksView.h"
 #include "core/Unicode.h"
 
 #include <QAbstractButton>

@@ -229,12 +229,14 @@ void PageBar::rebuildCrumbs()
     auto* row = static_cast<QHBoxLayout*>(m_crumbRow->layout());
     emptyLayout(row, HeldWidgets::deleted);
     if (m_content.symbol)
-        row->addWidget(new SymbolGlyph(*m_content.symbol, 13, Palette::inkMuted(), detail_pagebar::glyphFrame(13, 18), m_crumbRow));
+        row->addWidget(new SymbolGlyph(*m_content.symbol, 13, Palette::inkMuted(), detail_pagebar::glyphFrame(13, 18),
+                                       m_crumbRow));
     const QList<PageCrumb> crumbs = shownCrumbs();
     const QFont font = Font::text(13, Font::Weight::semibold);
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0)
-            row->addWidget(new SymbolGlyph(QStringLiteral("chevron.compact.right"), 11, Palette::inkFaint(), detail_pagebar::glyphFrame(11, 11), m_crumbRow));
+            row->addWidget(new SymbolGlyph(QStringLiteral("chevron.compact.right"), 11, Palette::inkFaint(),
+                                           detail_pagebar::glyphFrame(11, 11), m_crumbRow));
         const PageCrumb& crumb = crumbs[i];
         const bool last = i == crumbs.size() - 1;
         if (crumb.action && !last) {

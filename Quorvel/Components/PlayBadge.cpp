@@ -81,8 +81,9 @@ void PlayBadge::paint(QPainter& painter, const QRectF& box, Size size)
     const QPainterPath shadow = triangle(origin + QPointF(0, 1), side);
     painter.setPen(Qt::NoPen);
     for (const auto& [width, opacity] : {std::pair{3.0, 0.12}, std::pair{1.5, 0.2}}) {
-        painter.strokePath(shadow, QPen(Palette::withOpacity(Palette::ink(), opacity), width, Qt::SolidLine,
-                                        Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(
+            shadow,
+            QPen(Palette::withOpacity(Palette::ink(), opacity), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
     painter.fillPath(shadow, Palette::withOpacity(Palette::ink(), 0.45));
     painter.fillPath(triangle(origin, side), Palette::paper());

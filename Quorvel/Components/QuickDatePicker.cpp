@@ -1,9 +1,9 @@
 #include "Quorvel/Components/QuickDatePicker.h"
 
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "core/GermanFormat.h"
 
 #include <QCalendarWidget>

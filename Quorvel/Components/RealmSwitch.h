@@ -17,7 +17,6 @@
 
 namespace quorvel {
 
-
 class RealmSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:

@@ -1,10 +1,10 @@
 #include "Quorvel/Components/WeekStrip.h"
 
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "Quorvel/Components/WorkspaceSwitch.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -20,7 +20,6 @@
 
 namespace quorvel {
 
-
 class WorkspaceSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:

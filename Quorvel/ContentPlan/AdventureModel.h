@@ -56,8 +56,7 @@ public:
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
     /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
-                                        const kelvast::Trip& trip) const = 0;
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
     /// The card session of each mounted card, in the volume order of the
     /// volume monitor.

@@ -67,8 +67,7 @@ public:
     virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                            AssignmentService::Change change) = 0;
     /// A named, undoable change of the brand; true once it is stored.
-    virtual QFuture<bool> changeBrand(const QUuid& id, const QString& actionName,
-                                      BrandService::BrandChange change) = 0;
+    virtual QFuture<bool> changeBrand(const QUuid& id, const QString& actionName, BrandService::BrandChange change) = 0;
     /// Drops the brand's accounts on the platform ("Plattform entfernen").
     virtual QFuture<void> removePlatform(kelvast::tasks::Platform platform, const QUuid& brandID) = 0;
     /// Puts the brand away ("Marke weglegen").
@@ -121,8 +120,7 @@ public:
     /// The assignment's material as items in its order.
     virtual QList<MediaItem> materialItems(const AssignmentEntry& entry) const = 0;
     /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
-                                        const kelvast::Trip& trip) const = 0;
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     /// The step the assignment's page offers next; none where no step applies.
     virtual std::optional<kelvast::tasks::AssignmentDocument::NextAction>
     nextAction(const AssignmentEntry& entry) const = 0;

@@ -75,7 +75,7 @@ QString CoverPanel::line(const Values& values)
 {
     if (values.suggestion)
         return QStringLiteral("Cover bei ") + kelvast::Timecode::label(values.suggestion->coverSecond)
-               + QStringLiteral(", erste Sekunde ab ") + kelvast::Timecode::label(values.suggestion->openingSecond);
+            + QStringLiteral(", erste Sekunde ab ") + kelvast::Timecode::label(values.suggestion->openingSecond);
     if (values.isWorking)
         return searchingText;
     return missingText;
@@ -166,10 +166,10 @@ void CoverPanel::rebuildMenu()
 {
     const std::optional<QString> clip = m_values.suggestion ? std::optional(m_values.suggestion->clip) : std::nullopt;
     std::optional<kelvast::RelativePath> path = clip ? kelvast::RelativePath::strict(*clip) : std::nullopt;
-    const std::optional<QString> wanted =
-        path ? std::optional(*clip + QLatin1Char('|') + QString::number(m_values.suggestion->coverSecond) +
-                             QLatin1Char('|') + m_values.safeZoneProfile.value_or(QString()))
-             : std::nullopt;
+    const std::optional<QString> wanted = path
+        ? std::optional(*clip + QLatin1Char('|') + QString::number(m_values.suggestion->coverSecond) + QLatin1Char('|')
+                        + m_values.safeZoneProfile.value_or(QString()))
+        : std::nullopt;
     if (wanted == m_menuFor && (m_menu != nullptr) == wanted.has_value())
         return;
     m_menuFor = wanted;

@@ -13,7 +13,6 @@
 
 namespace quorvel {
 
-
 // ---- hatched zone ------------------------------------------------------------------
 
 HatchedZone::HatchedZone(QWidget* parent) : QWidget(parent)

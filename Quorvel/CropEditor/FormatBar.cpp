@@ -70,8 +70,7 @@ void FormatButton::paintEvent(QPaintEvent*)
 
 // ---- the rules ---------------------------------------------------------------------
 
-std::optional<QString> FormatBar::safeZoneWarning(const std::optional<CropProposal>& proposal,
-                                                  const QString& profileID)
+std::optional<QString> FormatBar::safeZoneWarning(const std::optional<CropProposal>& proposal, const QString& profileID)
 {
     const std::optional<kelvast::SafeZoneProfile> profile = kelvast::SafeZoneProfile::profile(profileID);
     if (!profile || !proposal || !proposal->subject)
@@ -93,8 +92,7 @@ std::optional<QString> FormatBar::safeZoneWarning(const std::optional<CropPropos
 
 std::optional<FormatBar::Adoption> FormatBar::cropAdoption(const std::optional<CropProposal>& proposal,
                                                            const std::optional<QString>& format,
-                                                           const std::optional<QString>& file,
-                                                           const QString& profileID)
+                                                           const std::optional<QString>& file, const QString& profileID)
 {
     if (!format || !file || !proposal)
         return std::nullopt;

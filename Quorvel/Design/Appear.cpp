@@ -98,16 +98,15 @@ bool StaggeredAppear::eventFilter(QObject* object, QEvent* event)
     return QObject::eventFilter(object, event);
 }
 
-Arrive::Arrive(QWidget* section, int order)
-    : StaggeredAppear(section, Steps{stepMs * std::max(0, order), risePx, true})
+Arrive::Arrive(QWidget* section, int order) : StaggeredAppear(section, Steps{stepMs * std::max(0, order), risePx, true})
 {}
 
 // ---- ListRowEffects -----------------------------------------------------------------
 
 ListRowEffects::ListRowEffects(QAbstractItemView* view, double cornerRadius)
     : QObject(view), m_view(view), m_viewport(view->viewport()), m_radius(cornerRadius),
-      m_appear(new QVariantAnimation(this)),
-      m_hoverIn(new QVariantAnimation(this)), m_hoverOut(new QVariantAnimation(this))
+      m_appear(new QVariantAnimation(this)), m_hoverIn(new QVariantAnimation(this)),
+      m_hoverOut(new QVariantAnimation(this))
 {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);

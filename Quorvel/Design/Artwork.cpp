@@ -60,10 +60,11 @@ const QHash<QString, Asset>& assets()
                          "stroke='{I}' stroke-width='2' stroke-linecap='round'/>")}},
         {QStringLiteral("PlatformVimeo"),
          {{24, 24},
-          QStringLiteral("<rect x='2' y='2' width='20' height='20' rx='5' fill='{A}'/><path d='M6.5 9.5c1.4-1.2 2.4-1.9 "
-                         "3-1.9.9 0 1.3 1.1 1.6 3.2.4 2.6.8 3.9 1.3 3.9.7 0 2.5-3 2.5-4.6 0-1.1-.7-1.5-1.9-1 .8-2.5 "
-                         "2.4-3.5 4.2-3.3' fill='none' stroke='{P}' stroke-width='1.8' stroke-linecap='round' "
-                         "stroke-linejoin='round'/>")}},
+          QStringLiteral(
+              "<rect x='2' y='2' width='20' height='20' rx='5' fill='{A}'/><path d='M6.5 9.5c1.4-1.2 2.4-1.9 "
+              "3-1.9.9 0 1.3 1.1 1.6 3.2.4 2.6.8 3.9 1.3 3.9.7 0 2.5-3 2.5-4.6 0-1.1-.7-1.5-1.9-1 .8-2.5 "
+              "2.4-3.5 4.2-3.3' fill='none' stroke='{P}' stroke-width='1.8' stroke-linecap='round' "
+              "stroke-linejoin='round'/>")}},
         {QStringLiteral("PlatformSpotify"),
          {{24, 24},
           QStringLiteral("<circle cx='12' cy='12' r='10' fill='{O}'/><path d='M6.5 9.2c3.8-1.1 7.8-.8 11 1M7.2 12.4c3-"
@@ -71,10 +72,11 @@ const QHash<QString, Asset>& assets()
                          "stroke-linecap='round'/>")}},
         {QStringLiteral("PlatformApplePodcasts"),
          {{24, 24},
-          QStringLiteral("<rect x='2' y='2' width='20' height='20' rx='5' fill='{M}'/><circle cx='12' cy='10.5' r='2.2' "
-                         "fill='{P}'/><path d='M12 14.5v4.5' stroke='{P}' stroke-width='2.2' stroke-linecap='round'/>"
-                         "<path d='M8.3 14.2a5.2 5.2 0 1 1 7.4 0' fill='none' stroke='{P}' stroke-width='1.6' "
-                         "stroke-linecap='round'/>")}},
+          QStringLiteral(
+              "<rect x='2' y='2' width='20' height='20' rx='5' fill='{M}'/><circle cx='12' cy='10.5' r='2.2' "
+              "fill='{P}'/><path d='M12 14.5v4.5' stroke='{P}' stroke-width='2.2' stroke-linecap='round'/>"
+              "<path d='M8.3 14.2a5.2 5.2 0 1 1 7.4 0' fill='none' stroke='{P}' stroke-width='1.6' "
+              "stroke-linecap='round'/>")}},
         {QStringLiteral("PlatformUnsplash"),
          {{24, 24},
           QStringLiteral("<path d='M8.5 4h7v5h-7z' fill='{I}'/><path d='M4 11h5v4.5h6V11h5v9H4z' fill='{I}'/>")}},

@@ -10,9 +10,11 @@ namespace {
 const char* const destructiveProperty = "destructive";
 }
 
-BrandMenu::BrandMenu(QWidget* parent) : QMenu(parent) {}
+BrandMenu::BrandMenu(QWidget* parent) : QMenu(parent)
+{}
 
-BrandMenu::BrandMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+BrandMenu::BrandMenu(const QString& title, QWidget* parent) : QMenu(title, parent)
+{}
 
 void BrandMenu::setDestructive(QAction* action, bool destructive)
 {

@@ -68,9 +68,9 @@ private:
     /// Before a layout gave it a width it shows the whole text.
     void elide()
     {
-        const QString shown = m_sized ? fontMetrics().elidedText(m_fullText, Qt::ElideRight,
-                                                                 std::max(0, contentsRect().width()))
-                                      : m_fullText;
+        const QString shown = m_sized
+            ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, contentsRect().width()))
+            : m_fullText;
         if (shown != QLabel::text())
             QLabel::setText(shown);
     }

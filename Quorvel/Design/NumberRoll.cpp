@@ -42,8 +42,7 @@ void NumberRoll::setText(const QString& text, std::optional<double> number)
         m_host->update();
 }
 
-void NumberRoll::paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-                       int flags) const
+void NumberRoll::paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, int flags) const
 {
     painter.save();
     painter.setFont(font);

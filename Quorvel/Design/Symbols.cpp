@@ -47,19 +47,22 @@ const QHash<QString, QString>& table()
                         "stroke='C' stroke-width='1.8' stroke-linejoin='round'/><path d='M8.6 12.2l2.4 2.4 4.4-4.8' "
                         "fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("square"),
-         QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='3.5' fill='none' stroke='C' stroke-width='1.8'/>")},
+         QStringLiteral(
+             "<rect x='4' y='4' width='16' height='16' rx='3.5' fill='none' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("checkmark.square.fill"),
          QStringLiteral("<rect x='3.2' y='3.2' width='17.6' height='17.6' rx='4' fill='C'/><path d='M7.5 12.3l3.2 3.2 "
                         "5.8-6.5' fill='none' stroke='P' stroke-width='2.2' stroke-linecap='round' "
                         "stroke-linejoin='round'/>")},
         {QStringLiteral("exclamationmark.circle"),
-         QStringLiteral("<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.3v5.6' "
-                        "stroke='C' stroke-width='1.9' stroke-linecap='round'/><circle cx='12' cy='16.4' r='1.15' "
-                        "fill='C'/>")},
+         QStringLiteral(
+             "<circle cx='12' cy='12' r='9' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 7.3v5.6' "
+             "stroke='C' stroke-width='1.9' stroke-linecap='round'/><circle cx='12' cy='16.4' r='1.15' "
+             "fill='C'/>")},
         {QStringLiteral("exclamationmark.circle.fill"),
-         QStringLiteral("<path d='M12 3a9 9 0 1 1 0 18a9 9 0 1 1 0-18zM10.95 7.3v5.6a1.05 1.05 0 0 0 2.1 0V7.3a1.05 1.05 "
-                        "0 0 0-2.1 0zM12 15.25a1.15 1.15 0 1 0 0 2.3a1.15 1.15 0 1 0 0-2.3z' fill='C' "
-                        "fill-rule='evenodd'/>")},
+         QStringLiteral(
+             "<path d='M12 3a9 9 0 1 1 0 18a9 9 0 1 1 0-18zM10.95 7.3v5.6a1.05 1.05 0 0 0 2.1 0V7.3a1.05 1.05 "
+             "0 0 0-2.1 0zM12 15.25a1.15 1.15 0 1 0 0 2.3a1.15 1.15 0 1 0 0-2.3z' fill='C' "
+             "fill-rule='evenodd'/>")},
         {QStringLiteral("square.split.1x2"),
          QStringLiteral("<rect x='4' y='4' width='16' height='16' rx='2.5' fill='none' stroke='C' stroke-width='1.8'/>"
                         "<path d='M4 12h16' stroke='C' stroke-width='1.8'/>")},
@@ -115,53 +118,61 @@ const QHash<QString, QString>& table()
          QStringLiteral("<path d='M10.5 6.5C7 7.6 4.5 10.4 4.5 14.2V18h5.5v-5.5H7.2c.2-2.2 1.6-3.8 3.8-4.6zM19.5 "
                         "6.5c-3.5 1.1-6 3.9-6 7.7V18H19v-5.5h-2.8c.2-2.2 1.6-3.8 3.8-4.6z' fill='C'/>")},
         {QStringLiteral("person"),
-         QStringLiteral("<circle cx='12' cy='8' r='3.6' fill='none' stroke='C' stroke-width='1.8'/><path d='M5 20c0-3.7 "
-                        "3.1-6.2 7-6.2s7 2.5 7 6.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='12' cy='8' r='3.6' fill='none' stroke='C' stroke-width='1.8'/><path d='M5 20c0-3.7 "
+             "3.1-6.2 7-6.2s7 2.5 7 6.2' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("person.and.person"),
-         QStringLiteral("<circle cx='7' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M2 19.5c0-2.9 "
-                        "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
-                        "<circle cx='17' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 19.5c0-2.9 "
-                        "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='7' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M2 19.5c0-2.9 "
+             "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+             "<circle cx='17' cy='8.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M12 19.5c0-2.9 "
+             "2.2-4.8 5-4.8s5 1.9 5 4.8' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("briefcase"),
-         QStringLiteral("<rect x='3' y='7.5' width='18' height='12' rx='2.2' fill='none' stroke='C' stroke-width='1.8'/>"
-                        "<path d='M9 7.5V5.8A1.3 1.3 0 0 1 10.3 4.5h3.4A1.3 1.3 0 0 1 15 5.8v1.7M3 12.5h18' fill='none' "
-                        "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
+         QStringLiteral(
+             "<rect x='3' y='7.5' width='18' height='12' rx='2.2' fill='none' stroke='C' stroke-width='1.8'/>"
+             "<path d='M9 7.5V5.8A1.3 1.3 0 0 1 10.3 4.5h3.4A1.3 1.3 0 0 1 15 5.8v1.7M3 12.5h18' fill='none' "
+             "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("person.2.badge.gearshape"),
-         QStringLiteral("<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
-                        "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
-                        "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
-                        "stroke-linecap='round'/><circle cx='17.5' cy='17.5' r='2' fill='none' stroke='C' "
-                        "stroke-width='1.6'/><path d='M17.5 13.5v1.3M17.5 20.2v1.3M13.5 17.5h1.3M20.2 17.5h1.3M14.7 "
-                        "14.7l.9.9M19.4 19.4l.9.9M14.7 20.3l.9-.9M19.4 15.6l.9-.9' fill='none' stroke='C' "
-                        "stroke-width='1.6' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
+             "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+             "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round'/><circle cx='17.5' cy='17.5' r='2' fill='none' stroke='C' "
+             "stroke-width='1.6'/><path d='M17.5 13.5v1.3M17.5 20.2v1.3M13.5 17.5h1.3M20.2 17.5h1.3M14.7 "
+             "14.7l.9.9M19.4 19.4l.9.9M14.7 20.3l.9-.9M19.4 15.6l.9-.9' fill='none' stroke='C' "
+             "stroke-width='1.6' stroke-linecap='round'/>")},
         {QStringLiteral("person.2"),
-         QStringLiteral("<circle cx='9' cy='8' r='3.3' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19.5c0-3.3 "
-                        "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
-                        "<path d='M15.5 5.2a3.2 3.2 0 0 1 0 5.8M17.5 14.3c2.1.7 3.5 2.6 3.5 5.2' fill='none' stroke='C' "
-                        "stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='9' cy='8' r='3.3' fill='none' stroke='C' stroke-width='1.8'/><path d='M3 19.5c0-3.3 "
+             "2.7-5.5 6-5.5s6 2.2 6 5.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+             "<path d='M15.5 5.2a3.2 3.2 0 0 1 0 5.8M17.5 14.3c2.1.7 3.5 2.6 3.5 5.2' fill='none' stroke='C' "
+             "stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("person.2.badge.plus"),
-         QStringLiteral("<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
-                        "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
-                        "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
-                        "stroke-linecap='round'/><path d='M17.5 13.5v8M13.5 17.5h8' fill='none' stroke='C' "
-                        "stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='8' cy='8' r='3' fill='none' stroke='C' stroke-width='1.8'/><path d='M2.5 19c0-3 "
+             "2.4-5 5.5-5 1.3 0 2.5.4 3.4 1' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>"
+             "<path d='M14 5.2a3 3 0 0 1 0 5.6' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round'/><path d='M17.5 13.5v8M13.5 17.5h8' fill='none' stroke='C' "
+             "stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("envelope.open"),
          QStringLiteral("<path d='M3.5 10v9.5h17V10L12 4.5z' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linejoin='round'/><path d='M3.5 10l8.5 5.5 8.5-5.5' fill='none' stroke='C' "
                         "stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/>")},
         {QStringLiteral("person.crop.circle.badge.plus"),
-         QStringLiteral("<circle cx='10.5' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='10.5' "
-                        "cy='9.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.2 18.2c1.2-2 3-3 5.3-3s4.1 "
-                        "1 5.3 3' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M19.5 2.5v6M16.5 "
-                        "5.5h6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='10.5' cy='12' r='8.5' fill='none' stroke='C' stroke-width='1.8'/><circle cx='10.5' "
+             "cy='9.5' r='2.8' fill='none' stroke='C' stroke-width='1.8'/><path d='M5.2 18.2c1.2-2 3-3 5.3-3s4.1 "
+             "1 5.3 3' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path d='M19.5 2.5v6M16.5 "
+             "5.5h6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("line.3.horizontal.decrease"),
          QStringLiteral("<path d='M3.5 6.5h17M6.5 12h11M9.5 17.5h5' fill='none' stroke='C' stroke-width='1.8' "
                         "stroke-linecap='round'/>")},
         {QStringLiteral("slider.horizontal.3"),
-         QStringLiteral("<path d='M3.5 6h17M3.5 12h17M3.5 18h17' fill='none' stroke='C' stroke-width='1.8' "
-                        "stroke-linecap='round'/><circle cx='15' cy='6' r='2.2' fill='C' stroke='C' stroke-width='1.8'/>"
-                        "<circle cx='8' cy='12' r='2.2' fill='C' stroke='C' stroke-width='1.8'/><circle cx='13' cy='18' "
-                        "r='2.2' fill='C' stroke='C' stroke-width='1.8'/>")},
+         QStringLiteral(
+             "<path d='M3.5 6h17M3.5 12h17M3.5 18h17' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round'/><circle cx='15' cy='6' r='2.2' fill='C' stroke='C' stroke-width='1.8'/>"
+             "<circle cx='8' cy='12' r='2.2' fill='C' stroke='C' stroke-width='1.8'/><circle cx='13' cy='18' "
+             "r='2.2' fill='C' stroke='C' stroke-width='1.8'/>")},
         {QStringLiteral("wrench.and.screwdriver"),
          QStringLiteral("<path d='M14.5 4.2a4.2 4.2 0 0 0-4.8 5.6L4.2 15.3a1.9 1.9 0 0 0 2.7 2.7l5.5-5.5a4.2 4.2 0 0 0 "
                         "5.6-4.8l-2.4 2.4-2.4-.6-.6-2.4z' fill='none' stroke='C' stroke-width='1.7' "
@@ -214,9 +225,10 @@ const QHash<QString, QString>& table()
                         "0 0-2.12l-8.2-8.2A1.5 1.5 0 0 0 10.7 3.6H4.4a.9.9 0 0 0-.9.9z' fill='none' stroke='C' "
                         "stroke-width='1.8' stroke-linejoin='round'/><circle cx='8' cy='8' r='1.5' fill='C'/>")},
         {QStringLiteral("antenna.radiowaves.left.and.right"),
-         QStringLiteral("<circle cx='12' cy='11' r='1.8' fill='C'/><path d='M12 13v7.5M8.2 7.2a5.4 5.4 0 0 0 0 7.6M15.8 "
-                        "7.2a5.4 5.4 0 0 1 0 7.6M5.3 4.3a9.5 9.5 0 0 0 0 13.4M18.7 4.3a9.5 9.5 0 0 1 0 13.4' fill='none' "
-                        "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
+         QStringLiteral(
+             "<circle cx='12' cy='11' r='1.8' fill='C'/><path d='M12 13v7.5M8.2 7.2a5.4 5.4 0 0 0 0 7.6M15.8 "
+             "7.2a5.4 5.4 0 0 1 0 7.6M5.3 4.3a9.5 9.5 0 0 0 0 13.4M18.7 4.3a9.5 9.5 0 0 1 0 13.4' fill='none' "
+             "stroke='C' stroke-width='1.8' stroke-linecap='round'/>")},
         {QStringLiteral("folder.badge.plus"),
          QStringLiteral("<path d='M3 7.5a2 2 0 0 1 2-2h4l2 2h8a2 2 0 0 1 2 2v2.5M12 19H5a2 2 0 0 1-2-2z' fill='none' "
                         "stroke='C' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round'/><path "
@@ -412,7 +424,8 @@ const QHash<QString, QString>& table()
          QStringLiteral(
              "<path d='M20.6 10.4A9 9 0 1 0 13.6 20.9' fill='none' stroke='C' stroke-width='1.8' "
              "stroke-linecap='round'/><circle cx='11' cy='9.5' r='3' fill='none' stroke='C' stroke-width='1.8'/><path "
-             "d='M5.6 17.8a6.2 6.2 0 0 1 7.4-2.6' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round'/><path "
+             "d='M5.6 17.8a6.2 6.2 0 0 1 7.4-2.6' fill='none' stroke='C' stroke-width='1.8' "
+             "stroke-linecap='round'/><path "
              "d='M15.5 18.3l2.2 2.2 4-4.5' fill='none' stroke='C' stroke-width='1.8' stroke-linecap='round' "
              "stroke-linejoin='round'/>")},
         {QStringLiteral("building.2"),

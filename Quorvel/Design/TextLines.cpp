@@ -37,8 +37,7 @@ QStringList clampedLines(const QString& source, const QFont& font, int width, in
     return shown;
 }
 
-ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& colour, int lineLimit,
-                         QWidget* parent)
+ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& colour, int lineLimit, QWidget* parent)
     : QWidget(parent), m_text(text), m_font(font), m_colour(colour), m_lineLimit(lineLimit)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -23,8 +23,7 @@ QStringList clampedLines(const QString& text, const QFont& font, int width, int 
 class ClampedText : public QWidget {
     Q_OBJECT
 public:
-    ClampedText(const QString& text, const QFont& font, const QColor& colour, int lineLimit,
-                QWidget* parent = nullptr);
+    ClampedText(const QString& text, const QFont& font, const QColor& colour, int lineLimit, QWidget* parent = nullptr);
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     int lineLimit() const { return m_lineLimit; }

@@ -76,8 +76,7 @@ QDateTime ZonedDateTimeEdit::wallTime(const QDateTime& instant, const kelvast::C
     const std::optional<kelvast::Calendar::Components> parts = calendar.components(instant);
     if (!parts)
         return {};
-    return QDateTime(QDate(parts->year, parts->month, parts->day), QTime(parts->hour, parts->minute),
-                     Qt::UTC);
+    return QDateTime(QDate(parts->year, parts->month, parts->day), QTime(parts->hour, parts->minute), Qt::UTC);
 }
 
 std::optional<QDateTime> ZonedDateTimeEdit::instantOf(const QDateTime& wall, const kelvast::Calendar& calendar)

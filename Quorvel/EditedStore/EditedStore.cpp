@@ -61,9 +61,11 @@ EditedStore::Readers EditedStore::Readers::standard()
                    [](const QString& file) { return kelvast::PerceptualHasher::hash(file); }};
 }
 
-EditedStore::EditedStore(QObject* parent) : EditedStore(Readers::standard(), parent) {}
+EditedStore::EditedStore(QObject* parent) : EditedStore(Readers::standard(), parent)
+{}
 
-EditedStore::EditedStore(Readers readers, QObject* parent) : QObject(parent), m_readers(std::move(readers)) {}
+EditedStore::EditedStore(Readers readers, QObject* parent) : QObject(parent), m_readers(std::move(readers))
+{}
 
 EditedStore::~EditedStore()
 {
@@ -132,16 +134,15 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
     m_task = kelvast::runDetached(
         kelvast::TaskPriority::utility,
         [root, trips, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
-            std::optional<Built> built =
-                build(root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
+            std::optional<Built> built = build(
+                root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
             // The build's entries, the ledger read back and the clues of
             // every file are gone: their pages go back to the system.
             kelvast::largebuffer::returnFreedPages();
             return built;
         });
-    kelvast::whenFinished(this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) {
-        finished(run, key, future);
-    });
+    kelvast::whenFinished(
+        this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) { finished(run, key, future); });
 }
 
 void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::optional<Built>>& future)
@@ -175,10 +176,8 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     using kelvast::RelativePath;
     using namespace detail_editedstore;
 
-    std::optional<kelvast::EditedLedger> loaded =
-        SupportFile::load<kelvast::EditedLedger>(ledgerPath, [](const QByteArray& bytes) {
-            return kelvast::EditedLedger::decode(bytes);
-        });
+    std::optional<kelvast::EditedLedger> loaded = SupportFile::load<kelvast::EditedLedger>(
+        ledgerPath, [](const QByteArray& bytes) { return kelvast::EditedLedger::decode(bytes); });
     // A ledger read back unchanged is not written again.
     bool changed = !loaded;
     kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
@@ -214,11 +213,10 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // side by side first; those answers hold until the ledger first
     // changes, from there on each file is looked up again in turn.
     std::vector<const kelvast::EditedLedger::Entry*> found(std::size_t(entries.size()), nullptr);
-    kelvast::parallelEach(entries.size(), threads, 256,
-                          [&](qsizetype i) {
-                              const kelvast::LibraryFile& file = entries[i].file;
-                              found[std::size_t(i)] = ledger.entry(file.path, file.size, file.modified);
-                          });
+    kelvast::parallelEach(entries.size(), threads, 256, [&](qsizetype i) {
+        const kelvast::LibraryFile& file = entries[i].file;
+        found[std::size_t(i)] = ledger.entry(file.path, file.size, file.modified);
+    });
     bool ledgerChanged = false;
     qsizetype kept = 0; // files of the library with a ledger entry
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -334,8 +332,7 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         QSet<RelativePath> toHash(pass.unmatched.cbegin(), pass.unmatched.cend());
         for (const RelativePath& version : pass.unmatched) {
             const auto clues = signals_.constFind(version);
-            const std::optional<QDateTime> captured =
-                clues == signals_.constEnd() ? std::nullopt : clues->captured;
+            const std::optional<QDateTime> captured = clues == signals_.constEnd() ? std::nullopt : clues->captured;
             int taken = 0;
             for (const RelativePath& candidate : pass.candidates) {
                 if (taken == nearLimit)

@@ -1,15 +1,15 @@
 #include "Quorvel/EditedView/EditedView.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
@@ -18,15 +18,15 @@
 #include "core/MediaKind.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QToolTip>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -116,7 +116,8 @@ int nameHeight()
 
 int originalColumnHeight()
 {
-    return editedview::MediaTile::height + lineSpacing + nameHeight() + lineSpacing + QFontMetrics(countFont()).height();
+    return editedview::MediaTile::height + lineSpacing + nameHeight() + lineSpacing
+        + QFontMetrics(countFont()).height();
 }
 
 int tilesPerLine(int width)
@@ -160,8 +161,8 @@ void flowTiles(const QList<VersionTile>& tiles, const QPoint& origin, int width,
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         const int column = int(i % perLine);
         const int line = int(i / perLine);
-        const QPoint at = origin
-            + QPoint(column * (editedview::MediaTile::width + flowSpacing), line * (height + flowSpacing));
+        const QPoint at =
+            origin + QPoint(column * (editedview::MediaTile::width + flowSpacing), line * (height + flowSpacing));
         placed.append(editedview::Placed{tiles[i].tile(),
                                          QRect(at, QSize(editedview::MediaTile::width, editedview::MediaTile::height)),
                                          QRect(at, QSize(editedview::MediaTile::width, height)), tiles[i]});
@@ -476,7 +477,8 @@ void PairsList::resizeEvent(QResizeEvent* event)
 
 // ---- The delegate ----------------------------------------------------------------
 
-PairsDelegate::PairsDelegate(PairsList& list) : QStyledItemDelegate(&list), m_list(list) {}
+PairsDelegate::PairsDelegate(PairsList& list) : QStyledItemDelegate(&list), m_list(list)
+{}
 
 QSize PairsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
@@ -556,14 +558,13 @@ void PairsDelegate::paintTile(QPainter& painter, const Placed& placed) const
         // 7 points from the bottom-leading corner to the symbol.
         const int side = PlayBadge::boxSide(PlayBadge::Size::regular);
         const int room = (side - int(PlayBadge::symbolSize(PlayBadge::Size::regular))) / 2;
-        PlayBadge::paint(painter,
-                         QRectF(placed.picture.left() + 7 - room, placed.picture.bottom() + 1 - 7 - side + room, side,
-                                side),
-                         PlayBadge::Size::regular);
+        PlayBadge::paint(
+            painter,
+            QRectF(placed.picture.left() + 7 - room, placed.picture.bottom() + 1 - 7 - side + room, side, side),
+            PlayBadge::Size::regular);
     }
     const int nameTop = placed.picture.bottom() + 1 + lineSpacing;
-    paintName(painter, QRect(placed.picture.left(), nameTop, MediaTile::width, nameHeight()),
-              placed.tile.path.name());
+    paintName(painter, QRect(placed.picture.left(), nameTop, MediaTile::width, nameHeight()), placed.tile.path.name());
     if (placed.version) {
         const int pillTop = nameTop + nameHeight() + lineSpacing;
         const QString text = placed.version->pillText();

@@ -36,7 +36,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-
 namespace editedview {
 
 /// The clickable picture of one file: opens the viewer on its family.

@@ -83,13 +83,14 @@ std::optional<QString> importThrough(kelvast::MCPClient& client, const QStringLi
     }
     const bool noteAccepted = note && !note->isEmpty() && kelvast::ImportTool::acceptsNote(*tool);
     return QStringLiteral("Edits hat ") + QString::number(files.size())
-           + QStringLiteral(" Dateien über die Automation übernommen (") + tool->name + QStringLiteral(")")
-           + (noteAccepted ? QStringLiteral(", mit Cover-Vorschlag.") : QStringLiteral("."));
+        + QStringLiteral(" Dateien über die Automation übernommen (") + tool->name + QStringLiteral(")")
+        + (noteAccepted ? QStringLiteral(", mit Cover-Vorschlag.") : QStringLiteral("."));
 }
 
 } // namespace detail_editsbridge
 
-EditsBridge::EditsBridge(QObject* parent) : QObject(parent) {}
+EditsBridge::EditsBridge(QObject* parent) : QObject(parent)
+{}
 
 EditsBridge::~EditsBridge() = default;
 
@@ -170,22 +171,23 @@ QFuture<void> EditsBridge::check()
         promise->finish();
         return done;
     }
-    kelvast::whenFinished(
-        this,
-        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [client](const kelvast::DetachedStop&) { return detail_editsbridge::listEditsTools(*client); }),
-        [this, promise](const QFuture<detail_editsbridge::ToolListing>& future) {
-            if (future.resultCount() > 0) {
-                const detail_editsbridge::ToolListing listing = future.result();
-                if (listing.tools)
-                    setOutcome(detail_editsbridge::checkSentence(*listing.tools), true);
-                else
-                    setOutcome(QStringLiteral("Edits antwortet nicht: ") + listing.failure
-                                   + QStringLiteral(". Läuft Edits mit eingeschalteter Automation?"),
-                               false);
-            }
-            promise->finish();
-        });
+    kelvast::whenFinished(this,
+                          kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                                               [client](const kelvast::DetachedStop&) {
+                                                   return detail_editsbridge::listEditsTools(*client);
+                                               }),
+                          [this, promise](const QFuture<detail_editsbridge::ToolListing>& future) {
+                              if (future.resultCount() > 0) {
+                                  const detail_editsbridge::ToolListing listing = future.result();
+                                  if (listing.tools)
+                                      setOutcome(detail_editsbridge::checkSentence(*listing.tools), true);
+                                  else
+                                      setOutcome(QStringLiteral("Edits antwortet nicht: ") + listing.failure
+                                                     + QStringLiteral(". Läuft Edits mit eingeschalteter Automation?"),
+                                                 false);
+                              }
+                              promise->finish();
+                          });
     return done;
 }
 
@@ -204,7 +206,8 @@ QFuture<std::optional<QString>> EditsBridge::importFiles(const QStringList& file
     kelvast::whenFinished(this,
                           kelvast::runDetached(kelvast::TaskPriority::userInitiated,
                                                [client, files, title, note](const kelvast::DetachedStop&) {
-                                                   return detail_editsbridge::importThrough(*client, files, title, note);
+                                                   return detail_editsbridge::importThrough(*client, files, title,
+                                                                                            note);
                                                }),
                           [promise](const QFuture<std::optional<QString>>& future) {
                               promise->addResult(future.resultCount() > 0 ? future.result() : std::nullopt);

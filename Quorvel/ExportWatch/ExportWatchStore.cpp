@@ -17,11 +17,11 @@
 #include "core/RunDetached.h"
 #include "files/EditSignalReader.h"
 #include "files/FileFingerprinter.h"
-#include "files/StatStamp.h"
 #include "files/FolderOverlap.h"
 #include "files/MediaMetadataReader.h"
 #include "files/PerceptualHasher.h"
 #include "files/PixelSizeReader.h"
+#include "files/StatStamp.h"
 #include "files/VideoFrameSampler.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -170,7 +170,8 @@ ExportWatchStore::Readers ExportWatchStore::Readers::standard()
 }
 
 ExportWatchStore::ExportWatchStore(QObject* parent)
-    : ExportWatchStore(Readers::standard(), [] { return QDateTime::currentDateTimeUtc(); }, parent)
+    : ExportWatchStore(
+        Readers::standard(), [] { return QDateTime::currentDateTimeUtc(); }, parent)
 {}
 
 ExportWatchStore::ExportWatchStore(Readers readers, Clock clock, QObject* parent)
@@ -217,7 +218,8 @@ QString ExportWatchStore::copyKey()
 
 QString ExportWatchStore::overlapMessage()
 {
-    return QStringLiteral("Der Export-Ordner darf nicht in der Bibliothek oder im Backup liegen und sie nicht enthalten.");
+    return QStringLiteral(
+        "Der Export-Ordner darf nicht in der Bibliothek oder im Backup liegen und sie nicht enthalten.");
 }
 
 // ---- state ----------------------------------------------------------------------------
@@ -290,7 +292,8 @@ void ExportWatchStore::start(ExportWatchModel* model)
 
 void ExportWatchStore::checkSoon()
 {
-    QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { check(); }, Qt::QueuedConnection);
 }
 
 void ExportWatchStore::restartLoop()
@@ -560,13 +563,13 @@ void ExportWatchStore::copyNext(const std::shared_ptr<Copying>& copying)
     }
     const QString adventure = copying->adventures[copying->next++];
     // One adventure after the other: each copy runs two files at a time.
-    kelvast::whenFinished(this,
-                          WorkflowStore::copyEditedExports(copying->files.value(adventure), adventure, copying->library),
-                          [this, copying](const QFuture<EditedCopyCounts>& counts) {
-                              if (!counts.isCanceled() && counts.resultCount() > 0)
-                                  copying->copied += counts.result().copied;
-                              copyNext(copying);
-                          });
+    kelvast::whenFinished(
+        this, WorkflowStore::copyEditedExports(copying->files.value(adventure), adventure, copying->library),
+        [this, copying](const QFuture<EditedCopyCounts>& counts) {
+            if (!counts.isCanceled() && counts.resultCount() > 0)
+                copying->copied += counts.result().copied;
+            copyNext(copying);
+        });
 }
 
 std::optional<kelvast::RelativePath> ExportWatchStore::exportPath(const QString& file,
@@ -619,20 +622,18 @@ void ExportWatchStore::linkNext(const std::shared_ptr<Linking>& linking)
     const Linking::Job job = linking->jobs[linking->next++];
     AssignmentService& service = model->assignments();
     const QPointer<AssignmentService> weakService(&service);
-    const QFuture<kelvast::tasks::Assignment> updated =
-        service.update(job.id, [path = job.exportPath, line = job.line](kelvast::tasks::Assignment& record,
-                                                                          const QString& me) {
+    const QFuture<kelvast::tasks::Assignment> updated = service.update(
+        job.id, [path = job.exportPath, line = job.line](kelvast::tasks::Assignment& record, const QString& me) {
             if (path && !record.exports.contains(*path))
                 record.exports.append(*path);
             record.log(line, me, QDateTime::currentDateTimeUtc());
         });
-    kelvast::whenFinished(this, updated,
-                          [this, linking, weakService](const QFuture<kelvast::tasks::Assignment>& done) {
-                              if (const std::optional<QString> failed = assignment_waits::failure(done))
-                                  if (weakService)
-                                      weakService->setMessage(failed);
-                              linkNext(linking);
-                          });
+    kelvast::whenFinished(this, updated, [this, linking, weakService](const QFuture<kelvast::tasks::Assignment>& done) {
+        if (const std::optional<QString> failed = assignment_waits::failure(done))
+            if (weakService)
+                weakService->setMessage(failed);
+        linkNext(linking);
+    });
 }
 
 void ExportWatchStore::report(const QList<Found>& found, qint64 copied)
@@ -645,12 +646,13 @@ void ExportWatchStore::report(const QList<Found>& found, qint64 copied)
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QString& title = it->first()->trip.title;
         const qsizetype count = it->size();
-        const QString line = count == 1 ? QStringLiteral("Eine neue Fassung für ") + title
-                                        : kelvast::GermanFormat::number(count) + QStringLiteral(" neue Fassungen für ")
-                + title;
-        const QString body = copied > 0 ? QStringLiteral("Zugeordnet und nach „") + title
+        const QString line = count == 1
+            ? QStringLiteral("Eine neue Fassung für ") + title
+            : kelvast::GermanFormat::number(count) + QStringLiteral(" neue Fassungen für ") + title;
+        const QString body = copied > 0
+            ? QStringLiteral("Zugeordnet und nach „") + title
                 + QStringLiteral("/bearbeitet“ kopiert. Der Export bleibt, wo er ist.")
-                                        : QStringLiteral("Dem Original zugeordnet. Im Export-Ordner bleibt alles, wie es ist.");
+            : QStringLiteral("Dem Original zugeordnet. Im Export-Ordner bleibt alles, wie es ist.");
         Notifier::shared().postVersionsNotice(line, body, it.key());
         lines.append(line);
     }
@@ -734,8 +736,8 @@ void ExportWatchStore::chooseFolders()
     if (!picker)
         return;
     FolderPanel panel;
-    panel.startFolder = m_folders.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
-                                            : m_folders.last();
+    panel.startFolder =
+        m_folders.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : m_folders.last();
     panel.message = QStringLiteral(
         "Wähl den Ordner, in den Lightroom, DaVinci oder Capture One exportieren. Quorvel liest dort nur.");
     panel.prompt = QStringLiteral("Beobachten");

@@ -241,7 +241,8 @@ private:
             }
             return;
         }
-        column->addWidget(confirmation(QStringLiteral("Übernommen: ") + kelvast::GermanFormat::number(flow.report()->files)
+        column->addWidget(confirmation(QStringLiteral("Übernommen: ")
+                                           + kelvast::GermanFormat::number(flow.report()->files)
                                            + QStringLiteral(" Dateien. Der alte Ordner ist unverändert."),
                                        m_inner));
         if (flow.settingsImported()) {
@@ -270,8 +271,7 @@ private:
     {
         // The card starts as it was shown before and moves to its new state,
         // so a change of the answer animates.
-        auto* shown =
-            new ChoiceCard(title, detail, symbol, m_shownChoice == choice, 96, nullptr, parent);
+        auto* shown = new ChoiceCard(title, detail, symbol, m_shownChoice == choice, 96, nullptr, parent);
         shown->setObjectName(name);
         shown->setSelected(m_flow->choice() == choice);
         shown->setEnabled(!m_flow->isBusy());
@@ -321,7 +321,8 @@ private:
         const QString label = placeLabel(place.url);
         auto* name = makeLabel(QString(), Font::text(explanationSize, Font::Weight::semibold), Palette::ink(), folder);
         name->setObjectName(QStringLiteral("placeTitle"));
-        name->setText(QFontMetrics(name->font()).elidedText(label, Qt::ElideMiddle, detail_firststartview::folderNameRoom));
+        name->setText(
+            QFontMetrics(name->font()).elidedText(label, Qt::ElideMiddle, detail_firststartview::folderNameRoom));
         name->setToolTip(label);
         name->setAccessibleName(label);
         row->addWidget(name, 1, Qt::AlignVCenter);
@@ -345,8 +346,10 @@ private:
         QList<SummaryCard::Row> rows;
         for (const auto& [label, value] : m_flow->summaryRows())
             rows.append({label, value, std::nullopt});
-        auto* summary = new SummaryCard(QStringLiteral("Quorvel"), QStringLiteral("Aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")),
-                                        QStringLiteral("checkmark.seal.fill"), rows, {}, std::nullopt, m_inner);
+        auto* summary =
+            new SummaryCard(QStringLiteral("Quorvel"),
+                            QStringLiteral("Aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")),
+                            QStringLiteral("checkmark.seal.fill"), rows, {}, std::nullopt, m_inner);
         summary->setObjectName(QStringLiteral("summaryCard"));
         column->addWidget(summary);
     }
@@ -368,8 +371,9 @@ FirstStartView::FirstStartView(FirstStartFlow* flow, QWidget* parent) : QWidget(
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_sheet = new StepperSheet(
-        QStringLiteral("Quorvel aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")), flow ? flow->trail() : kelvast::StepTrail{},
-        QStringLiteral("Quorvel öffnen"), QStringLiteral("Alles bereit."), sheetWidth, sheetHeight,
+        QStringLiteral("Quorvel aus dem ") + kelvast::PlatformWords::word(QStringLiteral("Mac App Store")),
+        flow ? flow->trail() : kelvast::StepTrail{}, QStringLiteral("Quorvel öffnen"), QStringLiteral("Alles bereit."),
+        sheetWidth, sheetHeight,
         [this](const std::optional<kelvast::StepTrail::Step>& step) { return makeContent(step); }, this);
     m_sheet->heading()->setObjectName(QStringLiteral("question"));
     // The sheet cannot be dismissed and has no problem line of its own.

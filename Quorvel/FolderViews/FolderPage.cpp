@@ -1,12 +1,5 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/Design/BrandMenu.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/Components/Headers.h"
@@ -15,6 +8,13 @@
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/WeekStrip.h"
+#include "Quorvel/Design/BrandMenu.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Symbols.h"
+#include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
@@ -22,8 +22,8 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
-#include "core/RunDetached.h"
 #include "core/LibraryReach.h"
+#include "core/RunDetached.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,9 +124,9 @@ FolderPage::FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, 
     m_header->addFactView(m_adventure);
     m_column->addWidget(m_header);
 
-    m_empty = new EmptyState(QStringLiteral("Die Sammlung ist noch leer."),
-                             QStringLiteral("Sie enthält nur Verweise, kopiert wird nichts."), std::nullopt, nullptr,
-                             this);
+    m_empty =
+        new EmptyState(QStringLiteral("Die Sammlung ist noch leer."),
+                       QStringLiteral("Sie enthält nur Verweise, kopiert wird nichts."), std::nullopt, nullptr, this);
     m_column->addWidget(m_empty);
 
     m_missingSection = new QWidget(this);
@@ -226,38 +226,39 @@ void FolderPage::refresh()
     const int request = ++m_request;
     const QList<kelvast::LibraryFile> files = library.files();
     const QList<kelvast::Trip> trips = context.trips;
-    QFuture<Values> working = kelvast::runDetached(
-        kelvast::TaskPriority::userInitiated,
-        [folder = m_folder, files, context = std::move(context), libraryFolder](
-            const kelvast::DetachedStop& stop) mutable {
-            if (stop.requested())
-                return Values();
-            context.complete();
-            return values(folder, files, context.candidates, libraryFolder, context.copies);
-        });
+    QFuture<Values> working =
+        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                             [folder = m_folder, files, context = std::move(context),
+                              libraryFolder](const kelvast::DetachedStop& stop) mutable {
+                                 if (stop.requested())
+                                     return Values();
+                                 context.complete();
+                                 return values(folder, files, context.candidates, libraryFolder, context.copies);
+                             });
     m_working = QFuture<void>(working);
-    kelvast::whenFinished(this, working,
-                          [this, request, files, trips, libraryFolder, items = m_folder.items](const QFuture<Values>& done) {
-        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
-            return;
-        const bool again = std::exchange(m_again, false);
-        // Values of a library that changed meanwhile, or of references that
-        // changed, are dropped, and the page asks anew. The files are a
-        // shared copy held here, so the same data means the same list. Values
-        // of other facts that changed meanwhile show until the next pass.
-        const LibraryStore& now = m_model->library();
-        if (m_model->isCurrentLibrary(trips) && now.folder() == libraryFolder
-            && now.files().constData() == files.constData() && now.files().size() == files.size()
-            && items == m_folder.items) {
-            present(done.result());
-            if (!again) {
-                m_isResolving = false;
-                emit resolved();
+    kelvast::whenFinished(
+        this, working,
+        [this, request, files, trips, libraryFolder, items = m_folder.items](const QFuture<Values>& done) {
+            if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
                 return;
+            const bool again = std::exchange(m_again, false);
+            // Values of a library that changed meanwhile, or of references that
+            // changed, are dropped, and the page asks anew. The files are a
+            // shared copy held here, so the same data means the same list. Values
+            // of other facts that changed meanwhile show until the next pass.
+            const LibraryStore& now = m_model->library();
+            if (m_model->isCurrentLibrary(trips) && now.folder() == libraryFolder
+                && now.files().constData() == files.constData() && now.files().size() == files.size()
+                && items == m_folder.items) {
+                present(done.result());
+                if (!again) {
+                    m_isResolving = false;
+                    emit resolved();
+                    return;
+                }
             }
-        }
-        refresh();
-    });
+            refresh();
+        });
 }
 
 void FolderPage::present(Values values)

@@ -87,7 +87,7 @@ QFuture<QString> openInEditor(const AssignmentEntry& entry, const QList<MediaIte
         return detail_handoff::answered(
             model.libraryNeedsAccess()
                 ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.")
-                      + QStringLiteral(" Übergeben geht wieder, sobald du den Ordner erlaubst.")
+                    + QStringLiteral(" Übergeben geht wieder, sobald du den Ordner erlaubst.")
                 : QStringLiteral("Die SSD ist nicht angesteckt. Übergeben geht wieder mit der SSD."));
     }
     const EditorApp app = handoffEditor(items, entry.assignment.format);
@@ -142,13 +142,13 @@ QFuture<QString> handOffToEdits(EditsBridge& bridge, const QStringList& files, c
             }
             // Without the automation and without an Edits application (none
             // exists for this platform) the files wait in the file manager.
-            kelvast::whenFinished(context, reveal(files),
-                                  [promise](const QFuture<kelvast::platform::FileReveal::Route>&) {
-                                      promise->addResult(QStringLiteral("Edits ist nicht installiert. Die Dateien liegen im ")
-                                                         + kelvast::PlatformWords::word(QStringLiteral("Finder"))
-                                                         + QStringLiteral(" bereit."));
-                                      promise->finish();
-                                  });
+            kelvast::whenFinished(
+                context, reveal(files), [promise](const QFuture<kelvast::platform::FileReveal::Route>&) {
+                    promise->addResult(QStringLiteral("Edits ist nicht installiert. Die Dateien liegen im ")
+                                       + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                                       + QStringLiteral(" bereit."));
+                    promise->finish();
+                });
         });
     return answer;
 }

@@ -1,11 +1,11 @@
 #include "Quorvel/HelpViews/ShortcutsView.h"
 
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/HelpViews/FinishingButton.h"
 
 #include <QHBoxLayout>
@@ -109,8 +109,7 @@ void ShortcutRowView::paintEvent(QPaintEvent*)
 
     painter.setFont(labelFont());
     painter.setPen(Palette::ink());
-    painter.drawText(QRect(0, 0, chip.left() - minimumGap, textHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_row.label);
+    painter.drawText(QRect(0, 0, chip.left() - minimumGap, textHeight), Qt::AlignLeft | Qt::AlignVCenter, m_row.label);
 
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(chip), 8, 8);

@@ -20,15 +20,13 @@ namespace detail_tourillustration {
 
 const QStringList& stationLabels()
 {
-    static const QStringList labels{QStringLiteral("SD-Karte"), QStringLiteral("Bibliothek"),
-                                    QStringLiteral("Backup")};
+    static const QStringList labels{QStringLiteral("SD-Karte"), QStringLiteral("Bibliothek"), QStringLiteral("Backup")};
     return labels;
 }
 
 const QStringList& columnLabels()
 {
-    static const QStringList labels{QStringLiteral("Geplant"), QStringLiteral("In Arbeit"),
-                                    QStringLiteral("Abnahme")};
+    static const QStringList labels{QStringLiteral("Geplant"), QStringLiteral("In Arbeit"), QStringLiteral("Abnahme")};
     return labels;
 }
 

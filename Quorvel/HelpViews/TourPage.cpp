@@ -18,7 +18,7 @@ QString keysOf(const KeyCommand& command)
 QString boardAndCalendarKeys()
 {
     return keysOf(KeyCommands::assignmentBoard()) + QStringLiteral(" und ")
-           + KeyCommands::lastKeyText(KeyCommands::assignmentCalendar());
+        + KeyCommands::lastKeyText(KeyCommands::assignmentCalendar());
 }
 
 } // namespace detail_tourpage
@@ -37,8 +37,10 @@ QList<TourPage> TourPage::pages()
                         "Kamera Geschütztes zählt wie 4 Sterne. Leertaste zeigt Quick Look, ")
              + keysOf(KeyCommands::toggleInspector())
              + QStringLiteral(" alles über das Bild. Gelöscht wird nie etwas.")},
-        {Kind::assignments, QStringLiteral("Aufträge"), QStringLiteral("Alles, was veröffentlicht wird, ist ein Auftrag."),
-         QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (") + boardAndCalendarKeys()
+        {Kind::assignments, QStringLiteral("Aufträge"),
+         QStringLiteral("Alles, was veröffentlicht wird, ist ein Auftrag."),
+         QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (")
+             + boardAndCalendarKeys()
              + QStringLiteral("). Aus dem Auftrag öffnest du Lightroom, DaVinci oder Edits. Quorvel erinnert am "
                               "Vortag und am Morgen.")},
         {Kind::organize, QStringLiteral("Sammlungen"), QStringLiteral("Ein Original, beliebig viele Sammlungen."),

@@ -1,14 +1,14 @@
 #include "Quorvel/HelpViews/WhatsNewView.h"
 
+#include "Quorvel/AppUpdates/AppVersionString.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/HelpViews/FinishingButton.h"
-#include "Quorvel/AppUpdates/AppVersionString.h"
 #include "core/PlatformWords.h"
 
 #include <QHBoxLayout>

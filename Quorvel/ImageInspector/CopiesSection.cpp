@@ -1,13 +1,13 @@
 #include "Quorvel/ImageInspector/CopiesSection.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 
@@ -107,8 +107,8 @@ QList<CopiesSection::Place> CopiesSection::places(const Facts& facts)
         rows.append(backup);
     }
     if (facts.oneDriveConnected)
-        rows.append(Place{presence(facts.fingerprint, facts.oneDriveContents), QStringLiteral("OneDrive"),
-                          std::nullopt, std::nullopt});
+        rows.append(Place{presence(facts.fingerprint, facts.oneDriveContents), QStringLiteral("OneDrive"), std::nullopt,
+                          std::nullopt});
     return rows;
 }
 

@@ -49,7 +49,8 @@ void CropFrames::paint(QPainter& painter, const std::optional<kelvast::CropPropo
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Palette::withOpacity(Palette::paper(), 0.9), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(
+        QPen(Palette::withOpacity(Palette::paper(), 0.9), lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     for (const QRectF& line : lines)
         painter.drawRect(line);

@@ -1,20 +1,20 @@
 #include "Quorvel/ImageInspector/ImageInspector.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/InspectorSection.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/InspectorSection.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ImageInspector/CopiesSection.h"
 #include "Quorvel/ImageInspector/CropFrames.h"
 #include "Quorvel/ImageInspector/PostPrepSection.h"
 #include "Quorvel/ImageInspector/RatingControl.h"
 #include "Quorvel/ImageInspector/UsageSection.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -111,12 +111,13 @@ InspectorEmptyState::InspectorEmptyState(QWidget* parent) : QWidget(parent)
     column->addWidget(symbol, 0, Qt::AlignLeft);
     m_breathing = new GentleBreathing(symbol);
     m_breathing->setActive(true);
-    m_title = makeLabel(QStringLiteral("Kein Bild gewählt"), Font::text(14, Font::Weight::semibold), Palette::ink(),
-                        this);
+    m_title =
+        makeLabel(QStringLiteral("Kein Bild gewählt"), Font::text(14, Font::Weight::semibold), Palette::ink(), this);
     column->addWidget(m_title);
-    m_hint = makeLabel(
-        QStringLiteral("Klick ein Bild im Raster an. Hier steht dann, wo es überall liegt und wofür es verwendet wird."),
-        Font::text(12), Palette::inkMuted(), this);
+    m_hint =
+        makeLabel(QStringLiteral(
+                      "Klick ein Bild im Raster an. Hier steht dann, wo es überall liegt und wofür es verwendet wird."),
+                  Font::text(12), Palette::inkMuted(), this);
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
 }

@@ -180,8 +180,8 @@ void PostPrepSection::refreshSuggestion()
                     new InfoRow(QStringLiteral("Einstieg"), QStringLiteral("ab ") + *from, false, m_suggestion));
             return;
         }
-        m_hint = makeLabel(QStringLiteral("Noch kein Cover-Vorschlag."), Font::text(12), Palette::inkMuted(),
-                           m_suggestion);
+        m_hint =
+            makeLabel(QStringLiteral("Noch kein Cover-Vorschlag."), Font::text(12), Palette::inkMuted(), m_suggestion);
     } else {
         if (const std::optional<kelvast::CropProposal> proposal = service.cropProposal(file)) {
             auto* chips = new QWidget(m_suggestion);
@@ -198,8 +198,8 @@ void PostPrepSection::refreshSuggestion()
             m_suggestionColumn->addWidget(m_note);
             return;
         }
-        m_hint = makeLabel(QStringLiteral("Noch keine Ausschnitte vorgeschlagen."), Font::text(12),
-                           Palette::inkMuted(), m_suggestion);
+        m_hint = makeLabel(QStringLiteral("Noch keine Ausschnitte vorgeschlagen."), Font::text(12), Palette::inkMuted(),
+                           m_suggestion);
     }
     m_hint->setWordWrap(true);
     m_suggestionColumn->addWidget(m_hint);

@@ -1,11 +1,11 @@
 #include "Quorvel/ImageInspector/RatingControl.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
 
@@ -45,7 +45,9 @@ QFont rejectFont()
 
 QString starTip(int star)
 {
-    return QStringLiteral("%1 %2 (Taste %1)").arg(star).arg(star == 1 ? QStringLiteral("Stern") : QStringLiteral("Sterne"));
+    return QStringLiteral("%1 %2 (Taste %1)")
+        .arg(star)
+        .arg(star == 1 ? QStringLiteral("Stern") : QStringLiteral("Sterne"));
 }
 
 std::optional<qint64> setTo(qint64 value)
@@ -227,7 +229,8 @@ void RatingControl::paintEvent(QPaintEvent*)
     for (int star = 1; star <= 5; ++star) {
         const bool lit = shown && *shown >= star;
         const QRectF cell = starRect(star);
-        Symbols::paintAt(painter, cell.center(), starPoints * m_scale, lit ? QStringLiteral("star.fill") : QStringLiteral("star"),
+        Symbols::paintAt(painter, cell.center(), starPoints * m_scale,
+                         lit ? QStringLiteral("star.fill") : QStringLiteral("star"),
                          lit ? Palette::ink() : Palette::inkMuted());
     }
     const bool rejected = shown == -1;

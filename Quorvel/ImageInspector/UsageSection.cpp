@@ -1,12 +1,12 @@
 #include "Quorvel/ImageInspector/UsageSection.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 
@@ -134,9 +134,8 @@ void UsageSection::refresh()
     }
     for (const Line& line : now) {
         auto* row = new UsageRow(line.symbol, line.title, line.trailing, line.target, box);
-        connect(row, &QAbstractButton::clicked, this, [model = m_model, target = line.target] {
-            UsageSection::open(model, target);
-        });
+        connect(row, &QAbstractButton::clicked, this,
+                [model = m_model, target = line.target] { UsageSection::open(model, target); });
         m_column->addWidget(row);
         m_rows.append(row);
     }

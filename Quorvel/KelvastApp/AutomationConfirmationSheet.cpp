@@ -216,8 +216,7 @@ QString AutomationConfirmationSheet::detailLine(const kelvast::ConfirmationDetai
 AutomationConfirmationSheet::AutomationConfirmationSheet(const AutomationService::Confirmation& confirmation,
                                                          std::function<void()> onConfirm,
                                                          std::function<void()> onCancel, QWidget* parent)
-    : QDialog(parent), m_proposal(confirmation.id), m_onConfirm(std::move(onConfirm)),
-      m_onCancel(std::move(onCancel))
+    : QDialog(parent), m_proposal(confirmation.id), m_onConfirm(std::move(onConfirm)), m_onCancel(std::move(onCancel))
 {
     setWindowTitle(confirmation.title.plain());
     setFixedWidth(width);
@@ -235,8 +234,8 @@ AutomationConfirmationSheet::AutomationConfirmationSheet(const AutomationService
                                 Palette::inkMuted(), this);
     header->setObjectName(QStringLiteral("header"));
     layout->addWidget(header);
-    auto* title = new ConfirmationTextView(confirmation.title, Font::text(17, Font::Weight::semibold), Palette::ink(),
-                                           this);
+    auto* title =
+        new ConfirmationTextView(confirmation.title, Font::text(17, Font::Weight::semibold), Palette::ink(), this);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title);
     auto* message = new ConfirmationTextView(confirmation.message, Font::text(14), Palette::ink(), this);
@@ -246,8 +245,8 @@ AutomationConfirmationSheet::AutomationConfirmationSheet(const AutomationService
     for (const kelvast::ConfirmationDetail& detail : confirmation.details) {
         auto* block = new QVBoxLayout;
         block->setSpacing(6);
-        block->addWidget(plainLabel(detailLine(detail), Font::text(12, Font::Weight::semibold), Palette::inkMuted(),
-                                    this));
+        block->addWidget(
+            plainLabel(detailLine(detail), Font::text(12, Font::Weight::semibold), Palette::inkMuted(), this));
         auto* box = new DetailBox(detail.text, this);
         box->setAccessibleName(detail.label + QStringLiteral(", ganzer Text"));
         block->addWidget(box);

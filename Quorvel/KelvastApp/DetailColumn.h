@@ -9,24 +9,24 @@
 // assignment). Everything is derived from the selection and the model; a page
 // is replaced only when its kind or identity changes.
 
-#include "Quorvel/Team/TeamService.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/MediaGrid/FloatingSelectionBar.h"
-#include "Quorvel/LibraryStore/MediaItem.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AppModel/LibraryServices.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/MediaGrid/FloatingSelectionBar.h"
+#include "Quorvel/Team/TeamService.h"
 #include "core/LibraryFile.h"
-#include "ingest/CardReleaseBook.h"
-#include "sync/NightCheck.h"
-#include "sync/NightLog.h"
-#include "workflow/CoverPicker.h"
-#include "workflow/CropPlanner.h"
 #include "core/UsageMode.h"
+#include "ingest/CardReleaseBook.h"
 #include "library/AdventurePlanner.h"
 #include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
 #include "library/SmartCollection.h"
 #include "library/TripCatalog.h"
+#include "sync/NightCheck.h"
+#include "sync/NightLog.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
 
 #include <QPointer>
 #include <QWidget>

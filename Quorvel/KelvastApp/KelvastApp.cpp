@@ -8,10 +8,12 @@
 #include "Quorvel/AppModel/DockPresenter.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/Design/Palette.h"
+#include "Quorvel/AppUpdates/AppVersionString.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/HelpViews/HelpSearch.h"
 #include "Quorvel/KelvastApp/DockTileView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
 #include "Quorvel/KelvastApp/HelpSearchPopup.h"
@@ -25,8 +27,6 @@
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/KelvastApp/SingleInstance.h"
 #include "Quorvel/Notifier/Notifier.h"
-#include "Quorvel/AppUpdates/AppVersionString.h"
-#include "Quorvel/HelpViews/HelpSearch.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -544,8 +544,8 @@ void KelvastApp::quitOnceShown(int timeoutMs, bool afterLibrary, int settledMs)
                 return;
             }
             const auto since = std::chrono::steady_clock::now() - frame->drawnAt();
-            const auto left = std::chrono::milliseconds(settledMs)
-                - std::chrono::duration_cast<std::chrono::milliseconds>(since);
+            const auto left =
+                std::chrono::milliseconds(settledMs) - std::chrono::duration_cast<std::chrono::milliseconds>(since);
             QTimer::singleShot(std::max<qint64>(0, left.count()), this, [this] {
                 // The kernel brings the high-water mark up to date with the
                 // threads' counters later than the resident size itself.
@@ -652,8 +652,8 @@ void KelvastApp::commitData(QSessionManager& manager)
     if (!QuitGuard::needsAsking(AppModel::current()))
         return;
     if (manager.allowsInteraction()) {
-        const bool quit =
-            QuitGuard::ask(questionParent(), QuitGuard::offersPause(AppModel::current())) == QuitGuard::Answer::quitAnyway;
+        const bool quit = QuitGuard::ask(questionParent(), QuitGuard::offersPause(AppModel::current()))
+            == QuitGuard::Answer::quitAnyway;
         manager.release();
         if (!quit)
             manager.cancel();

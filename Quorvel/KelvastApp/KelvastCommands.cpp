@@ -663,8 +663,8 @@ void KelvastCommands::refresh()
         action->setText(kelvast::label(stage, profile));
         action->setEnabled(adventure);
     }
-    const bool assignmentsShown =
-        model->windowState().currentSelection() && model->windowState().currentSelection()->which == SidebarSelection::Case::assignments;
+    const bool assignmentsShown = model->windowState().currentSelection()
+        && model->windowState().currentSelection()->which == SidebarSelection::Case::assignments;
     m_assignmentsSection->setVisible(assignments);
     for (QAction* mode : {m_board, m_list, m_calendar}) {
         mode->setVisible(assignments);

@@ -14,8 +14,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHideEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -96,8 +96,8 @@ void MainWindow::fitToScreen(QWidget* window, const QRect& wanted)
     const bool restored = wanted.isValid();
     // The title bar lies above the window's own area: the one the desktop
     // drew, or room for one before the window was first shown.
-    const int titleBar = window->isVisible() ? std::max(0, window->geometry().top() - window->frameGeometry().top())
-                                             : assumedTitleBar;
+    const int titleBar =
+        window->isVisible() ? std::max(0, window->geometry().top() - window->frameGeometry().top()) : assumedTitleBar;
     const QRect placed =
         SettingsWindow::placement(restored ? wanted.size() : window->size(), restored ? wanted : QRect(),
                                   screen->availableGeometry().adjusted(0, titleBar, 0, 0));

@@ -4,9 +4,6 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
-#include "Quorvel/Design/AppLook.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
@@ -14,16 +11,19 @@
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/Components/FolderPrompt.h"
-#include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
+#include "Quorvel/Design/AppLook.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
+#include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
+#include "Quorvel/PhonePairing/PhonePairingSheet.h"
+#include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/TeamViews/AddMemberSheet.h"
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 #include "Quorvel/TeamViews/TeamPostSheet.h"
-#include "Quorvel/SetupSteps/SetupSheetDialog.h"
-#include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/ProjectViews/ProjectPrompt.h"
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
@@ -79,13 +79,12 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         m_folderPrompt = new FolderPromptModifier(model, this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
         connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
-        for (auto changed :
-             {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged, &WindowState::collectionSheetChanged,
-              &WindowState::setupSheetChanged, &WindowState::folderPromptChanged, &WindowState::projectPromptChanged,
-              &WindowState::projectMediaPickerChanged,
-              &WindowState::showsSyncDetailsChanged, &WindowState::showsDepartureCheckChanged,
-              &WindowState::showsNightUploadChanged, &WindowState::workbenchUntrustedChanged,
-              &WindowState::showsPhonePairingChanged})
+        for (auto changed : {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged,
+                             &WindowState::collectionSheetChanged, &WindowState::setupSheetChanged,
+                             &WindowState::folderPromptChanged, &WindowState::projectPromptChanged,
+                             &WindowState::projectMediaPickerChanged, &WindowState::showsSyncDetailsChanged,
+                             &WindowState::showsDepartureCheckChanged, &WindowState::showsNightUploadChanged,
+                             &WindowState::workbenchUntrustedChanged, &WindowState::showsPhonePairingChanged})
             connect(&model->windowState(), changed, this, &MainWindowSheets::update);
         connect(&model->cardRoad(), &CardRoad::cardSheetChanged, this, &MainWindowSheets::update);
         connect(&model->team(), &quorvel::TeamService::changed, this, &MainWindowSheets::update);
@@ -330,9 +329,8 @@ void MainWindowSheets::makeTriggers()
              return model && model->assignments().draft() ? model->assignments().draft()->id.toString() : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return new NewAssignmentSheet(model, model ? model->assignments().draft().value_or(AssignmentDraft())
-                                                        : AssignmentDraft(),
-                                           window);
+             return new NewAssignmentSheet(
+                 model, model ? model->assignments().draft().value_or(AssignmentDraft()) : AssignmentDraft(), window);
          },
          [model] {
              if (model)
@@ -356,17 +354,22 @@ void MainWindowSheets::makeTriggers()
         {QStringLiteral("NewAdventureSheet"), flag(&WindowState::showsNewAdventure), none,
          [model](QWidget* window) -> QDialog* { return new NewAdventureSheet(model, window); },
          clearFlag(&WindowState::setShowsNewAdventure)},
-        {QStringLiteral("AdventureMergeSheet"), [model] { return model && model->windowState().mergeSource().has_value(); },
-         [model] { return model && model->windowState().mergeSource() ? model->windowState().mergeSource()->folder : QString(); },
+        {QStringLiteral("AdventureMergeSheet"),
+         [model] { return model && model->windowState().mergeSource().has_value(); },
+         [model] {
+             return model && model->windowState().mergeSource() ? model->windowState().mergeSource()->folder
+                                                                : QString();
+         },
          [model](QWidget* window) -> QDialog* {
-             return new AdventureMergeSheet(model, model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{},
-                                            window);
+             return new AdventureMergeSheet(
+                 model, model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{}, window);
          },
          [model] {
              if (model)
                  model->windowState().setMergeSource(std::nullopt);
          }},
-        {QStringLiteral("CollectionSheet"), [model] { return model && model->windowState().collectionSheet().has_value(); },
+        {QStringLiteral("CollectionSheet"),
+         [model] { return model && model->windowState().collectionSheet().has_value(); },
          [model] {
              if (!model || !model->windowState().collectionSheet())
                  return QString();
@@ -423,7 +426,8 @@ void MainWindowSheets::makeTriggers()
         {QStringLiteral("FolderPrompt"), [model] { return model && model->windowState().folderPrompt().has_value(); },
          [model] {
              return model && model->windowState().folderPrompt()
-                 ? QString::number(int(model->windowState().folderPrompt()->which)) + model->windowState().folderPrompt()->folderID
+                 ? QString::number(int(model->windowState().folderPrompt()->which))
+                     + model->windowState().folderPrompt()->folderID
                  : QString();
          },
          [prompt = m_folderPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
@@ -433,16 +437,19 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("ProjectPrompt"), [model] { return model && model->windowState().projectPrompt().has_value(); },
          [model] {
-             return model && model->windowState().projectPrompt() ? model->windowState().projectPrompt()->id() : QString();
+             return model && model->windowState().projectPrompt() ? model->windowState().projectPrompt()->id()
+                                                                  : QString();
          },
          [prompt = m_projectPrompt](QWidget* window) -> QDialog* { return prompt->makeDialog(window); },
          [model] {
              if (model)
                  model->windowState().setProjectPrompt(std::nullopt);
          }},
-        {QStringLiteral("ProjectMediaPicker"), [model] { return model && model->windowState().projectMediaPicker().has_value(); },
+        {QStringLiteral("ProjectMediaPicker"),
+         [model] { return model && model->windowState().projectMediaPicker().has_value(); },
          [model] {
-             return model && model->windowState().projectMediaPicker() ? model->windowState().projectMediaPicker()->id() : QString();
+             return model && model->windowState().projectMediaPicker() ? model->windowState().projectMediaPicker()->id()
+                                                                       : QString();
          },
          [model](QWidget* window) -> QDialog* {
              // A fresh picker for every request: nothing of an earlier one stays.
@@ -510,16 +517,19 @@ void MainWindowSheets::makeTriggers()
                  model->automation().setConfirmation(std::nullopt);
          },
          false},
-        {QStringLiteral("PhoneRequestAlert"), [model] { return model && model->windowState().workbenchUntrusted().has_value(); },
+        {QStringLiteral("PhoneRequestAlert"),
+         [model] { return model && model->windowState().workbenchUntrusted().has_value(); },
          [model] {
-             return model && model->windowState().workbenchUntrusted() ? model->windowState().workbenchUntrusted()->device + QLatin1Char(':')
+             return model && model->windowState().workbenchUntrusted()
+                 ? model->windowState().workbenchUntrusted()->device + QLatin1Char(':')
                      + QString::number(model->windowState().workbenchUntrusted()->changes)
-                                                         : QString();
+                 : QString();
          },
          [model](QWidget* window) -> QDialog* {
              auto* box = new QMessageBox(window);
              box->setTextFormat(Qt::PlainText);
-             const std::optional<WorkbenchDeviceRequest> request = model ? model->windowState().workbenchUntrusted() : std::nullopt;
+             const std::optional<WorkbenchDeviceRequest> request =
+                 model ? model->windowState().workbenchUntrusted() : std::nullopt;
              box->setText(request ? QStringLiteral("iPhone noch nicht gekoppelt") : QString());
              box->setInformativeText(request ? request->message() : QString());
              QPushButton* pair = box->addButton(QStringLiteral("iPhone koppeln …"), QMessageBox::AcceptRole);

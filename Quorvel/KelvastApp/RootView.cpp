@@ -1,16 +1,16 @@
 #include "Quorvel/KelvastApp/RootView.h"
 
+#include "Quorvel/AccessRequests/AccessRequests.h"
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/AccessRequests/AccessRequests.h"
-#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
@@ -231,7 +231,8 @@ void ToastView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A toast that is no longer seen holds nothing.
-    if (m_model && !m_leaving && m_model->windowState().toast() && m_model->windowState().toast()->id == m_toast.id && m_model->toastHeld())
+    if (m_model && !m_leaving && m_model->windowState().toast() && m_model->windowState().toast()->id == m_toast.id
+        && m_model->toastHeld())
         m_model->holdToast(false);
 }
 
@@ -284,7 +285,9 @@ void ToastView::paintEvent(QPaintEvent*)
 
 RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     : QWidget(parent), m_model(model), m_undo(undoStack), m_split(new QSplitter(Qt::Horizontal, this)),
-      m_sidebar(new Sidebar(model, SidebarProviders{&CollectionsSidebarSection::rows, &ProjectsSidebarSection::rows}, m_split)), m_detail(new DetailColumn(model, std::nullopt, m_split))
+      m_sidebar(new Sidebar(model, SidebarProviders{&CollectionsSidebarSection::rows, &ProjectsSidebarSection::rows},
+                            m_split)),
+      m_detail(new DetailColumn(model, std::nullopt, m_split))
 {
     setObjectName(QStringLiteral("RootView"));
     // The viewer's access button and Quick Look's player come from their page areas.
@@ -338,8 +341,8 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
             m_noticeScheduled = true;
             QMetaObject::invokeMethod(this, &RootView::noticeDidArrive, Qt::QueuedConnection);
         });
-        connect(&model->windowState(), &WindowState::requestedSelectionChanged, this, &RootView::requestedSelectionDidChange,
-                Qt::QueuedConnection);
+        connect(&model->windowState(), &WindowState::requestedSelectionChanged, this,
+                &RootView::requestedSelectionDidChange, Qt::QueuedConnection);
         // Each activation of the application looks for new exports, in a
         // step of its own.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

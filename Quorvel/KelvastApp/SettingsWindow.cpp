@@ -50,8 +50,7 @@ void SettingsWindow::showEvent(QShowEvent* event)
 QRect SettingsWindow::placement(QSize size, const QRect& over, const QRect& room)
 {
     if (!room.isValid())
-        return QRect(over.isValid() ? over.center() - QPoint(size.width() / 2, size.height() / 2) : QPoint(),
-                     size);
+        return QRect(over.isValid() ? over.center() - QPoint(size.width() / 2, size.height() / 2) : QPoint(), size);
     // Room for the window frame the desktop adds around it.
     constexpr int frame = 40;
     const QSize fits(std::min(size.width(), std::max(room.width() - frame, 1)),

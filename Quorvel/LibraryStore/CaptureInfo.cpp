@@ -110,8 +110,9 @@ CaptureInfo CaptureInfo::compose(const std::optional<kelvast::PhotoCaptureFacts>
     if (video) {
         if (video->durationSeconds)
             if (const std::optional<qint64> seconds = rounded(*video->durationSeconds))
-                add(QStringLiteral("Länge"), QString::asprintf("%lld:%02lld", static_cast<long long>(*seconds / 60),
-                                                               static_cast<long long>(*seconds % 60)));
+                add(QStringLiteral("Länge"),
+                    QString::asprintf("%lld:%02lld", static_cast<long long>(*seconds / 60),
+                                      static_cast<long long>(*seconds % 60)));
         if (video->naturalSize) {
             const std::optional<qint64> width = truncated(std::abs(video->naturalSize->width()));
             const std::optional<qint64> height = truncated(std::abs(video->naturalSize->height()));

@@ -116,8 +116,7 @@ public:
     /// Removes these library paths from the manual collection, undoably.
     virtual void removeReferences(const QStringList& paths, const QUuid& collectionID) = 0;
     /// The displayable items of the requested recordings of the adventure.
-    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths,
-                                        const kelvast::Trip& trip) const = 0;
+    virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     /// The original and its edited versions the viewer shows as a strip.
     virtual QList<MediaItem> versionFamily(const MediaItem& item) const = 0;
 

@@ -14,8 +14,8 @@
 #include "platform/LargeBuffer.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -88,7 +88,9 @@ template <typename... Values> void releaseOnPool(Values&&... values)
     // Let go inside the task, so that its pages go back to the system
     // after them (the captures themselves live as long as the task).
     (void)QtConcurrent::run([... held = std::move(values)]() mutable {
-        { [[maybe_unused]] const auto gone = std::make_tuple(std::move(held)...); }
+        {
+            [[maybe_unused]] const auto gone = std::make_tuple(std::move(held)...);
+        }
         kelvast::largebuffer::returnFreedPages();
     });
 }

@@ -184,9 +184,9 @@ int AppModel::addToFolder(const QStringList& paths, const QUuid& folderID)
     if (added <= 0)
         return added;
     registerUndo(std::make_unique<CollectionStep>(*this, addReferenceName, folderID, std::move(before)));
-    const QString text = added == 1 ? QStringLiteral("1 Verweis in „") + name + QStringLiteral("“")
-                                    : QString::number(added) + QStringLiteral(" Verweise in „") + name
-                                          + QStringLiteral("“");
+    const QString text = added == 1
+        ? QStringLiteral("1 Verweis in „") + name + QStringLiteral("“")
+        : QString::number(added) + QStringLiteral(" Verweise in „") + name + QStringLiteral("“");
     showToast(text, QStringLiteral("folder.badge.plus"), true);
     return added;
 }

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
+#include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -10,7 +11,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -79,8 +79,7 @@ protected:
         Symbols::paintAt(painter, QPointF(left + 6, rect.center().y()), 12, QStringLiteral("ellipsis"), look.label);
         painter.setPen(look.label);
         painter.setFont(font());
-        painter.drawText(QRectF(left + symbolRoom, rect.top(), textWidth + 1, rect.height()), Qt::AlignCenter,
-                         text());
+        painter.drawText(QRectF(left + symbolRoom, rect.top(), textWidth + 1, rect.height()), Qt::AlignCenter, text());
     }
 
 private:
@@ -246,14 +245,14 @@ FloatingSelectionBar::Values FloatingSelectionBar::values(const SelectionInfo& i
 }
 
 QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info, const AppModel* model,
-                                                                    const MediaGrid::Programs& programs)
+                                                                   const MediaGrid::Programs& programs)
 {
     return shownSlots(info, values(info), model, programs);
 }
 
 QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info, const Values& values,
-                                                                    const AppModel* model,
-                                                                    const MediaGrid::Programs& programs)
+                                                                   const AppModel* model,
+                                                                   const MediaGrid::Programs& programs)
 {
     const auto installed = [&programs](EditorApp app) { return programs.installed && programs.installed(app); };
     QList<Slot> shown;

@@ -117,7 +117,8 @@ public:
     /// One action of the row (and entry of the "Mehr" menu), in order.
     enum class Slot { openPhotos, openVideos, addToFolder, addToProject, remove, addToAssignment, setCover };
     /// The slots shown for the selection and the programs installed now.
-    static QList<Slot> shownSlots(const SelectionInfo& info, const AppModel* model, const MediaGrid::Programs& programs);
+    static QList<Slot> shownSlots(const SelectionInfo& info, const AppModel* model,
+                                  const MediaGrid::Programs& programs);
     static QList<Slot> shownSlots(const SelectionInfo& info, const Values& values, const AppModel* model,
                                   const MediaGrid::Programs& programs);
 

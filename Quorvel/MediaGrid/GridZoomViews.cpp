@@ -1,13 +1,13 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/PlayBadge.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/Components/PlayBadge.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "core/GermanFormat.h"
@@ -248,8 +248,8 @@ QString DayStrip::toolTip()
 
 double DayStrip::height()
 {
-    const double text = QFontMetricsF(Font::text(13, Font::Weight::semibold)).height() + 2
-                        + QFontMetricsF(Font::text(12)).height();
+    const double text =
+        QFontMetricsF(Font::text(13, Font::Weight::semibold)).height() + 2 + QFontMetricsF(Font::text(12)).height();
     return 2 * padY + std::max(cellHeight, text);
 }
 
@@ -269,10 +269,8 @@ QList<QRectF> DayStrip::cells(const QRectF& rect) const
 // ---- GridDaysOverview -----------------------------------------------------------
 
 GridDaysOverview::GridDaysOverview(QList<Day> days, GridVisibility* visibility,
-                                   std::function<void(const QDateTime&)> open, TilePictures* pictures,
-                                   QWidget* parent)
-    : QWidget(parent), m_days(std::move(days)), m_visibility(visibility), m_open(std::move(open)),
-      m_pictures(pictures)
+                                   std::function<void(const QDateTime&)> open, TilePictures* pictures, QWidget* parent)
+    : QWidget(parent), m_days(std::move(days)), m_visibility(visibility), m_open(std::move(open)), m_pictures(pictures)
 {
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -340,7 +338,8 @@ void GridDaysOverview::recordVisibility()
     const double half = DayStrip::height() / 2;
     for (qsizetype i = 0; i < m_days.size(); ++i) {
         const QRectF strip = stripRect(i);
-        const double visible = std::min(strip.bottom(), double(shown.bottom() + 1)) - std::max(strip.top(), double(shown.top()));
+        const double visible =
+            std::min(strip.bottom(), double(shown.bottom() + 1)) - std::max(strip.top(), double(shown.top()));
         const QString id = MediaGrid::dayAnchorID(m_days[i].id);
         if (!shown.isEmpty() && visible >= half)
             m_visibility->ids.insert(id);

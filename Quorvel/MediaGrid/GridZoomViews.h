@@ -5,8 +5,8 @@
 // pictures a painted grid has fetched, and the days overview that the last
 // zoom step shows, one strip of thumbnails per day.
 
-#include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GridZoom.h"
 

@@ -11,8 +11,8 @@
 #include "Quorvel/LibraryStore/MediaItem.h"
 
 #include <QList>
-#include <Qt>
 #include <QString>
+#include <Qt>
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/LocalKeyMonitor.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -119,7 +119,8 @@ public:
         }
         if (!m_header) {
             s.selectable = true;
-            s.selected = m_grid->model() && m_grid->model()->windowState().gridSelection().contains(m_grid->ordered()[m_index].id());
+            s.selected = m_grid->model()
+                && m_grid->model()->windowState().gridSelection().contains(m_grid->ordered()[m_index].id());
         }
         const QRect shown = visiblePart(m_grid);
         const QRectF local = m_header ? m_grid->headerRect(m_index) : m_grid->tileRect(m_index);
@@ -185,10 +186,7 @@ public:
 
     MediaGrid* grid() const { return static_cast<MediaGrid*>(widget()); }
 
-    int childCount() const override
-    {
-        return int(grid()->dayList().size() + grid()->ordered().size());
-    }
+    int childCount() const override { return int(grid()->dayList().size() + grid()->ordered().size()); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
@@ -297,10 +295,11 @@ QString MediaGrid::dayCounts(const Day& day)
     const qint64 photos = day.items.size() - videos;
     QStringList parts;
     if (photos > 0)
-        parts << kelvast::GermanFormat::number(photos) + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos"));
+        parts << kelvast::GermanFormat::number(photos)
+                + (photos == 1 ? QStringLiteral(" Foto") : QStringLiteral(" Fotos"));
     if (videos > 0)
         parts << kelvast::GermanFormat::number(videos)
-                     + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos"));
+                + (videos == 1 ? QStringLiteral(" Video") : QStringLiteral(" Videos"));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -507,8 +506,9 @@ double MediaGrid::headerHeight() const
 {
     using namespace detail_mediagrid;
     const bool compact = isCompact();
-    return std::ceil(std::max(QFontMetricsF(gridTitleFont(compact)).height(), QFontMetricsF(gridCountsFont(compact)).height())
-                     + 2 * gridHeaderPadding(compact));
+    return std::ceil(
+        std::max(QFontMetricsF(gridTitleFont(compact)).height(), QFontMetricsF(gridCountsFont(compact)).height())
+        + 2 * gridHeaderPadding(compact));
 }
 
 void MediaGrid::layoutFor(double width, QList<Section>& sections, double& height) const
@@ -575,8 +575,8 @@ void MediaGrid::syncOverview()
     for (const Day& day : std::as_const(m_days))
         overviewDays.append({day.id, shortDayTitle(day.id, m_calendar), dayCounts(day), day.items});
     if (!m_overview) {
-        m_overview = new GridDaysOverview(std::move(overviewDays), &m_visibility,
-                                          [this](const QDateTime& day) { pickDay(day); }, m_pictures, this);
+        m_overview = new GridDaysOverview(
+            std::move(overviewDays), &m_visibility, [this](const QDateTime& day) { pickDay(day); }, m_pictures, this);
         // A pinch over the day strips zooms the grid as well.
         m_overview->setAttribute(Qt::WA_AcceptTouchEvents);
         m_overview->grabGesture(Qt::PinchGesture);
@@ -694,7 +694,7 @@ QRectF MediaGrid::tileRect(qsizetype index) const
     // The last section that starts at or before the index.
     const auto section = std::upper_bound(m_sections.cbegin(), m_sections.cend(), index,
                                           [](qsizetype i, const Section& s) { return i < s.first; })
-                         - 1;
+        - 1;
     const qsizetype local = index - section->first;
     const qsizetype row = local / section->columns;
     const qsizetype column = local % section->columns;
@@ -709,7 +709,7 @@ qsizetype MediaGrid::tileAt(const QPointF& point) const
         return -1;
     const auto section = std::upper_bound(m_sections.cbegin(), m_sections.cend(), point.y(),
                                           [](double y, const Section& s) { return y < s.top; })
-                         - 1;
+        - 1;
     if (section < m_sections.cbegin() || point.y() >= section->bottom)
         return -1;
     const double y = point.y() - section->top - section->header;
@@ -736,7 +736,7 @@ qsizetype MediaGrid::pinnedDay() const
     const double top = shown.top();
     const auto section = std::upper_bound(m_sections.cbegin(), m_sections.cend(), top,
                                           [](double y, const Section& s) { return y < s.top; })
-                         - 1;
+        - 1;
     if (section < m_sections.cbegin() || top >= section->bottom)
         return -1;
     return section - m_sections.cbegin();
@@ -948,11 +948,11 @@ void MediaGrid::paintEvent(QPaintEvent* event)
         const QImage* framed = nullptr;
         if (picture) {
             const QString key = url + QLatin1Char('|') + QString::number(tile.width()) + QLatin1Char('x')
-                                + QString::number(ratio) + QLatin1Char('@') + QString::number(side);
+                + QString::number(ratio) + QLatin1Char('@') + QString::number(side);
             framed = m_framed.object(key);
             if (!framed) {
-                auto* made = new QImage(MediaTile::framedPicture(tile.size(), ratio, picture->image, picture->missing,
-                                                                 url, side));
+                auto* made = new QImage(
+                    MediaTile::framedPicture(tile.size(), ratio, picture->image, picture->missing, url, side));
                 const qsizetype kib = std::max<qsizetype>(1, made->sizeInBytes() / 1024);
                 framed = made;
                 if (!m_framed.insert(key, made, kib))
@@ -1166,8 +1166,7 @@ void MediaGrid::mouseMoveEvent(QMouseEvent* event)
 
 void MediaGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_pressed >= 0 && !m_dragged
-        && tileAt(event->position()) == m_pressed)
+    if (event->button() == Qt::LeftButton && m_pressed >= 0 && !m_dragged && tileAt(event->position()) == m_pressed)
         select(m_ordered[m_pressed], event->modifiers());
     m_pressed = -1;
     m_dragged = false;

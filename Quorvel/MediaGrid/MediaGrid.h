@@ -23,10 +23,10 @@
 // user's place when the zoom changes; a right click on a tile opens its
 // menu.
 
+#include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
-#include "Quorvel/LibraryStore/MediaItem.h"
 #include "core/Calendar.h"
 #include "core/GridZoom.h"
 
@@ -76,8 +76,7 @@ public:
     /// within a day items ascend by date with undated ones first; both sorts
     /// are stable, so equal dates keep the order given. `newestFirst`
     /// reverses both orders after sorting.
-    static QList<Day> days(const QList<MediaItem>& items, const kelvast::Calendar& calendar,
-                           bool newestFirst = false);
+    static QList<Day> days(const QList<MediaItem>& items, const kelvast::Calendar& calendar, bool newestFirst = false);
 
     /// Publishes the grid's selection to the model: with a selection in
     /// `AppModel::gridSelection`, the summary over `shown` (the grid's items
@@ -131,8 +130,8 @@ public:
     /// `items` in day sections (newest first when asked), `actions` lent by
     /// the page; a zoomable grid follows `AppModel::gridZoom`, counts in
     /// `AppModel::zoomableGrids` and records what is on screen.
-    MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
-              bool zoomable, QWidget* parent = nullptr);
+    MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions, bool zoomable,
+              QWidget* parent = nullptr);
     ~MediaGrid() override;
 
     /// A new item list (compared by value): the sections anew, and the

@@ -4,8 +4,8 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Motion.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 
 #include <QAbstractItemView>
@@ -418,8 +418,8 @@ bool MediaGrid::scrollTo(const ScrollTarget& target)
     // A top anchor rounds up, so the day's section begins at the top edge
     // and not a fraction of a pixel below it.
     const double delta = target.anchor == ScrollAnchor::top
-                             ? std::ceil(top - port.top())
-                             : std::round(top + height / 2 - (port.top() + port.height() / 2.0));
+        ? std::ceil(top - port.top())
+        : std::round(top + height / 2 - (port.top() + port.height() / 2.0));
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
     bar->setValue(bar->value() + int(delta));
     return true;

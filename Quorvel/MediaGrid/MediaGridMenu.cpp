@@ -94,9 +94,8 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
 
     QAction* view = menu->addAction(n < 2 ? QStringLiteral("Ansehen und bewerten")
                                           : kelvast::GermanFormat::number(n) + QStringLiteral(" ansehen und bewerten"));
-    connect(view, &QAction::triggered, this, [this, items] {
-        openViewer(items.first(), items.size() < 2 ? std::nullopt : std::optional(items));
-    });
+    connect(view, &QAction::triggered, this,
+            [this, items] { openViewer(items.first(), items.size() < 2 ? std::nullopt : std::optional(items)); });
     QAction* look = menu->addAction(kelvast::PlatformWords::word(QStringLiteral("Quick Look")));
     connect(look, &QAction::triggered, this, [this, url = clicked.url()] { setPreview(url); });
 
@@ -159,8 +158,7 @@ void MediaGrid::addEditorEntries(QMenu& menu, const QList<MediaItem>& items)
             const QString name = label(app);
             QAction* entry = menu.addAction(photos.size() < 2 ? QStringLiteral("In ") + name + QStringLiteral(" öffnen")
                                                               : kelvast::GermanFormat::number(photos.size())
-                                                                    + QStringLiteral(" in ") + name
-                                                                    + QStringLiteral(" öffnen"));
+                                                    + QStringLiteral(" in ") + name + QStringLiteral(" öffnen"));
             connect(entry, &QAction::triggered, this, [this, urls = fileUrls(photos)] {
                 // The program as chosen at this moment.
                 if (m_programs.photoProgram && m_programs.open)
@@ -171,7 +169,7 @@ void MediaGrid::addEditorEntries(QMenu& menu, const QList<MediaItem>& items)
     if (!videos.isEmpty() && installed(EditorApp::davinci)) {
         QAction* entry = menu.addAction(videos.size() < 2 ? QStringLiteral("In DaVinci öffnen")
                                                           : kelvast::GermanFormat::number(videos.size())
-                                                                + QStringLiteral(" in DaVinci öffnen"));
+                                                + QStringLiteral(" in DaVinci öffnen"));
         connect(entry, &QAction::triggered, this, [this, urls = fileUrls(videos)] {
             if (m_programs.open)
                 m_programs.open(EditorApp::davinci, urls);
@@ -191,13 +189,12 @@ void MediaGrid::addUsageMenu(QMenu& menu, const MediaItem& item)
     if (entries.isEmpty())
         return;
     QMenu* usage = menu.addMenu(entries.size() == 1 ? QStringLiteral("Verwendet in 1 Auftrag")
-                                                    : QStringLiteral("Verwendet in ")
-                                                          + QString::number(entries.size())
-                                                          + QStringLiteral(" Aufträgen"));
+                                                    : QStringLiteral("Verwendet in ") + QString::number(entries.size())
+                                        + QStringLiteral(" Aufträgen"));
     const QPointer<AppModel> model(m_model);
     for (const AssignmentEntry& entry : entries) {
-        QAction* action =
-            usage->addAction(entry.assignment.title + QStringLiteral(" · ") + kelvast::tasks::label(entry.assignment.status));
+        QAction* action = usage->addAction(entry.assignment.title + QStringLiteral(" · ")
+                                           + kelvast::tasks::label(entry.assignment.status));
         connect(action, &QAction::triggered, this, [model, id = entry.id()] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignment(id));
@@ -237,8 +234,8 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
                 names.append(folder.name);
             const QString count = folders.size() == 1 ? QStringLiteral("1 Sammlung")
                                                       : QString::number(folders.size()) + QStringLiteral(" Sammlungen");
-            QAction* line = menu.addAction(QStringLiteral("In ") + count + QStringLiteral(": ")
-                                           + names.join(QStringLiteral(", ")));
+            QAction* line =
+                menu.addAction(QStringLiteral("In ") + count + QStringLiteral(": ") + names.join(QStringLiteral(", ")));
             line->setEnabled(false);
         }
     }

@@ -97,8 +97,8 @@ const NumberRoll* PageFactRow::roll(qsizetype index) const
 
 double PageFactRow::rowHeight() const
 {
-    const double text = std::ceil(std::max(QFontMetricsF(Font::text(textSize)).height(),
-                                            QFontMetricsF(Font::figures(textSize)).height()));
+    const double text = std::ceil(
+        std::max(QFontMetricsF(Font::text(textSize)).height(), QFontMetricsF(Font::figures(textSize)).height()));
     return std::max(text, Symbols::frameAt({}, symbolSize).height());
 }
 

@@ -1,11 +1,11 @@
 #include "Quorvel/MediaGrid/MediaTile.h"
 
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/Thumbnail.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -98,7 +98,8 @@ QSizeF ImageBadge::badgeSize(const QString& text)
 {
     using namespace detail_mediatile;
     const QFontMetricsF metrics(tileBadgeFont());
-    return {std::ceil(metrics.horizontalAdvance(text)) + 2 * tileBadgePadX, std::ceil(metrics.height()) + 2 * tileBadgePadY};
+    return {std::ceil(metrics.horizontalAdvance(text)) + 2 * tileBadgePadX,
+            std::ceil(metrics.height()) + 2 * tileBadgePadY};
 }
 
 QSize ImageBadge::sizeHint() const
@@ -219,9 +220,9 @@ QList<MediaTileButton> MediaTile::hoverButtons(const MediaTileState& state, cons
         button.rect = QRectF(x, y, tileStarWidth * scale, tileStarHeight * scale);
         button.symbol = state.rating && n <= *state.rating ? QStringLiteral("star.fill") : QStringLiteral("star");
         button.label = starsText(n);
-        button.toolTip = n == 1 ? QStringLiteral("1 Stern (Taste 1)")
-                                : QString::number(n) + QStringLiteral(" Sterne (Taste ") + QString::number(n)
-                                      + QLatin1Char(')');
+        button.toolTip = n == 1
+            ? QStringLiteral("1 Stern (Taste 1)")
+            : QString::number(n) + QStringLiteral(" Sterne (Taste ") + QString::number(n) + QLatin1Char(')');
         button.value = starClickValue(state.rating, n);
         buttons.append(button);
         x += (tileStarWidth + tileBarSpacing) * scale;
@@ -305,8 +306,8 @@ void MediaTile::reject(const MediaTileState& state)
         state.rate(-1);
 }
 
-QImage MediaTile::framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image,
-                                bool missing, const QString& path, int side)
+QImage MediaTile::framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image, bool missing,
+                                const QString& path, int side)
 {
     QImage framed((size * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     framed.setDevicePixelRatio(pixelRatio);

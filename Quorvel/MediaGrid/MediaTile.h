@@ -158,8 +158,8 @@ public:
     /// The picture scaled to fill `size` and clipped to the rounded frame,
     /// at `pixelRatio`, with clear corners: what a grid keeps per tile so
     /// that scrolling only copies pictures.
-    static QImage framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image,
-                                bool missing, const QString& path, int side);
+    static QImage framedPicture(const QSizeF& size, qreal pixelRatio, const std::optional<QImage>& image, bool missing,
+                                const QString& path, int side);
 };
 
 /// One tile as a widget of its own: the tile's painting, hover, hover-bar

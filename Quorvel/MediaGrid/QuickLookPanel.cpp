@@ -1,8 +1,8 @@
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Thumbnail.h"
 
 #include "core/MediaKind.h"
 

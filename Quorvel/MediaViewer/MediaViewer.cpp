@@ -1,17 +1,17 @@
 #include "Quorvel/MediaViewer/MediaViewer.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/Components/LocalKeyMonitor.h"
+#include "Quorvel/CropEditor/CoverPanel.h"
+#include "Quorvel/CropEditor/CropEditor.h"
+#include "Quorvel/CropEditor/FormatBar.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/LocalKeyMonitor.h"
-#include "Quorvel/CropEditor/CoverPanel.h"
-#include "Quorvel/CropEditor/CropEditor.h"
-#include "Quorvel/CropEditor/FormatBar.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
@@ -31,13 +31,13 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QWindow>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtConcurrent>
 
 namespace quorvel {
@@ -215,7 +215,8 @@ public:
                              QStringLiteral("Bewerten geht trotzdem. Zum Ansehen in groß braucht Quorvel den Ordner."),
                              makeButton(false));
             else
-                m_panel->set(QStringLiteral("externaldrive.badge.xmark"), QStringLiteral("Die SSD ist nicht angesteckt."),
+                m_panel->set(QStringLiteral("externaldrive.badge.xmark"),
+                             QStringLiteral("Die SSD ist nicht angesteckt."),
                              QStringLiteral("Bewerten geht trotzdem. Zum Ansehen in groß die SSD anstecken."), nullptr);
         }
         m_progress->setVisible(!video && !v.m_image && !v.m_reach);
@@ -234,8 +235,8 @@ public:
             return;
         }
         const std::optional<SafeZoneProfile> profile = *v.m_format == kelvast::AspectFormat::story().id
-                                                           ? SafeZoneProfile::profile(MediaViewer::profileID())
-                                                           : std::nullopt;
+            ? SafeZoneProfile::profile(MediaViewer::profileID())
+            : std::nullopt;
         const QString key = QString::number(*aspect) + QLatin1Char('|') + (profile ? profile->id : QString());
         if (m_editor && m_editorKey != key)
             delete m_editor;
@@ -264,7 +265,8 @@ public:
         m_panel->setGeometry(rect());
         m_progress->move((width() - m_progress->width()) / 2, (height() - m_progress->height()) / 2);
         if (m_notice->isVisible()) {
-            const QRectF picture = pictureRect(m_viewer->m_image ? m_viewer->m_image->deviceIndependentSize() : QSizeF());
+            const QRectF picture =
+                pictureRect(m_viewer->m_image ? m_viewer->m_image->deviceIndependentSize() : QSizeF());
             const QSize hint = m_notice->sizeHint();
             const int bottom = int(picture.isEmpty() ? height() : picture.bottom());
             m_notice->setGeometry((width() - hint.width()) / 2, bottom - 12 - hint.height(), hint.width(),
@@ -280,10 +282,14 @@ public:
             return nullptr;
         QPointer<MediaViewer> viewer(m_viewer);
         LibraryPagesModel* model = m_viewer->m_model;
-        return maker(model ? model->sharedViewsModel() : nullptr, quiet, [viewer] {
-            if (viewer)
-                QMetaObject::invokeMethod(viewer, [viewer] { viewer->reload(); }, Qt::QueuedConnection);
-        }, nullptr);
+        return maker(
+            model ? model->sharedViewsModel() : nullptr, quiet,
+            [viewer] {
+                if (viewer)
+                    QMetaObject::invokeMethod(
+                        viewer, [viewer] { viewer->reload(); }, Qt::QueuedConnection);
+            },
+            nullptr);
     }
 
     PreviewNotice* m_notice;
@@ -345,8 +351,9 @@ MediaViewer::Parts MediaViewer::Parts::system()
     };
     parts.makePlayer = [](const QString& path) { return makeMediaPlayer(path); };
     parts.videoSize = [](const QString& path, QObject* context, std::function<void(std::optional<QSizeF>)> done) {
-        QtConcurrent::run([path] { return kelvast::VideoFrameSampler::size(path); })
-            .then(context, [done = std::move(done)](std::optional<QSizeF> size) { done(size); });
+        QtConcurrent::run([path] {
+            return kelvast::VideoFrameSampler::size(path);
+        }).then(context, [done = std::move(done)](std::optional<QSizeF> size) { done(size); });
     };
     return parts;
 }
@@ -355,9 +362,7 @@ MediaViewer::PostPrep MediaViewer::PostPrep::of(LibraryPagesModel* model)
 {
     LibraryPagesPointer m(model);
     PostPrep prep;
-    prep.cropProposal = [m](const QString& key) {
-        return m ? m->postPrep().cropProposal(key) : std::nullopt;
-    };
+    prep.cropProposal = [m](const QString& key) { return m ? m->postPrep().cropProposal(key) : std::nullopt; };
     prep.working = [m] { return m ? m->postPrep().working() : QSet<QString>{}; };
     prep.hasChosenCrop = [m](const QString& key, const QString& format) {
         return m && m->postPrep().hasChosenCrop(key, format);
@@ -366,9 +371,7 @@ MediaViewer::PostPrep MediaViewer::PostPrep::of(LibraryPagesModel* model)
         if (m)
             m->postPrep().proposeCrops(item, folder);
     };
-    prep.coverSuggestion = [m](const QString& key) {
-        return m ? m->postPrep().coverSuggestion(key) : std::nullopt;
-    };
+    prep.coverSuggestion = [m](const QString& key) { return m ? m->postPrep().coverSuggestion(key) : std::nullopt; };
     prep.suggestCover = [m](const MediaItem& item, const QString& folder) {
         if (m)
             m->postPrep().suggestCover(item, folder);
@@ -409,13 +412,14 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* p
     // The header, the format bar and the cover panel are still built on the model itself.
     AppModel* shared = model ? model->sharedViewsModel() : nullptr;
     ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
-    m_header = new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
-                                ViewerFlag{[this] { return m_showVersions; },
-                                           [this](bool on) {
-                                               m_showVersions = on;
-                                               placeBars();
-                                           }},
-                                this);
+    m_header =
+        new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
+                         ViewerFlag{[this] { return m_showVersions; },
+                                    [this](bool on) {
+                                        m_showVersions = on;
+                                        placeBars();
+                                    }},
+                         this);
     m_header->close = [this] { close(); };
     m_header->quickLook = [this] { showQuickLook(); };
     column->addWidget(m_header);
@@ -467,15 +471,15 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* p
 
     if (m_model) {
         Ratings* ratings = &m_model->ratings();
-        for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged,
-                            &Ratings::keptForeignChanged})
+        for (auto signal :
+             {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged, &Ratings::keptForeignChanged})
             connect(ratings, signal, this, &MediaViewer::refresh);
         connect(&m_model->edited(), &EditedStore::indexChanged, this, &MediaViewer::refresh);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &MediaViewer::refresh);
         // Proposals, covers and searches arrive later than the viewer opens.
         PostPrepService* posting = &m_model->postPrep();
-        for (auto signal : {&PostPrepService::proposalsChanged, &PostPrepService::coversChanged,
-                            &PostPrepService::workingChanged})
+        for (auto signal :
+             {&PostPrepService::proposalsChanged, &PostPrepService::coversChanged, &PostPrepService::workingChanged})
             connect(posting, signal, this, &MediaViewer::refresh);
     }
     refresh();
@@ -539,8 +543,9 @@ QString MediaViewer::hint() const
         return QStringLiteral("In Quorvel gespeichert. Die vorhandene XMP aus Lightroom bleibt unverändert.");
     if (m_showFormats && m_format) {
         if (m_cropActive)
-            return QStringLiteral("Pfeiltasten verschieben, ") + QKeySequence(Qt::Key_Shift).toString(QKeySequence::NativeText)
-                   + QStringLiteral(" mehr, + − skalieren, Esc gibt frei");
+            return QStringLiteral("Pfeiltasten verschieben, ")
+                + QKeySequence(Qt::Key_Shift).toString(QKeySequence::NativeText)
+                + QStringLiteral(" mehr, + − skalieren, Esc gibt frei");
         return QStringLiteral("Rahmen ziehen oder anklicken, dann Pfeiltasten · ← → blättern");
     }
     if (item.isVideo())

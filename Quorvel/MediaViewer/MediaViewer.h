@@ -15,8 +15,8 @@
 
 #include "Quorvel/CropEditor/CropTypes.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "core/LibraryReach.h"
 #include "workflow/CoverPicker.h"
 

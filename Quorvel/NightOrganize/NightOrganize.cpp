@@ -60,7 +60,8 @@ NightOrganize::NightOrganize(OrganizeCleanupLog& log, QObject* parent)
     : QObject(parent), m_run(OrganizeRunModel::create(log))
 {
     surveyPlaces = [](const QList<kelvast::OrganizeScanner::Source>& sources, const QStringList& guarded,
-                      const std::optional<QString>& library, const kelvast::OrganizeScanner::ProgressCallback& progress) {
+                      const std::optional<QString>& library,
+                      const kelvast::OrganizeScanner::ProgressCallback& progress) {
         return kelvast::OrganizeScanner::survey(sources, guarded, library, progress);
     };
     makeStrategy = [](const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId,
@@ -209,8 +210,8 @@ QString NightOrganize::summary() const
     // list after the colon.
     if (phrases.isEmpty())
         return fallback;
-    return QStringLiteral("Zuerst räumt Ordnen auf: ") + phrases.join(QStringLiteral(", ")) +
-           QStringLiteral(". Alles lässt sich in Ordnen rückgängig machen.");
+    return QStringLiteral("Zuerst räumt Ordnen auf: ") + phrases.join(QStringLiteral(", "))
+        + QStringLiteral(". Alles lässt sich in Ordnen rückgängig machen.");
 }
 
 // ---- preparing -----------------------------------------------------------------
@@ -261,8 +262,8 @@ QList<kelvast::OrganizeScanner::Source> NightOrganize::sources(App& app, const Q
         if (!confined || !QFileInfo::exists(volume.url) || FolderAccess::canRead(volume.url)) {
             drive.url = volume.url;
         } else {
-            const QString message = QStringLiteral("Quorvel liest „") + volume.name +
-                                    QStringLiteral("“, um vor der Nacht aufzuräumen.");
+            const QString message =
+                QStringLiteral("Quorvel liest „") + volume.name + QStringLiteral("“, um vor der Nacht aufzuräumen.");
             const FolderAccess::Answer answer =
                 FolderAccess::shared().requestGrant(volume.url, message, true, std::nullopt, true);
             if (answer.kind != FolderAccess::Answer::Kind::granted)
@@ -283,8 +284,8 @@ void NightOrganize::scan(App& app)
         return;
     if (std::holds_alternative<Checking>(m_stage))
         return;
-    if (m_preparedAt && !std::holds_alternative<Idle>(m_stage) &&
-        m_preparedAt->msecsTo(now()) < preparationInterval * 1000)
+    if (m_preparedAt && !std::holds_alternative<Idle>(m_stage)
+        && m_preparedAt->msecsTo(now()) < preparationInterval * 1000)
         return;
     const std::optional<QString> folder = app.libraryFolder();
     if (!folder)
@@ -307,8 +308,8 @@ void NightOrganize::scan(App& app)
     QPointer<NightOrganize> self(this);
     QObject* gui = QCoreApplication::instance();
     auto mailbox = std::make_shared<ProgressMailbox>();
-    kelvast::OrganizeScanner::ProgressCallback progress = [gui, self, mailbox](
-                                                              const kelvast::OrganizeScanner::Progress& report) {
+    kelvast::OrganizeScanner::ProgressCallback progress = [gui, self,
+                                                           mailbox](const kelvast::OrganizeScanner::Progress& report) {
         mailbox->files.store(report.files);
         if (mailbox->posted.exchange(true))
             return;
@@ -342,8 +343,7 @@ void NightOrganize::surveyed(App* app, const kelvast::OrganizeScanner::Survey& s
     const PlanFunction planOf = makePlan;
     kelvast::whenFinished(
         this, app->cloudOnlyNotes(library),
-        [this, app, survey, library, guarded, preferred, strategyOf,
-         planOf](const QFuture<QList<Action>>& answered) {
+        [this, app, survey, library, guarded, preferred, strategyOf, planOf](const QFuture<QList<Action>>& answered) {
             const QList<Action> notes =
                 !answered.isCanceled() && answered.resultCount() > 0 ? answered.result() : QList<Action>();
             kelvast::runDetachedThen(

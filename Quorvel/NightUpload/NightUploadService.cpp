@@ -1,8 +1,8 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 
-#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
@@ -66,9 +66,7 @@ NightUploadService::Environment NightUploadService::Environment::standard()
     environment.timeZone = [] { return QTimeZone::systemTimeZone(); };
     environment.keepAwake = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
     environment.onMains = [] { return kelvast::platform::PowerSource::isOnMains(); };
-    environment.availableBytes = [](const QString& folder) {
-        return kelvast::platform::folderAvailableBytes(folder);
-    };
+    environment.availableBytes = [](const QString& folder) { return kelvast::platform::folderAvailableBytes(folder); };
     environment.keepPass = [](const kelvast::NightPass& pass, std::function<void()> done) {
         const auto answer = [done = std::move(done)] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
@@ -232,8 +230,8 @@ qint64 NightUploadService::uploadedBytes() const
     // log one by one: only the rest is added.
     if (m_passStartedAt && m_protection->phase() == Protection::Phase::copying
         && m_protection->phasePlace() == QLatin1String("OneDrive"))
-        bytes = kelvast::saturatingAdd(bytes,
-                                       kelvast::saturatingSub(m_protection->phaseBytesDone(), m_passCreditedBytes));
+        bytes =
+            kelvast::saturatingAdd(bytes, kelvast::saturatingSub(m_protection->phaseBytesDone(), m_passCreditedBytes));
     return bytes;
 }
 
@@ -552,8 +550,7 @@ void NightUploadService::carryOut(const kelvast::NightWatch::Action& action, boo
     case Kind::startPass:
         if (open && open->files > 0) {
             startPass(open->files, at);
-        } else if (!open
-                   && (!m_compareRequestedAt || m_compareRequestedAt->msecsTo(at) > compareRequestGap * 1000)) {
+        } else if (!open && (!m_compareRequestedAt || m_compareRequestedAt->msecsTo(at) > compareRequestGap * 1000)) {
             setActivity(QStringLiteral("Vergleicht, was schon in OneDrive liegt …"));
             m_compareRequestedAt = at;
             m_lastProgressAt = at;
@@ -995,7 +992,8 @@ void NightUploadService::verifyCards()
             || !card->isChecked() || CardFileFacts::of(*card, m_protection->copies()).uncheckedAlreadyThere < 1)
             continue;
         m_cardsVerified.insert(card->volume.url);
-        note(QStringLiteral("Vergleicht ") + nightCardName(*card) + QStringLiteral(" Byte für Byte mit der Bibliothek."));
+        note(QStringLiteral("Vergleicht ") + nightCardName(*card)
+             + QStringLiteral(" Byte für Byte mit der Bibliothek."));
         card->verify();
     }
 }
@@ -1012,9 +1010,8 @@ std::optional<kelvast::NightCheck> NightUploadService::preflight(const QString& 
     return kelvast::NightCheck::evaluate(*input, now(), timeZone());
 }
 
-std::optional<kelvast::NightCheck::Input> NightUploadService::preflightInput(const QString& libraryName,
-                                                                             bool libraryReachable,
-                                                                             bool libraryOnThisComputer) const
+std::optional<kelvast::NightCheck::Input>
+NightUploadService::preflightInput(const QString& libraryName, bool libraryReachable, bool libraryOnThisComputer) const
 {
     const Protection& protection = *m_protection;
     if (!protection.planMatchesLibrary() || !protection.lastChecked())
@@ -1074,15 +1071,17 @@ kelvast::NightCheck::CloudOrder NightUploadService::cloudOrder(const OrganizeClo
     const QString n = QString::number(readiness.value);
     switch (readiness.kind) {
     case Kind::waitsForMoves:
-        return {true, QStringLiteral("OneDrive zieht noch ")
-                          + (readiness.value == 1 ? QStringLiteral("einen Umzug") : n + QStringLiteral(" Umzüge"))
-                          + QStringLiteral(" nach. Das macht der Lauf zuerst.")};
+        return {true,
+                QStringLiteral("OneDrive zieht noch ")
+                    + (readiness.value == 1 ? QStringLiteral("einen Umzug") : n + QStringLiteral(" Umzüge"))
+                    + QStringLiteral(" nach. Das macht der Lauf zuerst.")};
     case Kind::movesFirst:
-        return {true, QStringLiteral("In OneDrive ")
-                          + (readiness.value == 1 ? QStringLiteral("zieht ein Ordner")
-                                                  : QStringLiteral("ziehen ") + n + QStringLiteral(" Ordner"))
-                          + QStringLiteral(" an den Platz der Bibliothek. Das macht der Lauf zuerst, nur ")
-                          + QStringLiteral("verschieben, nichts löschen.")};
+        return {true,
+                QStringLiteral("In OneDrive ")
+                    + (readiness.value == 1 ? QStringLiteral("zieht ein Ordner")
+                                            : QStringLiteral("ziehen ") + n + QStringLiteral(" Ordner"))
+                    + QStringLiteral(" an den Platz der Bibliothek. Das macht der Lauf zuerst, nur ")
+                    + QStringLiteral("verschieben, nichts löschen.")};
     case Kind::leftovers:
     case Kind::ready:
         return {true, summary.preflight()};

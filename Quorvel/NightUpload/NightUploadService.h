@@ -111,8 +111,9 @@ public:
     std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState =
         []() -> std::optional<kelvast::NightCheck::Organize> { return std::nullopt; };
     /// The last OneDrive order check.
-    std::function<std::optional<OrganizeCloudSummary>()> cloudSummary =
-        []() -> std::optional<OrganizeCloudSummary> { return std::nullopt; };
+    std::function<std::optional<OrganizeCloudSummary>()> cloudSummary = []() -> std::optional<OrganizeCloudSummary> {
+        return std::nullopt;
+    };
     /// Queues the OneDrive moves of the last order check.
     std::function<void()> moveInOneDrive = [] {};
     /// Renews the OneDrive order check and hands it to `done` on the GUI thread.

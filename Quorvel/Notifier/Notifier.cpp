@@ -100,9 +100,9 @@ QString toString(NoticeCategory category)
 
 std::optional<NoticeCategory> noticeCategoryFromString(const QString& text)
 {
-    for (NoticeCategory category : {NoticeCategory::allow, NoticeCategory::card, NoticeCategory::release,
-                                    NoticeCategory::secured, NoticeCategory::due, NoticeCategory::review,
-                                    NoticeCategory::shots, NoticeCategory::reel})
+    for (NoticeCategory category :
+         {NoticeCategory::allow, NoticeCategory::card, NoticeCategory::release, NoticeCategory::secured,
+          NoticeCategory::due, NoticeCategory::review, NoticeCategory::shots, NoticeCategory::reel})
         if (toString(category) == text)
             return category;
     return std::nullopt;
@@ -242,8 +242,8 @@ void Notifier::postAllowCardNotice(const QString& name)
 {
     if (!noticesEnabled())
         return;
-    post(detail_notifier::make(detail_notifier::cardIdentifier,
-                               kelvast::MacNotice{kelvast::MacNotice::AllowCard{name}}, NoticeCategory::allow,
+    post(detail_notifier::make(detail_notifier::cardIdentifier, kelvast::MacNotice{kelvast::MacNotice::AllowCard{name}},
+                               NoticeCategory::allow,
                                {{QStringLiteral("allow"), name},
                                 {QStringLiteral("link"), detail_notifier::link(kelvast::DeepLink::Overview{})}}));
 }
@@ -278,10 +278,9 @@ void Notifier::postCardFreeNotice(const kelvast::CardRelease& release)
             }
         }
     }
-    post(detail_notifier::make(
-        QStringLiteral("kelvast.frei"),
-        kelvast::MacNotice{kelvast::MacNotice::CardFree{release.card.name, release.card.files}},
-        NoticeCategory::release, userInfo));
+    post(detail_notifier::make(QStringLiteral("kelvast.frei"),
+                               kelvast::MacNotice{kelvast::MacNotice::CardFree{release.card.name, release.card.files}},
+                               NoticeCategory::release, userInfo));
 }
 
 void Notifier::postNightNotice(const kelvast::NightLog& night)
@@ -329,7 +328,8 @@ void Notifier::postAssignedNotice(const kelvast::tasks::Assignment& assignment, 
 void Notifier::postVersionsNotice(const QString& title, const QString& body, const QString& path)
 {
     NoticeRequest request;
-    request.identifier = QStringLiteral("fassungen-") + path + QLatin1Char('-') + QString::number(now().toSecsSinceEpoch());
+    request.identifier =
+        QStringLiteral("fassungen-") + path + QLatin1Char('-') + QString::number(now().toSecsSinceEpoch());
     request.title = title;
     request.body = body;
     request.userInfo = {{QStringLiteral("link"), detail_notifier::link(kelvast::DeepLink::Adventure{path})}};
@@ -394,10 +394,12 @@ void Notifier::addNow(const NoticeRequest& request)
 
 void Notifier::isAuthorized(std::function<void(bool)> answered)
 {
-    m_center->probe([this, answered = std::move(answered)](bool available) { answered(available || bool(trayMessage)); });
+    m_center->probe(
+        [this, answered = std::move(answered)](bool available) { answered(available || bool(trayMessage)); });
 }
 
-void Notifier::requestPermission() {}
+void Notifier::requestPermission()
+{}
 
 void Notifier::present(const NoticeRequest& request)
 {
@@ -424,10 +426,10 @@ void Notifier::trayMessageClicked()
     if (!m_lastTrayNotice)
         return;
     const NoticeRequest& last = *m_lastTrayNotice;
-    emit answered(NoticeAnswer{detail_notifier::Notice{last.identifier, last.title, last.body,
-                                                       last.category ? toString(*last.category) : QString(),
-                                                       last.userInfo},
-                               kelvast::platform::Notifications::defaultAction, std::nullopt, QString()});
+    emit answered(
+        NoticeAnswer{detail_notifier::Notice{last.identifier, last.title, last.body,
+                                             last.category ? toString(*last.category) : QString(), last.userInfo},
+                     kelvast::platform::Notifications::defaultAction, std::nullopt, QString()});
 }
 
 NoticeRequest Notifier::request(const kelvast::tasks::PlannedReminder& reminder, const kelvast::Calendar& calendar)
@@ -496,8 +498,8 @@ Notifier::Snapshot Notifier::read(QObject* tracking)
         QStringList drives;
         if (const auto* missing = std::get_if<Protection::Interruption::DrivesMissing>(&interruption->reason))
             drives = missing->drives;
-        state.interruption = kelvast::MacNoticeWatch::State::Interruption{interruption->doneFiles,
-                                                                          interruption->totalFiles, drives};
+        state.interruption =
+            kelvast::MacNoticeWatch::State::Interruption{interruption->doneFiles, interruption->totalFiles, drives};
     }
     state.uploadWaiting = current->uploadsWaitingForWiFi();
     const QList<CardSession*> sessions = current->cardSessions();
@@ -510,9 +512,10 @@ Notifier::Snapshot Notifier::read(QObject* tracking)
         if (session->isImporting())
             state.importing.insert(key);
         if (const auto& report = session->lastImport())
-            state.finished.insert(key, kelvast::MacNoticeWatch::State::Finished{
-                                           report->copied.size(), report->failed.size(),
-                                           releases.book().release(session->identity).has_value()});
+            state.finished.insert(
+                key,
+                kelvast::MacNoticeWatch::State::Finished{report->copied.size(), report->failed.size(),
+                                                         releases.book().release(session->identity).has_value()});
     }
     snapshot.isSecuring = phase == Protection::Phase::copying || !state.importing.isEmpty();
     snapshot.hasCard = !sessions.isEmpty() || !current->lockedVolumes().isEmpty();

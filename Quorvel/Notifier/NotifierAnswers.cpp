@@ -110,8 +110,8 @@ NoticeOutcome decideNoticeAnswer(const NoticeAnswer& answer, const NoticeAnswerF
         for (const QString& path : facts.cardSessionPaths()) {
             if (directoryPath(path) != wanted)
                 continue;
-            outcome.kind = action == NoticeAction::import ? NoticeOutcome::Kind::secureCard
-                                                          : NoticeOutcome::Kind::showCardSheet;
+            outcome.kind =
+                action == NoticeAction::import ? NoticeOutcome::Kind::secureCard : NoticeOutcome::Kind::showCardSheet;
             outcome.volumePath = path;
             return outcome;
         }
@@ -139,7 +139,8 @@ NoticeRequest snoozedNoticeRequest(const QString& title, const QString& body, co
     if (category == NoticeCategory::reel) {
         request.userInfo.insert(QStringLiteral("assignment"), id);
     } else if (const std::optional<QUuid> uuid = answerUuid(id)) {
-        request.userInfo.insert(QStringLiteral("link"), kelvast::DeepLink{kelvast::DeepLink::Assignment{*uuid}}.rawValue());
+        request.userInfo.insert(QStringLiteral("link"),
+                                kelvast::DeepLink{kelvast::DeepLink::Assignment{*uuid}}.rawValue());
         request.userInfo.insert(QStringLiteral("assignment"), id);
     }
     return request;
@@ -149,7 +150,8 @@ void Notifier::answer(const NoticeAnswer& answer)
 {
     // Everything from here on happens on the thread of the application.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, answer] { this->answer(answer); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, answer] { this->answer(answer); }, Qt::QueuedConnection);
         return;
     }
     NoticeAnswerModel* target = m_modelObject ? m_model->noticeAnswerModel() : nullptr;
@@ -158,8 +160,8 @@ void Notifier::answer(const NoticeAnswer& answer)
     const NoticeOutcome outcome = decideNoticeAnswer(answer, *target);
     using Kind = NoticeOutcome::Kind;
     // What brings a window forward may use the desktop's permission for it.
-    const bool raises = outcome.kind != Kind::snooze && outcome.kind != Kind::sendReelToEdits
-                     && outcome.kind != Kind::secureCard;
+    const bool raises =
+        outcome.kind != Kind::snooze && outcome.kind != Kind::sendReelToEdits && outcome.kind != Kind::secureCard;
     if (raises && !answer.activationToken.isEmpty())
         qputenv("XDG_ACTIVATION_TOKEN", answer.activationToken.toUtf8());
     switch (outcome.kind) {

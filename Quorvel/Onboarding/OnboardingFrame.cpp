@@ -1,8 +1,8 @@
 #include "Quorvel/Onboarding/OnboardingFrame.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PublishService/PublishService.h"
@@ -128,8 +128,9 @@ bool showsSkip(Step step, bool done, const QString& primaryTitle)
 
 QString summaryLine(bool complete)
 {
-    return complete ? QStringLiteral("Von der Karte bis zum Post ist alles eingerichtet.")
-                    : QStringLiteral("Was offen ist, findest du unter Hilfe › Einrichtung. „Heute“ erinnert dich daran.");
+    return complete
+        ? QStringLiteral("Von der Karte bis zum Post ist alles eingerichtet.")
+        : QStringLiteral("Was offen ist, findest du unter Hilfe › Einrichtung. „Heute“ erinnert dich daran.");
 }
 
 } // namespace onboarding
@@ -184,7 +185,8 @@ public:
         QWidget* body = bodyColumn(parent, 20);
         auto* column = static_cast<QVBoxLayout*>(body->layout());
         column->addWidget(new JourneyLine(
-            QStringLiteral("Ein paar Schritte von der Karte bis zum ersten Post. Jeder lässt sich überspringen."), body));
+            QStringLiteral("Ein paar Schritte von der Karte bis zum ersten Post. Jeder lässt sich überspringen."),
+            body));
         const QPointer<OnboardingView> owner(&sheet);
         m_shown = sheet.setup();
         m_choice = new WorkSetupChoice({[owner] { return owner ? owner->setup() : kelvast::WorkSetup::standard(); },

@@ -2,6 +2,9 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/Components/Illustration.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -12,9 +15,6 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Illustration.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PublishService/PublishService.h"
@@ -163,9 +163,8 @@ void OnboardingView::buildFrame()
     m_trailHolder = new QWidget(header);
     auto* trailRow = new QHBoxLayout(m_trailHolder);
     trailRow->setContentsMargins(0, 0, 0, 0);
-    m_trail = new TrailView(journey().trail(), TrailView::Size::medium, m_position, [this](qsizetype index) {
-        go(index);
-    }, m_trailHolder);
+    m_trail = new TrailView(
+        journey().trail(), TrailView::Size::medium, m_position, [this](qsizetype index) { go(index); }, m_trailHolder);
     m_trail->setObjectName(QStringLiteral("trail"));
     trailRow->addStretch(1);
     trailRow->addWidget(m_trail);
@@ -524,8 +523,8 @@ void OnboardingView::showPage(bool animate)
     // Every title fits the page's width on one line.
     m_title->setWordWrap(false);
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
-    m_pill = new StatusPill(QStringLiteral("Erledigt"), StatusPill::Style::ok, QStringLiteral("checkmark"), false,
-                            content);
+    m_pill =
+        new StatusPill(QStringLiteral("Erledigt"), StatusPill::Style::ok, QStringLiteral("checkmark"), false, content);
     m_pill->setObjectName(QStringLiteral("done"));
     titleRow->addWidget(m_pill, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
@@ -618,12 +617,13 @@ void OnboardingView::fillSummaryRows()
     const QList<Step> list = now.steps();
     for (qsizetype index = 0; index < list.size(); ++index) {
         const Step step = list[index];
-        auto* row = new JourneySummaryRow(onboarding::summaryLabel(step), now.state(step),
-                                          [self = QPointer(this), index] {
-                                              if (self)
-                                                  self->go(index);
-                                          },
-                                          m_summaryRows);
+        auto* row = new JourneySummaryRow(
+            onboarding::summaryLabel(step), now.state(step),
+            [self = QPointer(this), index] {
+                if (self)
+                    self->go(index);
+            },
+            m_summaryRows);
         row->setProperty("step", kelvast::toString(step));
         rows->addWidget(row);
         if (m_summaryRows->isVisible())
@@ -699,7 +699,8 @@ void OnboardingView::runPrimary()
 void OnboardingView::announce()
 {
     const kelvast::SetupJourney now = journey();
-    Announce::text(this, onboarding::accessibilityTitle(currentStep(), m_position, now.steps().size(), now.isComplete()));
+    Announce::text(this,
+                   onboarding::accessibilityTitle(currentStep(), m_position, now.steps().size(), now.isComplete()));
 }
 
 // ---- appearance, keys, closing -------------------------------------------------

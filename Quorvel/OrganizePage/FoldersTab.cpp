@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizePage/FoldersTab.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -7,9 +8,8 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
 
@@ -117,9 +117,9 @@ TemplateCard::TemplateCard(kelvast::OrganizeTemplate layout, bool isSelected, bo
 void TemplateCard::setSelected(bool selected)
 {
     m_selected = selected;
-    static_cast<SymbolGlyph*>(m_check)->set(
-        selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-        selected ? Palette::accent() : Palette::rule());
+    static_cast<SymbolGlyph*>(m_check)->set(selected ? QStringLiteral("checkmark.circle.fill")
+                                                     : QStringLiteral("circle"),
+                                            selected ? Palette::accent() : Palette::rule());
     setAccessibleDescription(selected ? QStringLiteral("ausgewählt") : QString());
     update();
 }
@@ -481,10 +481,10 @@ bool ProposalTable::event(QEvent* event)
 
 // ---- FoldersTab -----------------------------------------------------------
 
-FoldersTab::FoldersTab(ProposalPairs proposals, QList<kelvast::OrganizePlace> places,
-                       kelvast::OrganizeTemplate layout, TemplateID templateID, TemplateID recommended,
-                       std::function<void(TemplateID)> onChoose, std::function<void(TemplateID)> setTemplateID,
-                       std::function<void()> onCreateStructure, std::function<void()> onCopy, QWidget* parent)
+FoldersTab::FoldersTab(ProposalPairs proposals, QList<kelvast::OrganizePlace> places, kelvast::OrganizeTemplate layout,
+                       TemplateID templateID, TemplateID recommended, std::function<void(TemplateID)> onChoose,
+                       std::function<void(TemplateID)> setTemplateID, std::function<void()> onCreateStructure,
+                       std::function<void()> onCopy, QWidget* parent)
     : QWidget(parent), m_proposals(std::move(proposals)), m_places(std::move(places)), m_template(std::move(layout)),
       m_templateID(templateID), m_recommended(recommended), m_onChoose(std::move(onChoose)),
       m_setTemplateID(std::move(setTemplateID)), m_onCreateStructure(std::move(onCreateStructure)),
@@ -508,8 +508,8 @@ FoldersTab::FoldersTab(ProposalPairs proposals, QList<kelvast::OrganizePlace> pl
     auto* grid = new ChoiceGrid(230, m_cardBox, 12);
     for (const kelvast::OrganizeTemplate& each : kelvast::OrganizeTemplate::all()) {
         const TemplateID id = each.id;
-        auto* card = new TemplateCard(each, id == m_templateID, id == m_recommended, [this, id] { choose(id); },
-                                      m_cardBox);
+        auto* card = new TemplateCard(
+            each, id == m_templateID, id == m_recommended, [this, id] { choose(id); }, m_cardBox);
         m_cards.append(card);
         grid->addWidget(card);
     }
@@ -542,8 +542,8 @@ FoldersTab::FoldersTab(ProposalPairs proposals, QList<kelvast::OrganizePlace> pl
     header->addWidget(m_copy, 0, Qt::AlignVCenter);
     if (m_onCreateStructure) {
         m_create = new SecondaryButton(QStringLiteral("Leere Ordner anlegen …"), proposalsBox);
-        m_create->setToolTip(
-            QStringLiteral("Legt die Ordner der Vorlage in einem Ziel an, das du wählst. Dateien fasst Quorvel nicht an."));
+        m_create->setToolTip(QStringLiteral(
+            "Legt die Ordner der Vorlage in einem Ziel an, das du wählst. Dateien fasst Quorvel nicht an."));
         connect(m_create, &QAbstractButton::clicked, this, [this] {
             if (m_onCreateStructure)
                 m_onCreateStructure();
@@ -604,8 +604,7 @@ void FoldersTab::setOnlyOpen(bool on)
     rebuildSections();
 }
 
-QString FoldersTab::placeSummary(const kelvast::OrganizePlace& place,
-                                 const QList<kelvast::OrganizeProposal>& proposals)
+QString FoldersTab::placeSummary(const kelvast::OrganizePlace& place, const QList<kelvast::OrganizeProposal>& proposals)
 {
     if (place.kind == kelvast::OrganizePlace::Kind::mac)
         return QStringLiteral("Aufnahmen, die auf die SSD gehören");
@@ -630,7 +629,7 @@ void FoldersTab::rebuildSections()
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(8);
         header->addWidget(new SymbolGlyph(detail_folderstab::placeSymbol(place.kind), 13, Palette::inkMuted(),
-                                                  detail_folderstab::symbolFrame(13), section),
+                                          detail_folderstab::symbolFrame(13), section),
                           0, Qt::AlignVCenter);
         QLabel* name = makeLabel(place.name, Font::text(14, Font::Weight::semibold), Palette::ink(), section);
         name->setObjectName(QStringLiteral("placeName"));

@@ -147,8 +147,7 @@ public:
     void choose(TemplateID id);
     /// "Aufnahmen, die auf die SSD gehören" on this computer, else
     /// "<fitting> von <all> Ordnern passen".
-    static QString placeSummary(const kelvast::OrganizePlace& place,
-                                const QList<kelvast::OrganizeProposal>& proposals);
+    static QString placeSummary(const kelvast::OrganizePlace& place, const QList<kelvast::OrganizeProposal>& proposals);
 
     bool onlyOpen() const { return m_onlyOpen; }
     void setOnlyOpen(bool on);

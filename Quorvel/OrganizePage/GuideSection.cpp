@@ -34,8 +34,8 @@ GuideSection::GuideSection(const kelvast::OrganizeTemplate& layout, QWidget* par
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        QLabel* digits = makeLabel(QString::number(++number), Font::figures(12, Font::Weight::semibold),
-                                   Palette::accent(), steps);
+        QLabel* digits =
+            makeLabel(QString::number(++number), Font::figures(12, Font::Weight::semibold), Palette::accent(), steps);
         digits->setObjectName(QStringLiteral("guideNumber"));
         digits->setFixedWidth(18);
         m_numbers.append(digits);

@@ -1,5 +1,7 @@
 #include "Quorvel/OrganizePage/JunkTab.h"
 
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -7,10 +9,8 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 
@@ -96,8 +96,8 @@ JunkEntryRow::JunkEntryRow(kelvast::OrganizeJunk::Entry entry, const kelvast::Or
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(12);
-    auto* placeName = new MiddleElidedText(m_entry.placeName, Font::text(12, Font::Weight::medium),
-                                           Palette::inkMuted(), this);
+    auto* placeName =
+        new MiddleElidedText(m_entry.placeName, Font::text(12, Font::Weight::medium), Palette::inkMuted(), this);
     placeName->setFixedWidth(110);
     row->addWidget(placeName, 0, Qt::AlignVCenter);
     auto* path = new MiddleElidedText(m_pathText, Font::figures(11.5, Font::Weight::medium), Palette::ink(), this);
@@ -279,7 +279,8 @@ void JunkCard::buildBody()
     QLabel* howTo = makeLabel(QString(), Font::text(13), Palette::ink(), m_body);
     howTo->setObjectName(QStringLiteral("junkHowTo"));
     howTo->setTextFormat(Qt::RichText);
-    howTo->setText(QStringLiteral("<b>So geht’s:</b> ") + kelvast::OrganizeJunk::howTo(m_category.kind).toHtmlEscaped());
+    howTo->setText(QStringLiteral("<b>So geht’s:</b> ")
+                   + kelvast::OrganizeJunk::howTo(m_category.kind).toHtmlEscaped());
     howTo->setWordWrap(true);
     column->addWidget(howTo);
     auto* entries = new QVBoxLayout;
@@ -326,9 +327,10 @@ JunkTab::JunkTab(QList<kelvast::OrganizeJunk::Category> categories, QList<kelvas
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (m_categories.isEmpty()) {
-        m_empty = new EmptyState(QStringLiteral("Kein Datenmüll gefunden."),
-                                 QStringLiteral("Keine Caches, Vorschauen, Proxys, alten Backups oder doppelten Dateien."),
-                                 std::nullopt, nullptr, this);
+        m_empty =
+            new EmptyState(QStringLiteral("Kein Datenmüll gefunden."),
+                           QStringLiteral("Keine Caches, Vorschauen, Proxys, alten Backups oder doppelten Dateien."),
+                           std::nullopt, nullptr, this);
         column->addWidget(m_empty);
         return;
     }

@@ -92,8 +92,8 @@ QWidget* folderGroup(const QString& title, const QList<RowText>& rows, qsizetype
     column->addWidget(makeLabel(title, Font::text(11, Font::Weight::semibold), Palette::inkMuted(), group));
     const qsizetype count = std::min<qsizetype>(shown, rows.size());
     for (qsizetype i = 0; i < count; ++i)
-        column->addWidget(new OrganizeCloudRow(OrganizeCloudRow::Kind::folder, rows[i].name, rows[i].detail,
-                                               rows[i].size, group));
+        column->addWidget(
+            new OrganizeCloudRow(OrganizeCloudRow::Kind::folder, rows[i].name, rows[i].detail, rows[i].size, group));
     if (rows.size() > count)
         column->addWidget(restLabel(rows.size() - count, group));
     return group;
@@ -259,9 +259,7 @@ QString OrganizeCloudSection::movesValue(const Summary& summary)
 QList<KPI> OrganizeCloudSection::keyFigures(const Summary& summary)
 {
     using Tone = KPI::Tone;
-    const Tone space = !summary.free                       ? Tone::plain
-                       : *summary.free < summary.uploadBytes ? Tone::alert
-                                                             : Tone::ok;
+    const Tone space = !summary.free ? Tone::plain : *summary.free < summary.uploadBytes ? Tone::alert : Tone::ok;
     return {
         {QStringLiteral("Ordnung"), structureValue(summary), summary.isSameStructure() ? Tone::ok : Tone::plain},
         {QStringLiteral("Noch hochzuladen"),
@@ -280,7 +278,8 @@ QString OrganizeCloudSection::oldFolderStatus(const OldFolder& folder,
         return move.from == folder.path || move.from.startsWith(below);
     });
     if (folder.inLibrary == 0)
-        return moving ? QStringLiteral("nur in OneDrive, zieht an seinen Platz") : QStringLiteral("nur in OneDrive, bleibt");
+        return moving ? QStringLiteral("nur in OneDrive, zieht an seinen Platz")
+                      : QStringLiteral("nur in OneDrive, bleibt");
     if (folder.inLibrary == folder.files)
         return moving ? QStringLiteral("zieht an seinen Platz") : QStringLiteral("liegt schon am Platz, Kopie bleibt");
     return moving ? QStringLiteral("zieht teils um") : QStringLiteral("teils nur in OneDrive");
@@ -292,38 +291,39 @@ QStringList OrganizeCloudSection::notes(const Summary& summary)
     if (summary.heldBack >= 1)
         sentences << (summary.heldBack == 1 ? QStringLiteral("1 Datei wartet")
                                             : number(summary.heldBack) + QStringLiteral(" Dateien warten"))
-                         + QStringLiteral(", bis OneDrive die Umzüge nachgezogen hat.");
+                + QStringLiteral(", bis OneDrive die Umzüge nachgezogen hat.");
     if (summary.relocationProblem)
         sentences << QStringLiteral("Zuletzt ging es nicht: ") + *summary.relocationProblem;
     if (summary.elsewhere >= 1) {
         const bool one = summary.elsewhere == 1;
         sentences << filesText(summary.elsewhere) + QStringLiteral(" (") + bytes(summary.elsewhereBytes)
-                         + QStringLiteral(") ") + (one ? QStringLiteral("liegt") : QStringLiteral("liegen"))
-                         + QStringLiteral(" schon an anderer Stelle in OneDrive und ")
-                         + (one ? QStringLiteral("geht") : QStringLiteral("gehen"))
-                         + QStringLiteral(" nicht noch einmal hoch.");
+                + QStringLiteral(") ") + (one ? QStringLiteral("liegt") : QStringLiteral("liegen"))
+                + QStringLiteral(" schon an anderer Stelle in OneDrive und ")
+                + (one ? QStringLiteral("geht") : QStringLiteral("gehen")) + QStringLiteral(" nicht noch einmal hoch.");
     }
     if (summary.blocked >= 1) {
         const bool one = summary.blocked == 1;
-        sentences << (one ? QStringLiteral("1 Datei bleibt") : number(summary.blocked) + QStringLiteral(" Dateien bleiben"))
-                         + QStringLiteral(" in OneDrive, wo sie ") + (one ? QStringLiteral("ist") : QStringLiteral("sind"))
-                         + QStringLiteral(": Am Ziel liegt schon etwas anderes.");
+        sentences << (one ? QStringLiteral("1 Datei bleibt")
+                          : number(summary.blocked) + QStringLiteral(" Dateien bleiben"))
+                + QStringLiteral(" in OneDrive, wo sie ") + (one ? QStringLiteral("ist") : QStringLiteral("sind"))
+                + QStringLiteral(": Am Ziel liegt schon etwas anderes.");
     }
     if (summary.trashHelps())
         sentences << QStringLiteral("Den Papierkorb in OneDrive leeren gibt ") + bytes(summary.trash)
-                         + QStringLiteral(" frei.");
+                + QStringLiteral(" frei.");
     if (summary.unchecked == 1)
         sentences << QStringLiteral("1 Datei in OneDrive hat keine Prüfsumme und lässt sich nicht vergleichen.");
     else if (summary.unchecked >= 2)
         sentences << number(summary.unchecked)
-                         + QStringLiteral(" Dateien in OneDrive haben keine Prüfsumme und lassen sich nicht vergleichen.");
+                + QStringLiteral(" Dateien in OneDrive haben keine Prüfsumme und lassen sich nicht vergleichen.");
     const qsizetype needNote = std::count_if(summary.cloudOnly.begin(), summary.cloudOnly.end(),
                                              [](const CloudOnly& folder) { return folder.needsNote(); });
     if (needNote >= 1 && !summary.isOutdated) {
         const bool one = needNote == 1;
         sentences << (one ? QStringLiteral("1 Ordner liegt") : number(needNote) + QStringLiteral(" Ordner liegen"))
-                         + QStringLiteral(" nur in OneDrive. Ordnen legt ") + (one ? QStringLiteral("ihn") : QStringLiteral("sie"))
-                         + QStringLiteral(" in der Bibliothek mit einer Notiz an, geladen wird nichts.");
+                + QStringLiteral(" nur in OneDrive. Ordnen legt ")
+                + (one ? QStringLiteral("ihn") : QStringLiteral("sie"))
+                + QStringLiteral(" in der Bibliothek mit einer Notiz an, geladen wird nichts.");
     }
     if (!summary.moves.isEmpty() || !summary.oldFolders.isEmpty())
         sentences << QStringLiteral("Ordnen verschiebt in OneDrive nur. Nichts wird gelöscht, nichts neu hochgeladen.");
@@ -399,7 +399,8 @@ void OrganizeCloudSection::retryMoves()
     // The retry runs on its own turn of the event loop, with the model as
     // its context: the card may be gone by then.
     QMetaObject::invokeMethod(
-        m_model.data(), [model = m_model] {
+        m_model.data(),
+        [model = m_model] {
             if (model)
                 model->retryMoves();
         },
@@ -428,8 +429,8 @@ void OrganizeCloudSection::foldMoves(bool animated)
         return;
     }
     const double from = m_movesAnimation->state() == QAbstractAnimation::Running
-                            ? m_movesAnimation->currentValue().toDouble()
-                            : 1.0 - target;
+        ? m_movesAnimation->currentValue().toDouble()
+        : 1.0 - target;
     m_movesList->setVisible(true);
     Motion::run(*m_movesAnimation, Motion::pick(Motion::gentle), from, target);
 }
@@ -467,12 +468,11 @@ void OrganizeCloudSection::followKey()
     m_requested = std::move(current);
     const quint64 ticket = ++m_ticket;
     const QPointer<OrganizeCloudSection> self(this);
-    kelvast::whenFinished(m_model.data(), m_model->refresh(),
-                          [self, ticket](const QFuture<std::optional<Summary>>&) {
-                              // An answer for an older key is not this card's any more.
-                              if (self && self->m_ticket == ticket)
-                                  self->render();
-                          });
+    kelvast::whenFinished(m_model.data(), m_model->refresh(), [self, ticket](const QFuture<std::optional<Summary>>&) {
+        // An answer for an older key is not this card's any more.
+        if (self && self->m_ticket == ticket)
+            self->render();
+    });
 }
 
 void OrganizeCloudSection::render()
@@ -530,7 +530,8 @@ void OrganizeCloudSection::render()
             row->addWidget(makeLabel(m_status, Font::text(13), Palette::inkMuted(), m_content), 1);
         } else {
             m_shows = Shows::notCompared;
-            m_status = QStringLiteral("Noch nicht verglichen. Ordnen liest dafür, was der Vergleich in OneDrive findet.");
+            m_status =
+                QStringLiteral("Noch nicht verglichen. Ordnen liest dafür, was der Vergleich in OneDrive findet.");
             QLabel* line = makeLabel(m_status, Font::text(13), Palette::inkMuted(), m_content);
             line->setWordWrap(true);
             row->addWidget(line, 1);
@@ -619,13 +620,12 @@ QWidget* OrganizeCloudSection::buildSummary(const Summary& summary, bool compari
         auto* side = new QHBoxLayout(pair);
         side->setContentsMargins(0, 0, 0, 0);
         side->setSpacing(24);
-        for (QWidget* group :
-             {uploads.isEmpty() ? nullptr
-                                : folderGroup(QStringLiteral("Größte Ordner, noch hochzuladen"), uploads, uploadRows,
-                                              List::uploads, pair),
-              old.isEmpty() ? nullptr
-                            : folderGroup(QStringLiteral("In alter Ordnung"), old, oldFolderRows, List::oldFolders,
-                                          pair)}) {
+        for (QWidget* group : {uploads.isEmpty() ? nullptr
+                                                 : folderGroup(QStringLiteral("Größte Ordner, noch hochzuladen"),
+                                                               uploads, uploadRows, List::uploads, pair),
+                               old.isEmpty() ? nullptr
+                                             : folderGroup(QStringLiteral("In alter Ordnung"), old, oldFolderRows,
+                                                           List::oldFolders, pair)}) {
             if (!group)
                 continue;
             // Equal shares whatever the texts are.
@@ -638,7 +638,8 @@ QWidget* OrganizeCloudSection::buildSummary(const Summary& summary, bool compari
         QList<RowText> only;
         for (const CloudOnly& folder : sortedCloudOnly(summary.cloudOnly))
             only.append({folder.path, folder.status(), bytes(folder.bytes)});
-        column->addWidget(folderGroup(QStringLiteral("Nur in OneDrive"), only, cloudOnlyRows, List::cloudOnly, content));
+        column->addWidget(
+            folderGroup(QStringLiteral("Nur in OneDrive"), only, cloudOnlyRows, List::cloudOnly, content));
     }
 
     // 4. The planned moves.

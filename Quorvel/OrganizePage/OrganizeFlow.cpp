@@ -2,15 +2,15 @@
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizePage/OrganizeGuideView.h"
 #include "Quorvel/OrganizePage/OrganizeMonitor.h"
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
@@ -251,8 +251,9 @@ OrganizeFlow::Derived OrganizeFlow::derive(const Survey& survey, TemplateID temp
         if (std::optional<QString> name = catalogName(catalog))
             derived.catalogNames.append(*name);
     }
-    derived.guide = kelvast::OrganizeGuide::make(templateId, derived.values.strategy.primary.value_or(QStringLiteral("SSD")),
-                                                 derived.values.layout.library(), derived.catalogNames, false);
+    derived.guide =
+        kelvast::OrganizeGuide::make(templateId, derived.values.strategy.primary.value_or(QStringLiteral("SSD")),
+                                     derived.values.layout.library(), derived.catalogNames, false);
     return derived;
 }
 
@@ -446,10 +447,9 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
     summary.isMonitoring = false;
     m_setUpButton = new PrimaryButton(QStringLiteral("Einrichten und aufräumen …"));
     m_setUpButton->setObjectName(QStringLiteral("organizeFlowSetUp"));
-    m_setUpButton->setToolTip(
-        QStringLiteral("Vorlage wählen, dann zieht alles an seinen Platz: Bibliothek, Kataloge, ")
-        + kelvast::PlatformWords::word(QStringLiteral("Mac"))
-        + QStringLiteral(", Datenmüll. In einem Rutsch, jeder Teil lässt sich abwählen."));
+    m_setUpButton->setToolTip(QStringLiteral("Vorlage wählen, dann zieht alles an seinen Platz: Bibliothek, Kataloge, ")
+                              + kelvast::PlatformWords::word(QStringLiteral("Mac"))
+                              + QStringLiteral(", Datenmüll. In einem Rutsch, jeder Teil lässt sich abwählen."));
     connect(m_setUpButton, &QAbstractButton::clicked, this, [this] { openWizard(OrganizeWizard::Step::intro); });
     summary.action = m_setUpButton;
     m_summary = new OrganizeSummary(std::move(summary), head);
@@ -521,7 +521,8 @@ void OrganizeFlow::refreshBar()
         m_checklistButton = new PageBarButton(QStringLiteral("Checkliste"));
         m_checklistButton->setObjectName(QStringLiteral("organizeChecklist"));
         m_checklistButton->setIcon(Symbols::icon(QStringLiteral("doc.on.clipboard"), Palette::inkMuted(), 16));
-        m_checklistButton->setToolTip(QStringLiteral("Alle Schritte mit Pfaden als Text kopieren, zum Abhaken in Notizen"));
+        m_checklistButton->setToolTip(
+            QStringLiteral("Alle Schritte mit Pfaden als Text kopieren, zum Abhaken in Notizen"));
         connect(m_checklistButton, &QAbstractButton::clicked, this, &OrganizeFlow::copyChecklist);
         checklist = m_checklistButton;
     }
@@ -544,7 +545,8 @@ void OrganizeFlow::refreshBar()
 
 void OrganizeFlow::toggleOpen(const QString& id)
 {
-    const std::optional<QString> current = m_open ? m_open : (m_derived ? firstOpen(m_derived->steps, m_done) : std::nullopt);
+    const std::optional<QString> current =
+        m_open ? m_open : (m_derived ? firstOpen(m_derived->steps, m_done) : std::nullopt);
     m_open = current == id ? QString() : id;
     render();
 }
@@ -578,23 +580,21 @@ void OrganizeFlow::undoLastCleanup()
     m_undoing = true;
     refreshBar();
     const QPointer<OrganizeFlow> flow(this);
-    kelvast::whenFinished(this,
-                          m_model->cleanupLog().undo(*m_lastCleanup, m_inputs.access, m_inputs.library,
-                                                     &m_model->followUp()),
-                          [flow](const QFuture<std::optional<QString>>& future) {
-                              if (!flow)
-                                  return;
-                              flow->m_undoing = false;
-                              const std::optional<QString> message =
-                                  future.resultCount() > 0 ? future.result() : std::nullopt;
-                              if (message) {
-                                  flow->m_undoMessage = message;
-                                  flow->m_lastCleanup.reset();
-                                  if (flow->m_inputs.onCleaned)
-                                      flow->m_inputs.onCleaned();
-                              }
-                              flow->render();
-                          });
+    kelvast::whenFinished(
+        this, m_model->cleanupLog().undo(*m_lastCleanup, m_inputs.access, m_inputs.library, &m_model->followUp()),
+        [flow](const QFuture<std::optional<QString>>& future) {
+            if (!flow)
+                return;
+            flow->m_undoing = false;
+            const std::optional<QString> message = future.resultCount() > 0 ? future.result() : std::nullopt;
+            if (message) {
+                flow->m_undoMessage = message;
+                flow->m_lastCleanup.reset();
+                if (flow->m_inputs.onCleaned)
+                    flow->m_inputs.onCleaned();
+            }
+            flow->render();
+        });
 }
 
 void OrganizeFlow::wizardFinished()
@@ -626,8 +626,8 @@ void OrganizeFlow::setShowsDetails(bool shows)
     if (shows && !m_results && m_inputs.survey) {
         m_results = new OrganizeResults(
             m_inputs.survey, kelvast::OrganizeTemplate::of(m_inputs.templateID), m_inputs.templateID,
-            m_inputs.detailTab, [](TemplateID) {}, m_inputs.onCreateStructure, m_inputs.onCopy,
-            m_inputs.protectedPaths, m_inputs.library, m_details);
+            m_inputs.detailTab, [](TemplateID) {}, m_inputs.onCreateStructure, m_inputs.onCopy, m_inputs.protectedPaths,
+            m_inputs.library, m_details);
         m_results->setObjectName(QStringLiteral("organizeResults"));
         connect(m_results, &OrganizeResults::templateIDChanged, this, [this](TemplateID id) { chooseTemplate(id); });
         connect(m_results, &OrganizeResults::tabChanged, this, [this](OrganizeTab tab) {

@@ -1,10 +1,10 @@
 #include "Quorvel/OrganizePage/OrganizeItemRow.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "platform/FileReveal.h"
@@ -114,16 +114,15 @@ OrganizeItemRow::OrganizeItemRow(kelvast::OrganizeStrategy::Step::Item item,
         row->addWidget(m_size);
     }
     if (!m_item.place.isEmpty()) {
-        const QString title = QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
-            + QStringLiteral(" zeigen");
+        const QString title =
+            QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
         m_reveal = new ToolbarIconButton(QStringLiteral("magnifyingglass"), title, 26, this);
         m_reveal->setObjectName(QStringLiteral("itemReveal"));
         m_reveal->setTint(Palette::accent());
         m_reveal->setToolTip(title);
         m_reveal->setAccessibleName(title);
-        connect(m_reveal, &QAbstractButton::clicked, this, [this] {
-            OrganizeReveal::reveal({OrganizeReveal::itemPath(m_item.place, m_item.path)});
-        });
+        connect(m_reveal, &QAbstractButton::clicked, this,
+                [this] { OrganizeReveal::reveal({OrganizeReveal::itemPath(m_item.place, m_item.path)}); });
         row->addWidget(m_reveal);
     }
 }

@@ -1,14 +1,14 @@
 #include "Quorvel/OrganizePage/OrganizeMonitor.h"
 
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeGuideView.h"
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
@@ -151,8 +151,8 @@ QWidget* OrganizeMonitor::buildHealthPanel()
     const QList<HealthRow> rows = healthRows(m_fields);
     for (qsizetype index = 0; index < rows.size(); ++index) {
         const HealthRow& row = rows.at(index);
-        auto* line = new OrganizeStatusRow(row.title, row.value, row.ok, row.detail, index == rows.size() - 1, 84,
-                                           content);
+        auto* line =
+            new OrganizeStatusRow(row.title, row.value, row.ok, row.detail, index == rows.size() - 1, 84, content);
         line->setObjectName(QStringLiteral("health:") + row.title);
         m_health.append(line);
         column->addWidget(line);
@@ -181,8 +181,8 @@ QWidget* OrganizeMonitor::buildNews()
         QLabel* addedLabel = makeLabel(added, Font::figures(12), Palette::inkMuted());
         const QString pillText = news.fits ? QStringLiteral("passt") : QStringLiteral("liegt noch nicht richtig");
         auto* pill = new StatusPill(pillText, news.fits ? StatusPill::Style::ok : StatusPill::Style::warn);
-        auto* row = new DataTableRow(int(index), {}, {{folder, folderColumn}, {addedLabel, addedColumn}, {pill, fitsColumn}},
-                                     content);
+        auto* row = new DataTableRow(int(index), {},
+                                     {{folder, folderColumn}, {addedLabel, addedColumn}, {pill, fitsColumn}}, content);
         column->addWidget(row);
         m_newsShown.append({news.folder, added, pillText});
     }
@@ -279,10 +279,10 @@ QList<OrganizeMonitor::HealthRow> OrganizeMonitor::healthRows(const Fields& fiel
                  fields.watches ? QStringLiteral("an, einmal die Woche") : QStringLiteral("aus"), fields.watches,
                  std::nullopt});
     const std::optional<QString>& primary = fields.strategy.primary;
-    rows.append({QStringLiteral("Platte"),
-                 primary ? QStringLiteral("„") + *primary + QStringLiteral("“ angesteckt")
-                         : QStringLiteral("nicht angesteckt"),
-                 primary.has_value(), std::nullopt});
+    rows.append(
+        {QStringLiteral("Platte"),
+         primary ? QStringLiteral("„") + *primary + QStringLiteral("“ angesteckt") : QStringLiteral("nicht angesteckt"),
+         primary.has_value(), std::nullopt});
     if (fields.backup)
         rows.append({QStringLiteral("Backup"),
                      fields.backupOnline ? QStringLiteral("nachgezogen") : QStringLiteral("nicht angesteckt"),
@@ -291,8 +291,9 @@ QList<OrganizeMonitor::HealthRow> OrganizeMonitor::healthRows(const Fields& fiel
         if (fields.cloudOpen == 0)
             rows.append({QStringLiteral("OneDrive"), QStringLiteral("nachgezogen"), true, std::nullopt});
         else
-            rows.append({QStringLiteral("OneDrive"), QStringLiteral("offene Umzüge: ") + QString::number(fields.cloudOpen),
-                         false, fields.cloudProblem.value_or(QStringLiteral("zieht beim nächsten Abgleich nach"))});
+            rows.append({QStringLiteral("OneDrive"),
+                         QStringLiteral("offene Umzüge: ") + QString::number(fields.cloudOpen), false,
+                         fields.cloudProblem.value_or(QStringLiteral("zieht beim nächsten Abgleich nach"))});
     }
     return rows;
 }
@@ -308,8 +309,9 @@ QString OrganizeMonitor::trendText(const QList<std::pair<QDateTime, int>>& line)
 {
     if (line.isEmpty())
         return {};
-    return QStringLiteral("Wert über ") + kelvast::GermanFormat::number(line.size()) + QStringLiteral(" Prüfungen, zuletzt ")
-        + QString::number(line.constLast().second) + QStringLiteral(" von 100");
+    return QStringLiteral("Wert über ") + kelvast::GermanFormat::number(line.size())
+        + QStringLiteral(" Prüfungen, zuletzt ") + QString::number(line.constLast().second)
+        + QStringLiteral(" von 100");
 }
 
 QList<std::pair<QDateTime, int>> OrganizeMonitor::trendShown(const QList<std::pair<QDateTime, int>>& line)

@@ -39,8 +39,7 @@ QFont targetFont()
 
 qint64 monotonicMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -112,8 +111,7 @@ QSize OrganizeMovePreviewRow::sizeHint() const
     const double text = lines * metrics.height() + (lines - 1) * sourceGap;
     const double widest = std::max(metrics.horizontalAdvance(m_sources.value(0)),
                                    QFontMetricsF(targetFont()).horizontalAdvance(m_target));
-    return {int(std::ceil(2 * widest + 2 * rowPadX + 2 * partGap + arrowWidth)),
-            int(std::ceil(text + 2 * rowPadY))};
+    return {int(std::ceil(2 * widest + 2 * rowPadX + 2 * partGap + arrowWidth)), int(std::ceil(text + 2 * rowPadY))};
 }
 
 QSize OrganizeMovePreviewRow::minimumSizeHint() const
@@ -158,8 +156,8 @@ void OrganizeMovePreviewRow::paintEvent(QPaintEvent*)
 // ---- the preview ------------------------------------------------------------------------
 
 QList<OrganizeMovePreview::Group> OrganizeMovePreview::groups(const QList<Action>& examples,
-                                                             const QList<kelvast::OrganizePlace>& places,
-                                                             const std::optional<QString>& library)
+                                                              const QList<kelvast::OrganizePlace>& places,
+                                                              const std::optional<QString>& library)
 {
     QList<Group> groups;
     const QString macPrefix = kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" · ");
@@ -167,16 +165,16 @@ QList<OrganizeMovePreview::Group> OrganizeMovePreview::groups(const QList<Action
         const QString target = withoutLibrary(action.target.value_or(QString()), library);
         QString path = action.path;
         QString prefix;
-        const auto place = std::find_if(places.cbegin(), places.cend(), [&action](const kelvast::OrganizePlace& p) {
-            return p.root == action.place;
-        });
+        const auto place = std::find_if(places.cbegin(), places.cend(),
+                                        [&action](const kelvast::OrganizePlace& p) { return p.root == action.place; });
         if (place != places.cend()) {
             path = place->display(action.path);
             if (place->kind == kelvast::OrganizePlace::Kind::mac)
                 prefix = macPrefix;
         }
         const QString source = prefix + withoutLibrary(path, library);
-        const auto group = std::find_if(groups.begin(), groups.end(), [&target](const Group& g) { return g.id == target; });
+        const auto group =
+            std::find_if(groups.begin(), groups.end(), [&target](const Group& g) { return g.id == target; });
         if (group != groups.end())
             group->sources.append(source);
         else

@@ -152,10 +152,10 @@ OrganizeResults::OrganizeResults(std::shared_ptr<const Survey> survey, kelvast::
                                  std::function<void(const std::optional<QString>&)> onCreateStructure,
                                  std::function<void(const QString&)> onCopy, QStringList protectedPaths,
                                  std::optional<QString> library, QWidget* parent)
-    : QWidget(parent), m_survey(survey ? std::move(survey) : std::make_shared<Survey>()),
-      m_template(std::move(layout)), m_templateID(templateID), m_tab(tab),
-      m_onChooseTemplate(std::move(onChooseTemplate)), m_onCreateStructure(std::move(onCreateStructure)),
-      m_onCopy(std::move(onCopy)), m_protected(std::move(protectedPaths)), m_library(std::move(library))
+    : QWidget(parent), m_survey(survey ? std::move(survey) : std::make_shared<Survey>()), m_template(std::move(layout)),
+      m_templateID(templateID), m_tab(tab), m_onChooseTemplate(std::move(onChooseTemplate)),
+      m_onCreateStructure(std::move(onCreateStructure)), m_onCopy(std::move(onCopy)),
+      m_protected(std::move(protectedPaths)), m_library(std::move(library))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

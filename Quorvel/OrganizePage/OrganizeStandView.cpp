@@ -1,14 +1,14 @@
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
@@ -241,24 +241,23 @@ void OrganizeStandView::undo()
     const QPointer<OrganizeStandView> view(this);
     // The undo goes on with the cleanup log as its context; the view hears
     // of it only while it still exists.
-    kelvast::whenFinished(
-        log, log->undo(*m_lastCleanup, m_access, m_library, m_sources.followUp.data()),
-        [view](const QFuture<std::optional<QString>>& done) {
-            if (!view)
-                return;
-            view->m_undoing = false;
-            const std::optional<QString> sentence =
-                !done.isCanceled() && done.resultCount() > 0 ? done.result() : std::nullopt;
-            if (sentence) {
-                view->m_undoMessage = sentence;
-                view->m_lastCleanup.reset();
-                view->m_message->setText(*sentence);
-                view->m_message->show();
-            }
-            view->refreshUndo();
-            if (sentence)
-                emit view->undone(*sentence);
-        });
+    kelvast::whenFinished(log, log->undo(*m_lastCleanup, m_access, m_library, m_sources.followUp.data()),
+                          [view](const QFuture<std::optional<QString>>& done) {
+                              if (!view)
+                                  return;
+                              view->m_undoing = false;
+                              const std::optional<QString> sentence =
+                                  !done.isCanceled() && done.resultCount() > 0 ? done.result() : std::nullopt;
+                              if (sentence) {
+                                  view->m_undoMessage = sentence;
+                                  view->m_lastCleanup.reset();
+                                  view->m_message->setText(*sentence);
+                                  view->m_message->show();
+                              }
+                              view->refreshUndo();
+                              if (sentence)
+                                  emit view->undone(*sentence);
+                          });
 }
 
 } // namespace quorvel

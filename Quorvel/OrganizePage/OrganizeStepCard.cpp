@@ -1,12 +1,12 @@
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
 
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/OrganizePage/OrganizeItemRow.h"
 #include "core/GermanFormat.h"
@@ -42,11 +42,13 @@ std::optional<kelvast::platform::DesktopApp> resolveApp()
 /// The round mark of the header: done, open, number or lightbulb.
 class StepMark : public QWidget {
 public:
-    StepMark(int number, bool done, bool open, QWidget* parent) : QWidget(parent), m_number(number), m_done(done), m_open(open)
+    StepMark(int number, bool done, bool open, QWidget* parent)
+        : QWidget(parent), m_number(number), m_done(done), m_open(open)
     {
         setFixedSize(22, 22);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setObjectName(done ? QStringLiteral("markDone") : (open ? QStringLiteral("markOpen") : QStringLiteral("markPlain")));
+        setObjectName(done ? QStringLiteral("markDone")
+                           : (open ? QStringLiteral("markOpen") : QStringLiteral("markPlain")));
         if (done || number == 0) {
             const QString symbol = done ? QStringLiteral("checkmark") : QStringLiteral("lightbulb");
             const QColor colour = done || open ? Palette::paper() : Palette::inkMuted();
@@ -179,7 +181,8 @@ OrganizeStepCard::OrganizeStepCard(Fields fields, QWidget* parent) : QWidget(par
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title);
     if (m_fields.byHand) {
-        m_byHand = new StatusPill(QStringLiteral("von Hand"), StatusPill::Style::neutral, std::nullopt, false, m_header);
+        m_byHand =
+            new StatusPill(QStringLiteral("von Hand"), StatusPill::Style::neutral, std::nullopt, false, m_header);
         m_byHand->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(m_byHand);
     }
@@ -354,8 +357,8 @@ QString OrganizeStepCard::actionTitle(StepKind kind)
 
 QString OrganizeStepCard::accessibleLabel() const
 {
-    QString text = QStringLiteral("Schritt ") + QString::number(m_fields.number) + QStringLiteral(": ")
-        + m_fields.step.title;
+    QString text =
+        QStringLiteral("Schritt ") + QString::number(m_fields.number) + QStringLiteral(": ") + m_fields.step.title;
     if (m_fields.isDone)
         text += QStringLiteral(", erledigt");
     return text;

@@ -39,7 +39,8 @@ OrganizeSummary::OrganizeSummary(Fields fields, QWidget* parent) : QWidget(paren
         m_steps->setMaximumWidth(620);
         column->addWidget(m_steps);
     }
-    m_checked = makeLabel(checkedText(m_fields.checked, m_fields.watches), Font::figures(12), Palette::inkMuted(), this);
+    m_checked =
+        makeLabel(checkedText(m_fields.checked, m_fields.watches), Font::figures(12), Palette::inkMuted(), this);
     m_checked->setObjectName(QStringLiteral("summaryChecked"));
     m_checked->setWordWrap(true);
     m_checked->setVisible(!m_checked->text().isEmpty());
@@ -68,8 +69,8 @@ QString OrganizeSummary::checkedText(const QDateTime& checked, bool watches)
     const QTimeZone zone = QTimeZone::systemTimeZone();
     QString text = QStringLiteral("Geprüft ") + kelvast::GermanFormat::weekdayTime(checked, zone);
     if (watches)
-        text += QStringLiteral(" · Nächste Prüfung ")
-            + kelvast::GermanFormat::weekdayDayMonth(checked.addDays(7), zone);
+        text +=
+            QStringLiteral(" · Nächste Prüfung ") + kelvast::GermanFormat::weekdayDayMonth(checked.addDays(7), zone);
     else
         text += QStringLiteral(" · Von selbst prüfen ist aus");
     return text;

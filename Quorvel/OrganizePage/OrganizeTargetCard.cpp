@@ -1,10 +1,10 @@
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Surfaces/Panels.h"
 
 #include <QAction>
@@ -47,7 +47,8 @@ OrganizeTargetCard::OrganizeTargetCard(Fields fields, QWidget* parent) : QWidget
         auto* lockRow = new QHBoxLayout;
         lockRow->setContentsMargins(0, 0, 0, 0);
         lockRow->setSpacing(6);
-        lockRow->addWidget(new SymbolGlyph(QStringLiteral("lock.fill"), 11, Palette::inkMuted(), QSize(14, 14), content));
+        lockRow->addWidget(
+            new SymbolGlyph(QStringLiteral("lock.fill"), 11, Palette::inkMuted(), QSize(14, 14), content));
         m_lock = makeLabel(QStringLiteral("„") + *m_fields.library
                                + QStringLiteral("“ bleibt, wo es ist: Bibliothek oder Backup von Quorvel."),
                            Font::text(12), Palette::inkMuted(), content);
@@ -73,9 +74,8 @@ OrganizeTargetCard::OrganizeTargetCard(Fields fields, QWidget* parent) : QWidget
                 m_fields.onTemplate(id);
         });
     }
-    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
-        m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
-    });
+    connect(m_menuButton, &QAbstractButton::clicked, this,
+            [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
 
     m_panel = new PanelCard(title(m_fields.drive), std::nullopt, content, m_menuButton, this);
     auto* outer = new QVBoxLayout(this);

@@ -247,10 +247,10 @@ OrganizeWizard::OrganizeWizard(Inputs inputs, Services services, QWidget* parent
     connect(m_monitor, &QAbstractButton::clicked, this, &OrganizeWizard::finish);
 
     OrganizeRunModel* model = m_model.get();
-    for (auto signal : {&OrganizeRunModel::planChanged, &OrganizeRunModel::chosenChanged,
-                        &OrganizeRunModel::excludedChanged, &OrganizeRunModel::isRunningChanged,
-                        &OrganizeRunModel::resultChanged, &OrganizeRunModel::mirrorChanged,
-                        &OrganizeRunModel::followsCloudChanged})
+    for (auto signal :
+         {&OrganizeRunModel::planChanged, &OrganizeRunModel::chosenChanged, &OrganizeRunModel::excludedChanged,
+          &OrganizeRunModel::isRunningChanged, &OrganizeRunModel::resultChanged, &OrganizeRunModel::mirrorChanged,
+          &OrganizeRunModel::followsCloudChanged})
         connect(model, signal, this, [this] {
             refreshHeader();
             refreshButtons();
@@ -324,32 +324,32 @@ void OrganizeWizard::replan()
     const std::shared_ptr<const Survey> survey = m_inputs.survey;
     const Planner planner = m_services.planner ? m_services.planner : Planner(&Services::plan);
     const QPointer<OrganizeWizard> self(this);
-    QFuture<QList<Action>> notes = m_services.cloudNotes && library
-        ? m_services.cloudNotes(library)
-        : QtFuture::makeReadyFuture(QList<Action>());
-    kelvast::whenFinished(this, notes, [self, request, templateId, protectedPaths, library, survey,
-                                        planner](const QFuture<QList<Action>>& done) {
-        if (!self || self->m_closed || request != self->m_request)
-            return;
-        QList<Action> found;
-        try {
-            if (!done.isCanceled() && done.resultCount() > 0)
-                found = done.result();
-        } catch (const std::exception& error) {
-            // Without the notes the plan is made all the same.
-            qWarning("Die Notizen für OneDrive konnten nicht gelesen werden: %s", error.what());
-        }
-        kelvast::runDetachedThen(
-            self.data(), kelvast::TaskPriority::userInitiated,
-            [planner, survey, templateId, protectedPaths, library, found] {
-                return planner(*survey, templateId, protectedPaths, library, found);
-            },
-            [self, request](const Planned& planned) {
-                if (!self || self->m_closed || request != self->m_request)
-                    return;
-                self->store(planned);
-            });
-    });
+    QFuture<QList<Action>> notes =
+        m_services.cloudNotes && library ? m_services.cloudNotes(library) : QtFuture::makeReadyFuture(QList<Action>());
+    kelvast::whenFinished(
+        this, notes,
+        [self, request, templateId, protectedPaths, library, survey, planner](const QFuture<QList<Action>>& done) {
+            if (!self || self->m_closed || request != self->m_request)
+                return;
+            QList<Action> found;
+            try {
+                if (!done.isCanceled() && done.resultCount() > 0)
+                    found = done.result();
+            } catch (const std::exception& error) {
+                // Without the notes the plan is made all the same.
+                qWarning("Die Notizen für OneDrive konnten nicht gelesen werden: %s", error.what());
+            }
+            kelvast::runDetachedThen(
+                self.data(), kelvast::TaskPriority::userInitiated,
+                [planner, survey, templateId, protectedPaths, library, found] {
+                    return planner(*survey, templateId, protectedPaths, library, found);
+                },
+                [self, request](const Planned& planned) {
+                    if (!self || self->m_closed || request != self->m_request)
+                        return;
+                    self->store(planned);
+                });
+        });
 }
 
 void OrganizeWizard::store(const Planned& planned)
@@ -410,9 +410,8 @@ QStringList OrganizeWizard::catalogNames(const std::optional<kelvast::OrganizeCl
             if (parts.size() >= 3 && !fromPlan.contains(parts[2]))
                 fromPlan.append(parts[2]);
         }
-    std::stable_sort(fromPlan.begin(), fromPlan.end(), [](const QString& a, const QString& b) {
-        return kelvast::unicode::compareCodePoints(a, b) < 0;
-    });
+    std::stable_sort(fromPlan.begin(), fromPlan.end(),
+                     [](const QString& a, const QString& b) { return kelvast::unicode::compareCodePoints(a, b) < 0; });
     QStringList names = fromPlan;
     for (const kelvast::OrganizeCatalog& catalog : catalogs) {
         if (!kelvast::OrganizeCatalogs::fits(catalog.folder))
@@ -517,8 +516,8 @@ void OrganizeWizard::present(Step step, bool animated)
         break;
     }
     case Step::done:
-        view = new OrganizeWizardDone(*m_model, m_inputs.survey->places, m_inputs.access, makeGuide(),
-                                      [this] { followUndo(); }, this);
+        view = new OrganizeWizardDone(
+            *m_model, m_inputs.survey->places, m_inputs.access, makeGuide(), [this] { followUndo(); }, this);
         break;
     }
     m_view = view;

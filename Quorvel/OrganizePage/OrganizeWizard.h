@@ -114,8 +114,9 @@ public:
         int score = 100;
     };
     /// Computes the plan and the start score; runs on a worker.
-    using Planner = std::function<Planned(const Survey& survey, TemplateID templateId, const QStringList& protectedPaths,
-                                          const std::optional<QString>& library, const QList<Action>& notes)>;
+    using Planner =
+        std::function<Planned(const Survey& survey, TemplateID templateId, const QStringList& protectedPaths,
+                              const std::optional<QString>& library, const QList<Action>& notes)>;
 
     /// What the wizard uses of the application; tests give fakes.
     struct Services {

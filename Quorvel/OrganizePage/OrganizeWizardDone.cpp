@@ -27,7 +27,6 @@ namespace quorvel {
 
 using Part = OrganizeWizardDone::Part;
 
-
 // ---- texts ---------------------------------------------------------------------------------
 
 QString OrganizeWizardDone::title(bool undone, qsizetype skipped)
@@ -125,8 +124,8 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(new OrganizeStateMark(state, content), 0, Qt::AlignTop);
-        QLabel* name =
-            makeLabel(kelvast::OrganizeRun::title(part), Font::text(13, Font::Weight::semibold), Palette::ink(), content);
+        QLabel* name = makeLabel(kelvast::OrganizeRun::title(part), Font::text(13, Font::Weight::semibold),
+                                 Palette::ink(), content);
         name->setFixedWidth(210);
         name->setWordWrap(true);
         row->addWidget(name, 0, Qt::AlignTop);
@@ -200,8 +199,8 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
         refreshActions();
         followScore();
     });
-    for (auto signal : {&OrganizeRunModel::startScoreChanged, &OrganizeRunModel::statesChanged,
-                        &OrganizeRunModel::isRunningChanged})
+    for (auto signal :
+         {&OrganizeRunModel::startScoreChanged, &OrganizeRunModel::statesChanged, &OrganizeRunModel::isRunningChanged})
         connect(&m_model, signal, this, &OrganizeWizardDone::followScore);
     m_followed = m_model.liveScore();
     setReveal(0);
@@ -345,8 +344,8 @@ void OrganizeWizardDone::buildGroup()
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        auto* pathText = new MiddleElidedText(path, Font::figures(11.5, Font::Weight::medium), Palette::ink(),
-                                              m_groupBody);
+        auto* pathText =
+            new MiddleElidedText(path, Font::figures(11.5, Font::Weight::medium), Palette::ink(), m_groupBody);
         pathText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(pathText, 1, Qt::AlignTop);
         QLabel* reason = makeLabel(entry.reason, reasonFont, Palette::inkMuted(), m_groupBody);

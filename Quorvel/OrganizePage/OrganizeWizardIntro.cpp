@@ -1,10 +1,10 @@
 #include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "core/PlatformWords.h"
 
 #include <QGraphicsOpacityEffect>
@@ -89,8 +89,7 @@ using namespace detail_organizewizardintro;
 QString OrganizeWizardIntro::leadSentence(const std::optional<QString>& drive)
 {
     return QStringLiteral("Quorvel bringt ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
-        + QStringLiteral(" und ")
-        + (drive ? QStringLiteral("„") + *drive + QStringLiteral("“") : QStringLiteral("SSD"))
+        + QStringLiteral(" und ") + (drive ? QStringLiteral("„") + *drive + QStringLiteral("“") : QStringLiteral("SSD"))
         + QStringLiteral(" in eine Ordnung und hält sie.");
 }
 
@@ -141,8 +140,9 @@ OrganizeWizardIntro::OrganizeWizardIntro(std::optional<QString> drive, QWidget* 
     auto* noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(0, 0, 0, 0);
     noteRow->setSpacing(6);
-    noteRow->addWidget(new SymbolGlyph(QStringLiteral("checkmark.shield"), 12, Palette::inkMuted(), QSize(16, 16), note),
-                       0, Qt::AlignTop);
+    noteRow->addWidget(
+        new SymbolGlyph(QStringLiteral("checkmark.shield"), 12, Palette::inkMuted(), QSize(16, 16), note), 0,
+        Qt::AlignTop);
     QLabel* noteText = makeLabel(safetyNote(), Font::text(12), Palette::inkMuted(), note);
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);

@@ -184,8 +184,8 @@ public:
         auto* titles = new QVBoxLayout;
         titles->setSpacing(2);
         titles->setContentsMargins(0, 0, 0, 0);
-        titles->addWidget(makeLabel(kelvast::OrganizeRun::title(part), Font::text(14, Font::Weight::semibold),
-                                    Palette::ink(), this));
+        titles->addWidget(
+            makeLabel(kelvast::OrganizeRun::title(part), Font::text(14, Font::Weight::semibold), Palette::ink(), this));
         m_detail = makeLabel(QString(), Font::text(12), Palette::inkMuted(), this);
         m_detail->setWordWrap(true);
         titles->addWidget(m_detail);
@@ -225,9 +225,8 @@ public:
             m_veil->setGeometry(rect());
             m_veil->raise();
         }
-        m_accent = !m_hasState
-            && (m_part == Part::catalogs || m_part == Part::library || m_part == Part::sort) && chosen
-            && !m_full.isEmpty();
+        m_accent = !m_hasState && (m_part == Part::catalogs || m_part == Part::library || m_part == Part::sort)
+            && chosen && !m_full.isEmpty();
         const bool open = !m_hasState && m_overview.m_open == m_part;
         if (m_list)
             m_list->setText(open ? QStringLiteral("Liste zu") : QStringLiteral("Liste"));
@@ -392,7 +391,8 @@ QString OrganizeWizardOverview::partDetail(Part part, const std::optional<State>
     }
     case Part::copy:
         if (full.isEmpty())
-            return QStringLiteral("Auf dem ") + computer() + QStringLiteral(" liegen keine Aufnahmen, die nur dort sind.");
+            return QStringLiteral("Auf dem ") + computer()
+                + QStringLiteral(" liegen keine Aufnahmen, die nur dort sind.");
         return folders(count) + QStringLiteral(", ") + byteText
             + QStringLiteral(". Nur Originale aus einer Kamera, jede Kopie geprüft.");
     case Part::mac: {
@@ -419,8 +419,8 @@ QString OrganizeWizardOverview::partDetail(Part part, const std::optional<State>
             return QStringLiteral("Kein Katalog liegt am falschen Platz.");
         QString text = entries(count) + QStringLiteral(", ") + byteText
             + QStringLiteral(", nach Lightroom/Katalog, mit Vorschauen. Der Inhalt bleibt, wie er ist.");
-        const bool transfers = std::any_of(kept.cbegin(), kept.cend(),
-                                           [](const Action& action) { return action.kind == Kind::transfer; });
+        const bool transfers =
+            std::any_of(kept.cbegin(), kept.cend(), [](const Action& action) { return action.kind == Kind::transfer; });
         if (transfers)
             text += QStringLiteral(" Der Katalog vom ") + computer()
                 + QStringLiteral(" wird geprüft kopiert, das Original kommt in den Papierkorb.");
@@ -496,7 +496,8 @@ QString OrganizeWizardOverview::movesLabel(qint64 count)
 QStringList OrganizeWizardOverview::notes(const OrganizeRunModel& model)
 {
     QStringList notes{
-        QStringLiteral("Nichts wird gelöscht. Alles lässt sich zurücknehmen, solange der Papierkorb nicht geleert ist."),
+        QStringLiteral(
+            "Nichts wird gelöscht. Alles lässt sich zurücknehmen, solange der Papierkorb nicht geleert ist."),
         QStringLiteral("Lightroom und DaVinci müssen geschlossen sein. Quorvel prüft das."),
         QStringLiteral("Danach findet Lightroom verschobene Ordner nicht von selbst: „Fehlenden Ordner suchen …“. "
                        "Der Guide kommt am Ende."),
@@ -505,7 +506,7 @@ QStringList OrganizeWizardOverview::notes(const OrganizeRunModel& model)
     if (cloudOnly > 0)
         notes.append((cloudOnly == 1 ? QStringLiteral("1 Ordner, der nur in OneDrive liegt, bekommt")
                                      : QString::number(cloudOnly)
-                             + QStringLiteral(" Ordner, die nur in OneDrive liegen, bekommen"))
+                              + QStringLiteral(" Ordner, die nur in OneDrive liegen, bekommen"))
                      + QStringLiteral(" in der Bibliothek einen Ordner mit Notiz. Geladen wird nichts."));
     if (model.hasWork(Part::mirror)) {
         QStringList names;
@@ -540,8 +541,8 @@ QString OrganizeWizardOverview::moreLine(qsizetype count)
 OrganizeWizardOverview::OrganizeWizardOverview(OrganizeRunModel& model, QList<kelvast::OrganizePlace> places,
                                                std::optional<QString> drive, bool confirmed, Editors editors,
                                                QWidget* parent)
-    : QWidget(parent), m_model(model), m_places(std::move(places)), m_drive(std::move(drive)),
-      m_confirmed(confirmed), m_editorsOf(std::move(editors))
+    : QWidget(parent), m_model(model), m_places(std::move(places)), m_drive(std::move(drive)), m_confirmed(confirmed),
+      m_editorsOf(std::move(editors))
 {
     setObjectName(QStringLiteral("organizeWizardOverview"));
     m_column = new QVBoxLayout(this);
@@ -675,7 +676,8 @@ void OrganizeWizardOverview::buildHeader()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(6);
         QLabel* lead = makeLabel(
-            QStringLiteral("Teil für Teil. Vor jedem Schritt prüft Quorvel noch einmal; was nicht passt, bleibt liegen."),
+            QStringLiteral(
+                "Teil für Teil. Vor jedem Schritt prüft Quorvel noch einmal; was nicht passt, bleibt liegen."),
             Font::text(14), Palette::inkMuted(), m_runHeader);
         lead->setWordWrap(true);
         texts->addWidget(lead);

@@ -74,9 +74,8 @@ public:
         run,
     };
 
-    OrganizeWizardOverview(OrganizeRunModel& model, QList<kelvast::OrganizePlace> places,
-                           std::optional<QString> drive, bool confirmed, Editors editors,
-                           QWidget* parent = nullptr);
+    OrganizeWizardOverview(OrganizeRunModel& model, QList<kelvast::OrganizePlace> places, std::optional<QString> drive,
+                           bool confirmed, Editors editors, QWidget* parent = nullptr);
     ~OrganizeWizardOverview() override;
 
     // ---- the texts -------------------------------------------------------------

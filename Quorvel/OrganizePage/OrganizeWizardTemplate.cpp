@@ -1,12 +1,12 @@
 #include "Quorvel/OrganizePage/OrganizeWizardTemplate.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizePage/OrganizeMovePreview.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "library/OrganizeLayout.h"
@@ -68,8 +68,8 @@ OrganizeTemplateCard::OrganizeTemplateCard(TemplateID id, bool recommended, cons
     head->addWidget(m_mark, 0, Qt::AlignVCenter);
     column->addLayout(head);
     if (recommended) {
-        m_badge = passive(makeLabel(QStringLiteral("passt zu dir"), Font::text(11, Font::Weight::semibold),
-                                    Palette::ok(), this));
+        m_badge = passive(
+            makeLabel(QStringLiteral("passt zu dir"), Font::text(11, Font::Weight::semibold), Palette::ok(), this));
         m_badge->setObjectName(QStringLiteral("organizeTemplateBadge"));
         column->addWidget(m_badge);
     }
@@ -296,8 +296,8 @@ void OrganizeWizardTemplate::buildDetail()
         auto* lockRow = new QHBoxLayout(lock);
         lockRow->setContentsMargins(0, 0, 0, 0);
         lockRow->setSpacing(6);
-        lockRow->addWidget(new SymbolGlyph(QStringLiteral("lock.fill"), 11, Palette::inkMuted(), QSize(14, 14), lock), 0,
-                           Qt::AlignTop);
+        lockRow->addWidget(new SymbolGlyph(QStringLiteral("lock.fill"), 11, Palette::inkMuted(), QSize(14, 14), lock),
+                           0, Qt::AlignTop);
         m_lock = makeLabel(lockLine(*m_library), Font::text(12), Palette::inkMuted(), lock);
         m_lock->setObjectName(QStringLiteral("organizeTemplateLock"));
         m_lock->setWordWrap(true);

@@ -1,10 +1,10 @@
 #include "Quorvel/OrganizePage/SpreadTab.h"
 
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/GermanFormat.h"
@@ -35,13 +35,13 @@ QWidget* locationRow(const kelvast::OrganizeStrategy::Location& location, int sc
     name->setObjectName(QStringLiteral("spreadPlaceName"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(name, 1, Qt::AlignBaseline);
-    QLabel* count = makeLabel(kelvast::GermanFormat::number(location.count),
-                              Font::figures(12, Font::Weight::semibold), Palette::ink(), row);
+    QLabel* count = makeLabel(kelvast::GermanFormat::number(location.count), Font::figures(12, Font::Weight::semibold),
+                              Palette::ink(), row);
     count->setObjectName(QStringLiteral("spreadCount"));
     line->addWidget(count, 0, Qt::AlignBaseline);
     if (location.bytes >= 1) {
-        QLabel* bytes = makeLabel(kelvast::GermanFormat::bytes(location.bytes),
-                                  Font::figures(11, Font::Weight::medium), Palette::inkMuted(), row);
+        QLabel* bytes = makeLabel(kelvast::GermanFormat::bytes(location.bytes), Font::figures(11, Font::Weight::medium),
+                                  Palette::inkMuted(), row);
         bytes->setObjectName(QStringLiteral("spreadBytes"));
         bytes->setFixedWidth(76);
         bytes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

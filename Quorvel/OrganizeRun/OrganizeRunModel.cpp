@@ -55,19 +55,18 @@ QString repairSentence(const Outcome& outcome)
 {
     QStringList parts;
     if (const qint64 trashed = doneOfKind(outcome, Action::Kind::trashDuplicate))
-        parts.append(counted(trashed, QStringLiteral("Datei"), QStringLiteral("Dateien")) +
-                     QStringLiteral(" im Papierkorb"));
+        parts.append(counted(trashed, QStringLiteral("Datei"), QStringLiteral("Dateien"))
+                     + QStringLiteral(" im Papierkorb"));
     if (const qint64 moved = distinctActions(outcome, Action::Kind::move))
-        parts.append(counted(moved, QStringLiteral("Ordner"), QStringLiteral("Ordner")) +
-                     QStringLiteral(" an ihrem Platz"));
+        parts.append(counted(moved, QStringLiteral("Ordner"), QStringLiteral("Ordner"))
+                     + QStringLiteral(" an ihrem Platz"));
     const qint64 empty = std::count_if(outcome.done.cbegin(), outcome.done.cend(), [](const auto& done) {
         return done.action.junk == kelvast::OrganizeJunk::Kind::emptyFolders;
     });
     if (empty)
         parts.append(counted(empty, QStringLiteral("leerer Ordner weg"), QStringLiteral("leere Ordner weg"),
                              kelvast::GermanFormat::Digits::plain));
-    return (parts.isEmpty() ? QStringLiteral("Nichts zu tun") : parts.join(QStringLiteral(", "))) +
-           QLatin1Char('.');
+    return (parts.isEmpty() ? QStringLiteral("Nichts zu tun") : parts.join(QStringLiteral(", "))) + QLatin1Char('.');
 }
 
 QString sortSentence(const Outcome& outcome)
@@ -90,8 +89,8 @@ QString sortSentence(const Outcome& outcome)
         parts.append(counted(folders, QStringLiteral("Ordner"), QStringLiteral("Ordner")));
     if (files)
         parts.append(counted(files, QStringLiteral("Datei"), QStringLiteral("Dateien")));
-    return (parts.isEmpty() ? QStringLiteral("Nichts") : parts.join(QStringLiteral(" und "))) +
-           QStringLiteral(" einsortiert.");
+    return (parts.isEmpty() ? QStringLiteral("Nichts") : parts.join(QStringLiteral(" und ")))
+        + QStringLiteral(" einsortiert.");
 }
 
 QString catalogsSentence(const Outcome& outcome)
@@ -129,8 +128,7 @@ kelvast::OrganizeRun::Result notStarted(const kelvast::OrganizeRun::Work& work, 
 } // namespace detail_organizerunmodel
 
 OrganizeRunModel::OrganizeRunModel(OrganizeCleanupLog& log, QObject* parent)
-    : QObject(parent), engine(kelvast::OrganizeRun::perform), trash(kelvast::OrganizeCleanup::systemTrash()),
-      m_log(log)
+    : QObject(parent), engine(kelvast::OrganizeRun::perform), trash(kelvast::OrganizeCleanup::systemTrash()), m_log(log)
 {
     for (const Part part : kelvast::OrganizeRun::allParts())
         m_chosen.insert(part);
@@ -250,8 +248,8 @@ bool OrganizeRunModel::hasWork(Part part) const
     case Part::folders:
         return plan.drive.has_value() && !plan.folders().isEmpty();
     case Part::mac:
-        return !kelvast::OrganizeRun::actions(Part::mac, plan).isEmpty() ||
-               !kelvast::OrganizeRun::actions(Part::copy, plan).isEmpty();
+        return !kelvast::OrganizeRun::actions(Part::mac, plan).isEmpty()
+            || !kelvast::OrganizeRun::actions(Part::copy, plan).isEmpty();
     case Part::mirror: {
         if (!m_mirror && !m_followsCloud)
             return false;
@@ -376,8 +374,8 @@ QString OrganizeRunModel::detail(Part part) const
             return QStringLiteral("Übersprungen.");
         if (*result.created == 0)
             return QStringLiteral("Die Ordner gab es schon.");
-        return counted(*result.created, QStringLiteral("Ordner"), QStringLiteral("Ordner")) +
-               QStringLiteral(" angelegt.");
+        return counted(*result.created, QStringLiteral("Ordner"), QStringLiteral("Ordner"))
+            + QStringLiteral(" angelegt.");
     }
     const auto found = result.parts.constFind(part);
     if (found == result.parts.cend()) {
@@ -398,27 +396,26 @@ QString OrganizeRunModel::detail(Part part) const
         qint64 files = 0;
         for (const auto& entry : outcome.done)
             files += entry.files.value_or(0);
-        sentence = counted(files, QStringLiteral("Aufnahme"), QStringLiteral("Aufnahmen")) +
-                   QStringLiteral(" kopiert und geprüft.");
+        sentence = counted(files, QStringLiteral("Aufnahme"), QStringLiteral("Aufnahmen"))
+            + QStringLiteral(" kopiert und geprüft.");
         break;
     }
     case Part::mac:
-        sentence = counted(done, QStringLiteral("Datei"), QStringLiteral("Dateien")) +
-                   QStringLiteral(" im Papierkorb, ") + kelvast::GermanFormat::bytes(outcome.bytes()) +
-                   QStringLiteral(". Jede liegt geprüft auf der Platte.");
+        sentence = counted(done, QStringLiteral("Datei"), QStringLiteral("Dateien"))
+            + QStringLiteral(" im Papierkorb, ") + kelvast::GermanFormat::bytes(outcome.bytes())
+            + QStringLiteral(". Jede liegt geprüft auf der Platte.");
         break;
     case Part::trash:
-        sentence = counted(done, QStringLiteral("Eintrag"), QStringLiteral("Einträge")) +
-                   QStringLiteral(" im Papierkorb, ") + kelvast::GermanFormat::bytes(outcome.bytes()) +
-                   QLatin1Char('.');
+        sentence = counted(done, QStringLiteral("Eintrag"), QStringLiteral("Einträge"))
+            + QStringLiteral(" im Papierkorb, ") + kelvast::GermanFormat::bytes(outcome.bytes()) + QLatin1Char('.');
         break;
     case Part::catalogs:
         sentence = catalogsSentence(outcome);
         break;
     case Part::library: {
-        sentence = counted(distinctActions(outcome, Action::Kind::move), QStringLiteral("Ordner"),
-                           QStringLiteral("Ordner")) +
-                   QStringLiteral(" umgezogen");
+        sentence =
+            counted(distinctActions(outcome, Action::Kind::move), QStringLiteral("Ordner"), QStringLiteral("Ordner"))
+            + QStringLiteral(" umgezogen");
         if (const qint64 twins = doneOfKind(outcome, Action::Kind::trashDuplicate))
             sentence += QStringLiteral(", ")
                 + counted(twins, QStringLiteral("Doppelte im Papierkorb"), QStringLiteral("Doppelte im Papierkorb"),
@@ -430,13 +427,13 @@ QString OrganizeRunModel::detail(Part part) const
         sentence = sortSentence(outcome);
         break;
     case Part::notes:
-        sentence = counted(done, QStringLiteral("Ordner"), QStringLiteral("Ordner")) +
-                   QStringLiteral(" mit Notiz angelegt. Die Aufnahmen bleiben in OneDrive.");
+        sentence = counted(done, QStringLiteral("Ordner"), QStringLiteral("Ordner"))
+            + QStringLiteral(" mit Notiz angelegt. Die Aufnahmen bleiben in OneDrive.");
         break;
     case Part::mirror:
-        sentence = QStringLiteral("Backup: ") +
-                   counted(distinctActions(outcome), QStringLiteral("Ordner"), QStringLiteral("Ordner")) +
-                   QStringLiteral(" nachgezogen.");
+        sentence = QStringLiteral("Backup: ")
+            + counted(distinctActions(outcome), QStringLiteral("Ordner"), QStringLiteral("Ordner"))
+            + QStringLiteral(" nachgezogen.");
         if (m_followsCloud)
             sentence += QStringLiteral(" OneDrive zieht beim nächsten Abgleich nach.");
         break;
@@ -547,37 +544,37 @@ void OrganizeRunModel::start(const QStringList& protectedPaths, const std::optio
             Qt::QueuedConnection);
     };
 
-    kelvast::runDetached(kelvast::TaskPriority::userInitiated, [=, opened = std::move(*opened),
-                                                                 onFinished = std::move(onFinished),
-                                                                 keep = std::move(keep)](
-                                                                    const kelvast::DetachedStop&) mutable {
-        // Nothing is moved unless its record can be kept: without a journal
-        // the run does not begin.
-        kelvast::OrganizeRun::Result result;
-        try {
-            OrganizeCleanupLog::makeJournalFolder();
-            kelvast::OrganizeJournal::Writer record(journal, header);
-            result = run(work, toTrash, progressHandler, checkpointHandler, record.sink());
-        } catch (const kelvast::KelvastError& error) {
-            result = detail_organizerunmodel::notStarted(work, error.message());
-        }
-        QMetaObject::invokeMethod(
-            gui,
-            [self, log, result, makeFolders, journal, opened = std::move(opened), onFinished = std::move(onFinished),
-             keep = std::move(keep)]() mutable {
-                // Folder access on Linux is the file system's own: nothing
-                // to close around the run.
-                opened.clear();
-                if (self)
-                    self->finish(result, makeFolders, journal);
-                else if (log)
-                    OrganizeCleanupLog::closeJournal(journal, result.outcome, log->save(result.outcome));
-                if (onFinished)
-                    onFinished();
-                keep.reset();
-            },
-            Qt::QueuedConnection);
-    });
+    kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                         [=, opened = std::move(*opened), onFinished = std::move(onFinished),
+                          keep = std::move(keep)](const kelvast::DetachedStop&) mutable {
+                             // Nothing is moved unless its record can be kept: without a journal
+                             // the run does not begin.
+                             kelvast::OrganizeRun::Result result;
+                             try {
+                                 OrganizeCleanupLog::makeJournalFolder();
+                                 kelvast::OrganizeJournal::Writer record(journal, header);
+                                 result = run(work, toTrash, progressHandler, checkpointHandler, record.sink());
+                             } catch (const kelvast::KelvastError& error) {
+                                 result = detail_organizerunmodel::notStarted(work, error.message());
+                             }
+                             QMetaObject::invokeMethod(
+                                 gui,
+                                 [self, log, result, makeFolders, journal, opened = std::move(opened),
+                                  onFinished = std::move(onFinished), keep = std::move(keep)]() mutable {
+                                     // Folder access on Linux is the file system's own: nothing
+                                     // to close around the run.
+                                     opened.clear();
+                                     if (self)
+                                         self->finish(result, makeFolders, journal);
+                                     else if (log)
+                                         OrganizeCleanupLog::closeJournal(journal, result.outcome,
+                                                                          log->save(result.outcome));
+                                     if (onFinished)
+                                         onFinished();
+                                     keep.reset();
+                                 },
+                                 Qt::QueuedConnection);
+                         });
 }
 
 void OrganizeRunModel::report(Part part, const State& state, const std::optional<QString>& text)
@@ -592,8 +589,7 @@ void OrganizeRunModel::report(Part part, const State& state, const std::optional
         setCurrent(text);
 }
 
-void OrganizeRunModel::finish(const kelvast::OrganizeRun::Result& result, bool createdFolders,
-                              const QString& journal)
+void OrganizeRunModel::finish(const kelvast::OrganizeRun::Result& result, bool createdFolders, const QString& journal)
 {
     setRunning(false);
     QMap<Part, State> final;

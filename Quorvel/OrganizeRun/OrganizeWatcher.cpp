@@ -70,9 +70,8 @@ OrganizeWatcher::OrganizeWatcher(QObject* parent) : QObject(parent)
     m_startWait.setInterval(startWaitMs);
     m_startWait.setSingleShot(true);
     // Both timers belong to the watcher: nothing fires once it is gone.
-    connect(&m_hourly, &QTimer::timeout, this, [this] {
-        QMetaObject::invokeMethod(this, &OrganizeWatcher::checkIfDue, Qt::QueuedConnection);
-    });
+    connect(&m_hourly, &QTimer::timeout, this,
+            [this] { QMetaObject::invokeMethod(this, &OrganizeWatcher::checkIfDue, Qt::QueuedConnection); });
     connect(&m_startWait, &QTimer::timeout, this, &OrganizeWatcher::checkIfDue);
 }
 
@@ -268,9 +267,7 @@ void OrganizeWatcher::recordNext()
     // to a receiver it owns).
     kelvast::runDetachedThen(
         this, priority,
-        [recording, basis = std::move(basis)]() mutable {
-            return workOut(*recording, std::move(basis));
-        },
+        [recording, basis = std::move(basis)]() mutable { return workOut(*recording, std::move(basis)); },
         [this, recording](const Recorded& recorded) { applyRecord(recording, recorded); });
 }
 
@@ -341,8 +338,8 @@ QString OrganizeWatcher::noticeBody(const QList<kelvast::OrganizeScanner::Source
             break;
         }
     }
-    return QStringLiteral("Auf „") + name +
-           QStringLiteral("“ liegt wieder etwas nicht an seinem Platz. Ein Klick zeigt den Weg.");
+    return QStringLiteral("Auf „") + name
+        + QStringLiteral("“ liegt wieder etwas nicht an seinem Platz. Ein Klick zeigt den Weg.");
 }
 
 } // namespace quorvel

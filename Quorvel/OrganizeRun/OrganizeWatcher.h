@@ -71,8 +71,8 @@ public:
     /// Whether a drive path is the root of a mounted file system.
     std::function<bool(const QString&)> isMountRoot;
     /// The survey of a background check; called on a worker thread.
-    std::function<kelvast::OrganizeScanner::Survey(const QList<kelvast::OrganizeScanner::Source>&,
-                                                   const QStringList&, const std::optional<QString>&)>
+    std::function<kelvast::OrganizeScanner::Survey(const QList<kelvast::OrganizeScanner::Source>&, const QStringList&,
+                                                   const std::optional<QString>&)>
         survey;
 
     // ---- operations ------------------------------------------------------------

@@ -330,8 +330,8 @@ QFuture<OrganizeCleanupLog::Recovery> OrganizeCleanupLog::recoverRuns(const QDat
                         continue; // kept for the next start
                     if (!outcome.done.isEmpty()) {
                         ++recovery.undoable;
-                        recovery.runs.append(RecoveredRun{outcome, journal.header->library, journal.header->startScore,
-                                                          journal.file});
+                        recovery.runs.append(
+                            RecoveredRun{outcome, journal.header->library, journal.header->startScore, journal.file});
                     } else {
                         closeJournal(journal.file, outcome, true);
                     }
@@ -488,8 +488,8 @@ QFuture<QString> OrganizeCleanupLog::undo(const Outcome& outcome)
                 return Answer(error.message());
             }
         },
-        [this, outcome, promise,
-         journal = undoJournalFile(outcome.date)](const std::variant<kelvast::OrganizeCleanup::UndoResult, QString>& answer) {
+        [this, outcome, promise, journal = undoJournalFile(outcome.date)](
+            const std::variant<kelvast::OrganizeCleanup::UndoResult, QString>& answer) {
             // Without its journal the undo did not begin: the protocol stays.
             if (const auto* result = std::get_if<kelvast::OrganizeCleanup::UndoResult>(&answer)) {
                 remove(outcome);

@@ -91,8 +91,8 @@ QFuture<std::optional<OrganizeCloudModel::Summary>> OrganizeCloudModel::refresh(
     if (m_inFlight && m_inFlight->key == *current)
         return m_inFlight->future;
 
-    CheckInputs inputs{*library, *drive, current->mirror, std::nullopt, current->relocations, current->quota,
-                       current->checked};
+    CheckInputs inputs{*library,       *drive,          current->mirror, std::nullopt, current->relocations,
+                       current->quota, current->checked};
     if (std::optional<QList<kelvast::Transfer>> uploads = m_protection->pendingCloudUploads())
         inputs.plan = kelvast::SyncPlan{std::move(*uploads)};
 

@@ -12,8 +12,8 @@
 
 namespace quorvel {
 
-OrganizeRecovery::OrganizeRecovery(OrganizeCleanupLog& log, OrganizeHistoryStore& history,
-                                   OrganizeFollowUp& followUp, QObject* parent)
+OrganizeRecovery::OrganizeRecovery(OrganizeCleanupLog& log, OrganizeHistoryStore& history, OrganizeFollowUp& followUp,
+                                   QObject* parent)
     : QObject(parent), m_log(log), m_history(&history), m_followUp(&followUp)
 {}
 

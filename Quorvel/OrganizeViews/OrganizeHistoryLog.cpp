@@ -1,11 +1,11 @@
 #include "Quorvel/OrganizeViews/OrganizeHistoryLog.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "core/GermanFormat.h"
 
@@ -44,7 +44,8 @@ OrganizeHistoryLog::OrganizeHistoryLog(const kelvast::OrganizeHistory& history, 
     m_bodyColumn = new QVBoxLayout(m_body);
     m_bodyColumn->setContentsMargins(0, 0, 0, 0);
     m_bodyColumn->setSpacing(0);
-    frame->addWidget(new PanelCard(QStringLiteral("Letzte Prüfungen und Durchläufe"), std::nullopt, m_body, nullptr, this));
+    frame->addWidget(
+        new PanelCard(QStringLiteral("Letzte Prüfungen und Durchläufe"), std::nullopt, m_body, nullptr, this));
     setHistory(history);
 }
 

@@ -35,8 +35,8 @@ public:
 
     /// With fewer than three columns the default columns are used: every
     /// row fills three.
-    explicit OrganizeHistoryLog(const kelvast::OrganizeHistory& history,
-                                QList<DataColumn> columns = defaultColumns(), QWidget* parent = nullptr);
+    explicit OrganizeHistoryLog(const kelvast::OrganizeHistory& history, QList<DataColumn> columns = defaultColumns(),
+                                QWidget* parent = nullptr);
 
     void setHistory(const kelvast::OrganizeHistory& history);
     const QList<DataColumn>& columns() const { return m_columns; }

@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,16 +98,15 @@ OrganizePlaceRow::Cells OrganizePlaceRow::makeCells(const QString& title, const 
 OrganizePlaceRow::OrganizePlaceRow(int index, const QString& title, const QString& detail, const QString& symbol,
                                    bool isOn, std::function<void()> toggle, QWidget* parent)
     : OrganizePlaceRow(makeCells(title, detail, symbol, isOn), index, title, std::move(toggle), parent)
-{
-}
+{}
 
 OrganizePlaceRow::OrganizePlaceRow(Cells cells, int index, const QString& title, std::function<void()> toggle,
                                    QWidget* parent)
     : DataTableRow(index, std::move(toggle),
                    {{cells.check, DataColumn{QStringLiteral("auswahl"), QString(), 16}},
                     {cells.place, DataColumn{QStringLiteral("ort"), QString(), std::nullopt}},
-                    {cells.detail, DataColumn{QStringLiteral("detail"), QString(), std::nullopt,
-                                              Qt::AlignRight | Qt::AlignVCenter}}},
+                    {cells.detail,
+                     DataColumn{QStringLiteral("detail"), QString(), std::nullopt, Qt::AlignRight | Qt::AlignVCenter}}},
                    parent),
       m_title(title), m_check(cells.check), m_place(cells.place), m_symbol(cells.symbol), m_titleText(cells.title),
       m_detail(cells.detail)

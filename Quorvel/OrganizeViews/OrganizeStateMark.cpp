@@ -1,8 +1,8 @@
 #include "Quorvel/OrganizeViews/OrganizeStateMark.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 

@@ -1,9 +1,9 @@
 #include "Quorvel/OrganizeViews/OrganizeStatusRow.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 
 #include <QHBoxLayout>

@@ -104,7 +104,8 @@ PhonePairingSheet::PhonePairingSheet(AppModel* model, QWidget* parent, Environme
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(16);
 
-    QLabel* title = makeLabel(QStringLiteral("iPhone koppeln"), kerned(Font::text(19, 650.0), -0.3), Palette::ink(), this);
+    QLabel* title =
+        makeLabel(QStringLiteral("iPhone koppeln"), kerned(Font::text(19, 650.0), -0.3), Palette::ink(), this);
     title->setAccessibleDescription(QStringLiteral("Überschrift"));
     stack->addWidget(title);
     QLabel* instruction = makeLabel(QStringLiteral("Am iPhone unter Aufträge › Koppeln diesen Code eingeben."),
@@ -128,8 +129,9 @@ PhonePairingSheet::PhonePairingSheet(AppModel* model, QWidget* parent, Environme
     auto* problemLine = new QHBoxLayout(m_problemRow);
     problemLine->setContentsMargins(0, 0, 0, 0);
     problemLine->setSpacing(8);
-    problemLine->addWidget(pairingSymbolLabel(QStringLiteral("exclamationmark.triangle"), Palette::alert(), m_problemRow),
-                           0, Qt::AlignTop);
+    problemLine->addWidget(
+        pairingSymbolLabel(QStringLiteral("exclamationmark.triangle"), Palette::alert(), m_problemRow), 0,
+        Qt::AlignTop);
     m_problemLabel = makeLabel(QString(), Font::text(13), Palette::alert(), m_problemRow);
     m_problemLabel->setWordWrap(true);
     problemLine->addWidget(m_problemLabel, 1);
@@ -252,11 +254,12 @@ void PhonePairingSheet::refresh()
     m_problemLabel->setText(m_problem.value_or(QString()));
     m_contactRow->setVisible(!m_problem);
     const std::optional<QDateTime> lastPhone = m_model ? m_model->workbenchLastPhone() : std::nullopt;
-    m_contactSymbol->setPixmap(Symbols::icon(lastPhone ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("iphone"),
-                                             lastPhone ? Palette::ok() : Palette::inkMuted(), pairingSymbolSide)
-                                   .pixmap(pairingSymbolSide, pairingSymbolSide));
-    m_contactLabel->setText(lastContactLine(lastPhone, m_environment.now ? m_environment.now()
-                                                                         : QDateTime::currentDateTimeUtc()));
+    m_contactSymbol->setPixmap(
+        Symbols::icon(lastPhone ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("iphone"),
+                      lastPhone ? Palette::ok() : Palette::inkMuted(), pairingSymbolSide)
+            .pixmap(pairingSymbolSide, pairingSymbolSide));
+    m_contactLabel->setText(
+        lastContactLine(lastPhone, m_environment.now ? m_environment.now() : QDateTime::currentDateTimeUtc()));
 
     m_renew->setEnabled(m_hasKey);
     m_copy->setText(m_copied ? QStringLiteral("Kopiert") : QStringLiteral("Code kopieren"));

@@ -24,7 +24,6 @@
 class QAbstractButton;
 class QLabel;
 
-
 namespace quorvel {
 
 class AppModel;

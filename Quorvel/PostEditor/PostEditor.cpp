@@ -1,9 +1,9 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
@@ -261,7 +261,8 @@ QStringList PostEditor::problems() const
     const QPointer<PostEditorImages> images = m_images;
     const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTimeUtc();
     return kelvast::publish::InstagramRules::problems(
-        prepared(*draft), false, now, [images](const kelvast::tasks::ExportRef& ref) -> std::optional<kelvast::PixelSize> {
+        prepared(*draft), false, now,
+        [images](const kelvast::tasks::ExportRef& ref) -> std::optional<kelvast::PixelSize> {
             if (!images)
                 return std::nullopt;
             const auto found = images->sizes().constFind(ref);
@@ -601,8 +602,7 @@ void PostEditor::buildContent()
     footer->addWidget(m_release);
     column->addLayout(footer);
 
-    connect(m_pages, &PostEditorPages::addRequested, this,
-            [this] { m_session->setPicking(PickTarget::newPage()); });
+    connect(m_pages, &PostEditorPages::addRequested, this, [this] { m_session->setPicking(PickTarget::newPage()); });
     connect(m_pages, &PostEditorPages::splitRequested, this, [this] { m_session->setSplitting(true); });
     connect(m_pages, &PostEditorPages::mergeRequested, this, [this] { m_session->setMerging(true); });
     connect(m_inspector, &PostEditorInspector::addImageRequested, this, [this] {
@@ -666,34 +666,37 @@ void PostEditor::followSession()
         return;
     const std::optional<Assignment> draft = m_session->draft();
     if (const std::optional<PickTarget> target = m_session->picking()) {
-        const QString title = target->kind == PickTarget::Kind::page ? QStringLiteral("Seite hinzufügen")
-                                                                     : QStringLiteral("Bild wählen");
+        const QString title =
+            target->kind == PickTarget::Kind::page ? QStringLiteral("Seite hinzufügen") : QStringLiteral("Bild wählen");
         const PickTarget chosen = *target;
         const QPointer<PostEditorSession> session = m_session;
-        showSheet(new PostExportPicker(PostExportPicker::Source::of(m_model), title,
-                                       [session, chosen](const kelvast::tasks::ExportRef& ref) {
-                                           if (session)
-                                               session->pick(ref, chosen);
-                                       },
-                                       this),
+        showSheet(new PostExportPicker(
+                      PostExportPicker::Source::of(m_model), title,
+                      [session, chosen](const kelvast::tasks::ExportRef& ref) {
+                          if (session)
+                              session->pick(ref, chosen);
+                      },
+                      this),
                   [this] { m_session->setPicking(std::nullopt); });
     } else if (m_session->splitting()) {
         const QPointer<PostEditor> editor(this);
-        showSheet(new PostSplitSheet(draft.value_or(Assignment()), m_images,
-                                     [editor](const QSet<qint64>& pages) {
-                                         if (editor)
-                                             editor->perform(editor->split(pages));
-                                     },
-                                     this),
+        showSheet(new PostSplitSheet(
+                      draft.value_or(Assignment()), m_images,
+                      [editor](const QSet<qint64>& pages) {
+                          if (editor)
+                              editor->perform(editor->split(pages));
+                      },
+                      this),
                   [this] { m_session->setSplitting(false); });
     } else if (m_session->merging()) {
         const QPointer<PostEditor> editor(this);
-        showSheet(new PostMergeSheet(PostMergeSheet::Source::of(m_model), draft.value_or(Assignment()), brand(),
-                                     [editor](const Assignment& other) {
-                                         if (editor)
-                                             editor->perform(editor->merge(other));
-                                     },
-                                     this),
+        showSheet(new PostMergeSheet(
+                      PostMergeSheet::Source::of(m_model), draft.value_or(Assignment()), brand(),
+                      [editor](const Assignment& other) {
+                          if (editor)
+                              editor->perform(editor->merge(other));
+                      },
+                      this),
                   [this] { m_session->setMerging(false); });
     }
 }
@@ -775,8 +778,8 @@ void PostEditor::refreshFooter()
     const std::optional<Assignment> post = stored();
     m_withdraw->setVisible(set == ActionSet::withdraw);
     m_withdraw->setText(m_working ? QStringLiteral("Nimmt zurück …") : QStringLiteral("Freigabe zurücknehmen"));
-    m_withdraw->setEnabled(!m_working && !(post && post->release
-                                           && post->release->state == kelvast::tasks::PostJobState::running));
+    m_withdraw->setEnabled(
+        !m_working && !(post && post->release && post->release->state == kelvast::tasks::PostJobState::running));
     m_save->setVisible(set == ActionSet::edit);
     m_save->setEnabled(!m_working && hasChanges());
     const std::optional<kelvast::publish::PublishAccess> access =

@@ -1,5 +1,6 @@
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorTabs.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -278,8 +278,8 @@ QWidget* PostEditorInspector::imageTab()
     m_aspect->setObjectName(QStringLiteral("inspectorAspect"));
     m_aspect->setAccessibleName(QStringLiteral("Format"));
     format->addWidget(m_aspect, 0, Qt::AlignLeft);
-    format->addWidget(note(QStringLiteral("Gilt für alle Seiten. Instagram zeigt ein Karussell im Format der ersten Seite."),
-                           tab));
+    format->addWidget(
+        note(QStringLiteral("Gilt für alle Seiten. Instagram zeigt ein Karussell im Format der ersten Seite."), tab));
     connect(m_aspect, &SelectionControl::selectionChanged, this, [this](int index) {
         if (!m_filling && index >= 0 && index < int(kelvast::tasks::allPostAspects.size()))
             chooseAspect(kelvast::tasks::allPostAspects[index]);
@@ -390,7 +390,8 @@ QWidget* PostEditorInspector::imageTab()
     m_marginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     marginLine->addWidget(m_marginLabel);
     margin->addLayout(marginLine);
-    margin->addWidget(note(QStringLiteral("In Prozent der Breite, auch der Abstand zwischen Bildern."), m_pageSections));
+    margin->addWidget(
+        note(QStringLiteral("In Prozent der Breite, auch der Abstand zwischen Bildern."), m_pageSections));
     connect(m_margin, &QSlider::valueChanged, this, [this](int value) {
         if (!m_filling)
             moveMargin(value);
@@ -551,8 +552,8 @@ void PostEditorInspector::refresh()
     m_allPagesNote->setText(applyNote(m_session->applyToAll(), selection));
 
     const std::optional<PostPage> page = selection >= 0 && selection < post.postPages.size()
-                                             ? std::optional(post.postPages.at(selection))
-                                             : std::nullopt;
+        ? std::optional(post.postPages.at(selection))
+        : std::nullopt;
     m_pageSections->setVisible(page.has_value());
     if (page) {
         for (QAbstractButton* tile : m_tiles)

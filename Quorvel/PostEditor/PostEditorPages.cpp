@@ -1,6 +1,7 @@
 #include "Quorvel/PostEditor/PostEditorPages.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -9,7 +10,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
@@ -380,7 +380,7 @@ PostEditorPages::PostEditorPages(PostEditorSession* session, PostEditorImages* i
 QString PostEditorPages::rowLabel(qint64 position, PostLayoutKind layout)
 {
     return QStringLiteral("Seite ") + QString::number(position + 1) + QStringLiteral(", ")
-           + detail_posteditorpages::layoutName(layout);
+        + detail_posteditorpages::layoutName(layout);
 }
 
 double PostEditorPages::previewWidth(const PostPage& page)
@@ -437,9 +437,9 @@ void PostEditorPages::removePages(const QList<qint64>& positions)
     QList<qint64> sorted = positions;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
-                                [&](qint64 p) { return p < 0 || p >= post.postPages.size(); }),
-                 sorted.end());
+    sorted.erase(
+        std::remove_if(sorted.begin(), sorted.end(), [&](qint64 p) { return p < 0 || p >= post.postPages.size(); }),
+        sorted.end());
     if (sorted.isEmpty() || post.postPages.size() - sorted.size() < 1)
         return;
     for (auto it = sorted.crbegin(); it != sorted.crend(); ++it)
@@ -460,8 +460,9 @@ void PostEditorPages::movePages(const QList<qint64>& sources, qint64 destination
         return;
     Assignment post = m_session->post();
     const qint64 selection = m_session->selection();
-    const std::optional<PostPage> remembered =
-        selection >= 0 && selection < post.postPages.size() ? std::optional(post.postPages.at(selection)) : std::nullopt;
+    const std::optional<PostPage> remembered = selection >= 0 && selection < post.postPages.size()
+        ? std::optional(post.postPages.at(selection))
+        : std::nullopt;
     QList<qint64> sorted = sources;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -690,8 +691,8 @@ PostMergeSheet::PostMergeSheet(Source source, const Assignment& post,
     text->setWordWrap(true);
     column()->addWidget(text);
 
-    m_empty = makeLabel(QStringLiteral("Kein anderer geplanter Post dieser Marke."), Font::text(14), Palette::inkFaint(),
-                        this);
+    m_empty = makeLabel(QStringLiteral("Kein anderer geplanter Post dieser Marke."), Font::text(14),
+                        Palette::inkFaint(), this);
     m_empty->setObjectName(QStringLiteral("mergeEmpty"));
     column()->addWidget(m_empty);
     QScrollArea* scroll = scrollArea(this);
@@ -749,11 +750,11 @@ bool PostMergeSheet::fitsTogether(const Assignment& post, const Assignment& cand
 
 QString PostMergeSheet::detailLine(const Assignment& post, const Assignment& candidate, const QTimeZone& zone)
 {
-    QString line = candidate.postAt ? kelvast::GermanFormat::weekdayTime(*candidate.postAt, zone)
-                                    : QStringLiteral("ohne Uhrzeit");
+    QString line =
+        candidate.postAt ? kelvast::GermanFormat::weekdayTime(*candidate.postAt, zone) : QStringLiteral("ohne Uhrzeit");
     const qint64 slides = candidate.postSlideCount();
     line += QStringLiteral(" · ") + QString::number(slides)
-            + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"));
+        + (slides == 1 ? QStringLiteral(" Seite") : QStringLiteral(" Seiten"));
     if (!fitsTogether(post, candidate))
         line += QStringLiteral(" · zusammen über ") + QString::number(postSlideLimit);
     return line;
@@ -781,7 +782,8 @@ void PostMergeSheet::refresh()
         row->content()->addLayout(line);
         const bool hasImage = !candidate.postPages.isEmpty() && !candidate.postPages.first().items.isEmpty();
         if (hasImage) {
-            auto* thumb = new ExportThumbnail(m_source.previews, candidate.postPages.first().items.first().ref, 40, row);
+            auto* thumb =
+                new ExportThumbnail(m_source.previews, candidate.postPages.first().items.first().ref, 40, row);
             thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
             line->addWidget(thumb);
         }
@@ -819,9 +821,7 @@ PostExportPicker::Source PostExportPicker::Source::of(ContentPlanModel* model)
 {
     Source source;
     ContentPlanPointer guarded(model);
-    source.ledger = [guarded] {
-        return guarded ? guarded->exportWatch().ledger() : kelvast::tasks::ExportLedger();
-    };
+    source.ledger = [guarded] { return guarded ? guarded->exportWatch().ledger() : kelvast::tasks::ExportLedger(); };
     source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
     source.previews = ExportPreviewSource::of(model);
     if (model)
@@ -860,7 +860,7 @@ PostExportPicker::PostExportPicker(Source source, const QString& title, Pick pic
 }
 
 QList<kelvast::tasks::ExportLedger::Entry> PostExportPicker::exports(const kelvast::tasks::ExportLedger& ledger,
-                                                                      const QList<AssignmentEntry>& entries)
+                                                                     const QList<AssignmentEntry>& entries)
 {
     QList<Assignment> assignments;
     assignments.reserve(entries.size());

@@ -419,8 +419,7 @@ void PostEditorStage::rebuildMarkers(const PostPage& shown)
         return;
     for (qsizetype i = 0; i < shown.userTags.size(); ++i) {
         const PostUserTag& tag = shown.userTags.at(i);
-        const QString label =
-            tag.username.isEmpty() ? QStringLiteral("Name …") : QStringLiteral("@") + tag.username;
+        const QString label = tag.username.isEmpty() ? QStringLiteral("Name …") : QStringLiteral("@") + tag.username;
         auto* marker = new TagMarker(label, selected == i, m_area);
         connect(marker, &QAbstractButton::clicked, this, [this, i] {
             // Selecting changes nothing stored, so it works while locked.

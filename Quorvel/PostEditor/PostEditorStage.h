@@ -13,8 +13,8 @@
 
 #include <QLineF>
 #include <QList>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 

@@ -209,8 +209,7 @@ using namespace detail_posteditortabs;
 // ---------------------------------------------------------------------------
 // The text tab
 
-PostEditorTextTab::PostEditorTextTab(PostEditorSession* session, QWidget* parent)
-    : QWidget(parent), m_session(session)
+PostEditorTextTab::PostEditorTextTab(PostEditorSession* session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("postEditorTextTab"));
     auto* stack = new QVBoxLayout(this);
@@ -279,8 +278,7 @@ QList<PostEditorTextTab::Counter> PostEditorTextTab::counters(const QString& cap
     return {
         {QStringLiteral("Zeichen"), qint64(kelvast::unicode::graphemeCount(caption)), InstagramRules::captionLimit},
         {QStringLiteral("Hashtags"), qint64(InstagramRules::hashtags(caption).size()), InstagramRules::hashtagLimit},
-        {QStringLiteral("Erwähnungen"), qint64(InstagramRules::mentions(caption).size()),
-         InstagramRules::mentionLimit},
+        {QStringLiteral("Erwähnungen"), qint64(InstagramRules::mentions(caption).size()), InstagramRules::mentionLimit},
     };
 }
 
@@ -434,10 +432,10 @@ PostEditorMoreTab::PostEditorMoreTab(PostEditorSession* session,
     m_tagRows->setContentsMargins(0, 0, 0, 0);
     m_tagRows->setSpacing(8);
     m_tagsSection->contentLayout()->addLayout(m_tagRows);
-    m_tagsSection->contentLayout()->addWidget(new PostInspectorNote(
-        QStringLiteral("Klick ins Bild setzt einen Punkt. Höchstens ")
-            + QString::number(InstagramRules::userTagLimit) + QStringLiteral(" je Seite."),
-        m_tagsSection));
+    m_tagsSection->contentLayout()->addWidget(
+        new PostInspectorNote(QStringLiteral("Klick ins Bild setzt einen Punkt. Höchstens ")
+                                  + QString::number(InstagramRules::userTagLimit) + QStringLiteral(" je Seite."),
+                              m_tagsSection));
     stack->addWidget(m_tagsSection);
 
     m_collabSection = new PostInspectorSection(QStringLiteral("Collabs"), this);
@@ -449,10 +447,10 @@ PostEditorMoreTab::PostEditorMoreTab(PostEditorSession* session,
     m_collabField->setObjectName(QStringLiteral("collaboratorField"));
     m_collabField->setAccessibleName(QStringLiteral("Collabs"));
     m_collabSection->contentLayout()->addWidget(m_collabField);
-    m_collabSection->contentLayout()->addWidget(new PostInspectorNote(
-        QStringLiteral("Bis ") + QString::number(InstagramRules::collaboratorLimit)
-            + QStringLiteral(" Konten, die den Post mit zeigen."),
-        m_collabSection));
+    m_collabSection->contentLayout()->addWidget(
+        new PostInspectorNote(QStringLiteral("Bis ") + QString::number(InstagramRules::collaboratorLimit)
+                                  + QStringLiteral(" Konten, die den Post mit zeigen."),
+                              m_collabSection));
     stack->addWidget(m_collabSection);
     connect(m_collabField, &QLineEdit::returnPressed, this, &PostEditorMoreTab::addCollaborator);
 
@@ -767,8 +765,7 @@ void PostEditorMoreTab::refresh()
         static_cast<TagDot*>(m_tagDots.at(i))->setSelected(selected == i);
     }
 
-    const QStringList collaborators =
-        draft && draft->postOptions ? draft->postOptions->collaborators() : QStringList();
+    const QStringList collaborators = draft && draft->postOptions ? draft->postOptions->collaborators() : QStringList();
     rebuildCollaborators(collaborators);
     m_collabField->setVisible(collaborators.size() <= 2);
 

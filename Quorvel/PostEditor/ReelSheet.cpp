@@ -1,14 +1,14 @@
 #include "Quorvel/PostEditor/ReelSheet.h"
 
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/ZonedDateTimeEdit.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
@@ -215,8 +215,8 @@ QString ReelSheet::brandLine(const kelvast::tasks::BrandProfile& brand)
 QString ReelSheet::visibleSince(const QDateTime& postedAt, const QTimeZone& zone)
 {
     return QStringLiteral("Sichtbar seit ")
-           + kelvast::GermanFormat::dateWithSkeleton(postedAt, QStringLiteral("EEEEdMMMM"), zone)
-           + QStringLiteral(", ") + GermanDate::time(postedAt, zone) + QStringLiteral(".");
+        + kelvast::GermanFormat::dateWithSkeleton(postedAt, QStringLiteral("EEEEdMMMM"), zone) + QStringLiteral(", ")
+        + GermanDate::time(postedAt, zone) + QStringLiteral(".");
 }
 
 QString ReelSheet::statusText() const
@@ -268,10 +268,11 @@ QFuture<bool> ReelSheet::save()
         return detail_reelsheet::readyReel(false);
     const QString caption = draft->caption;
     const std::optional<QDateTime> postAt = draft->postAt;
-    return m_model->changeAssignment(m_id, detail_reelsheet::reelChangeName, [caption, postAt](kelvast::tasks::Assignment& a, const QString&) {
-        a.caption = caption;
-        a.postAt = postAt;
-    });
+    return m_model->changeAssignment(m_id, detail_reelsheet::reelChangeName,
+                                     [caption, postAt](kelvast::tasks::Assignment& a, const QString&) {
+                                         a.caption = caption;
+                                         a.postAt = postAt;
+                                     });
 }
 
 void ReelSheet::setWorking(bool working)
@@ -510,10 +511,9 @@ void ReelSheet::buildContent()
     m_openSecondary->setObjectName(QStringLiteral("reelSheetOpenAgain"));
     m_markPrimary = new PrimaryButton(markTitle, m_content);
     m_markPrimary->setObjectName(QStringLiteral("reelSheetMarkPrimary"));
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_markSecondary),
-                                    static_cast<QAbstractButton*>(m_openPrimary),
-                                    static_cast<QAbstractButton*>(m_openSecondary),
-                                    static_cast<QAbstractButton*>(m_markPrimary)})
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(m_markSecondary), static_cast<QAbstractButton*>(m_openPrimary),
+          static_cast<QAbstractButton*>(m_openSecondary), static_cast<QAbstractButton*>(m_markPrimary)})
         footer->addWidget(button);
     connect(m_markSecondary, &QAbstractButton::clicked, this, &ReelSheet::markPosted);
     connect(m_markPrimary, &QAbstractButton::clicked, this, &ReelSheet::markPosted);
@@ -541,7 +541,7 @@ void ReelSheet::showEvent(QShowEvent* event)
 void ReelSheet::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                          && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier);
+        && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier);
     // The hashtag field takes its own Return.
     if (isReturn && !qobject_cast<QLineEdit*>(focusWidget())) {
         QAbstractButton* button = defaultButton();

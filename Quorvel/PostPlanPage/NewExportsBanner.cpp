@@ -1,14 +1,14 @@
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostViews/ExportImage.h"
 #include "core/GermanFormat.h"
@@ -20,8 +20,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorvel {
 
@@ -53,7 +53,8 @@ void NewExportsBanner::build()
     row->addWidget(m_count, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(8);
-    m_copy = new SecondaryButton(m_copied ? QStringLiteral("Kopiert") : QStringLiteral("Satz für Claude kopieren"), this);
+    m_copy =
+        new SecondaryButton(m_copied ? QStringLiteral("Kopiert") : QStringLiteral("Satz für Claude kopieren"), this);
     m_copy->setToolTip(QStringLiteral("„") + sentence()
                        + QStringLiteral("“ – Claude plant dann über das MCP von Quorvel."));
     connect(m_copy, &QAbstractButton::clicked, this, &NewExportsBanner::copySentence);
@@ -81,8 +82,8 @@ NewExportsBanner::~NewExportsBanner() = default;
 QString NewExportsBanner::countText(qint64 count)
 {
     return kelvast::GermanFormat::number(count)
-           + (count == 1 ? QStringLiteral(" neues Bild aus Lightroom, noch nicht geplant.")
-                         : QStringLiteral(" neue Bilder aus Lightroom, noch nicht geplant."));
+        + (count == 1 ? QStringLiteral(" neues Bild aus Lightroom, noch nicht geplant.")
+                      : QStringLiteral(" neue Bilder aus Lightroom, noch nicht geplant."));
 }
 
 QList<ExportLedger::Entry> NewExportsBanner::entries() const

@@ -19,7 +19,7 @@ namespace {
 QString whileClosed()
 {
     return QStringLiteral("auch wenn der ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
-           + QStringLiteral(" zu ist.");
+        + QStringLiteral(" zu ist.");
 }
 } // namespace
 
@@ -55,7 +55,7 @@ QString planSummary(const PostPlanFacts& facts)
         if (count == 0)
             return QStringLiteral("Noch nichts geplant.");
         return number(count) + (count == 1 ? QStringLiteral(" Post") : QStringLiteral(" Posts"))
-               + QStringLiteral(" in 14 Tagen.");
+            + QStringLiteral(" in 14 Tagen.");
     }
     case PostPlanMode::week:
         break;
@@ -71,7 +71,7 @@ QString planSummary(const PostPlanFacts& facts)
     if (waiting == 0)
         return QStringLiteral("Alles freigegeben.");
     return number(waiting) + (waiting == 1 ? QStringLiteral(" Post wartet") : QStringLiteral(" Posts warten"))
-           + QStringLiteral(" auf Freigabe.");
+        + QStringLiteral(" auf Freigabe.");
 }
 
 QString postingStatus(const PostPlanFacts& facts)
@@ -84,7 +84,7 @@ QString postingStatus(const PostPlanFacts& facts)
         if (const std::optional<PublishAccess::Connection> connection = facts.access->connection(facts.brand->id)) {
             if (kelvast::publish::InstagramConnection::isExpired(*connection, facts.now))
                 return QStringLiteral("Die Verbindung zu @") + connection->username
-                       + QStringLiteral(" ist abgelaufen. Verbinde Instagram neu.");
+                    + QStringLiteral(" ist abgelaufen. Verbinde Instagram neu.");
             if (const std::optional<QString> note = kelvast::publish::InstagramConnection::mismatch(
                     facts.brand->handle(Platform::instagram), *connection))
                 return *note;
@@ -93,7 +93,7 @@ QString postingStatus(const PostPlanFacts& facts)
     if (facts.signedIn) {
         if (facts.access && facts.access->canConnect)
             return QStringLiteral("Verbinde Instagram, dann postet Quorvel zur Uhrzeit, ") + whileClosed()
-                   + QStringLiteral(" Planen geht auch so.");
+                + QStringLiteral(" Planen geht auch so.");
         if (facts.access && facts.access->allowed)
             return facts.brand->name + QStringLiteral(" ist noch nicht mit Instagram verbunden.");
         return QStringLiteral("Posten ist für dein Konto noch nicht freigeschaltet. Planen geht auch so.");
@@ -146,12 +146,12 @@ PostPlanPage::Action action(const PostPlanFacts& facts)
         && !releaseCandidates(facts).isEmpty()) {
         const bool week = facts.mode == PostPlanMode::week;
         const QString label = facts.releasing ? QStringLiteral("Gibt frei …")
-                              : week          ? QStringLiteral("Woche freigeben")
+            : week                            ? QStringLiteral("Woche freigeben")
                                               : QStringLiteral("Alle freigeben");
         return {Action::Kind::release, label, !facts.releasing,
                 week ? QStringLiteral("Gibt alle fertigen Vorschläge dieser Woche frei. Gepostet wird zur Uhrzeit.")
                      : QStringLiteral(
-                           "Gibt alle fertigen Vorschläge der nächsten 14 Tage frei. Gepostet wird zur Uhrzeit.")};
+                         "Gibt alle fertigen Vorschläge der nächsten 14 Tage frei. Gepostet wird zur Uhrzeit.")};
     }
     return {};
 }

@@ -1,15 +1,16 @@
 #include "Quorvel/PostPlanPage/PostPlanPage.h"
 
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Navigation.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 #include "Quorvel/PostPlanPage/PostPlanHeader.h"
@@ -18,7 +19,6 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 #include "Quorvel/PostViews/PostWeekView.h"
 #include "Quorvel/PublishService/PublishService.h"
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/SetupJourney.h"
@@ -47,7 +47,6 @@ namespace detail_postplanpage {
 const kelvast::platform::DefaultsKeys::Registration registration({PostPlanModes::key()});
 
 } // namespace detail_postplanpage
-
 
 // --- Modes ------------------------------------------------------------------
 
@@ -588,8 +587,7 @@ void PostPlanPage::refreshPicker()
     m_picker->setVisible(active.size() >= 2);
 }
 
-template <typename View>
-void PostPlanPage::followOpenPost(View* view)
+template <typename View> void PostPlanPage::followOpenPost(View* view)
 {
     connect(view, &View::openPostChanged, this, [this, view] {
         if (view->openPost())

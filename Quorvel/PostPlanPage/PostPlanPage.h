@@ -218,8 +218,7 @@ private:
     void prepareOnAppear();
     void openRequestedPost();
     void presentSheet();
-    template <typename View>
-    void followOpenPost(View* view);
+    template <typename View> void followOpenPost(View* view);
 
     ContentPlanPointer m_model;
     SheetOpener m_opener;

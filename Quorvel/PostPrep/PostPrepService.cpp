@@ -145,8 +145,8 @@ PostPrepService::Stored PostPrepService::Stored::fromJson(const Json& value)
         Stored stored;
         stored.covers = detail_postprep::decodeCache<CoverSuggestion>(
             value, "covers", [](const Json& j) { return j.get<CoverSuggestion>(); });
-        stored.crops = detail_postprep::decodeCache<CropProposal>(
-            value, "crops", [](const Json& j) { return j.get<CropProposal>(); });
+        stored.crops = detail_postprep::decodeCache<CropProposal>(value, "crops",
+                                                                  [](const Json& j) { return j.get<CropProposal>(); });
         stored.chosenCrops =
             detail_postprep::decodeCache<ChosenCrops>(value, "chosenCrops", &detail_postprep::decodeChosen);
         return stored;
@@ -171,7 +171,8 @@ PostPrepService::Readers PostPrepService::Readers::system()
 
 // ---- binding -------------------------------------------------------------------------
 
-PostPrepService::PostPrepService(QObject* parent) : QObject(parent), m_readers(Readers::system()) {}
+PostPrepService::PostPrepService(QObject* parent) : QObject(parent), m_readers(Readers::system())
+{}
 
 PostPrepService::~PostPrepService()
 {
@@ -401,8 +402,7 @@ void PostPrepService::searchCover(const QString& url, const QString& path, const
                     scores.append(score);
                     previous = &frame.gray;
                 }
-                const std::optional<CoverSuggestion> picked =
-                    kelvast::CoverPicker::pick(path, *found.duration, scores);
+                const std::optional<CoverSuggestion> picked = kelvast::CoverPicker::pick(path, *found.duration, scores);
                 // A result belongs to the library it was searched for.
                 if (picked && self->m_storeURL == boundAtStart) {
                     self->m_stored.covers.store(*picked, path, stamp);
@@ -507,8 +507,7 @@ void PostPrepService::searchCrops(const QString& url, bool isVideo, const QStrin
 
 // ---- hand-set crops --------------------------------------------------------------------
 
-void PostPrepService::setCrop(const UnitRect& rect, const QString& format, const MediaItem& item,
-                              const QString& folder)
+void PostPrepService::setCrop(const UnitRect& rect, const QString& format, const MediaItem& item, const QString& folder)
 {
     const std::optional<QString> path = item.ratingKey();
     if (!path)

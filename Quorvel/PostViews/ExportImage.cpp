@@ -1,8 +1,8 @@
 #include "Quorvel/PostViews/ExportImage.h"
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 
 #include "core/RunDetached.h"

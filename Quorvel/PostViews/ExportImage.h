@@ -42,8 +42,7 @@ class ExportImage : public QWidget {
     Q_OBJECT
 public:
     ExportImage(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
-    ExportImage(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, int pixel,
-                QWidget* parent = nullptr);
+    ExportImage(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
 
     const kelvast::tasks::ExportRef& ref() const { return m_ref; }
     /// Shows another export: the picture goes, and a shown image loads the
@@ -88,7 +87,8 @@ private:
 class ExportThumbnail : public ExportImage {
     Q_OBJECT
 public:
-    ExportThumbnail(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, double side, QWidget* parent = nullptr);
+    ExportThumbnail(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, double side,
+                    QWidget* parent = nullptr);
     ExportThumbnail(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, double side,
                     QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "Quorvel/PostViews/PostCard.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/CardAccessible.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -7,7 +8,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
 
@@ -16,11 +16,11 @@
 #include "tasks/PostWeek.h"
 
 #include <QAccessible>
-#include <QApplication>
-#include <QMouseEvent>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -147,8 +147,8 @@ bool PostCard::canShow(const Assignment& post, const QDateTime& now) const
 {
     const bool locks = post.release && kelvast::tasks::isActive(post.release->state);
     return post.id == m_post.id && post.postPages.isEmpty() == m_post.postPages.isEmpty()
-           && PostKindBadge::symbol(post) == PostKindBadge::symbol(m_post) && locks == (m_lock != nullptr)
-           && PostStatePill::style(post, now) == m_pill->style();
+        && PostKindBadge::symbol(post) == PostKindBadge::symbol(m_post) && locks == (m_lock != nullptr)
+        && PostStatePill::style(post, now) == m_pill->style();
 }
 
 void PostCard::setPost(const Assignment& post, const BrandProfile& brand, const QDateTime& now)
@@ -194,7 +194,7 @@ QString PostCard::toolTipText(const Assignment& post)
 QString PostCard::accessibleValue(const Assignment& post, const BrandProfile& brand, const QDateTime& now)
 {
     return timeText(post, brand) + QStringLiteral(", ") + kindLabel(post) + QStringLiteral(", ")
-           + post.postStateWord(now);
+        + post.postStateWord(now);
 }
 
 QStringList PostCard::nudgeActionNames() const

@@ -1,14 +1,14 @@
 #include "Quorvel/PostViews/PostGridView.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Design/Appear.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -148,7 +148,7 @@ QString PostGridTile::dateText(const QDateTime& date, const BrandProfile& brand)
     // and the time.
     const QTimeZone zone = brand.timeZone();
     return kelvast::GermanFormat::weekdayTime(date, zone).section(QStringLiteral(", "), 0, 0) + QLatin1Char(' ')
-           + GermanDate::time(date, zone);
+        + GermanDate::time(date, zone);
 }
 
 QString PostGridTile::toolTipText(const FeedPreview::Tile& tile, const QDateTime& now)
@@ -342,15 +342,16 @@ QString PostGridView::countText(const QList<FeedPreview::Tile>& tiles)
 {
     if (tiles.isEmpty())
         return {};
-    const qint64 planned = std::count_if(tiles.cbegin(), tiles.cend(), [](const FeedPreview::Tile& t) { return t.isPlanned; });
+    const qint64 planned =
+        std::count_if(tiles.cbegin(), tiles.cend(), [](const FeedPreview::Tile& t) { return t.isPlanned; });
     return kelvast::GermanFormat::number(planned) + QStringLiteral(" geplant · ")
-           + kelvast::GermanFormat::number(qint64(tiles.size()) - planned) + QStringLiteral(" sichtbar");
+        + kelvast::GermanFormat::number(qint64(tiles.size()) - planned) + QStringLiteral(" sichtbar");
 }
 
 QString PostGridView::emptyDetail(const BrandProfile& brand)
 {
     return QStringLiteral("Geplante und sichtbare Posts von ") + brand.name
-           + QStringLiteral(" erscheinen hier, neueste oben.");
+        + QStringLiteral(" erscheinen hier, neueste oben.");
 }
 
 double PostGridView::tileRatio()
@@ -412,8 +413,8 @@ void PostGridView::refresh()
         m_grid = nullptr;
     }
     if (m_tiles.isEmpty()) {
-        m_empty = new EmptyState(QStringLiteral("Noch nichts im Profil"), emptyDetail(m_brand), std::nullopt, nullptr,
-                                 this);
+        m_empty =
+            new EmptyState(QStringLiteral("Noch nichts im Profil"), emptyDetail(m_brand), std::nullopt, nullptr, this);
         m_column->insertWidget(1, m_empty, 0, Qt::AlignHCenter);
         return;
     }
@@ -424,7 +425,8 @@ void PostGridView::refresh()
         m_tiles, ratio,
         [this, brand, source, ratio, at](const FeedPreview::Tile& tile, QWidget* parent) {
             const QUuid id = tile.id();
-            return new PostGridTile(source, tile, brand, ratio, [this, id] { setOpenPost(id); }, at, parent);
+            return new PostGridTile(
+                source, tile, brand, ratio, [this, id] { setOpenPost(id); }, at, parent);
         },
         this);
     m_grid->setFixedWidth(gridWidth);

@@ -8,9 +8,9 @@
 // The grid makes a tile, and with it the loading of its cover, only when
 // the tile comes into the visible part of the enclosing scroll area.
 
-#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
 #include "tasks/Brand.h"
@@ -54,9 +54,8 @@ public:
     static constexpr double dateInset = 6;
     static constexpr double borderWidth = 2;
 
-    PostGridTile(ExportPreviewSource source, kelvast::tasks::FeedPreview::Tile tile,
-                 kelvast::tasks::BrandProfile brand, double ratio, std::function<void()> open, const QDateTime& now,
-                 QWidget* parent = nullptr);
+    PostGridTile(ExportPreviewSource source, kelvast::tasks::FeedPreview::Tile tile, kelvast::tasks::BrandProfile brand,
+                 double ratio, std::function<void()> open, const QDateTime& now, QWidget* parent = nullptr);
 
     const kelvast::tasks::FeedPreview::Tile& tile() const { return m_tile; }
     double ratio() const { return m_ratio; }

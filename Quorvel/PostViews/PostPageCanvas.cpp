@@ -114,7 +114,8 @@ QList<PostPageCanvas::Slot> PostPageCanvas::pageSlots(const PostPage& page, Post
     QList<Slot> result;
     result.reserve(cells.size());
     for (qsizetype i = 0; i < cells.size(); ++i)
-        result.append(Slot{scaled(cells.at(i), scale), i < page.items.size() ? std::optional<qsizetype>(i) : std::nullopt});
+        result.append(
+            Slot{scaled(cells.at(i), scale), i < page.items.size() ? std::optional<qsizetype>(i) : std::nullopt});
     return result;
 }
 

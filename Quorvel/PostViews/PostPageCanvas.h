@@ -52,11 +52,10 @@ public:
     /// The span of the page: its own for a panorama, else 1.
     static qint64 span(const kelvast::tasks::PostPage& page);
     /// `slideWidth × span` by `slideWidth × height / 1080`, unrounded.
-    static QSizeF pageSize(const kelvast::tasks::PostPage& page, kelvast::tasks::PostAspect aspect,
-                           double slideWidth);
+    static QSizeF pageSize(const kelvast::tasks::PostPage& page, kelvast::tasks::PostAspect aspect, double slideWidth);
     /// The slots, in the layout's order, paired with the items in order.
     static QList<Slot> pageSlots(const kelvast::tasks::PostPage& page, kelvast::tasks::PostAspect aspect,
-                             double slideWidth);
+                                 double slideWidth);
     /// The size of the "plus" of a marked empty slot of this size, in points.
     static double plusSize(const QSizeF& slot);
     /// Draws the page with its top-left corner at the painter's origin,
@@ -112,8 +111,7 @@ public:
     enum class Shows { placeholder, exportImage, canvas };
 
     PostCover(ContentPlanModel* model, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
-    PostCover(ExportPreviewSource source, const kelvast::tasks::Assignment& post, int pixel,
-              QWidget* parent = nullptr);
+    PostCover(ExportPreviewSource source, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
 
     /// Shows the post as it is now; the first page's previews load again
     /// only when that page changed.

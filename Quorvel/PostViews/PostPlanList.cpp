@@ -1,12 +1,12 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -187,7 +187,8 @@ PostRowBlock::PostRowBlock(ExportPreviewSource source, const QList<Assignment>& 
     column->setSpacing(0);
     for (const Assignment& post : posts) {
         const QUuid id = post.id;
-        column->addWidget(new PostRow(source, post, brand, [open, id] { open(id); }, now, this));
+        column->addWidget(new PostRow(
+            source, post, brand, [open, id] { open(id); }, now, this));
     }
 }
 
@@ -252,8 +253,8 @@ QList<Assignment> PostListBase::posts() const
 
 // --- MissedPosts ---------------------------------------------------------------------
 
-MissedPosts::MissedPosts(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now, QWidget* parent,
-                         bool observes)
+MissedPosts::MissedPosts(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
+                         QWidget* parent, bool observes)
     : PostListBase(model, std::move(brand), std::move(source), std::move(now), parent)
 {
     setObjectName(QStringLiteral("missedPosts"));
@@ -290,7 +291,8 @@ void MissedPosts::showMissedOf(const QList<Assignment>& posts)
     setVisible(!m_missed.isEmpty());
     if (m_missed.isEmpty())
         return;
-    m_block = new PostRowBlock(m_source, m_missed, m_brand, [this](const QUuid& id) { setOpenPost(id); }, now(), this);
+    m_block = new PostRowBlock(
+        m_source, m_missed, m_brand, [this](const QUuid& id) { setOpenPost(id); }, now(), this);
     m_column->addWidget(m_block);
 }
 
@@ -326,8 +328,8 @@ QString PostDaysList::dayTitle(const QDateTime& day, const BrandProfile& brand)
 QString PostDaysList::emptyDetail()
 {
     return QStringLiteral("Exportiere aus Lightroom und sag Claude: „")
-           + QStringLiteral("Plan die neuen Bilder für nächste Woche.")
-           + QStringLiteral("“ Die Posts erscheinen hier, du gibst sie frei.");
+        + QStringLiteral("Plan die neuen Bilder für nächste Woche.")
+        + QStringLiteral("“ Die Posts erscheinen hier, du gibst sie frei.");
 }
 
 QList<QWidget*> PostDaysList::sections() const
@@ -392,8 +394,8 @@ void PostDaysList::refresh()
             makeLabel(dayTitle(day.day, m_brand), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), section);
         heading->setObjectName(QStringLiteral("postDayTitle"));
         column->addWidget(heading);
-        column->addWidget(
-            new PostRowBlock(m_source, day.posts, m_brand, [this](const QUuid& id) { setOpenPost(id); }, at, section));
+        column->addWidget(new PostRowBlock(
+            m_source, day.posts, m_brand, [this](const QUuid& id) { setOpenPost(id); }, at, section));
         stack->addWidget(section);
     }
     m_column->addWidget(m_sections);

@@ -183,8 +183,8 @@ class PostDaysList : public PostListBase {
 public:
     static constexpr qint64 dayCount = 14;
 
-    PostDaysList(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
-                 QWidget* parent = nullptr);
+    PostDaysList(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source,
+                 Clock now = {}, QWidget* parent = nullptr);
 
     /// "Dienstag, 16. Dezember" in the brand's zone.
     static QString dayTitle(const QDateTime& day, const kelvast::tasks::BrandProfile& brand);

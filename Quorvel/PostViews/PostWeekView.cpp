@@ -2,6 +2,9 @@
 
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -10,9 +13,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 
@@ -21,13 +21,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -71,8 +71,8 @@ protected:
         const double top = (height() - WeekBar::dotSize) / 2;
         for (qsizetype i = 0; i < filled.size(); ++i) {
             painter.setBrush(filled[i] ? Palette::accent() : Palette::rule());
-            painter.drawEllipse(QRectF(i * (WeekBar::dotSize + WeekBar::dotSpacing), top, WeekBar::dotSize,
-                                       WeekBar::dotSize));
+            painter.drawEllipse(
+                QRectF(i * (WeekBar::dotSize + WeekBar::dotSpacing), top, WeekBar::dotSize, WeekBar::dotSize));
         }
     }
 };
@@ -475,8 +475,8 @@ PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 w
 
 PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
                            Clock now, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_weekOffset(weekOffset),
-      m_source(std::move(source)), m_now(std::move(now))
+    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_weekOffset(weekOffset), m_source(std::move(source)),
+      m_now(std::move(now))
 {
     setObjectName(QStringLiteral("postWeekView"));
     auto* column = new QVBoxLayout(this);
@@ -721,7 +721,7 @@ QString PostWeekNavigator::rangeLabel(const QDateTime& from, const QDateTime& to
     const QString end = kelvast::GermanFormat::dayMonthShort(to, zone);
     if (first.year() == last.year() && first.month() == last.month())
         return kelvast::GermanFormat::dateWithSkeleton(from, QStringLiteral("d"), zone) + QStringLiteral(". bis ")
-               + end;
+            + end;
     return kelvast::GermanFormat::dayMonthShort(from, zone) + QStringLiteral(" bis ") + end;
 }
 

@@ -112,8 +112,8 @@ public:
     static constexpr int minimumHeight = 360;
     static constexpr double cornerRadius = 12;
 
-    PostDayColumn(ExportPreviewSource source, kelvast::tasks::BrandProfile brand, Drop drop, Refuse refuse,
-                  Nudge nudge, Open open, Clock now, QWidget* parent = nullptr);
+    PostDayColumn(ExportPreviewSource source, kelvast::tasks::BrandProfile brand, Drop drop, Refuse refuse, Nudge nudge,
+                  Open open, Clock now, QWidget* parent = nullptr);
 
     /// Shows the day (today or past as the week decided); a card is made
     /// again only when its post changed beyond what it can show in place.
@@ -181,10 +181,11 @@ public:
     static constexpr int hintMs = 4000;
     static QString actionName() { return QStringLiteral("Post verschieben"); }
 
-    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, QWidget* parent = nullptr);
+    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
+                 QWidget* parent = nullptr);
     /// With the source of the cover pictures and the clock given.
-    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
-                 Clock now, QWidget* parent = nullptr);
+    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
+                 ExportPreviewSource source, Clock now, QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
     void setBrand(const kelvast::tasks::BrandProfile& brand);
@@ -244,8 +245,7 @@ class PostWeekNavigator : public QWidget {
 public:
     using Clock = std::function<QDateTime()>;
 
-    PostWeekNavigator(kelvast::tasks::BrandProfile brand, qint64 weekOffset, Clock now = {},
-                      QWidget* parent = nullptr);
+    PostWeekNavigator(kelvast::tasks::BrandProfile brand, qint64 weekOffset, Clock now = {}, QWidget* parent = nullptr);
 
     qint64 weekOffset() const { return m_weekOffset; }
     void setWeekOffset(qint64 offset);

@@ -1,6 +1,8 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -10,8 +12,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/Headers.h"
 
 #include "tasks/Rhythm.h"
 
@@ -252,8 +252,9 @@ QString RhythmEditor::trimmedName(const QString& text)
 QStringList RhythmEditor::withPillar(QStringList pillars, const QString& name)
 {
     const QString folded = kelvast::unicode::caseFold(name);
-    const bool known = std::any_of(pillars.cbegin(), pillars.cend(),
-                                   [&folded](const QString& pillar) { return kelvast::unicode::caseFold(pillar) == folded; });
+    const bool known = std::any_of(pillars.cbegin(), pillars.cend(), [&folded](const QString& pillar) {
+        return kelvast::unicode::caseFold(pillar) == folded;
+    });
     if (!known)
         pillars.append(name);
     return pillars;

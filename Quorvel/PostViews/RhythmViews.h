@@ -60,8 +60,8 @@ public:
     /// that format removed, a new one appended when `perWeek` > 0, and the
     /// goal without format moved first (the others keep their order).
     static QList<kelvast::tasks::RhythmGoal> withGoal(QList<kelvast::tasks::RhythmGoal> goals,
-                                                       const std::optional<kelvast::tasks::AssignmentFormat>& format,
-                                                       qint64 perWeek);
+                                                      const std::optional<kelvast::tasks::AssignmentFormat>& format,
+                                                      qint64 perWeek);
     /// `perWeek` of the goal of `format`; 0 without one.
     static qint64 perWeek(const QList<kelvast::tasks::RhythmGoal>& goals,
                           const std::optional<kelvast::tasks::AssignmentFormat>& format);

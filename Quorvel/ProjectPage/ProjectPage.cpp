@@ -4,6 +4,11 @@
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -11,11 +16,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Navigation.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -438,7 +438,8 @@ void ProjectPage::showSubprojects()
     const kelvast::CampaignProjectList& list = m_model->projects().list();
     const QList<AssignmentEntry>& entries = m_model->assignments().entries();
     const QList<DataColumn> columns{
-        {QStringLiteral("Unterprojekt"), QStringLiteral("Unterprojekt"), std::nullopt, Qt::AlignLeft | Qt::AlignVCenter},
+        {QStringLiteral("Unterprojekt"), QStringLiteral("Unterprojekt"), std::nullopt,
+         Qt::AlignLeft | Qt::AlignVCenter},
         {QStringLiteral("Medien"), QStringLiteral("Medien"), 72, Qt::AlignRight | Qt::AlignVCenter},
         {QStringLiteral("Offen"), QStringLiteral("Offen"), 72, Qt::AlignRight | Qt::AlignVCenter},
     };

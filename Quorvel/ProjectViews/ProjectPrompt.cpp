@@ -57,8 +57,9 @@ void ProjectPromptModifier::promptChanged()
 
 QDialog* ProjectPromptModifier::makeDialog(QWidget* window)
 {
-    const ProjectPrompt prompt =
-        m_model && m_model->windowState().projectPrompt() ? *m_model->windowState().projectPrompt() : ProjectPrompt::create(std::nullopt);
+    const ProjectPrompt prompt = m_model && m_model->windowState().projectPrompt()
+        ? *m_model->windowState().projectPrompt()
+        : ProjectPrompt::create(std::nullopt);
     const kelvast::CampaignProjectList list = m_model ? m_model->projects().list() : kelvast::CampaignProjectList();
     return new ProjectPromptDialog(*this, title(prompt, list), confirmTitle(prompt), window);
 }
@@ -135,8 +136,7 @@ QStringList ProjectMediaPicker::sorted(const QSet<QString>& chosen)
     QStringList texts(chosen.cbegin(), chosen.cend());
     // By code point: UTF-16 order would put characters beyond the basic
     // plane before the last part of it.
-    std::sort(texts.begin(), texts.end(),
-              [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
     return texts;
 }
 

@@ -35,7 +35,6 @@ class QPushButton;
 
 namespace quorvel {
 
-
 class ProjectPromptModifier : public NamePrompt {
     Q_OBJECT
 public:

@@ -1,17 +1,17 @@
 #include "Quorvel/Protection/Protection.h"
 
-#include "Quorvel/Protection/PoolWork.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
-#include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/SupportFile/SupportFile.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/OneDriveSnapshot.h"
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/Protection/PoolWork.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/Saturating.h"
 #include "files/FingerprintCache.h"
-#include "files/RecordedFiles.h"
 #include "files/LibraryScanner.h"
+#include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
@@ -333,8 +333,9 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
             });
     };
     refreshCloudQuota = [cloud] { cloud->refreshQuota(); };
-    cloudSyncRunner = [cloud](const QString& libraryFolder,
-                              const kelvast::RemoteInventory& remote) -> std::shared_ptr<const kelvast::CloudSyncRunner> {
+    cloudSyncRunner =
+        [cloud](const QString& libraryFolder,
+                const kelvast::RemoteInventory& remote) -> std::shared_ptr<const kelvast::CloudSyncRunner> {
         std::optional<kelvast::CloudSyncRunner> runner = cloud->syncRunner(libraryFolder, remote.itemIDs);
         return runner ? std::make_shared<const kelvast::CloudSyncRunner>(std::move(*runner)) : nullptr;
     };
@@ -443,8 +444,8 @@ kelvast::VolumeCheck::FolderFacts Protection::backupFolderFacts(const QString& f
 {
     kelvast::VolumeCheck::FolderFacts facts;
     facts.identity = current;
-    facts.onSystemDisk = !sameDisk || sameDisk(folder, QDir::rootPath())
-        || sameDisk(folder, kelvast::platform::UserFolders::realHome());
+    facts.onSystemDisk =
+        !sameDisk || sameDisk(folder, QDir::rootPath()) || sameDisk(folder, kelvast::platform::UserFolders::realHome());
     facts.leftByAbsentDisk = kelvast::platform::leftByAbsentDisk(folder);
     facts.empty = detail_protection::holdsNothing(folder);
     return facts;
@@ -485,7 +486,9 @@ bool Protection::isBackupAvailable()
         // as away.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QFileInfo cache(kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder));
-        RefusedTakeOver attempt{folder, *stored, *current,
+        RefusedTakeOver attempt{folder,
+                                *stored,
+                                *current,
                                 cache.exists() ? QString::number(cache.size()) + QLatin1Char('@')
                                         + QString::number(cache.lastModified().toMSecsSinceEpoch())
                                                : QString(),
@@ -511,8 +514,8 @@ bool Protection::isBackupAvailable()
     // disk may be the mount point an unplugged disk left there, never the
     // backup disk; on a disk of its own it is the backup, and that disk is
     // remembered from now on.
-    const std::optional<QString> identity = kelvast::VolumeCheck::identityToRecord(
-        backupFolderFacts(folder, current), kelvast::VolumeCheck::Choice::found);
+    const std::optional<QString> identity =
+        kelvast::VolumeCheck::identityToRecord(backupFolderFacts(folder, current), kelvast::VolumeCheck::Choice::found);
     if (!identity)
         return false;
     detail_protection::defaults().setString(backupVolumeKey, *identity);
@@ -524,7 +527,7 @@ bool Protection::isBackupAvailable()
 }
 
 std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& folder, const QString& stored,
-                                                            bool& plugged)
+                                                             bool& plugged)
 {
     const std::optional<QString> upgraded = upgradedVolumeOf ? upgradedVolumeOf(folder, stored) : std::nullopt;
     plugged = upgraded.has_value();
@@ -535,14 +538,13 @@ std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& fold
     // disk is the one of that type at that device name, and nothing in the
     // folder is taken on trust (the next pass copies everything into it).
     const kelvast::VolumeCheck::FolderFacts facts = backupFolderFacts(folder, upgraded);
-    const bool emptyOnItsDisk = facts.empty && upgraded->startsWith(QLatin1String("uuid:")) && !facts.onSystemDisk
-        && !facts.leftByAbsentDisk;
+    const bool emptyOnItsDisk =
+        facts.empty && upgraded->startsWith(QLatin1String("uuid:")) && !facts.onSystemDisk && !facts.leftByAbsentDisk;
     if (!emptyOnItsDisk) {
         // The cache was taken on the disk the identity names; its entries
         // are what the folder held there.
         const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
-        if (cache.volume != stored
-            || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
+        if (cache.volume != stored || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
             return std::nullopt;
     }
     detail_protection::defaults().setString(backupVolumeKey, *upgraded);
@@ -909,20 +911,20 @@ void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, cons
             return kelvast::PreparedListing::updated(*previous, std::move(*listing));
         return kelvast::PreparedListing(std::move(*listing));
     };
-    detail_protection::offGuiThread(this, std::move(hashed),
-                                    [this, pass, isBackup, root](const std::optional<kelvast::PreparedListing>& result) {
-                                        if (result)
-                                            (isBackup ? m_keptBackup : m_keptLibrary) = KeptListing{root, *result};
-                                        if (!isBackup) {
-                                            pass->libraryInventory = result;
-                                        } else if (result) {
-                                            pass->backupOutcome = {BackupOutcome::Kind::inventory, result->listing(), {}};
-                                            pass->backupPrepared = *result;
-                                        } else {
-                                            pass->backupOutcome.kind = BackupOutcome::Kind::cancelled;
-                                        }
-                                        sideEnded(pass);
-                                    });
+    detail_protection::offGuiThread(
+        this, std::move(hashed), [this, pass, isBackup, root](const std::optional<kelvast::PreparedListing>& result) {
+            if (result)
+                (isBackup ? m_keptBackup : m_keptLibrary) = KeptListing{root, *result};
+            if (!isBackup) {
+                pass->libraryInventory = result;
+            } else if (result) {
+                pass->backupOutcome = {BackupOutcome::Kind::inventory, result->listing(), {}};
+                pass->backupPrepared = *result;
+            } else {
+                pass->backupOutcome.kind = BackupOutcome::Kind::cancelled;
+            }
+            sideEnded(pass);
+        });
 }
 
 void Protection::runBackupSide(const std::shared_ptr<Pass>& pass)
@@ -1105,9 +1107,8 @@ void Protection::applyPass(const std::shared_ptr<Pass>& pass)
                 plans.backup = kelvast::UnionPlanner::planListings(prepared, *backupInventory);
             if (listed) {
                 plans.remote = listed->within(cloudFolder);
-                plans.mirror = mirrorBefore
-                    ? kelvast::PreparedListing::updated(*mirrorBefore, plans.remote->inventory)
-                    : kelvast::PreparedListing(plans.remote->inventory);
+                plans.mirror = mirrorBefore ? kelvast::PreparedListing::updated(*mirrorBefore, plans.remote->inventory)
+                                            : kelvast::PreparedListing(plans.remote->inventory);
                 kelvast::ListingPlan cloud = kelvast::UnionPlanner::planListings(prepared, *plans.mirror);
                 // Content that lies anywhere in OneDrive is not uploaded again.
                 // The set is made once the planner's tables are gone, and the
@@ -1349,9 +1350,10 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
         // land there.
         const auto chosen = [](const QString& folder, const QString& stored) {
             return kelvast::ChosenFolder{
-                folder, stored.isEmpty() ? kelvast::VolumeCheck::identityToRecord(folder, kelvast::VolumeCheck::Choice::found)
-                                               .value_or(QString())
-                                         : stored};
+                folder,
+                stored.isEmpty() ? kelvast::VolumeCheck::identityToRecord(folder, kelvast::VolumeCheck::Choice::found)
+                                       .value_or(QString())
+                                 : stored};
         };
         const kelvast::ChosenFolder libraryRoot = chosen(run->library, run->libraryVolume);
         const kelvast::ChosenFolder backupRoot = chosen(*run->backup, run->backupVolume);
@@ -1367,7 +1369,8 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
                 progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
             },
             [flag, libraryRoot, backupRoot] {
-                return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot) || kelvast::VolumeCheck::isGone(backupRoot);
+                return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot)
+                    || kelvast::VolumeCheck::isGone(backupRoot);
             },
             starting);
         // A disk that went during the run is why its copies failed, whatever
@@ -1461,7 +1464,8 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
         const kelvast::ChosenFolder libraryRoot{
             library,
             libraryVolume.isEmpty()
-                ? kelvast::VolumeCheck::identityToRecord(library, kelvast::VolumeCheck::Choice::found).value_or(QString())
+                ? kelvast::VolumeCheck::identityToRecord(library, kelvast::VolumeCheck::Choice::found)
+                      .value_or(QString())
                 : libraryVolume};
         // The order is the GUI thread's to decide; the runner waits for its
         // answer, or stops waiting when the run is stopped.
@@ -1495,8 +1499,8 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
             [&progress](const kelvast::CloudSyncProgress& done) {
                 progress({done.doneFiles, done.totalFiles, done.doneBytes, done.totalBytes});
             },
-            [flag, libraryRoot] { return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot); }, std::stop_token{},
-            reorder, arrived);
+            [flag, libraryRoot] { return flag->isCancelled() || kelvast::VolumeCheck::isGone(libraryRoot); },
+            std::stop_token{}, reorder, arrived);
     };
     detail_protection::offGuiThread(
         this, std::move(work), [this, run, admitted, planned](const kelvast::CloudSyncReport& report) {

@@ -6,19 +6,19 @@
 // a recording.
 
 #include "KelvastCloud/CloudSyncRunner.h"
-#include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/OrganizeCloudCheck.h"
 #include "KelvastCloud/CloudTarget.h"
 #include "KelvastCloud/CloudTargetsService.h"
+#include "KelvastCloud/OneDriveService.h"
+#include "KelvastCloud/OrganizeCloudCheck.h"
 #include "KelvastCloud/SecuringValues.h"
-#include "sync/CloudRouting.h"
-#include "sync/UnionPlanner.h"
-#include "sync/UploadPriority.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/CancelFlag.h"
 #include "Quorvel/Protection/CopyCounts.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
+#include "sync/CloudRouting.h"
+#include "sync/UnionPlanner.h"
+#include "sync/UploadPriority.h"
 
 #include "KelvastCloud/RemoteInventory.h"
 #include "core/Json.h"
@@ -648,7 +648,7 @@ private:
     bool m_refusedTakeOverPlugged = false;
     /// The facts of the shared rule for chosen folders, for the backup folder.
     kelvast::VolumeCheck::FolderFacts backupFolderFacts(const QString& folder,
-                                                       const std::optional<QString>& current) const;
+                                                        const std::optional<QString>& current) const;
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)

@@ -313,7 +313,8 @@ void PublishService::start(AppModel* model)
     // and the new chain's first pass follows it.
     m_nextPassAt = m_clock();
     m_tick.start();
-    QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { tick(); }, Qt::QueuedConnection);
 }
 
 void PublishService::tick()
@@ -332,7 +333,8 @@ void PublishService::runPass(quint64 generation)
         if (generation == m_generation) {
             m_nextPassAt = m_clock() + loopSeconds;
         } else {
-            QMetaObject::invokeMethod(this, [this] { tick(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { tick(); }, Qt::QueuedConnection);
         }
         emit passFinished();
     };
@@ -399,10 +401,9 @@ QFuture<void> PublishService::fetchJobStatuses(QUuid brand)
                                   promise->finish();
                                   return;
                               }
-                              std::stable_sort(statuses->begin(), statuses->end(),
-                                               [](const PostJobStatus& a, const PostJobStatus& b) {
-                                                   return a.postAt < b.postAt;
-                                               });
+                              std::stable_sort(
+                                  statuses->begin(), statuses->end(),
+                                  [](const PostJobStatus& a, const PostJobStatus& b) { return a.postAt < b.postAt; });
                               applyStatuses(statuses, 0, promise);
                           });
     return promise->future();
@@ -433,11 +434,11 @@ void PublishService::applyStatuses(std::shared_ptr<QList<PostJobStatus>> statuse
                                       const Assignment post = QFuture<Assignment>(f).result();
                                       if (status.state == PostJobState::failed) {
                                           const QString why = status.error && !status.error->isEmpty()
-                                                                  ? *status.error
-                                                                  : QStringLiteral("Unbekannter Fehler.");
-                                          Notifier::shared().postTeamNotice(
-                                              QStringLiteral("Post ging nicht raus"),
-                                              QStringLiteral("„") + post.title + QStringLiteral("“: ") + why);
+                                              ? *status.error
+                                              : QStringLiteral("Unbekannter Fehler.");
+                                          Notifier::shared().postTeamNotice(QStringLiteral("Post ging nicht raus"),
+                                                                            QStringLiteral("„") + post.title
+                                                                                + QStringLiteral("“: ") + why);
                                       }
                                   } catch (...) {
                                       if (weakAssignments)
@@ -601,16 +602,17 @@ QFuture<QStringList> PublishService::releasePosts(QList<QUuid> ids)
     const QFuture<void> all = inTurn<QUuid>(this, ids, [this, lines](const QUuid& id) {
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
-        kelvast::whenFinished(this, releasePost(id), [this, lines, id, promise](const QFuture<std::optional<QString>>& f) {
-            const std::optional<QString> text = f.resultCount() > 0 ? f.result() : std::nullopt;
-            if (text) {
-                AssignmentService* assignments = assignmentsOf(m_model.data());
-                const std::optional<AssignmentEntry> entry = assignments ? assignments->entry(id) : std::nullopt;
-                const QString title = entry ? entry->assignment.title : QStringLiteral("Post");
-                lines->append(QStringLiteral("„") + title + QStringLiteral("“: ") + *text);
-            }
-            promise->finish();
-        });
+        kelvast::whenFinished(
+            this, releasePost(id), [this, lines, id, promise](const QFuture<std::optional<QString>>& f) {
+                const std::optional<QString> text = f.resultCount() > 0 ? f.result() : std::nullopt;
+                if (text) {
+                    AssignmentService* assignments = assignmentsOf(m_model.data());
+                    const std::optional<AssignmentEntry> entry = assignments ? assignments->entry(id) : std::nullopt;
+                    const QString title = entry ? entry->assignment.title : QStringLiteral("Post");
+                    lines->append(QStringLiteral("„") + title + QStringLiteral("“: ") + *text);
+                }
+                promise->finish();
+            });
         return promise->future();
     });
     auto promise = std::make_shared<QPromise<QStringList>>();
@@ -644,38 +646,38 @@ QFuture<std::optional<QString>> PublishService::withdrawPost(QUuid id)
         promise->addResult(text);
         promise->finish();
     };
-    kelvast::whenFinished(
-        this, QtConcurrent::run(&workers(), [backend, job] { backend.withdraw(job); }),
-        [this, id, finish](const QFuture<void>& withdrawn) {
-            try {
-                QFuture<void>(withdrawn).waitForFinished();
-            } catch (...) {
-                finish(kelvast::errorMessage(std::current_exception()));
-                return;
-            }
-            AssignmentService* assignments = assignmentsOf(m_model.data());
-            if (!assignments) {
-                finish(std::nullopt);
-                return;
-            }
-            const QFuture<Assignment> written = assignments->update(id, [](Assignment& post, const QString&) {
-                if (post.release) {
-                    post.release->state = PostJobState::withdrawn;
-                    post.release->error.reset();
-                }
-                if (post.status == AssignmentStatus::readyToPost)
-                    post.status = AssignmentStatus::planned;
-            });
-            kelvast::whenFinished(this, written, [finish](const QFuture<Assignment>& f) {
-                try {
-                    QFuture<Assignment>(f).waitForFinished();
-                } catch (...) {
-                    finish(kelvast::errorMessage(std::current_exception()));
-                    return;
-                }
-                finish(std::nullopt);
-            });
-        });
+    kelvast::whenFinished(this, QtConcurrent::run(&workers(), [backend, job] { backend.withdraw(job); }),
+                          [this, id, finish](const QFuture<void>& withdrawn) {
+                              try {
+                                  QFuture<void>(withdrawn).waitForFinished();
+                              } catch (...) {
+                                  finish(kelvast::errorMessage(std::current_exception()));
+                                  return;
+                              }
+                              AssignmentService* assignments = assignmentsOf(m_model.data());
+                              if (!assignments) {
+                                  finish(std::nullopt);
+                                  return;
+                              }
+                              const QFuture<Assignment> written =
+                                  assignments->update(id, [](Assignment& post, const QString&) {
+                                      if (post.release) {
+                                          post.release->state = PostJobState::withdrawn;
+                                          post.release->error.reset();
+                                      }
+                                      if (post.status == AssignmentStatus::readyToPost)
+                                          post.status = AssignmentStatus::planned;
+                                  });
+                              kelvast::whenFinished(this, written, [finish](const QFuture<Assignment>& f) {
+                                  try {
+                                      QFuture<Assignment>(f).waitForFinished();
+                                  } catch (...) {
+                                      finish(kelvast::errorMessage(std::current_exception()));
+                                      return;
+                                  }
+                                  finish(std::nullopt);
+                              });
+                          });
     return promise->future();
 }
 
@@ -723,57 +725,59 @@ void PublishService::runConnection(BrandProfile brand)
             endConnection(id, PublishError(PublishError::Case::offline).message());
             return;
         }
-        kelvast::whenFinished(this, openInstagram(*address), [this, id, backend, start](const QFuture<QString>& opened) {
-            QString callback;
-            try {
-                QFuture<QString>(opened).waitForFinished();
-                if (opened.isCanceled() || opened.resultCount() == 0)
-                    throw WebSignInError(kelvast::platform::WebAuthSession::Error::canceledLogin);
-                callback = opened.result();
-            } catch (const WebSignInError& error) {
-                // The sheet was closed (or left alone for ten minutes): silent.
-                endConnection(id, error.kind() == kelvast::platform::WebAuthSession::Error::canceledLogin
+        kelvast::whenFinished(
+            this, openInstagram(*address), [this, id, backend, start](const QFuture<QString>& opened) {
+                QString callback;
+                try {
+                    QFuture<QString>(opened).waitForFinished();
+                    if (opened.isCanceled() || opened.resultCount() == 0)
+                        throw WebSignInError(kelvast::platform::WebAuthSession::Error::canceledLogin);
+                    callback = opened.result();
+                } catch (const WebSignInError& error) {
+                    // The sheet was closed (or left alone for ten minutes): silent.
+                    endConnection(id,
+                                  error.kind() == kelvast::platform::WebAuthSession::Error::canceledLogin
                                       ? std::nullopt
                                       : std::optional<QString>(error.message()));
-                return;
-            } catch (...) {
-                endConnection(id, kelvast::errorMessage(std::current_exception()));
-                return;
-            }
-            QString code;
-            try {
-                code = kelvast::publish::InstagramAuth::code(callback, start.state);
-            } catch (...) {
-                endConnection(id, kelvast::errorMessage(std::current_exception()));
-                return;
-            }
-            const QFuture<kelvast::publish::InstagramLink> linked = QtConcurrent::run(
-                &workers(), [backend, code, start, id] { return backend.connectInstagram(code, start, id); });
-            kelvast::whenFinished(this, linked, [this, id](const QFuture<kelvast::publish::InstagramLink>& l) {
-                kelvast::publish::InstagramLink link;
-                try {
-                    link = QFuture<kelvast::publish::InstagramLink>(l).result();
+                    return;
                 } catch (...) {
                     endConnection(id, kelvast::errorMessage(std::current_exception()));
                     return;
                 }
-                // The handle only where the brand has none: an existing one
-                // is never overwritten.
-                BrandService* brands = brandsOf(m_model.data());
-                const std::optional<BrandProfile> current = brands ? brands->brand(id) : std::nullopt;
-                const std::optional<QString> handle =
-                    current ? current->handle(kelvast::tasks::Platform::instagram) : std::nullopt;
-                QFuture<bool> named = done(false);
-                if (!current || !handle || handle->isEmpty())
-                    named = setInstagramHandleOf(m_model.data(), id, link.username);
-                kelvast::whenFinished(this, named, [this, id](const QFuture<bool>&) {
-                    kelvast::whenFinished(this, refreshAccess(), [this, id](const QFuture<void>&) {
-                        kelvast::whenFinished(this, fetchJobStatuses(id),
-                                              [this](const QFuture<void>&) { setInstagramBusy(std::nullopt); });
+                QString code;
+                try {
+                    code = kelvast::publish::InstagramAuth::code(callback, start.state);
+                } catch (...) {
+                    endConnection(id, kelvast::errorMessage(std::current_exception()));
+                    return;
+                }
+                const QFuture<kelvast::publish::InstagramLink> linked = QtConcurrent::run(
+                    &workers(), [backend, code, start, id] { return backend.connectInstagram(code, start, id); });
+                kelvast::whenFinished(this, linked, [this, id](const QFuture<kelvast::publish::InstagramLink>& l) {
+                    kelvast::publish::InstagramLink link;
+                    try {
+                        link = QFuture<kelvast::publish::InstagramLink>(l).result();
+                    } catch (...) {
+                        endConnection(id, kelvast::errorMessage(std::current_exception()));
+                        return;
+                    }
+                    // The handle only where the brand has none: an existing one
+                    // is never overwritten.
+                    BrandService* brands = brandsOf(m_model.data());
+                    const std::optional<BrandProfile> current = brands ? brands->brand(id) : std::nullopt;
+                    const std::optional<QString> handle =
+                        current ? current->handle(kelvast::tasks::Platform::instagram) : std::nullopt;
+                    QFuture<bool> named = done(false);
+                    if (!current || !handle || handle->isEmpty())
+                        named = setInstagramHandleOf(m_model.data(), id, link.username);
+                    kelvast::whenFinished(this, named, [this, id](const QFuture<bool>&) {
+                        kelvast::whenFinished(this, refreshAccess(), [this, id](const QFuture<void>&) {
+                            kelvast::whenFinished(this, fetchJobStatuses(id),
+                                                  [this](const QFuture<void>&) { setInstagramBusy(std::nullopt); });
+                        });
                     });
                 });
             });
-        });
     });
 }
 
@@ -837,20 +841,23 @@ QFuture<std::optional<QString>> PublishService::disconnectInstagram(QUuid brand)
                 promise->finish();
                 return;
             }
-            kelvast::whenFinished(this, fetchJobStatuses(brand), [this, brand, promise, withdrawn](const QFuture<void>&) {
-                kelvast::whenFinished(this, refreshAccess(), [this, brand, promise, withdrawn](const QFuture<void>&) {
-                    if (withdrawn == 1)
-                        setInstagramMessage(
-                            InstagramMessage{brand, QStringLiteral("Getrennt. 1 freigegebener Post geht nicht raus.")});
-                    else if (withdrawn > 1)
-                        setInstagramMessage(InstagramMessage{
-                            brand, QStringLiteral("Getrennt. ") + QString::number(withdrawn)
-                                       + QStringLiteral(" freigegebene Posts gehen nicht raus.")});
-                    setInstagramBusy(std::nullopt);
-                    promise->addResult(std::nullopt);
-                    promise->finish();
+            kelvast::whenFinished(
+                this, fetchJobStatuses(brand), [this, brand, promise, withdrawn](const QFuture<void>&) {
+                    kelvast::whenFinished(
+                        this, refreshAccess(), [this, brand, promise, withdrawn](const QFuture<void>&) {
+                            if (withdrawn == 1)
+                                setInstagramMessage(InstagramMessage{
+                                    brand, QStringLiteral("Getrennt. 1 freigegebener Post geht nicht raus.")});
+                            else if (withdrawn > 1)
+                                setInstagramMessage(
+                                    InstagramMessage{brand,
+                                                     QStringLiteral("Getrennt. ") + QString::number(withdrawn)
+                                                         + QStringLiteral(" freigegebene Posts gehen nicht raus.")});
+                            setInstagramBusy(std::nullopt);
+                            promise->addResult(std::nullopt);
+                            promise->finish();
+                        });
                 });
-            });
         });
     return promise->future();
 }

@@ -20,7 +20,10 @@ using Entry = ReminderQueue::Entry;
 
 Json encodeMinute(const NoticeFireMinute& minute)
 {
-    return Json{{"year", minute.year}, {"month", minute.month}, {"day", minute.day}, {"hour", minute.hour},
+    return Json{{"year", minute.year},
+                {"month", minute.month},
+                {"day", minute.day},
+                {"hour", minute.hour},
                 {"minute", minute.minute}};
 }
 

@@ -27,8 +27,8 @@ const QString morningHourKey = QStringLiteral("remindersMorningHour");
 const QString shotRequestsKey = QStringLiteral("remindersShotRequests");
 const QString departureKey = QStringLiteral("departureAt");
 
-const kelvast::platform::DefaultsKeys::Registration registration(
-    {enabledKey, eveningHourKey, morningHourKey, shotRequestsKey, departureKey});
+const kelvast::platform::DefaultsKeys::Registration registration({enabledKey, eveningHourKey, morningHourKey,
+                                                                  shotRequestsKey, departureKey});
 
 /// Snoozed reminders of these assignments stay.
 bool isActive(const Assignment& assignment)
@@ -72,7 +72,8 @@ std::optional<kelvast::tasks::StageStart> ReminderScheduler::departureStage()
     return kelvast::tasks::StageStart{std::nullopt, QStringLiteral("der Abreise"), *start};
 }
 
-ReminderScheduler::ReminderScheduler(QObject* parent) : ReminderScheduler(std::make_unique<ReminderQueue>(), parent) {}
+ReminderScheduler::ReminderScheduler(QObject* parent) : ReminderScheduler(std::make_unique<ReminderQueue>(), parent)
+{}
 
 ReminderScheduler::ReminderScheduler(std::unique_ptr<ReminderQueue> queue, QObject* parent)
     : QObject(parent), m_queue(std::move(queue))
@@ -93,8 +94,9 @@ void ReminderScheduler::attach(QObject* model, AssignmentService& assignments)
     if (!m_observing) {
         m_observing = true;
         // Any key, the application's own writes included.
-        connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-                [this] { reschedule(); }, Qt::QueuedConnection);
+        connect(
+            &kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
+            [this] { reschedule(); }, Qt::QueuedConnection);
     }
     reschedule();
 }
@@ -130,7 +132,8 @@ void ReminderScheduler::apply()
     const kelvast::Calendar passCalendar = calendar();
     const QList<kelvast::tasks::PlannedReminder> planned = plan(now());
     const QSet<QString> pending = m_queue->pendingIdentifiers();
-    kelvast::tasks::ReminderPlanner::Reconciliation steps = kelvast::tasks::ReminderPlanner::reconcile(planned, pending);
+    kelvast::tasks::ReminderPlanner::Reconciliation steps =
+        kelvast::tasks::ReminderPlanner::reconcile(planned, pending);
 
     // Snoozed reminders whose assignment is no longer active.
     QSet<QString> active;

@@ -25,8 +25,7 @@ namespace quorvel {
 
 SettingsDetailLine::SettingsDetailLine(const QString& text, QWidget* parent)
     : ClampedText(text, Font::text(12), Palette::inkMuted(), maximumLines, parent)
-{
-}
+{}
 
 // --- SettingsRowLayout ------------------------------------------------------
 
@@ -162,8 +161,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.4);
-    const QRectF track((width() - settingsSwitchWidth) / 2, (height() - settingsSwitchHeight) / 2,
-                       settingsSwitchWidth, settingsSwitchHeight);
+    const QRectF track((width() - settingsSwitchWidth) / 2, (height() - settingsSwitchHeight) / 2, settingsSwitchWidth,
+                       settingsSwitchHeight);
     const double radius = settingsSwitchHeight / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::blend(Palette::rule(), Palette::accent(), m_knob));
@@ -329,8 +328,7 @@ SettingsMenuButton::SettingsMenuButton(const QString& title, QMenu* menu, QWidge
 PlaceRow::PlaceRow(const QString& title, const QString& detail, const std::optional<SettingsStatus>& status,
                    QWidget* trailing, QWidget* parent)
     : SettingsRowLayout(detail.isEmpty() ? QStringList{title} : QStringList{title, detail}, status, trailing, parent)
-{
-}
+{}
 
 void PlaceRow::setDetail(const QString& detail)
 {

@@ -6,8 +6,8 @@
 // are the settings switch, the settings button and the settings menu button;
 // `PlaceRow` is the row of a place (a folder or an account).
 
-#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QCheckBox>
 #include <QPushButton>

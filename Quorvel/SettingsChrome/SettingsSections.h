@@ -45,8 +45,7 @@ public:
                     QWidget* parent = nullptr);
     /// Adds a row below the others; returns the row.
     QWidget* addRow(QWidget* row);
-    template<typename Row>
-    Row* add(Row* row)
+    template <typename Row> Row* add(Row* row)
     {
         addRow(row);
         return row;

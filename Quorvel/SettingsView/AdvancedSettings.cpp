@@ -141,11 +141,11 @@ AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environme
 
     // 1. Claude and the terminal.
     m_connection = m_sections->addSection(QStringLiteral("Claude und Terminal"));
-    m_toggle = m_connection->add(new SettingsToggleRow(
-        {QStringLiteral("Claude verbinden"),
-         QStringLiteral("Nur auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
-             + QStringLiteral(", nur mit Schlüssel")},
-        m_enabled));
+    m_toggle = m_connection->add(
+        new SettingsToggleRow({QStringLiteral("Claude verbinden"),
+                               QStringLiteral("Nur auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+                                   + QStringLiteral(", nur mit Schlüssel")},
+                              m_enabled));
     connect(m_toggle, &SettingsToggleRow::toggled, this, &AdvancedSettings::setEnabledByUser);
 
     auto* claudeButtons = new QWidget;
@@ -159,15 +159,15 @@ AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environme
     m_newKey = newKey;
     claudeLine->addWidget(copyCommand);
     claudeLine->addWidget(newKey);
-    m_claudeRow = m_connection->add(new SettingsLabeledRow({QStringLiteral("Mit Claude Code verbinden")}, claudeButtons));
+    m_claudeRow =
+        m_connection->add(new SettingsLabeledRow({QStringLiteral("Mit Claude Code verbinden")}, claudeButtons));
     connect(copyCommand, &QAbstractButton::clicked, this, &AdvancedSettings::copyCommand);
     connect(newKey, &QAbstractButton::clicked, this, &AdvancedSettings::askForNewKey);
 
     auto* copyConnection = new SettingsButton(QStringLiteral("Verbindung kopieren"));
     m_copyConnection = copyConnection;
     m_terminalRow = m_connection->add(new SettingsLabeledRow(
-        {QStringLiteral("Mit dem Terminal verbinden"), QStringLiteral("Einmal im Terminal einfügen")},
-        copyConnection));
+        {QStringLiteral("Mit dem Terminal verbinden"), QStringLiteral("Einmal im Terminal einfügen")}, copyConnection));
     connect(copyConnection, &QAbstractButton::clicked, this, &AdvancedSettings::copyConnection);
 
     m_copiedLabel = m_connection->add(lineLabel(Palette::ink(), QStringLiteral("copiedLine")));
@@ -191,9 +191,8 @@ AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environme
     m_portButton = portButton;
     portLine->addWidget(m_portField);
     portLine->addWidget(portButton);
-    m_portRow = m_connection->add(
-        new SettingsLabeledRow({QStringLiteral("Anderer Port"), QStringLiteral("Eine Zahl von 1024 bis 65535")},
-                               portControls));
+    m_portRow = m_connection->add(new SettingsLabeledRow(
+        {QStringLiteral("Anderer Port"), QStringLiteral("Eine Zahl von 1024 bis 65535")}, portControls));
     m_portErrorLabel = m_connection->add(lineLabel(Palette::alert(), QStringLiteral("portErrorLine")));
     connect(portButton, &QAbstractButton::clicked, this, &AdvancedSettings::choosePort);
     connect(m_portField, &QLineEdit::returnPressed, this, &AdvancedSettings::choosePort);
@@ -404,8 +403,7 @@ QList<AdvancedSettings::Place> AdvancedSettings::places() const
         return places;
     const std::optional<QString> folders[] = {m_model->library().folder(), m_model->protection().backupFolder(),
                                               m_model->workflow().exportFolder()};
-    const QString titles[] = {QStringLiteral("Bibliothek"), QStringLiteral("Backup"),
-                              QStringLiteral("Export-Ordner")};
+    const QString titles[] = {QStringLiteral("Bibliothek"), QStringLiteral("Backup"), QStringLiteral("Export-Ordner")};
     for (int i = 0; i < 3; ++i)
         if (folders[i])
             places.append({titles[i], *folders[i]});
@@ -417,7 +415,8 @@ void AdvancedSettings::followPlaces()
     const QList<Place> set = places();
     for (qsizetype i = 0; i < m_placeRows.size(); ++i) {
         const QString title = m_placeTitles.at(i)->text();
-        const auto place = std::find_if(set.cbegin(), set.cend(), [&title](const Place& p) { return p.title == title; });
+        const auto place =
+            std::find_if(set.cbegin(), set.cend(), [&title](const Place& p) { return p.title == title; });
         if (place != set.cend())
             static_cast<PathText*>(m_placePaths.at(i))->setPath(place->path);
         showRow(m_placeRows.at(i), place != set.cend());
@@ -453,8 +452,8 @@ void AdvancedSettings::followEarlierData()
         waits = state == OldData::waiting || state == OldData::declined;
     }
     m_earlier->setVisible(waits || m_asksAgain);
-    m_earlierRow->setDetails(
-        {m_asksAgain ? QStringLiteral("Quorvel fragt beim nächsten Start") : QStringLiteral("Liegen noch am alten Ort")});
+    m_earlierRow->setDetails({m_asksAgain ? QStringLiteral("Quorvel fragt beim nächsten Start")
+                                          : QStringLiteral("Liegen noch am alten Ort")});
     m_takeOver->setEnabled(!m_asksAgain);
 }
 

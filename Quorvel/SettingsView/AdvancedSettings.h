@@ -2,9 +2,9 @@
 
 // The advanced pane: switching the local assistant server on and off and
 // copying what Claude Code and the terminal need to reach it, renewing its
-// key, choosing another port when its own cannot be had; the Unsplash developer settings; where the library, the backup and
-// the export folder lie; and, in a confined run, asking for the earlier
-// version's data to be taken over again at the next start.
+// key, choosing another port when its own cannot be had; the Unsplash developer settings; where the library, the backup
+// and the export folder lie; and, in a confined run, asking for the earlier version's data to be taken over again at
+// the next start.
 //
 // The pane holds only view state. The server, its port, key and problem
 // belong to the automation service, the folders to their stores; the pane

@@ -4,8 +4,8 @@
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
+#include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
@@ -69,8 +69,8 @@ WorkAccountRow::WorkAccountRow(SetupModel* model, std::function<void(const Setup
 
     if (m_model) {
         TeamService* team = &m_model->team();
-        for (auto signal : {&TeamService::accountsChanged, &TeamService::signingInChanged,
-                            &TeamService::signInErrorChanged})
+        for (auto signal :
+             {&TeamService::accountsChanged, &TeamService::signingInChanged, &TeamService::signInErrorChanged})
             connect(team, signal, this, &WorkAccountRow::refresh);
         connect(&m_model->workCloud(), &WorkCloudService::targetChanged, this, &WorkAccountRow::refresh);
     }
@@ -165,8 +165,8 @@ CloudAccountsSection::CloudAccountsSection(SetupModel* model, SetupBinding setup
     // 3. What goes to the personal and what to the work side.
     auto* routing = new SettingsButton(QStringLiteral("Ändern …"));
     m_changeRouting = routing;
-    m_routing = add(new PlaceRow(QStringLiteral("Was wohin"), model->workCloud().routing().sentence(), std::nullopt,
-                                 routing));
+    m_routing =
+        add(new PlaceRow(QStringLiteral("Was wohin"), model->workCloud().routing().sentence(), std::nullopt, routing));
     connect(routing, &QAbstractButton::clicked, this, [open] { open(SetupSheet::routing()); });
     connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &CloudAccountsSection::refreshRouting);
     connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this,

@@ -72,7 +72,8 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
         // 2. The two places every recording lives in.
         m_places = m_sections->addSection(QStringLiteral("Orte"));
         m_libraryButton = new SettingsButton(detail_generalsettings::chooseOrChange(false));
-        m_libraryRow = m_places->add(new PlaceRow(QStringLiteral("Bibliothek"), QString(), std::nullopt, m_libraryButton));
+        m_libraryRow =
+            m_places->add(new PlaceRow(QStringLiteral("Bibliothek"), QString(), std::nullopt, m_libraryButton));
         connect(m_libraryButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::library()); });
         m_backupButton = new SettingsButton(detail_generalsettings::chooseOrChange(false));
         m_backupRow = m_places->add(new PlaceRow(QStringLiteral("Backup"), QString(), std::nullopt, m_backupButton));
@@ -105,10 +106,10 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
             model->windowState().setShowsPhonePairing(true);
         });
         m_homeTime = m_road->add(new HomeTimeRow);
-        m_hotspot = m_road->add(new SettingsToggleRow(
-            {QStringLiteral("Über Hotspot nur Wichtiges hochladen"),
-             QStringLiteral("Aufträge und Bearbeitetes, der Rest wartet auf WLAN")},
-            hotspotShowsOn(defaults.string(meteredKey()))));
+        m_hotspot =
+            m_road->add(new SettingsToggleRow({QStringLiteral("Über Hotspot nur Wichtiges hochladen"),
+                                               QStringLiteral("Aufträge und Bearbeitetes, der Rest wartet auf WLAN")},
+                                              hotspotShowsOn(defaults.string(meteredKey()))));
         connect(m_hotspot, &SettingsToggleRow::toggled, this, [](bool on) {
             Defaults::standard().setString(meteredKey(), on ? QStringLiteral("urgentOnly") : QStringLiteral("wait"));
         });
@@ -120,27 +121,31 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
     // 6. What this computer does by itself.
     m_computer = m_sections->addSection(
         QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
-        QStringLiteral("Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
+        QStringLiteral(
+            "Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
     m_card = m_computer->add(new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")},
                                                    defaults.boolean(sheetOnCardKey()).value_or(true)));
     connect(m_card, &SettingsToggleRow::toggled, this,
             [](bool on) { Defaults::standard().setBool(sheetOnCardKey(), on); });
-    m_notify = m_computer->add(new SettingsToggleRow(
-        {QStringLiteral("Mitteilungen zum Sichern"), QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten")},
-        defaults.boolean(notifyOnCardKey()).value_or(true)));
+    m_notify = m_computer->add(
+        new SettingsToggleRow({QStringLiteral("Mitteilungen zum Sichern"),
+                               QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten")},
+                              defaults.boolean(notifyOnCardKey()).value_or(true)));
     connect(m_notify, &SettingsToggleRow::toggled, this,
             [](bool on) { Defaults::standard().setBool(notifyOnCardKey(), on); });
     m_loginItem = m_computer->add(new LoginItemToggle);
 
     if (updates && updates->hasFeed()) {
-        m_update = m_computer->add(new SettingsToggleRow(
-            {QStringLiteral("Automatisch nach Updates suchen"), QStringLiteral("Einmal am Tag, installiert wird erst nach Rückfrage")},
-            updates->automaticallyChecks()));
+        m_update = m_computer->add(
+            new SettingsToggleRow({QStringLiteral("Automatisch nach Updates suchen"),
+                                   QStringLiteral("Einmal am Tag, installiert wird erst nach Rückfrage")},
+                                  updates->automaticallyChecks()));
         connect(m_update, &SettingsToggleRow::toggled, updates, &AppUpdates::setAutomaticallyChecks);
         auto* check = new SettingsButton(QStringLiteral("Nach Updates suchen …"));
         m_check = check;
         check->setEnabled(updates->canCheck());
-        connect(updates, &AppUpdates::canCheckChanged, check, [check, updates] { check->setEnabled(updates->canCheck()); });
+        connect(updates, &AppUpdates::canCheckChanged, check,
+                [check, updates] { check->setEnabled(updates->canCheck()); });
         connect(check, &QAbstractButton::clicked, updates, &AppUpdates::checkForUpdates);
         m_computer->add(new SettingsLabeledRow({QStringLiteral("Updates")}, check));
     }

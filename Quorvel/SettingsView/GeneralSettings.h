@@ -11,8 +11,8 @@
 // the settings window. The three switches of the pane are user defaults,
 // read and written at once.
 
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "Quorvel/SettingsView/HandoffSettings.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
@@ -96,8 +96,7 @@ HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(p
     if (m_model) {
         connect(&m_model->editsBridge(), &EditsBridge::isVerifiedChanged, this, &HandoffSettings::refreshEdits);
         connect(&m_model->editsBridge(), &EditsBridge::lastCheckChanged, this, &HandoffSettings::refreshEdits);
-        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this,
-                &HandoffSettings::refreshExportFolder);
+        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &HandoffSettings::refreshExportFolder);
     }
     refreshPhotoEditor();
     refreshEdits();

@@ -8,8 +8,8 @@
 // keychain; the pane keeps only the setup sheet it shows over the window
 // (the Edits connect sheet, the export folder sheet).
 
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -32,7 +32,8 @@ const QList<Zone>& offeredZones()
     static const QList<Zone> zones = [] {
         QList<Zone> list;
         UErrorCode status = U_ZERO_ERROR;
-        UEnumeration* all = ucal_openTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, nullptr, &status);
+        UEnumeration* all =
+            ucal_openTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, nullptr, &status);
         if (U_FAILURE(status) || !all)
             return list;
         int32_t length = 0;
@@ -58,15 +59,16 @@ std::optional<QString> shortStandardName(const QString& identifier)
         return std::nullopt; // an empty identifier would open the system's zone
     const std::u16string zone = identifier.toStdU16String();
     UErrorCode status = U_ZERO_ERROR;
-    UCalendar* calendar = ucal_open(reinterpret_cast<const UChar*>(zone.data()), int32_t(zone.size()), "de_DE",
-                                    UCAL_GREGORIAN, &status);
+    UCalendar* calendar =
+        ucal_open(reinterpret_cast<const UChar*>(zone.data()), int32_t(zone.size()), "de_DE", UCAL_GREGORIAN, &status);
     if (U_FAILURE(status) || !calendar)
         return std::nullopt;
     std::array<UChar, 128> buffer{};
     const int32_t idLength = ucal_getTimeZoneID(calendar, buffer.data(), int32_t(buffer.size()), &status);
     std::optional<QString> name;
     if (U_SUCCESS(status)
-        && QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), idLength) != QStringLiteral("Etc/Unknown")) {
+        && QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer.data()), idLength)
+            != QStringLiteral("Etc/Unknown")) {
         const int32_t length = ucal_getTimeZoneDisplayName(calendar, UCAL_SHORT_STANDARD, "de_DE", buffer.data(),
                                                            int32_t(buffer.size()), &status);
         if (U_SUCCESS(status) && length > 0)

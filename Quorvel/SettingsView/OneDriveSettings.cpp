@@ -50,8 +50,7 @@ QMessageBox* makeQuestion(QWidget* parent, const QString& name, QMessageBox::Ico
 
 OneDriveSettings::OneDriveSettings(OneDriveService* oneDrive, std::function<void()> connect, QWidget* parent)
     : PlaceRow(QStringLiteral("Privat"), QString(), std::nullopt, detail_onedrivesettings::makeControls(), parent),
-      m_oneDrive(oneDrive),
-      m_connectAction(std::move(connect))
+      m_oneDrive(oneDrive), m_connectAction(std::move(connect))
 {
     setObjectName(QStringLiteral("OneDriveSettings"));
     m_menu = new BrandMenu(this);
@@ -125,9 +124,11 @@ void OneDriveSettings::fillMenu(QMenu* menu)
         return;
     menu->addSection(QStringLiteral("Ordner in OneDrive"));
     const QString standard = m_oneDrive->defaultFolder();
-    menu->addAction(QStringLiteral("Wie die Bibliothek: ") + standard, this, [this, standard] { pickFolder(standard); });
+    menu->addAction(QStringLiteral("Wie die Bibliothek: ") + standard, this,
+                    [this, standard] { pickFolder(standard); });
     for (const QString& name : m_oneDrive->rootFolders())
-        menu->addAction(QStringLiteral("Ordner „") + name + QStringLiteral("“"), this, [this, name] { pickFolder(name); });
+        menu->addAction(QStringLiteral("Ordner „") + name + QStringLiteral("“"), this,
+                        [this, name] { pickFolder(name); });
     menu->addSeparator();
     QAction* signOut = menu->addAction(QStringLiteral("Abmelden …"), this, &OneDriveSettings::askSignOut);
     BrandMenu::setDestructive(signOut);

@@ -1,9 +1,9 @@
 #include "Quorvel/SetupJourney/JourneyRows.h"
 
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -113,8 +113,7 @@ void JourneySummaryRow::paintEvent(QPaintEvent*)
 
 // ---- JourneyRow ---------------------------------------------------------------
 
-JourneyRow::JourneyRow(const QString& title, const std::optional<QString>& detail, QWidget* trailing,
-                       QWidget* parent)
+JourneyRow::JourneyRow(const QString& title, const std::optional<QString>& detail, QWidget* trailing, QWidget* parent)
     : QWidget(parent), m_title(makeLabel(title, Font::text(15, Font::Weight::semibold), Palette::ink(), this)),
       m_trailing(trailing)
 {

@@ -1,16 +1,16 @@
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/CodeBoxes/CodeBoxes.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/CodeBoxes/CodeBoxes.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -194,7 +194,8 @@ void JourneyAccountStep::rebuild()
         content->addWidget(m_resend, 0, Qt::AlignLeft);
     } else {
         m_phase = Phase::address;
-        content->addWidget(new JourneyLine(QStringLiteral("Kein Passwort: Du bekommst einen Code per Mail."), m_content));
+        content->addWidget(
+            new JourneyLine(QStringLiteral("Kein Passwort: Du bekommst einen Code per Mail."), m_content));
         // Return does nothing here: the host's own button sends the code.
         m_emailField = new BigTextField(QStringLiteral("name@beispiel.de"), m_email, 24, {}, m_content);
         m_emailField->setAccessibleName(QStringLiteral("E-Mail"));
@@ -319,8 +320,8 @@ JourneyPhoneStep::JourneyPhoneStep(SetupModel* model, QWidget* parent)
     m_codeLabel->setMaximumWidth(420);
     m_codeLabel->setContentsMargins(0, 18, 0, 18);
     m_codeLabel->setAutoFillBackground(false);
-    m_codeLabel->setStyleSheet(QStringLiteral("QLabel#code { background: %1; border-radius: 16px; }")
-                                   .arg(Palette::css(Palette::well())));
+    m_codeLabel->setStyleSheet(
+        QStringLiteral("QLabel#code { background: %1; border-radius: 16px; }").arg(Palette::css(Palette::well())));
     layout->addWidget(m_codeLabel);
 
     auto* contact = new QWidget(this);
@@ -513,10 +514,9 @@ void JourneyBrandStep::follow()
     if (m_mode != Mode::connection || !m_brand || !m_row)
         return;
     const QString handle = m_brand->handle(kelvast::tasks::Platform::instagram).value_or(QString());
-    const Connection shown =
-        m_publish ? connection(*m_brand, handle, m_publish->access(), m_publish->instagramBusy(),
-                               m_publish->instagramMessage(m_brand->id))
-                  : Connection{};
+    const Connection shown = m_publish ? connection(*m_brand, handle, m_publish->access(), m_publish->instagramBusy(),
+                                                    m_publish->instagramMessage(m_brand->id))
+                                       : Connection{};
     m_spinner->setVisible(shown.busy);
     m_offPill->setVisible(!shown.busy && !shown.connected);
     m_onPill->setVisible(!shown.busy && shown.connected);
@@ -602,9 +602,9 @@ JourneyClaudeStep::JourneyClaudeStep(AutomationService& automation, QWidget* par
     layout->addWidget(m_offLine);
     layout->addWidget(m_problem);
 
-    for (auto signal : {&AutomationService::isRunningChanged, &AutomationService::portChanged,
-                        &AutomationService::tokenChanged, &AutomationService::problemChanged,
-                        &AutomationService::lastContactChanged})
+    for (auto signal :
+         {&AutomationService::isRunningChanged, &AutomationService::portChanged, &AutomationService::tokenChanged,
+          &AutomationService::problemChanged, &AutomationService::lastContactChanged})
         connect(&automation, signal, this, &JourneyClaudeStep::follow);
     follow();
 }
@@ -633,8 +633,7 @@ void JourneyClaudeStep::updateButtons()
         SecondaryButton* button = copyButton(entry);
         const QString label = copyLabel(entry);
         button->setText(m_copied == label ? QStringLiteral("Kopiert") : label);
-        button->setEnabled(m_automation
-                           && copyText(entry, m_automation->port(), m_automation->token()).has_value());
+        button->setEnabled(m_automation && copyText(entry, m_automation->port(), m_automation->token()).has_value());
         button->updateGeometry();
     }
 }
@@ -659,10 +658,10 @@ void JourneyClaudeStep::follow()
         static_cast<QHBoxLayout*>(m_status->layout())->insertWidget(0, m_pill, 0, Qt::AlignVCenter);
         m_pill->setVisible(true);
     }
-    m_statusText->setText(contact ? QStringLiteral("Zuletzt gefragt: ")
-                                        + kelvast::CardRelease::timeLabel(*contact, QDateTime::currentDateTime(),
-                                                                          kelvast::Calendar::system())
-                                  : QStringLiteral("Frag Claude: „Was steht in Quorvel an?“"));
+    m_statusText->setText(
+        contact ? QStringLiteral("Zuletzt gefragt: ")
+                + kelvast::CardRelease::timeLabel(*contact, QDateTime::currentDateTime(), kelvast::Calendar::system())
+                : QStringLiteral("Frag Claude: „Was steht in Quorvel an?“"));
 }
 
 // ---- post plan -----------------------------------------------------------------
@@ -674,8 +673,9 @@ QString JourneyPostPlanStep::sentence()
 
 QString JourneyPostPlanStep::lineText(bool claudeOn)
 {
-    return claudeOn ? QStringLiteral("Sag Claude diesen Satz. Claude legt Vorschläge in den Postplan, du gibst sie frei.")
-                    : QStringLiteral("Im Postplan legst du Posts aus deinen Exporten an. Mit Claude reicht ein Satz.");
+    return claudeOn
+        ? QStringLiteral("Sag Claude diesen Satz. Claude legt Vorschläge in den Postplan, du gibst sie frei.")
+        : QStringLiteral("Im Postplan legst du Posts aus deinen Exporten an. Mit Claude reicht ein Satz.");
 }
 
 JourneyPostPlanStep::JourneyPostPlanStep(bool claudeOn, QWidget* parent)

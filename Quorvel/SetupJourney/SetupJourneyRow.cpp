@@ -94,8 +94,10 @@ SetupJourneyRow::SetupJourneyRow(SetupModel* model, QWidget* parent)
     row->addWidget(m_continue, 0, Qt::AlignVCenter);
 
     if (model) {
-        connect(m_hide, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->setSetupLineHidden(true); });
-        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->windowState().setShowsSetup(true); });
+        connect(m_hide, &QAbstractButton::clicked, model->setupModelObject(),
+                [model] { model->setSetupLineHidden(true); });
+        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(),
+                [model] { model->windowState().setShowsSetup(true); });
         model->connectJourneyChanges(this, [this] { schedule(); });
     }
     m_content = model ? contentOf(*model) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -8,7 +9,6 @@
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"

@@ -1,11 +1,11 @@
 #include "Quorvel/SetupSheets/AccountSettings.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"

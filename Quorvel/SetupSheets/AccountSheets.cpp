@@ -1,6 +1,7 @@
 #include "Quorvel/SetupSheets/AccountSheets.h"
 
 #include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -8,7 +9,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/SheetLookUp.h"
@@ -59,7 +59,7 @@ QString workTargetDriveKey(const std::optional<kelvast::DriveLocation>& drive)
     if (!drive)
         return QString();
     return drive->kind() == kelvast::DriveLocation::Kind::personal ? QStringLiteral("personal")
-                                                                    : QStringLiteral("drive:") + drive->id();
+                                                                   : QStringLiteral("drive:") + drive->id();
 }
 
 } // namespace detail_worktargetsheet
@@ -306,8 +306,8 @@ void WorkTargetSheet::loadLibraries()
                 return;
             }
             self->m_libraries = *found.value;
-            self->m_libraryID = self->m_libraries.isEmpty() ? std::nullopt
-                                                            : std::optional<QString>(self->m_libraries.first().id);
+            self->m_libraryID =
+                self->m_libraries.isEmpty() ? std::nullopt : std::optional<QString>(self->m_libraries.first().id);
             self->changed();
         });
 }
@@ -421,7 +421,8 @@ QWidget* WorkTargetSheet::makeStep()
 
     auto* places = new QHBoxLayout;
     places->setSpacing(8);
-    auto* oneDrive = new QuickChip(QStringLiteral("OneDrive des Arbeitskontos"), m_place == Place::oneDrive, true, page);
+    auto* oneDrive =
+        new QuickChip(QStringLiteral("OneDrive des Arbeitskontos"), m_place == Place::oneDrive, true, page);
     auto* sharePoint = new QuickChip(QStringLiteral("SharePoint"), m_place == Place::sharePoint, true, page);
     connect(oneDrive, &QAbstractButton::clicked, this, [this] { setPlace(Place::oneDrive); });
     connect(sharePoint, &QAbstractButton::clicked, this, [this] { setPlace(Place::sharePoint); });
@@ -470,8 +471,9 @@ QWidget* WorkTargetSheet::makeStep()
     folderLayout->addLayout(folderChips);
     auto* ownRow = new QHBoxLayout;
     ownRow->setSpacing(10);
-    ownRow->addWidget(new SymbolGlyph(QStringLiteral("folder.badge.plus"), 15, Palette::ink(), QSize(20, 20), folderBox),
-                      0, Qt::AlignVCenter);
+    ownRow->addWidget(
+        new SymbolGlyph(QStringLiteral("folder.badge.plus"), 15, Palette::ink(), QSize(20, 20), folderBox), 0,
+        Qt::AlignVCenter);
     auto* own = new QLineEdit(m_folder, folderBox);
     own->setObjectName(QStringLiteral("folder"));
     own->setPlaceholderText(QStringLiteral("Eigener Ordner, z. B. Morvane/Kelvast"));
@@ -560,8 +562,8 @@ void WorkTargetSheet::refresh()
         if (choices != m_shownFolders) {
             m_shownFolders = choices;
             emptyLayout(m_folderChipsLayout, HeldWidgets::deletedLater);
-            auto* chips = new SuggestionChips(choices, std::nullopt,
-                                              [this](const QString& name) { setFolder(name); }, m_folderBox);
+            auto* chips = new SuggestionChips(
+                choices, std::nullopt, [this](const QString& name) { setFolder(name); }, m_folderBox);
             chips->setObjectName(QStringLiteral("folders"));
             m_folderChipsLayout->addWidget(chips);
             m_folderChips = chips;

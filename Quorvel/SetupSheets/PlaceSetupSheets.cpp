@@ -56,9 +56,8 @@ QString folderName(const QString& path)
 PlaceSetupSheet::PlaceSetupSheet(SetupModel* model, std::function<void()> dismiss, StepTrail::Step step,
                                  const QString& kicker, const QString& finishTitle, double height,
                                  StepEnvironment environment, QWidget* parent)
-    : QWidget(parent), m_model(model), m_environment(std::move(environment)),
-      m_trail({step}, QStringLiteral("Fertig")), m_dismiss(std::move(dismiss)), m_stepID(step.id), m_kicker(kicker),
-      m_finishTitle(finishTitle), m_height(height)
+    : QWidget(parent), m_model(model), m_environment(std::move(environment)), m_trail({step}, QStringLiteral("Fertig")),
+      m_dismiss(std::move(dismiss)), m_stepID(step.id), m_kicker(kicker), m_finishTitle(finishTitle), m_height(height)
 {
     setWindowTitle(kicker);
 }
@@ -194,11 +193,10 @@ void LibrarySetupSheet::finishing()
 
 BackupSetupSheet::BackupSetupSheet(SetupModel* model, std::function<void()> dismiss, std::optional<QString> drivePath,
                                    QWidget* parent, StepEnvironment environment)
-    : PlaceSetupSheet(model, std::move(dismiss),
-                      {QStringLiteral("backup"), QStringLiteral("Platte"), QStringLiteral("Wohin kommt die zweite Kopie?"),
-                       false},
-                      QStringLiteral("Backup einrichten"), QStringLiteral("Backup einrichten"), 640,
-                      std::move(environment), parent),
+    : PlaceSetupSheet(
+        model, std::move(dismiss),
+        {QStringLiteral("backup"), QStringLiteral("Platte"), QStringLiteral("Wohin kommt die zweite Kopie?"), false},
+        QStringLiteral("Backup einrichten"), QStringLiteral("Backup einrichten"), 640, std::move(environment), parent),
       m_drivePath(std::move(drivePath))
 {
     setObjectName(QStringLiteral("BackupSetupSheet"));
@@ -235,10 +233,9 @@ QWidget* BackupSetupSheet::question(QWidget* parent)
 
 QWidget* BackupSetupSheet::summary(QWidget* parent)
 {
-    return new SummaryCard(m_pending ? m_pending->title : QString(),
-                           m_pending ? std::optional<QString>(m_pending->detail) : std::nullopt,
-                           QStringLiteral("externaldrive.badge.checkmark"), {}, [this](int) { change(); },
-                           std::nullopt, parent);
+    return new SummaryCard(
+        m_pending ? m_pending->title : QString(), m_pending ? std::optional<QString>(m_pending->detail) : std::nullopt,
+        QStringLiteral("externaldrive.badge.checkmark"), {}, [this](int) { change(); }, std::nullopt, parent);
 }
 
 void BackupSetupSheet::finishing()
@@ -258,11 +255,10 @@ void BackupSetupSheet::finishing()
 // ---- OneDrive --------------------------------------------------------------
 
 OneDriveSetupSheet::OneDriveSetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent)
-    : PlaceSetupSheet(model, std::move(dismiss),
-                      {QStringLiteral("onedrive"), QStringLiteral("Anmelden"),
-                       QStringLiteral("Mit welchem Microsoft-Konto?"), false},
-                      QStringLiteral("OneDrive verbinden"), QStringLiteral("Fertig"), 560,
-                      StepEnvironment::standard(), parent)
+    : PlaceSetupSheet(
+        model, std::move(dismiss),
+        {QStringLiteral("onedrive"), QStringLiteral("Anmelden"), QStringLiteral("Mit welchem Microsoft-Konto?"), false},
+        QStringLiteral("OneDrive verbinden"), QStringLiteral("Fertig"), 560, StepEnvironment::standard(), parent)
 {
     setObjectName(QStringLiteral("OneDriveSetupSheet"));
     if (m_model) {
@@ -313,9 +309,10 @@ QWidget* OneDriveSetupSheet::summary(QWidget* parent)
     std::optional<QString> email;
     if (m_model && m_model->oneDrive().account())
         email = m_model->oneDrive().account()->email;
-    return new SummaryCard(QStringLiteral("OneDrive"), email, QStringLiteral("cloud.fill"),
-                           {SummaryCard::Row{QStringLiteral("Ordner"), shownFolder(), 0}}, [this](int) { change(); },
-                           std::nullopt, parent);
+    return new SummaryCard(
+        QStringLiteral("OneDrive"), email, QStringLiteral("cloud.fill"),
+        {SummaryCard::Row{QStringLiteral("Ordner"), shownFolder(), 0}}, [this](int) { change(); }, std::nullopt,
+        parent);
 }
 
 void OneDriveSetupSheet::finishing()
@@ -334,10 +331,10 @@ void OneDriveSetupSheet::finishing()
 
 ExportFolderSheet::ExportFolderSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent,
                                      StepEnvironment environment)
-    : PlaceSetupSheet(model, std::move(dismiss),
-                      {QStringLiteral("folder"), QStringLiteral("Ordner"), QStringLiteral("Wohin exportierst du?"), false},
-                      QStringLiteral("Export-Ordner"), QStringLiteral("Export-Ordner nehmen"), 560,
-                      std::move(environment), parent)
+    : PlaceSetupSheet(
+        model, std::move(dismiss),
+        {QStringLiteral("folder"), QStringLiteral("Ordner"), QStringLiteral("Wohin exportierst du?"), false},
+        QStringLiteral("Export-Ordner"), QStringLiteral("Export-Ordner nehmen"), 560, std::move(environment), parent)
 {
     setObjectName(QStringLiteral("ExportFolderSheet"));
     if (m_model) {

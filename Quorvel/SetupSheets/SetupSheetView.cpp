@@ -2,6 +2,7 @@
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
 #include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/SetupSheets/AccountSheets.h"
@@ -9,7 +10,6 @@
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "Quorvel/SetupSteps/RoutingSheet.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // closes the presentation.
 
 #include "Quorvel/AppModel/SetupModel.h"
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QWidget>
 
@@ -28,11 +28,7 @@ public:
     void open(const SetupSheet& next) const;
     /// The sheet of the case.
     QWidget* shown() const { return m_shown; }
-    template <class Sheet>
-    Sheet* shownAs() const
-    {
-        return qobject_cast<Sheet*>(m_shown);
-    }
+    template <class Sheet> Sheet* shownAs() const { return qobject_cast<Sheet*>(m_shown); }
 
     /// Makes this the content of every setup-sheet presentation.
     static void install();

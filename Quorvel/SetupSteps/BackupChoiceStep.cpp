@@ -98,7 +98,8 @@ void BackupChoiceStep::chooseInFinder()
     }
     m_problem.reset();
     const LibraryLocation location(*picked);
-    const std::optional<PendingBackup> chosen = PendingBackup(*picked, location.folderName, location.driveLabel(), false);
+    const std::optional<PendingBackup> chosen =
+        PendingBackup(*picked, location.folderName, location.driveLabel(), false);
     if (m_pending == chosen)
         rebuild();
     else
@@ -115,8 +116,9 @@ void BackupChoiceStep::rebuild()
         const PendingBackup proposal(drive, libraryFolder);
         const bool selected = m_pending && m_pending->url == proposal.url;
         driveSelected = driveSelected || selected;
-        const QString detail = drive.available ? kelvast::GermanFormat::bytes(*drive.available) + QStringLiteral(" frei")
-                                               : QStringLiteral("angesteckt");
+        const QString detail = drive.available
+            ? kelvast::GermanFormat::bytes(*drive.available) + QStringLiteral(" frei")
+            : QStringLiteral("angesteckt");
         m_cards->add(drive.name, detail, QStringLiteral("externaldrive.badge.checkmark"), selected,
                      [this, drive] { setPending(PendingBackup(drive, library())); });
     }

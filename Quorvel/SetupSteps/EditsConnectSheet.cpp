@@ -1,11 +1,11 @@
 #include "Quorvel/SetupSteps/EditsConnectSheet.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/EditsBridge/AutomationSecrets.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/Handoff/Handoff.h"
@@ -176,10 +176,9 @@ QWidget* EditsConnectSheet::stepContent(const std::optional<QString>& stepID)
     stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     if (*stepID == openStep) {
         auto* cards = new StepCards(240, content);
-        m_openCard = cards->add(QStringLiteral("Edits öffnen"),
-                                QStringLiteral("Dort Einstellungen → Automation, Schlüssel kopieren."),
-                                QStringLiteral("arrow.up.forward.app"), m_trail.answered.contains(openStep),
-                                [this] { openEdits(); });
+        m_openCard = cards->add(
+            QStringLiteral("Edits öffnen"), QStringLiteral("Dort Einstellungen → Automation, Schlüssel kopieren."),
+            QStringLiteral("arrow.up.forward.app"), m_trail.answered.contains(openStep), [this] { openEdits(); });
         stack->addWidget(cards);
         stack->addStretch(1);
         return content;

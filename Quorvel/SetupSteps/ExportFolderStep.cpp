@@ -51,7 +51,8 @@ void ExportFolderStep::chooseInFinder()
     const std::optional<QString> inUse = m_model ? m_model->workflow().exportFolder() : std::nullopt;
     const std::optional<QString> picked = m_environment.chooseFolder(StepPanel{
         inUse ? *inUse : (m_environment.disksFolder ? m_environment.disksFolder() : QString()),
-        QStringLiteral("Wähl den Ordner, in den du aus Lightroom, DaVinci oder Edits exportierst. Quorvel liest ihn nur."),
+        QStringLiteral(
+            "Wähl den Ordner, in den du aus Lightroom, DaVinci oder Edits exportierst. Quorvel liest ihn nur."),
         QStringLiteral("Als Export-Ordner nehmen"), true});
     if (!picked || picked->isEmpty())
         return;
@@ -80,7 +81,8 @@ void ExportFolderStep::rebuild()
                  [this, suggested] { setPending(suggested); });
     const bool other = m_pending && !same(*m_pending, suggested) && !(inUse && same(*m_pending, *inUse));
     m_cards->add(other ? name(*m_pending) : QStringLiteral("Anderer Ordner …"),
-                 QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" wählen"),
+                 QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                     + QStringLiteral(" wählen"),
                  QStringLiteral("folder"), other, [this] { chooseInFinder(); });
 }
 

@@ -130,7 +130,8 @@ void LibraryChoiceStep::rebuild()
                      [this, card] { setPending(card); });
     }
     m_cards->add(QStringLiteral("Anderer Ordner …"),
-                 QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" wählen"),
+                 QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder"))
+                     + QStringLiteral(" wählen"),
                  QStringLiteral("folder"), false, [this] { chooseInFinder(); });
     m_searchingRow->setVisible(m_searching);
 }

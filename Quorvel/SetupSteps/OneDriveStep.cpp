@@ -22,10 +22,10 @@ OneDriveStep::OneDriveStep(SetupModel* model, QWidget* parent) : QWidget(parent)
     m_stack->setSpacing(18);
     if (m_model) {
         kelvast::OneDriveService* drive = &m_model->oneDrive();
-        for (auto signal : {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::accountChanged,
-                            &kelvast::OneDriveService::lastErrorChanged, &kelvast::OneDriveService::rootFoldersChanged,
-                            &kelvast::OneDriveService::defaultFolderChanged,
-                            &kelvast::OneDriveService::chosenFolderChanged})
+        for (auto signal :
+             {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::accountChanged,
+              &kelvast::OneDriveService::lastErrorChanged, &kelvast::OneDriveService::rootFoldersChanged,
+              &kelvast::OneDriveService::defaultFolderChanged, &kelvast::OneDriveService::chosenFolderChanged})
             connect(drive, signal, this, &OneDriveStep::rebuild);
     }
     rebuild();
@@ -86,10 +86,10 @@ void OneDriveStep::rebuild()
         auto* rows = new QVBoxLayout(folders);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
-        rows->addWidget(makeLabel(QStringLiteral("In welchen Ordner?"), Font::text(13, 600), Palette::inkMuted(),
-                                  folders));
-        m_chips = new SuggestionChips(folderChoices(), selectedFolder(),
-                                      [this](const QString& name) { setFolder(name); }, folders);
+        rows->addWidget(
+            makeLabel(QStringLiteral("In welchen Ordner?"), Font::text(13, 600), Palette::inkMuted(), folders));
+        m_chips = new SuggestionChips(
+            folderChoices(), selectedFolder(), [this](const QString& name) { setFolder(name); }, folders);
         rows->addWidget(m_chips);
         column->addWidget(folders);
     } else {

@@ -7,9 +7,9 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/UsageMode.h"
@@ -145,7 +145,7 @@ int RoutingAdventures::chosenOption(int row) const
     if (!m_model || row < 0 || row >= m_rows.size())
         return -1;
     return routingOptionOf(RoutingSheet::adventureOptions(),
-                    m_model->workCloud().routing().adventureRealms(m_rows[row].folder));
+                           m_model->workCloud().routing().adventureRealms(m_rows[row].folder));
 }
 
 int RoutingAdventures::rowCount(const QModelIndex& parent) const
@@ -221,10 +221,8 @@ void RoutingAdventureDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const double end = (chips.isEmpty() ? surface.right() - 14 : chips.first().left()) - 12;
     const QFont title = adventureTitleFont();
     const QFontMetricsF titleMetrics(title);
-    const double badgeWidth =
-        row.inTeam ? QFontMetricsF(teamBadgeFont()).horizontalAdvance(teamBadgeText()) + 12 : 0.0;
-    const QString shown =
-        titleMetrics.elidedText(row.title, Qt::ElideRight, std::max(0.0, end - x - badgeWidth));
+    const double badgeWidth = row.inTeam ? QFontMetricsF(teamBadgeFont()).horizontalAdvance(teamBadgeText()) + 12 : 0.0;
+    const QString shown = titleMetrics.elidedText(row.title, Qt::ElideRight, std::max(0.0, end - x - badgeWidth));
     painter->setFont(title);
     painter->setPen(Palette::ink());
     const double shownWidth = titleMetrics.horizontalAdvance(shown);
@@ -301,7 +299,8 @@ RoutingAdventureList::RoutingAdventureList(RoutingAdventures* adventures, QWidge
 int RoutingAdventureList::contentHeight() const
 {
     const int rows = m_adventures->rowCount();
-    return rows == 0 ? 0 : rows * (RoutingAdventureDelegate::rowHeight + RoutingAdventureDelegate::spacing)
+    return rows == 0 ? 0
+                     : rows * (RoutingAdventureDelegate::rowHeight + RoutingAdventureDelegate::spacing)
             - RoutingAdventureDelegate::spacing;
 }
 
@@ -362,7 +361,8 @@ RoutingSheet::RoutingSheet(SetupModel* model, QWidget* parent) : QWidget(parent)
     auto* header = new QVBoxLayout;
     header->setContentsMargins(32, 28, 32, 20);
     header->setSpacing(6);
-    m_kicker = makeLabel(QStringLiteral("Was wohin"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this);
+    m_kicker =
+        makeLabel(QStringLiteral("Was wohin"), Font::text(13, Font::Weight::semibold), Palette::inkMuted(), this);
     m_title = makeLabel(QStringLiteral("Wohin sichert Quorvel?"), Font::text(28, 650.0), Palette::ink(), this);
     header->addWidget(m_kicker);
     header->addWidget(m_title);
@@ -420,7 +420,8 @@ RoutingSheet::RoutingSheet(SetupModel* model, QWidget* parent) : QWidget(parent)
     starChips->setSpacing(6);
     for (int stars = 1; stars <= 5; ++stars) {
         auto* chip = new QuickChip(QString::number(stars), false, false, m_starRow);
-        chip->setAccessibleName(QString::number(stars) + (stars == 1 ? QStringLiteral(" Stern") : QStringLiteral(" Sterne")));
+        chip->setAccessibleName(QString::number(stars)
+                                + (stars == 1 ? QStringLiteral(" Stern") : QStringLiteral(" Sterne")));
         connect(chip, &QAbstractButton::clicked, this, [this, stars] { chooseStars(stars); });
         starChips->addWidget(chip);
         m_starChips.append(chip);

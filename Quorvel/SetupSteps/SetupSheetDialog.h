@@ -14,8 +14,8 @@
 // the content's own dismiss still closes it.
 
 #include "Quorvel/AppModel/SetupModel.h"
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -11,7 +11,7 @@ StepEnvironment StepEnvironment::standard()
     StepEnvironment environment;
     environment.chooseFolder = [](const StepPanel& panel) {
         return FolderPanel::choose(FolderAccess::Panel{panel.startFolder, panel.message, panel.prompt},
-                                 panel.canCreateFolders);
+                                   panel.canCreateFolders);
     };
     environment.exportSuggestion = [] { return SetupChoices::suggestedExportFolder(); };
     environment.disksFolder = [] { return SetupChoices::removableMediaFolder(); };
@@ -20,8 +20,7 @@ StepEnvironment StepEnvironment::standard()
 
 StepCards::StepCards(double minimumColumn, QWidget* parent)
     : QWidget(parent), m_grid(new ChoiceGrid(minimumColumn, this))
-{
-}
+{}
 
 void StepCards::clear()
 {

@@ -1,8 +1,8 @@
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 
-#include "Quorvel/Design/HeadingLabel.h"
 #include "Quorvel/Design/FlowLayout.h"
 #include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/HeadingLabel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
@@ -25,7 +25,6 @@
 namespace quorvel {
 
 namespace detail_worksetupchoice {
-
 
 // The quiet card's measures: padding, symbol frame, gaps and the check mark.
 constexpr double quietPadX = 18;

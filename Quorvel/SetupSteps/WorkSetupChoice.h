@@ -113,7 +113,10 @@ public:
 
     static QString whoQuestion() { return QStringLiteral("Wer?"); }
     static QString kindQuestion() { return QStringLiteral("Wofür? Gern mehreres."); }
-    static QString note() { return QStringLiteral("Wechseln geht jederzeit in den Einstellungen. Nichts geht dabei verloren."); }
+    static QString note()
+    {
+        return QStringLiteral("Wechseln geht jederzeit in den Einstellungen. Nichts geht dabei verloren.");
+    }
 
 private:
     void write(const kelvast::WorkSetup& setup);

@@ -126,7 +126,8 @@ public:
 
     /// The counts of every collection over one context.
     static QHash<QUuid, int> evaluate(const QList<kelvast::SmartCollection>& collections,
-                                      const kelvast::CollectionContext& context, const std::atomic_bool* stop = nullptr);
+                                      const kelvast::CollectionContext& context,
+                                      const std::atomic_bool* stop = nullptr);
 
 signals:
     /// The counts of these collections changed.

@@ -214,8 +214,8 @@ QRectF chevronRect(double labelLeft, double rowTop, double rowHeight, int depth)
 // ---- ProjectsSidebarHeader -----------------------------------------------------
 
 ProjectsSidebarHeader::ProjectsSidebarHeader(AppModel* model, std::function<bool()> isOpen, QWidget* parent)
-    : QWidget(parent), m_model(model), m_isOpen(std::move(isOpen)), m_title(new QLabel(ProjectsSidebarSection::title, this)),
-      m_plus(new QToolButton(this))
+    : QWidget(parent), m_model(model), m_isOpen(std::move(isOpen)),
+      m_title(new QLabel(ProjectsSidebarSection::title, this)), m_plus(new QToolButton(this))
 {
     setObjectName(QStringLiteral("ProjectsSidebarHeader"));
     setCursor(Qt::PointingHandCursor);

@@ -1,16 +1,16 @@
 #include "Quorvel/Sidebar/Sidebar.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Font.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/Design/Font.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
@@ -509,7 +509,8 @@ void SidebarList::startDrag(Qt::DropActions)
 Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
       m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
-      m_folderRemoval(new DeleteFolderDialog(model ? &model->folders() : nullptr, this)), m_chevronTurn(new QVariantAnimation(this))
+      m_folderRemoval(new DeleteFolderDialog(model ? &model->folders() : nullptr, this)),
+      m_chevronTurn(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Sidebar"));
     setMinimumWidth(220);

@@ -7,8 +7,8 @@
 // the group prompts: one name prompt or delete question at a time, from
 // whichever row or header asked for it.
 
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "library/TripArrangement.h"
 
 #include <QPointer>

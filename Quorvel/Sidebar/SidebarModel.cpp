@@ -2,9 +2,9 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
@@ -201,8 +201,8 @@ QList<SidebarRow> SidebarModel::rowsFor(AppModel& model, const SidebarProviders&
         case Entry::brands:
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
             if (model.unsplash().inUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
-                rows.append(
-                    entryRow(Kind::unsplash, QStringLiteral("Unsplash"), QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
+                rows.append(entryRow(Kind::unsplash, QStringLiteral("Unsplash"),
+                                     QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
             break;
         case Entry::projects:
             if (providers.projects)

@@ -32,22 +32,21 @@ template <typename T> struct LookUpAnswer {
 template <typename T, typename Work, typename Done>
 void sheetLookUp(QObject* context, std::stop_token stop, Work work, Done done)
 {
-    kelvast::whenFinished(
-        context,
-        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [work = std::move(work), stop](const kelvast::DetachedStop&) {
-                                 LookUpAnswer<T> outcome;
-                                 try {
-                                     outcome.value = work(stop);
-                                 } catch (...) {
-                                     outcome.error = kelvast::errorMessage(std::current_exception());
-                                 }
-                                 return outcome;
-                             }),
-        [done = std::move(done)](const QFuture<LookUpAnswer<T>>& future) mutable {
-            if (!future.isCanceled() && future.resultCount() > 0)
-                done(future.result());
-        });
+    kelvast::whenFinished(context,
+                          kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                                               [work = std::move(work), stop](const kelvast::DetachedStop&) {
+                                                   LookUpAnswer<T> outcome;
+                                                   try {
+                                                       outcome.value = work(stop);
+                                                   } catch (...) {
+                                                       outcome.error = kelvast::errorMessage(std::current_exception());
+                                                   }
+                                                   return outcome;
+                                               }),
+                          [done = std::move(done)](const QFuture<LookUpAnswer<T>>& future) mutable {
+                              if (!future.isCanceled() && future.resultCount() > 0)
+                                  done(future.result());
+                          });
 }
 
 } // namespace quorvel

@@ -1,11 +1,11 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/TrailView.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
@@ -252,8 +252,8 @@ void StepperSheet::updateProblemNote()
 {
     // The lines the footer's column breaks the problem into: at the width
     // it has once laid out, at its greatest before.
-    const int width = m_problem->isVisible() && m_problem->width() > 0 ? m_problem->width()
-                                                                         : detail_steppersheet::problemWidth;
+    const int width =
+        m_problem->isVisible() && m_problem->width() > 0 ? m_problem->width() : detail_steppersheet::problemWidth;
     const bool cut = m_problemText && m_problem->heightForWidth(width) > m_problem->maximumHeight();
     m_problemNote->setText(cut ? *m_problemText : QString());
     m_problemNote->setVisible(cut);

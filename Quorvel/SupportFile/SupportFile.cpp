@@ -106,7 +106,7 @@ QString libraryDigest(const QString& library)
 QString url(const QString& name, const QString& library)
 {
     return supportFolder() + QLatin1Char('/') + name + QLatin1Char('/') + libraryDigest(library)
-         + QStringLiteral(".json");
+        + QStringLiteral(".json");
 }
 
 LockAttempt tryLock(const QString& path)

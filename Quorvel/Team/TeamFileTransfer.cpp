@@ -111,12 +111,12 @@ QString teamFetchSummary(const TeamFetchResult& result, const QString& folderNam
         sentence += QStringLiteral(", ") + QString::number(result.alreadyThere) + QStringLiteral(" lagen schon da");
     if (result.besideOld > 0)
         sentence += QStringLiteral(", ")
-                    + (result.besideOld == 1 ? QStringLiteral("eine neue Fassung liegt")
-                                             : QString::number(result.besideOld) + QStringLiteral(" neue Fassungen liegen"))
-                    + QStringLiteral(" neben der alten");
+            + (result.besideOld == 1 ? QStringLiteral("eine neue Fassung liegt")
+                                     : QString::number(result.besideOld) + QStringLiteral(" neue Fassungen liegen"))
+            + QStringLiteral(" neben der alten");
     if (!result.notFetched.isEmpty())
         sentence += QStringLiteral(", ") + QString::number(result.notFetched.size()) + QStringLiteral(" nicht: ")
-                    + result.notFetched.join(QStringLiteral("; "));
+            + result.notFetched.join(QStringLiteral("; "));
     return sentence + u'.';
 }
 
@@ -144,7 +144,8 @@ TeamUploadResult uploadTeamFiles(const kelvast::OneDriveClient& client, const ke
         const QString destination = layout.rawFolder(done.folderName) + u'/' + name;
         try {
             const kelvast::Fingerprint expected = kelvast::FileFingerprinter::fingerprint(file);
-            client.upload(file, destination, expected, {}, [] { return false; }, stop);
+            client.upload(
+                file, destination, expected, {}, [] { return false; }, stop);
         } catch (const std::exception& error) {
             done.problems.append(name + QStringLiteral(": ") + kelvast::errorMessage(error));
             continue;

@@ -102,8 +102,8 @@ QFuture<void> TeamService::connect(QString accountID, kelvast::DriveLocation dri
         return refresh(opened);
     }
 
-    kelvast::team::TeamConnection connection{QUuid::createUuid(), accountID,   drive,      driveName,
-                                             root,                projectName, adventureID};
+    kelvast::team::TeamConnection connection{QUuid::createUuid(), accountID,  drive, driveName, root,
+                                             projectName,         adventureID};
     const std::shared_ptr<const kelvast::team::TeamRepository> repository = this->repository(connection);
     const std::optional<QString> me = repository ? myEmail(connection) : std::nullopt;
     if (!repository || !me)
@@ -146,9 +146,9 @@ QFuture<void> TeamService::connect(QString accountID, kelvast::DriveLocation dri
                 }
                 if (client) {
                     const kelvast::team::ProjectLayout layout(connection.root);
-                    for (const QString& folder : {kelvast::team::ProjectLayout::rawFolderName,
-                                                  kelvast::team::ProjectLayout::editedFolderName,
-                                                  kelvast::team::ProjectLayout::publishedFolderName}) {
+                    for (const QString& folder :
+                         {kelvast::team::ProjectLayout::rawFolderName, kelvast::team::ProjectLayout::editedFolderName,
+                          kelvast::team::ProjectLayout::publishedFolderName}) {
                         try {
                             client->ensureFolder(layout.absolute(folder), {});
                         } catch (const std::exception&) {

@@ -5,17 +5,17 @@
 #include "KelvastCloud/OAuthError.h"
 #include "KelvastCloud/OneDriveClient.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/RetryingHTTPClient.h"
+#include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/TokenStore.h"
 #include "Quorvel/Notifier/Notifier.h"
-#include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/DefaultsRecords.h"
+#include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/Team/TeamFutures.h"
 #include "Quorvel/Team/TeamUpload.h"
 #include "core/DistantDates.h"
-#include "core/GermanFormat.h"
 #include "core/ErrorMessage.h"
+#include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
 #include "platform/BootClock.h"
@@ -44,8 +44,8 @@ namespace quorvel {
 
 namespace detail_teamservice {
 
-const kelvast::platform::DefaultsKeys::Registration registration(
-    {QStringLiteral("teamSeen"), QStringLiteral("teamPublishesHere")});
+const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("teamSeen"),
+                                                                  QStringLiteral("teamPublishesHere")});
 
 /// How long a failed automatic publish keeps a post out of the next runs.
 constexpr qint64 publishRetrySeconds = 900;
@@ -72,7 +72,6 @@ struct SignInRead {
     kelvast::OAuthTokens tokens;
     std::exception_ptr error;
 };
-
 
 /// "teamSeen" when it is a dictionary of text to number; else none.
 std::optional<QVariantMap> seenDictionary(const kelvast::platform::Defaults& defaults, const QString& key)
@@ -170,17 +169,17 @@ TeamService::TeamService(kelvast::OneDriveService& oneDrive, Environment environ
     // Only a stored bool counts; anything else under the key reads as true.
     m_publishesHere = store.boolean(publishesHereKey()).value_or(true);
 
-    const std::function<kelvast::CloudAccountList(const QByteArray&)> decodeAccounts =
-        [](const QByteArray& bytes) { return kelvast::CloudAccountList::decode(bytes); };
+    const std::function<kelvast::CloudAccountList(const QByteArray&)> decodeAccounts = [](const QByteArray& bytes) {
+        return kelvast::CloudAccountList::decode(bytes);
+    };
     const kelvast::CloudAccountList stored =
         decodeDefaultsJSON(accountsKey(), store, decodeAccounts, now()).value_or(kelvast::CloudAccountList{});
 
     bool signedIn = false;
     try {
-        const std::shared_ptr<kelvast::TokenStore> tokens =
-            m_environment.primaryTokens
-                ? m_environment.primaryTokens
-                : kelvast::keychainScope::tokenStore(installationKeychain(), kelvast::CloudAccount::primaryID());
+        const std::shared_ptr<kelvast::TokenStore> tokens = m_environment.primaryTokens
+            ? m_environment.primaryTokens
+            : kelvast::keychainScope::tokenStore(installationKeychain(), kelvast::CloudAccount::primaryID());
         signedIn = tokens && tokens->load().has_value();
     } catch (const std::exception&) {
         // A keychain that fails, is missing or does not answer in time: not
@@ -360,8 +359,8 @@ std::shared_ptr<const kelvast::OneDriveClient> TeamService::oneDriveClient(const
     std::shared_ptr<kelvast::AccessTokenProvider> tokens = tokenProvider(accountID);
     if (!tokens)
         return nullptr;
-    const QString base = m_environment.graphBase ? m_environment.graphBase()
-                                                 : QStringLiteral("https://graph.microsoft.com/v1.0");
+    const QString base =
+        m_environment.graphBase ? m_environment.graphBase() : QStringLiteral("https://graph.microsoft.com/v1.0");
     return std::make_shared<const kelvast::OneDriveClient>(http(), std::move(tokens), base, uploadChunkSize, drive);
 }
 
@@ -561,8 +560,8 @@ void TeamService::finishSignIn(QString callbackURL, kelvast::AuthorizationReques
                                kelvast::CloudAccountKind kind)
 {
     const std::shared_ptr<const kelvast::HTTPClient> transport = http();
-    const QString base = m_environment.graphBase ? m_environment.graphBase()
-                                                 : QStringLiteral("https://graph.microsoft.com/v1.0");
+    const QString base =
+        m_environment.graphBase ? m_environment.graphBase() : QStringLiteral("https://graph.microsoft.com/v1.0");
     std::function<QDateTime()> clock = m_environment.now;
     if (!clock)
         clock = [] { return QDateTime::currentDateTimeUtc(); };
@@ -597,7 +596,8 @@ void TeamService::finishSignIn(QString callbackURL, kelvast::AuthorizationReques
                 return;
             }
             kelvast::CloudAccountList accounts = m_accounts;
-            const kelvast::CloudAccount account = accounts.add(read.person.displayName, *read.person.email, kind, false);
+            const kelvast::CloudAccount account =
+                accounts.add(read.person.displayName, *read.person.email, kind, false);
             setAccounts(accounts);
             const kelvast::KeychainScope scope = installationKeychain();
             const QString accountID = account.id;
@@ -690,7 +690,8 @@ void TeamService::signOut(const QString& accountID)
     const kelvast::KeychainScope scope = installationKeychain();
     kelvast::runDetached(kelvast::TaskPriority::utility, [scope, accountID](const kelvast::DetachedStop&) {
         try {
-            if (const std::shared_ptr<kelvast::TokenStore> tokens = kelvast::keychainScope::tokenStore(scope, accountID))
+            if (const std::shared_ptr<kelvast::TokenStore> tokens =
+                    kelvast::keychainScope::tokenStore(scope, accountID))
                 tokens->remove();
         } catch (const std::exception&) {
         }
@@ -751,8 +752,7 @@ void TeamService::schedulePass(double due)
         runPolling();
         return;
     }
-    const int wait =
-        int(std::min<double>(left * 1000.0 + 1.0, std::max(1, m_environment.pollingCheckMilliseconds)));
+    const int wait = int(std::min<double>(left * 1000.0 + 1.0, std::max(1, m_environment.pollingCheckMilliseconds)));
     QTimer::singleShot(wait, this, [this, due] { schedulePass(due); });
 }
 
@@ -770,22 +770,23 @@ QFuture<void> TeamService::pollOnce()
             promise->finish();
             return;
         }
-        const QFuture<void> reloading = detail_teamservice::inTurn(
-            self.data(), self->connections(),
-            [](TeamService& service, const kelvast::team::TeamConnection& connection) {
-                return service.reloadTeamAssignments ? service.reloadTeamAssignments(connection.id)
-                                                     : team_futures::finished();
-            });
+        const QFuture<void> reloading =
+            detail_teamservice::inTurn(self.data(), self->connections(),
+                                       [](TeamService& service, const kelvast::team::TeamConnection& connection) {
+                                           return service.reloadTeamAssignments
+                                               ? service.reloadTeamAssignments(connection.id)
+                                               : team_futures::finished();
+                                       });
         kelvast::whenFinished(self.data(), reloading, [self, promise](const QFuture<void>&) {
             if (!self || !self->publishesHere()) {
                 promise->finish();
                 return;
             }
-            const QFuture<void> publishing = detail_teamservice::inTurn(
-                self.data(), self->connections(),
-                [](TeamService& service, const kelvast::team::TeamConnection& connection) {
-                    return service.publishDue(connection);
-                });
+            const QFuture<void> publishing =
+                detail_teamservice::inTurn(self.data(), self->connections(),
+                                           [](TeamService& service, const kelvast::team::TeamConnection& connection) {
+                                               return service.publishDue(connection);
+                                           });
             kelvast::whenFinished(self.data(), publishing, [promise](const QFuture<void>&) { promise->finish(); });
         });
     });
@@ -821,8 +822,8 @@ void TeamService::noteLoadError(const kelvast::team::TeamConnection& connection,
     kelvast::team::TeamProjectState& state = states[connection.id];
     // Told once per new sentence, not on every pass that fails alike.
     if (state.lastError != error)
-        qWarning().noquote() << QStringLiteral("Team-Projekt „%1“ nicht aktualisiert: %2")
-                                    .arg(connection.projectName, error);
+        qWarning().noquote()
+            << QStringLiteral("Team-Projekt „%1“ nicht aktualisiert: %2").arg(connection.projectName, error);
     state.lastError = error;
     setStates(states);
 }
@@ -854,53 +855,53 @@ QFuture<void> TeamService::load(kelvast::team::TeamConnection connection)
             }
             return read;
         });
-    kelvast::whenFinished(this, reading, [this, connection, noted, promise](
-                                             const QFuture<detail_teamservice::ProjectRead>& done) {
-        if (done.resultCount() == 0) {
-            promise->finish();
-            return;
-        }
-        const detail_teamservice::ProjectRead read = done.result();
-        if (read.error) {
-            noteLoadError(connection, kelvast::errorMessage(read.error));
-            promise->finish();
-            return;
-        }
-        QFuture<QList<kelvast::team::TeamPost>> kept =
-            team_futures::finished<QList<kelvast::team::TeamPost>>(read.posts);
-        const std::optional<QString> me = myEmail(connection);
-        if (me)
-            if (std::shared_ptr<const kelvast::OneDriveClient> client =
-                    oneDriveClient(connection.accountID, connection.drive))
-                kept = recordEditedFiles(read.posts, connection, std::move(client), *me);
-        kelvast::whenFinished(this, kept, [this, connection, noted, promise, read](
-                                              const QFuture<QList<kelvast::team::TeamPost>>& edited) {
-            // A post saved here while the read ran is newer than what was
-            // read: the read is dropped and made once more.
-            if (m_changeCount.value(connection.id, 0) != noted) {
-                m_refreshAgain.insert(connection.id);
+    kelvast::whenFinished(
+        this, reading, [this, connection, noted, promise](const QFuture<detail_teamservice::ProjectRead>& done) {
+            if (done.resultCount() == 0) {
                 promise->finish();
                 return;
             }
-            kelvast::team::TeamProjectState state;
-            state.project = read.project;
-            state.posts = edited.resultCount() > 0 ? edited.result() : read.posts;
-            state.problems = read.problems;
-            state.refreshed = now();
-            QHash<QUuid, kelvast::team::TeamProjectState> states = m_states;
-            states.insert(connection.id, state);
-            setStates(states);
-            announceNewPosts(connection);
-            promise->finish();
+            const detail_teamservice::ProjectRead read = done.result();
+            if (read.error) {
+                noteLoadError(connection, kelvast::errorMessage(read.error));
+                promise->finish();
+                return;
+            }
+            QFuture<QList<kelvast::team::TeamPost>> kept =
+                team_futures::finished<QList<kelvast::team::TeamPost>>(read.posts);
+            const std::optional<QString> me = myEmail(connection);
+            if (me)
+                if (std::shared_ptr<const kelvast::OneDriveClient> client =
+                        oneDriveClient(connection.accountID, connection.drive))
+                    kept = recordEditedFiles(read.posts, connection, std::move(client), *me);
+            kelvast::whenFinished(
+                this, kept,
+                [this, connection, noted, promise, read](const QFuture<QList<kelvast::team::TeamPost>>& edited) {
+                    // A post saved here while the read ran is newer than what was
+                    // read: the read is dropped and made once more.
+                    if (m_changeCount.value(connection.id, 0) != noted) {
+                        m_refreshAgain.insert(connection.id);
+                        promise->finish();
+                        return;
+                    }
+                    kelvast::team::TeamProjectState state;
+                    state.project = read.project;
+                    state.posts = edited.resultCount() > 0 ? edited.result() : read.posts;
+                    state.problems = read.problems;
+                    state.refreshed = now();
+                    QHash<QUuid, kelvast::team::TeamProjectState> states = m_states;
+                    states.insert(connection.id, state);
+                    setStates(states);
+                    announceNewPosts(connection);
+                    promise->finish();
+                });
         });
-    });
     return result;
 }
 
-QFuture<QList<kelvast::team::TeamPost>> TeamService::recordEditedFiles(QList<kelvast::team::TeamPost> posts,
-                                                                       kelvast::team::TeamConnection connection,
-                                                                       std::shared_ptr<const kelvast::OneDriveClient> client,
-                                                                       QString me)
+QFuture<QList<kelvast::team::TeamPost>>
+TeamService::recordEditedFiles(QList<kelvast::team::TeamPost> posts, kelvast::team::TeamConnection connection,
+                               std::shared_ptr<const kelvast::OneDriveClient> client, QString me)
 {
     using kelvast::team::TeamPost;
     using kelvast::team::TeamPostStatus;
@@ -935,14 +936,13 @@ QFuture<QList<kelvast::team::TeamPost>> TeamService::recordEditedFiles(QList<kel
                     continue;
                 QStringList paths;
                 for (const QString& name : fresh)
-                    paths.append(QString(kelvast::team::ProjectLayout::editedFolderName + u'/' + post.folder + u'/' + name));
+                    paths.append(
+                        QString(kelvast::team::ProjectLayout::editedFolderName + u'/' + post.folder + u'/' + name));
                 try {
-                    post = repository->update(
-                        post.id,
-                        [&](TeamPost& record) {
-                            if (!record.recordEdited(paths, me, at))
-                                throw detail_teamservice::NothingRecorded{};
-                        });
+                    post = repository->update(post.id, [&](TeamPost& record) {
+                        if (!record.recordEdited(paths, me, at))
+                            throw detail_teamservice::NothingRecorded{};
+                    });
                 } catch (...) {
                     // Given up after the retries, gone, of a newer schema, or
                     // recorded already by another member: as loaded.
@@ -985,7 +985,7 @@ void TeamService::announceNewPosts(const kelvast::team::TeamConnection& connecti
         QString body = QStringLiteral("„") + post.title + QStringLiteral("“ wartet auf dich");
         if (post.due)
             body += QStringLiteral(", fällig ")
-                    + kelvast::GermanFormat::weekdayDayMonth(*post.due, QTimeZone::systemTimeZone());
+                + kelvast::GermanFormat::weekdayDayMonth(*post.due, QTimeZone::systemTimeZone());
         body += u'.';
         Notifier::shared().postTeamNotice(QStringLiteral("Neu für dich in ") + connection.projectName, body);
     }

@@ -342,7 +342,8 @@ public:
     /// Uploads an edited file for a team post into the post's folder for
     /// edited files; every outcome goes to `message`, and a successful upload
     /// is followed by a refresh of the connection. Never fails.
-    virtual QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post, kelvast::team::TeamConnection connection);
+    virtual QFuture<void> uploadEdited(QString file, kelvast::team::TeamPost post,
+                                       kelvast::team::TeamConnection connection);
 
     // ---- one post and its files ----------------------------------------------
 
@@ -351,7 +352,7 @@ public:
     /// into the project's state at once. The future says whether it was
     /// saved; a failure is told in `message`.
     virtual QFuture<bool> updatePost(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection,
-                             PostChange change);
+                                     PostChange change);
     /// The folder (ending in "/") in the library into which the post's
     /// material is fetched; none without a library folder.
     std::optional<QString> workFolder(const kelvast::team::TeamPost& post,
@@ -427,10 +428,9 @@ protected:
     /// Records the edited files that appeared in the folders of posts not yet
     /// planned and gives back the posts in the same order, each as loaded or
     /// as saved after recording.
-    virtual QFuture<QList<kelvast::team::TeamPost>> recordEditedFiles(QList<kelvast::team::TeamPost> posts,
-                                                                      kelvast::team::TeamConnection connection,
-                                                                      std::shared_ptr<const kelvast::OneDriveClient> client,
-                                                                      QString me);
+    virtual QFuture<QList<kelvast::team::TeamPost>>
+    recordEditedFiles(QList<kelvast::team::TeamPost> posts, kelvast::team::TeamConnection connection,
+                      std::shared_ptr<const kelvast::OneDriveClient> client, QString me);
     /// Tells in a notice about each post newly assigned to me, once per post
     /// while the application runs.
     virtual void announceNewPosts(const kelvast::team::TeamConnection& connection);

@@ -209,35 +209,34 @@ QFuture<bool> TeamService::updatePost(kelvast::team::TeamPost post, kelvast::tea
     const QUuid id = post.id;
     const QString email = *me;
     using Saved = std::variant<TeamPost, std::exception_ptr>;
-    kelvast::whenFinished(
-        this,
-        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
-                             [repository, id, email, change](const kelvast::DetachedStop&) -> Saved {
-                                 try {
-                                     return repository->update(id, [&](TeamPost& record) {
-                                         if (change)
-                                             change(record, email);
-                                     });
-                                 } catch (...) {
-                                     return std::current_exception();
-                                 }
-                             }),
-        [this, promise, connection](const QFuture<Saved>& done) {
-            if (done.resultCount() == 0) {
-                promise->addResult(false);
-                promise->finish();
-                return;
-            }
-            const Saved saved = done.result();
-            if (const std::exception_ptr* error = std::get_if<std::exception_ptr>(&saved)) {
-                setMessage(kelvast::errorMessage(*error));
-                promise->addResult(false);
-            } else {
-                applyLocally(std::get<TeamPost>(saved), connection.id);
-                promise->addResult(true);
-            }
-            promise->finish();
-        });
+    kelvast::whenFinished(this,
+                          kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                                               [repository, id, email, change](const kelvast::DetachedStop&) -> Saved {
+                                                   try {
+                                                       return repository->update(id, [&](TeamPost& record) {
+                                                           if (change)
+                                                               change(record, email);
+                                                       });
+                                                   } catch (...) {
+                                                       return std::current_exception();
+                                                   }
+                                               }),
+                          [this, promise, connection](const QFuture<Saved>& done) {
+                              if (done.resultCount() == 0) {
+                                  promise->addResult(false);
+                                  promise->finish();
+                                  return;
+                              }
+                              const Saved saved = done.result();
+                              if (const std::exception_ptr* error = std::get_if<std::exception_ptr>(&saved)) {
+                                  setMessage(kelvast::errorMessage(*error));
+                                  promise->addResult(false);
+                              } else {
+                                  applyLocally(std::get<TeamPost>(saved), connection.id);
+                                  promise->addResult(true);
+                              }
+                              promise->finish();
+                          });
     return result;
 }
 
@@ -265,47 +264,46 @@ QFuture<void> TeamService::fetchRaw(kelvast::team::TeamPost post, kelvast::team:
     QFuture<void> result = promise->future();
     const QString remote = kelvast::team::ProjectLayout(connection.root).rawFolder(post.folder);
     const QString folder = QDir::cleanPath(*work);
-    kelvast::whenFinished(
-        this, fetch(remote, *work, connection, post.id),
-        [this, promise, post, connection, folder](const QFuture<FetchResult>& done) {
-            if (done.resultCount() == 0) {
-                promise->finish();
-                return;
-            }
-            const FetchResult fetched = done.result();
-            setMessage(summary(fetched, QFileInfo(folder).fileName()));
-            if (fetched.fetched > 0 || fetched.alreadyThere > 0) {
-                if (reveal)
-                    reveal({folder});
-                else
-                    kelvast::platform::FileReveal::showItems({folder});
-                if (library)
-                    library->refresh();
-            }
-            const std::optional<QString> me = myEmail(connection);
-            if (post.status != kelvast::team::TeamPostStatus::assigned || !me || post.assignee != *me
-                || !fetched.notFetched.isEmpty()) {
-                promise->finish();
-                return;
-            }
-            const QDateTime at = now();
-            kelvast::whenFinished(this,
-                                  updatePost(post, connection,
-                                             [at](TeamPost& record, const QString& by) {
-                                                 record.move(kelvast::team::TeamPostStatus::inEdit, by, at);
-                                             }),
-                                  [promise](const QFuture<bool>&) { promise->finish(); });
-        });
+    kelvast::whenFinished(this, fetch(remote, *work, connection, post.id),
+                          [this, promise, post, connection, folder](const QFuture<FetchResult>& done) {
+                              if (done.resultCount() == 0) {
+                                  promise->finish();
+                                  return;
+                              }
+                              const FetchResult fetched = done.result();
+                              setMessage(summary(fetched, QFileInfo(folder).fileName()));
+                              if (fetched.fetched > 0 || fetched.alreadyThere > 0) {
+                                  if (reveal)
+                                      reveal({folder});
+                                  else
+                                      kelvast::platform::FileReveal::showItems({folder});
+                                  if (library)
+                                      library->refresh();
+                              }
+                              const std::optional<QString> me = myEmail(connection);
+                              if (post.status != kelvast::team::TeamPostStatus::assigned || !me || post.assignee != *me
+                                  || !fetched.notFetched.isEmpty()) {
+                                  promise->finish();
+                                  return;
+                              }
+                              const QDateTime at = now();
+                              kelvast::whenFinished(this,
+                                                    updatePost(post, connection,
+                                                               [at](TeamPost& record, const QString& by) {
+                                                                   record.move(kelvast::team::TeamPostStatus::inEdit,
+                                                                               by, at);
+                                                               }),
+                                                    [promise](const QFuture<bool>&) { promise->finish(); });
+                          });
     return result;
 }
 
 QString TeamService::leaseHolder(const kelvast::team::TeamConnection& connection) const
 {
-    const std::optional<QString> computer = m_environment.computerName
-                                                ? m_environment.computerName()
-                                                : kelvast::platform::ComputerName::localizedName();
+    const std::optional<QString> computer =
+        m_environment.computerName ? m_environment.computerName() : kelvast::platform::ComputerName::localizedName();
     return myEmail(connection).value_or(QStringLiteral("?")) + QStringLiteral(" · ")
-           + computer.value_or(kelvast::PlatformWords::word(QStringLiteral("Mac")));
+        + computer.value_or(kelvast::PlatformWords::word(QStringLiteral("Mac")));
 }
 
 QFuture<void> TeamService::publishNow(kelvast::team::TeamPost post, kelvast::team::TeamConnection connection)
@@ -413,7 +411,8 @@ QFuture<bool> TeamService::upload(kelvast::tasks::Assignment assignment, QString
                                   QList<kelvast::team::TeamPlatform> platforms)
 {
     using namespace detail_teamtransfers;
-    const std::shared_ptr<const kelvast::OneDriveClient> client = oneDriveClient(connection.accountID, connection.drive);
+    const std::shared_ptr<const kelvast::OneDriveClient> client =
+        oneDriveClient(connection.accountID, connection.drive);
     const std::shared_ptr<const kelvast::team::TeamRepository> repository =
         client ? this->repository(connection) : nullptr;
     const std::optional<QString> me = myEmail(connection);
@@ -436,10 +435,9 @@ QFuture<bool> TeamService::upload(kelvast::tasks::Assignment assignment, QString
         this,
         kelvast::runDetached(kelvast::TaskPriority::userInitiated,
                              [client, layout, title, taken, files, progress](const kelvast::DetachedStop&) {
-                                 return uploadTeamFiles(*client, layout, title, taken, files,
-                                                        [&progress](int position, int count) {
-                                                            progress.show(position, count);
-                                                        });
+                                 return uploadTeamFiles(
+                                     *client, layout, title, taken, files,
+                                     [&progress](int position, int count) { progress.show(position, count); });
                              }),
         [this, promise, progress, client, repository, layout, assignment, connection, assignee, due, platforms,
          me](const QFuture<TeamUploadResult>& done) {
@@ -510,17 +508,16 @@ QFuture<bool> TeamService::upload(kelvast::tasks::Assignment assignment, QString
                     }
                     applyLocally(*created.post, connection.id);
                     QString sentence = QStringLiteral("„") + assignment.title + QStringLiteral("“ ist im Projekt ")
-                                       + connection.projectName + QStringLiteral(": ")
-                                       + QString::number(uploaded.rawAssets.size())
-                                       + QStringLiteral(" Dateien geprüft hochgeladen");
+                        + connection.projectName + QStringLiteral(": ") + QString::number(uploaded.rawAssets.size())
+                        + QStringLiteral(" Dateien geprüft hochgeladen");
                     if (assignee)
                         sentence += QStringLiteral(", zugewiesen an ")
-                                    + (assignee->displayName.isEmpty() ? assignee->email : assignee->displayName);
+                            + (assignee->displayName.isEmpty() ? assignee->email : assignee->displayName);
                     if (uploaded.problems.isEmpty())
                         sentence += u'.';
                     else
                         sentence += QStringLiteral(". ") + QString::number(uploaded.problems.size())
-                                    + QStringLiteral(" nicht: ") + uploaded.problems.join(QStringLiteral("; "));
+                            + QStringLiteral(" nicht: ") + uploaded.problems.join(QStringLiteral("; "));
                     setMessage(sentence);
                     promise->addResult(true);
                     promise->finish();
@@ -533,7 +530,8 @@ QFuture<TeamService::FetchResult> TeamService::fetch(QString remoteFolder, QStri
                                                      kelvast::team::TeamConnection connection, QUuid progressKey)
 {
     using namespace detail_teamtransfers;
-    const std::shared_ptr<const kelvast::OneDriveClient> client = oneDriveClient(connection.accountID, connection.drive);
+    const std::shared_ptr<const kelvast::OneDriveClient> client =
+        oneDriveClient(connection.accountID, connection.drive);
     if (!client) {
         FetchResult none;
         none.notFetched = QStringList{QStringLiteral("Konto nicht angemeldet")};
@@ -547,10 +545,9 @@ QFuture<TeamService::FetchResult> TeamService::fetch(QString remoteFolder, QStri
         this,
         kelvast::runDetached(kelvast::TaskPriority::userInitiated,
                              [client, remoteFolder, localFolder, progress](const kelvast::DetachedStop&) {
-                                 return fetchTeamFolder(*client, remoteFolder, localFolder,
-                                                        [&progress](int position, int count) {
-                                                            progress.show(position, count);
-                                                        });
+                                 return fetchTeamFolder(
+                                     *client, remoteFolder, localFolder,
+                                     [&progress](int position, int count) { progress.show(position, count); });
                              }),
         [promise, progress](const QFuture<FetchResult>& done) {
             progress.end();
@@ -579,24 +576,23 @@ QFuture<QStringList> TeamService::editedFiles(kelvast::team::TeamPost post, kelv
     auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
     QFuture<QStringList> result = promise->future();
-    kelvast::whenFinished(this, fetch(remote, local, connection, post.id),
-                          [promise, post](const QFuture<FetchResult>& done) {
-                              if (done.resultCount() == 0) {
-                                  promise->finish();
-                                  return;
-                              }
-                              const FetchResult fetched = done.result();
-                              if (!fetched.notFetched.isEmpty())
-                                  promise->setException(std::make_exception_ptr(kelvast::team::TeamError::publishFailed(
-                                      summary(fetched, QStringLiteral("Bearbeitet")))));
-                              else if (!fetched.localFiles.isEmpty())
-                                  promise->addResult(fetched.localFiles);
-                              else
-                                  promise->setException(std::make_exception_ptr(kelvast::team::TeamError::publishFailed(
-                                      QStringLiteral("In „02 Bearbeitet/") + post.folder
-                                      + QStringLiteral("“ liegt noch nichts."))));
-                              promise->finish();
-                          });
+    kelvast::whenFinished(
+        this, fetch(remote, local, connection, post.id), [promise, post](const QFuture<FetchResult>& done) {
+            if (done.resultCount() == 0) {
+                promise->finish();
+                return;
+            }
+            const FetchResult fetched = done.result();
+            if (!fetched.notFetched.isEmpty())
+                promise->setException(std::make_exception_ptr(
+                    kelvast::team::TeamError::publishFailed(summary(fetched, QStringLiteral("Bearbeitet")))));
+            else if (!fetched.localFiles.isEmpty())
+                promise->addResult(fetched.localFiles);
+            else
+                promise->setException(std::make_exception_ptr(kelvast::team::TeamError::publishFailed(
+                    QStringLiteral("In „02 Bearbeitet/") + post.folder + QStringLiteral("“ liegt noch nichts."))));
+            promise->finish();
+        });
     return result;
 }
 

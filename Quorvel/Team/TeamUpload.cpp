@@ -32,8 +32,8 @@ using Uploaded = std::optional<QString>;
 
 } // namespace detail_teamupload
 
-QFuture<std::optional<QString>> uploadFinishedFile(QObject* context, std::shared_ptr<const kelvast::OneDriveClient> drive,
-                                                   QString file, QString folder)
+QFuture<std::optional<QString>>
+uploadFinishedFile(QObject* context, std::shared_ptr<const kelvast::OneDriveClient> drive, QString file, QString folder)
 {
     using namespace detail_teamupload;
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();

@@ -26,7 +26,8 @@ namespace quorvel {
 /// sentence for the user: the name rule's reason, or "„name“ nicht
 /// hochgeladen: " and the reason. A failure to make the folder is ignored:
 /// the upload says whether the file arrived. Continues on `context`.
-QFuture<std::optional<QString>> uploadFinishedFile(QObject* context, std::shared_ptr<const kelvast::OneDriveClient> drive,
-                                                   QString file, QString folder);
+QFuture<std::optional<QString>> uploadFinishedFile(QObject* context,
+                                                   std::shared_ptr<const kelvast::OneDriveClient> drive, QString file,
+                                                   QString folder);
 
 } // namespace quorvel

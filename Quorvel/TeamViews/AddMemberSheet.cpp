@@ -220,9 +220,8 @@ void AddMemberSheet::refreshNameRow()
         layout->removeWidget(m_avatar);
         delete m_avatar;
     }
-    auto* avatar = new MemberAvatar(kelvast::team::TeamMember(email, shownName(), roleToUse(),
-                                                              kelvast::team::MemberStatus::joined),
-                                    34, m_nameRow);
+    auto* avatar = new MemberAvatar(
+        kelvast::team::TeamMember(email, shownName(), roleToUse(), kelvast::team::MemberStatus::joined), 34, m_nameRow);
     layout->insertWidget(0, avatar);
     m_avatar = avatar;
     if (m_nameField)
@@ -236,8 +235,8 @@ QWidget* AddMemberSheet::makeRole()
     auto* holder = new QWidget(page);
     auto* grid = new ChoiceGrid(240, holder);
     for (const kelvast::team::setup::RoleChoice& choice : kelvast::team::setup::roles()) {
-        auto* card = new ChoiceCard(choice.title, choice.detail, choice.symbol, m_role == choice.role, 0, nullptr,
-                                    holder);
+        auto* card =
+            new ChoiceCard(choice.title, choice.detail, choice.symbol, m_role == choice.role, 0, nullptr, holder);
         card->setObjectName(kelvast::team::toString(choice.role));
         const kelvast::team::TeamRole role = choice.role;
         connect(card, &QAbstractButton::clicked, this, [this, role] { chooseRole(role); });
@@ -253,8 +252,9 @@ QWidget* AddMemberSheet::makeSummary()
 {
     auto* page = new QWidget;
     QVBoxLayout* layout = memberColumn(page, 16);
-    auto* card = new SummaryCard(shownName(), normalizedEmail(), QStringLiteral("person.crop.circle.badge.plus"),
-                                 summaryRows(), [this](int step) { m_stepper->jump(step); }, std::nullopt, page);
+    auto* card = new SummaryCard(
+        shownName(), normalizedEmail(), QStringLiteral("person.crop.circle.badge.plus"), summaryRows(),
+        [this](int step) { m_stepper->jump(step); }, std::nullopt, page);
     card->setObjectName(QStringLiteral("summary"));
     layout->addWidget(card);
     layout->addStretch(1);

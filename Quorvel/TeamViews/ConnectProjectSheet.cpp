@@ -1,6 +1,7 @@
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 
 #include "KelvastCloud/TeamUIError.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -8,13 +9,12 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
 #include "team/TeamConnection.h"
@@ -64,7 +64,7 @@ struct ConnectInvitationFinding {
 /// Invites the people one after another; a failure is the service's to
 /// tell and never stops the others.
 void connectInviteFrom(QPointer<TeamService> service, QList<kelvast::team::setup::Invite> invites, qsizetype index,
-                kelvast::team::TeamConnection connection, std::function<void()> done)
+                       kelvast::team::TeamConnection connection, std::function<void()> done)
 {
     if (!service)
         return;
@@ -88,10 +88,10 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
-        row->addWidget(new MemberAvatar(kelvast::team::TeamMember(kelvast::team::TeamMember::normalized(invite.email),
-                                                                  invite.name, invite.role,
-                                                                  kelvast::team::MemberStatus::joined),
-                                        28, this));
+        row->addWidget(
+            new MemberAvatar(kelvast::team::TeamMember(kelvast::team::TeamMember::normalized(invite.email), invite.name,
+                                                       invite.role, kelvast::team::MemberStatus::joined),
+                             28, this));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(makeLabel(invite.name, Font::text(13, Font::Weight::semibold), Palette::ink(), this));
@@ -133,8 +133,8 @@ ConnectProjectSheet::ConnectProjectSheet(ContentPlanModel* model, QWidget* paren
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_stepper = new StepperSheet(
         QStringLiteral("Team verbinden"),
-        kelvast::StepTrail(kelvast::team::setup::connectSteps(), QStringLiteral("Fertig")), QStringLiteral("Team verbinden"),
-        QStringLiteral("Passt das so?"), sheetWidth, sheetHeight,
+        kelvast::StepTrail(kelvast::team::setup::connectSteps(), QStringLiteral("Fertig")),
+        QStringLiteral("Team verbinden"), QStringLiteral("Passt das so?"), sheetWidth, sheetHeight,
         [this](const std::optional<kelvast::StepTrail::Step>& step) { return makeContent(step); }, this);
     m_stepper->setCanCancel(true);
     layout->addWidget(m_stepper);
@@ -182,8 +182,8 @@ void ConnectProjectSheet::prepare()
         if (const std::optional<kelvast::team::ConnectPrefill> prefill = service->connectPrefill()) {
             m_name = prefill->name;
             m_newFolder = prefill->name;
-            m_adventureID = prefill->adventureID.isEmpty() ? std::nullopt
-                                                           : std::optional<QString>(prefill->adventureID);
+            m_adventureID =
+                prefill->adventureID.isEmpty() ? std::nullopt : std::optional<QString>(prefill->adventureID);
             service->setConnectPrefill(std::nullopt);
         }
         if (const std::optional<kelvast::TeamInvitation> invitation = service->pendingInvitation()) {
@@ -313,7 +313,8 @@ QList<SummaryCard::Row> ConnectProjectSheet::summaryRows() const
     const kelvast::StepTrail& shown = m_stepper->trail();
     return {
         {QStringLiteral("Konto"), email, connectStepIndex(shown, connectAccountStep)},
-        {QStringLiteral("Entsteht dort"), kelvast::team::setup::createdFolders().join(QStringLiteral(" · ")), std::nullopt},
+        {QStringLiteral("Entsteht dort"), kelvast::team::setup::createdFolders().join(QStringLiteral(" · ")),
+         std::nullopt},
         {QStringLiteral("Leute"), names.isEmpty() ? QStringLiteral("nur du") : names.join(QStringLiteral(", ")),
          connectStepIndex(shown, connectPeopleStep)},
         {QStringLiteral("Das Team sieht"), kelvast::team::setup::visible().join(QStringLiteral(", ")), std::nullopt},
@@ -325,7 +326,7 @@ QString ConnectProjectSheet::listingKey() const
     QString where;
     if (const std::optional<kelvast::DriveLocation> shown = location())
         where = shown->kind() == kelvast::DriveLocation::Kind::personal ? QStringLiteral("personal")
-                                                                         : QStringLiteral("drive:") + shown->id();
+                                                                        : QStringLiteral("drive:") + shown->id();
     return m_accountID.value_or(QString()) + QLatin1Char('|') + where + QLatin1Char('|')
         + m_path.join(QLatin1Char('/'));
 }
@@ -443,8 +444,8 @@ void ConnectProjectSheet::checkInvitation()
                 finding.drive = client->driveInfo(stop);
                 // Drive identifiers are compared exactly, letter case included.
                 if (finding.drive->id != *invitation.driveID)
-                    finding.reason = kelvast::TeamUIError(QStringLiteral("Die Bibliothek passt nicht zum Link."))
-                                         .message();
+                    finding.reason =
+                        kelvast::TeamUIError(QStringLiteral("Die Bibliothek passt nicht zum Link.")).message();
             } else if (!client->webURL(invitation.root, stop)) {
                 finding.reason = kelvast::TeamUIError(QStringLiteral("Den Ordner „") + invitation.root
                                                       + QStringLiteral("“ gibt es in diesem OneDrive nicht."))
@@ -634,42 +635,42 @@ void ConnectProjectSheet::finish()
     QPointer<ConnectProjectSheet> sheet = this;
     QPointer<TeamService> owner = service;
     ContentPlanPointer model = m_model;
-    kelvast::whenFinished(
-        service, service->connect(accountID, *where, driveName, root, project, adventure),
-        [sheet, owner, model, people](const QFuture<void>& done) {
-            std::optional<QString> failure;
-            try {
-                QFuture<void>(done).waitForFinished();
-            } catch (...) {
-                failure = kelvast::errorMessage(std::current_exception());
-            }
-            if (failure) {
-                if (sheet) {
-                    sheet->m_busy = false;
-                    sheet->setProblem(QStringLiteral("Nicht verbunden: ") + *failure);
-                }
-                return;
-            }
-            const auto close = [sheet] {
-                if (!sheet)
-                    return;
-                sheet->m_busy = false;
-                sheet->refresh();
-                sheet->accept();
-            };
-            const std::optional<kelvast::team::TeamConnection> opened =
-                owner && owner->lastConnected() ? owner->connection(*owner->lastConnected()) : std::nullopt;
-            if (!opened) {
-                close();
-                return;
-            }
-            const kelvast::team::TeamConnection connection = *opened;
-            connectInviteFrom(owner, people, 0, connection, [model, connection, close] {
-                if (model)
-                    model->setRequestedSelection(SidebarSelection::team(connection.id));
-                close();
-            });
-        });
+    kelvast::whenFinished(service, service->connect(accountID, *where, driveName, root, project, adventure),
+                          [sheet, owner, model, people](const QFuture<void>& done) {
+                              std::optional<QString> failure;
+                              try {
+                                  QFuture<void>(done).waitForFinished();
+                              } catch (...) {
+                                  failure = kelvast::errorMessage(std::current_exception());
+                              }
+                              if (failure) {
+                                  if (sheet) {
+                                      sheet->m_busy = false;
+                                      sheet->setProblem(QStringLiteral("Nicht verbunden: ") + *failure);
+                                  }
+                                  return;
+                              }
+                              const auto close = [sheet] {
+                                  if (!sheet)
+                                      return;
+                                  sheet->m_busy = false;
+                                  sheet->refresh();
+                                  sheet->accept();
+                              };
+                              const std::optional<kelvast::team::TeamConnection> opened =
+                                  owner && owner->lastConnected() ? owner->connection(*owner->lastConnected())
+                                                                  : std::nullopt;
+                              if (!opened) {
+                                  close();
+                                  return;
+                              }
+                              const kelvast::team::TeamConnection connection = *opened;
+                              connectInviteFrom(owner, people, 0, connection, [model, connection, close] {
+                                  if (model)
+                                      model->setRequestedSelection(SidebarSelection::team(connection.id));
+                                  close();
+                              });
+                          });
 }
 
 // ---- the steps ---------------------------------------------------------------------
@@ -967,9 +968,10 @@ void ConnectProjectSheet::refreshProject()
         m_invitationLabel->setText(line.value_or(QString()));
         const bool sentence = line && !m_invitationProblem && line->startsWith(QStringLiteral("Du trittst"));
         m_invitationLabel->setFont(sentence ? Font::text(15, Font::Weight::semibold) : Font::text(13));
-        setLabelColour(m_invitationLabel, m_invitationProblem ? Palette::alert()
-                                              : sentence      ? Palette::ink()
-                                                              : Palette::inkMuted());
+        setLabelColour(m_invitationLabel,
+                       m_invitationProblem ? Palette::alert()
+                           : sentence      ? Palette::ink()
+                                           : Palette::inkMuted());
     }
     m_sharePointChip->setSelected(m_place == Place::sharePoint);
     m_oneDriveChip->setSelected(m_place == Place::oneDrive);

@@ -35,9 +35,9 @@
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <optional>
 #include <stop_token>

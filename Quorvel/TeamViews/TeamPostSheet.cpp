@@ -1,5 +1,9 @@
 #include "Quorvel/TeamViews/TeamPostSheet.h"
 
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -7,10 +11,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -193,7 +193,8 @@ private:
 /// "eine Datei", else "<German number> Dateien".
 QString fileCount(qint64 count)
 {
-    return count == 1 ? QStringLiteral("eine Datei") : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
+    return count == 1 ? QStringLiteral("eine Datei")
+                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
 }
 
 /// The line of the post's two folders with their file counts.
@@ -217,8 +218,9 @@ QString personName(const std::optional<TeamMember>& member, const QString& who)
 std::optional<QString> chooseFinishedFile(QWidget* parent)
 {
     QStringList patterns;
-    for (const QSet<QString>* kind : {&kelvast::mediakind::photoExtensions(), &kelvast::mediakind::editedOnlyExtensions(),
-                                      &kelvast::mediakind::videoExtensions()})
+    for (const QSet<QString>* kind :
+         {&kelvast::mediakind::photoExtensions(), &kelvast::mediakind::editedOnlyExtensions(),
+          &kelvast::mediakind::videoExtensions()})
         for (const QString& extension : *kind)
             patterns.append(QStringLiteral("*.") + extension);
     patterns.sort();
@@ -262,11 +264,11 @@ TeamPostSheet::TeamPostSheet(ContentPlanModel* model, const TeamConnection& conn
     {
         auto* column = new QVBoxLayout(m_notFound);
         column->addStretch(1);
-        auto* icon = new SymbolGlyph(QStringLiteral("questionmark.folder"), 34, colours::secondary(), QSize(48, 48),
-                                     m_notFound);
+        auto* icon =
+            new SymbolGlyph(QStringLiteral("questionmark.folder"), 34, colours::secondary(), QSize(48, 48), m_notFound);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        column->addWidget(makeLabel(QStringLiteral("Post nicht gefunden"),
-                                    Font::text(17, Font::Weight::semibold), colours::ink(), m_notFound),
+        column->addWidget(makeLabel(QStringLiteral("Post nicht gefunden"), Font::text(17, Font::Weight::semibold),
+                                    colours::ink(), m_notFound),
                           0, Qt::AlignHCenter);
         column->addStretch(1);
     }
@@ -308,7 +310,8 @@ TeamPostSheet::TeamPostSheet(ContentPlanModel* model, const TeamConnection& conn
     outer->addWidget(footer);
 
     // A caption typed just before closing is saved at the close, not dropped.
-    m_captionSave = new AutoSave(this, [this] { saveCaption(); }, captionDelayMs);
+    m_captionSave = new AutoSave(
+        this, [this] { saveCaption(); }, captionDelayMs);
 
     if (TeamService* service = team()) {
         connect(service, &TeamService::statesChanged, this, &TeamPostSheet::refresh);
@@ -443,8 +446,8 @@ void TeamPostSheet::buildContent(QVBoxLayout* column)
     auto* planning = new SectionBox(QStringLiteral("Planen und Posten"), content);
     m_planning = planning;
     m_schedulePicker = new QuickDatePicker(
-        std::nullopt, m_scheduleHour, false, true, {},
-        [this](std::optional<QDateTime> date) { setScheduled(date); }, planning);
+        std::nullopt, m_scheduleHour, false, true, {}, [this](std::optional<QDateTime> date) { setScheduled(date); },
+        planning);
     planning->column()->addWidget(m_schedulePicker, 0, Qt::AlignLeft);
     auto* platformRow = new QHBoxLayout;
     platformRow->setSpacing(12);
@@ -660,8 +663,7 @@ void TeamPostSheet::refresh()
     m_assign->set(QStringLiteral("Zuweisen"), status == TeamPostStatus::shared, m_assignee && !m_busy && !published);
 
     // "Material und Bearbeiten".
-    m_fetch->set(QStringLiteral("Holen"), status == TeamPostStatus::assigned,
-                 !m_busy && !current->rawAssets.isEmpty(),
+    m_fetch->set(QStringLiteral("Holen"), status == TeamPostStatus::assigned, !m_busy && !current->rawAssets.isEmpty(),
                  QStringLiteral("Lädt „01 Roh“ geprüft in die Bibliothek. Was dort schon liegt, bleibt unberührt."));
     const std::optional<QString> work = service ? service->workFolder(*current, m_connection) : std::nullopt;
     m_workFolder->setVisible(work && QFileInfo::exists(*work));
@@ -887,8 +889,7 @@ void TeamPostSheet::saveCaption()
     const QString text = caption();
     if (!service || !current || text == m_captionBase)
         return;
-    service->updatePost(*current, m_connection,
-                        [text](TeamPost& record, const QString&) { record.caption = text; });
+    service->updatePost(*current, m_connection, [text](TeamPost& record, const QString&) { record.caption = text; });
 }
 
 } // namespace quorvel

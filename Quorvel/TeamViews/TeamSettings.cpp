@@ -1,14 +1,14 @@
 #include "Quorvel/TeamViews/TeamSettings.h"
 
+#include "KelvastCloud/TeamInvitation.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
-#include "KelvastCloud/TeamInvitation.h"
 #include "core/PlatformWords.h"
 #include "platform/Clipboard.h"
 #include "team/TeamSetup.h"
@@ -112,7 +112,8 @@ QString TeamSettings::disconnectTitle(const TeamConnection& connection)
 
 QString TeamSettings::disconnectMessage()
 {
-    return QStringLiteral("Das Team sieht deine Aufträge aus ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
+    return QStringLiteral("Das Team sieht deine Aufträge aus ")
+        + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))
         + QStringLiteral(" dann nicht mehr. Im Projektordner bleibt alles.");
 }
 
@@ -223,8 +224,9 @@ void TeamSettings::rebuild()
             projects->addRow(invite);
         }
     }
-    auto* connectButton = new SettingsButton(team.connections().isEmpty() ? QStringLiteral("Team verbinden …")
-                                                                          : QStringLiteral("Weiteres Projekt verbinden …"));
+    auto* connectButton =
+        new SettingsButton(team.connections().isEmpty() ? QStringLiteral("Team verbinden …")
+                                                        : QStringLiteral("Weiteres Projekt verbinden …"));
     connectButton->setObjectName(QStringLiteral("connectProject"));
     connect(connectButton, &QPushButton::clicked, this, [this] {
         if (m_model)
@@ -250,17 +252,18 @@ void TeamSettings::rebuild()
 
     if (!team.accounts().hasWork()) {
         SettingsSection* work = m_sections->addSection();
-        auto* signIn = new SettingsButton(team.isSigningIn() ? QStringLiteral("Anmeldung läuft …")
-                                                             : QStringLiteral("Anmelden …"));
+        auto* signIn =
+            new SettingsButton(team.isSigningIn() ? QStringLiteral("Anmeldung läuft …") : QStringLiteral("Anmelden …"));
         signIn->setObjectName(QStringLiteral("signInWork"));
         signIn->setEnabled(!team.isSigningIn());
         connect(signIn, &QPushButton::clicked, this, [this] {
             if (m_model)
                 m_model->team().startSignIn(kelvast::CloudAccountKind::work);
         });
-        auto* row = new PlaceRow(QStringLiteral("Arbeitskonto"),
-                                 QStringLiteral("Das Konto deines Teams: OneDrive oder SharePoint. Projekte liegen dort."),
-                                 std::nullopt, signIn);
+        auto* row =
+            new PlaceRow(QStringLiteral("Arbeitskonto"),
+                         QStringLiteral("Das Konto deines Teams: OneDrive oder SharePoint. Projekte liegen dort."),
+                         std::nullopt, signIn);
         row->setObjectName(QStringLiteral("workAccount"));
         work->addRow(row);
     }

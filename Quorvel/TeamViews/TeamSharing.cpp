@@ -1,12 +1,12 @@
 #include "Quorvel/TeamViews/TeamSharing.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
@@ -118,7 +118,8 @@ void TeamShareLink::followEntries()
 
 QString TeamShareLink::responsibleText(const QString& projectName, const std::optional<TeamMember>& member)
 {
-    return projectName + QStringLiteral(", zuständig: ") + (member ? shownName(*member) : QStringLiteral("noch niemand"));
+    return projectName + QStringLiteral(", zuständig: ")
+        + (member ? shownName(*member) : QStringLiteral("noch niemand"));
 }
 
 void TeamShareLink::refresh()
@@ -441,25 +442,23 @@ void ShareToTeamSheet::finish()
         QFuture<kelvast::tasks::Assignment> linked;
         try {
             linked = assignments.update(
-                entry.assignment.id, [postID](kelvast::tasks::Assignment& assignment, const QString&) {
-                    assignment.teamPostID = postID;
-                });
+                entry.assignment.id,
+                [postID](kelvast::tasks::Assignment& assignment, const QString&) { assignment.teamPostID = postID; });
         } catch (...) {
             assignments.setMessage(errorSentence(std::current_exception()));
             end();
             return;
         }
         QPointer<AssignmentService> service(&assignments);
-        kelvast::whenFinished(&assignments, linked,
-                              [service, end](const QFuture<kelvast::tasks::Assignment>& written) {
-                                  try {
-                                      QFuture<kelvast::tasks::Assignment>(written).waitForFinished();
-                                  } catch (...) {
-                                      if (service)
-                                          service->setMessage(errorSentence(std::current_exception()));
-                                  }
-                                  end();
-                              });
+        kelvast::whenFinished(&assignments, linked, [service, end](const QFuture<kelvast::tasks::Assignment>& written) {
+            try {
+                QFuture<kelvast::tasks::Assignment>(written).waitForFinished();
+            } catch (...) {
+                if (service)
+                    service->setMessage(errorSentence(std::current_exception()));
+            }
+            end();
+        });
     });
 }
 
@@ -575,8 +574,8 @@ void ShareToTeamSheet::fillMembers()
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new MemberAvatar(member, 52, avatarRow), 0, Qt::AlignLeft | Qt::AlignVCenter);
         line->addStretch(1);
-        auto* card = new ChoiceCard(shownName(member), roleWord(member.role), std::nullopt,
-                                    m_assignee == member.email, 96, avatarRow, m_memberHolder);
+        auto* card = new ChoiceCard(shownName(member), roleWord(member.role), std::nullopt, m_assignee == member.email,
+                                    96, avatarRow, m_memberHolder);
         card->setObjectName(QStringLiteral("member"));
         const QString email = member.email;
         connect(card, &QAbstractButton::clicked, this, [this, email] { chooseMember(email); });
@@ -591,8 +590,8 @@ QWidget* ShareToTeamSheet::dueStep()
 {
     auto* page = new QWidget;
     QVBoxLayout* column = pageColumn(page);
-    auto* picker = new QuickDatePicker(m_due, 18, true, false, {},
-                                       [this](std::optional<QDateTime> date) { setDue(date); }, page);
+    auto* picker = new QuickDatePicker(
+        m_due, 18, true, false, {}, [this](std::optional<QDateTime> date) { setDue(date); }, page);
     picker->setObjectName(QStringLiteral("due"));
     column->addWidget(picker, 0, Qt::AlignLeft);
     column->addStretch(1);

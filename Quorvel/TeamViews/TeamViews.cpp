@@ -1,15 +1,15 @@
 #include "Quorvel/TeamViews/TeamViews.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Team/TeamService.h"
 #include "team/TeamBoard.h"
 
@@ -415,8 +415,8 @@ void ProjectPostsSection::follow()
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
-        auto* avatar = new MemberAvatar(m_model ? m_model->team().member(post.assignee, m_connection) : std::nullopt,
-                                        26, card);
+        auto* avatar =
+            new MemberAvatar(m_model ? m_model->team().member(post.assignee, m_connection) : std::nullopt, 26, card);
         row->addWidget(avatar);
         row->addWidget(text(post.title, 14, Font::Weight::semibold, colours::ink(), card));
         row->addWidget(statusPill(post.status, card));
@@ -444,13 +444,13 @@ MyTeamPostsSection::MyTeamPostsSection(ContentPlanModel* model, QWidget* parent,
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(10);
-    QLabel* title = makeLabel(QStringLiteral("Team-Posts für dich"), Font::text(17, Font::Weight::semibold),
-                              colours::ink(), this);
+    QLabel* title =
+        makeLabel(QStringLiteral("Team-Posts für dich"), Font::text(17, Font::Weight::semibold), colours::ink(), this);
     title->setAccessibleDescription(QStringLiteral("Überschrift"));
     m_column->addWidget(title);
-    QLabel* sentence =
-        makeLabel(QStringLiteral("Dir zugewiesen und noch ohne Auftrag. Hängt ein Team-Post an einem Auftrag, steht er dort."),
-                  Font::text(13), colours::secondary(), this);
+    QLabel* sentence = makeLabel(
+        QStringLiteral("Dir zugewiesen und noch ohne Auftrag. Hängt ein Team-Post an einem Auftrag, steht er dort."),
+        Font::text(13), colours::secondary(), this);
     sentence->setWordWrap(true);
     m_column->addWidget(sentence);
     if (m_model) {
@@ -503,9 +503,9 @@ void MyTeamPostsSection::follow()
                                Font::Weight::regular, colours::secondary(), card));
         row->addLayout(labels, 1);
         if (post.due) {
-            QLabel* due = text(QStringLiteral("fällig ") + GermanDate::weekdayDayMonth(*post.due), 12,
-                               Font::Weight::semibold,
-                               post.isOverdue(now) ? colours::warning() : colours::secondary(), card);
+            QLabel* due =
+                text(QStringLiteral("fällig ") + GermanDate::weekdayDayMonth(*post.due), 12, Font::Weight::semibold,
+                     post.isOverdue(now) ? colours::warning() : colours::secondary(), card);
             due->setObjectName(QStringLiteral("dueLabel"));
             row->addWidget(due);
         }

@@ -86,8 +86,7 @@ QSet<QUuid> carried(const QList<AssignmentEntry>& entries);
 /// published, in their stored order.
 QList<kelvast::team::TeamPost> projectPosts(const QList<kelvast::team::TeamPost>& posts, const QSet<QUuid>& carried);
 /// The posts of `posts` newly assigned to `me` since `seen`.
-QSet<QUuid> fresh(const QList<kelvast::team::TeamPost>& posts, const std::optional<QString>& me,
-                  const QDateTime& seen);
+QSet<QUuid> fresh(const QList<kelvast::team::TeamPost>& posts, const std::optional<QString>& me, const QDateTime& seen);
 } // namespace TeamPostLists
 
 /// The head of one team project. Each time it is shown and whenever the
@@ -132,7 +131,6 @@ private:
     /// another generation is not this strip's any more.
     int m_generation = 0;
 };
-
 
 /// "Team-Posts ohne Auftrag" of one project; absent while it has none.
 class ProjectPostsSection : public QWidget {

@@ -88,8 +88,7 @@ class ThumbnailCache::StampTable {
 public:
     StampTable(const QList<kelvast::LibraryFile>& files, const QString& root)
         : m_files(files), m_base(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))
-    {
-    }
+    {}
 
     std::optional<QString> stamp(const QString& path) const
     {

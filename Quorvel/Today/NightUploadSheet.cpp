@@ -1,5 +1,6 @@
 #include "Quorvel/Today/NightUploadSheet.h"
 
+#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Buttons.h"
@@ -11,10 +12,9 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
-#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/WindowState/WindowState.h"
-#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -208,10 +208,11 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
             owner);
         list->setObjectName(QStringLiteral("checklist"));
         content->addWidget(list);
-        content->addWidget(sheetNote(
-            QStringLiteral("Erst aufräumen, dann Karten sichern, OneDrive ordnen und hochladen. Der Wächter schaut alle "
-                           "20 Sekunden nach; nichts wird gelöscht, jede Datei nach dem Hochladen geprüft."),
-            owner));
+        content->addWidget(
+            sheetNote(QStringLiteral(
+                          "Erst aufräumen, dann Karten sichern, OneDrive ordnen und hochladen. Der Wächter schaut alle "
+                          "20 Sekunden nach; nichts wird gelöscht, jede Datei nach dem Hochladen geprüft."),
+                      owner));
     } else {
         content->addWidget(
             sheetTitle(idle ? QStringLiteral("Noch nicht verglichen.") : QStringLiteral("Vergleicht erst …"), owner));
@@ -445,8 +446,8 @@ NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function
     if (!m_log.failedNames.isEmpty()) {
         auto* failedBlock = new QVBoxLayout;
         failedBlock->setSpacing(8);
-        failedBlock->addWidget(
-            makeLabel(QStringLiteral("Nicht angekommen"), Font::text(12, Font::Weight::semibold), Palette::alert(), body));
+        failedBlock->addWidget(makeLabel(QStringLiteral("Nicht angekommen"), Font::text(12, Font::Weight::semibold),
+                                         Palette::alert(), body));
         const QStringList names = m_log.failedNames;
         const qsizetype listed = std::min<qsizetype>(names.size(), shownNames);
         const qsizetype rest = names.size() - listed;
@@ -499,7 +500,8 @@ NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_header = new NightSheetHeader(NightViews::Pill{QStringLiteral("vorher prüfen"), StatusPill::Style::neutral, std::nullopt}, this);
+    m_header = new NightSheetHeader(
+        NightViews::Pill{QStringLiteral("vorher prüfen"), StatusPill::Style::neutral, std::nullopt}, this);
     m_column->addWidget(m_header);
     if (model) {
         // Everything the faces read: the run, the protection, the library,
@@ -515,14 +517,16 @@ NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog
         m_watch->follow(&model->protection(), &Protection::phaseChanged);
         // The organize line changes with the organize stage, not with every
         // file count of its survey.
-        auto shownOrganize = std::make_shared<std::optional<kelvast::NightCheck::Organize>>(model->nightOrganizeState());
-        connect(&model->nightOrganize(), &NightOrganize::stageChanged, m_watch, [watch = m_watch, model, shownOrganize] {
-            std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
-            if (now == *shownOrganize)
-                return;
-            *shownOrganize = std::move(now);
-            watch->request();
-        });
+        auto shownOrganize =
+            std::make_shared<std::optional<kelvast::NightCheck::Organize>>(model->nightOrganizeState());
+        connect(&model->nightOrganize(), &NightOrganize::stageChanged, m_watch,
+                [watch = m_watch, model, shownOrganize] {
+                    std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
+                    if (now == *shownOrganize)
+                        return;
+                    *shownOrganize = std::move(now);
+                    watch->request();
+                });
         connect(m_watch, &TodayWatch::changed, this, &NightUploadSheet::refresh);
         // Copy progress moves only the running face's figures.
         connect(m_watch, &TodayWatch::progressChanged, this, [this] {

@@ -1,5 +1,6 @@
 #include "Quorvel/Today/NightUploadViews.h"
 
+#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -10,7 +11,6 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/WindowState/WindowState.h"
-#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "sync/NightCheck.h"
@@ -175,8 +175,8 @@ NightSheetHeader::NightSheetHeader(const NightViews::Pill& pill, QWidget* parent
     m_row->setContentsMargins(24, 0, 24, 1);
     m_row->setSpacing(8);
     m_row->addWidget(nightSymbol(QStringLiteral("moon.stars"), Palette::inkMuted(), 15, this));
-    m_title = makeLabel(QStringLiteral("Über Nacht hochladen"), Font::text(15, Font::Weight::semibold), Palette::ink(),
-                        this);
+    m_title =
+        makeLabel(QStringLiteral("Über Nacht hochladen"), Font::text(15, Font::Weight::semibold), Palette::ink(), this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAccessibleDescription(QStringLiteral("Überschrift"));
     m_row->addWidget(m_title);
@@ -293,26 +293,26 @@ QList<kelvast::NightLog::Event> lastEvents(const kelvast::NightLog& log)
 
 NightEvents::NightEvents(const kelvast::NightLog& log, QWidget* parent)
     : NightRows(
-          int(lastEvents(log).size()),
-          [events = lastEvents(log)](int index, QWidget* owner) -> QWidget* {
-              auto* line = new QWidget(owner);
-              auto* row = new QHBoxLayout(line);
-              row->setContentsMargins(0, 0, 0, 0);
-              row->setSpacing(12);
-              // Digits of equal width: the figures face.
-              const QFont digits = Font::figures(12);
-              QLabel* time = makeLabel(kelvast::NightCheck::clock(events[index].at, NightViewClock::zone()), digits,
-                                       Palette::inkFaint(), line);
-              time->setObjectName(QStringLiteral("time"));
-              QLabel* text = makeLabel(events[index].text, Font::text(12), Palette::ink(), line);
-              text->setObjectName(QStringLiteral("text"));
-              text->setWordWrap(true);
-              row->addWidget(time, 0, Qt::AlignTop);
-              row->addWidget(text, 1, Qt::AlignTop);
-              line->setAccessibleName(time->text() + QStringLiteral(", ") + text->text());
-              return line;
-          },
-          parent)
+        int(lastEvents(log).size()),
+        [events = lastEvents(log)](int index, QWidget* owner) -> QWidget* {
+            auto* line = new QWidget(owner);
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(12);
+            // Digits of equal width: the figures face.
+            const QFont digits = Font::figures(12);
+            QLabel* time = makeLabel(kelvast::NightCheck::clock(events[index].at, NightViewClock::zone()), digits,
+                                     Palette::inkFaint(), line);
+            time->setObjectName(QStringLiteral("time"));
+            QLabel* text = makeLabel(events[index].text, Font::text(12), Palette::ink(), line);
+            text->setObjectName(QStringLiteral("text"));
+            text->setWordWrap(true);
+            row->addWidget(time, 0, Qt::AlignTop);
+            row->addWidget(text, 1, Qt::AlignTop);
+            line->setAccessibleName(time->text() + QStringLiteral(", ") + text->text());
+            return line;
+        },
+        parent)
 {
     setObjectName(QStringLiteral("NightEvents"));
 }
@@ -356,8 +356,7 @@ void NightStatusCard::build()
         m_pause = new LinkButton(QStringLiteral("Pause bis 20:00"), false, accessory);
         connect(m_pause, &QAbstractButton::clicked, this, [service] {
             if (service)
-                service->pause(
-                    kelvast::NightCheck::next(20, NightViewClock::now(), NightViewClock::zone()));
+                service->pause(kelvast::NightCheck::next(20, NightViewClock::now(), NightViewClock::zone()));
         });
         m_pill = new StatusPill(QString(), StatusPill::Style::running, std::nullopt, false, accessory);
     } else {
@@ -406,8 +405,8 @@ void NightStatusCard::build()
     progress->addLayout(activityRow);
     column->addLayout(progress);
 
-    m_card = new PanelCard(QStringLiteral("Über Nacht hochladen"), QStringLiteral("moon.stars"), content, accessory,
-                           this);
+    m_card =
+        new PanelCard(QStringLiteral("Über Nacht hochladen"), QStringLiteral("moon.stars"), content, accessory, this);
     m_column->addWidget(m_card);
     refresh();
 }
@@ -426,8 +425,9 @@ void NightStatusCard::refresh()
         return;
     const QDateTime now = NightViewClock::now();
     const double fraction = night.progress();
-    m_pill->setText(paused ? QStringLiteral("Pausiert bis ") + NightViews::pauseTime(*paused, now, NightViewClock::zone())
-                           : QStringLiteral("Lädt · ") + kelvast::GermanFormat::percent(fraction));
+    m_pill->setText(paused
+                        ? QStringLiteral("Pausiert bis ") + NightViews::pauseTime(*paused, now, NightViewClock::zone())
+                        : QStringLiteral("Lädt · ") + kelvast::GermanFormat::percent(fraction));
     const qint64 uploaded = night.uploadedBytes();
     const qint64 planned = night.log() ? night.log()->plannedBytes : 0;
     QList<KPI> figures{{QStringLiteral("In OneDrive"), kelvast::GermanFormat::bytes(uploaded), KPI::Tone::plain},

@@ -1,10 +1,10 @@
 #include "Quorvel/AppModel/TodayModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/UsageMode.h"
@@ -164,7 +164,7 @@ RecentAdventures::Shown RecentAdventures::shown(TodayModel& model)
     Shown shown;
     const kelvast::ArrangedLibrary arranged = model.library().arrangement().apply(model.library().trips());
     shown.title = profileOf(model).shows(kelvast::ModeProfile::Area::clients) ? QStringLiteral("Zuletzt bearbeitet")
-                                                                               : QStringLiteral("Zuletzt unterwegs");
+                                                                              : QStringLiteral("Zuletzt unterwegs");
     shown.trips = arranged.all.mid(0, 3);
     for (const kelvast::Trip& trip : std::as_const(shown.trips)) {
         shown.trails.append(trailOf(model, trip));

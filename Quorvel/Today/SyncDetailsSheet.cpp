@@ -1,15 +1,15 @@
 #include "Quorvel/Today/SyncDetailsSheet.h"
 
 #include "Quorvel/AppModel/TodayModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/Today/TodayView.h"
 #include "core/GermanFormat.h"
@@ -145,8 +145,7 @@ QImage TripPlacesModel::coverImage(int at) const
                                        model->m_covers.insert(file, image.value_or(QImage()));
                                        for (size_t at = 0; at < model->m_rows.size(); ++at)
                                            if (model->m_rows[at] && model->m_rows[at]->cover == file)
-                                               emit model->dataChanged(model->index(int(at)),
-                                                                       model->index(int(at)));
+                                               emit model->dataChanged(model->index(int(at)), model->index(int(at)));
                                    });
     return {};
 }
@@ -236,8 +235,7 @@ TripPlacesDelegate::Cells TripPlacesDelegate::cells(const QRectF& row, int indic
     double fixed = 0;
     for (const DataColumn& column : shared)
         fixed += column.width.value_or(0);
-    const double rest =
-        std::max(0.0, row.width() - 2 * padding - spacing * double(shared.size() - 1) - fixed);
+    const double rest = std::max(0.0, row.width() - 2 * padding - spacing * double(shared.size() - 1) - fixed);
     QList<QRectF> frames;
     double x = row.left() + padding;
     for (const DataColumn& column : shared) {

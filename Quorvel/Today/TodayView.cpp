@@ -1,26 +1,26 @@
 #include "Quorvel/Today/TodayView.h"
 
+#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/TodayModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Components/StatusLineMark.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusLineMark.h"
-#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Design/TextLines.h"
+#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/WindowState/WindowState.h"
-#include "KelvastCloud/OneDriveService.h"
 #include "core/GermanFormat.h"
 
 #include <QFontMetrics>
@@ -249,7 +249,8 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
     // At most one button: library, quiet action, a backup candidate, the step.
     if (line.needsLibrary) {
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
-        connect(m_button, &QAbstractButton::clicked, context, [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
+        connect(m_button, &QAbstractButton::clicked, context,
+                [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
@@ -346,7 +347,8 @@ TodayView::TodayView(TodayModel* model, QWidget* parent) : QWidget(parent), m_mo
                                                PageBarKey::Item{QStringLiteral("details"), m_details}}});
     if (model) {
         QObject* context = model->todayModelObject();
-        connect(m_protocol, &QToolButton::clicked, context, [model] { model->windowState().setShowsNightUpload(true); });
+        connect(m_protocol, &QToolButton::clicked, context,
+                [model] { model->windowState().setShowsNightUpload(true); });
         connect(m_details, &QToolButton::clicked, context, [model] { model->windowState().setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
         m_watch = model->watchToday(this);
@@ -492,9 +494,9 @@ TodayView::Layout TodayView::layoutOf(const Plan& plan)
     parts << flag(plan.hasModel) << flag(plan.ready) << flag(plan.nightRunning) << flag(plan.showsDetails);
     if (plan.line) {
         parts << flag(plan.line->needsLibrary);
-        parts << (plan.line->quietAction ? plan.line->quietAction->title
-                          + QString::number(int(plan.line->quietAction->kind))
-                                         : QString());
+        parts << (plan.line->quietAction
+                      ? plan.line->quietAction->title + QString::number(int(plan.line->quietAction->kind))
+                      : QString());
     }
     parts << (plan.offered ? step(*plan.offered) : QString()) << plan.candidate;
     parts << QString::number(plan.problems.size()) << plan.problems;
@@ -508,10 +510,9 @@ TodayView::Layout TodayView::layoutOf(const Plan& plan)
         const TodayCardLine::Place& second = line.second;
         parts << QString::number(quintptr(plan.cards[i]), 16) << line.id << line.device
               << QString::number(int(line.status)) << line.actionTitle
-              << QString::number(line.actionKind ? int(*line.actionKind) : -1)
-              << library.name.value_or(QString()) << QString::number(library.fraction)
-              << second.name.value_or(QString()) << QString::number(second.fraction)
-              << (line.progress ? QString::number(*line.progress) : QString());
+              << QString::number(line.actionKind ? int(*line.actionKind) : -1) << library.name.value_or(QString())
+              << QString::number(library.fraction) << second.name.value_or(QString())
+              << QString::number(second.fraction) << (line.progress ? QString::number(*line.progress) : QString());
     }
     if (plan.nightRow)
         parts << plan.nightRow->title << plan.nightRow->detail.value_or(QString()) << plan.nightRow->button;

@@ -88,15 +88,15 @@ unsplashFetchCollections(std::shared_ptr<kelvast::unsplash::UnsplashClient> clie
 WebAuthSession* unsplashBrowserSession(const QString& url, const QString& state,
                                        std::shared_ptr<QPromise<QString>> promise)
 {
-    auto* session = new WebAuthSession(url, QStringLiteral("brevlin"), state,
-                                       [promise](const WebAuthSession::Outcome& outcome) {
-                                           if (outcome.callbackURL)
-                                               promise->addResult(*outcome.callbackURL);
-                                           else
-                                               promise->setException(UnsplashBrowserEnded(outcome.error.value_or(
-                                                   WebAuthSession::Error::browserUnavailable)));
-                                           promise->finish();
-                                       });
+    auto* session =
+        new WebAuthSession(url, QStringLiteral("brevlin"), state, [promise](const WebAuthSession::Outcome& outcome) {
+            if (outcome.callbackURL)
+                promise->addResult(*outcome.callbackURL);
+            else
+                promise->setException(
+                    UnsplashBrowserEnded(outcome.error.value_or(WebAuthSession::Error::browserUnavailable)));
+            promise->finish();
+        });
     // A refusal that Unsplash sends without the state still reaches it.
     session->setCallbackHost(QUrl(kelvast::unsplash::UnsplashAuth::redirectURI()).host());
     return session;

@@ -344,7 +344,8 @@ QCoro::Task<> UnsplashService::copyFlow(QPointer<UnsplashService> self, QList<Re
     // The folder counts as chosen on the volume it lies on now (never an
     // empty folder that an unplugged disk left: nothing is copied there).
     const kelvast::ChosenFolder target{
-        chosen, kelvast::VolumeCheck::identityToRecord(chosen, kelvast::VolumeCheck::Choice::byUser).value_or(QString())};
+        chosen,
+        kelvast::VolumeCheck::identityToRecord(chosen, kelvast::VolumeCheck::Choice::byUser).value_or(QString())};
 
     qint64 copied = 0;
     QStringList failures;

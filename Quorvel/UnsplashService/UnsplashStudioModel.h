@@ -44,6 +44,7 @@ protected:
 
 /// The studio's surface held so that it reads null once the model object is
 /// gone.
-using UnsplashStudioModelRef = kelvast::ModelPointer<UnsplashStudioModel, &UnsplashStudioModel::unsplashStudioModelObject>;
+using UnsplashStudioModelRef =
+    kelvast::ModelPointer<UnsplashStudioModel, &UnsplashStudioModel::unsplashStudioModelObject>;
 
 } // namespace quorvel

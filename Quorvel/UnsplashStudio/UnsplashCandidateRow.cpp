@@ -1,14 +1,14 @@
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"
 
+#include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Surface.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -88,8 +88,8 @@ void UnsplashPortfolioPicture::paintEvent(QPaintEvent*)
 
 // ---- UnsplashCandidateRow -------------------------------------------------------
 
-UnsplashCandidateRow::UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash, UnsplashPortfolioEntry entry,
-                                           QWidget* parent)
+UnsplashCandidateRow::UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash,
+                                           UnsplashPortfolioEntry entry, QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("UnsplashCandidateRow"));

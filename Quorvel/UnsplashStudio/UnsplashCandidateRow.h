@@ -68,8 +68,8 @@ public:
     static constexpr int textMinimumWidth = 320;
     static constexpr int textMaximumWidth = 420;
 
-    UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash, kelvast::unsplash::UnsplashPortfolioEntry entry,
-                         QWidget* parent = nullptr);
+    UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashService* unsplash,
+                         kelvast::unsplash::UnsplashPortfolioEntry entry, QWidget* parent = nullptr);
     ~UnsplashCandidateRow() override;
 
     const kelvast::unsplash::UnsplashPortfolioEntry& entry() const { return m_entry; }

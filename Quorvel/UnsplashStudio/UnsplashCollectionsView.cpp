@@ -1,12 +1,12 @@
 #include "Quorvel/UnsplashStudio/UnsplashCollectionsView.h"
 
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 
@@ -105,9 +105,7 @@ void UnsplashCollectionRow::paintEvent(QPaintEvent*)
 // UnsplashCollectionsView
 
 UnsplashCollectionsView::UnsplashCollectionsView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_unsplash(unsplash)
+    : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashCollectionsView"));
     m_column = new QVBoxLayout(this);

@@ -60,8 +60,7 @@ UnsplashLicenseSheet::UnsplashLicenseSheet(UnsplashService* unsplash, Later late
 
     connect(read, &QAbstractButton::clicked, this, [this] {
         if (m_unsplash)
-            m_unsplash->openWebPage(
-                QUrl(UnsplashLicenseNotice::url(UnsplashService::webBase())));
+            m_unsplash->openWebPage(QUrl(UnsplashLicenseNotice::url(UnsplashService::webBase())));
     });
     connect(m_understood, &QCheckBox::toggled, m_prepare, &QWidget::setEnabled);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);

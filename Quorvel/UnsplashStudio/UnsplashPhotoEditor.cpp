@@ -51,7 +51,7 @@ UnsplashPhotoEditor::UnsplashPhotoEditor(UnsplashService* unsplash, UnsplashOwnP
     column->setContentsMargins(sheetMargin, sheetMargin, sheetMargin, sheetMargin);
     column->setSpacing(sheetSpacing);
     column->addWidget(makeLabel(QStringLiteral("Text bei Unsplash"), Font::text(12, Font::Weight::semibold),
-                                  Palette::inkMuted(), this));
+                                Palette::inkMuted(), this));
     m_name = makeLabel(photoName(m_photo), Font::text(19, 650.0), Palette::ink(), this);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_name);

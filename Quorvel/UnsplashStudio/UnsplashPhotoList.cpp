@@ -1,12 +1,12 @@
 #include "Quorvel/UnsplashStudio/UnsplashPhotoList.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "core/GermanFormat.h"
 
 #include <QContextMenuEvent>

@@ -38,7 +38,6 @@
 
 namespace quorvel {
 
-
 namespace UnsplashPhotoTexts {
 
 /// The description when there is one; else "Noch keine Zahlen" without a

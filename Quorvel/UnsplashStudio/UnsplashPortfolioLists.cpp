@@ -1,10 +1,10 @@
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioLists.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioView.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
@@ -44,9 +44,7 @@ QVBoxLayout* portfolioGroupColumn(QWidget* group)
 } // namespace
 
 UnsplashPortfolioView::UnsplashPortfolioView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_unsplash(unsplash)
+    : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashPortfolioView"));
     auto* page = new QVBoxLayout(this);

@@ -1,10 +1,10 @@
 #include "Quorvel/UnsplashStudio/UnsplashProfileView.h"
 
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 
@@ -64,9 +64,7 @@ QLineEdit* profileLine(const char* name, const QString& placeholder, const QStri
 using namespace detail_unsplashprofileview;
 
 UnsplashProfileView::UnsplashProfileView(UnsplashStudioModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_unsplash(unsplash)
+    : QWidget(parent), m_model(model), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashProfileView"));
     m_column = new QVBoxLayout(this);
@@ -167,8 +165,7 @@ void UnsplashProfileView::askSave()
     box->setTextFormat(Qt::PlainText);
     box->setWindowTitle(QStringLiteral("Unsplash"));
     box->setText(QStringLiteral("Profil bei Unsplash ändern?"));
-    box->setInformativeText(
-        confirmationText(UnsplashService::webHost()));
+    box->setInformativeText(confirmationText(UnsplashService::webHost()));
     QPushButton* save = box->addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);

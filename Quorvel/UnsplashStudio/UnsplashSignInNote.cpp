@@ -1,7 +1,7 @@
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
@@ -10,7 +10,8 @@
 
 namespace quorvel {
 
-UnsplashSignInNote::UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent)
+UnsplashSignInNote::UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose,
+                                       QWidget* parent)
     : QWidget(parent), m_model(model), m_unsplash(unsplash), m_purpose(std::move(purpose))
 {
     setObjectName(QStringLiteral("UnsplashSignInNote"));

@@ -24,7 +24,8 @@ class UnsplashSignInNote : public QWidget {
 public:
     /// `purpose`: what the page wants to do, as a German infinitive phrase
     /// ("Sammlungen anlegen und füllen").
-    UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose, QWidget* parent = nullptr);
+    UnsplashSignInNote(UnsplashStudioModel* model, UnsplashService* unsplash, QString purpose,
+                       QWidget* parent = nullptr);
 
     /// The detail text: the purpose, why it needs the sign-in, the sign-in
     /// hint and the closing full stop.

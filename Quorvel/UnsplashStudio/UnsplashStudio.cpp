@@ -1,10 +1,10 @@
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
 
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/UnsplashStudio/UnsplashCollectionsView.h"
 #include "Quorvel/UnsplashStudio/UnsplashLicenseSheet.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotosView.h"

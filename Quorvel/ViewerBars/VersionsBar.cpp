@@ -1,9 +1,9 @@
 #include "Quorvel/ViewerBars/VersionsBar.h"
 
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
@@ -144,13 +144,12 @@ VersionEntryText VersionsBar::entryText(qsizetype position, const MediaItem& mem
         text.program = QStringLiteral("Original");
     else
         text.program = record ? verdict : QStringLiteral("bearbeitet");
-    const QString word =
-        position == 0 ? QStringLiteral("Original") : (record ? verdict : QStringLiteral("Fassung"));
+    const QString word = position == 0 ? QStringLiteral("Original") : (record ? verdict : QStringLiteral("Fassung"));
     text.accessibleName = word + QStringLiteral(", ") + member.name();
     if (record && record->confidence)
-        text.tooltip = QStringLiteral("Zuordnung ") + (*record->confidence == kelvast::MatchConfidence::certain
-                                                            ? QStringLiteral("sicher")
-                                                            : QStringLiteral("wahrscheinlich"));
+        text.tooltip = QStringLiteral("Zuordnung ")
+            + (*record->confidence == kelvast::MatchConfidence::certain ? QStringLiteral("sicher")
+                                                                        : QStringLiteral("wahrscheinlich"));
     else if (position == 0)
         text.tooltip = QStringLiteral("Das Original");
     return text;

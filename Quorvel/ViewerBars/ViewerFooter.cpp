@@ -117,7 +117,8 @@ ViewerFooter::ViewerFooter(QWidget* parent) : QWidget(parent)
     }
     rating->addLayout(starRow);
     row->addWidget(m_rating);
-    m_note = makeLabel(QStringLiteral("Erst gesichert lässt sich bewerten."), Font::text(12), Palette::inkMuted(), this);
+    m_note =
+        makeLabel(QStringLiteral("Erst gesichert lässt sich bewerten."), Font::text(12), Palette::inkMuted(), this);
     row->addWidget(m_note);
     row->addStretch(1);
 

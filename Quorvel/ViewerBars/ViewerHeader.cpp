@@ -4,14 +4,14 @@
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/AddToFolderMenu.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/AddToFolderMenu.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
@@ -97,8 +97,9 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     versions->setCursor(Qt::PointingHandCursor);
     versions->setFont(Font::text(12, Font::Weight::semibold));
     versions->setToolTip(QStringLiteral("Original und Fassungen nebeneinander, zum Durchblättern"));
-    versions->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0; }")
-                                .arg(Palette::css(Palette::ink())));
+    versions->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0; }")
+            .arg(Palette::css(Palette::ink())));
     connect(versions, &QToolButton::clicked, this, [this] {
         m_showsVersions.flip();
         rebuild();
@@ -119,7 +120,8 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     m_formats = new ToolbarIconButton(QStringLiteral("crop"), QStringLiteral("Formate"), buttonSize, this);
     m_formats->setCheckable(true);
     m_formats->setToolTip(QStringLiteral("Formate: Ausschnitte für 4:5, 9:16, 1:1 und 16:9 zeigen und verschieben"));
-    m_formats->setAccessibleDescription(QStringLiteral("Zeigt die Leiste mit den Formaten und einen Rahmen auf dem Bild"));
+    m_formats->setAccessibleDescription(
+        QStringLiteral("Zeigt die Leiste mit den Formaten und einen Rahmen auf dem Bild"));
     connect(m_formats, &QAbstractButton::clicked, this, [this] {
         m_showsFormats.flip();
         rebuild();
@@ -209,7 +211,7 @@ EditorApp ViewerHeader::program(const MediaItem& item, EditorApp photoProgram)
 QString ViewerHeader::openTooltip(EditorApp program)
 {
     return QStringLiteral("Öffnen in: ") + detail_viewerheader::finderWord() + QStringLiteral(", ") + label(program)
-           + QStringLiteral(" oder Quick Look (Leertaste)");
+        + QStringLiteral(" oder Quick Look (Leertaste)");
 }
 
 void ViewerHeader::rebuild()
@@ -242,8 +244,8 @@ void ViewerHeader::rebuild()
     m_formats->setChecked(m_showsFormats.value());
     m_formats->setSelected(m_showsFormats.value());
     m_add->setVisible(hasKey);
-    m_open->setToolTip(openTooltip(
-        program(item, m_programs.photoProgram ? m_programs.photoProgram() : EditorApp::lightroomClassic)));
+    m_open->setToolTip(
+        openTooltip(program(item, m_programs.photoProgram ? m_programs.photoProgram() : EditorApp::lightroomClassic)));
     // A step to another photo leaves the menus to be filled when shown; one
     // open right now is filled at once.
     m_addMenuStale = true;
@@ -325,8 +327,8 @@ void ViewerHeader::fillOpenMenu()
     const bool reachable = !m_values.unreachable;
     const QString url = item.url();
 
-    QAction* reveal = m_openMenu->addAction(QStringLiteral("Im ") + detail_viewerheader::finderWord()
-                                            + QStringLiteral(" zeigen"));
+    QAction* reveal =
+        m_openMenu->addAction(QStringLiteral("Im ") + detail_viewerheader::finderWord() + QStringLiteral(" zeigen"));
     reveal->setEnabled(reachable);
     connect(reveal, &QAction::triggered, this, [this, url] {
         if (m_programs.reveal)

@@ -121,8 +121,8 @@ size_t qHash(const CollectionSheet& sheet, size_t seed) noexcept
 
 QList<SetupSheet> SetupSheet::plainCases()
 {
-    return {library(), backup(), oneDrive(), exportFolder(), edits(), account(), deleteAccount(), workTarget(),
-            routing()};
+    return {library(), backup(),        oneDrive(),   exportFolder(), edits(),
+            account(), deleteAccount(), workTarget(), routing()};
 }
 
 QString SetupSheet::id() const

@@ -6,8 +6,8 @@
 // nobody. The central model owns the one instance and hands it to the views,
 // which read and write it without the rest of the model.
 
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "core/SetupJourney.h"
 #include "library/TripCatalog.h"
 

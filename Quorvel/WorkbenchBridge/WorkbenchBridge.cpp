@@ -16,8 +16,8 @@
 
 #include <QMetaType>
 #include <QPointer>
-#include <QVariant>
 #include <QPromise>
+#include <QVariant>
 
 #include <variant>
 
@@ -111,7 +111,8 @@ struct WorkbenchBridge::Intake {
     QStringList notes;
 };
 
-WorkbenchBridge::WorkbenchBridge(Host& host, QObject* parent) : QObject(parent), m_host(host) {}
+WorkbenchBridge::WorkbenchBridge(Host& host, QObject* parent) : QObject(parent), m_host(host)
+{}
 
 WorkbenchBridge::~WorkbenchBridge() = default;
 
@@ -157,8 +158,8 @@ WorkbenchBridge::Sheet WorkbenchBridge::sheet(const QDateTime& now)
     for (const kelvast::RelativePath& path : index.originalsWithVersions())
         versions.insert(path.string(), index.versions(path).size());
     BrandService& brands = m_host.brands();
-    Sheet made(now, assignments.myAddress(AssignmentScope::solo()), m_host.hasTeam(), std::move(entries), brands.brands(),
-               brands.drafts(), versions, unsplashLines(m_host.unsplashSnapshot()), {}, sharesTeam);
+    Sheet made(now, assignments.myAddress(AssignmentScope::solo()), m_host.hasTeam(), std::move(entries),
+               brands.brands(), brands.drafts(), versions, unsplashLines(m_host.unsplashSnapshot()), {}, sharesTeam);
     made.checkedAt = now;
     if (const std::optional<PairingKey> key = m_host.workbenchKey())
         made.pairingCheck = key->check();
@@ -194,26 +195,29 @@ void WorkbenchBridge::sync(Sheet sheet, const QString& library)
         run.sheet.appliedInbox = WX::confirmed({}, Receipt());
     }
     m_working = true;
-    kelvast::runDetachedThen(this, kelvast::TaskPriority::utility, [run = std::move(run), done]() mutable {
-        if (run.key) {
-            run.entries = WX::inboxEntries(run.library, run.key);
-            run.receipt = WX::macReceipt(run.library, *run.key, done);
-            for (const InboxEntry& entry : std::as_const(run.entries)) {
-                if (!entry.trusted)
-                    continue;
-                for (const InboxChange& change : entry.changes)
-                    if (!run.latestTrusted || change.at > *run.latestTrusted)
-                        run.latestTrusted = change.at;
+    kelvast::runDetachedThen(
+        this, kelvast::TaskPriority::utility,
+        [run = std::move(run), done]() mutable {
+            if (run.key) {
+                run.entries = WX::inboxEntries(run.library, run.key);
+                run.receipt = WX::macReceipt(run.library, *run.key, done);
+                for (const InboxEntry& entry : std::as_const(run.entries)) {
+                    if (!entry.trusted)
+                        continue;
+                    for (const InboxChange& change : entry.changes)
+                        if (!run.latestTrusted || change.at > *run.latestTrusted)
+                            run.latestTrusted = change.at;
+                }
+                run.sheet.appliedInbox = WX::confirmed(run.entries, run.receipt);
             }
-            run.sheet.appliedInbox = WX::confirmed(run.entries, run.receipt);
-        }
-        try {
-            WX::writeSheet(run.sheet, run.library);
-        } catch (...) {
-            // The next run tries again; the phone keeps the sheet it has.
-        }
-        return run;
-    }, [this](const FileRun& run) { finishRun(run); });
+            try {
+                WX::writeSheet(run.sheet, run.library);
+            } catch (...) {
+                // The next run tries again; the phone keeps the sheet it has.
+            }
+            return run;
+        },
+        [this](const FileRun& run) { finishRun(run); });
 }
 
 void WorkbenchBridge::finishRun(const FileRun& run)
@@ -241,7 +245,9 @@ QString WorkbenchBridge::untrustedText(const QString& device, qint64 changes)
 
 WorkbenchBridge::DoneMap WorkbenchBridge::storedDone(const QString& library) const
 {
-    return detail_workbenchbridge::doneMapOf(detail_workbenchbridge::storedMaps().value(SupportFile::standardizedPath(library))).value_or(DoneMap());
+    return detail_workbenchbridge::doneMapOf(
+               detail_workbenchbridge::storedMaps().value(SupportFile::standardizedPath(library)))
+        .value_or(DoneMap());
 }
 
 WorkbenchBridge::DoneMap WorkbenchBridge::localDone(const QString& library) const
@@ -400,20 +406,19 @@ QFuture<WorkbenchBridge::Result> WorkbenchBridge::applyAssignmentChange(const In
         WX::apply(phone, assignment, team, by, at);
     };
     QPointer<AssignmentService> service(&assignments);
-    return detail_workbenchbridge::resultOf(this, assignments.update(*id, step),
-                                            [service, note](const QFuture<Assignment>& stored) {
-                                                try {
-                                                    stored.result();
-                                                } catch (...) {
-                                                    // Kept waiting, so a later run offers it again
-                                                    // within the waiting limit.
-                                                    if (service)
-                                                        service->setMessage(
-                                                            kelvast::errorMessage(std::current_exception()));
-                                                    return Result::waits();
-                                                }
-                                                return Result::done(note);
-                                            });
+    return detail_workbenchbridge::resultOf(
+        this, assignments.update(*id, step), [service, note](const QFuture<Assignment>& stored) {
+            try {
+                stored.result();
+            } catch (...) {
+                // Kept waiting, so a later run offers it again
+                // within the waiting limit.
+                if (service)
+                    service->setMessage(kelvast::errorMessage(std::current_exception()));
+                return Result::waits();
+            }
+            return Result::done(note);
+        });
 }
 
 QFuture<WorkbenchBridge::Result> WorkbenchBridge::applyDraftChange(const InboxChange& change)

@@ -16,22 +16,22 @@
 // returns at once. Storing a change waits for the service's own store call,
 // continued on the GUI thread.
 
-#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/LibraryFile.h"
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
-#include "workflow/StageSummary.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
-#include "workflow/CoverPicker.h"
-#include "workflow/CropPlanner.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "tasks/WorkbenchExchangeSheet.h"
 #include "tasks/WorkbenchInbox.h"
 #include "tasks/WorkbenchReceipt.h"
+#include "workflow/CoverPicker.h"
+#include "workflow/CropPlanner.h"
+#include "workflow/StageSummary.h"
 
 #include <QDateTime>
 #include <QFuture>

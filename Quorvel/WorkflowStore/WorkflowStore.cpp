@@ -287,9 +287,10 @@ QFuture<EditedCopyCounts> WorkflowStore::copyEditedExports(const QStringList& fi
         volume = LibraryStore::recordedVolume();
     return QtConcurrent::run([files, adventure, library, volume] {
         const kelvast::ChosenFolder chosen{
-            library, volume ? *volume
-                            : kelvast::VolumeCheck::identityToRecord(library, kelvast::VolumeCheck::Choice::found)
-                                  .value_or(QString())};
+            library,
+            volume ? *volume
+                   : kelvast::VolumeCheck::identityToRecord(library, kelvast::VolumeCheck::Choice::found)
+                         .value_or(QString())};
         return copyEditedExportsNow(files, adventure, chosen);
     });
 }

@@ -50,7 +50,7 @@ inline bool emptySupportFolder()
         if (entry.fileName() == kelvast::InstanceLock::fileName())
             continue;
         emptied &= entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                         : QFile::remove(entry.filePath());
+                                                       : QFile::remove(entry.filePath());
     }
     return emptied;
 }

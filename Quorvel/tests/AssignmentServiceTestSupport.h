@@ -12,9 +12,9 @@
 
 #include "KelvastCloud/OneDriveNames.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/Team/TeamService.h"
 #include "KelvastCloud/TeamUIError.h"
 #include "KelvastCloud/tests/support/GraphClientFixture.h"
+#include "Quorvel/Team/TeamService.h"
 #include "library/TripCatalog.h"
 #include "tasks/LocalMetadataStore.h"
 #include "team/TeamProjectState.h"
@@ -33,8 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <cerrno>
+#include <functional>
 #include <list>
 
 namespace quorvel::testing {
@@ -43,11 +43,11 @@ namespace detail_assignmentservicetest {
 
 using kelvast::testing::waitFor;
 
-using kelvast::team::TeamConnection;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentRepository;
 using kelvast::tasks::LocalMetadataStore;
 using kelvast::tasks::ShotRequest;
+using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
 
 inline const QDateTime serviceTestStart = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);

@@ -44,8 +44,7 @@ inline kelvast::EditedVersion editedVersion(const QString& path, std::optional<k
                                             std::optional<kelvast::MatchConfidence> confidence)
 {
     return kelvast::EditedVersion{editedPath(path), kelvast::EditVerdict::edited(tool),
-                                  original ? std::optional<kelvast::RelativePath>(editedPath(*original))
-                                           : std::nullopt,
+                                  original ? std::optional<kelvast::RelativePath>(editedPath(*original)) : std::nullopt,
                                   confidence};
 }
 

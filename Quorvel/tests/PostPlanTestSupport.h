@@ -10,8 +10,8 @@
 namespace quorvel::testing {
 
 /// A page of one export named `name` in the export folder "export-1".
-inline kelvast::tasks::PostPage postPlanPage(const QString& name,
-                                             kelvast::tasks::PostLayoutKind layout = kelvast::tasks::PostLayoutKind::fill)
+inline kelvast::tasks::PostPage
+postPlanPage(const QString& name, kelvast::tasks::PostLayoutKind layout = kelvast::tasks::PostLayoutKind::fill)
 {
     return kelvast::tasks::PostPage(
         {kelvast::tasks::PostItem{kelvast::tasks::ExportRef{QStringLiteral("export-1"),

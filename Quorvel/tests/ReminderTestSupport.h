@@ -80,7 +80,10 @@ protected:
         return titles;
     }
     /// Lets queued work and bus calls run.
-    static void settle(int ms = 200) { kelvast::testing::waitFor([] { return false; }, ms); }
+    static void settle(int ms = 200)
+    {
+        kelvast::testing::waitFor([] { return false; }, ms);
+    }
 
     kelvast::testing::PrivateBus bus;
     QDBusConnection services{QString()};

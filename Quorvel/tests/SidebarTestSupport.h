@@ -16,9 +16,9 @@ class GroupLibrary : public LibraryStore {
 public:
     using LibraryStore::LibraryStore;
     using LibraryStore::setFolder;
-    using LibraryStore::setTrips;
     using LibraryStore::setGeneration;
     using LibraryStore::setState;
+    using LibraryStore::setTrips;
 };
 
 class SetTeam : public quorvel::TeamService {
@@ -78,9 +78,9 @@ public:
 class SetProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setBackupFolder;
     using Protection::setCopies;
     using Protection::setPhase;
-    using Protection::setBackupFolder;
     QList<kelvast::Transfer> pending;
     int securingRuns = 0;
     void startSecuring(const std::optional<kelvast::SyncScope>&, const std::optional<kelvast::SyncScope>&) override

@@ -51,11 +51,11 @@ public:
 class StatusLibrary : public LibraryStore {
 public:
     using LibraryStore::LibraryStore;
-    using LibraryStore::setFolder;
-    using LibraryStore::setState;
-    using LibraryStore::setNeedsAccess;
-    using LibraryStore::setTrips;
     using LibraryStore::setFiles;
+    using LibraryStore::setFolder;
+    using LibraryStore::setNeedsAccess;
+    using LibraryStore::setState;
+    using LibraryStore::setTrips;
     void refresh() override { ++refreshes; }
     int refreshes = 0;
 };
@@ -74,15 +74,15 @@ public:
     }
     using Protection::setBackupContents;
     using Protection::setBackupFolder;
+    using Protection::setCloudPlan;
     using Protection::setCompare;
     using Protection::setCopies;
-    using Protection::setRemaining;
-    using Protection::setCloudPlan;
     using Protection::setDrive;
     using Protection::setLastChecked;
     using Protection::setLibraryInventory;
     using Protection::setOneDriveContents;
     using Protection::setPlannedLibrary;
+    using Protection::setRemaining;
     void waitForWiFi(bool waits) { setCloudWaitsForWiFi(waits); }
 };
 
@@ -207,8 +207,8 @@ protected:
 /// when `available` says so.
 class StatusProtectionWithPlan : public StatusProtection {
 public:
-    using StatusProtection::StatusProtection;
     using Protection::setPlan;
+    using StatusProtection::StatusProtection;
     bool isBackupAvailable() override
     {
         ++availabilityAsked;

@@ -6,6 +6,8 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/TextLines.h"
 
+#include "testsupport/TestHelpers.h"
+#include "testsupport/TestPaths.h"
 #include <QAbstractAnimation>
 #include <QAction>
 #include <QColor>
@@ -17,8 +19,6 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
-#include "testsupport/TestHelpers.h"
-#include "testsupport/TestPaths.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,2 +1,5 @@
 // The program that builds a precompiled header for the executables to reuse.
-int main() { return 0; }
+int main()
+{
+    return 0;
+}

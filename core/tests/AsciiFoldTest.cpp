@@ -48,11 +48,11 @@ TEST(AsciiFoldTest, OnlyTheCaseOfAToZIsIgnored)
         {u"2024/Reise/IMG_0001.JPG", u"2024/reise/img_0001.jpg", true},
         {u"AZ", u"az", true},
         {u"Ab/Straße", u"aB/straße", true},
-        {u"@[", u"`{", false},            // the neighbours of A and Z
+        {u"@[", u"`{", false}, // the neighbours of A and Z
         {u"Reise", u"Reisen", false},
         {u"Reise 1", u"Reise 2", false},
-        {u"\u00C0", u"\u00E0", false},    // À and à: not ASCII
-        {u"\u0141", u"\u0161", false},    // low bytes 0x41 and 0x61
+        {u"\u00C0", u"\u00E0", false}, // À and à: not ASCII
+        {u"\u0141", u"\u0161", false}, // low bytes 0x41 and 0x61
         {u"x\u0141yz", u"x\u0161yz", false},
         {u"", u"", true},
         {u"abcdefghijklmnopqrstuvwxyz0123456789", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", true},

@@ -1,5 +1,5 @@
-#include "core/GermanFormat.h"
 #include "core/DateTexts.h"
+#include "core/GermanFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -285,8 +285,8 @@ TEST(GermanFormatTest, DateTextsWordEveryDateAsTheFunctionsDo)
     // whose days begin at other instants; the texts taken from memory must
     // be those of the day or minute the date falls in, not of a date
     // worded before it.
-    const QTimeZone zones[] = {gfBerlin(), QTimeZone("America/New_York"), QTimeZone("Asia/Kolkata"),
-                               QTimeZone::utc(), QTimeZone()};
+    const QTimeZone zones[] = {gfBerlin(), QTimeZone("America/New_York"), QTimeZone("Asia/Kolkata"), QTimeZone::utc(),
+                               QTimeZone()};
     QList<QDateTime> dates;
     for (const char* start : {"2025-03-29T20:00:00Z", "2025-10-25T20:00:00Z", "1969-12-31T20:00:00Z"})
         for (int step = 0; step < 64; ++step)

@@ -45,17 +45,16 @@ TEST(MediaKindTest, EveryListedExtensionIsFoundInEveryCase)
         const QSet<QString>* extensions;
         MediaKind kind;
     };
-    for (const List& list : {List{&mediakind::photoExtensions(), MediaKind::photo},
-                             List{&mediakind::videoExtensions(), MediaKind::video},
-                             List{&mediakind::sidecarExtensions(), MediaKind::sidecar}})
+    for (const List& list :
+         {List{&mediakind::photoExtensions(), MediaKind::photo}, List{&mediakind::videoExtensions(), MediaKind::video},
+          List{&mediakind::sidecarExtensions(), MediaKind::sidecar}})
         for (const QString& extension : *list.extensions) {
             QString mixed = extension;
             for (qsizetype i = 0; i < mixed.size(); i += 2)
                 mixed[i] = mixed[i].toUpper();
             for (const QString& text : {extension, extension.toUpper(), mixed}) {
                 EXPECT_EQ(mediakind::fromFileExtension(text), list.kind) << text.toStdString();
-                EXPECT_EQ(mediakind::isRaw(text), mediakind::rawExtensions().contains(extension))
-                    << text.toStdString();
+                EXPECT_EQ(mediakind::isRaw(text), mediakind::rawExtensions().contains(extension)) << text.toStdString();
             }
         }
 }
@@ -64,12 +63,11 @@ TEST(MediaKindTest, NearMissesAndUnusualTextsMatchNothing)
 {
     // Texts next to a listed extension: one letter more or less, a NUL, a
     // non-ASCII letter, longer than any listed extension.
-    for (const QString& text :
-         {QStringLiteral("jp"), QStringLiteral("jpgg"), QStringLiteral("mp"), QStringLiteral("mp4a"),
-          QStringLiteral("sidecars"), QStringLiteral("sidecarsx"), QString(QLatin1String("jpg\0", 4)),
-          QString(QChar(0)) + QStringLiteral("jpg"), QStringLiteral("jpé"), QStringLiteral("JPG\u00A0"),
-          QStringLiteral("verylongextension"), QStringLiteral("@jpg"), QStringLiteral("jpg["), QStringLiteral("`mov")})
-    {
+    for (const QString& text : {QStringLiteral("jp"), QStringLiteral("jpgg"), QStringLiteral("mp"),
+                                QStringLiteral("mp4a"), QStringLiteral("sidecars"), QStringLiteral("sidecarsx"),
+                                QString(QLatin1String("jpg\0", 4)), QString(QChar(0)) + QStringLiteral("jpg"),
+                                QStringLiteral("jpé"), QStringLiteral("JPG\u00A0"), QStringLiteral("verylongextension"),
+                                QStringLiteral("@jpg"), QStringLiteral("jpg["), QStringLiteral("`mov")}) {
         EXPECT_EQ(mediakind::fromFileExtension(text), std::nullopt) << text.toStdString();
         EXPECT_FALSE(mediakind::isRaw(text)) << text.toStdString();
     }

@@ -13,7 +13,8 @@ TEST(MountRootsTest, ADiskIsNamedByItsLabelElseItsMountFolderElseItsPlace)
         {QStringLiteral("/mnt/lf/QLIB"), Mount{QStringLiteral("/mnt/lf/QLIB"), std::nullopt}},
         {QStringLiteral("/media/QLIB"), Mount{QStringLiteral("/media/QLIB"), QStringLiteral("Fotos 2026")}},
         {QStringLiteral("/media/anna/T7"), Mount{QStringLiteral("/media/anna/T7"), QStringLiteral("")}},
-        {QStringLiteral("/run/media/anna/EOS"), Mount{QStringLiteral("/run/media/anna/EOS"), QStringLiteral("EOS_DIGITAL")}},
+        {QStringLiteral("/run/media/anna/EOS"),
+         Mount{QStringLiteral("/run/media/anna/EOS"), QStringLiteral("EOS_DIGITAL")}},
     };
     MountRoots::setMountLookup([mounted](const QString& path) -> std::optional<Mount> {
         for (const auto& [at, mount] : mounted)

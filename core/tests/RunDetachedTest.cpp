@@ -63,8 +63,8 @@ TEST(RunDetachedTest, MaintenanceLeavesThePoolThreadInTheNormalClassForTheNextTa
     std::optional<int> after;
     QFuture<void> maintenance = runDetached(
         TaskPriority::background, [&](const DetachedStop&) { during = ::sched_getscheduler(0); }, &pool);
-    QFuture<void> next =
-        runDetached(TaskPriority::userInitiated, [&](const DetachedStop&) { after = ::sched_getscheduler(0); }, &pool);
+    QFuture<void> next = runDetached(
+        TaskPriority::userInitiated, [&](const DetachedStop&) { after = ::sched_getscheduler(0); }, &pool);
     ASSERT_TRUE(spinUntilRunDetached([&] { return maintenance.isFinished() && next.isFinished(); }, 120000));
     EXPECT_EQ(during, SCHED_OTHER);
     EXPECT_EQ(after, SCHED_OTHER);

@@ -473,9 +473,10 @@ std::optional<VersionMatch> plainMatch(const VersionCandidate& version, const QL
         }
         if (!candidates.isEmpty()) {
             const OriginalCandidate* chosen = closest(candidates);
-            return VersionMatch{chosen->path, within(clues.captured, chosen->captured, VersionMatcher::sameMoment)
-                                                  ? MatchConfidence::certain
-                                                  : MatchConfidence::likely};
+            return VersionMatch{chosen->path,
+                                within(clues.captured, chosen->captured, VersionMatcher::sameMoment)
+                                    ? MatchConfidence::certain
+                                    : MatchConfidence::likely};
         }
     }
     if (clues.captured && clues.cameraSerial) {
@@ -500,9 +501,10 @@ std::optional<VersionMatch> plainMatch(const VersionCandidate& version, const QL
             }
         }
         if (best)
-            return VersionMatch{best->path, within(clues.captured, best->captured, VersionMatcher::nearMoment)
-                                                ? MatchConfidence::certain
-                                                : MatchConfidence::likely};
+            return VersionMatch{best->path,
+                                within(clues.captured, best->captured, VersionMatcher::nearMoment)
+                                    ? MatchConfidence::certain
+                                    : MatchConfidence::likely};
     }
     return std::nullopt;
 }
@@ -536,7 +538,7 @@ TEST(VersionMatcherTest, PreparedLookupsAgreeWithThePlainCriteria)
     const VersionMatcher::Originals prepared(originals);
 
     const char* const names[]{"Export/DSC01234-Bearbeitet.jpg", "Export/dsc01235_v2.jpg", "Export/Größe-2.jpg",
-                              "Export/ärger Kopie.jpg", "Export/Sommer.jpg", "Export/IMG_0001-1.jpg"};
+                              "Export/ärger Kopie.jpg",         "Export/Sommer.jpg",      "Export/IMG_0001-1.jpg"};
     const std::optional<QString> recorded[]{std::nullopt,
                                             QStringLiteral("DSC01234.ARW"),
                                             QStringLiteral("dsc01234.NEF"),
@@ -573,7 +575,8 @@ TEST(VersionMatcherTest, PreparedLookupsAgreeWithThePlainCriteria)
                             if (picture)
                                 version.hash = PerceptualHash{*picture};
                             const std::optional<VersionMatch> expected = plainMatch(version, originals);
-                            const std::optional<VersionMatch> prepare = VersionMatcher::matchPrepared(version, prepared);
+                            const std::optional<VersionMatch> prepare =
+                                VersionMatcher::matchPrepared(version, prepared);
                             ++cases;
                             matchedCount += expected ? 1 : 0;
                             if (prepare != expected || VersionMatcher::match(version, originals) != expected) {

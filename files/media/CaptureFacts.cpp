@@ -1,8 +1,8 @@
 #include "files/CaptureFacts.h"
 
-#include "files/media/PhotoMetadata.h"
 #include "files/PixelSizeReader.h"
 #include "files/VideoContainer.h"
+#include "files/media/PhotoMetadata.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

@@ -3,8 +3,8 @@
 #include "core/Unicode.h"
 #include "files/CaptureDate.h"
 #include "files/ContainerMetadata.h"
-#include "files/media/PhotoMetadata.h"
 #include "files/VideoContainer.h"
+#include "files/media/PhotoMetadata.h"
 
 #include "files/MediaLibraries.h"
 

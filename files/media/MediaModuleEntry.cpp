@@ -14,11 +14,9 @@ namespace kelvast::media {
 
 namespace detail_mediamoduleentry {
 
-template <auto function>
-struct Guarded;
+template <auto function> struct Guarded;
 
-template <typename Result, typename... Arguments, Result (*function)(Arguments...)>
-struct Guarded<function> {
+template <typename Result, typename... Arguments, Result (*function)(Arguments...)> struct Guarded<function> {
     static Result call(Arguments... arguments) noexcept
     {
         try {

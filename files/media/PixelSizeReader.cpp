@@ -3,8 +3,8 @@
 #include "core/MediaKind.h"
 #include "files/MediaLibraries.h"
 #include "files/PhotoDecoder.h"
-#include "files/media/PhotoMetadata.h"
 #include "files/VideoContainer.h"
+#include "files/media/PhotoMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -69,8 +69,7 @@ struct BatchCopierFolderFlushTest : ::testing::Test, BatchFolder {
     void SetUp() override
     {
         struct statfs fs {};
-        if (!dir.isValid() || ::statfs(QFile::encodeName(dir.path()).constData(), &fs) != 0
-            || fs.f_type != TMPFS_MAGIC)
+        if (!dir.isValid() || ::statfs(QFile::encodeName(dir.path()).constData(), &fs) != 0 || fs.f_type != TMPFS_MAGIC)
             GTEST_SKIP() << "no tmpfs at /dev/shm";
     }
     posix::faults::Scope faultScope;
@@ -127,11 +126,15 @@ TEST_F(BatchCopierTest, RunsTwoCopiesAtATimeButNoMore)
     std::atomic<int> open{0};
     std::atomic<int> most{0};
     posix::faults::add(posix::faults::delay(posix::faults::Call::read, 60).always().onPath(sources));
-    posix::faults::add(posix::faults::run(posix::faults::Call::open, [&] {
-                           const int now = ++open;
-                           int seen = most.load();
-                           while (now > seen && !most.compare_exchange_weak(seen, now)) {}
-                       }).always().onPath(sources));
+    posix::faults::add(posix::faults::run(posix::faults::Call::open,
+                                          [&] {
+                                              const int now = ++open;
+                                              int seen = most.load();
+                                              while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                                              }
+                                          })
+                           .always()
+                           .onPath(sources));
     posix::faults::add(posix::faults::run(posix::faults::Call::close, [&] { --open; }).always().onPath(sources));
     const BatchCopyReport report = BatchCopier::run(jobs, BatchCopier::copiesAtOnce, nullptr, nullptr);
     EXPECT_EQ(report.copied, jobs);
@@ -262,8 +265,9 @@ struct StepLetters {
         add(run(Call::write, [this] { note(QLatin1Char('W')); }).always().onPath("brevlin-partial"));
         add(run(Call::read, [this] { note(QLatin1Char('R')); }).always().onPath("brevlin-partial"));
         add(run(Call::fsync, [] { ownFlush = true; }).always().onPath("brevlin-partial"));
-        add(run(Call::fsync, [this] { note(std::exchange(ownFlush, false) ? QLatin1Char('S') : QLatin1Char('D')); })
-                .always());
+        add(run(Call::fsync, [this] {
+                note(std::exchange(ownFlush, false) ? QLatin1Char('S') : QLatin1Char('D'));
+            }).always());
         add(run(Call::syncfs, [this] { note(QLatin1Char('F')); }).always());
         add(run(Call::renameat2, [this] { note(QLatin1Char('N')); }).always());
     }
@@ -289,8 +293,7 @@ TEST_F(BatchCopierTest, AGroupOfCopiesSharesItsFlushesAndCountsOnlyAfterThem)
     EXPECT_EQ(report.copied, jobs);
     EXPECT_EQ(report.verified.size(), 40);
     const QString letters = steps.letters;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(WF[RN]+FP)+$")).match(letters).hasMatch())
-        << qPrintable(letters);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(WF[RN]+FP)+$")).match(letters).hasMatch()) << qPrintable(letters);
     // Groups of 2, 4, 8, 16 and the last 10 (more where a loaded machine
     // writes slowly): far fewer flushes than copies.
     const qsizetype flushes = letters.count(QLatin1Char('F'));

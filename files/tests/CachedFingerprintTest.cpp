@@ -53,9 +53,8 @@ class AdviceRecorder {
 public:
     explicit AdviceRecorder(const std::string& name)
     {
-        posix::faults::add(posix::faults::observe(posix::faults::Call::fadvise, [this](long advice) {
-                               m_advice.push_back(int(advice));
-                           })
+        posix::faults::add(posix::faults::observe(posix::faults::Call::fadvise,
+                                                  [this](long advice) { m_advice.push_back(int(advice)); })
                                .always()
                                .onPath(name));
     }

@@ -10,8 +10,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 
@@ -297,8 +297,8 @@ TEST_F(CaptureMetadataFixture, TheCacheReadGivesEachEntryItsOwnTextsAndKeepsEqua
     };
     QByteArray text("{\"entries\":{");
     for (std::size_t i = 0; i < table.size(); ++i)
-        text += (i > 0 ? "," : "") + json::compact(Json(table[i].first.toStdString())) + ":{\"size\":"
-                + QByteArray::number(qulonglong(i)) + ",\"metadata\":" + table[i].second + "}";
+        text += (i > 0 ? "," : "") + json::compact(Json(table[i].first.toStdString()))
+            + ":{\"size\":" + QByteArray::number(qulonglong(i)) + ",\"metadata\":" + table[i].second + "}";
     text += "}}";
 
     const auto dates = json::DateCoding::secondsSince2001();

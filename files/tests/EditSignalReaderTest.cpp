@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include "testsupport/TestPaths.h"
+#include <random>
 
 namespace kelvast {
 
@@ -157,14 +157,19 @@ TEST(EditSignalReader, PacketSearchesFindWhatTheirPatternsFind)
     // forms and near misses (separators of every kind of whitespace, missing
     // ends, nested elements, other tags), and from loose pieces; a fixed seed
     // keeps them the same.
-    const QStringList spaces = {QStringLiteral(" "),  QStringLiteral("\t"),     QStringLiteral("\n"),
-                                QStringLiteral("\v"), QStringLiteral("\f"),     QStringLiteral("\r"),
+    const QStringList spaces = {QStringLiteral(" "),      QStringLiteral("\t"),     QStringLiteral("\n"),
+                                QStringLiteral("\v"),     QStringLiteral("\f"),     QStringLiteral("\r"),
                                 QStringLiteral("\u00A0"), QStringLiteral("\u0085"), QStringLiteral("/")};
-    const QStringList texts = {QStringLiteral("Wert"), QStringLiteral("é"),         QString(),
+    const QStringList texts = {QStringLiteral("Wert"),      QStringLiteral("é"),  QString(),
                                QStringLiteral("<rdf:Alt>"), QStringLiteral("\""), QStringLiteral(">"),
                                QStringLiteral("_")};
-    const QStringList loose = {QStringLiteral("=\""), QStringLiteral("\""), QStringLiteral("<"), QStringLiteral(">"),
-                               QStringLiteral("/>"), QStringLiteral("</"), QStringLiteral("</rdf:Alt>"),
+    const QStringList loose = {QStringLiteral("=\""),
+                               QStringLiteral("\""),
+                               QStringLiteral("<"),
+                               QStringLiteral(">"),
+                               QStringLiteral("/>"),
+                               QStringLiteral("</"),
+                               QStringLiteral("</rdf:Alt>"),
                                QStringLiteral("stRef:documentID=\"d\""),
                                QStringLiteral("<stRef:instanceID>i</stRef:instanceID>")};
     const QStringList tags = {QStringLiteral("xmp:CreatorTool"), QStringLiteral("xmpMM:DerivedFrom"),
@@ -185,8 +190,10 @@ TEST(EditSignalReader, PacketSearchesFindWhatTheirPatternsFind)
                 switch (random() % 6) {
                 case 0:
                 case 1: {
-                    const QString open[] = {u'<' + tag + u'>', u'<' + tag + pick(spaces) + QStringLiteral("a=\"1\">"),
-                                            u'<' + tag + pick(spaces) + u'>', u'<' + tag + QStringLiteral("X>"),
+                    const QString open[] = {u'<' + tag + u'>',
+                                            u'<' + tag + pick(spaces) + QStringLiteral("a=\"1\">"),
+                                            u'<' + tag + pick(spaces) + u'>',
+                                            u'<' + tag + QStringLiteral("X>"),
                                             u'<' + tag + pick(texts) + pick(spaces) + QStringLiteral("/>"),
                                             u'<' + tag + pick(spaces)};
                     const QString close[] = {QStringLiteral("</") + tag + u'>', QStringLiteral("</") + tag + u' ',
@@ -198,8 +205,8 @@ TEST(EditSignalReader, PacketSearchesFindWhatTheirPatternsFind)
                 case 2:
                 case 3: {
                     const QString attribute[] = {tag + QStringLiteral("=\"") + text() + u'"',
-                                                 tag + QStringLiteral("=\"") + text(),
-                                                 tag + QStringLiteral(" = \"x\""), tag + QStringLiteral("X=\"y\"")};
+                                                 tag + QStringLiteral("=\"") + text(), tag + QStringLiteral(" = \"x\""),
+                                                 tag + QStringLiteral("X=\"y\"")};
                     packet += attribute[random() % 4];
                     break;
                 }
@@ -276,9 +283,8 @@ TEST(EditSignalReader, ExamineSaysWhetherTheFileWasOpened)
 {
     QTemporaryDir dir;
     const QString photo = dir.filePath(QStringLiteral("DSC00001.jpg"));
-    ASSERT_TRUE(mediafixtures::writePhoto(photo, mediafixtures::samplePicture(16, 12), [](auto& exif, auto&) {
-        exif["Exif.Image.Software"] = "Capture One 23";
-    }));
+    ASSERT_TRUE(mediafixtures::writePhoto(photo, mediafixtures::samplePicture(16, 12),
+                                          [](auto& exif, auto&) { exif["Exif.Image.Software"] = "Capture One 23"; }));
     const QString plain = dir.filePath(QStringLiteral("DSC00002.jpg"));
     ASSERT_TRUE(mediafixtures::writePhoto(plain, mediafixtures::samplePicture(16, 12)));
     const QString folder = dir.filePath(QStringLiteral("Ordner.jpg"));

@@ -14,8 +14,8 @@
 
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 

@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 
@@ -134,8 +134,7 @@ TEST(ImageAnalyzer, FittedSizes)
     };
     const Case cases[] = {
         {{440, 293}, 220, {220, 146}}, // one exact halving, the odd row left out
-        {{293, 440}, 220, {146, 220}},
-        {{1760, 1172}, 220, {220, 146}}, // three halvings
+        {{293, 440}, 220, {146, 220}}, {{1760, 1172}, 220, {220, 146}}, // three halvings
         {{500, 300}, 220, {220, 132}}, // one halving, then the smooth scaler
         {{300, 200}, 220, {220, 146}}, // no whole halving fits
         {{220, 100}, 220, {220, 100}}, // already small enough: unchanged
@@ -181,8 +180,8 @@ TEST(ImageAnalyzer, FittedHalvingAveragesLikeTheSmoothScaler)
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x) {
             const QRgb a = ours.pixel(x, y), b = qts.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 1);
 

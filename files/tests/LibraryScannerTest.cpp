@@ -163,8 +163,9 @@ TEST_F(LibraryScannerTest, FolderVanishingDuringTheWalkMakesTheScanIncomplete)
     makeFile("lib/sub/b.jpg");
     const QString library = path(QStringLiteral("lib"));
     // The library disappears as the walk opens the subfolder.
-    faults::add(faults::run(faults::Call::open, [&] { QDir().rename(library, path(QStringLiteral("elsewhere"))); })
-                    .onPath("lib/sub"));
+    faults::add(faults::run(faults::Call::open, [&] {
+                    QDir().rename(library, path(QStringLiteral("elsewhere")));
+                }).onPath("lib/sub"));
     const LibraryScanner::Scan scan = LibraryScanner::scanChecked(library);
     EXPECT_EQ(faults::struck(), 1);
     EXPECT_FALSE(scan.isComplete());
@@ -344,9 +345,9 @@ TEST_F(LeftoverPartialsTest, APartialFolderWrittenJustNowStaysDespiteItsCopiedDa
     const timespec old{978307200, 0}; // 2001
     const timespec times[2] = {old, old};
     for (const QByteArray& name : {partialFolder + "/Tag1/a.mov", partialFolder + "/Tag1", partialFolder})
-        ASSERT_EQ(::utimensat(AT_FDCWD, (QFile::encodeName(dir.path()) + "/" + name).constData(), times,
-                              AT_SYMLINK_NOFOLLOW),
-                  0);
+        ASSERT_EQ(
+            ::utimensat(AT_FDCWD, (QFile::encodeName(dir.path()) + "/" + name).constData(), times, AT_SYMLINK_NOFOLLOW),
+            0);
     const QDateTime rightNow = QDateTime::currentDateTimeUtc();
     EXPECT_EQ(LeftoverPartials::find(dir.path(), 3600, rightNow), QStringList());
     EXPECT_EQ(LeftoverPartials::sweep(dir.path(), 3600, rightNow), (LeftoverPartials::Removed{0, 0}));

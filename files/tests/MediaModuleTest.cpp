@@ -40,12 +40,12 @@ struct ModulePathScope {
 QString moduleTestPhoto(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("Bild.jpg"));
-    const bool written =
-        mediafixtures::writePhoto(path, mediafixtures::samplePicture(64, 48), [](Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
-            exif["Exif.Image.Make"] = "Kamerahaus";
-            exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:11:12";
-            xmp["Xmp.xmp.Rating"] = "3";
-        });
+    const bool written = mediafixtures::writePhoto(path, mediafixtures::samplePicture(64, 48),
+                                                   [](Exiv2::ExifData& exif, Exiv2::XmpData& xmp) {
+                                                       exif["Exif.Image.Make"] = "Kamerahaus";
+                                                       exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:11:12";
+                                                       xmp["Xmp.xmp.Rating"] = "3";
+                                                   });
     return written ? path : QString();
 }
 

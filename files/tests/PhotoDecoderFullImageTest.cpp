@@ -148,8 +148,10 @@ TEST(PhotoDecoderFullImage, LargeJpegsAreDecodedSmallAndUpright)
     };
     // Fractions of a half and an eighth, an odd size whose half is not
     // whole, a size too close for any fraction, and a turned picture.
-    const QList<Case> cases = {{{1000, 600}, 0, 300, {300, 180}},  {{4000, 3000}, 0, 100, {100, 75}},
-                               {{1001, 601}, 0, 500, {500, 300}},  {{1000, 600}, 0, 900, {900, 540}},
+    const QList<Case> cases = {{{1000, 600}, 0, 300, {300, 180}},
+                               {{4000, 3000}, 0, 100, {100, 75}},
+                               {{1001, 601}, 0, 500, {500, 300}},
+                               {{1000, 600}, 0, 900, {900, 540}},
                                {{1200, 800}, 6, 400, {267, 400}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.width());

@@ -456,13 +456,14 @@ TEST(PosixFoldersInAMount, DISABLED_StopAtTheMount)
     const std::string root = qEnvironmentVariable("FOLDERS_BELOW_ROOT").toStdString();
     ASSERT_FALSE(root.empty());
     const auto follow = posix::FolderLinks::follow;
-    expectAnswersOfTheWalk(root, {
-                                     {"disk", follow, EXDEV, nullptr},
-                                     {"disk/neu", follow, EXDEV, nullptr},
-                                     // The same file system once more: the walk goes in.
-                                     {"bind/b", follow, 0, "a/b"},
-                                     {"a/b", follow, 0, "a/b"},
-                                 });
+    expectAnswersOfTheWalk(root,
+                           {
+                               {"disk", follow, EXDEV, nullptr},
+                               {"disk/neu", follow, EXDEV, nullptr},
+                               // The same file system once more: the walk goes in.
+                               {"bind/b", follow, 0, "a/b"},
+                               {"a/b", follow, 0, "a/b"},
+                           });
     struct stat info {};
     EXPECT_NE(::stat((root + "/disk/neu").c_str(), &info), 0);
 }

@@ -358,14 +358,12 @@ TEST_P(SourceChangeTest, ASourceChangedDuringTheReadBackNeverCounts)
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &before), 0);
     const auto change = GetParam().change;
-    faults::add(faults::run(faults::Call::read,
-                            [source, before, change] {
-                                const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CLOEXEC);
-                                ASSERT_GE(fd, 0);
-                                change(fd, before);
-                                ::close(fd);
-                            })
-                    .onPath("brevlin-partial"));
+    faults::add(faults::run(faults::Call::read, [source, before, change] {
+                    const int fd = ::open(QFile::encodeName(source).constData(), O_WRONLY | O_CLOEXEC);
+                    ASSERT_GE(fd, 0);
+                    change(fd, before);
+                    ::close(fd);
+                }).onPath("brevlin-partial"));
     try {
         VerifiedCopier::copy(source, target, chosen());
         ADD_FAILURE() << "a copy of a source changed before its commit counted as verified";
@@ -386,9 +384,9 @@ TEST_F(VerifiedCopyTest, ASourceGoneBeforeTheCommitIsMissingNotChanged)
     const QByteArray bytes = content(3 * kCopyBlock / 2, 53);
     const QString source = makeFile(QStringLiteral("source.mp4"), bytes);
     const QString target = path(QStringLiteral("out/clip.mp4"));
-    faults::add(faults::run(faults::Call::read,
-                            [source] { ASSERT_EQ(::unlink(QFile::encodeName(source).constData()), 0); })
-                    .onPath("brevlin-partial"));
+    faults::add(faults::run(faults::Call::read, [source] {
+                    ASSERT_EQ(::unlink(QFile::encodeName(source).constData()), 0);
+                }).onPath("brevlin-partial"));
     try {
         VerifiedCopier::copy(source, target, chosen());
         ADD_FAILURE() << "a copy of a source that is gone counted as verified";
@@ -596,7 +594,8 @@ TEST_F(VerifiedCopyTest, AWrittenCopyWaitsForTheFlushOfItsFileSystemBeforeItsRea
     {
         // Written, neither flushed nor read back nor named; let go, it
         // leaves nothing.
-        VerifiedCopier::Written written = VerifiedCopier::writeUnflushed(source, path(QStringLiteral("new/a.jpg")), guard);
+        VerifiedCopier::Written written =
+            VerifiedCopier::writeUnflushed(source, path(QStringLiteral("new/a.jpg")), guard);
         EXPECT_EQ(partials().size(), 1);
         EXPECT_FALSE(exists(path(QStringLiteral("new/a.jpg"))));
     }
@@ -688,8 +687,9 @@ TEST_F(VerifiedCopyTest, FileAppearingAtTheTargetDuringTheCopyIsLeftAlone)
     const QString source = makeFile(QStringLiteral("src.jpg"), content(20000, 4));
     const QString target = path(QStringLiteral("dst.jpg"));
     // Another program writes the name while the copy flushes its partial.
-    faults::add(faults::run(faults::Call::fsync, [&] { makeFile(QStringLiteral("dst.jpg"), "someone else"); })
-                    .onPath("brevlin-partial"));
+    faults::add(faults::run(faults::Call::fsync, [&] {
+                    makeFile(QStringLiteral("dst.jpg"), "someone else");
+                }).onPath("brevlin-partial"));
     EXPECT_THROW(
         {
             try {

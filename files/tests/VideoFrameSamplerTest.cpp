@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace kelvast {
 

@@ -222,8 +222,7 @@ TEST(ChosenFolderRule, AFolderIsTakenAsItsDiskOnlyWhereNoUnpluggedDiskCanHaveLef
         {"found on the system disk, empty", {disk, true, false, true}, Choice::found, std::nullopt},
         {"chosen on the system disk", {disk, true, false, true}, Choice::byUser, disk},
         {"found where an unplugged disk left it", {disk, false, true, false}, Choice::found, std::nullopt},
-        {"chosen in the empty folder an unplugged disk left", {disk, true, true, true}, Choice::byUser,
-         std::nullopt},
+        {"chosen in the empty folder an unplugged disk left", {disk, true, true, true}, Choice::byUser, std::nullopt},
         {"chosen there with files in it", {disk, true, true, false}, Choice::byUser, disk},
         {"no volume to tell", {std::nullopt, false, false, false}, Choice::byUser, std::nullopt},
     };
@@ -264,9 +263,8 @@ TEST(ImpostorDisk, NoCopyLandsOnASecondDiskAtTheSameDevice)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
-        kelvast::testing::twoImagesOfEachFileSystem(),
-        QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("ImpostorDiskRows.DISABLED_EachFileSystem"),
-        QStringLiteral("IMPOSTOR_IMAGES"), true);
+        kelvast::testing::twoImagesOfEachFileSystem(), QFileInfo(dir.path()).canonicalFilePath(),
+        QStringLiteral("ImpostorDiskRows.DISABLED_EachFileSystem"), QStringLiteral("IMPOSTOR_IMAGES"), true);
     if (run.skipped)
         GTEST_SKIP() << run.skipped->toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -303,13 +301,12 @@ TEST(ImpostorDiskRows, DISABLED_EachFileSystem)
     const auto detach = [&](const QString& device) {
         ::umount(native.constData());
         tool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-        return kelvast::testing::waitFor([&] { return !tool(QStringLiteral("losetup"), {device}).has_value(); },
-                                         30000);
+        return kelvast::testing::waitFor([&] { return !tool(QStringLiteral("losetup"), {device}).has_value(); }, 30000);
     };
     const auto copyInto = [&](const ChosenFolder& chosen) {
-        return BatchCopier::run({CopyJob{source, target + QStringLiteral("/2026/IMG_0001.JPG"), 70000, std::nullopt,
-                                         chosen}},
-                                1, nullptr, nullptr);
+        return BatchCopier::run(
+            {CopyJob{source, target + QStringLiteral("/2026/IMG_0001.JPG"), 70000, std::nullopt, chosen}}, 1, nullptr,
+            nullptr);
     };
 
     int rows = 0;
@@ -326,8 +323,7 @@ TEST(ImpostorDiskRows, DISABLED_EachFileSystem)
         // The chosen disk: the folder is chosen there and takes a copy.
         ASSERT_TRUE(attach(QLatin1String(type), first, device));
         ASSERT_TRUE(QDir().mkpath(target));
-        const std::optional<QString> identity =
-            VolumeCheck::identityToRecord(target, VolumeCheck::Choice::byUser);
+        const std::optional<QString> identity = VolumeCheck::identityToRecord(target, VolumeCheck::Choice::byUser);
         ASSERT_TRUE(identity);
         const ChosenFolder chosen{target, *identity};
         EXPECT_EQ(copyInto(chosen).copied.size(), 1);

@@ -142,10 +142,11 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
     for (const RelativePath& p : scanned->nameClashes)
         clashes << p.string();
     std::sort(clashes.begin(), clashes.end());
-    const QHash<QString, qint64> refused{{text(kComposed), 6},
-                                         {QStringLiteral("DCIM/100TEST/IMG") + QChar(0xFFFD) + QStringLiteral(".JPG"), 9},
-                                         {QStringLiteral("DCIM/100TEST/bad\nname.JPG"), 7},
-                                         {QStringLiteral("DCIM/100TEST/tab\tname.JPG"), 8}};
+    const QHash<QString, qint64> refused{
+        {text(kComposed), 6},
+        {QStringLiteral("DCIM/100TEST/IMG") + QChar(0xFFFD) + QStringLiteral(".JPG"), 9},
+        {QStringLiteral("DCIM/100TEST/bad\nname.JPG"), 7},
+        {QStringLiteral("DCIM/100TEST/tab\tname.JPG"), 8}};
     QStringList expected = refused.keys();
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(clashes, expected);
@@ -176,8 +177,9 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
     QStringList arrivedNames;
     for (const CardItem& item : arrived)
         arrivedNames << item.path.string();
-    EXPECT_EQ(arrivedNames, (QStringList{QStringLiteral("DCIM/100TEST/DSC0001.JPG"),
-                                         QStringLiteral("DCIM/100TEST/empty.JPG"), text(kDecomposed)}));
+    EXPECT_EQ(arrivedNames,
+              (QStringList{QStringLiteral("DCIM/100TEST/DSC0001.JPG"), QStringLiteral("DCIM/100TEST/empty.JPG"),
+                           text(kDecomposed)}));
     for (const QByteArray& name : libraryNames()) {
         for (const char c : name)
             EXPECT_GE((unsigned char)c, 0x20) << name.toStdString();
@@ -225,7 +227,8 @@ TEST_F(CardNamesTest, NamesNoLibraryPathCanCarryAreNameClashesWithTheirSizes)
         }
     }
     EXPECT_EQ(report.secured().size() + report.onlyOnCard().size(), report.rows.size());
-    EXPECT_EQ(report.summary(), QStringLiteral("3 von 7 Dateien liegen geprüft an zwei Orten. 4 liegen nur auf der Karte."));
+    EXPECT_EQ(report.summary(),
+              QStringLiteral("3 von 7 Dateien liegen geprüft an zwei Orten. 4 liegen nur auf der Karte."));
     EXPECT_EQ(report.remainderSentence(),
               QStringLiteral("4 Dateien heißen wie andere Aufnahmen in der Bibliothek und bleiben auf der Karte."));
 }

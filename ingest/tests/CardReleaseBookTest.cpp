@@ -226,8 +226,8 @@ TEST_F(CardReleaseBookTest, ARewrittenFileOrAnOldStampIsCheckedAgain)
 
     // The older stamp of the same file: size and whole seconds only.
     VerifiedCardCopies older;
-    older.entries.insert(scanned.path.string(), QStringLiteral("4096|")
-                                                    + QString::number(scanned.captured->toSecsSinceEpoch()));
+    older.entries.insert(scanned.path.string(),
+                         QStringLiteral("4096|") + QString::number(scanned.captured->toSecsSinceEpoch()));
     EXPECT_TRUE(older.contentChecks(first->items).isEmpty());
     EXPECT_TRUE(VerifiedCardCopies::fromJson(older.toJson()).keeping(first->items).entries.isEmpty());
 

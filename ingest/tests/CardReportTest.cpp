@@ -449,9 +449,9 @@ TEST_F(CardReportTest, TextFileAndName)
             times << all.at(i).section(QLatin1Char('\t'), 3, 3);
         return times;
     };
-    EXPECT_EQ(checkedColumn(berlin), (QStringList{QStringLiteral("01.03.2026, 10:00"),
-                                                  QStringLiteral("01.03.2026, 10:00"),
-                                                  QStringLiteral("01.03.2026, 10:01")}));
+    EXPECT_EQ(checkedColumn(berlin),
+              (QStringList{QStringLiteral("01.03.2026, 10:00"), QStringLiteral("01.03.2026, 10:00"),
+                           QStringLiteral("01.03.2026, 10:01")}));
     EXPECT_EQ(checkedColumn(QTimeZone(QByteArrayLiteral("UTC"))).constFirst(), QStringLiteral("01.03.2026, 09:00"));
 
     const QString empty = report({}).text(berlin);
@@ -523,7 +523,8 @@ TEST_F(CardReportTest, TwoSpellingsThatBothCameThroughAreNameClashes)
          {CardReport::Outcome::nameClash, CardReport::Outcome::nameClash}},
         {"decomposed alone", {decomposed}, {CardReport::Outcome::compared}},
         {"composed twice", {composed, composed}, {CardReport::Outcome::compared, CardReport::Outcome::compared}},
-        {"plain names", {QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/a.JPG")},
+        {"plain names",
+         {QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/a.JPG")},
          {CardReport::Outcome::compared, CardReport::Outcome::compared}},
     };
     for (const Case& c : cases) {

@@ -183,13 +183,14 @@ TEST_F(CardScannerTest, ItemsOfFoldersThatInterleaveComeInPathOrder)
     QStringList paths;
     for (const auto& item : card->items)
         paths << item.path.string();
-    EXPECT_EQ(paths, (QStringList{QStringLiteral("DCIM/0.JPG"), QStringLiteral("DCIM/100CANON/IMG_0001.CR3"),
-                                  QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QStringLiteral("DCIM/101CANON/IMG_0001.CR3"),
-                                  QStringLiteral("DCIM/A-1.JPG"), QStringLiteral("DCIM/A.B/y.JPG"),
-                                  QStringLiteral("DCIM/A.B/y.XMP"), QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/A/Z.XMP"),
-                                  QStringLiteral("DCIM/A/link.JPG"), QStringLiteral("DCIM/A/x.JPG"), QStringLiteral("DCIM/Aa"),
-                                  QStringLiteral("DCIM/B.JPG"), QStringLiteral("DCIM/a.JPG"), QString::fromUtf8("DCIM/Ä.JPG"),
-                                  QStringLiteral("zz.txt")}));
+    EXPECT_EQ(
+        paths,
+        (QStringList{QStringLiteral("DCIM/0.JPG"), QStringLiteral("DCIM/100CANON/IMG_0001.CR3"),
+                     QStringLiteral("DCIM/100CANON/IMG_0002.CR3"), QStringLiteral("DCIM/101CANON/IMG_0001.CR3"),
+                     QStringLiteral("DCIM/A-1.JPG"), QStringLiteral("DCIM/A.B/y.JPG"), QStringLiteral("DCIM/A.B/y.XMP"),
+                     QStringLiteral("DCIM/A.JPG"), QStringLiteral("DCIM/A/Z.XMP"), QStringLiteral("DCIM/A/link.JPG"),
+                     QStringLiteral("DCIM/A/x.JPG"), QStringLiteral("DCIM/Aa"), QStringLiteral("DCIM/B.JPG"),
+                     QStringLiteral("DCIM/a.JPG"), QString::fromUtf8("DCIM/Ä.JPG"), QStringLiteral("zz.txt")}));
     EXPECT_EQ(texts(card->links), (QStringList{QStringLiteral("DCIM/A/link.JPG"), QStringLiteral("DCIM/Aa")}));
     // Companions share their group; a shot in a folder of its own has its own.
     EXPECT_EQ(findItem(*card, QStringLiteral("DCIM/A.B/y.XMP"))->group, QStringLiteral("dcim/a.b/y"));

@@ -27,8 +27,8 @@ TEST(AdventureMergeRun, ActionsAreTheMovesThenTheDoubles)
     plan.doubles = {mergeMove("c.jpg", "fotos/c.jpg", 3)};
     plan.clashes = {mergeMove("d.jpg", "d.jpg", 4)};
     plan.stays = {QStringLiteral("verweis")};
-    const QList<Action> actions =
-        AdventureMerge::actions(plan, QStringLiteral("/Lib"), QStringLiteral("2024/Norwegen"), QStringLiteral("2024/Norge"));
+    const QList<Action> actions = AdventureMerge::actions(plan, QStringLiteral("/Lib"), QStringLiteral("2024/Norwegen"),
+                                                          QStringLiteral("2024/Norge"));
     ASSERT_EQ(actions.size(), 3);
     Action first;
     first.kind = Action::Kind::move;
@@ -76,7 +76,9 @@ TEST(AdventureMergeRun, MovesDoublesAndTheSweepOfTheSourceAdventure)
     QList<Outcome> checkpoints;
     const Outcome outcome = AdventureMerge::run(
         plan, library, QStringLiteral("2024/Norwegen"), QStringLiteral("2024/Norge"), std::nullopt, {}, tree.trash,
-        [&](qint64 done, qint64 total) { progress.append({done, total}); },
+        [&](qint64 done, qint64 total) {
+            progress.append({done, total});
+        },
         [&](const Outcome& o) { checkpoints.append(o); });
 
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));

@@ -100,8 +100,8 @@ TEST(EditedVersionIndexTest, PlainFilesAnswerAsTheirWholeRecords)
 {
     const auto version = [](const char* path, EditVerdict verdict, const char* original = nullptr,
                             std::optional<MatchConfidence> confidence = std::nullopt) {
-        return EditedVersion{editedPath(path), verdict,
-                             original ? std::optional(editedPath(original)) : std::nullopt, confidence};
+        return EditedVersion{editedPath(path), verdict, original ? std::optional(editedPath(original)) : std::nullopt,
+                             confidence};
     };
     const EditVerdict lightroom = EditVerdict::edited(EditingTool::lightroomClassic);
     struct Case {
@@ -109,10 +109,10 @@ TEST(EditedVersionIndexTest, PlainFilesAnswerAsTheirWholeRecords)
         QList<EditedVersion> list;
     };
     const std::vector<Case> cases = {
-        {"plain files only",
-         {version("a/1.ARW", EditVerdict::original()), version("a/2.ARW", EditVerdict::unclear())}},
+        {"plain files only", {version("a/1.ARW", EditVerdict::original()), version("a/2.ARW", EditVerdict::unclear())}},
         {"an original with its versions",
-         {version("a/1.ARW", EditVerdict::original()), version("a/x/1.jpg", lightroom, "a/1.ARW", MatchConfidence::certain),
+         {version("a/1.ARW", EditVerdict::original()),
+          version("a/x/1.jpg", lightroom, "a/1.ARW", MatchConfidence::certain),
           version("a/x/0.jpg", EditVerdict::edited(), "a/1.ARW", MatchConfidence::likely)}},
         {"a version before its original, one without an original",
          {version("a/x/1.jpg", lightroom, "a/1.ARW"), version("a/1.ARW", EditVerdict::original()),
@@ -161,7 +161,9 @@ TEST(EditedVersionIndexTest, PlainFilesAnswerAsTheirWholeRecords)
             EXPECT_EQ(index.record(path), record);
             EXPECT_EQ(index.isEdited(path), record && record->isEdited());
             EXPECT_EQ(index.original(path),
-                      !record ? std::nullopt : record->isEdited() ? record->original : std::optional(path));
+                      !record                  ? std::nullopt
+                          : record->isEdited() ? record->original
+                                               : std::optional(path));
             QList<RelativePath> family{path};
             if (record && !(record->isEdited() && !record->original)) {
                 const RelativePath anchor = record->isEdited() ? *record->original : path;
@@ -295,7 +297,8 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
         QByteArray document;
         bool readable;
     } cases[] = {
-        {"complete", R"({"entries":{"x/a.jpg":{"size":20000001,"modified":1772357400.25,"signals":{"fileName":"a.jpg","captured":793692800.5,"software":"Adobe Photoshop","creatorTool":"Lightroom","derivedFrom":"xmp.did:1","documentID":"xmp.did:2","originalDocumentID":"xmp.did:3","originalFileName":"DSC1.ARW","cameraSerial":"4711","encoders":["Lavf","DaVinci"]},"hash":{"bits":18446744073709551615}},"b.mp4":{"size":0,"signals":{"fileName":"b.mp4","encoders":[]}}}})",
+        {"complete",
+         R"({"entries":{"x/a.jpg":{"size":20000001,"modified":1772357400.25,"signals":{"fileName":"a.jpg","captured":793692800.5,"software":"Adobe Photoshop","creatorTool":"Lightroom","derivedFrom":"xmp.did:1","documentID":"xmp.did:2","originalDocumentID":"xmp.did:3","originalFileName":"DSC1.ARW","cameraSerial":"4711","encoders":["Lavf","DaVinci"]},"hash":{"bits":18446744073709551615}},"b.mp4":{"size":0,"signals":{"fileName":"b.mp4","encoders":[]}}}})",
          true},
         {"empty ledger", R"({"entries":{}})", true},
         {"unknown keys with any value are passed over",
@@ -340,7 +343,8 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
         {"an unclosed text in a later run",
          R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},"b":{"size":2,"signals":{"fileName":"b","encoders":[]}},"c":{"size":3,"signals":{"fileName":"c,"encoders":[]}}}})",
          false},
-        {"an empty run", R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},,"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}}})",
+        {"an empty run",
+         R"({"entries":{"a":{"size":1,"signals":{"fileName":"a","encoders":[]}},,"b":{"size":2,"signals":{"fileName":"b","encoders":[]}}}})",
          false},
         {"not JSON", "{\"entries\":{", false},
         {"trailing text", R"({"entries":{}} x)", false},

@@ -725,8 +725,8 @@ TEST_F(CleanupExecutionTest, CopyAndTransferRefuseADriveThatIsNotTheOnePlannedOn
 {
     write(at(place, "Karte/IMG_1.CR3"), "one");
     write(at(place, "Projekt/a.mov"), "movie");
-    for (const std::optional<QString>& volume : {std::optional<QString>(QStringLiteral("uuid:abgesteckt")),
-                                                 std::optional<QString>()}) {
+    for (const std::optional<QString>& volume :
+         {std::optional<QString>(QStringLiteral("uuid:abgesteckt")), std::optional<QString>()}) {
         SCOPED_TRACE(volume.value_or(QStringLiteral("none")).toStdString());
         Action copy = driveAction(Action::Kind::copy, "Karte", "Ziel");
         copy.targetVolume = volume;
@@ -783,8 +783,9 @@ TEST_F(CleanupExecutionTest, UndoOfATransferKeepsACopyEditedSince)
         const char* item;
         const char* edited; // below the copy; nullptr: nothing edited
     };
-    for (const Case& c : {Case{"file edited", "clip.mov", ""}, Case{"file in a folder edited", "Projekt", "Tief/b.txt"},
-                          Case{"file added to a folder", "Projekt", "neu.txt"}, Case{"untouched", "Projekt", nullptr}}) {
+    for (const Case& c :
+         {Case{"file edited", "clip.mov", ""}, Case{"file in a folder edited", "Projekt", "Tief/b.txt"},
+          Case{"file added to a folder", "Projekt", "neu.txt"}, Case{"untouched", "Projekt", nullptr}}) {
         SCOPED_TRACE(c.name);
         QDir(place).removeRecursively();
         QDir(drive).removeRecursively();
@@ -802,8 +803,9 @@ TEST_F(CleanupExecutionTest, UndoOfATransferKeepsACopyEditedSince)
         EXPECT_EQ(result.restored, 1);
         EXPECT_TRUE(execThere(at(place, c.item)));
         if (c.edited) {
-            EXPECT_EQ(result.failed, QStringList{QString::fromUtf8(c.item)
-                                                 + QStringLiteral(": Die Kopie am Ziel wurde seither geändert und bleibt dort.")});
+            EXPECT_EQ(result.failed,
+                      QStringList{QString::fromUtf8(c.item)
+                                  + QStringLiteral(": Die Kopie am Ziel wurde seither geändert und bleibt dort.")});
             EXPECT_EQ(execReadAll(*c.edited ? moved.copy + QLatin1Char('/') + QString::fromUtf8(c.edited) : moved.copy),
                       "bearbeitet");
         } else {
@@ -884,8 +886,9 @@ TEST_F(CleanupExecutionTest, TheSweepRemovesAKilledTransfersPartialAndNothingEls
     const LeftoverPartials::Removed removed =
         LeftoverPartials::sweep(drive, 0, QDateTime::currentDateTimeUtc().addSecs(60));
     EXPECT_EQ(removed.files, 1);
-    EXPECT_EQ(execNamesIn(drive), (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"),
-                                               QStringLiteral(".fertig.mov"), QStringLiteral("fertig.mov")}));
+    EXPECT_EQ(execNamesIn(drive),
+              (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"),
+                           QStringLiteral(".fertig.mov"), QStringLiteral("fertig.mov")}));
     EXPECT_EQ(execReadAll(at(place, "clip.mov")), QByteArray(4 * 1024 * 1024, 'm'));
 }
 
@@ -919,8 +922,9 @@ TEST_F(CleanupExecutionTest, TheSweepRemovesAKilledFolderTransfersPartialFolder)
     const LeftoverPartials::Removed removed =
         LeftoverPartials::sweep(drive, 0, QDateTime::currentDateTimeUtc().addSecs(60));
     EXPECT_EQ(removed.files, 2);
-    EXPECT_EQ(execNamesIn(drive), (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"),
-                                               QStringLiteral("Fertig")}));
+    EXPECT_EQ(
+        execNamesIn(drive),
+        (QStringList{QStringLiteral(".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil"), QStringLiteral("Fertig")}));
     EXPECT_EQ(execReadAll(at(drive, "Fertig/c.mov")), QByteArray("fertig"));
     EXPECT_EQ(execReadAll(at(drive, ".0b7e6c2a-4c1d-4e6f-9a3b-5d2c1e0f9a8b.morvane-teil/d.mov")),
               QByteArray("geparkt beim Umbenennen"));

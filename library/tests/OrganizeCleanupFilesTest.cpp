@@ -85,10 +85,20 @@ TEST(OrganizeCleanupFilesTest, StandardizedPathsAreAbsoluteWithoutEmptyDotOrDotD
         const char* path;
         const char* expected;
     } cases[] = {
-        {"/a/b", "/a/b"},          {"/a/b/", "/a/b"},   {"/a//b", "/a/b"},        {"/a/./b", "/a/b"},
-        {"/a/../b", "/b"},         {"/a/b/.", "/a/b"},  {"/a/..", "/"},           {"/..", "/"},
-        {"/", "/"},                {"//", "/"},         {"/.hidden/x", "/.hidden/x"}, {"/a/.b/..c", "/a/.b/..c"},
-        {"/a/...", "/a/..."},      {"/ä/Reise 1", "/ä/Reise 1"},
+        {"/a/b", "/a/b"},
+        {"/a/b/", "/a/b"},
+        {"/a//b", "/a/b"},
+        {"/a/./b", "/a/b"},
+        {"/a/../b", "/b"},
+        {"/a/b/.", "/a/b"},
+        {"/a/..", "/"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/.hidden/x", "/.hidden/x"},
+        {"/a/.b/..c", "/a/.b/..c"},
+        {"/a/...", "/a/..."},
+        {"/ä/Reise 1", "/ä/Reise 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OrganizeCleanup::standardized(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
@@ -326,8 +336,11 @@ TEST(OrganizeCleanupFilesTest, ResolvingBelowAResolvedPlaceMatchesTheSystem)
     f.link(f.at(str("Platte/fehlt")), str("Platte/Ort/a/ins-leere"));
     f.link(f.at(str("Platte/Ort")), str("Verweis"));
     const char* const relatives[] = {
-        "a/b/c.jpg", "a", "a/b", "a/weg/d.jpg", "a/weg", "a/zeiger.jpg", "a/ins-leere", "a/./b/c.jpg",
-        "a/b/../b/c.jpg", "a//b/c.jpg", "x.jpg/c.jpg", "a/fehlt/c.jpg", "fehlt", "a/b/c.jpg/",
+        "a/b/c.jpg",   "a",           "a/b",
+        "a/weg/d.jpg", "a/weg",       "a/zeiger.jpg",
+        "a/ins-leere", "a/./b/c.jpg", "a/b/../b/c.jpg",
+        "a//b/c.jpg",  "x.jpg/c.jpg", "a/fehlt/c.jpg",
+        "fehlt",       "a/b/c.jpg/",
     };
     for (const char* placeName : {"Platte/Ort", "Verweis"}) {
         const QString place = f.at(str(placeName));

@@ -92,7 +92,8 @@ TEST(OrganizeCleanupRun, ProgressComesBeforeEachActionsTestsAlsoForSkippedOnes)
         thereAtProgress.append(QDir(place).entryList(QDir::Files).join(QLatin1Char(',')));
     });
     EXPECT_EQ(seen, (QList<qint64>{0, 1, 2}));
-    EXPECT_EQ(thereAtProgress, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(thereAtProgress,
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_EQ(outcome.done.size(), 2);
     ASSERT_EQ(outcome.skipped.size(), 1);
     EXPECT_EQ(outcome.skipped.at(0).reason, QStringLiteral("Ist nicht mehr da."));
@@ -154,9 +155,7 @@ TEST(OrganizeCleanupRun, EdgeCases)
          {QStringLiteral("Ist eine Verknüpfung."), QStringLiteral("Pfad zeigt aus dem Ort heraus.")},
          {},
          {},
-         [](auto& tree, const QString&) {
-             EXPECT_EQ(tree.read(tree.path(QStringLiteral("Draußen/x.jpg"))), "x");
-         }},
+         [](auto& tree, const QString&) { EXPECT_EQ(tree.read(tree.path(QStringLiteral("Draußen/x.jpg"))), "x"); }},
         {"a merge with problems for some files records each moved file and one skip",
          [](auto& tree, const QString& place) {
              tree.write(place + QStringLiteral("/Alt/a.jpg"), "a");

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include "testsupport/TestPaths.h"
+#include <limits>
 
 using namespace kelvast;
 using OrganizeCleanup::Action;
@@ -211,7 +211,7 @@ TEST(OrganizeCleanupTest, ByteSumsNeverWrap)
     const struct {
         qint64 a, b, sum;
     } cases[] = {
-        {max - 1, 1, max}, {max, 1, max}, {max, max, max}, {max / 2 + 1, max / 2 + 1, max},
+        {max - 1, 1, max},  {max, 1, max},  {max, max, max}, {max / 2 + 1, max / 2 + 1, max},
         {min + 1, -1, min}, {min, -1, min}, {min, min, min}, {max, min, -1},
     };
     for (const auto& c : cases)

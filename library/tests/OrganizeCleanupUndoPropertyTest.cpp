@@ -31,8 +31,8 @@ QByteArray sha256(const QByteArray& bytes)
 // relative path → content, and the empty folders.
 std::pair<QMap<QString, QByteArray>, QStringList> randomTree(std::mt19937& random, const QString& place)
 {
-    const QStringList folders{QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("C"),
-                              QStringLiteral("C/D/E"), QStringLiteral("F")};
+    const QStringList folders{QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("C"), QStringLiteral("C/D/E"),
+                              QStringLiteral("F")};
     QMap<QString, QByteArray> files;
     const int count = 4 + int(random() % 8);
     for (int i = 0; i < count; ++i) {
@@ -47,8 +47,8 @@ std::pair<QMap<QString, QByteArray>, QStringList> randomTree(std::mt19937& rando
     }
     QStringList empty;
     for (int i = 0; i < 2; ++i) {
-        const QString folder = folders.at(qsizetype(random() % folders.size())) + QStringLiteral("/leer")
-            + QString::number(i);
+        const QString folder =
+            folders.at(qsizetype(random() % folders.size())) + QStringLiteral("/leer") + QString::number(i);
         QDir().mkpath(place + QLatin1Char('/') + folder);
         empty.append(folder);
     }
@@ -70,8 +70,9 @@ QList<Action> randomPlan(std::mt19937& random, const QString& place, const QMap<
                          const QStringList& empty)
 {
     const QStringList paths = files.keys();
-    const QStringList folders{QStringLiteral("A"), QStringLiteral("A/B"), QStringLiteral("C"), QStringLiteral("C/D"),
-                              QStringLiteral("F"), QStringLiteral("Neu"), QStringLiteral("Neu/Tief")};
+    const QStringList folders{QStringLiteral("A"),       QStringLiteral("A/B"), QStringLiteral("C"),
+                              QStringLiteral("C/D"),     QStringLiteral("F"),   QStringLiteral("Neu"),
+                              QStringLiteral("Neu/Tief")};
     const auto pick = [&](const QStringList& list) { return list.at(qsizetype(random() % list.size())); };
     QList<Action> actions;
     const int count = 6 + int(random() % 10);

@@ -92,7 +92,8 @@ TEST(OrganizeCloudOnlyNote, CheckRefusals)
         {QStringLiteral("2025/Neu/Nur in OneDrive.txt"), QString(), QStringLiteral("Die Notiz hat keinen Text.")},
         {QStringLiteral("2025/Neu/Notiz.txt"), ok, QStringLiteral("Ist keine Notiz von Ordnen.")},
         {QStringLiteral("Nur in OneDrive.txt"), ok, QStringLiteral("Ist keine Notiz von Ordnen.")},
-        {QStringLiteral("2024/Verweis/Nur in OneDrive.txt"), ok, QStringLiteral("Das Ziel führt über eine Verknüpfung.")},
+        {QStringLiteral("2024/Verweis/Nur in OneDrive.txt"), ok,
+         QStringLiteral("Das Ziel führt über eine Verknüpfung.")},
         {QStringLiteral("2024/Datei/Nur in OneDrive.txt"), ok, QStringLiteral("Am Ziel liegt eine Datei.")},
         {QStringLiteral("2024/Alpen/Nur in OneDrive.txt"), ok, QStringLiteral("Am Ziel liegt schon etwas.")},
     };
@@ -119,20 +120,26 @@ TEST(OrganizeCloudOnlyNote, WriteAndUndo)
         bool foldersStay;
     } cases[] = {
         {"untouched", [](const QString&) {}, std::nullopt, false, false},
-        {"a line added", [](const QString& note) {
+        {"a line added",
+         [](const QString& note) {
              QFile file(note);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("Meine Zeile\n");
-         }, QStringLiteral("Die Notiz wurde geändert und bleibt."), true, true},
+         },
+         QStringLiteral("Die Notiz wurde geändert und bleibt."), true, true},
         {"deleted by the user", [](const QString& note) { ASSERT_TRUE(QFile::remove(note)); }, std::nullopt, false,
          false},
-        {"replaced by a folder", [](const QString& note) {
+        {"replaced by a folder",
+         [](const QString& note) {
              ASSERT_TRUE(QFile::remove(note));
              ASSERT_TRUE(QDir().mkpath(note));
-         }, QStringLiteral("Die Notiz wurde geändert und bleibt."), true, true},
-        {"a photo added beside it", [](const QString& note) {
+         },
+         QStringLiteral("Die Notiz wurde geändert und bleibt."), true, true},
+        {"a photo added beside it",
+         [](const QString& note) {
              testtree::TestTree::write(QFileInfo(note).path() + QStringLiteral("/neu.jpg"), "jpg");
-         }, std::nullopt, false, true},
+         },
+         std::nullopt, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,22 +90,25 @@ TEST(OrganizeHistoryTest, ChecksReportFoldersThatGrewSinceThePreviousCheck)
     EXPECT_EQ(first.done, std::nullopt);
 
     // The first check with an inventory lays the baseline.
-    EXPECT_TRUE(history.record(strategy(50, 2), plan,
-                               inventory({{"2026", 30}, {"2026/Japan", 10}, {"2026/Island", 9}, {"2025/Rom", 5},
-                                          {"2026/Japan/Tag 1", 10}}),
-                               start.addDays(1), false)
-                    .isEmpty());
-    EXPECT_EQ(history.snapshot,
-              (QHash<QString, qint64>{{"2026/Japan", 10}, {"2026/Island", 9}, {"2025/Rom", 5}}));
+    EXPECT_TRUE(
+        history
+            .record(
+                strategy(50, 2), plan,
+                inventory(
+                    {{"2026", 30}, {"2026/Japan", 10}, {"2026/Island", 9}, {"2025/Rom", 5}, {"2026/Japan/Tag 1", 10}}),
+                start.addDays(1), false)
+            .isEmpty());
+    EXPECT_EQ(history.snapshot, (QHash<QString, qint64>{{"2026/Japan", 10}, {"2026/Island", 9}, {"2025/Rom", 5}}));
 
     // The next one tells what grew; a new folder counts from nothing, a
     // folder that lost recordings says nothing.
     const QList<OrganizeHistory::News> news = history.record(
         strategy(50, 2), plan, inventory({{"2026/Japan", 25}, {"2026/Island", 8}, {"2025/Rom", 20}, {"2026/Neu", 3}}),
         start.addDays(2), false);
-    EXPECT_EQ(news, (QList<OrganizeHistory::News>{{"2025/Rom", 15, true}, // same count: by folder
-                                                  {"2026/Japan", 15, false}, // a library action inside it
-                                                  {"2026/Neu", 3, true}}));
+    EXPECT_EQ(news,
+              (QList<OrganizeHistory::News>{{"2025/Rom", 15, true}, // same count: by folder
+                                            {"2026/Japan", 15, false}, // a library action inside it
+                                            {"2026/Neu", 3, true}}));
 
     // Without a library path in the layout the folder itself is compared.
     plan.layout = OrganizeLayout(OrganizeTemplate::ID::ssd);
@@ -117,7 +120,8 @@ TEST(OrganizeHistoryTest, ChecksReportFoldersThatGrewSinceThePreviousCheck)
     // A run empties the snapshot: the next check only lays a new baseline.
     history.record(OrganizeCleanup::Outcome{}, 80, start.addDays(4));
     EXPECT_TRUE(history.snapshot.isEmpty());
-    EXPECT_TRUE(history.record(strategy(80, 0), plan, inventory({{"2026/Japan", 90}}), start.addDays(5), false).isEmpty());
+    EXPECT_TRUE(
+        history.record(strategy(80, 0), plan, inventory({{"2026/Japan", 90}}), start.addDays(5), false).isEmpty());
     EXPECT_EQ(history.snapshot, (QHash<QString, qint64>{{"2026/Japan", 90}}));
 
     EXPECT_EQ(history.checks().size(), 5);

@@ -1,8 +1,8 @@
 #include "library/OrganizeRelocation.h"
 #include "library/AdventurePlanner.h"
+#include "library/CampaignProject.h"
 #include "library/LogicalFolder.h"
 #include "library/SmartCollection.h"
-#include "library/CampaignProject.h"
 #include "library/TripArrangement.h"
 
 #include <QDir>
@@ -305,29 +305,36 @@ TEST(OrganizeRelocationTest, RekeysDictionaries)
     const QMap<QString, int> sorted{{"a", 1}, {"b", 2}};
     EXPECT_EQ(r.rekeyed(sorted), (QMap<QString, int>{{"a", 1}}));
 
-    const QHash<QString, QString> byTrip{{"2026/Alpen", "Alpen"}, {"2026/Rom", "Rom"}, {"2027/Rom", "schon da"},
-                                         {"Reisen", QString()}, {"2025/See", "See"}};
+    const QHash<QString, QString> byTrip{{"2026/Alpen", "Alpen"},
+                                         {"2026/Rom", "Rom"},
+                                         {"2027/Rom", "schon da"},
+                                         {"Reisen", QString()},
+                                         {"2025/See", "See"}};
     // The moved trip goes to the trip folder of its new place, unless held.
-    EXPECT_EQ(r.rekeyedTrips(byTrip), (QHash<QString, QString>{{"2027/Rom", "schon da"}, {"Reisen", QString()},
-                                                               {"2025/See", "See"}}));
+    EXPECT_EQ(r.rekeyedTrips(byTrip),
+              (QHash<QString, QString>{{"2027/Rom", "schon da"}, {"Reisen", QString()}, {"2025/See", "See"}}));
     const QHash<QString, QString> alone{{"2026/Alpen", "Alpen"}};
     EXPECT_EQ(r.rekeyedTrips(alone), (QHash<QString, QString>{{"Reisen", "Alpen"}}));
     EXPECT_EQ(OrganizeRelocation{}.rekeyed(byPath), byPath);
 
     // A key held in decomposed form holds its composed spelling too.
     const OrganizeRelocation accents = relocation({{"2026/Rom", "2026/M\u00FCnchen/Rom"}, {"x.jpg", "M\u00FC.jpg"}});
-    const QHash<QString, int> decomposed{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("2026/Rom"), 2},
-                                         {QStringLiteral("Mu\u0308.jpg"), 3}, {QStringLiteral("x.jpg"), 4}};
+    const QHash<QString, int> decomposed{{QStringLiteral("2026/Mu\u0308nchen"), 1},
+                                         {QStringLiteral("2026/Rom"), 2},
+                                         {QStringLiteral("Mu\u0308.jpg"), 3},
+                                         {QStringLiteral("x.jpg"), 4}};
     EXPECT_EQ(accents.rekeyedTrips(decomposed),
               (QHash<QString, int>{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("Mu\u0308.jpg"), 3}}));
     EXPECT_EQ(accents.rekeyed(decomposed),
-              (QHash<QString, int>{{QStringLiteral("2026/Mu\u0308nchen"), 1}, {QStringLiteral("2026/M\u00FCnchen/Rom"), 2},
+              (QHash<QString, int>{{QStringLiteral("2026/Mu\u0308nchen"), 1},
+                                   {QStringLiteral("2026/M\u00FCnchen/Rom"), 2},
                                    {QStringLiteral("Mu\u0308.jpg"), 3}}));
 }
 
 TEST(OrganizeRelocationTest, AdventureOfARecord)
 {
-    const OrganizeRelocation r = relocation({{"2026/Alpen/a.jpg", "2026/Alpen-Tirol/a.jpg"}, {"2025/Rom", "2025/Roma"}});
+    const OrganizeRelocation r =
+        relocation({{"2026/Alpen/a.jpg", "2026/Alpen-Tirol/a.jpg"}, {"2025/Rom", "2025/Roma"}});
     const struct {
         std::optional<QString> adventure;
         QList<RelativePath> items;
@@ -345,7 +352,8 @@ TEST(OrganizeRelocationTest, AdventureOfARecord)
         {QStringLiteral("2025/Rom"), {rp("2026/Alpen/a.jpg")}, QStringLiteral("2025/Roma")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(r.adventure(c.adventure, c.items), c.expected) << c.adventure.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(r.adventure(c.adventure, c.items), c.expected)
+            << c.adventure.value_or(QStringLiteral("-")).toStdString();
 }
 
 TEST(OrganizeRelocationTest, JsonFormNeedsBothListsAndIgnoresTheRest)
@@ -356,8 +364,9 @@ TEST(OrganizeRelocationTest, JsonFormNeedsBothListsAndIgnoresTheRest)
     EXPECT_EQ(written, Json::parse(R"({"folders":[{"from":"Import","to":"2026/Import"}],
         "moves":[{"from":"a","to":"b"},{"from":"München/1.jpg","to":"2026/München/1.jpg"}]})"));
     EXPECT_EQ(OrganizeRelocation::fromJson(written), r);
-    EXPECT_EQ(OrganizeRelocation::fromJson(Json::parse(R"({"moves":[{"from":"a","to":"b","why":1}],"folders":[],"x":2})")),
-              relocation({{"a", "b"}}));
+    EXPECT_EQ(
+        OrganizeRelocation::fromJson(Json::parse(R"({"moves":[{"from":"a","to":"b","why":1}],"folders":[],"x":2})")),
+        relocation({{"a", "b"}}));
     for (const char* bad : {R"({"moves":[]})", R"({"folders":[]})", R"({"moves":[{"from":"a"}],"folders":[]})",
                             R"({"moves":{},"folders":[]})", R"({"moves":[{"from":1,"to":"b"}],"folders":[]})", "[]"})
         EXPECT_THROW(OrganizeRelocation::fromJson(Json::parse(bad)), DecodingError) << bad;
@@ -435,11 +444,11 @@ TEST(OrganizeRelocationTest, SidebarArrangementFollowsTheTrips)
     a.customGroups = {TripGroup{QStringLiteral("eigene"), QStringLiteral("Eigene")}};
     a.collapsed = {QStringLiteral("eigene")};
     a.sorts = {{"eigene", TripSort::name}};
-    a.covers = {{"2026/Alpen", "2026/Alpen/a.jpg"},   // the cover moves to another trip
-                {"2026/Berge", "2026/Berge/b.jpg"},   // unmoved: keeps its trip
-                {"2026/Alm", "2026/Alm/c.jpg"},       // moves onto Berge: dropped
-                {"2026/See", "2026/See/s.jpg"},       // its trip moves
-                {"2026/Tal", "2026/Tal/t.jpg"},       // both land on Wald; the smaller key wins
+    a.covers = {{"2026/Alpen", "2026/Alpen/a.jpg"}, // the cover moves to another trip
+                {"2026/Berge", "2026/Berge/b.jpg"}, // unmoved: keeps its trip
+                {"2026/Alm", "2026/Alm/c.jpg"}, // moves onto Berge: dropped
+                {"2026/See", "2026/See/s.jpg"}, // its trip moves
+                {"2026/Tal", "2026/Tal/t.jpg"}, // both land on Wald; the smaller key wins
                 {"2026/Tau", "2026/Tau/u.jpg"}};
     const TripArrangement before = a;
     const OrganizeRelocation r = relocation({{"2026/Alpen", "2026/Alpen-Tirol"},
@@ -453,11 +462,13 @@ TEST(OrganizeRelocationTest, SidebarArrangementFollowsTheTrips)
               (QHash<QString, TripKind>{{"2026/Alpen-Tirol", TripKind::shoot}, {"Reisen", TripKind::collection}}));
     EXPECT_EQ(a.membership, (QHash<QString, QString>{{"2026/Alpen-Tirol", "eigene"}}));
     EXPECT_EQ(a.lastUsed, (QHash<QString, QDateTime>{{"2026/Alpen-Tirol", used}}));
-    EXPECT_EQ(a.parents, (QHash<QString, QString>{{"2026/Alpen-Tirol", "2025/Rom"}, {"2025/Rom", "2026/Alpen-Tirol"},
-                                                  {"2024/Oslo", "2024/Bergen"}}));
-    EXPECT_EQ(a.covers, (QHash<QString, QString>{{"2026/Berge", "2026/Berge/b.jpg"},
-                                                 {"Reisen", "Reisen/See/s.jpg"},
-                                                 {"2026/Wald", "2026/Wald/t.jpg"}}));
+    EXPECT_EQ(a.parents,
+              (QHash<QString, QString>{
+                  {"2026/Alpen-Tirol", "2025/Rom"}, {"2025/Rom", "2026/Alpen-Tirol"}, {"2024/Oslo", "2024/Bergen"}}));
+    EXPECT_EQ(a.covers,
+              (QHash<QString, QString>{{"2026/Berge", "2026/Berge/b.jpg"},
+                                       {"Reisen", "Reisen/See/s.jpg"},
+                                       {"2026/Wald", "2026/Wald/t.jpg"}}));
     EXPECT_EQ(a.customGroups, before.customGroups);
     EXPECT_EQ(a.collapsed, before.collapsed);
     EXPECT_EQ(a.sorts, before.sorts);
@@ -498,4 +509,3 @@ TEST(OrganizeRelocationTest, CampaignProjectsCarryTheirItemsDeletedOnesToo)
 }
 
 } // namespace kelvast
-

@@ -115,7 +115,8 @@ TEST(OrganizeRun, NothingToDo)
     Recorder recorder;
     OrganizeRun::Work work;
     work.folders = QStringList{QStringLiteral("Eingang")}; // without a drive: nothing is made
-    const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, recorder.progress(), recorder.checkpoint());
+    const OrganizeRun::Result result =
+        OrganizeRun::perform(work, tree.trash, recorder.progress(), recorder.checkpoint());
     EXPECT_EQ(recorder.finished(), OrganizeRun::allParts());
     for (const Report& r : recorder.reports)
         EXPECT_EQ(r.state, RunState::skipped());
@@ -175,19 +176,22 @@ TEST(OrganizeRun, ProgressCheckpointsAndTheSweepAfterRepairAndAtTheEnd)
     work.drive = drive;
     work.keep = {QStringLiteral("Eingang")};
     work.actions.insert(RunPart::repair, {runStep(Action::Kind::trash, drive, QStringLiteral("X/Y/leer"))});
-    work.actions.insert(RunPart::sort, {runStep(Action::Kind::move, drive, QStringLiteral("X/b.jpg"), QStringLiteral("Z/b.jpg")),
-                                     runStep(Action::Kind::move, drive, QStringLiteral("Eingang/Alt/c.jpg"),
-                                             QStringLiteral("Z/c.jpg"))});
+    work.actions.insert(
+        RunPart::sort,
+        {runStep(Action::Kind::move, drive, QStringLiteral("X/b.jpg"), QStringLiteral("Z/b.jpg")),
+         runStep(Action::Kind::move, drive, QStringLiteral("Eingang/Alt/c.jpg"), QStringLiteral("Z/c.jpg"))});
     work.actions.insert(RunPart::trash, {}); // an empty list: skipped
     Recorder recorder;
-    const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, recorder.progress(), recorder.checkpoint());
+    const OrganizeRun::Result result =
+        OrganizeRun::perform(work, tree.trash, recorder.progress(), recorder.checkpoint());
 
     // Y went with the sweep after repair (X still held b.jpg); X and
     // Eingang/Alt with the final sweep; the kept Eingang stays.
     EXPECT_FALSE(tree.there(drive + QStringLiteral("/X")));
     EXPECT_FALSE(tree.there(drive + QStringLiteral("/Eingang/Alt")));
     EXPECT_TRUE(QFileInfo(drive + QStringLiteral("/Eingang")).isDir());
-    EXPECT_EQ(testtree::TestTree::files(drive).keys(), (QStringList{QStringLiteral("Z/b.jpg"), QStringLiteral("Z/c.jpg")}));
+    EXPECT_EQ(testtree::TestTree::files(drive).keys(),
+              (QStringList{QStringLiteral("Z/b.jpg"), QStringLiteral("Z/c.jpg")}));
     EXPECT_EQ(result.swept, 3);
     ASSERT_TRUE(result.parts.contains(RunPart::repair));
     EXPECT_EQ(result.parts.value(RunPart::repair).done.size(), 4); // its own step and the three sweeps
@@ -201,10 +205,11 @@ TEST(OrganizeRun, ProgressCheckpointsAndTheSweepAfterRepairAndAtTheEnd)
                 list.append(r);
         return list;
     }();
-    EXPECT_EQ(sortReports, (QList<Report>{{RunPart::sort, RunState::running(0, 2)},
-                                          {RunPart::sort, RunState::running(1, 2)},
-                                          {RunPart::sort, RunState::running(2, 2)},
-                                          {RunPart::sort, RunState::done()}}));
+    EXPECT_EQ(sortReports,
+              (QList<Report>{{RunPart::sort, RunState::running(0, 2)},
+                             {RunPart::sort, RunState::running(1, 2)},
+                             {RunPart::sort, RunState::running(2, 2)},
+                             {RunPart::sort, RunState::done()}}));
     EXPECT_EQ(recorder.finished(), OrganizeRun::allParts());
     EXPECT_EQ(recorder.last(RunPart::trash), RunState::skipped());
     // After repair (with its sweep), after sort, after the final sweep; each
@@ -236,8 +241,9 @@ TEST(OrganizeRun, EveryStepIsRecordedAndAMoveBeforeItMoves)
     work.actions.insert(RunPart::trash, {runStep(Action::Kind::trash, drive, QStringLiteral("leer"))});
     Action merge = runStep(Action::Kind::move, drive, QStringLiteral("Neu"), QStringLiteral("Alt"));
     merge.merges = true;
-    work.actions.insert(RunPart::sort,
-                        {runStep(Action::Kind::move, drive, QStringLiteral("X/b.jpg"), QStringLiteral("Z/b.jpg")), merge});
+    work.actions.insert(
+        RunPart::sort,
+        {runStep(Action::Kind::move, drive, QStringLiteral("X/b.jpg"), QStringLiteral("Z/b.jpg")), merge});
     QList<Done> recorded;
     QStringList wrong;
     const DoneRecorder record = [&](const Done& done) {
@@ -279,8 +285,9 @@ TEST(OrganizeRun, TheUndoRecordsEachStepBeforeItIsTakenBack)
     tree.write(drive + QStringLiteral("/a/1.jpg"), "1");
     tree.write(drive + QStringLiteral("/b/2.jpg"), "2");
     OrganizeRun::Work work;
-    work.actions.insert(RunPart::sort, {runStep(Action::Kind::move, drive, QStringLiteral("a"), QStringLiteral("Z/a")),
-                                        runStep(Action::Kind::move, drive, QStringLiteral("b"), QStringLiteral("Z/b"))});
+    work.actions.insert(RunPart::sort,
+                        {runStep(Action::Kind::move, drive, QStringLiteral("a"), QStringLiteral("Z/a")),
+                         runStep(Action::Kind::move, drive, QStringLiteral("b"), QStringLiteral("Z/b"))});
     const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {});
     ASSERT_EQ(result.outcome.done.size(), 2);
     EXPECT_FALSE(isTakenBack(result.outcome.done.at(0)));
@@ -315,11 +322,13 @@ TEST(OrganizeRun, TheSweepsKeepLists)
     OrganizeRun::Work work;
     work.library = library;
     work.protectedPaths = {library};
-    work.actions.insert(RunPart::trash, {runStep(Action::Kind::move, home, QStringLiteral("Pictures/Reise/a.jpg"),
-                                              QStringLiteral("Woanders/a.jpg")),
-                                      runStep(Action::Kind::trash, home, QStringLiteral("Lib/.versteckt/x/leer"))});
-    work.actions.insert(RunPart::library, {runStep(Action::Kind::move, home, QStringLiteral("Lib/Top/Sub/b.jpg"),
-                                                QStringLiteral("Lib/Anders/b.jpg"))});
+    work.actions.insert(
+        RunPart::trash,
+        {runStep(Action::Kind::move, home, QStringLiteral("Pictures/Reise/a.jpg"), QStringLiteral("Woanders/a.jpg")),
+         runStep(Action::Kind::trash, home, QStringLiteral("Lib/.versteckt/x/leer"))});
+    work.actions.insert(
+        RunPart::library,
+        {runStep(Action::Kind::move, home, QStringLiteral("Lib/Top/Sub/b.jpg"), QStringLiteral("Lib/Anders/b.jpg"))});
     const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {});
     EXPECT_TRUE(result.outcome.skipped.isEmpty()) << qPrintable(reasonsOf(result.outcome).join(", "));
     // A standard folder of a computer place stays; its emptied child goes.
@@ -420,8 +429,9 @@ TEST(OrganizeRun, KeepPathsFollowEarlierMoves)
     outside.keep = QStringLiteral("A/x.jpg");
     outside.keepPlace = drive + QStringLiteral("/Sub");
     OrganizeRun::Work work;
-    work.actions.insert(RunPart::catalogs, {runStep(Action::Kind::move, drive, QStringLiteral("Alt"), QStringLiteral("Neu")),
-                                         runStep(Action::Kind::move, drive, QStringLiteral("Sub/A"), QStringLiteral("Anders/A"))});
+    work.actions.insert(RunPart::catalogs,
+                        {runStep(Action::Kind::move, drive, QStringLiteral("Alt"), QStringLiteral("Neu")),
+                         runStep(Action::Kind::move, drive, QStringLiteral("Sub/A"), QStringLiteral("Anders/A"))});
     work.actions.insert(RunPart::sort, {twin, outside});
     const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {});
     const Outcome sort = result.parts.value(RunPart::sort);
@@ -451,8 +461,8 @@ TEST(OrganizeRun, MirrorRepeatsFolderMovesInTheBackup)
     work.library = library;
     work.mirror = backup;
     work.protectedPaths = {library, backup + QLatin1Char('/')};
-    work.actions.insert(RunPart::library, {runStep(Action::Kind::move, library, QStringLiteral("2024/Alt"),
-                                                QStringLiteral("2024/Neu"))});
+    work.actions.insert(RunPart::library,
+                        {runStep(Action::Kind::move, library, QStringLiteral("2024/Alt"), QStringLiteral("2024/Neu"))});
     work.actions.insert(RunPart::mirror, {});
     Recorder recorder;
     const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, recorder.progress(), {});
@@ -470,8 +480,9 @@ TEST(OrganizeRun, MirrorRepeatsFolderMovesInTheBackup)
     // Without a mirror folder neither.
     Recorder third;
     work.mirror.reset();
-    work.actions.insert(RunPart::library, {runStep(Action::Kind::move, library, QStringLiteral("2024/Neu"),
-                                                QStringLiteral("2024/Wieder"))});
+    work.actions.insert(
+        RunPart::library,
+        {runStep(Action::Kind::move, library, QStringLiteral("2024/Neu"), QStringLiteral("2024/Wieder"))});
     OrganizeRun::perform(work, tree.trash, third.progress(), {});
     EXPECT_EQ(third.last(RunPart::mirror), RunState::skipped());
     EXPECT_EQ(testtree::TestTree::files(backup).keys(),
@@ -502,14 +513,15 @@ TEST(OrganizeRun, AnUnpluggedDrivesMountFolderGetsNothing)
     work.actions.insert(RunPart::copy, {copy});
     work.actions.insert(RunPart::mac, {});
     work.actions.insert(RunPart::catalogs, {transfer});
-    work.actions.insert(RunPart::sort, {runStep(Action::Kind::move, drive, QStringLiteral("Alt"), QStringLiteral("Neu"))});
+    work.actions.insert(RunPart::sort,
+                        {runStep(Action::Kind::move, drive, QStringLiteral("Alt"), QStringLiteral("Neu"))});
     const OrganizeRun::Result result = OrganizeRun::perform(work, tree.trash, {}, {});
     EXPECT_TRUE(result.createFailed);
     EXPECT_FALSE(result.created);
     EXPECT_TRUE(result.outcome.done.isEmpty());
-    EXPECT_EQ(reasonsOf(result.outcome), (QStringList{QStringLiteral("Das Laufwerk ist nicht da."),
-                                                      QStringLiteral("Das Laufwerk ist nicht da."),
-                                                      QStringLiteral("Der Ort ist nicht da.")}));
+    EXPECT_EQ(reasonsOf(result.outcome),
+              (QStringList{QStringLiteral("Das Laufwerk ist nicht da."), QStringLiteral("Das Laufwerk ist nicht da."),
+                           QStringLiteral("Der Ort ist nicht da.")}));
     EXPECT_EQ(QDir(drive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("Alt")});
     EXPECT_EQ(tree.read(mac + QStringLiteral("/Karte/IMG_1.CR3")), "one");

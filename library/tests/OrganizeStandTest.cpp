@@ -66,7 +66,8 @@ TEST(OrganizeStandTest, BuildsTheStandFromSetUpAndHistory)
 
     // A check at the same moment as the run is dropped; a later one is kept.
     history.entries.append(check(noon, 2, 5));
-    EXPECT_EQ(OrganizeStand::make(QStringLiteral("/Volumes/Reise SSD"), std::nullopt, history)->lastCheck, std::nullopt);
+    EXPECT_EQ(OrganizeStand::make(QStringLiteral("/Volumes/Reise SSD"), std::nullopt, history)->lastCheck,
+              std::nullopt);
     history.entries.append(check(noon.addSecs(1), 3, 5));
     const auto stand = OrganizeStand::make(QStringLiteral("/Volumes/Reise SSD"), std::nullopt, history);
     EXPECT_EQ(stand->lastCheck, history.entries.last());
@@ -83,12 +84,14 @@ TEST(OrganizeStandTest, GermanLinesOfHistoryEntries)
         const char* summary;
         const char* steps;
     } cases[] = {
-        {run(noon, 12, 1, 3, 2'500'000'000, 2, 3), "12 Umzüge, 1 Aufnahme kopiert, 3 Einträge im Papierkorb (2,5 GB), "
-                                                   "2 blieben liegen",
+        {run(noon, 12, 1, 3, 2'500'000'000, 2, 3),
+         "12 Umzüge, 1 Aufnahme kopiert, 3 Einträge im Papierkorb (2,5 GB), "
+         "2 blieben liegen",
          "3 Schritte erledigt, 2 ausgelassen"},
         {run(noon, 1, 40, 1, 1'500'000, 0, 1), "1 Umzug, 40 Aufnahmen kopiert, 1 Eintrag im Papierkorb (1,5 MB)",
          "1 Schritt erledigt"},
-        {run(noon, 1500, 0, 0, 0, 1500, 0), "1.500 Umzüge, 1.500 blieben liegen", "0 Schritte erledigt, 1.500 ausgelassen"},
+        {run(noon, 1500, 0, 0, 0, 1500, 0), "1.500 Umzüge, 1.500 blieben liegen",
+         "0 Schritte erledigt, 1.500 ausgelassen"},
         {run(noon, 0, 0, 0, 0, 0, 0), "nichts zu tun", "nichts zu tun"},
         {run(noon, 3, 0, 0, 0, 1, std::nullopt), "3 Umzüge, 1 blieb liegen", "3 Umzüge, 1 blieb liegen"},
         {run(noon, 0, 0, 0, 0, 0, 2500), "nichts zu tun", "2.500 Schritte erledigt"},

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestPaths.h"
 #include <QFile>
 #include <QRegularExpression>
-#include "testsupport/TestPaths.h"
 
 using namespace kelvast;
 

@@ -160,7 +160,8 @@ TEST(SetupFlowInAMount, DISABLED_SearchesOneDisk)
     const QString disk = qEnvironmentVariable("SETUPFLOW_START") + QStringLiteral("/disk");
     ASSERT_FALSE(disk == QStringLiteral("/disk"));
     QDir d(disk);
-    for (const char* path : {"lost+found/2021", "lost+found/Fotos/2021", "Andere/2020", "Andere/Fotos/2020", "Echt/2022"})
+    for (const char* path :
+         {"lost+found/2021", "lost+found/Fotos/2021", "Andere/2020", "Andere/Fotos/2020", "Echt/2022"})
         ASSERT_TRUE(d.mkpath(QString::fromUtf8(path))) << path;
     const auto found = SetupFlow::libraryCandidatesOnDrive(disk);
     ASSERT_EQ(found.size(), 1);
@@ -190,12 +191,9 @@ TEST(SetupFlowTest, PicturesAndDisksFolders)
         const char* desktop;
         const char* pictures;
     } cases[] = {
-        {"/home/u/Bilder", "/home/u/Bilder"},
-        {"/home/u/Bilder/", "/home/u/Bilder"},
-        {"", "/home/u/Pictures"},
+        {"/home/u/Bilder", "/home/u/Bilder"},    {"/home/u/Bilder/", "/home/u/Bilder"}, {"", "/home/u/Pictures"},
         {"/home/u", "/home/u/Pictures"}, // no user folders: the home folder itself
-        {"/home/ux/Bilder", "/home/u/Pictures"},
-        {"/srv/Bilder", "/home/u/Pictures"},
+        {"/home/ux/Bilder", "/home/u/Pictures"}, {"/srv/Bilder", "/home/u/Pictures"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SetupFlow::picturesFolder(QStringLiteral("/home/u"), QString::fromUtf8(c.desktop)),

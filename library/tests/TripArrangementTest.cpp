@@ -43,7 +43,8 @@ TEST(TripArrangementTest, GroupsAndMembership)
 
     // A group taken back returns under its own id; an id a group holds, a
     // built-in one or an empty text gives a new one.
-    const TripGroup back = *a.addGroup(QStringLiteral("Zurück"), QStringLiteral("A1B2C3D4-0000-4000-8000-000000000001"));
+    const TripGroup back =
+        *a.addGroup(QStringLiteral("Zurück"), QStringLiteral("A1B2C3D4-0000-4000-8000-000000000001"));
     EXPECT_EQ(back.id, QStringLiteral("A1B2C3D4-0000-4000-8000-000000000001"));
     for (const QString& taken : {back.id, QStringLiteral("abenteuer"), QStringLiteral("menschen"), QString()}) {
         const TripGroup other = *a.addGroup(QStringLiteral("Noch eine"), taken);

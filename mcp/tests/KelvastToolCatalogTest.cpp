@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
-#include "testsupport/TestPaths.h"
 
 namespace kelvast {
 namespace detail_KelvastToolCatalogTest {

@@ -126,15 +126,16 @@ TEST(MCPForeignText, ForPeopleShowsSpansAsQuotesAndBlocksAsTheirText)
 {
     const QString tag = QStringLiteral("0123456789ab");
     const QString span = MCPForeignText::inlineSpan(u(u"Hochzeit <<<Meier"), tag);
-    const QString block = MCPForeignText::block(u(u"Zeile 1\nZeile 2"), QStringLiteral("Seite"), u(u"Ablauf"),
-                                                std::nullopt, tag);
+    const QString block =
+        MCPForeignText::block(u(u"Zeile 1\nZeile 2"), QStringLiteral("Seite"), u(u"Ablauf"), std::nullopt, tag);
     struct Case {
         const char* what;
         QString text;
         QString shown;
     };
     const Case cases[] = {
-        {"a span in a sentence", span + u(u" ist angelegt."), u(u"\u201EHochzeit \u2039\u2039\u2039Meier\u201C ist angelegt.")},
+        {"a span in a sentence", span + u(u" ist angelegt."),
+         u(u"\u201EHochzeit \u2039\u2039\u2039Meier\u201C ist angelegt.")},
         {"two spans", span + u(u" ist ") + MCPForeignText::inlineSpan(u(u"Ben"), tag) + u(u" zugewiesen."),
          u(u"\u201EHochzeit \u2039\u2039\u2039Meier\u201C ist \u201EBen\u201C zugewiesen.")},
         {"a block", u(u"Geschrieben:\n") + block, u(u"Geschrieben:\nZeile 1\nZeile 2")},

@@ -827,8 +827,9 @@ TEST_F(MCPHTTPServerLive, AnAnswerAfterStopIsDropped)
     QThread::msleep(100);
     next.write(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
     const QByteArray pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
-    EXPECT_EQ(readToClose(next), "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                     + QByteArray::number(pong.size()) + "\r\nConnection: close\r\n\r\n" + pong);
+    EXPECT_EQ(readToClose(next),
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(pong.size())
+                  + "\r\nConnection: close\r\n\r\n" + pong);
 }
 
 TEST_F(MCPHTTPServerLive, BodyLimit)

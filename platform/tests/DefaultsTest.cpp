@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSize>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -108,8 +108,8 @@ TEST_F(DefaultsTest, ASettingsFileThatIsALinkStaysALink)
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(Defaults(path()).string(QStringLiteral("realm")), QStringLiteral("personal"));
         // Nothing was left beside the link.
-        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                                        | QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("sub")))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("defaults.json")});
     }
     // A chain of links that never ends is refused: nothing is replaced.
@@ -132,9 +132,9 @@ TEST_F(DefaultsTest, ChangesAreWrittenOnTheWriterThreadAndNoneIsLost)
     std::atomic<int> onCaller = 0;
     std::atomic<int> onWriter = 0;
     for (const auto call : {faults::Call::fsync, faults::Call::rename, faults::Call::renameat2, faults::Call::write})
-        faults::add(faults::run(call, [&] {
-                        ++(std::this_thread::get_id() == caller ? onCaller : onWriter);
-                    }).always().onPath(dir.path().toStdString()));
+        faults::add(faults::run(call, [&] { ++(std::this_thread::get_id() == caller ? onCaller : onWriter); })
+                        .always()
+                        .onPath(dir.path().toStdString()));
     const auto stored = [this](const char* key) { return Defaults(path()).string(QString::fromLatin1(key)); };
 
     auto d = std::make_unique<Defaults>(path());

@@ -38,12 +38,14 @@ TEST(DriveLabel, TheDiskHoldingAPathIsNamedByItsLabelAndItsMountPoint)
         std::optional<MountedDisk> disk;
     };
     const Case cases[] = {
-        {"a folder on the labelled disk", qlib + QStringLiteral("/Bibliothek"), MountedDisk{qlib, QStringLiteral("QLIB")}},
+        {"a folder on the labelled disk", qlib + QStringLiteral("/Bibliothek"),
+         MountedDisk{qlib, QStringLiteral("QLIB")}},
         {"the mount point itself", qlib, MountedDisk{qlib, QStringLiteral("QLIB")}},
         {"a disk without a label", stick + QStringLiteral("/DCIM"), MountedDisk{stick, std::nullopt}},
         {"a name that only begins like the mount point", stick + QStringLiteral("2/DCIM"),
          MountedDisk{QStringLiteral("/"), std::nullopt}},
-        {"anything else lies on the system disk", QStringLiteral("/home/anna"), MountedDisk{QStringLiteral("/"), std::nullopt}},
+        {"anything else lies on the system disk", QStringLiteral("/home/anna"),
+         MountedDisk{QStringLiteral("/"), std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

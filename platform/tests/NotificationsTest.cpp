@@ -14,7 +14,11 @@ namespace detail_notificationstest {
 
 Notifications::Notice notice(const QString& identifier, const QString& body = QStringLiteral("Text"))
 {
-    return {identifier, QStringLiteral("Titel"), body, QStringLiteral("card"), {{QStringLiteral("link"), QStringLiteral("sync")}}};
+    return {identifier,
+            QStringLiteral("Titel"),
+            body,
+            QStringLiteral("card"),
+            {{QStringLiteral("link"), QStringLiteral("sync")}}};
 }
 
 const QList<Notifications::Action> buttons{{QStringLiteral("import"), QStringLiteral("Sichern")},
@@ -59,14 +63,16 @@ TEST_F(NotificationsTest, NotifyCarriesTheApplicationTheEntryTheButtonsAndAnEsca
     auto center = probedClient();
 
     center->show(notice(QStringLiteral("kelvast.karte"), QStringLiteral("<b>x</b> & y")), buttons, true);
-    ASSERT_TRUE(waitFor([&] { return server.notified.size() == 1 && center->serverId(QStringLiteral("kelvast.karte")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return server.notified.size() == 1 && center->serverId(QStringLiteral("kelvast.karte")); }));
     const FakeNotificationServer::Notify& call = server.notified.first();
     EXPECT_EQ(call.appName, QStringLiteral("Quorvel"));
     EXPECT_EQ(call.replacesId, 0u);
     EXPECT_EQ(call.summary, QStringLiteral("Titel"));
     EXPECT_EQ(call.body, QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y"));
-    EXPECT_EQ(call.actions, (QStringList{QStringLiteral("import"), QStringLiteral("Sichern"), QStringLiteral("show"),
-                                         QStringLiteral("Anzeigen"), QStringLiteral("default"), QString()}));
+    EXPECT_EQ(call.actions,
+              (QStringList{QStringLiteral("import"), QStringLiteral("Sichern"), QStringLiteral("show"),
+                           QStringLiteral("Anzeigen"), QStringLiteral("default"), QString()}));
     EXPECT_EQ(call.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quorvel"));
     EXPECT_EQ(call.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
     EXPECT_EQ(call.timeout, -1);
@@ -97,7 +103,8 @@ TEST_F(NotificationsTest, AnIdentifierHoldsOneNoticeUntilTheServerClosesIt)
     center->show(notice(QStringLiteral("kelvast.karte")), buttons);
     center->show(notice(QStringLiteral("kelvast.karte"), QStringLiteral("Zweiter")), buttons);
     center->show(notice(QStringLiteral("kelvast.frei")), buttons);
-    ASSERT_TRUE(waitFor([&] { return server.notified.size() == 3 && center->serverId(QStringLiteral("kelvast.frei")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return server.notified.size() == 3 && center->serverId(QStringLiteral("kelvast.frei")); }));
     EXPECT_EQ(server.notified.at(1).replacesId, server.notified.at(0).id);
     EXPECT_EQ(server.notified.at(2).replacesId, 0u);
     EXPECT_EQ(server.showing.size(), 2);

@@ -42,13 +42,16 @@ const Supply usbOffline{QStringLiteral("ucsi-source-psy-USBC000:001"),
 Supply battery(const char* status)
 {
     return {QStringLiteral("BAT0"),
-            {{QStringLiteral("type"), "Battery\n"}, {QStringLiteral("status"), status}, {QStringLiteral("scope"), "System\n"}}};
+            {{QStringLiteral("type"), "Battery\n"},
+             {QStringLiteral("status"), status},
+             {QStringLiteral("scope"), "System\n"}}};
 }
 const Supply mouse{QStringLiteral("hidpp_battery_0"),
                    {{QStringLiteral("type"), "Battery\n"},
                     {QStringLiteral("status"), "Discharging\n"},
                     {QStringLiteral("scope"), "Device\n"}}};
-const Supply acUnreadable{QStringLiteral("AC"), {{QStringLiteral("type"), "Mains\n"}, {QStringLiteral("online"), nullptr}}};
+const Supply acUnreadable{QStringLiteral("AC"),
+                          {{QStringLiteral("type"), "Mains\n"}, {QStringLiteral("online"), nullptr}}};
 
 TEST_P(PowerSourceTable, ReadsTheSuppliesOfAFakeTree)
 {

@@ -231,8 +231,8 @@ TEST_F(SleepGuardTest, AHoldLeftAtTheEndGoesWithTheApplicationObject)
     ASSERT_TRUE(waitFor([&] { return logind.readEnd >= 0; }));
     kelvast::testing::waitFor([] { return false; }, 100);
     ASSERT_FALSE(logind.released());
-    const QList<QObject*> holds =
-        QCoreApplication::instance()->findChildren<QObject*>(QStringLiteral("sleepGuardHold"), Qt::FindDirectChildrenOnly);
+    const QList<QObject*> holds = QCoreApplication::instance()->findChildren<QObject*>(QStringLiteral("sleepGuardHold"),
+                                                                                       Qt::FindDirectChildrenOnly);
     ASSERT_FALSE(holds.isEmpty()); // earlier holds may still wait for their answers
     delete holds.last(); // the newest, as the application object's end would
     EXPECT_TRUE(logind.released());

@@ -131,7 +131,8 @@ TEST_F(TrashTest, TheInfoNamesTheItemBeforeItMovesAndAMoveThatFailsLeavesNoInfo)
     const platform::Trash::Result moved = platform::Trash::moveToTrash(work(QStringLiteral("a.jpg")));
     ASSERT_TRUE(moved.ok()) << moved.error;
     EXPECT_EQ(posix::faults::struck(), 1);
-    EXPECT_TRUE(infoAtTheMove.contains("Path=" + QFile::encodeName(work(QStringLiteral("a.jpg"))).toPercentEncoding("/")))
+    EXPECT_TRUE(
+        infoAtTheMove.contains("Path=" + QFile::encodeName(work(QStringLiteral("a.jpg"))).toPercentEncoding("/")))
         << infoAtTheMove.constData();
     EXPECT_TRUE(infoAtTheMove.contains("DeletionDate=")) << infoAtTheMove.constData();
     EXPECT_EQ(platform::Trash::find(work(QStringLiteral("a.jpg")), QDateTime::currentDateTime().addSecs(-60)),

@@ -269,8 +269,8 @@ TEST_F(FakeVolumeSystem, AnIdentityInTheOlderFormIsRefusedUntilUpgraded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.stored));
-        EXPECT_EQ(isOlderIdentityForm(c.stored), c.stored.startsWith(QLatin1String("fs:"))
-                                                     && !c.stored.contains(QLatin1String("|mount:")));
+        EXPECT_EQ(isOlderIdentityForm(c.stored),
+                  c.stored.startsWith(QLatin1String("fs:")) && !c.stored.contains(QLatin1String("|mount:")));
         if (isOlderIdentityForm(c.stored)) {
             EXPECT_EQ(placementOf(c.folder, c.stored, sources), FolderPlacement::volumeMissing);
         }
@@ -306,8 +306,8 @@ TEST_F(FakeVolumeSystem, AnAnonymousDeviceIsKnownByTheUuidOfItsSourceDevice)
     struct stat device {};
     if (::stat("/dev/loop0", &device) != 0 || !S_ISBLK(device.st_mode))
         GTEST_SKIP() << "no block device /dev/loop0 to stand as the source";
-    const QString numbers = QString::number(::major(device.st_rdev)) + QLatin1Char(':')
-        + QString::number(::minor(device.st_rdev));
+    const QString numbers =
+        QString::number(::major(device.st_rdev)) + QLatin1Char(':') + QString::number(::minor(device.st_rdev));
     ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("udev-data")));
     ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("media/Btrfs")));
     QFile f(sources.mountInfo);
@@ -360,8 +360,9 @@ TEST_F(FakeVolumeSystem, AFolderAnUnpluggedDiskLeftIsToldFromOneOnItsDisk)
     ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("media/Karte/Bibliothek")));
     QFile fstab(sources.fstab);
     ASSERT_TRUE(fstab.open(QIODevice::WriteOnly));
-    fstab.write("# <fs> <point> <type>\nUUID=abc " + QFile::encodeName(base) + "/daten ext4 defaults 0 2\n"
-                "UUID=def none swap sw 0 0\n");
+    fstab.write("# <fs> <point> <type>\nUUID=abc " + QFile::encodeName(base)
+                + "/daten ext4 defaults 0 2\n"
+                  "UUID=def none swap sw 0 0\n");
     fstab.close();
     // sys-block/vda makes "/" a disk of its own.
     const struct {
@@ -370,10 +371,8 @@ TEST_F(FakeVolumeSystem, AFolderAnUnpluggedDiskLeftIsToldFromOneOnItsDisk)
         bool left;
         bool onSystem;
     } cases[] = {
-        {"media/Karte/Bibliothek", true, false, false},
-        {"media/Karte/Bibliothek", false, true, true},
-        {"media/Andere", true, false, false},
-        {"daten/Sicherung", true, true, true},
+        {"media/Karte/Bibliothek", true, false, false}, {"media/Karte/Bibliothek", false, true, true},
+        {"media/Andere", true, false, false},           {"daten/Sicherung", true, true, true},
         {"eigenes/Bibliothek", true, false, true},
     };
     for (const auto& c : cases) {
@@ -539,7 +538,8 @@ TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
         EXPECT_EQ(two.volume->source, one.volume->source);
         EXPECT_EQ(two.volume->fsType, QStringLiteral("ext4"));
         EXPECT_EQ(one.volume->uuid.isEmpty(), !stated) << one.volume->identity.toStdString();
-        EXPECT_EQ(one.volume->identity.startsWith(QLatin1String("uuid:")), stated) << one.volume->identity.toStdString();
+        EXPECT_EQ(one.volume->identity.startsWith(QLatin1String("uuid:")), stated)
+            << one.volume->identity.toStdString();
         EXPECT_NE(two.volume->identity, one.volume->identity) << one.volume->identity.toStdString();
         EXPECT_EQ(one.ownPlacement, FolderPlacement::onVolume);
         EXPECT_EQ(two.ownPlacement, FolderPlacement::onVolume);
@@ -569,9 +569,8 @@ TEST(VolumeIdentityReal, EachFileSystemTellsASecondDiskAtTheSameDeviceApart)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
-        kelvast::testing::twoImagesOfEachFileSystem(),
-        QFileInfo(dir.path()).canonicalFilePath(), QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"),
-        QStringLiteral("VOLUME_IMAGES"), true);
+        kelvast::testing::twoImagesOfEachFileSystem(), QFileInfo(dir.path()).canonicalFilePath(),
+        QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"), QStringLiteral("VOLUME_IMAGES"), true);
     if (run.skipped)
         GTEST_SKIP() << run.skipped->toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -601,8 +600,8 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
     // it only as it ends).
     auto detach = [](const QString& device) {
         runTool(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-        return kelvast::testing::waitFor(
-            [&] { return !runTool(QStringLiteral("losetup"), {device}).has_value(); }, 30000);
+        return kelvast::testing::waitFor([&] { return !runTool(QStringLiteral("losetup"), {device}).has_value(); },
+                                         30000);
     };
     auto mountOnce = [&](const QString& type, const QString& image, const QString& device, const QString& earlier) {
         Mounted mounted;
@@ -636,8 +635,8 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
     };
 
     int rows = 0;
-    for (const auto& [type, fsType] : {std::pair{"ext4", "ext4"}, std::pair{"btrfs", "btrfs"},
-                                       std::pair{"exfat", "fuseblk"}}) {
+    for (const auto& [type, fsType] :
+         {std::pair{"ext4", "ext4"}, std::pair{"btrfs", "btrfs"}, std::pair{"exfat", "fuseblk"}}) {
         SCOPED_TRACE(type);
         const QString first = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-a.img");
         const QString second = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-b.img");
@@ -645,8 +644,7 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
             std::printf("[  NOTE    ] no %s here: its tools or driver are missing\n", type);
             continue;
         }
-        const QString device =
-            runTool(QStringLiteral("losetup"), {QStringLiteral("--find")}).value_or(QString());
+        const QString device = runTool(QStringLiteral("losetup"), {QStringLiteral("--find")}).value_or(QString());
         ASSERT_FALSE(device.isEmpty());
         const Mounted one = mountOnce(QLatin1String(type), first, device, {});
         ASSERT_TRUE(one.volume) << one.problem.toStdString();

@@ -227,12 +227,11 @@ TEST_F(WebAuthSessionTest, ABrowserThatDidNotOpenLeavesTheAddressToOpenByHand)
         QList<QUrl> handed;
         if (c.browser != Browser::fakeFails) {
             fake = WebAuthSession::setBrowser({});
-            openerBefore = DesktopHandoff::setOpener(
-                [&handed, opens = c.browser == Browser::desktopOpens](const QUrl& url, QObject*,
-                                                                        const DesktopHandoff::Done& done) {
-                    handed.append(url);
-                    done(opens);
-                });
+            openerBefore = DesktopHandoff::setOpener([&handed, opens = c.browser == Browser::desktopOpens](
+                                                         const QUrl& url, QObject*, const DesktopHandoff::Done& done) {
+                handed.append(url);
+                done(opens);
+            });
         }
         const QString state = QString::fromLatin1(c.name).left(8).replace(QLatin1Char(' '), QLatin1Char('-'));
         const auto pending = session(QStringLiteral("brevlin"), state);

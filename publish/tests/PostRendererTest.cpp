@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestPaths.h"
 #include <cmath>
 #include <cstdlib>
-#include "testsupport/TestPaths.h"
 
 namespace kelvast::publish {
 
@@ -273,8 +273,9 @@ TEST(PostRendererPlacement, ALargePictureLandsWhereItsSlotGeometryPutsIt)
     // 3000 × 2000 in ten bands of 300 pixels: on a square fill page its
     // thumbnail of at most 2160 pixels is placed 1620 × 1080, and only the
     // shown part of the picture is scaled down.
-    const QList<QColor> palette = {rendererRed, rendererGreen, rendererBlue, rendererYellow, QColor(20, 20, 20),
-                                   QColor(240, 240, 240), rendererRed, rendererGreen, rendererBlue, rendererYellow};
+    const QList<QColor> palette = {rendererRed,        rendererGreen,         rendererBlue, rendererYellow,
+                                   QColor(20, 20, 20), QColor(240, 240, 240), rendererRed,  rendererGreen,
+                                   rendererBlue,       rendererYellow};
     exports.addJpeg(QStringLiteral("weit.jpg"), bands(3000, 2000, palette));
     for (const double focus : {0.0, 0.5, 1.0}) {
         SCOPED_TRACE(focus);
@@ -560,7 +561,8 @@ TEST(PostRendererVideo, TheFrameIsTakenAtHalfTheLengthButAtMostASecond)
         EXPECT_DOUBLE_EQ(PostRenderer::videoPreviewTime(row.duration), row.time);
 
     // The video clips of the media readers' tests.
-    const QString data = QDir::cleanPath(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/../../../files/tests/data")) + u'/';
+    const QString data =
+        QDir::cleanPath(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/../../../files/tests/data")) + u'/';
     struct Clip {
         QString file;
         double time;

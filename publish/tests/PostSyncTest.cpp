@@ -34,7 +34,7 @@ QDateTime releasedAt()
 
 PostRelease releaseOf(const QUuid& job, PostJobState state)
 {
-    return PostRelease{job, QStringLiteral("lena@studio.de"), releasedAt(), state, std::nullopt, std::nullopt,
+    return PostRelease{job,         QStringLiteral("lena@studio.de"), releasedAt(), state, std::nullopt, std::nullopt,
                        std::nullopt};
 }
 
@@ -162,8 +162,8 @@ TEST(PostSync, AReportOfAnotherAssignmentChangesNothing)
     post.status = AssignmentStatus::readyToPost;
     post.release = releaseOf(jobA, PostJobState::ready);
     const Assignment before = post;
-    const PostJobStatus status{jobA,        QUuid::createUuid(), QUuid(),     PostJobState::published,
-                               releasedAt(), std::nullopt,       std::nullopt, std::nullopt};
+    const PostJobStatus status{jobA,         QUuid::createUuid(), QUuid(),      PostJobState::published,
+                               releasedAt(), std::nullopt,        std::nullopt, std::nullopt};
     EXPECT_FALSE(PostSync::apply(status, post, posts::testNow()));
     EXPECT_EQ(post, before);
 }

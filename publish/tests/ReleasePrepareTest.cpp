@@ -109,7 +109,8 @@ public:
     {
         QImageWriter writer(pathOf(name), "jpeg");
         writer.setQuality(90);
-        EXPECT_TRUE(writer.write(detail_releasepreparetest::pictureOf(width, height, tone))) << writer.errorString().toStdString();
+        EXPECT_TRUE(writer.write(detail_releasepreparetest::pictureOf(width, height, tone)))
+            << writer.errorString().toStdString();
         return ExportRef{QStringLiteral("library"), *RelativePath::make(QStringLiteral("Exporte/") + name),
                          detail_releasepreparetest::applicationHash(pathOf(name))};
     }
@@ -143,7 +144,6 @@ private:
     QTemporaryDir m_dir;
 };
 
-
 TEST_F(ReleasePrepare, RefusesAtTheFirstFailedCheckInOrder)
 {
     using namespace detail_releasepreparetest;
@@ -153,8 +153,8 @@ TEST_F(ReleasePrepare, RefusesAtTheFirstFailedCheckInOrder)
         Refusal expected;
         QString sentence;
     };
-    const QString changedSentence
-        = QStringLiteral("„IMG_1.jpg“ wurde nach dem Planen geändert. Plan den Post neu oder nimm die Seite raus.");
+    const QString changedSentence =
+        QStringLiteral("„IMG_1.jpg“ wurde nach dem Planen geändert. Plan den Post neu oder nimm die Seite raus.");
     const std::vector<Case> cases = {
         {"a reel, even without time or pages, before anything else",
          [](Assignment& post, ReleasePrepare& f, bool& isTeam) {
@@ -165,8 +165,7 @@ TEST_F(ReleasePrepare, RefusesAtTheFirstFailedCheckInOrder)
              f.access.connections.clear();
          },
          ReleaseError::reel(), QStringLiteral("Reels postest du selbst über Edits.")},
-        {"a team post gets the rules' team sentence",
-         [](Assignment&, ReleasePrepare&, bool& isTeam) { isTeam = true; },
+        {"a team post gets the rules' team sentence", [](Assignment&, ReleasePrepare&, bool& isTeam) { isTeam = true; },
          ReleaseError::problems({QStringLiteral("Team-Aufträge postet das Team über Edits.")}),
          QStringLiteral("Team-Aufträge postet das Team über Edits.")},
         {"rule problems, joined with one blank",
@@ -174,7 +173,8 @@ TEST_F(ReleasePrepare, RefusesAtTheFirstFailedCheckInOrder)
              post.postAt.reset();
              post.postPages.append(post.postPages.first());
          },
-         ReleaseError::problems({QStringLiteral("Kein Posttermin."), QStringLiteral("Ein Einzelbild hat genau eine Seite.")}),
+         ReleaseError::problems(
+             {QStringLiteral("Kein Posttermin."), QStringLiteral("Ein Einzelbild hat genau eine Seite.")}),
          QStringLiteral("Kein Posttermin. Ein Einzelbild hat genau eine Seite.")},
         {"a brand without a connection",
          [](Assignment&, ReleasePrepare& f, bool&) { f.access.connections.first().brandID = QUuid::createUuid(); },
@@ -326,9 +326,8 @@ TEST(ReleaseTags, SpreadOverThePanoramaSlides)
         qsizetype slide;
         double slideX;
     } cases[] = {
-        {3, 0.5, 1, 0.5},   {3, 1.0, 2, 1.0},    {3, -0.2, 0, -0.6}, {3, 0.0, 0, 0.0},
-        {2, 0.5, 1, 0.0},   {2, 0.25, 0, 0.5},   {3, 1e300, 2, 3e300}, {3, inf, 2, inf},
-        {3, -inf, 0, -inf},
+        {3, 0.5, 1, 0.5},  {3, 1.0, 2, 1.0},     {3, -0.2, 0, -0.6}, {3, 0.0, 0, 0.0},   {2, 0.5, 1, 0.0},
+        {2, 0.25, 0, 0.5}, {3, 1e300, 2, 3e300}, {3, inf, 2, inf},   {3, -inf, 0, -inf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "span " << c.span << " x " << c.x);
@@ -356,8 +355,9 @@ TEST(ReleaseTags, SpreadOverThePanoramaSlides)
     EXPECT_TRUE(std::isnan(slides.first().first().x));
 
     // A page of one slide keeps its tags exactly, in order.
-    PostPage grid = posts::pageOf(PostLayoutKind::grid, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
-                                                         QStringLiteral("3.jpg"), QStringLiteral("4.jpg")});
+    PostPage grid = posts::pageOf(
+        PostLayoutKind::grid,
+        {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"), QStringLiteral("4.jpg")});
     grid.userTags = {tagAt(QStringLiteral(" @Name "), 0.9, 0.1), tagAt(QStringLiteral("b"), -0.2, 0.5)};
     EXPECT_EQ(Release::distributeTags(grid), (QList<QList<PostUserTag>>{grid.userTags}));
 }

@@ -190,7 +190,8 @@ public:
 
     PostRelease releaseAt(PostJobState state, std::optional<QString> error = std::nullopt) const
     {
-        return PostRelease{prepared.jobID, me, test::posts::testNow(), state, std::nullopt, std::nullopt, std::move(error)};
+        return PostRelease{prepared.jobID, me,           test::posts::testNow(), state,
+                           std::nullopt,   std::nullopt, std::move(error)};
     }
 
     std::shared_ptr<BackendDesk> desk;
@@ -200,7 +201,6 @@ public:
     int saveCalls = 0;
 };
 
-
 TEST_F(ReleaseRun, SavesUploadingThenUploadsEveryPictureAndSavesReady)
 {
     using namespace detail_releaseruntest;
@@ -208,8 +208,9 @@ TEST_F(ReleaseRun, SavesUploadingThenUploadsEveryPictureAndSavesReady)
     Release::run(prepared, client(), me, test::posts::testNow(), recordingSave());
 
     EXPECT_EQ(saved, (std::vector<PostRelease>{releaseAt(PostJobState::uploading), releaseAt(PostJobState::ready)}));
-    EXPECT_EQ(desk->log(), (std::vector<std::string>{"POST /posten/jobs", "PUT /u/1", "PUT /u/2", "PUT /u/3",
-                                                     "POST " + readyPath()}));
+    EXPECT_EQ(
+        desk->log(),
+        (std::vector<std::string>{"POST /posten/jobs", "PUT /u/1", "PUT /u/2", "PUT /u/3", "POST " + readyPath()}));
     const std::vector<Sent> sent = desk->sent();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(sent[std::size_t(i) + 1].body, prepared.pages[i]);
@@ -257,8 +258,9 @@ TEST_F(ReleaseRun, AFailedStepIsWithdrawnRecordedAndThrown)
 {
     using namespace detail_releaseruntest;
     const QString general = QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden.");
-    const std::vector<std::string> untilSecondUpload{"POST /posten/jobs", "PUT /u/1", "PUT /u/2", "DELETE " + jobPath()};
-    const std::vector<std::string> throughReady{"POST /posten/jobs", "PUT /u/1", "PUT /u/2", "PUT /u/3",
+    const std::vector<std::string> untilSecondUpload{"POST /posten/jobs", "PUT /u/1", "PUT /u/2",
+                                                     "DELETE " + jobPath()};
+    const std::vector<std::string> throughReady{"POST /posten/jobs",   "PUT /u/1",           "PUT /u/2", "PUT /u/3",
                                                 "POST " + readyPath(), "DELETE " + jobPath()};
     struct Case {
         const char* what;
@@ -288,35 +290,67 @@ TEST_F(ReleaseRun, AFailedStepIsWithdrawnRecordedAndThrown)
     const PublishError offline(PublishError::Case::offline);
     const std::vector<Case> cases = {
         {"the second upload drops, the job is taken back",
-         [](ReleaseRun& f) { f.secondUploadDrops(); }, Withdrawal::takenBack, 0, {}, PostJobState::withdrawn,
-         offlineText, untilSecondUpload, throwsPublish(offline)},
+         [](ReleaseRun& f) { f.secondUploadDrops(); },
+         Withdrawal::takenBack,
+         0,
+         {},
+         PostJobState::withdrawn,
+         offlineText,
+         untilSecondUpload,
+         throwsPublish(offline)},
         {"the second upload drops, the post is already online",
-         [](ReleaseRun& f) { f.secondUploadDrops(); }, Withdrawal::alreadyOnline, 0, {}, std::nullopt, QString(),
-         untilSecondUpload, throwsPublish(offline)},
+         [](ReleaseRun& f) { f.secondUploadDrops(); },
+         Withdrawal::alreadyOnline,
+         0,
+         {},
+         std::nullopt,
+         QString(),
+         untilSecondUpload,
+         throwsPublish(offline)},
         {"the second upload drops, the withdrawal is refused",
-         [](ReleaseRun& f) { f.secondUploadDrops(); }, Withdrawal::refused, 0, {}, PostJobState::uploading,
-         offlineText, untilSecondUpload, throwsPublish(offline)},
+         [](ReleaseRun& f) { f.secondUploadDrops(); },
+         Withdrawal::refused,
+         0,
+         {},
+         PostJobState::uploading,
+         offlineText,
+         untilSecondUpload,
+         throwsPublish(offline)},
         {"the second upload drops, the backend cannot be reached for the withdrawal",
-         [](ReleaseRun& f) { f.secondUploadDrops(); }, Withdrawal::unreachable, 0, {}, PostJobState::uploading,
-         offlineText, untilSecondUpload, throwsPublish(offline)},
+         [](ReleaseRun& f) { f.secondUploadDrops(); },
+         Withdrawal::unreachable,
+         0,
+         {},
+         PostJobState::uploading,
+         offlineText,
+         untilSecondUpload,
+         throwsPublish(offline)},
         {"the withdrawn release cannot be saved: ignored, the upload's failure thrown",
          [](ReleaseRun& f) { f.secondUploadDrops(); }, Withdrawal::takenBack, 2, [] { throw PosixError(EIO); },
          std::nullopt, QString(), untilSecondUpload, throwsPublish(offline)},
         {"the creation is refused",
          [](ReleaseRun& f) { f.answer("POST", "/posten/jobs", 409, R"({"code":"RUNNING","message":"x"})"); },
-         Withdrawal::takenBack, 0, {}, PostJobState::withdrawn, QStringLiteral("Wird gerade gepostet."),
-         {"POST /posten/jobs", "DELETE " + jobPath()}, throwsPublish(PublishError(PublishError::Case::running))},
+         Withdrawal::takenBack,
+         0,
+         {},
+         PostJobState::withdrawn,
+         QStringLiteral("Wird gerade gepostet."),
+         {"POST /posten/jobs", "DELETE " + jobPath()},
+         throwsPublish(PublishError(PublishError::Case::running))},
         {"the ready call is refused",
          [](ReleaseRun& f) {
              f.server.script("POST", readyPath(),
                              {LocalServer::Answer::text(403, R"({"code":"NOT_ALLOWED","message":"x"})")});
          },
-         Withdrawal::takenBack, 0, {}, PostJobState::withdrawn,
-         QStringLiteral("Posten ist für dieses Konto noch nicht eingerichtet."), throughReady,
+         Withdrawal::takenBack,
+         0,
+         {},
+         PostJobState::withdrawn,
+         QStringLiteral("Posten ist für dieses Konto noch nicht eingerichtet."),
+         throughReady,
          throwsPublish(PublishError(PublishError::Case::notAllowed))},
-        {"the save of ready fails with an error of ours",
-         [](ReleaseRun&) {}, Withdrawal::takenBack, 2, [] { throw PosixError(ENOSPC); }, PostJobState::withdrawn,
-         PosixError(ENOSPC).message(), throughReady,
+        {"the save of ready fails with an error of ours", [](ReleaseRun&) {}, Withdrawal::takenBack, 2,
+         [] { throw PosixError(ENOSPC); }, PostJobState::withdrawn, PosixError(ENOSPC).message(), throughReady,
          [](const std::exception_ptr& error) {
              try {
                  std::rethrow_exception(error);
@@ -326,9 +360,8 @@ TEST_F(ReleaseRun, AFailedStepIsWithdrawnRecordedAndThrown)
                  ADD_FAILURE() << "another error";
              }
          }},
-        {"the save of ready fails with a foreign error",
-         [](ReleaseRun&) {}, Withdrawal::takenBack, 2, [] { throw std::runtime_error("database locked"); },
-         PostJobState::withdrawn, general, throughReady,
+        {"the save of ready fails with a foreign error", [](ReleaseRun&) {}, Withdrawal::takenBack, 2,
+         [] { throw std::runtime_error("database locked"); }, PostJobState::withdrawn, general, throughReady,
          [](const std::exception_ptr& error) {
              try {
                  std::rethrow_exception(error);
@@ -389,9 +422,8 @@ TEST_F(ReleaseRun, GivingUpWithdrawsAndRecordsButNeverThrows)
         withdrawalIs(c.withdrawal);
         const std::size_t before = desk->sent().size();
         PostRelease standing = releaseAt(PostJobState::uploading, QStringLiteral("früher"));
-        Release::giveUp(standing, reason, client(), recordingSave(c.failingSave, [] {
-                            throw std::runtime_error("database locked");
-                        }));
+        Release::giveUp(standing, reason, client(),
+                        recordingSave(c.failingSave, [] { throw std::runtime_error("database locked"); }));
         EXPECT_EQ(saved, c.expected);
         ASSERT_EQ(desk->sent().size(), before + 1);
         EXPECT_EQ(desk->log().back(), "DELETE " + jobPath());

@@ -198,14 +198,12 @@ TEST(CompactPlanTest, TheOnDemandPlanOfListingsGivesTheTransfersOfTheCompactPlan
         {"only local", synctest::listing({{"2026/a.jpg", a}, {"2026/b.jpg", b}}), {}},
         {"only remote", {}, synctest::listing({{"2026/a.jpg", a}, {"2026/leer.txt", fp(0, "00")}})},
         {"the same files", synctest::listing({{"x/a.jpg", a}}), synctest::listing({{"x/a.jpg", a}})},
-        {"one content under two paths",
-         synctest::listing({{"b/2.jpg", a}, {"a/1.jpg", a}}),
+        {"one content under two paths", synctest::listing({{"b/2.jpg", a}, {"a/1.jpg", a}}),
          synctest::listing({{"c.jpg", b}})},
         {"conflicts both ways, in case and spelling",
          synctest::listing({{"2026/Alpen/IMG_0042.JPG", c}, {composedPath.c_str(), a}}),
          synctest::listing({{"2026/alpen/img_0042.jpg", b}, {decomposedPath.c_str(), b}})},
-        {"a folder that is a file there",
-         synctest::listing({{"a/b/x.jpg", c}}),
+        {"a folder that is a file there", synctest::listing({{"a/b/x.jpg", c}}),
          synctest::listing({{"a", fp(1, "99")}, {"a/b/c.jpg", fp(2, "98")}})},
         {"unfinished copies and empty files",
          synctest::listing({{"2026/.d.jpg.1234.brevlin-partial", b}, {"leer", fp(0, "00")}, {"z.jpg", c}}),
@@ -285,7 +283,8 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
     };
     Listing library;
     for (int i = 0; i < 400; ++i) {
-        const QString folder = i % 7 == 0 ? QStringLiteral("2024/Caf") + accent : QStringLiteral("2024/Reise %1").arg(i % 5);
+        const QString folder =
+            i % 7 == 0 ? QStringLiteral("2024/Caf") + accent : QStringLiteral("2024/Reise %1").arg(i % 5);
         library.insert(path(QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0'))), content(i));
     }
     library.insert(path("lose.jpg"), content(900));
@@ -314,13 +313,15 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
              l.remove(path("2024/Reise 1/IMG_0001.JPG"));
              l.remove(path("2025/Neu/IMG_0001.JPG"));
          }},
-        {"contents changed", [&](Listing& l) {
+        {"contents changed",
+         [&](Listing& l) {
              l.insert(path("2024/Reise 3/IMG_0003.JPG"), content(2003));
              l.insert(path("0000.jpg"), Fingerprint(0, content(7).digest));
          }},
         {"a path spelled decomposed now, and an unfinished copy",
          [&](Listing& l) {
-             const RelativePath composedPath = path(QStringLiteral("2024/Caf") + accent + QStringLiteral("/IMG_0007.JPG"));
+             const RelativePath composedPath =
+                 path(QStringLiteral("2024/Caf") + accent + QStringLiteral("/IMG_0007.JPG"));
              const Fingerprint kept = l.value(composedPath);
              l.remove(composedPath);
              l.insert(path(QStringLiteral("2024/Caf") + decomposed + QStringLiteral("/IMG_0007.JPG")), kept);
@@ -353,23 +354,27 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
                  if (i % 50 == 7)
                      continue;
                  if (i % 40 == 20)
-                     anew.insert(path(QStringLiteral("2024/Reise %1/IMG_%2b.JPG").arg(i % 5).arg(i)), content(7000 + i));
+                     anew.insert(path(QStringLiteral("2024/Reise %1/IMG_%2b.JPG").arg(i % 5).arg(i)),
+                                 content(7000 + i));
                  anew.insert(it.key(), it.value());
              }
              l = anew;
          }},
-        {"files removed from among others", [&](Listing& l) {
+        {"files removed from among others",
+         [&](Listing& l) {
              int i = 0;
              for (auto it = l.begin(); it != l.end(); ++i)
                  it = i % 60 == 30 ? l.erase(it) : std::next(it);
          }},
         {"rehashed to a larger table", [&](Listing& l) { l.reserve(l.size() * 8); }},
-        {"rehashed to a larger table, with a file added", [&](Listing& l) {
+        {"rehashed to a larger table, with a file added",
+         [&](Listing& l) {
              l.reserve(l.size() * 16);
              l.insert(path("2024/Reise 3/IMG_0003b.JPG"), content(8000));
          }},
         {"rehashed to the smallest table", [&](Listing& l) { l.squeeze(); }},
-        {"most of it new", [&](Listing& l) {
+        {"most of it new",
+         [&](Listing& l) {
              for (int i = 0; i < 200; ++i)
                  l.insert(path(QStringLiteral("2026/Tag %1/DSC_%2.ARW").arg(i % 9).arg(i)), content(5000 + i));
          }},
@@ -415,8 +420,7 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
         expectSameTransfers(UnionPlanner::planListings(remotePrepared, updated).toSyncPlan().transfers,
                             UnionPlanner::planListings(remotePrepared, whole).toSyncPlan().transfers,
                             label + ", other way");
-        EXPECT_EQ(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan(),
-                  UnionPlanner::plan(library, remote))
+        EXPECT_EQ(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan(), UnionPlanner::plan(library, remote))
             << label;
         previous = updated;
     }
@@ -479,11 +483,11 @@ TEST(CompactPlanTest, ANarrowedListingPlanKeepsTheTransfersOfTheNarrowedFullPlan
         // The question may read the plan it narrows.
         const ListingPlan inPlace = std::move(given).filtered(
             [&given, keepUploads](qsizetype i) { return (given.from(i) == Side::local) == keepUploads; });
-        expectSameTransfers(inPlace.toSyncPlan().transfers,
-                            full.filtered([keepUploads](const Transfer& t) {
-                                    return (t.from == Side::local) == keepUploads;
-                                }).transfers,
-                            "filtered in place");
+        expectSameTransfers(
+            inPlace.toSyncPlan().transfers,
+            full.filtered([keepUploads](const Transfer& t) { return (t.from == Side::local) == keepUploads; })
+                .transfers,
+            "filtered in place");
         EXPECT_EQ(inPlace.uploadCount(), keepUploads ? 3 : 0);
     }
     expectSameTransfers(plan.toSyncPlan().transfers, full.transfers, "the plan kept");

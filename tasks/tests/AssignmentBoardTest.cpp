@@ -441,7 +441,8 @@ TEST(AssignmentBoardTest, PropertyOrderAndUsageMatchTheirPlainDefinitions)
             Assignment a = boardTestAssignment(i + 1, titles[random.bounded(0, 7)]);
             a.archived = random.bounded(0, 5) == 0;
             const int dated = random.bounded(0, 3);
-            const QDateTime date = distinctDates ? utc(2026, 1, 1).addSecs(i * 60) : utc(2026, 1, 1 + random.bounded(0, 3));
+            const QDateTime date =
+                distinctDates ? utc(2026, 1, 1).addSecs(i * 60) : utc(2026, 1, 1 + random.bounded(0, 3));
             if (dated == 1)
                 a.due = date;
             else if (dated == 2)

@@ -62,14 +62,29 @@ TEST(AssignmentFilterTest, SearchLooksForTheWholeQueryInTitleClientPathAndPages)
         const char* query;
         bool matches;
     } cases[] = {
-        {" \n\t ", true},  {"Gipfel Tour", false},    {"GIPFEL-TOUR", true},
-        {"fel-to", true},  {"  gipfel-tour\n", true}, {"ÜBER", true},
-        {"uber", false},   {"STRASSE", true},         {"seilbahn", true},
-        {"zu fuss", true}, {"bergverlag", true},      {"2026/dolomiten", true},
-        {"ablauf", true},  {"geheimwort", false},     {"Tour über die Straße\nBergverlag", true},
+        {" \n\t ", true},
+        {"Gipfel Tour", false},
+        {"GIPFEL-TOUR", true},
+        {"fel-to", true},
+        {"  gipfel-tour\n", true},
+        {"ÜBER", true},
+        {"uber", false},
+        {"STRASSE", true},
+        {"seilbahn", true},
+        {"zu fuss", true},
+        {"bergverlag", true},
+        {"2026/dolomiten", true},
+        {"ablauf", true},
+        {"geheimwort", false},
+        {"Tour über die Straße\nBergverlag", true},
         // Across the line breaks that join the pieces, in their order.
-        {"dolomiten\nbriefing\nmorgen", true}, {"abwarten\nablauf\nerst", true},
-        {"briefing", true}, {"MORGENLICHT", true}, {"seilbahn\nablauf", false}, {"fuß\ngeheimwort", false}, {"BERGVERLAG\n2026", true},
+        {"dolomiten\nbriefing\nmorgen", true},
+        {"abwarten\nablauf\nerst", true},
+        {"briefing", true},
+        {"MORGENLICHT", true},
+        {"seilbahn\nablauf", false},
+        {"fuß\ngeheimwort", false},
+        {"BERGVERLAG\n2026", true},
     };
     for (const auto& c : cases) {
         AssignmentFilter filter;

@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestPaths.h"
 #include <functional>
 #include <map>
 #include <memory>
-#include "testsupport/TestPaths.h"
 
 namespace kelvast::tasks {
 
@@ -448,8 +448,8 @@ TEST_F(AssignmentRepositoryTest, TwoProcessesLoseNoUpdate)
             sinceProgress.restart();
         firstLines += a;
         secondLines += b;
-        ASSERT_LT(sinceProgress.elapsed(), 180'000) << "stuck: lena at " << firstLines.count('\n') << ", kai at "
-                                                   << secondLines.count('\n');
+        ASSERT_LT(sinceProgress.elapsed(), 180'000)
+            << "stuck: lena at " << firstLines.count('\n') << ", kai at " << secondLines.count('\n');
     }
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();

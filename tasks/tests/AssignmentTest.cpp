@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include "testsupport/TestPaths.h"
+#include <functional>
 
 namespace kelvast::tasks {
 

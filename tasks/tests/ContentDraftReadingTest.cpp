@@ -138,14 +138,17 @@ TEST(ContentDraftReading, WholeDocumentsReadAsTheTreeReadsThem)
         std::string("{") + id + ",\"id\":null}",
         // Keys the draft does not know, with values of every kind.
         idOnly + ",\"\":1,\"Title\":\"gross\",\"title \":\"x\",\"extra\":{\"title\":\"innen\",\"id\":5}}",
-        idOnly + ",\"deep\":[[[[{\"a\":[{\"b\":[]}]}]]]],\"n\":-0.0,\"u\":18446744073709551616,\"i\":-9223372036854775809}",
+        idOnly
+            + ",\"deep\":[[[[{\"a\":[{\"b\":[]}]}]]]],\"n\":-0.0,\"u\":18446744073709551616,\"i\":-"
+              "9223372036854775809}",
         idOnly + ",\"title\\u0000\":\"nul\",\"ti\\u0074le\":\"escaped key\"}",
         // Text values with escapes and characters beyond the first plane.
         idOnly + ",\"title\":\"Gr\\u00fcn \\ud83c\\udfd4\\ufe0f \\\"zitiert\\\" \\\\ \\/ \\b\\f\\n\\r\\t\"}",
         idOnly + ",\"title\":\"a\\u0000b\",\"body\":\"\xe2\x80\xae\",\"hook\":\"\"}",
         // Material: every element read on its own.
-        idOnly + ",\"material\":[\"2026/a.jpg\",null,3,true,[\"2026/b.jpg\"],{\"p\":\"2026/c.jpg\"},\"\",\"/abs\","
-                 "\"../up\",\"2026//d.jpg/\",\"2026/\\u0007e.jpg\",\"2026/f.jpg\"]}",
+        idOnly
+            + ",\"material\":[\"2026/a.jpg\",null,3,true,[\"2026/b.jpg\"],{\"p\":\"2026/c.jpg\"},\"\",\"/abs\","
+              "\"../up\",\"2026//d.jpg/\",\"2026/\\u0007e.jpg\",\"2026/f.jpg\"]}",
         idOnly + ",\"material\":[\"2026/a.jpg\"],\"material\":\"2026/b.jpg\"}",
         idOnly + ",\"material\":\"2026/b.jpg\",\"material\":[\"2026/a.jpg\"]}",
         idOnly + ",\"material\":[\"2026/a.jpg\"],\"material\":[\"2026/b.jpg\"]}",
@@ -211,10 +214,10 @@ TEST(ContentDraftReading, EveryMemberWithEveryKindOfValue)
         "{\"title\":\"innen\"}",
     };
     const std::string full = fullDraft();
-    const std::vector<std::string> keys = {"id",       "title",  "format",     "platform",     "brandID",
-                                           "adventureID", "templateID", "pillar", "hook",   "body",
-                                           "caption",  "material", "reason",   "origin",       "originName",
-                                           "state",    "assignmentID", "created", "decided", "schemaVersion"};
+    const std::vector<std::string> keys = {"id",          "title",        "format",  "platform", "brandID",
+                                           "adventureID", "templateID",   "pillar",  "hook",     "body",
+                                           "caption",     "material",     "reason",  "origin",   "originName",
+                                           "state",       "assignmentID", "created", "decided",  "schemaVersion"};
     int accepted = 0;
     for (const std::string& key : keys) {
         const std::string quoted = "\"" + key + "\": ";
@@ -246,8 +249,7 @@ TEST(ContentDraftReading, EveryMemberWithEveryKindOfValue)
         const std::string original = full.substr(at, end - at);
         for (const std::string& value : values) {
             const std::string member = quoted + value;
-            for (const std::string& replacement :
-                 {member, member + "," + original, original + "," + member}) {
+            for (const std::string& replacement : {member, member + "," + original, original + "," + member}) {
                 std::string document = full;
                 document.replace(at, end - at, replacement);
                 if (expectSameReading(document).draft)

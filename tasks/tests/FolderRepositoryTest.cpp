@@ -251,7 +251,8 @@ TEST_F(FolderRepositoryTest, AFolderReadSideBySideGivesWhatOneThreadReads)
     QStringList paths;
     for (int i = 0; i < 700; ++i) {
         const QString name = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-        const QString path = folder + QLatin1Char('/') + name + (i % 97 == 5 ? QStringLiteral(".JSON") : QStringLiteral(".json"));
+        const QString path =
+            folder + QLatin1Char('/') + name + (i % 97 == 5 ? QStringLiteral(".JSON") : QStringLiteral(".json"));
         QByteArray bytes;
         if (i % 113 == 7) {
             bytes = "{\"title\":";

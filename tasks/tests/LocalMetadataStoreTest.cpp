@@ -169,8 +169,7 @@ TEST_F(LocalMetadataStoreTest, WritesPrivateFoldersAndRecordsWhateverTheUmask)
     ::umask(before);
     const auto modeOf = [this](const char* path) {
         struct stat info {};
-        return ::lstat(at(QLatin1String(path)).toLocal8Bit().constData(), &info) == 0 ? int(info.st_mode & 07777)
-                                                                                       : -1;
+        return ::lstat(at(QLatin1String(path)).toLocal8Bit().constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
     };
     for (const char* folder : {"store", "store/x", "store/y", "store/y/z"})
         EXPECT_EQ(modeOf(folder), 0700) << folder;

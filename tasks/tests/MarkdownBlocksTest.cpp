@@ -189,18 +189,18 @@ TEST(MarkdownBlocks, SetTaskFindsTheItemAtItsLineThenByText)
         const char* expected; // nullptr: no such item
     } cases[] = {
         {"- [ ] a\n- [ ] b", 1, "b", true, "- [ ] a\n- [x] b"},
-        {"- [ ] a\n- [ ] b", 0, "b", true, "- [ ] a\n- [x] b"},  // moved: found by its text
-        {"- [ ] b\n- [ ] b", 1, "b", true, "- [ ] b\n- [x] b"},  // the line seen first
-        {"- [ ] b\n- [ ] b", 9, "b", true, "- [x] b\n- [ ] b"},  // else the first with the text
-        {"# b\n- [x] b", 0, "b", false, "# b\n- [ ] b"},        // a heading is no item
+        {"- [ ] a\n- [ ] b", 0, "b", true, "- [ ] a\n- [x] b"}, // moved: found by its text
+        {"- [ ] b\n- [ ] b", 1, "b", true, "- [ ] b\n- [x] b"}, // the line seen first
+        {"- [ ] b\n- [ ] b", 9, "b", true, "- [x] b\n- [ ] b"}, // else the first with the text
+        {"# b\n- [x] b", 0, "b", false, "# b\n- [ ] b"}, // a heading is no item
         {"  * [x] Fertig", 0, "Fertig", false, "  - [ ] Fertig"},
-        {"* [X] Fertig", 0, "Fertig", false, nullptr},            // a bullet "[X] Fertig"
-        {"- [x] b\nText", 0, "b", true, "- [x] b\nText"},       // already so: the text as it is
+        {"* [X] Fertig", 0, "Fertig", false, nullptr}, // a bullet "[X] Fertig"
+        {"- [x] b\nText", 0, "b", true, "- [x] b\nText"}, // already so: the text as it is
         {"- [ ] b", 0, "c", true, nullptr},
-        {"- [ ] B", 0, "b", true, nullptr},                     // the text exactly
-        {"- b", 0, "b", true, nullptr},                         // a bullet, no item
+        {"- [ ] B", 0, "b", true, nullptr}, // the text exactly
+        {"- b", 0, "b", true, nullptr}, // a bullet, no item
         {"", 0, "", true, nullptr},
-        {"\u00A0- [ ] nbsp", 0, "nbsp", true, nullptr},         // read as an item, but not rewritable
+        {"\u00A0- [ ] nbsp", 0, "nbsp", true, nullptr}, // read as an item, but not rewritable
     };
     for (const auto& c : cases) {
         const std::optional<QString> result = MarkdownBlocks::setTask(u(c.text), c.line, u(c.item), c.done);

@@ -429,8 +429,9 @@ TEST(ShotWishInbox, ReadsEveryFileAsTheTreeReadingDoes)
         {"no ticks", file(""), true},
         {"two ticks", file(a + ":" + day1 + "," + b + ":" + day2), true},
         {"ticks out of order", file(b + ":" + day2 + "," + a + ":" + day1), true},
-        {"unknown keys with any value", "{\"a\": [1, {\"fulfilled\": 3}], \"fulfilled\": {" + a + ":" + day1
-                                            + "}, \"version\": 1, \"z\": {\"version\": \"x\"}}",
+        {"unknown keys with any value",
+         "{\"a\": [1, {\"fulfilled\": 3}], \"fulfilled\": {" + a + ":" + day1
+             + "}, \"version\": 1, \"z\": {\"version\": \"x\"}}",
          true},
         {"deep nesting in an unknown key", deep, true},
         {"version as an integral float", file(a + ":" + day1, ", \"version\": 1.0"), true},
@@ -442,17 +443,16 @@ TEST(ShotWishInbox, ReadsEveryFileAsTheTreeReadingDoes)
         {"an id with a letter beyond ASCII", file("\"1111111\xC3\xA4-1111-1111-1111-111111111111\":" + day1), true},
         {"36 characters beyond ASCII", file("\"" + QString(36, QChar(0xE4)).toUtf8() + "\":" + day1), true},
         {"the nil id", file("\"00000000-0000-0000-0000-000000000000\":" + day1), true},
-        {"one wish in two letter cases", file("\"AAAAAAAA-1111-1111-1111-111111111111\":" + day2
-                                              + ",\"aaaaaaaa-1111-1111-1111-111111111111\":" + day1),
+        {"one wish in two letter cases",
+         file("\"AAAAAAAA-1111-1111-1111-111111111111\":" + day2 + ",\"aaaaaaaa-1111-1111-1111-111111111111\":" + day1),
          true},
         {"a later tick mends a wrong one", file(a + ": 5," + a + ":" + day1), true},
         {"a later tick spoils a right one", file(a + ":" + day1 + "," + a + ": 5"), false},
         {"equal ticks twice", file(a + ":" + day2 + "," + a + ":" + day1), true},
         {"a later fulfilled mends a wrong one",
          "{\"fulfilled\": [], \"fulfilled\": {" + a + ":" + day1 + "}, \"version\": 1}", true},
-        {"a later fulfilled spoils a right one", "{\"fulfilled\": {" + a + ":" + day1
-                                                     + "}, \"version\": 1, \"fulfilled\": null}",
-         false},
+        {"a later fulfilled spoils a right one",
+         "{\"fulfilled\": {" + a + ":" + day1 + "}, \"version\": 1, \"fulfilled\": null}", false},
         {"a later version mends a wrong one", file("", ", \"version\": 2, \"version\": 1"), true},
         {"a later version spoils a right one", file("", ", \"version\": 1, \"version\": 2"), false},
         {"version 2", file("", ", \"version\": 2"), false},

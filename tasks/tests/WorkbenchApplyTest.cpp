@@ -54,11 +54,11 @@ Assignment assignment()
     a.assignee = lena;
     a.briefing.notes = QStringLiteral("Sonnenaufgang filmen");
     a.caption = QStringLiteral("Oben 🌄");
-    a.pages = {AssignmentPage(scriptID, PageKind::script, QStringLiteral("Skript"), QStringLiteral("Mac-Text"),
-                              utc(2026, 3, 2)),
-               AssignmentPage(notesID, PageKind::notes, QStringLiteral("Notizen"), QStringLiteral("alt"),
-                              utc(2026, 3, 2)),
-               AssignmentPage(listID, PageKind::shotlist, QStringLiteral("Shotlist"), shotlist, utc(2026, 3, 2))};
+    a.pages = {
+        AssignmentPage(scriptID, PageKind::script, QStringLiteral("Skript"), QStringLiteral("Mac-Text"),
+                       utc(2026, 3, 2)),
+        AssignmentPage(notesID, PageKind::notes, QStringLiteral("Notizen"), QStringLiteral("alt"), utc(2026, 3, 2)),
+        AssignmentPage(listID, PageKind::shotlist, QStringLiteral("Shotlist"), shotlist, utc(2026, 3, 2))};
     return a;
 }
 
@@ -166,8 +166,7 @@ TEST(WorkbenchApply, StatusChanges)
         std::optional<S> from;
         Result expected;
     } cases[] = {
-        {"already there, outdated from", S::inProgress, false, false, S::inProgress, S::planned,
-         Outcome::unchanged()},
+        {"already there, outdated from", S::inProgress, false, false, S::inProgress, S::planned, Outcome::unchanged()},
         {"moved on the computer meanwhile", S::inProgress, false, false, S::readyToPost, S::planned, Outcome::stale()},
         {"without from", S::inProgress, false, false, S::readyToPost, std::nullopt, Outcome::changed()},
         {"from as seen", S::planned, false, false, S::inProgress, S::planned, Outcome::changed()},
@@ -223,8 +222,7 @@ TEST(WorkbenchApply, Accepting)
         {"a second time", lena, true, false, S::inProgress, Outcome::unchanged()},
         {"archived", lena, false, true, S::inProgress, NotAllowed(acceptOnlyMine)},
         {"posted", lena, false, false, S::posted, NotAllowed(acceptOnlyMine)},
-        {"someone else's", QStringLiteral("kai@example.com"), false, false, S::inProgress,
-         NotAllowed(acceptOnlyMine)},
+        {"someone else's", QStringLiteral("kai@example.com"), false, false, S::inProgress, NotAllowed(acceptOnlyMine)},
         {"nobody's", std::nullopt, false, false, S::inProgress, NotAllowed(acceptOnlyMine)},
     };
     for (const auto& c : cases) {
@@ -358,7 +356,8 @@ TEST(WorkbenchApply, APageWrittenOnBothDevicesKeepsThePhoneVersionBeside)
     };
 
     // The first conflicting edit.
-    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins"), seen), a), Result(Outcome::conflict(QStringLiteral("Skript (iPhone)"))));
+    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins"), seen), a),
+              Result(Outcome::conflict(QStringLiteral("Skript (iPhone)"))));
     ASSERT_EQ(a.pages.size(), 4);
     EXPECT_EQ(a.pages.last().kind, PageKind::script);
     EXPECT_EQ(a.pages.last().updated, utc(2026, 3, 5));
@@ -374,13 +373,14 @@ TEST(WorkbenchApply, APageWrittenOnBothDevicesKeepsThePhoneVersionBeside)
 
     // The text of the first again: its title, nothing written.
     Assignment before = a;
-    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins"), seen), a), Result(Outcome::conflict(QStringLiteral("Skript (iPhone)"))));
+    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins"), seen), a),
+              Result(Outcome::conflict(QStringLiteral("Skript (iPhone)"))));
     EXPECT_EQ(a, before);
 
     // Going on from the first phone version overwrites it without a line.
     before = a;
-    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins, weiter"), checksum(QStringLiteral("iPhone eins"))), a,
-                  false, lena, utc(2026, 3, 6)),
+    EXPECT_EQ(run(edit(QStringLiteral("iPhone eins, weiter"), checksum(QStringLiteral("iPhone eins"))), a, false, lena,
+                  utc(2026, 3, 6)),
               Result(Outcome::conflict(QStringLiteral("Skript (iPhone)"))));
     EXPECT_EQ(beside(QStringLiteral("Skript (iPhone)")), QStringLiteral("iPhone eins, weiter"));
     EXPECT_EQ(a.page(PageKind::script, QStringLiteral("Skript (iPhone)"))->updated, utc(2026, 3, 6));
@@ -428,8 +428,8 @@ TEST(WorkbenchApply, ConflictTitlesAndKinds)
         {"numbers go on past a taken one",
          {AssignmentPage(unknownID, PageKind::notes, QStringLiteral("Skript (iPhone)"), QStringLiteral("x"),
                          utc(2026, 3, 3)),
-          AssignmentPage(QUuid::createUuid(), PageKind::notes, QStringLiteral("SKRIPT (IPHONE 2)"),
-                         QStringLiteral("y"), utc(2026, 3, 3))},
+          AssignmentPage(QUuid::createUuid(), PageKind::notes, QStringLiteral("SKRIPT (IPHONE 2)"), QStringLiteral("y"),
+                         utc(2026, 3, 3))},
          {assignmentID, scriptID, PageKind::script, QStringLiteral("Skript"), QStringLiteral("iPhone"), base},
          QStringLiteral("Skript (iPhone 3)"),
          PageKind::script},
@@ -468,22 +468,54 @@ TEST(WorkbenchApply, TaskChanges)
         QString body;
         QString activity;
     } cases[] = {
-        {"ticked where it was seen", {assignmentID, listID, 0, akku, true, checksum(shotlist)}, older,
-         Outcome::changed(), ticked, QStringLiteral("„Akku laden“ am iPhone abgehakt")},
-        {"moved to another line, found by its text", {assignmentID, listID, 7, akku, true, std::nullopt}, newer,
-         Outcome::changed(), ticked, QStringLiteral("„Akku laden“ am iPhone abgehakt")},
-        {"reopened", {assignmentID, listID, 1, karte, false, std::nullopt}, newer, Outcome::changed(), reopened,
+        {"ticked where it was seen",
+         {assignmentID, listID, 0, akku, true, checksum(shotlist)},
+         older,
+         Outcome::changed(),
+         ticked,
+         QStringLiteral("„Akku laden“ am iPhone abgehakt")},
+        {"moved to another line, found by its text",
+         {assignmentID, listID, 7, akku, true, std::nullopt},
+         newer,
+         Outcome::changed(),
+         ticked,
+         QStringLiteral("„Akku laden“ am iPhone abgehakt")},
+        {"reopened",
+         {assignmentID, listID, 1, karte, false, std::nullopt},
+         newer,
+         Outcome::changed(),
+         reopened,
          QStringLiteral("„Karte formatieren“ am iPhone wieder geöffnet")},
-        {"text edited on the computer", {assignmentID, listID, 0, QStringLiteral("Akku aufladen"), true, std::nullopt},
-         newer, Outcome::stale(), shotlist, {}},
-        {"the state it has", {assignmentID, listID, 1, karte, true, outdated}, older, Outcome::unchanged(), shotlist,
+        {"text edited on the computer",
+         {assignmentID, listID, 0, QStringLiteral("Akku aufladen"), true, std::nullopt},
+         newer,
+         Outcome::stale(),
+         shotlist,
          {}},
-        {"a page that is gone", {assignmentID, unknownID, 0, akku, true, std::nullopt}, newer, Outcome::stale(),
-         shotlist, {}},
-        {"older edit of a page changed since", {assignmentID, listID, 0, akku, true, outdated}, older,
-         Outcome::stale(), shotlist, {}},
-        {"newer edit of a page changed since", {assignmentID, listID, 0, akku, true, outdated}, newer,
-         Outcome::changed(), ticked, QStringLiteral("„Akku laden“ am iPhone abgehakt")},
+        {"the state it has",
+         {assignmentID, listID, 1, karte, true, outdated},
+         older,
+         Outcome::unchanged(),
+         shotlist,
+         {}},
+        {"a page that is gone",
+         {assignmentID, unknownID, 0, akku, true, std::nullopt},
+         newer,
+         Outcome::stale(),
+         shotlist,
+         {}},
+        {"older edit of a page changed since",
+         {assignmentID, listID, 0, akku, true, outdated},
+         older,
+         Outcome::stale(),
+         shotlist,
+         {}},
+        {"newer edit of a page changed since",
+         {assignmentID, listID, 0, akku, true, outdated},
+         newer,
+         Outcome::changed(),
+         ticked,
+         QStringLiteral("„Akku laden“ am iPhone abgehakt")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,8 +539,8 @@ TEST(WorkbenchApply, TaskOnTheBriefingAndNoLengthLimit)
     Assignment a = assignment();
     // Far beyond the page limit: a tick is no page text and is not measured.
     a.briefing.notes = QStringLiteral("- [ ] Stativ\n") + QStringLiteral("x").repeated(100'010);
-    const Change tick{Change::Task{assignmentID, Assignment::briefingPageID, 0, QStringLiteral("Stativ"), true,
-                                   std::nullopt}};
+    const Change tick{
+        Change::Task{assignmentID, Assignment::briefingPageID, 0, QStringLiteral("Stativ"), true, std::nullopt}};
     EXPECT_EQ(run(tick, a), Result(Outcome::changed()));
     EXPECT_TRUE(a.briefing.notes.startsWith(QStringLiteral("- [x] Stativ\n")));
 }
@@ -542,8 +574,8 @@ public:
     Change change()
     {
         const QUuid target = chance(8) ? unknownID : assignmentID;
-        const QUuid page = pick<QUuid>({scriptID, notesID, listID, Assignment::briefingPageID,
-                                        Assignment::captionPageID, unknownID});
+        const QUuid page =
+            pick<QUuid>({scriptID, notesID, listID, Assignment::briefingPageID, Assignment::captionPageID, unknownID});
         switch (m_random.bounded(6)) {
         case 0:
             return Change{Change::Status{target, status(), chance(2) ? std::optional<S>(status()) : std::nullopt}};
@@ -565,7 +597,10 @@ public:
         }
     }
 
-    QString author() { return pick<QString>({lena, QStringLiteral(" LENA@example.com\n"), QStringLiteral("kai@example.com")}); }
+    QString author()
+    {
+        return pick<QString>({lena, QStringLiteral(" LENA@example.com\n"), QStringLiteral("kai@example.com")});
+    }
     bool chance(quint32 oneIn) { return m_random.bounded(oneIn) == 0; }
     S status() { return kelvast::tasks::allAssignmentStatuses[m_random.bounded(6)]; }
     QDateTime at() { return utc(2026, 3, 1).addSecs(qint64(m_random.bounded(6 * 86'400))); }
@@ -660,16 +695,17 @@ TEST(WorkbenchApplying, TakesChangesByTimeThenByIdText)
         inbox("10000000-0000-0000-0000-000000000000", noon, Change::Status{assignmentID, S::planned, S::inProgress});
     const InboxChange toWorking =
         inbox("20000000-0000-0000-0000-000000000000", noon, Change::Status{assignmentID, S::readyToPost, S::planned});
-    const InboxChange laterBack =
-        inbox("00000000-0000-0000-0000-000000000001", noon.addSecs(1), Change::Status{assignmentID, S::inProgress, S::readyToPost});
+    const InboxChange laterBack = inbox("00000000-0000-0000-0000-000000000001", noon.addSecs(1),
+                                        Change::Status{assignmentID, S::inProgress, S::readyToPost});
     const Sheet result = applying({laterBack, toWorking, toPlanned}, sheet());
     ASSERT_EQ(result.entries.size(), 1);
     EXPECT_EQ(result.entries[0].assignment.status, S::inProgress);
     QStringList lines;
     for (const auto& line : result.entries[0].assignment.activity)
         lines << line.what;
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Stand: Geplant"), QStringLiteral("Stand: Fertig"),
-                                  QStringLiteral("Stand: In Arbeit")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Stand: Geplant"), QStringLiteral("Stand: Fertig"),
+                           QStringLiteral("Stand: In Arbeit")}));
 }
 
 TEST(WorkbenchApplying, DraftsUnknownAssignmentsAndRefusals)

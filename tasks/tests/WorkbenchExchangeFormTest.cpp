@@ -62,8 +62,8 @@ std::optional<QByteArray> plainBase64(const std::string& text)
     const std::size_t digits = text.find_last_not_of('=') + 1;
     if (text.size() - digits > 2 || text.find_first_not_of(alphabet) < digits)
         return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(QByteArray::fromStdString(text), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;

@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QSet>
 
-#include <cstring>
 #include "testsupport/TestPaths.h"
+#include <cstring>
 
 using namespace kelvast;
 using namespace kelvast::tasks::WorkbenchExchange;

@@ -176,14 +176,15 @@ TEST_F(WorkbenchInbox, TrustsOnlyFilesSignedWithThisComputersCode)
         {"signed with this code", [&] { return signedBytes; }, true, Expect::trusted},
         {"read without a key", [&] { return signedBytes; }, false, Expect::untrusted},
         {"signed with another code",
-         [&] { return withMember(signedBytes, "signature", Json(base64(otherKey.payloadSignature(payload)))); },
-         true, Expect::untrusted},
+         [&] { return withMember(signedBytes, "signature", Json(base64(otherKey.payloadSignature(payload)))); }, true,
+         Expect::untrusted},
         {"one payload byte changed after signing",
          [&] { return withMember(signedBytes, "payload", Json(base64(tampered))); }, true, Expect::untrusted},
         {"signature of another file", [&] { return withMember(signedBytes, "signature", otherSignature); }, true,
          Expect::untrusted},
-        {"signature cut by a byte", [&] { return withMember(signedBytes, "signature", Json(base64(signature.left(31)))); },
-         true, Expect::untrusted},
+        {"signature cut by a byte",
+         [&] { return withMember(signedBytes, "signature", Json(base64(signature.left(31)))); }, true,
+         Expect::untrusted},
         {"empty signature", [&] { return withMember(signedBytes, "signature", Json("")); }, true, Expect::untrusted},
         {"no signature", [&] { return withoutMember(signedBytes, "signature"); }, true, Expect::none},
         {"no payload", [&] { return withoutMember(signedBytes, "payload"); }, true, Expect::none},
@@ -200,13 +201,12 @@ TEST_F(WorkbenchInbox, TrustsOnlyFilesSignedWithThisComputersCode)
                                Json(base64(macKey.payloadSignature("nope"))));
          },
          true, Expect::none},
-        {"signature no Base64", [&] { return withMember(signedBytes, "signature", Json("§§§§")); }, true,
-         Expect::none},
+        {"signature no Base64", [&] { return withMember(signedBytes, "signature", Json("§§§§")); }, true, Expect::none},
         {"device of the wrong type", [&] { return withMember(signedBytes, "device", Json(7)); }, true, Expect::none},
-        {"changes beside the payload, well formed",
-         [&] { return withMember(signedBytes, "changes", Json::array()); }, true, Expect::trusted},
-        {"changes beside the payload, malformed", [&] { return withMember(signedBytes, "changes", Json("x")); },
-         true, Expect::none},
+        {"changes beside the payload, well formed", [&] { return withMember(signedBytes, "changes", Json::array()); },
+         true, Expect::trusted},
+        {"changes beside the payload, malformed", [&] { return withMember(signedBytes, "changes", Json("x")); }, true,
+         Expect::none},
         {"unknown key", [&] { return withMember(signedBytes, "zukunft", Json(true)); }, true, Expect::trusted},
         {"version 1 with changes, key given",
          [&] {
@@ -215,8 +215,7 @@ TEST_F(WorkbenchInbox, TrustsOnlyFilesSignedWithThisComputersCode)
          },
          true, Expect::untrusted},
         {"version 1 without changes",
-         [&] { return withoutMember(withMember(signedBytes, "version", Json(1)), "changes"); }, true,
-         Expect::none},
+         [&] { return withoutMember(withMember(signedBytes, "version", Json(1)), "changes"); }, true, Expect::none},
         {"version 3", [&] { return withMember(signedBytes, "version", Json(3)); }, true, Expect::none},
         {"version as text", [&] { return withMember(signedBytes, "version", Json("2")); }, true, Expect::none},
         {"no version", [&] { return withoutMember(signedBytes, "version"); }, true, Expect::none},
@@ -532,11 +531,13 @@ TEST(WorkbenchInboxReading, ReadsEveryFileAsTheTreeReadingDoes)
     const std::vector<Case> cases = {
         // The file around the payload.
         {"as written", written.encode(), true},
-        {"signed under another code", [&] {
+        {"signed under another code",
+         [&] {
              InboxFile f = written;
              f.signature = otherKey.payloadSignature(*f.payload);
              return f.encode();
-         }(), true},
+         }(),
+         true},
         {"the earlier unsigned form", legacy.encode(), true},
         {"unknown keys with any value", file(list, ", \"a\": [{\"payload\": 1}], \"version\": 2, \"z\": {}"), true},
         {"deep nesting in an unknown key", file(list, ", \"tief\": " + deep + ", \"version\": 2"), true},
@@ -566,12 +567,9 @@ TEST(WorkbenchInboxReading, ReadsEveryFileAsTheTreeReadingDoes)
         {"payload as a list", "{\"payload\": [], \"signature\": " + signature + ", \"version\": 2}", false},
         {"payload cut in its Base64", "{\"payload\": \"WwoK\", \"signature\": " + signature + ", \"version\": 2}",
          false},
-        {"payload with a blank", "{\"payload\": \"W10=\\n\", \"signature\": " + signature + ", \"version\": 2}",
-         false},
-        {"payload without padding", "{\"payload\": \"W10\", \"signature\": " + signature + ", \"version\": 2}",
-         false},
-        {"payload with padding inside", "{\"payload\": \"W1==W10=\", \"signature\": " + signature
-                                            + ", \"version\": 2}",
+        {"payload with a blank", "{\"payload\": \"W10=\\n\", \"signature\": " + signature + ", \"version\": 2}", false},
+        {"payload without padding", "{\"payload\": \"W10\", \"signature\": " + signature + ", \"version\": 2}", false},
+        {"payload with padding inside", "{\"payload\": \"W1==W10=\", \"signature\": " + signature + ", \"version\": 2}",
          false},
         {"payload in URL-safe Base64", "{\"payload\": \"W_0-\", \"signature\": " + signature + ", \"version\": 2}",
          false},
@@ -587,36 +585,50 @@ TEST(WorkbenchInboxReading, ReadsEveryFileAsTheTreeReadingDoes)
         // The signed change list.
         {"no changes", file("[]"), true},
         {"changes with unknown keys, escapes and deep nesting",
-         file("[{\"at\": " + at + ", \"change\": {\"page\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
-              "\"kind\": \"notes\", \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\", \"text\": \"\\u00fcber\\n\\\"x\\\"\", "
-              "\"title\": \"T\", \"neu\": " + deep + "}}, \"id\": " + id + ", \"z\": [1, {}]}]"),
+         file("[{\"at\": " + at
+              + ", \"change\": {\"page\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+                "\"kind\": \"notes\", \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\", \"text\": "
+                "\"\\u00fcber\\n\\\"x\\\"\", "
+                "\"title\": \"T\", \"neu\": "
+              + deep + "}}, \"id\": " + id + ", \"z\": [1, {}]}]"),
          true},
-        {"a status without its earlier state", file("[{\"at\": " + at + ", \"change\": {\"status\": {\"assignment\": "
-                                                     "\"AAAAAAAA-0000-0000-0000-000000000001\", \"from\": null, "
-                                                     "\"to\": \"planned\"}}, \"id\": " + id + "}]"),
+        {"a status without its earlier state",
+         file("[{\"at\": " + at
+              + ", \"change\": {\"status\": {\"assignment\": "
+                "\"AAAAAAAA-0000-0000-0000-000000000001\", \"from\": null, "
+                "\"to\": \"planned\"}}, \"id\": "
+              + id + "}]"),
          true},
         {"a checklist line as an integral float",
-         file("[{\"at\": " + at + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
-              "\"done\": true, \"item\": \"x\", \"line\": 3.0, \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
-              "\"id\": " + id + "}]"),
+         file("[{\"at\": " + at
+              + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+                "\"done\": true, \"item\": \"x\", \"line\": 3.0, \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
+                "\"id\": "
+              + id + "}]"),
          true},
         {"a checklist line as text",
-         file("[{\"at\": " + at + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
-              "\"done\": true, \"item\": \"x\", \"line\": \"3\", \"page\": \"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
-              "\"id\": " + id + "}]"),
+         file("[{\"at\": " + at
+              + ", \"change\": {\"task\": {\"assignment\": \"AAAAAAAA-0000-0000-0000-000000000001\", "
+                "\"done\": true, \"item\": \"x\", \"line\": \"3\", \"page\": "
+                "\"BBBBBBBB-0000-0000-0000-000000000002\"}}, "
+                "\"id\": "
+              + id + "}]"),
          false},
-        {"a later id mends a wrong one", file("[{\"id\": 5, \"at\": " + at + ", \"change\": " + accept + ", \"id\": "
-                                              + id + "}]"),
-         true},
-        {"a later id spoils a right one", file("[{\"id\": " + id + ", \"at\": " + at + ", \"change\": " + accept
-                                               + ", \"id\": \"x\"}]"),
+        {"a later id mends a wrong one",
+         file("[{\"id\": 5, \"at\": " + at + ", \"change\": " + accept + ", \"id\": " + id + "}]"), true},
+        {"a later id spoils a right one",
+         file("[{\"id\": " + id + ", \"at\": " + at + ", \"change\": " + accept + ", \"id\": \"x\"}]"), false},
+        {"two kinds in one change",
+         file("[{\"at\": " + at
+              + ", \"change\": {\"accept\": {\"assignment\": "
+                "\"AAAAAAAA-0000-0000-0000-000000000001\"}, \"rejectDraft\": null}, \"id\": "
+              + id + "}]"),
          false},
-        {"two kinds in one change", file("[{\"at\": " + at + ", \"change\": {\"accept\": {\"assignment\": "
-                                         "\"AAAAAAAA-0000-0000-0000-000000000001\"}, \"rejectDraft\": null}, \"id\": "
-                                         + id + "}]"),
-         false},
-        {"an unknown status", file("[{\"at\": " + at + ", \"change\": {\"status\": {\"assignment\": "
-                                   "\"AAAAAAAA-0000-0000-0000-000000000001\", \"to\": \"fertig\"}}, \"id\": " + id + "}]"),
+        {"an unknown status",
+         file("[{\"at\": " + at
+              + ", \"change\": {\"status\": {\"assignment\": "
+                "\"AAAAAAAA-0000-0000-0000-000000000001\", \"to\": \"fertig\"}}, \"id\": "
+              + id + "}]"),
          false},
         {"a wrong change after a right one", file("[" + change + ", {\"at\": " + at + ", \"id\": " + id + "}]"), false},
         {"a number for a change", file("[" + change + ", 1]"), false},
@@ -664,7 +676,8 @@ TEST(WorkbenchInboxDevice, ComesFromTheFileOrItsNameAndIsMadeSafeToShow)
          QStringLiteral("evil")},
         {"500 characters", longName, QStringLiteral("x-1.json"), QString(64, QLatin1Char('x'))},
         {"70 accented letters", accents, QStringLiteral("x-1.json"), accents.left(128)},
-        {"joiner inside an emoji dropped", QStringLiteral("Kai 👩‍💻"), QStringLiteral("x-1.json"), QStringLiteral("Kai 👩💻")},
+        {"joiner inside an emoji dropped", QStringLiteral("Kai 👩‍💻"), QStringLiteral("x-1.json"),
+         QStringLiteral("Kai 👩💻")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -91,7 +91,8 @@ TEST(WorkbenchOutbox, FilesWrittenConfirmedAndForgotten)
     EXPECT_EQ(outbox.pending, (QList<InboxChange>{change(second), change(third)}));
     EXPECT_EQ(outbox.files.size(), 2);
     // The receipt names every change done so far: both files come back, sorted by name.
-    EXPECT_EQ(outbox.confirm({text(first), text(second), text(third)}), (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")}));
+    EXPECT_EQ(outbox.confirm({text(first), text(second), text(third)}),
+              (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")}));
     EXPECT_TRUE(outbox.pending.isEmpty());
     EXPECT_TRUE(outbox.files.isEmpty());
 
@@ -129,7 +130,8 @@ TEST(WorkbenchOutbox, JsonRoundTripAndRequiredKeys)
     EXPECT_EQ(qHash(Outbox::decode(bytes)), qHash(outbox));
     const QString written = QString::fromUtf8(bytes);
     // Keys in byte order ("Z" before "Ö"), ids in upper case, "/" as it is.
-    EXPECT_LT(written.indexOf(QStringLiteral("\"Zugspitze.json\"")), written.indexOf(QStringLiteral("\"Ölberg.json\"")));
+    EXPECT_LT(written.indexOf(QStringLiteral("\"Zugspitze.json\"")),
+              written.indexOf(QStringLiteral("\"Ölberg.json\"")));
     EXPECT_LT(written.indexOf(QStringLiteral("\"files\"")), written.indexOf(QStringLiteral("\"pending\"")));
     EXPECT_TRUE(written.contains(QStringLiteral("\"10000000-0000-0000-0000-0000000000AA\"")));
     EXPECT_TRUE(written.contains(QStringLiteral("„neu“ / 🌄")));
@@ -158,8 +160,8 @@ TEST(WorkbenchTexts, NoteForEveryKindAndOutcome)
     const QString title = QStringLiteral("Gipfel-Reel");
     const Change status{Change::Status{assignmentID, AssignmentStatus::review, AssignmentStatus::inProgress}};
     const Change accept{Change::Accept{assignmentID}};
-    const Change page{Change::Page{assignmentID, third, PageKind::script, QStringLiteral("Skript"),
-                                   QStringLiteral("x"), std::nullopt}};
+    const Change page{Change::Page{assignmentID, third, PageKind::script, QStringLiteral("Skript"), QStringLiteral("x"),
+                                   std::nullopt}};
     const Change tick{Change::Task{assignmentID, third, 0, QStringLiteral("Akku"), true, std::nullopt}};
     const Change reopen{Change::Task{assignmentID, third, 0, QStringLiteral("Akku"), false, std::nullopt}};
     const Change acceptDraft{Change::AcceptDraft{first, second}};

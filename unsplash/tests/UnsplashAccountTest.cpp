@@ -48,8 +48,8 @@ class UnsplashAccountTest : public ::testing::Test {
 protected:
     std::unique_ptr<UnsplashClient> client()
     {
-        return std::make_unique<UnsplashClient>(QStringLiteral("key-1"), QStringLiteral("tok-2"), http,
-                                                fake.endpoint(), clock.clock());
+        return std::make_unique<UnsplashClient>(QStringLiteral("key-1"), QStringLiteral("tok-2"), http, fake.endpoint(),
+                                                clock.clock());
     }
 
     /// The one request of `method` to `path` that the server saw.
@@ -77,7 +77,8 @@ TEST_F(UnsplashAccountTest, ProfileUpdatesSendExactlyThePresentFieldsAsAForm)
     const Case cases[] = {
         {"nothing", {}, ""},
         {"an empty bio clears it", {.bio = QString()}, "bio="},
-        {"the portfolio goes under url", {.portfolioURL = QStringLiteral("https://anna.example/a?b=1")},
+        {"the portfolio goes under url",
+         {.portfolioURL = QStringLiteral("https://anna.example/a?b=1")},
          "url=https%3A%2F%2Fanna.example%2Fa%3Fb%3D1"},
         {"every field, sorted by name, values unchanged",
          {QStringLiteral("Anna Lena"), QStringLiteral("Berg+Tal"), QStringLiteral(" Höhen & Tiefen "),
@@ -113,22 +114,23 @@ TEST_F(UnsplashAccountTest, PhotoTextsBecomeTheFormByteForByteWhateverTheLocale)
         {"title merged into the description",
          {.title = QStringLiteral("Gipfel"), .description = QStringLiteral("  Morgenlicht\n")},
          "description=Gipfel%0A%0AMorgenlicht"},
-        {"a blank title", {.title = QStringLiteral("  "), .description = QStringLiteral("Zwei Worte")},
+        {"a blank title",
+         {.title = QStringLiteral("  "), .description = QStringLiteral("Zwei Worte")},
          "description=Zwei%20Worte"},
         {"the tag table",
          {.tags = {QStringLiteral(" #Berg "), QStringLiteral("berg"), QString(), QStringLiteral("#"),
                    QStringLiteral("ALPEN"), QStringLiteral("a#b")}},
          "tags=berg%2Calpen%2Ca%23b"},
         {"tags that clean to nothing", {.tags = {QStringLiteral("#"), QStringLiteral(" ")}}, "tags="},
-        {"coordinates only", {.latitude = 47.5, .longitude = -0.12345678},
+        {"coordinates only",
+         {.latitude = 47.5, .longitude = -0.12345678},
          "location%5Blatitude%5D=47.500000&location%5Blongitude%5D=-0.123457"},
         {"place texts, an empty one included",
          {.locationName = QStringLiteral("Zugspitze"), .city = QString(), .country = QStringLiteral("Deutschland")},
          "location%5Bcity%5D=&location%5Bcountry%5D=Deutschland&location%5Bname%5D=Zugspitze"},
         {"nothing at all", {}, ""},
     };
-    fake.server.handle("PUT", "/photos/p1",
-                       [&](const LocalServer::Request&) { return fake.json(apiPhoto("p1")); });
+    fake.server.handle("PUT", "/photos/p1", [&](const LocalServer::Request&) { return fake.json(apiPhoto("p1")); });
     inGermanLocale([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -170,10 +172,11 @@ TEST_F(UnsplashAccountTest, CollectionsAreReadPageAfterPageUntilOneIsShort)
         });
         const QList<UnsplashCollection> collections = client()->collections(QStringLiteral("anna"));
         ASSERT_EQ(collections.size(), count);
-        EXPECT_EQ(collections.back(),
-                  (UnsplashCollection{QStringLiteral("c%1").arg(count - 1), QStringLiteral("Sammlung %1").arg(count - 1),
-                                      std::nullopt, (count - 1) % 2 == 1, count - 1,
-                                      QUrl(QStringLiteral("https://unsplash.com/collections/c%1").arg(count - 1))}));
+        EXPECT_EQ(
+            collections.back(),
+            (UnsplashCollection{QStringLiteral("c%1").arg(count - 1), QStringLiteral("Sammlung %1").arg(count - 1),
+                                std::nullopt, (count - 1) % 2 == 1, count - 1,
+                                QUrl(QStringLiteral("https://unsplash.com/collections/c%1").arg(count - 1))}));
         const auto requests = fake.server.requests();
         ASSERT_EQ(requests.size(), pages);
         for (std::size_t page = 0; page < pages; ++page)
@@ -198,8 +201,9 @@ TEST(UnsplashListingLimitTest, AServerThatNeverEndsStopsTheListingAfterTenThousa
     for (int i = 0; i < 30; ++i)
         page.push_back(Json{{"id", "c" + std::to_string(i)}, {"title", "t"}});
     const QByteArray body = QByteArray::fromStdString(page.dump());
-    auto in = std::make_shared<InProcessHTTPClient>(
-        [&](const HTTPRequest&) { return HTTPReply{body, HTTPResponse{200, {}, {}}}; });
+    auto in = std::make_shared<InProcessHTTPClient>([&](const HTTPRequest&) {
+        return HTTPReply{body, HTTPResponse{200, {}, {}}};
+    });
     UnsplashClient unsplash(QStringLiteral("key-1"), std::nullopt, in, QStringLiteral("https://api.unsplash.com"));
     EXPECT_EQ(failure([&] { unsplash.collections(QStringLiteral("anna")); }), UnsplashError::invalidResponse());
     const auto log = in->log();
@@ -254,8 +258,9 @@ TEST_F(UnsplashAccountTest, AddingAndRemovingPhotosDoesNotReadTheReply)
               UnsplashError::notFound());
 
     // The fake server refuses every DELETE; this one stays in the process.
-    auto in = std::make_shared<InProcessHTTPClient>(
-        [](const HTTPRequest&) { return HTTPReply{"<html>", HTTPResponse{200, {}, {}}}; });
+    auto in = std::make_shared<InProcessHTTPClient>([](const HTTPRequest&) {
+        return HTTPReply{"<html>", HTTPResponse{200, {}, {}}};
+    });
     UnsplashClient unsplash(QStringLiteral("key-1"), std::nullopt, in, QStringLiteral("https://api.unsplash.com"));
     unsplash.removePhoto(QStringLiteral("p1"), QStringLiteral("c/1"));
     ASSERT_EQ(in->log().size(), 1u);

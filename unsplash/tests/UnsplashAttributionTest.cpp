@@ -13,12 +13,14 @@ TEST(UnsplashAttributionTest, EarlierUtmItemsGoAndTheTwoReferralItemsComeLast)
         const char* expected;
     };
     const Case cases[] = {
-        {"https://unsplash.com/photos/abc", "https://unsplash.com/photos/abc?utm_source=morvane_kelvast&utm_medium=referral"},
+        {"https://unsplash.com/photos/abc",
+         "https://unsplash.com/photos/abc?utm_source=morvane_kelvast&utm_medium=referral"},
         {"https://unsplash.com/photos/abc?utm_source=x&a=1&utm_x=2&b=%2B+c",
          "https://unsplash.com/photos/abc?a=1&b=%2B+c&utm_source=morvane_kelvast&utm_medium=referral"},
         {"https://unsplash.com/?xutm_a=1&UTM_X=2&utm_=3",
          "https://unsplash.com/?xutm_a=1&UTM_X=2&utm_source=morvane_kelvast&utm_medium=referral"},
-        {"https://unsplash.com/p?q=a%26b#top", "https://unsplash.com/p?q=a%26b&utm_source=morvane_kelvast&utm_medium=referral#top"},
+        {"https://unsplash.com/p?q=a%26b#top",
+         "https://unsplash.com/p?q=a%26b&utm_source=morvane_kelvast&utm_medium=referral#top"},
     };
     for (const Case& c : cases) {
         const QUrl once = UnsplashAttribution::link(QUrl(QString::fromLatin1(c.given), QUrl::StrictMode));

@@ -2,8 +2,8 @@
 // exchange with the maker's service on 127.0.0.1 through the real transport,
 // and the token store on an in-memory keychain.
 
-#include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "unsplash/UnsplashAuth.h"
+#include "KelvastCloud/tests/OAuthTestSupport.h"
 #include "unsplash/UnsplashTokenExchange.h"
 #include "unsplash/UnsplashTokenStore.h"
 
@@ -53,16 +53,18 @@ TEST(UnsplashAuthTest, TheRequestPutsPublicFirstAndJoinsTheScopesWithPlus)
     const Case cases[] = {
         {{UnsplashScope::readUser}, "public+read_user", {UnsplashScope::publicData, UnsplashScope::readUser}},
         {{}, "public", {UnsplashScope::publicData}},
-        {unsplashScope::needed(), "public+read_user+write_user+write_photos+write_collections", unsplashScope::needed()},
+        {unsplashScope::needed(), "public+read_user+write_user+write_photos+write_collections",
+         unsplashScope::needed()},
         // Already there: order and repetitions stay.
         {{UnsplashScope::writeUser, UnsplashScope::publicData, UnsplashScope::writeUser},
          "write_user+public+write_user",
          {UnsplashScope::writeUser, UnsplashScope::publicData, UnsplashScope::writeUser}},
     };
     for (const Case& c : cases) {
-        const auto request = UnsplashAuth::request(QStringLiteral("key"), c.scopes, UnsplashAuth::redirectURI(),
-                                                   QStringLiteral("st"), QStringLiteral("https://unsplash.com"
-                                                                                        "/oauth/authorize"));
+        const auto request =
+            UnsplashAuth::request(QStringLiteral("key"), c.scopes, UnsplashAuth::redirectURI(), QStringLiteral("st"),
+                                  QStringLiteral("https://unsplash.com"
+                                                 "/oauth/authorize"));
         ASSERT_TRUE(request) << c.scopeItem.toStdString();
         const auto items = encodedItems(request->url);
         ASSERT_EQ(items.size(), 5);
@@ -85,16 +87,15 @@ TEST(UnsplashAuthTest, AnEmptyKeyStillGivesAnAddressAndOddCharactersCannotReshap
     EXPECT_TRUE(empty->url.query(QUrl::FullyEncoded).startsWith("client_id=&redirect_uri="));
     EXPECT_EQ(empty->url.toString(QUrl::RemoveQuery), UnsplashAuth::authorizeURL());
 
-    const auto odd = UnsplashAuth::request(QStringLiteral("a+b&c=d #"), {}, UnsplashAuth::redirectURI(),
-                                           QStringLiteral("s"));
+    const auto odd =
+        UnsplashAuth::request(QStringLiteral("a+b&c=d #"), {}, UnsplashAuth::redirectURI(), QStringLiteral("s"));
     ASSERT_TRUE(odd);
     EXPECT_EQ(encodedItems(odd->url)[0].second, "a%2Bb%26c%3Dd+%23");
     EXPECT_FALSE(odd->url.hasFragment());
 
     EXPECT_FALSE(UnsplashAuth::request(QStringLiteral("k"), {}, UnsplashAuth::redirectURI(), QStringLiteral("s"),
                                        QStringLiteral("not an address")));
-    EXPECT_EQ(UnsplashAuth::authorizeURL(QStringLiteral("http://127.0.0.1:9/")),
-              "http://127.0.0.1:9/oauth/authorize");
+    EXPECT_EQ(UnsplashAuth::authorizeURL(QStringLiteral("http://127.0.0.1:9/")), "http://127.0.0.1:9/oauth/authorize");
 }
 
 TEST(UnsplashAuthTest, TheLocalStateIsThirtyTwoUrlSafeCharactersAndNeverRepeats)
@@ -117,12 +118,16 @@ TEST(UnsplashAuthTest, TheCallbackIsJudgedByErrorThenStateThenCode)
     };
     const Case cases[] = {
         {"error=access_denied", {}, UnsplashAuthError::denied("access_denied"), "Unsplash sagt: access_denied"},
-        {"error=access_denied&error_description=Nutzer%20lehnte%20ab&state=s1", {},
-         UnsplashAuthError::denied("Nutzer lehnte ab"), "Unsplash sagt: Nutzer lehnte ab"},
+        {"error=access_denied&error_description=Nutzer%20lehnte%20ab&state=s1",
+         {},
+         UnsplashAuthError::denied("Nutzer lehnte ab"),
+         "Unsplash sagt: Nutzer lehnte ab"},
         {"error=", {}, UnsplashAuthError::denied(""), "Die Anmeldung wurde abgebrochen."},
         // An "error" item without any value is no error.
         {"error&state=s1&code=abc", QStringLiteral("abc"), {}, {}},
-        {"code=abc", {}, UnsplashAuthError::stateMismatch(),
+        {"code=abc",
+         {},
+         UnsplashAuthError::stateMismatch(),
          "Die Antwort von Unsplash passt nicht zu diesem Anmeldeversuch. Versuch es noch einmal."},
         {"state=other&code=abc", {}, UnsplashAuthError::stateMismatch(), {}},
         {"state=s1&code=", {}, UnsplashAuthError::missingCode(), "Unsplash hat keinen Code geschickt."},
@@ -264,7 +269,8 @@ TEST(UnsplashTokenStoreTest, TheKeychainKeepsTheStoredFormAndForgetsWhatNoLonger
     EXPECT_TRUE(store.usesDataProtection());
     EXPECT_EQ(store.load(), std::nullopt);
 
-    const UnsplashToken token{"geheim", {UnsplashScope::publicData, UnsplashScope::writePhotos},
+    const UnsplashToken token{"geheim",
+                              {UnsplashScope::publicData, UnsplashScope::writePhotos},
                               QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15, 250), QTimeZone::utc())};
     store.save(token);
     EXPECT_EQ(store.load(), token);
@@ -309,8 +315,7 @@ TEST(UnsplashTokenStoreTest, WithoutAServiceCopiesShareOneTokenInMemory)
 
     // The sealed scope has no keychain names; the debug scope its own.
     EXPECT_FALSE(UnsplashTokenStore::forScope(KeychainScope::sealed).item());
-    EXPECT_EQ(UnsplashTokenStore::forScope(KeychainScope::debug).item()->service,
-              "com.brevlin.Brevlin.unsplash.debug");
+    EXPECT_EQ(UnsplashTokenStore::forScope(KeychainScope::debug).item()->service, "com.brevlin.Brevlin.unsplash.debug");
 }
 
 } // namespace kelvast::unsplash

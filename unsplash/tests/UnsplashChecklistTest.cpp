@@ -37,7 +37,8 @@ TEST(UnsplashChecklistTest, TheSizePointFollowsThePixelCount)
     };
     const Case cases[] = {
         {PixelSize{2500, 2000}, false, Verdict::warning, "2500 × 2000: reicht, mehr Auflösung wird öfter geladen"},
-        {PixelSize{4999999, 1}, false, Verdict::blocked, "4999999 × 1: unter 5 Megapixeln, Unsplash nimmt das nicht an"},
+        {PixelSize{4999999, 1}, false, Verdict::blocked,
+         "4999999 × 1: unter 5 Megapixeln, Unsplash nimmt das nicht an"},
         {PixelSize{4000, 3000}, false, Verdict::ok, "4000 × 3000: Auflösung passt"},
         {PixelSize{6000, 4000}, false, Verdict::ok, "6000 × 4000: Auflösung passt"},
         {std::nullopt, true, Verdict::pending, "Maße werden gelesen …"},
@@ -58,7 +59,8 @@ TEST(UnsplashChecklistTest, TheFormatPointKnowsJpegExportableFormatsAndRaw)
         Verdict verdict;
         QString text;
     };
-    const QString raw = QStringLiteral("RAW: Unsplash nimmt nur fertige JPEG-Dateien, also die bearbeitete Fassung nehmen");
+    const QString raw =
+        QStringLiteral("RAW: Unsplash nimmt nur fertige JPEG-Dateien, also die bearbeitete Fassung nehmen");
     const Case cases[] = {
         {QStringLiteral("JPG"), Verdict::ok, "JPEG, so nimmt Unsplash es"},
         {QStringLiteral("jpeg"), Verdict::ok, "JPEG, so nimmt Unsplash es"},
@@ -84,7 +86,8 @@ TEST(UnsplashChecklistTest, QuestionsAndReadinessFollowOwnershipSizeAndConfirmat
     EXPECT_TRUE(own.isReady({"license", "people", "brands", "nonsense"}));
 
     const UnsplashChecklist foreignEdited(PixelSize{6000, 4000}, QStringLiteral("jpg"), false, true, false);
-    EXPECT_EQ(ids(foreignEdited.items()), (QStringList{"size", "format", "own", "edited", "people", "brands", "license"}));
+    EXPECT_EQ(ids(foreignEdited.items()),
+              (QStringList{"size", "format", "own", "edited", "people", "brands", "license"}));
     EXPECT_EQ(foreignEdited.items()[2].text, "Nicht als eigene Aufnahme erkannt: Nur eigene Fotos einreichen");
     EXPECT_EQ(ids(foreignEdited.questions()), (QStringList{"own", "people", "brands", "license"}));
     EXPECT_FALSE(foreignEdited.isReady({"people", "brands", "license"}));

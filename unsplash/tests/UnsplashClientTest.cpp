@@ -151,8 +151,7 @@ TEST_F(UnsplashClientTest, RateLimitHeadersCountOnlyAsPlainIntegersAndOtherwiseL
         const QDateTime first = clock.now;
         clock.advance(60);
         unsplash->get(QStringLiteral("/ping"), {});
-        EXPECT_EQ(unsplash->rateLimit(),
-                  (UnsplashRateLimit{c.limit, c.remaining, c.observedAnew ? clock.now : first}));
+        EXPECT_EQ(unsplash->rateLimit(), (UnsplashRateLimit{c.limit, c.remaining, c.observedAnew ? clock.now : first}));
         fake.server.clearLog();
     }
 }
@@ -266,7 +265,8 @@ TEST_F(UnsplashClientTest, AllPhotosReadsPageAfterPageUntilOneIsShortKeepingTheO
         ASSERT_EQ(requests.size(), pages);
         for (std::size_t page = 0; page < pages; ++page)
             EXPECT_EQ(requests[page].target,
-                      "/users/anna/photos?order_by=latest&page=" + std::to_string(page + 1) + "&per_page=30&stats=true");
+                      "/users/anna/photos?order_by=latest&page=" + std::to_string(page + 1)
+                          + "&per_page=30&stats=true");
     }
 }
 
@@ -292,8 +292,9 @@ TEST_F(UnsplashClientTest, AFailingSecondPageFailsTheWholeListing)
 
 TEST_F(UnsplashClientTest, NamesAndIdsAreOnePathSegmentAndDotSegmentsAreRefusedBeforeSending)
 {
-    fake.server.handle("GET", "/users/a b/statistics",
-                       [&](const LocalServer::Request&) { return fake.json(Json{{"username", ""}}); });
+    fake.server.handle("GET", "/users/a b/statistics", [&](const LocalServer::Request&) {
+        return fake.json(Json{{"username", ""}});
+    });
     auto unsplash = client();
     EXPECT_EQ(unsplash->profileStatistics(QStringLiteral("a b")).username, QStringLiteral("a b"));
     EXPECT_EQ(fake.server.requests().back().target, "/users/a%20b/statistics");
@@ -345,8 +346,7 @@ TEST_F(UnsplashClientTest, ADownloadIsRegisteredOnlyAtTheAPIsOwnSchemeHostAndPor
          {"http://localhost:" + port, "http://127.0.0.1:" + std::to_string(fake.server.port() + 1),
           "https://127.0.0.1:" + port, "http://127.0.0.2:" + port}) {
         SCOPED_TRACE(elsewhere);
-        EXPECT_EQ(failure([&] { unsplash->registerDownload(photoAt(elsewhere)); }),
-                  UnsplashError::invalidResponse());
+        EXPECT_EQ(failure([&] { unsplash->registerDownload(photoAt(elsewhere)); }), UnsplashError::invalidResponse());
     }
     EXPECT_EQ(sent(), 1u);
 

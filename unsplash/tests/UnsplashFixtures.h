@@ -30,8 +30,7 @@ using kelvast::test::LocalServer;
 
 /// A photo object as the API sends it with stats=true; `apiOrigin` is where
 /// its download location points.
-inline Json apiPhoto(const std::string& id, int n = 0,
-                     const std::string& apiOrigin = "https://api.unsplash.com")
+inline Json apiPhoto(const std::string& id, int n = 0, const std::string& apiOrigin = "https://api.unsplash.com")
 {
     const std::string image = "https://images.unsplash.com/photo-" + id;
     return Json{

@@ -136,8 +136,9 @@ TEST(UnsplashHashTest, TheHexadecimalFormHasSixteenDigitsAndReadsBack)
     EXPECT_EQ(UnsplashHash{0xFEDCBA9876543210ull}.hexString(), QStringLiteral("fedcba9876543210"));
     EXPECT_EQ(UnsplashHash::fromHexString(QStringLiteral("FEDCBA9876543210")).bits, 0xFEDCBA9876543210ull);
 
-    const char* refused[] = {"000000000000001", "00000000000000001", "", "000000000000000g", "0x00000000000001",
-                             " 000000000000001", "+000000000000001", "-000000000000001", "00000000 0000001"};
+    const char* refused[] = {"000000000000001",  "00000000000000001", "",
+                             "000000000000000g", "0x00000000000001",  " 000000000000001",
+                             "+000000000000001", "-000000000000001",  "00000000 0000001"};
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_THROW(UnsplashHash::fromHexString(QString::fromLatin1(text)), UnsplashHash::NotAHash);
@@ -169,8 +170,8 @@ TEST(UnsplashHashTest, ARecodedOrHalvedJpegStaysCloseAndAnotherPictureDoesNot)
     const QImage picture = hashPicture(1600, 1066, 3);
     const QString original = hashJpeg(dir, QStringLiteral("original.jpg"), picture, 95);
     const QString recoded = hashJpeg(dir, QStringLiteral("recoded.jpg"), picture, 60);
-    const QString halved = hashJpeg(
-        dir, QStringLiteral("halved.jpg"), picture.scaled(800, 533, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 85);
+    const QString halved = hashJpeg(dir, QStringLiteral("halved.jpg"),
+                                    picture.scaled(800, 533, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 85);
     const QString other = hashJpeg(dir, QStringLiteral("other.jpg"), hashPicture(1600, 1066, 4), 95);
 
     const std::optional<UnsplashHash> base = UnsplashHash::fromFile(original);

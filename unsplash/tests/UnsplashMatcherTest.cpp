@@ -29,8 +29,7 @@ RelativePath matcherPath(const QString& text)
     return *RelativePath::make(text);
 }
 
-UnsplashPhoto matcherPhoto(const QString& id, qint64 width, qint64 height,
-                           std::optional<QString> model = std::nullopt)
+UnsplashPhoto matcherPhoto(const QString& id, qint64 width, qint64 height, std::optional<QString> model = std::nullopt)
 {
     UnsplashPhoto photo;
     photo.id = id;
@@ -39,7 +38,8 @@ UnsplashPhoto matcherPhoto(const QString& id, qint64 width, qint64 height,
     photo.downloads = 7;
     photo.uploadedAt = QDateTime(QDate(2025, 6, 1), QTime(10, 0), QTimeZone::utc());
     if (model)
-        photo.exif = UnsplashExif{QStringLiteral("SONY"), *model, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        photo.exif =
+            UnsplashExif{QStringLiteral("SONY"), *model, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     return photo;
 }
 
@@ -173,42 +173,76 @@ TEST(UnsplashMatcherTest, EachPhotoLandsAsTheRulesSay)
     };
     const QString sony = QStringLiteral("ILCE-7RM5");
     const std::vector<MatcherCase> cases = {
-        {"exact size comes before the shape", P("a", 6000, 4000),
-         {O("half.jpg", 3000, 2000, matcherAt(0)), O("full.jpg", 6000, 4000, matcherAt(4))}, Lands::match,
-         QStringLiteral("full.jpg"), Confidence::sure},
-        {"only the same shape: likely", P("a", 6000, 4000), {O("half.jpg", 3000, 2000, matcherAt(4))}, Lands::match,
-         QStringLiteral("half.jpg"), Confidence::likely},
-        {"shape within 1 %", P("a", 1000, 1000), {O("near.jpg", 1005, 1000, matcherAt(2))}, Lands::match,
-         QStringLiteral("near.jpg"), Confidence::likely},
+        {"exact size comes before the shape",
+         P("a", 6000, 4000),
+         {O("half.jpg", 3000, 2000, matcherAt(0)), O("full.jpg", 6000, 4000, matcherAt(4))},
+         Lands::match,
+         QStringLiteral("full.jpg"),
+         Confidence::sure},
+        {"only the same shape: likely",
+         P("a", 6000, 4000),
+         {O("half.jpg", 3000, 2000, matcherAt(4))},
+         Lands::match,
+         QStringLiteral("half.jpg"),
+         Confidence::likely},
+        {"shape within 1 %",
+         P("a", 1000, 1000),
+         {O("near.jpg", 1005, 1000, matcherAt(2))},
+         Lands::match,
+         QStringLiteral("near.jpg"),
+         Confidence::likely},
         {"shape beyond 1 %", P("a", 1000, 1000), {O("far.jpg", 1020, 1000, matcherAt(0))}, Lands::unmatched},
-        {"exact sizes far away leave it unmatched despite a close shape", P("a", 6000, 4000),
-         {O("full.jpg", 6000, 4000, matcherAt(11)), O("half.jpg", 3000, 2000, matcherAt(0))}, Lands::unmatched},
-        {"distance 10 is still similar", P("a", 600, 400), {O("x.jpg", 600, 400, matcherAt(10))}, Lands::match,
+        {"exact sizes far away leave it unmatched despite a close shape",
+         P("a", 6000, 4000),
+         {O("full.jpg", 6000, 4000, matcherAt(11)), O("half.jpg", 3000, 2000, matcherAt(0))},
+         Lands::unmatched},
+        {"distance 10 is still similar",
+         P("a", 600, 400),
+         {O("x.jpg", 600, 400, matcherAt(10))},
+         Lands::match,
          QStringLiteral("x.jpg")},
-        {"3 and 5 are a group: without camera data it needs EXIF", P("a", 600, 400),
-         {O("x.jpg", 600, 400, matcherAt(3)), O("y.jpg", 600, 400, matcherAt(5))}, Lands::needsExif},
-        {"3 and 6: the first alone", P("a", 600, 400),
-         {O("y.jpg", 600, 400, matcherAt(6)), O("x.jpg", 600, 400, matcherAt(3))}, Lands::match,
+        {"3 and 5 are a group: without camera data it needs EXIF",
+         P("a", 600, 400),
+         {O("x.jpg", 600, 400, matcherAt(3)), O("y.jpg", 600, 400, matcherAt(5))},
+         Lands::needsExif},
+        {"3 and 6: the first alone",
+         P("a", 600, 400),
+         {O("y.jpg", 600, 400, matcherAt(6)), O("x.jpg", 600, 400, matcherAt(3))},
+         Lands::match,
          QStringLiteral("x.jpg")},
-        {"the camera model decides within the group", P("a", 600, 400, QStringLiteral("ilce-7rm5")),
+        {"the camera model decides within the group",
+         P("a", 600, 400, QStringLiteral("ilce-7rm5")),
          {O("x.jpg", 600, 400, matcherAt(3), QStringLiteral("ILCE-7M4")), O("y.jpg", 600, 400, matcherAt(4), sony)},
-         Lands::match, QStringLiteral("y.jpg")},
-        {"a model contained in both leaves it unmatched", P("a", 600, 400, QStringLiteral("ILCE-7")),
+         Lands::match,
+         QStringLiteral("y.jpg")},
+        {"a model contained in both leaves it unmatched",
+         P("a", 600, 400, QStringLiteral("ILCE-7")),
          {O("x.jpg", 600, 400, matcherAt(3), QStringLiteral("ILCE-7M4")), O("y.jpg", 600, 400, matcherAt(4), sony)},
          Lands::unmatched},
-        {"a model contained in neither leaves it unmatched", P("a", 600, 400, QStringLiteral("X-T5")),
+        {"a model contained in neither leaves it unmatched",
+         P("a", 600, 400, QStringLiteral("X-T5")),
          {O("x.jpg", 600, 400, matcherAt(3), QStringLiteral("ILCE-7M4")), O("y.jpg", 600, 400, matcherAt(4), sony)},
          Lands::unmatched},
-        {"originals without a model never fit", P("a", 600, 400, sony),
-         {O("x.jpg", 600, 400, matcherAt(3)), O("y.jpg", 600, 400, matcherAt(4))}, Lands::unmatched},
-        {"an empty model needs EXIF", P("a", 600, 400, QString()),
-         {O("x.jpg", 600, 400, matcherAt(3), sony), O("y.jpg", 600, 400, matcherAt(4), sony)}, Lands::needsExif},
-        {"an original without a hash drops out", P("a", 600, 400), {O("x.jpg", 600, 400, std::nullopt)},
+        {"originals without a model never fit",
+         P("a", 600, 400, sony),
+         {O("x.jpg", 600, 400, matcherAt(3)), O("y.jpg", 600, 400, matcherAt(4))},
          Lands::unmatched},
-        {"no thumbnail hash yet", P("a", 600, 400), {O("x.jpg", 600, 400, matcherAt(0))}, Lands::pending, {},
-         Confidence::sure, std::nullopt},
-        {"a photo without a size has no shape", P("a", 0, 400), {O("x.jpg", 600, 400, matcherAt(0))},
+        {"an empty model needs EXIF",
+         P("a", 600, 400, QString()),
+         {O("x.jpg", 600, 400, matcherAt(3), sony), O("y.jpg", 600, 400, matcherAt(4), sony)},
+         Lands::needsExif},
+        {"an original without a hash drops out",
+         P("a", 600, 400),
+         {O("x.jpg", 600, 400, std::nullopt)},
          Lands::unmatched},
+        {"no thumbnail hash yet",
+         P("a", 600, 400),
+         {O("x.jpg", 600, 400, matcherAt(0))},
+         Lands::pending,
+         {},
+         Confidence::sure,
+         std::nullopt},
+        {"a photo without a size has no shape", P("a", 0, 400), {O("x.jpg", 600, 400, matcherAt(0))}, Lands::unmatched},
     };
     for (const MatcherCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,9 +340,9 @@ TEST(UnsplashMatcherTest, OnRandomLibrariesEveryPhotoLandsOnceAndAsTheRuleReadLi
         for (int i = 0; i < 40; ++i) {
             const PixelSize size = sizes[random.bounded(int(sizes.size()))];
             const int camera = random.bounded(int(cameras.size()) + 2);
-            photos.append(matcherPhoto(QStringLiteral("p%1").arg(i), size.width, size.height,
-                                       camera < cameras.size() ? std::optional(cameras[camera].left(6))
-                                                               : std::nullopt));
+            photos.append(
+                matcherPhoto(QStringLiteral("p%1").arg(i), size.width, size.height,
+                             camera < cameras.size() ? std::optional(cameras[camera].left(6)) : std::nullopt));
             hashes[photos.back().id] =
                 random.bounded(5) == 0 ? std::nullopt : std::optional(UnsplashHash{matcherAt(random.bounded(8))});
         }
@@ -346,9 +380,9 @@ TEST(UnsplashMatchTest, TheBadgeAndNumbersNameWhatIsKnown)
 
 TEST(UnsplashMatchTest, AMatchIsStoredWithTheDateFormOfItsFile)
 {
-    UnsplashMatch match{*RelativePath::make(QStringLiteral("2025/Alpen/DSC_1.jpg")), QStringLiteral("abc"), 5,
-                        std::nullopt, QDateTime(QDate(2025, 6, 1), QTime(10, 0), QTimeZone::utc()),
-                        UnsplashMatch::Confidence::sure};
+    UnsplashMatch match{
+        *RelativePath::make(QStringLiteral("2025/Alpen/DSC_1.jpg")),  QStringLiteral("abc"),          5, std::nullopt,
+        QDateTime(QDate(2025, 6, 1), QTime(10, 0), QTimeZone::utc()), UnsplashMatch::Confidence::sure};
     const Json coded = match.toJson(json::DateCoding::iso8601());
     EXPECT_EQ(coded, Json::parse(R"({"path":"2025/Alpen/DSC_1.jpg","photoID":"abc","views":5,
                                      "uploadedAt":"2025-06-01T10:00:00Z","confidence":"sure"})"));
@@ -369,11 +403,16 @@ TEST(UnsplashMatchTest, AMatchIsStoredWithTheDateFormOfItsFile)
 TEST(UnsplashSuggestionsTest, NeverPostedMatchesByDownloadsThenViews)
 {
     const auto M = [](const char* path, std::optional<qint64> views, std::optional<qint64> downloads) {
-        return UnsplashMatch{*RelativePath::make(QString::fromLatin1(path)), QString::fromLatin1(path), views,
-                             downloads, std::nullopt, UnsplashMatch::Confidence::sure};
+        return UnsplashMatch{*RelativePath::make(QString::fromLatin1(path)),
+                             QString::fromLatin1(path),
+                             views,
+                             downloads,
+                             std::nullopt,
+                             UnsplashMatch::Confidence::sure};
     };
-    const QList<UnsplashMatch> matches{M("a", 10, 5), M("posted", 999, 999), M("b", 50, 5), M("c", 1, 9),
-                                       M("d", std::nullopt, std::nullopt), M("e", 10, 5), M("f", 3, 2)};
+    const QList<UnsplashMatch> matches{
+        M("a", 10, 5), M("posted", 999, 999), M("b", 50, 5), M("c", 1, 9), M("d", std::nullopt, std::nullopt),
+        M("e", 10, 5), M("f", 3, 2)};
     const QSet<RelativePath> posted{*RelativePath::make(QStringLiteral("posted"))};
 
     QStringList order;
@@ -441,7 +480,8 @@ TEST(UnsplashOriginalIndexTest, TheFileReadsBackAndADamagedOneGivesAnEmptyIndex)
     const QString path = dir.filePath(QStringLiteral("Unsplash/originals.json"));
     UnsplashOriginalIndex index;
     const QDateTime modified = QDateTime(QDate(2001, 1, 1), QTime(0, 1, 40, 250), QTimeZone::utc());
-    index.entries.insert(QStringLiteral("Ä/b.jpg"), {42, modified, PixelSize{3, 2}, QStringLiteral("0000000000000001")});
+    index.entries.insert(QStringLiteral("Ä/b.jpg"),
+                         {42, modified, PixelSize{3, 2}, QStringLiteral("0000000000000001")});
     index.entries.insert(QStringLiteral("c.jpg"), {7, std::nullopt, std::nullopt, std::nullopt});
     index.save(path);
 
@@ -453,7 +493,11 @@ TEST(UnsplashOriginalIndexTest, TheFileReadsBackAndADamagedOneGivesAnEmptyIndex)
     EXPECT_EQ(stored, Json::parse(R"({"entries":{"Ä/b.jpg":{"size":42,"modified":100.25,"pixels":{"width":3,"height":2},
                                      "hash":"0000000000000001"},"c.jpg":{"size":7}}})"));
 
-    const char* damaged[] = {"{", "[]", R"({"entries":[]})", R"({})", R"({"entries":{"a":{"modified":1}}})",
+    const char* damaged[] = {"{",
+                             "[]",
+                             R"({"entries":[]})",
+                             R"({})",
+                             R"({"entries":{"a":{"modified":1}}})",
                              R"({"entries":{"a":{"size":"many"}}})"};
     for (const char* text : damaged) {
         SCOPED_TRACE(text);

@@ -39,8 +39,8 @@ UnsplashPhoto ownPhoto(const char* id, std::optional<qint64> views = std::nullop
 
 UnsplashMatch ownMatch(const char* id, const char* path)
 {
-    return UnsplashMatch{ownPath(path), QString::fromLatin1(id), std::nullopt, std::nullopt, std::nullopt,
-                         UnsplashMatch::Confidence::sure};
+    return UnsplashMatch{ownPath(path), QString::fromLatin1(id),        std::nullopt, std::nullopt,
+                         std::nullopt,  UnsplashMatch::Confidence::sure};
 }
 
 QStringList ownIDs(const QList<UnsplashOwnPhoto>& rows)
@@ -110,9 +110,9 @@ TEST(UnsplashOwnPhotosTest, RowsCarryTheFirstMatchAndItsPortfolioStage)
                                              UnsplashPhotoFilter::withoutOriginal)),
               QStringList{QStringLiteral("p3")});
     const QList<UnsplashMatch> all{ownMatch("p1", "a.jpg"), ownMatch("p2", "b.jpg"), ownMatch("p3", "c.jpg")};
-    EXPECT_TRUE(UnsplashOwnPhotos::rows(photos, all, portfolio, UnsplashPhotoOrder::views,
-                                        UnsplashPhotoFilter::withoutOriginal)
-                    .isEmpty());
+    EXPECT_TRUE(
+        UnsplashOwnPhotos::rows(photos, all, portfolio, UnsplashPhotoOrder::views, UnsplashPhotoFilter::withoutOriginal)
+            .isEmpty());
 }
 
 TEST(UnsplashOwnPhotosTest, EachOrderPutsTheLargestKeyFirstThenTheLargerIdAndMissingKeysLast)
@@ -181,12 +181,8 @@ TEST(UnsplashFilesTest, AFreeNameIsTheNameItselfOrTheNextNumber)
         const char* name;
         const char* free;
     } cases[] = {
-        {"README", "README (2)"},
-        {".hidden", ".hidden (2)"},
-        {"archive.tar.gz", "archive.tar (2).gz"},
-        {"Bild.", "Bild (2)."},
-        {"Ordner", "Ordner (2)"},
-        {"link.jpg", "link (2).jpg"},
+        {"README", "README (2)"}, {".hidden", ".hidden (2)"}, {"archive.tar.gz", "archive.tar (2).gz"},
+        {"Bild.", "Bild (2)."},   {"Ordner", "Ordner (2)"},   {"link.jpg", "link (2).jpg"},
     };
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("Ordner")));
     // A link that leads nowhere is something at that name.

@@ -58,7 +58,10 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
     };
     const Case cases[] = {
         {"mark twice keeps the first time",
-         [&](UnsplashPortfolio& p) { p.mark(a, portfolioTime(1)); p.mark(a, portfolioTime(2)); },
+         [&](UnsplashPortfolio& p) {
+             p.mark(a, portfolioTime(1));
+             p.mark(a, portfolioTime(2));
+         },
          entry(State::candidate, 1)},
         {"prepared twice keeps the stage and holds the second file",
          [&](UnsplashPortfolio& p) {
@@ -66,16 +69,27 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
              p.markPrepared(a, "x1.jpg", portfolioTime(2));
              p.markPrepared(a, "x2.jpg", portfolioTime(3));
          },
-         with(entry(State::prepared, 1), [](auto& e) { e.preparedAt = portfolioTime(3); e.preparedFile = "x2.jpg"; })},
+         with(entry(State::prepared, 1),
+              [](auto& e) {
+                  e.preparedAt = portfolioTime(3);
+                  e.preparedFile = "x2.jpg";
+              })},
         {"preparing after submitting keeps submitted",
          [&](UnsplashPortfolio& p) {
              p.markSubmitted(a, portfolioTime(1));
              p.markPrepared(a, "x.jpg", portfolioTime(2));
          },
          with(entry(State::submitted, 1),
-              [](auto& e) { e.submittedAt = portfolioTime(1); e.preparedAt = portfolioTime(2); e.preparedFile = "x.jpg"; })},
+              [](auto& e) {
+                  e.submittedAt = portfolioTime(1);
+                  e.preparedAt = portfolioTime(2);
+                  e.preparedFile = "x.jpg";
+              })},
         {"submitted twice keeps the first date",
-         [&](UnsplashPortfolio& p) { p.markSubmitted(a, portfolioTime(1)); p.markSubmitted(a, portfolioTime(2)); },
+         [&](UnsplashPortfolio& p) {
+             p.markSubmitted(a, portfolioTime(1));
+             p.markSubmitted(a, portfolioTime(2));
+         },
          with(entry(State::submitted, 1), [](auto& e) { e.submittedAt = portfolioTime(1); })},
         {"submitting an online entry only fills an absent date",
          [&](UnsplashPortfolio& p) {
@@ -83,7 +97,11 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
              p.markSubmitted(a, portfolioTime(2));
              p.markSubmitted(a, portfolioTime(3));
          },
-         with(entry(State::online, 1), [](auto& e) { e.photoID = "P1"; e.submittedAt = portfolioTime(2); })},
+         with(entry(State::online, 1),
+              [](auto& e) {
+                  e.photoID = "P1";
+                  e.submittedAt = portfolioTime(2);
+              })},
         {"marking an online path changes nothing, unmarking keeps it",
          [&](UnsplashPortfolio& p) {
              p.setMetadata({}, a, "P1", portfolioTime(1));
@@ -92,7 +110,11 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
          },
          with(entry(State::online, 1), [](auto& e) { e.photoID = "P1"; })},
         {"unmarking removes a submitted entry",
-         [&](UnsplashPortfolio& p) { p.markSubmitted(a, portfolioTime(1)); p.unmark(a); }, std::nullopt},
+         [&](UnsplashPortfolio& p) {
+             p.markSubmitted(a, portfolioTime(1));
+             p.unmark(a);
+         },
+         std::nullopt},
         {"checks sorted without duplicates",
          [&](UnsplashPortfolio& p) {
              p.mark(a, portfolioTime(1));
@@ -102,9 +124,15 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
              p.setCheck("license", true, a);
              p.setCheck("license", false, a);
          },
-         with(entry(State::candidate, 1), [](auto& e) { e.confirmedChecks = {"brands", "people"}; })},
+         with(entry(State::candidate, 1),
+              [](auto& e) {
+                  e.confirmedChecks = {"brands", "people"};
+              })},
         {"a check for an unmarked path creates nothing",
-         [&](UnsplashPortfolio& p) { p.setCheck("people", true, a); p.markMetadataSent(a, portfolioTime(1)); },
+         [&](UnsplashPortfolio& p) {
+             p.setCheck("people", true, a);
+             p.markMetadataSent(a, portfolioTime(1));
+         },
          std::nullopt},
         {"texts on a new path make a candidate",
          [&](UnsplashPortfolio& p) { p.setMetadata(texts("Fjord"), a, portfolioTime(4)); },
@@ -115,7 +143,11 @@ TEST(UnsplashPortfolioTest, OperationSequencesMoveAnEntryThroughItsStages)
              p.markMetadataSent(a, portfolioTime(2));
              p.setMetadata(texts("Fjord 2"), a, "P2", portfolioTime(3));
          },
-         with(entry(State::online, 1), [](auto& e) { e.metadata = texts("Fjord 2"); e.photoID = "P2"; })},
+         with(entry(State::online, 1),
+              [](auto& e) {
+                  e.metadata = texts("Fjord 2");
+                  e.photoID = "P2";
+              })},
     };
     for (const Case& c : cases) {
         UnsplashPortfolio portfolio;
@@ -235,7 +267,8 @@ TEST(UnsplashPortfolioTest, TheFileRoundTripsInAStableFormAndRefusesWhatItMustNo
     };
     for (const std::string& text : refused) {
         const auto result = loadText(text);
-        EXPECT_TRUE(std::holds_alternative<Problem>(result) && std::get<Problem>(result) == Problem::unreadable) << text;
+        EXPECT_TRUE(std::holds_alternative<Problem>(result) && std::get<Problem>(result) == Problem::unreadable)
+            << text;
     }
 
     EXPECT_EQ(std::get<Problem>(UnsplashPortfolio::read(temporary.filePath(QStringLiteral("none.json")))),

@@ -2,10 +2,10 @@
 // limit's hour, the error sentences, the texts of a photo, and the stored
 // forms.
 
+#include "unsplash/UnsplashRecords.h"
 #include "unsplash/UnsplashConfig.h"
 #include "unsplash/UnsplashError.h"
 #include "unsplash/UnsplashProfile.h"
-#include "unsplash/UnsplashRecords.h"
 #include "unsplash/tests/UnsplashFixtures.h"
 
 #include "platform/Defaults.h"
@@ -78,34 +78,56 @@ TEST(UnsplashRecordsTest, PhotoRepliesDecodeAndMapByTheRulesOrFailAsInvalidRespo
          [](const UnsplashPhoto& p) {
              EXPECT_EQ(p.thumbURL, QUrl(QStringLiteral("https://images.unsplash.com/photo-x1?w=400")));
          }},
-        {"neither thumb nor small", [](Json& j) { j["urls"].erase("thumb"); j["urls"]["small"] = nullptr; }, {}},
+        {"neither thumb nor small",
+         [](Json& j) {
+             j["urls"].erase("thumb");
+             j["urls"]["small"] = nullptr;
+         },
+         {}},
         {"raw but no full", [](Json& j) { j["urls"].erase("full"); },
          [](const UnsplashPhoto& p) {
              EXPECT_EQ(p.fullURL, QUrl(QStringLiteral("https://images.unsplash.com/photo-x1?ixid=M3w")));
          }},
-        {"neither full nor raw", [](Json& j) { j["urls"].erase("full"); j["urls"].erase("raw"); }, {}},
+        {"neither full nor raw",
+         [](Json& j) {
+             j["urls"].erase("full");
+             j["urls"].erase("raw");
+         },
+         {}},
         {"no download location", [](Json& j) { j["links"].erase("download_location"); }, {}},
         {"no page address", [](Json& j) { j["links"].erase("html"); }, {}},
         {"links missing", [](Json& j) { j.erase("links"); }, {}},
         {"width null", [](Json& j) { j["width"] = nullptr; }, {}},
         {"width as 6000.0", [](Json& j) { j["width"] = 6000.0; }, {}},
         {"likes beyond 64 bits", [](Json& j) { j["likes"] = 9223372036854775808ull; }, {}},
-        {"likes missing", [](Json& j) { j.erase("likes"); },
-         [](const UnsplashPhoto& p) { EXPECT_EQ(p.likes, 0); }},
+        {"likes missing", [](Json& j) { j.erase("likes"); }, [](const UnsplashPhoto& p) { EXPECT_EQ(p.likes, 0); }},
         {"description as text", [](Json& j) { j["description"] = "Gipfel"; },
          [](const UnsplashPhoto& p) { EXPECT_EQ(p.description, QStringLiteral("Gipfel")); }},
-        {"exif with only iso", [](Json& j) { j["exif"] = Json{{"iso", 200}, {"aperture", "2.8"}}; },
+        {"exif with only iso",
+         [](Json& j) {
+             j["exif"] = Json{{"iso", 200}, {"aperture", "2.8"}};
+         },
          [](const UnsplashPhoto& p) { EXPECT_EQ(p.exif, std::nullopt); }},
-        {"exif with only model", [](Json& j) { j["exif"] = Json{{"model", "X100V"}, {"make", nullptr}}; },
+        {"exif with only model",
+         [](Json& j) {
+             j["exif"] = Json{{"model", "X100V"}, {"make", nullptr}};
+         },
          [](const UnsplashPhoto& p) { EXPECT_EQ(p.exif, (UnsplashExif{.model = QStringLiteral("X100V")})); }},
         {"exif iso as text", [](Json& j) { j["exif"]["iso"] = "100"; }, {}},
-        {"statistics without views", [](Json& j) { j["statistics"].erase("views"); j["views"] = 5; },
+        {"statistics without views",
+         [](Json& j) {
+             j["statistics"].erase("views");
+             j["views"] = 5;
+         },
          [](const UnsplashPhoto& p) {
              EXPECT_EQ(p.views, 5);
              EXPECT_EQ(p.downloads, 50);
          }},
         {"no statistics and no counts",
-         [](Json& j) { j.erase("statistics"); j.erase("likes"); },
+         [](Json& j) {
+             j.erase("statistics");
+             j.erase("likes");
+         },
          [](const UnsplashPhoto& p) {
              EXPECT_EQ(p.views, std::nullopt);
              EXPECT_EQ(p.downloads, std::nullopt);
@@ -141,8 +163,7 @@ TEST(UnsplashRecordsTest, OneUnreadableDateOrPhotoFailsTheWholePage)
     EXPECT_EQ(failure([&] { decodeReply<QList<APIPhoto>>(bytes(page)); }), UnsplashError::invalidResponse());
     for (const char* body : {"", "kein json", "{\"id\":\"a\"}", "[1]", "null"}) {
         SCOPED_TRACE(body);
-        EXPECT_EQ(failure([&] { decodeReply<QList<APIPhoto>>(QByteArray(body)); }),
-                  UnsplashError::invalidResponse());
+        EXPECT_EQ(failure([&] { decodeReply<QList<APIPhoto>>(QByteArray(body)); }), UnsplashError::invalidResponse());
     }
 }
 
@@ -182,7 +203,8 @@ TEST(UnsplashRecordsTest, TheBudgetIsUsedUpForExactlyAnHourAfterRemainingZeroWas
     EXPECT_FALSE(UnsplashRateLimit{}.isExhausted(seen));
     EXPECT_TRUE((UnsplashRateLimit{50, 0, QDateTime::currentDateTimeUtc()}).isExhausted());
 
-    EXPECT_EQ((UnsplashRateLimit{5000, 4999, seen}).sentence(), QStringLiteral("4.999 von 5.000 Anfragen diese Stunde frei"));
+    EXPECT_EQ((UnsplashRateLimit{5000, 4999, seen}).sentence(),
+              QStringLiteral("4.999 von 5.000 Anfragen diese Stunde frei"));
     EXPECT_EQ((UnsplashRateLimit{std::nullopt, 3, seen}).sentence(), std::nullopt);
     EXPECT_EQ((UnsplashRateLimit{50, std::nullopt, seen}).sentence(), std::nullopt);
 }
@@ -225,7 +247,8 @@ TEST(UnsplashRecordsTest, StoredFormsReadBackAndLeaveAbsentFieldsOut)
     EXPECT_THROW(UnsplashPhoto::fromJson(broken, dates), DecodingError);
 
     const UnsplashProfileStatistics stats{QStringLiteral("anna"), 10, 2, std::nullopt, 1};
-    EXPECT_EQ(stats.toJson(), (Json{{"username", "anna"}, {"views", 10}, {"downloads", 2}, {"downloadsLast30Days", 1}}));
+    EXPECT_EQ(stats.toJson(),
+              (Json{{"username", "anna"}, {"views", 10}, {"downloads", 2}, {"downloadsLast30Days", 1}}));
     EXPECT_EQ(UnsplashProfileStatistics::fromJson(stats.toJson()), stats);
 }
 
@@ -233,13 +256,17 @@ TEST(UnsplashRecordsTest, UserAndCollectionObjectsConvertWithTheirDefaults)
 {
     const auto profile = [](const Json& json) { return UnsplashProfile::fromAPI(decodeReply<APIUser>(bytes(json))); };
     const UnsplashProfile bare = profile(Json{{"id", "u1"}, {"username", "anna"}, {"name", nullptr}});
-    EXPECT_EQ(bare, (UnsplashProfile{.id = QStringLiteral("u1"), .username = QStringLiteral("anna"),
-                                     .name = QStringLiteral("anna")}));
-    const UnsplashProfile full =
-        profile(Json{{"id", "u1"},          {"username", "anna"},     {"name", ""},
-                     {"portfolio_url", "https://anna.example"},       {"total_photos", 12},
-                     {"downloads", 99},     {"profile_image", {{"small", "https://i.example/s"}}},
-                     {"bio", "Berge"}});
+    EXPECT_EQ(bare,
+              (UnsplashProfile{
+                  .id = QStringLiteral("u1"), .username = QStringLiteral("anna"), .name = QStringLiteral("anna")}));
+    const UnsplashProfile full = profile(Json{{"id", "u1"},
+                                              {"username", "anna"},
+                                              {"name", ""},
+                                              {"portfolio_url", "https://anna.example"},
+                                              {"total_photos", 12},
+                                              {"downloads", 99},
+                                              {"profile_image", {{"small", "https://i.example/s"}}},
+                                              {"bio", "Berge"}});
     EXPECT_EQ(full.name, QString());
     EXPECT_EQ(full.portfolioURL, QStringLiteral("https://anna.example"));
     EXPECT_EQ(full.totalPhotos, 12);
@@ -254,8 +281,9 @@ TEST(UnsplashRecordsTest, UserAndCollectionObjectsConvertWithTheirDefaults)
     const auto collection = [](const Json& json) {
         return UnsplashCollection::fromAPI(decodeReply<APICollection>(bytes(json)));
     };
-    EXPECT_EQ(collection(Json{{"id", "c1"}, {"title", "Alpen"}, {"links", Json::object()}}),
-              (UnsplashCollection{QStringLiteral("c1"), QStringLiteral("Alpen"), std::nullopt, false, 0, std::nullopt}));
+    EXPECT_EQ(
+        collection(Json{{"id", "c1"}, {"title", "Alpen"}, {"links", Json::object()}}),
+        (UnsplashCollection{QStringLiteral("c1"), QStringLiteral("Alpen"), std::nullopt, false, 0, std::nullopt}));
     const UnsplashCollection shown = collection(Json{{"id", "c1"},
                                                      {"title", "Alpen"},
                                                      {"private", true},
@@ -264,7 +292,9 @@ TEST(UnsplashRecordsTest, UserAndCollectionObjectsConvertWithTheirDefaults)
     EXPECT_TRUE(shown.isPrivate);
     EXPECT_EQ(shown.pageURL, QUrl(QStringLiteral("https://unsplash.com/collections/c1")));
     EXPECT_EQ(UnsplashCollection::fromJson(shown.toJson()), shown);
-    EXPECT_EQ(failure([&] { collection(Json{{"id", "c1"}, {"title", "A"}, {"private", "yes"}}); }),
+    EXPECT_EQ(failure([&] {
+                  collection(Json{{"id", "c1"}, {"title", "A"}, {"private", "yes"}});
+              }),
               UnsplashError::invalidResponse());
 }
 
@@ -316,8 +346,14 @@ TEST(UnsplashRecordsTest, PhotoTextsKnowWhenTheyAreEmptyAndMergeTitleIntoTheDesc
         EXPECT_EQ((UnsplashPhotoMetadata{.title = c.title, .description = c.description}).combinedDescription(),
                   c.combined);
 
-    UnsplashPhotoMetadata stored{QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("Watzmann"), std::nullopt,
-                                 QStringLiteral("Deutschland"), 47.554, 12.92, {QStringLiteral("#Berg")}};
+    UnsplashPhotoMetadata stored{QStringLiteral("T"),
+                                 QStringLiteral("D"),
+                                 QStringLiteral("Watzmann"),
+                                 std::nullopt,
+                                 QStringLiteral("Deutschland"),
+                                 47.554,
+                                 12.92,
+                                 {QStringLiteral("#Berg")}};
     EXPECT_EQ(UnsplashPhotoMetadata::fromJson(stored.toJson()), stored);
     EXPECT_FALSE(stored.toJson().contains("city"));
     Json missingTags = stored.toJson();

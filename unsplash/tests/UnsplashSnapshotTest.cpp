@@ -2,8 +2,8 @@
 // 127.0.0.1: names that never replace anything, the extension from the
 // served address, and nothing left behind on any failure.
 
-#include "unsplash/UnsplashDownloader.h"
 #include "unsplash/UnsplashSnapshot.h"
+#include "unsplash/UnsplashDownloader.h"
 
 #include "core/PosixError.h"
 #include "platform/Posix.h"
@@ -44,8 +44,8 @@ UnsplashPhoto snapshotPhoto(const QString& id, const QString& origin = QStringLi
     photo.thumbURL = QUrl(QStringLiteral("https://images.unsplash.com/photo-") + id + QStringLiteral("?w=200"));
     photo.fullURL = QUrl(QStringLiteral("https://images.unsplash.com/photo-") + id + QStringLiteral("?q=85"));
     photo.downloadLocation = QUrl(origin + QStringLiteral("/photos/") + id + QStringLiteral("/download?ixid=M3w"));
-    photo.exif = UnsplashExif{QStringLiteral("SONY"), QStringLiteral("ILCE-7RM5"), QStringLiteral("1/250"),
-                              std::nullopt, std::nullopt, 100};
+    photo.exif = UnsplashExif{
+        QStringLiteral("SONY"), QStringLiteral("ILCE-7RM5"), QStringLiteral("1/250"), std::nullopt, std::nullopt, 100};
     return photo;
 }
 
@@ -108,8 +108,9 @@ protected:
     void serve(const std::string& id, const std::string& query, const std::string& body = "IMAGE-BYTES")
     {
         const std::string file = fake.server.url("/file/" + id + query).toStdString();
-        fake.server.handle("GET", "/photos/" + id + "/download",
-                           [this, file](const LocalServer::Request&) { return fake.json(Json{{"url", file}}); });
+        fake.server.handle("GET", "/photos/" + id + "/download", [this, file](const LocalServer::Request&) {
+            return fake.json(Json{{"url", file}});
+        });
         fake.server.script("GET", "/file/" + id, {LocalServer::Answer::text(200, body)});
     }
 
@@ -278,7 +279,8 @@ TEST(UnsplashDownloaderTest_Names, TheExtensionComesFromTheFirstFormatItem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(UnsplashDownloader::fileExtension(QUrl(QString::fromLatin1(c.url))), QString::fromLatin1(c.extension));
+        EXPECT_EQ(UnsplashDownloader::fileExtension(QUrl(QString::fromLatin1(c.url))),
+                  QString::fromLatin1(c.extension));
     }
     EXPECT_EQ(UnsplashDownloader::fileName(QStringLiteral("abc123"), QStringLiteral("jpg"), 1),
               QStringLiteral("unsplash-abc123.jpg"));
@@ -397,8 +399,9 @@ TEST_F(UnsplashDownloaderTest, TheClientsFailuresReachTheCallerUnchanged)
     EXPECT_EQ(failure([&] { download(QStringLiteral("abc123"), dir.path()); }), UnsplashError::requestFailed(503));
 
     const std::string file = fake.server.url("/file/def456?fm=png").toStdString();
-    fake.server.handle("GET", "/photos/def456/download",
-                       [&](const LocalServer::Request&) { return fake.json(Json{{"url", file}}); });
+    fake.server.handle("GET", "/photos/def456/download", [&](const LocalServer::Request&) {
+        return fake.json(Json{{"url", file}});
+    });
     fake.server.script("GET", "/file/def456", {LocalServer::Answer::text(500, "broken")});
     EXPECT_EQ(failure([&] { download(QStringLiteral("def456"), dir.path()); }), UnsplashError::requestFailed(500));
     EXPECT_TRUE(names(dir.path()).isEmpty());

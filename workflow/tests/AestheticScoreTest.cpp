@@ -55,8 +55,9 @@ QImage exposed(const QImage& image, int offset)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            out.setPixel(x, y, qRgb(std::clamp(qRed(p) + offset, 0, 255), std::clamp(qGreen(p) + offset, 0, 255),
-                                    std::clamp(qBlue(p) + offset, 0, 255)));
+            out.setPixel(x, y,
+                         qRgb(std::clamp(qRed(p) + offset, 0, 255), std::clamp(qGreen(p) + offset, 0, 255),
+                              std::clamp(qBlue(p) + offset, 0, 255)));
         }
     return out;
 }

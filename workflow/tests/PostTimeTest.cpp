@@ -83,8 +83,7 @@ TEST(PostTimeTest, TextAddsTheHomeTimeOnlyWhenTheOffsetsDifferAtThatMoment)
          "Fr., 18:00"},
         {"the same two zones in summer", "2025-07-04T17:00:00Z", "Africa/Lagos", "Europe/Berlin",
          "Fr., 18:00 (zu Hause 19:00)"},
-        {"just before Berlin moves its clocks", "2025-03-30T00:30:00Z", "Africa/Lagos", "Europe/Berlin",
-         "So., 01:30"},
+        {"just before Berlin moves its clocks", "2025-03-30T00:30:00Z", "Africa/Lagos", "Europe/Berlin", "So., 01:30"},
         {"just after it", "2025-03-30T01:30:00Z", "Africa/Lagos", "Europe/Berlin", "So., 02:30 (zu Hause 03:30)"},
         {"a fixed offset zone equal to home", "2025-10-03T16:00:00Z", "UTC+02:00", "Europe/Berlin", "Fr., 18:00"},
     };
@@ -111,9 +110,8 @@ TEST(PostTimeTest, TextsOfManyDatesAcrossYearsMatchTheSingleText)
     // Zones with summer time, with half an hour of it, with summer time
     // given up, without any and with a fixed offset; the instants run to
     // and fro over thirteen years and through the changes themselves.
-    const char* const zones[] = {"Europe/Berlin",    "Australia/Lord_Howe", "America/Sao_Paulo",
-                                 "Asia/Kathmandu",   "Africa/Lagos",        "UTC+08:00",
-                                 "America/New_York", "Europe/London"};
+    const char* const zones[] = {"Europe/Berlin", "Australia/Lord_Howe", "America/Sao_Paulo", "Asia/Kathmandu",
+                                 "Africa/Lagos",  "UTC+08:00",           "America/New_York",  "Europe/London"};
     std::vector<QDateTime> instants;
     const QDateTime start = instant("2017-01-01T00:00:00Z");
     for (int step = 0; step < 400; ++step) {

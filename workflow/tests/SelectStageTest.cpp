@@ -86,7 +86,8 @@ TEST(SelectStageTest, ABurstOfThreeShowsTheEarliestUntilScoredThenTheBest)
                          photo(QStringLiteral("t/c.jpg"), 2.5), photo(QStringLiteral("t/d.jpg"), 60)};
     SelectStage::Derived d = f.derive();
     ASSERT_EQ(d.multiBursts.size(), 1);
-    EXPECT_EQ(d.multiBursts[0], (QStringList{QStringLiteral("t/a.jpg"), QStringLiteral("t/b.jpg"), QStringLiteral("t/c.jpg")}));
+    EXPECT_EQ(d.multiBursts[0],
+              (QStringList{QStringLiteral("t/a.jpg"), QStringLiteral("t/b.jpg"), QStringLiteral("t/c.jpg")}));
     EXPECT_EQ(d.visible, (QStringList{QStringLiteral("t/a.jpg"), QStringLiteral("t/d.jpg")}));
     EXPECT_EQ(d.hiddenCount, 2);
     EXPECT_EQ(d.hiddenText, QStringLiteral("2 ausgeblendet"));
@@ -98,7 +99,8 @@ TEST(SelectStageTest, ABurstOfThreeShowsTheEarliestUntilScoredThenTheBest)
 
     f.snapshot.aesthetics = {{QStringLiteral("t/a.jpg"), 0.1f}, {QStringLiteral("t/c.jpg"), 0.7f}};
     d = f.derive();
-    EXPECT_EQ(d.multiBursts[0], (QStringList{QStringLiteral("t/c.jpg"), QStringLiteral("t/a.jpg"), QStringLiteral("t/b.jpg")}));
+    EXPECT_EQ(d.multiBursts[0],
+              (QStringList{QStringLiteral("t/c.jpg"), QStringLiteral("t/a.jpg"), QStringLiteral("t/b.jpg")}));
     EXPECT_EQ(d.visible, (QStringList{QStringLiteral("t/c.jpg"), QStringLiteral("t/d.jpg")}));
 
     // Best-of-burst off: nothing hidden, the review takes the whole burst.
@@ -123,8 +125,9 @@ TEST(SelectStageTest, OneHiddenPhotoHasItsSingularTooltip)
 TEST(SelectStageTest, BurstsNeedTheSameDeviceAndADate)
 {
     Fixture f;
-    f.snapshot.photos = {photo(QStringLiteral("t/a.jpg"), 0), photo(QStringLiteral("t/b.jpg"), 1, QStringLiteral("iphone")),
-                         photo(QStringLiteral("t/c.jpg"), std::nullopt), photo(QStringLiteral("t/d.jpg"), std::nullopt)};
+    f.snapshot.photos = {
+        photo(QStringLiteral("t/a.jpg"), 0), photo(QStringLiteral("t/b.jpg"), 1, QStringLiteral("iphone")),
+        photo(QStringLiteral("t/c.jpg"), std::nullopt), photo(QStringLiteral("t/d.jpg"), std::nullopt)};
     const SelectStage::Derived d = f.derive();
     EXPECT_EQ(d.bursts.size(), 4);
     EXPECT_TRUE(d.multiBursts.isEmpty());
@@ -226,8 +229,8 @@ TEST(SelectStageTest, TheDevicePickNarrowsTheShownPathsAndAnUnnamedPickTakesTheN
     Fixture f;
     Recording nameless = photo(QStringLiteral("t/c.jpg"), 300);
     nameless.deviceName.reset();
-    f.snapshot.photos = {photo(QStringLiteral("t/a.jpg"), 0), photo(QStringLiteral("t/b.jpg"), 100, QStringLiteral("DJI")),
-                         nameless};
+    f.snapshot.photos = {photo(QStringLiteral("t/a.jpg"), 0),
+                         photo(QStringLiteral("t/b.jpg"), 100, QStringLiteral("DJI")), nameless};
     f.snapshot.shownDevice = std::optional<QString>(QStringLiteral("DJI"));
     SelectStage::Derived d = f.derive();
     EXPECT_EQ(d.files.size(), 3);

@@ -1,6 +1,6 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
-#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -296,7 +296,8 @@ TEST_F(AccessRequestsTest, TheLibraryButtonAsksForTheLibraryEvenWhenReadable)
     const QString library = folder(QStringLiteral("Bibliothek"));
     defaults().setString(QStringLiteral("backupFolderPath"), folder(QStringLiteral("Backup")));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
-    LibraryAccessButton button(&m_model->grantRequests(), false, [this] { m_services.log.note(QStringLiteral("granted")); });
+    LibraryAccessButton button(&m_model->grantRequests(), false,
+                               [this] { m_services.log.note(QStringLiteral("granted")); });
 
     m_panel.answers = {QStringLiteral("/")};
     button.button()->click();

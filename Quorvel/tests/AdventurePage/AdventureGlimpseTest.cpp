@@ -8,9 +8,9 @@
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -338,9 +338,8 @@ TEST_F(AdventureGlimpseTest, ADayOpensTheSelectStageOrTheViewerWithoutOne)
     const kelvast::Trip trip = glimpseTrip(3);
     show(trip);
     QList<int> switched;
-    AdventureDaysSection section(model.get(), trip, [&switched](int index, const kelvast::Trip&) {
-        switched.append(index);
-    });
+    AdventureDaysSection section(model.get(), trip,
+                                 [&switched](int index, const kelvast::Trip&) { switched.append(index); });
     ASSERT_EQ(section.rows().size(), 3);
     DayRow* second = section.rows()[1];
     EXPECT_EQ(second->toolTip(), "Diesen Tag in Auswählen zeigen");
@@ -358,7 +357,8 @@ TEST_F(AdventureGlimpseTest, ADayOpensTheSelectStageOrTheViewerWithoutOne)
     EXPECT_EQ(second->accessibleDescription(), "Öffnet die Großansicht");
     second->click();
     ASSERT_TRUE(model->windowState().viewer());
-    EXPECT_EQ(model->windowState().viewer()->items[model->windowState().viewer()->index].id(), second->day().shots.first().path);
+    EXPECT_EQ(model->windowState().viewer()->items[model->windowState().viewer()->index].id(),
+              second->day().shots.first().path);
     EXPECT_EQ(switched.size(), 1);
 }
 

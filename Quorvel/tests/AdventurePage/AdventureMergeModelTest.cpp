@@ -21,9 +21,9 @@ namespace quorvel::testing {
 
 namespace detail_adventuremergemodeltest {
 
+using kelvast::Trip;
 using kelvast::AdventureMerge::Move;
 using kelvast::AdventureMerge::Plan;
-using kelvast::Trip;
 using Stage = AdventureMergeModel::Stage;
 
 QDateTime mergeNoon(int day)
@@ -295,7 +295,9 @@ TEST_F(AdventureMergeModelTest, FilesTakeTheirFactsFromTheAdventure)
     video.kind = kelvast::MediaKind::video;
     trip.facts.insert(trip.videos[0].path, video);
     kelvast::AdventureMerge::Listing listing;
-    listing.files = {{QStringLiteral("a.jpg"), 5}, {QStringLiteral("b.mp4"), 6}, {QStringLiteral("c.txt"), 7},
+    listing.files = {{QStringLiteral("a.jpg"), 5},
+                     {QStringLiteral("b.mp4"), 6},
+                     {QStringLiteral("c.txt"), 7},
                      {QStringLiteral("bad\x01/../x.jpg"), 8}};
     const QList<kelvast::AdventureMerge::File> files = AdventureMergeModel::files(listing, trip);
     ASSERT_EQ(files.size(), 4);
@@ -360,7 +362,9 @@ TEST_F(AdventureMergeModelTest, MirrorOnlyWithAnAvailableBackupAndScore100Withou
 TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
 {
     const Plan plan{{Move{QStringLiteral("a.jpg"), QStringLiteral("a.jpg"), 1}},
-                    {Move{QStringLiteral("b.jpg"), QStringLiteral("b.jpg"), 1}}, {}, {}};
+                    {Move{QStringLiteral("b.jpg"), QStringLiteral("b.jpg"), 1}},
+                    {},
+                    {}};
     auto merge = planned(plan);
     QStringList calls;
     kelvast::AdventureMerge::MergeProgress progress;
@@ -368,13 +372,12 @@ TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
     finalOutcome.done.append(kelvast::OrganizeCleanup::Done{});
     finalOutcome.done.append(kelvast::OrganizeCleanup::Done{});
     merge->hooks.access = [](const QStringList& paths) { return std::optional(paths); };
-    merge->hooks.run = [&progress, finalOutcome](const Plan&, const QString&, const QString&, const QString&,
-                                                 const std::optional<QString>&, const QStringList&,
-                                                 const kelvast::OrganizeCleanup::TrashOperation&,
-                                                 const kelvast::AdventureMerge::MergeProgress& reports,
-                                                 const kelvast::AdventureMerge::MergeCheckpoint& checkpoint,
-                                                 const kelvast::OrganizeCleanup::JournalSink&,
-                                                 const std::optional<QDateTime>&) {
+    merge->hooks.run = [&progress, finalOutcome](
+                           const Plan&, const QString&, const QString&, const QString&, const std::optional<QString>&,
+                           const QStringList&, const kelvast::OrganizeCleanup::TrashOperation&,
+                           const kelvast::AdventureMerge::MergeProgress& reports,
+                           const kelvast::AdventureMerge::MergeCheckpoint& checkpoint,
+                           const kelvast::OrganizeCleanup::JournalSink&, const std::optional<QDateTime>&) {
         progress = reports;
         reports(1, 3);
         kelvast::OrganizeCleanup::Outcome partial = finalOutcome;
@@ -397,19 +400,22 @@ TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
         if (merge->stage() == Stage::finished())
             calls << QStringLiteral("finished");
     });
-    QObject::connect(merge.get(), &AdventureMergeModel::outcomeChanged, merge.get(), [&] { calls << QStringLiteral("outcome"); });
+    QObject::connect(merge.get(), &AdventureMergeModel::outcomeChanged, merge.get(),
+                     [&] { calls << QStringLiteral("outcome"); });
 
     merge->start(*model);
     ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("log:1"), QStringLiteral("log:2"), QStringLiteral("history:2:71"),
-                                  QStringLiteral("followUp"), QStringLiteral("outcome"), QStringLiteral("finished")}));
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("log:1"), QStringLiteral("log:2"), QStringLiteral("history:2:71"),
+                           QStringLiteral("followUp"), QStringLiteral("outcome"), QStringLiteral("finished")}));
     EXPECT_EQ(stages, (QList<Stage>{Stage::running(0, 2), Stage::running(1, 3), Stage::finished()}));
     EXPECT_EQ(merge->outcome(), finalOutcome);
 
     // A report that comes after the end: queued behind it, the marker shows it was handled.
     progress(3, 3);
     bool handled = false;
-    QMetaObject::invokeMethod(qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&] { return handled; }));
     EXPECT_EQ(merge->stage(), Stage::finished());
     // A second start does nothing.
@@ -423,9 +429,7 @@ TEST_F(AdventureMergeModelTest, RefusedAccessKeepsPlannedAndUndoRunsOnceItIsGran
     auto merge = planned(plan);
     int runs = 0;
     bool grant = false;
-    merge->hooks.access = [&grant](const QStringList& paths) {
-        return grant ? std::optional(paths) : std::nullopt;
-    };
+    merge->hooks.access = [&grant](const QStringList& paths) { return grant ? std::optional(paths) : std::nullopt; };
     kelvast::OrganizeCleanup::Outcome outcome{QDateTime::currentDateTimeUtc(), {kelvast::OrganizeCleanup::Done{}}, {}};
     merge->hooks.run = [&runs, outcome](auto&&...) {
         ++runs;
@@ -463,7 +467,8 @@ TEST_F(AdventureMergeModelTest, RefusedAccessKeepsPlannedAndUndoRunsOnceItIsGran
     merge->undo(*model);
     // Refused: nothing, and undo stays possible.
     bool handled = false;
-    QMetaObject::invokeMethod(qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&] { return handled; }));
     EXPECT_FALSE(merge->undone());
     grant = true;
@@ -494,8 +499,9 @@ TEST_F(AdventureMergeModelTest, MergesRealFoldersAndUndoBringsEveryByteBack)
     const Trip source = adventure(QStringLiteral("2026/Alpen Import"), QStringLiteral("Alpen Import"),
                                   {QStringLiteral("new.jpg"), QStringLiteral("Tag 2/more.jpg"),
                                    QStringLiteral("same.jpg"), QStringLiteral("taken.jpg")});
-    const Trip target = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
-                                  {QStringLiteral("kept.jpg"), QStringLiteral("same.jpg"), QStringLiteral("taken.jpg")});
+    const Trip target =
+        adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
+                  {QStringLiteral("kept.jpg"), QStringLiteral("same.jpg"), QStringLiteral("taken.jpg")});
     setTrips({target, source});
     auto merge = AdventureMergeModel::create(source, {target, source});
     merge->setTarget(target.folder);

@@ -4,8 +4,8 @@
 // page (its reason texts, "Nein" kept in the user defaults across a restart,
 // recomputing when adventures come).
 
-#include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
+#include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -27,9 +27,9 @@ namespace quorvel::testing {
 
 namespace detail_adventuremergesheettest {
 
+using kelvast::Trip;
 using kelvast::AdventureMerge::Move;
 using kelvast::AdventureMerge::Plan;
-using kelvast::Trip;
 using Stage = AdventureMergeModel::Stage;
 
 Trip sheetTrip(const QString& folder, const QString& title, const QList<int>& days)
@@ -148,11 +148,12 @@ TEST_F(AdventureMergeSheetTest, PickerSectionsAndEntries)
     const QString period = alpen.periodText().value_or(QString());
     const QString bergPeriod = berg.periodText().value_or(QString());
     ASSERT_FALSE(period.isEmpty());
-    EXPECT_EQ(pickerLines(sheet->targetPicker()),
-              (QStringList{QStringLiteral("Abenteuer wählen …"), QStringLiteral("Vorschlag"),
-                           QStringLiteral("Alpen · ") + period + QStringLiteral(" · 1 Tag daneben"),
-                           QStringLiteral("Andere"), QStringLiteral("Berg · ") + bergPeriod + QStringLiteral(" · 7 Tage daneben"),
-                           QStringLiteral("Fjord")}));
+    EXPECT_EQ(
+        pickerLines(sheet->targetPicker()),
+        (QStringList{QStringLiteral("Abenteuer wählen …"), QStringLiteral("Vorschlag"),
+                     QStringLiteral("Alpen · ") + period + QStringLiteral(" · 1 Tag daneben"), QStringLiteral("Andere"),
+                     QStringLiteral("Berg · ") + bergPeriod + QStringLiteral(" · 7 Tage daneben"),
+                     QStringLiteral("Fjord")}));
     const auto* items = static_cast<QStandardItemModel*>(sheet->targetPicker()->model());
     EXPECT_FALSE(items->item(1)->flags() & Qt::ItemIsSelectable);
     EXPECT_FALSE(items->item(3)->flags() & Qt::ItemIsEnabled);
@@ -186,24 +187,28 @@ TEST_F(AdventureMergeSheetTest, PlanCardHeadlineBulletsAndList)
 {
     auto sheet = makeSheet();
     EXPECT_EQ(sheet->subtitle()->text(),
-              QStringLiteral("„Alpen Import“ · ") + source.periodText().value_or(QString()) + QStringLiteral(" · 1 Foto"));
+              QStringLiteral("„Alpen Import“ · ") + source.periodText().value_or(QString())
+                  + QStringLiteral(" · 1 Foto"));
     // One destination: the place in the headline, no destination bullets.
     Plan plan;
     plan.moves = xmpMoves(1, QStringLiteral("Sony A7"));
     showPlan(*sheet, plan);
     EXPECT_TRUE(sheet->planBlock()->isVisibleTo(sheet.get()));
     EXPECT_EQ(sheet->headline()->text(), QStringLiteral("1 Datei zieht von „Alpen Import“ nach „Alpen/Sony A7“."));
-    EXPECT_EQ(sheet->bullets(),
-              (QStringList{QStringLiteral("Nichts wird gelöscht oder überschrieben. Vor jedem Schritt prüft Quorvel noch einmal."),
-                           QStringLiteral("Ist „Alpen Import“ danach leer, kommt der Ordner in den Papierkorb und das "
-                                          "Abenteuer aus der Liste."),
-                           QStringLiteral("Bewertungen, Sammlungen und Aufträge folgen. Backup und OneDrive ziehen mit, "
-                                          "nur verschoben.")}));
+    EXPECT_EQ(
+        sheet->bullets(),
+        (QStringList{
+            QStringLiteral("Nichts wird gelöscht oder überschrieben. Vor jedem Schritt prüft Quorvel noch einmal."),
+            QStringLiteral("Ist „Alpen Import“ danach leer, kommt der Ordner in den Papierkorb und das "
+                           "Abenteuer aus der Liste."),
+            QStringLiteral("Bewertungen, Sammlungen und Aufträge folgen. Backup und OneDrive ziehen mit, "
+                           "nur verschoben.")}));
     EXPECT_EQ(sheet->listToggle()->text(), QStringLiteral("Alle 1 Datei zeigen"));
 
     // Two destinations, doubles, a clash and a stay.
     plan.moves = xmpMoves(2, QStringLiteral("Sony A7")) + xmpMoves(1, QStringLiteral("Handy"));
-    plan.doubles = {Move{QStringLiteral("d.jpg"), QStringLiteral("d.jpg"), 3}, Move{QStringLiteral("e.jpg"), QStringLiteral("e.jpg"), 3}};
+    plan.doubles = {Move{QStringLiteral("d.jpg"), QStringLiteral("d.jpg"), 3},
+                    Move{QStringLiteral("e.jpg"), QStringLiteral("e.jpg"), 3}};
     plan.clashes = {Move{QStringLiteral("c.jpg"), QStringLiteral("c.jpg"), 2}};
     plan.stays = {QStringLiteral("Link")};
     showPlan(*sheet, plan);
@@ -219,10 +224,12 @@ TEST_F(AdventureMergeSheetTest, PlanCardHeadlineBulletsAndList)
     ASSERT_EQ(bullets.size(), 7);
     EXPECT_EQ(bullets[0], QStringLiteral("2 nach „Alpen/Sony A7“"));
     EXPECT_EQ(bullets[1], QStringLiteral("1 nach „Alpen/Handy“"));
-    EXPECT_EQ(bullets[3], QStringLiteral("2 Dateien liegen dort schon unter demselben Namen: nur wenn der ganze Inhalt "
-                                         "gleich ist, in den Papierkorb, sonst bleibt sie."));
-    EXPECT_EQ(bullets[4], QStringLiteral("2 Dateien bleiben liegen: Der Name ist am Ziel belegt, oder es ist eine "
-                                         "Verknüpfung oder ein Paket."));
+    EXPECT_EQ(bullets[3],
+              QStringLiteral("2 Dateien liegen dort schon unter demselben Namen: nur wenn der ganze Inhalt "
+                             "gleich ist, in den Papierkorb, sonst bleibt sie."));
+    EXPECT_EQ(bullets[4],
+              QStringLiteral("2 Dateien bleiben liegen: Der Name ist am Ziel belegt, oder es ist eine "
+                             "Verknüpfung oder ein Paket."));
     EXPECT_EQ(sheet->listToggle()->text(), QStringLiteral("Alle 6 Dateien zeigen"));
     sheet->listToggle()->click();
     EXPECT_EQ(sheet->listToggle()->text(), QStringLiteral("Liste zuklappen"));
@@ -286,8 +293,9 @@ TEST_F(AdventureMergeSheetTest, StartWaitsForBusyWorkAndEditors)
     editors.set({QStringLiteral("Lightroom Classic"), QStringLiteral("DaVinci Resolve")});
     ASSERT_TRUE(waitFor([&] { return !sheet->startButton()->isEnabled(); }));
     EXPECT_TRUE(sheet->editorWarning()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->editorWarning()->text(), QStringLiteral("Erst Lightroom Classic und DaVinci Resolve beenden, "
-                                                             "sonst arbeitet das Programm gerade an diesen Dateien."));
+    EXPECT_EQ(sheet->editorWarning()->text(),
+              QStringLiteral("Erst Lightroom Classic und DaVinci Resolve beenden, "
+                             "sonst arbeitet das Programm gerade an diesen Dateien."));
     editors.set({});
     ASSERT_TRUE(waitFor([&] { return sheet->startButton()->isEnabled(); }));
     EXPECT_FALSE(sheet->editorWarning()->isVisibleTo(sheet.get()));
@@ -295,8 +303,8 @@ TEST_F(AdventureMergeSheetTest, StartWaitsForBusyWorkAndEditors)
     // While running: the progress line and no buttons.
     sheet->merge().setStage(Stage::running(1234, 5000));
     EXPECT_EQ(sheet->progressLine()->text(), QStringLiteral("1.234 von 5.000 …"));
-    for (QWidget* button : QList<QWidget*>{sheet->cancelButton(), sheet->startButton(), sheet->undoButton(),
-                                           sheet->doneButton()})
+    for (QWidget* button :
+         QList<QWidget*>{sheet->cancelButton(), sheet->startButton(), sheet->undoButton(), sheet->doneButton()})
         EXPECT_FALSE(button->isVisibleTo(sheet.get())) << button->objectName().toStdString();
     saveGrab(sheet.get(), QStringLiteral("AdventureMergeSheet-running"), sheet->size());
 }
@@ -352,7 +360,8 @@ TEST_F(AdventureMergeSheetTest, ResultFaceUndoAndDone)
             EXPECT_FALSE(sheet->undoButton()->isVisibleTo(sheet.get()));
         }
         saveGrab(sheet.get(),
-                 undoFirst ? QStringLiteral("AdventureMergeSheet-undone") : QStringLiteral("AdventureMergeSheet-result"),
+                 undoFirst ? QStringLiteral("AdventureMergeSheet-undone")
+                           : QStringLiteral("AdventureMergeSheet-result"),
                  sheet->size());
         sheet->doneButton()->click();
         EXPECT_EQ(sheet->result(), QDialog::Accepted);
@@ -405,7 +414,8 @@ TEST_F(AdventureMergeSheetTest, ARunGoesOnAfterTheSheetCloses)
     hooks.access = [](const QStringList& paths) { return std::optional(paths); };
     hooks.run = [release](auto&&...) {
         release->acquire();
-        return kelvast::OrganizeCleanup::Outcome{QDateTime::currentDateTimeUtc(), {kelvast::OrganizeCleanup::Done{}}, {}};
+        return kelvast::OrganizeCleanup::Outcome{
+            QDateTime::currentDateTimeUtc(), {kelvast::OrganizeCleanup::Done{}}, {}};
     };
     hooks.saveLog = [calls](const kelvast::OrganizeCleanup::Outcome&) {
         *calls << QStringLiteral("log");
@@ -490,8 +500,7 @@ TEST_F(AdventureMergeSheetTest, HintNoIsKeptAndAddingAnAdventureRecomputes)
     EXPECT_FALSE(first.isVisible());
     second.declineButton()->click();
     EXPECT_FALSE(second.isVisible());
-    EXPECT_EQ(defaults().string(AdventureMergeHint::dismissedKey()),
-              QStringLiteral("2026/Import A\n2026/Import B"));
+    EXPECT_EQ(defaults().string(AdventureMergeHint::dismissedKey()), QStringLiteral("2026/Import A\n2026/Import B"));
     EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(AdventureMergeHint::dismissedKey()));
 
     // After a restart: the stored text is read from the file again.

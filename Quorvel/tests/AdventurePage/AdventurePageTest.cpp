@@ -10,15 +10,15 @@
 #include "Quorvel/AdventurePage/SummitStation.h"
 #include "Quorvel/AdventurePage/TripArrangeMenu.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
-#include "Quorvel/Design/Appear.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/AdventureStepper.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Sidebar/Sidebar.h"
@@ -133,7 +133,9 @@ TEST(TripFactsRowTest, ItemsFollowTheAdventuresFacts)
         QStringList symbols;
         QList<TripFact> expected;
     } cases[] = {
-        {"no dates: no period; photos only: no videos", withFacts(3, 0), {"photo"},
+        {"no dates: no period; photos only: no videos",
+         withFacts(3, 0),
+         {"photo"},
          {{QStringLiteral("photo"), QStringLiteral("3"), QStringLiteral("3 Fotos"), 3}}},
         {"two days",
          withFacts(2, 1, {berlinTime(10, 3, 9), berlinTime(10, 4, 18)}),
@@ -141,13 +143,18 @@ TEST(TripFactsRowTest, ItemsFollowTheAdventuresFacts)
          {{QStringLiteral("calendar"), QStringLiteral("3.–4. Okt. 2025 · 2 Tage"),
            QStringLiteral("Zeitraum und Tage mit Aufnahmen"), std::nullopt},
           {QStringLiteral("video"), QStringLiteral("1"), QStringLiteral("1 Video"), 1}}},
-        {"one photo", withFacts(1, 0), {"photo"},
+        {"one photo",
+         withFacts(1, 0),
+         {"photo"},
          {{QStringLiteral("photo"), QStringLiteral("1"), QStringLiteral("1 Foto"), 1}}},
-        {"1234 photos and 2 videos", withFacts(1234, 2), {"photo", "video"},
+        {"1234 photos and 2 videos",
+         withFacts(1234, 2),
+         {"photo", "video"},
          {{QStringLiteral("photo"), QStringLiteral("1.234"), QStringLiteral("1.234 Fotos"), 1234},
           {QStringLiteral("video"), QStringLiteral("2"), QStringLiteral("2 Videos"), 2}}},
         {"one device name among files without camera or device",
-         withFacts(3, 0, {}, {QStringLiteral("ILCE-7M4"), QString(), QStringLiteral("ILCE-7M4")}), {"photo", "camera"},
+         withFacts(3, 0, {}, {QStringLiteral("ILCE-7M4"), QString(), QStringLiteral("ILCE-7M4")}),
+         {"photo", "camera"},
          {{QStringLiteral("camera"), QStringLiteral("1 Gerät"), QString(), 1}}},
         {"a camera and a maker's label are two devices",
          withFacts(2, 0, {}, {QStringLiteral("ILCE-7M4")}, {kelvast::Device::sony, kelvast::Device::dji}),
@@ -328,8 +335,9 @@ TEST_F(AdventurePageTest, TheSummitStationSaysDoneOrSafeAndShowsPostedMaterial)
     EXPECT_TRUE(station.thumbnails()->isHidden());
 
     // One posted: its material, in order.
-    services->assignments->setEntries({assignment(alpen.folder, AssignmentStatus::posted, {path(3), path(1)}),
-                                       assignment(QStringLiteral("2026/Anderswo"), AssignmentStatus::posted, {path(2)})});
+    services->assignments->setEntries(
+        {assignment(alpen.folder, AssignmentStatus::posted, {path(3), path(1)}),
+         assignment(QStringLiteral("2026/Anderswo"), AssignmentStatus::posted, {path(2)})});
     EXPECT_EQ(station.lineLabel()->text(), QStringLiteral("10 Fotos · 1 Video · ein Auftrag ") + posted);
     ASSERT_EQ(station.shownItems().size(), 2);
     EXPECT_EQ(station.shownItems()[0].id(), path(3).string());
@@ -491,8 +499,7 @@ TEST_F(AdventurePageTest, TheStepperLeadsToTheSummitStationOnceTheSummitIsReache
     EXPECT_TRUE(model->workflow().summitShown().contains(alpen.folder));
     ASSERT_NE(page.summitStation(), nullptr);
     EXPECT_EQ(page.summitStation()->titleLabel()->text(), QStringLiteral("Alpen ist fertig."));
-    EXPECT_EQ(page.summitStation()->lineLabel()->text(),
-              QStringLiteral("2 Fotos · 1 Video · ein Auftrag ") + posted);
+    EXPECT_EQ(page.summitStation()->lineLabel()->text(), QStringLiteral("2 Fotos · 1 Video · ein Auftrag ") + posted);
     ASSERT_EQ(page.summitStation()->shownItems().size(), 1);
     EXPECT_EQ(page.summitStation()->shownItems()[0].id(), alpen.photos[1].path.string());
 
@@ -860,7 +867,8 @@ TEST_F(AdventureKnowledgeTest, TheHintWrapsWhenThePageNarrowsAfterItShowedOnOneL
     ASSERT_NE(hint, nullptr);
     KELVAST_WAIT_TRUE(section->width() == 900 && hint->isVisible());
     // On one line beside "Schreiben" in the note's 720 px.
-    ASSERT_LT(hint->fontMetrics().horizontalAdvance(hint->text()) + section->writeButton()->sizeHint().width() + 14, 720);
+    ASSERT_LT(hint->fontMetrics().horizontalAdvance(hint->text()) + section->writeButton()->sizeHint().width() + 14,
+              720);
     EXPECT_FALSE(hint->wordWrap());
     EXPECT_LT(page.minimumSizeHint().width(), 420);
 
@@ -943,8 +951,7 @@ TEST_F(AdventureKnowledgeTest, TheIdeasMenuListsTheActiveBrandsAndShowsOnlyWithA
     makeBrand(QStringLiteral("Bergluft"));
     // Built afresh when it opens.
     emit section->ideasMenu()->aboutToShow();
-    EXPECT_EQ(menuLines(section->ideasMenu()),
-              (QStringList{"Für Nordlicht", "Für Bergluft", "—", "Ohne Marke"}));
+    EXPECT_EQ(menuLines(section->ideasMenu()), (QStringList{"Für Nordlicht", "Für Bergluft", "—", "Ohne Marke"}));
 
     // A profile without assignments: no menu, the read toggle stays.
     model->brands().setAdventureNote(QStringLiteral("Hütte am Grat."), alpen.folder);

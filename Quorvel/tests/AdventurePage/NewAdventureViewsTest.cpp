@@ -6,11 +6,11 @@
 
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
@@ -22,9 +22,9 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/QuickDate.h"
 #include "library/NewAdventureFlow.h"
-#include "workflow/WorkflowStage.h"
 #include "platform/FileReveal.h"
 #include "testsupport/WaitAsserts.h"
+#include "workflow/WorkflowStage.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,8 +115,7 @@ protected:
             sheet.stepper()->advance();
         QCoreApplication::processEvents();
     }
-    kelvast::PlannedAdventure planned(const QString& title, bool team,
-                                      std::optional<QDateTime> start = std::nullopt)
+    kelvast::PlannedAdventure planned(const QString& title, bool team, std::optional<QDateTime> start = std::nullopt)
     {
         const auto plan = kelvast::AdventurePlanner::plan(title, 2026, library());
         model->plannedAdventures().plan(*plan, kelvast::NewAdventure{title, start, std::nullopt, team}, library());
@@ -166,8 +165,8 @@ TEST_F(NewAdventureViewsTest, AloneTheSheetAsksPlaceAndTimeAndMakesTheFolders)
     EXPECT_EQ(stepper.heading()->text(), QStringLiteral("Passt das so?"));
     EXPECT_EQ(stepper.trailingButton()->text(), QStringLiteral("Abenteuer anlegen"));
     EXPECT_EQ(rowLines(sheet->summaryRows()),
-              (QStringList{QStringLiteral("Ordner: 2026/Alpen-Ost mit fotos und videos"), QStringLiteral("Zeitraum: offen"),
-                           QStringLiteral("Team: allein")}));
+              (QStringList{QStringLiteral("Ordner: 2026/Alpen-Ost mit fotos und videos"),
+                           QStringLiteral("Zeitraum: offen"), QStringLiteral("Team: allein")}));
     ASSERT_NE(sheet->summaryCard(), nullptr);
     EXPECT_EQ(sheet->blockedNote(), nullptr);
     settledGrab(sheet.get(), QStringLiteral("new-adventure-summit"));
@@ -177,7 +176,8 @@ TEST_F(NewAdventureViewsTest, AloneTheSheetAsksPlaceAndTimeAndMakesTheFolders)
     EXPECT_EQ(sheet->problem(), std::nullopt);
     for (const char* made : {"2026", "2026/Alpen-Ost", "2026/Alpen-Ost/fotos", "2026/Alpen-Ost/videos"})
         EXPECT_TRUE(QFileInfo(library() + QLatin1Char('/') + QString::fromUtf8(made)).isDir()) << made;
-    const kelvast::PlannedAdventure* recorded = model->plannedAdventures().list().adventure(QStringLiteral("2026/Alpen-Ost"));
+    const kelvast::PlannedAdventure* recorded =
+        model->plannedAdventures().list().adventure(QStringLiteral("2026/Alpen-Ost"));
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded->title, QStringLiteral("Alpen-Ost"));
     EXPECT_FALSE(recorded->team);
@@ -196,7 +196,8 @@ TEST_F(NewAdventureViewsTest, WithATeamTheTeamStepIsAnsweredAndTheConnectionOpen
     model->setUsageMode(kelvast::UsageMode::teamClients);
     auto sheet = makeSheet();
     StepperSheet& stepper = *sheet->stepper();
-    EXPECT_EQ(marks(stepper.trail()), (QStringList{QStringLiteral("Ort"), QStringLiteral("Zeit"), QStringLiteral("Team")}));
+    EXPECT_EQ(marks(stepper.trail()),
+              (QStringList{QStringLiteral("Ort"), QStringLiteral("Zeit"), QStringLiteral("Team")}));
     EXPECT_EQ(sheet->nameField()->field()->placeholderText(), QStringLiteral("z. B. Hotel Seeblick"));
     sheet->setTitle(QStringLiteral("  Seeblick  "));
     stepper.advance();
@@ -267,7 +268,8 @@ TEST_F(NewAdventureViewsTest, WithoutAStartTheYearIsTodaysAndThePeriodStaysOpen)
     sheet->setPeriod(berlin(2026, 12, 30), berlin(2027, 1, 2));
     EXPECT_TRUE(sheet->stepper()->trail().answered.contains(QStringLiteral("when")));
     EXPECT_FALSE(sheet->rangeLabel()->isHidden());
-    EXPECT_EQ(sheet->rangeLabel()->text(), kelvast::QuickDate::rangeLabel(berlin(2026, 12, 30), berlin(2027, 1, 2), calendar));
+    EXPECT_EQ(sheet->rangeLabel()->text(),
+              kelvast::QuickDate::rangeLabel(berlin(2026, 12, 30), berlin(2027, 1, 2), calendar));
     EXPECT_EQ(sheet->plan()->folder, QStringLiteral("2026/Rom"));
     EXPECT_EQ(sheet->stepper()->trailingButton()->text(), QStringLiteral("Weiter"));
 
@@ -280,7 +282,8 @@ TEST_F(NewAdventureViewsTest, WithoutAStartTheYearIsTodaysAndThePeriodStaysOpen)
     sheet->stepper()->advance();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->plan()->folder, QStringLiteral("2027/Rom"));
-    EXPECT_TRUE(kelvast::NewAdventureFlow::summary(sheet->newAdventure(), calendar).startsWith(QStringLiteral("Zeitraum offen")));
+    EXPECT_TRUE(kelvast::NewAdventureFlow::summary(sheet->newAdventure(), calendar)
+                    .startsWith(QStringLiteral("Zeitraum offen")));
     EXPECT_TRUE(rowLines(sheet->summaryRows()).contains(QStringLiteral("Zeitraum: offen")));
 }
 
@@ -293,7 +296,8 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
         EXPECT_EQ(rowLines(sheet->summaryRows()).first(), QStringLiteral("Ordner: –"));
         sheet->create();
         EXPECT_EQ(sheet->problem(), QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
-        EXPECT_EQ(sheet->stepper()->problemLabel()->text(), QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
+        EXPECT_EQ(sheet->stepper()->problemLabel()->text(),
+                  QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
         EXPECT_NE(sheet->result(), QDialog::Accepted);
         EXPECT_TRUE(model->plannedAdventures().list().adventures.isEmpty());
     }
@@ -305,7 +309,8 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
         auto sheet = makeSheet();
         EXPECT_EQ(sheet->libraryProblem(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
         EXPECT_FALSE(sheet->stepper()->problemLabel()->isHidden());
-        EXPECT_EQ(sheet->stepper()->problemLabel()->text(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
+        EXPECT_EQ(sheet->stepper()->problemLabel()->text(),
+                  QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
         EXPECT_TRUE(sheet->offersAccess());
         services->library->setNeedsAccess(false);
         EXPECT_EQ(sheet->stepper()->problemLabel()->text(), QStringLiteral("Die SSD ist nicht angesteckt."));
@@ -316,7 +321,8 @@ TEST_F(NewAdventureViewsTest, TheLibrarysProblemsAndFailuresAreSaidAndNothingIsM
         EXPECT_EQ(sheet->problem(), QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
         services->library->setNeedsAccess(true);
         EXPECT_FALSE(sheet->offersAccess());
-        EXPECT_EQ(sheet->stepper()->problemLabel()->text(), QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
+        EXPECT_EQ(sheet->stepper()->problemLabel()->text(),
+                  QStringLiteral("Die Bibliothek ist gerade nicht erreichbar."));
         EXPECT_FALSE(QFileInfo::exists(library() + QStringLiteral("/2026")));
     }
     // The library folder went away before finishing.
@@ -381,8 +387,9 @@ TEST_F(NewAdventureViewsTest, SuggestionsSkipThisYearsTitlesAndShowAtMostSix)
     services->library->setTrips(trips);
     auto sheet = makeSheet();
     const QStringList suggested = sheet->suggestions();
-    EXPECT_EQ(suggested, (QStringList{QStringLiteral("Rom"), QStringLiteral("Ort 0"), QStringLiteral("Ort 1"),
-                                      QStringLiteral("Ort 2"), QStringLiteral("Ort 3"), QStringLiteral("Ort 4")}));
+    EXPECT_EQ(suggested,
+              (QStringList{QStringLiteral("Rom"), QStringLiteral("Ort 0"), QStringLiteral("Ort 1"),
+                           QStringLiteral("Ort 2"), QStringLiteral("Ort 3"), QStringLiteral("Ort 4")}));
     ASSERT_NE(sheet->suggestionChips(), nullptr);
     const QList<QuickChip*> chips = sheet->suggestionChips()->chips();
     ASSERT_EQ(chips.size(), 6);
@@ -443,8 +450,10 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
     EXPECT_EQ(dated.cardPill()->text(), QStringLiteral("„Klein“ steckt"));
     EXPECT_EQ(dated.cardFiles()->text(), QStringLiteral("Eine Datei darauf"));
 
-    for (const auto& [count, text] : QList<std::pair<qsizetype, const char*>>{
-             {0, "0 Dateien darauf"}, {1, "Eine Datei darauf"}, {2, "2 Dateien darauf"}, {1234, "1.234 Dateien darauf"}})
+    for (const auto& [count, text] : QList<std::pair<qsizetype, const char*>>{{0, "0 Dateien darauf"},
+                                                                              {1, "Eine Datei darauf"},
+                                                                              {2, "2 Dateien darauf"},
+                                                                              {1234, "1.234 Dateien darauf"}})
         EXPECT_EQ(PreparedAdventurePage::filesOnCard(count), QString::fromUtf8(text)) << count;
 }
 
@@ -467,8 +476,9 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
     PreparedAdventurePage alone(model.get(), planned(QStringLiteral("Island"), false));
     QMenu aloneMenu;
     alone.fillEditMenu(aloneMenu);
-    EXPECT_EQ(menuLines(&aloneMenu), (QStringList{QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("—"),
-                                                  QStringLiteral("Aus der Liste nehmen …")}));
+    EXPECT_EQ(menuLines(&aloneMenu),
+              (QStringList{QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("—"),
+                           QStringLiteral("Aus der Liste nehmen …")}));
     EXPECT_EQ(alone.editButton()->text(), QStringLiteral("Bearbeiten"));
 
     // The reveal gets the adventure's folder (no file manager here: its folder opens).
@@ -483,8 +493,9 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
     PreparedAdventurePage team(model.get(), planned(QStringLiteral("Seeblick"), true));
     QMenu teamMenu;
     team.fillEditMenu(teamMenu);
-    EXPECT_EQ(menuLines(&teamMenu), (QStringList{QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("Team verbinden …"),
-                                                 QStringLiteral("—"), QStringLiteral("Aus der Liste nehmen …")}));
+    EXPECT_EQ(menuLines(&teamMenu),
+              (QStringList{QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("Team verbinden …"),
+                           QStringLiteral("—"), QStringLiteral("Aus der Liste nehmen …")}));
     teamMenu.actions().at(1)->trigger();
     EXPECT_EQ(model->team().connectPrefill(),
               (kelvast::team::ConnectPrefill{QStringLiteral("Seeblick"), QStringLiteral("2026/Seeblick")}));

@@ -3,10 +3,10 @@
 
 #include "Quorvel/AdventurePage/SelectStageView.h"
 #include "Quorvel/AdventurePage/AdventureDevices.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Popover.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -97,7 +97,8 @@ protected:
 
 TEST_F(SelectStageViewTest, TheSuggestionsFilterWithNothingShowsItsEmptyStateWithoutZoomAndWithDisabledControls)
 {
-    kelvast::Trip trip = makeTrip({{QStringLiteral("a.jpg"), 0}, {QStringLiteral("b.jpg"), 100}}, {QStringLiteral("v.mp4")});
+    kelvast::Trip trip =
+        makeTrip({{QStringLiteral("a.jpg"), 0}, {QStringLiteral("b.jpg"), 100}}, {QStringLiteral("v.mp4")});
     setTrips({trip});
     SelectStageView view(model.get(), trip);
     view.resize(1000, 800);
@@ -241,7 +242,8 @@ TEST_F(SelectStageViewTest, ABurstShowsItsBestShotAndEinblendenTurnsTheSwitchOff
     ASSERT_NE(view.burstExplanation(), nullptr);
     EXPECT_EQ(view.burstExplanation()->width(), 300);
     EXPECT_EQ(view.burstExplanation()->line(), QStringLiteral("Eine Serie mit 3 Aufnahmen ist gebündelt."));
-    EXPECT_TRUE(view.burstExplanation()->texts()[2]->text().contains(QStringLiteral("die Quorvels Bildanalyse am schärfsten")));
+    EXPECT_TRUE(
+        view.burstExplanation()->texts()[2]->text().contains(QStringLiteral("die Quorvels Bildanalyse am schärfsten")));
     EXPECT_FALSE(view.burstExplanation()->texts()[2]->text().contains(QStringLiteral("Apple")));
     view.burstPopover()->close();
     KELVAST_WAIT_TRUE(!view.explainsBursts());
@@ -277,7 +279,8 @@ TEST_F(SelectStageViewTest, DurchsehenOpensTheViewerOnTheReviewOrder)
 
     // Everything rated: the review goes over every shown file.
     model->windowState().setViewer(std::nullopt);
-    for (const QString& name : {QStringLiteral("IMG_0000.jpg"), QStringLiteral("IMG_0001.jpg"), QStringLiteral("v.mp4")})
+    for (const QString& name :
+         {QStringLiteral("IMG_0000.jpg"), QStringLiteral("IMG_0001.jpg"), QStringLiteral("v.mp4")})
         model->ratings().set(3, key(name));
     KELVAST_WAIT_EQ(view.reviewButton()->text(), QStringLiteral("Noch mal durchsehen"));
     EXPECT_EQ(view.titleLabel()->text(), QStringLiteral("Alles bewertet."));
@@ -336,13 +339,14 @@ TEST_F(BurstScoringTest, ScoresAreMergedEveryTwentyAndAtTheEnd)
     BurstScoring scoring(model.get());
     QList<qsizetype> merges;
     QObject::connect(&model->workflow(), &WorkflowStore::aestheticsChanged, &scoring,
-            [&] { merges.append(model->workflow().aesthetics().size()); });
+                     [&] { merges.append(model->workflow().aesthetics().size()); });
     QSignalSpy finished(&scoring, &BurstScoring::finished);
     scoring.start(multiBursts());
     ASSERT_TRUE(scoring.isRunning());
     // The files asked for lie in the library folder.
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.first().path, tempPath(QStringLiteral("Bibliothek")) + QLatin1Char('/') + key(QStringLiteral("IMG_0000.jpg")));
+    EXPECT_EQ(asked.first().path,
+              tempPath(QStringLiteral("Bibliothek")) + QLatin1Char('/') + key(QStringLiteral("IMG_0000.jpg")));
     while (finished.isEmpty()) {
         answer(asked.size());
         ASSERT_TRUE(kelvast::testing::waitFor([&] { return !asked.isEmpty() || !finished.isEmpty(); }));
@@ -460,7 +464,9 @@ TEST_F(BurstScoringTest, TheScoreNeverReachesTheRejectSuggestions)
     };
     const auto before = analysed();
 
-    model->previewImage = [](const QString& path, double, QObject*, AppModel::ThumbnailDone done) { done(QImage(path)); };
+    model->previewImage = [](const QString& path, double, QObject*, AppModel::ThumbnailDone done) {
+        done(QImage(path));
+    };
     BurstScoring scoring(model.get());
     QSignalSpy finished(&scoring, &BurstScoring::finished);
     scoring.start(multiBursts());

@@ -6,12 +6,13 @@
 #include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/SelectStageView.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/MediaGrid/FloatingSelectionBar.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
@@ -20,7 +21,6 @@
 #include "core/UsageMode.h"
 #include "testsupport/WaitAsserts.h"
 #include "workflow/WorkflowStage.h"
-#include "Quorvel/Design/Popover.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -138,16 +138,35 @@ TEST_F(SelectionBarTest, TheSlotsFollowTheSelectionAndThePrograms)
         QList<Slot> expected;
     } cases[]{
         {"one video, Resolve installed: no cover even where the page offers one",
-         {clip}, true, false, {EditorApp::davinci},
+         {clip},
+         true,
+         false,
+         {EditorApp::davinci},
          {Slot::openVideos, Slot::addToFolder, Slot::addToProject, Slot::addToAssignment}},
-        {"one video, nothing installed", {clip}, true, false, {}, {Slot::addToFolder, Slot::addToProject,
-                                                                    Slot::addToAssignment}},
-        {"one photo with both page actions", {a}, true, true, {},
-         {Slot::addToFolder, Slot::addToProject, Slot::remove, Slot::addToAssignment, Slot::setCover}},
-        {"two photos: no cover", {a, photo(QStringLiteral("b.jpg"))}, true, false, {},
+        {"one video, nothing installed",
+         {clip},
+         true,
+         false,
+         {},
          {Slot::addToFolder, Slot::addToProject, Slot::addToAssignment}},
-        {"without paths: no menus, the programs stay", {loose, looseClip}, true, false,
-         {EditorApp::lightroomClassic, EditorApp::davinci}, {Slot::openPhotos, Slot::openVideos}},
+        {"one photo with both page actions",
+         {a},
+         true,
+         true,
+         {},
+         {Slot::addToFolder, Slot::addToProject, Slot::remove, Slot::addToAssignment, Slot::setCover}},
+        {"two photos: no cover",
+         {a, photo(QStringLiteral("b.jpg"))},
+         true,
+         false,
+         {},
+         {Slot::addToFolder, Slot::addToProject, Slot::addToAssignment}},
+        {"without paths: no menus, the programs stay",
+         {loose, looseClip},
+         true,
+         false,
+         {EditorApp::lightroomClassic, EditorApp::davinci},
+         {Slot::openPhotos, Slot::openVideos}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
@@ -204,7 +223,7 @@ TEST_F(SelectionBarTest, TheStarsShowTheCommonRatingAndSetOrClearIt)
         std::optional<qint64> common;
         int filled;
         bool rejected;
-        int click;  // a star, or -1 for the reject mark
+        int click; // a star, or -1 for the reject mark
         std::optional<qint64> after;
     } cases[]{
         {"2, 2 and 4 are mixed; star 4 sets all", {2, 2, 4}, std::nullopt, 0, false, 4, 4},
@@ -274,8 +293,8 @@ TEST_F(SelectionBarTest, ViewingLargeOpensTheGridOrTheSelectionAtTheFirstSelecte
     }
     // An item equal in six fields but another date is not the same one.
     model->windowState().setViewer(std::nullopt);
-    const MediaItem dated(grid[4].id(), grid[4].url(), grid[4].name(), false,
-                          QDateTime(QDate(2026, 1, 2), QTime(8, 0)), false, grid[4].ratingKey());
+    const MediaItem dated(grid[4].id(), grid[4].url(), grid[4].name(), false, QDateTime(QDate(2026, 1, 2), QTime(8, 0)),
+                          false, grid[4].ratingKey());
     bar({{dated}, grid, false, false, {}})->openViewer();
     ASSERT_TRUE(model->windowState().viewer());
     EXPECT_EQ(model->windowState().viewer()->index, 0);
@@ -329,8 +348,7 @@ TEST_F(SelectionBarTest, ANarrowPageGetsTheCompactRowWithTheSameActions)
     registerTestFonts();
     QWidget page;
     page.resize(2400, 600);
-    FloatingSelectionBar shown(model.get(), {{a, clip}, {a, clip}, false, true, QStringLiteral("Entfernen")},
-                               &page);
+    FloatingSelectionBar shown(model.get(), {{a, clip}, {a, clip}, false, true, QStringLiteral("Entfernen")}, &page);
     shown.setPrograms(programs({EditorApp::davinci}, &opened));
     page.show();
     shown.place(page.rect());
@@ -338,9 +356,10 @@ TEST_F(SelectionBarTest, ANarrowPageGetsTheCompactRowWithTheSameActions)
     EXPECT_TRUE(shown.ratingButtons()->isVisibleTo(&shown));
     EXPECT_FALSE(shown.moreButton()->isVisibleTo(&shown));
     const QStringList row = rowTitles(shown);
-    EXPECT_EQ(row, (QStringList{QStringLiteral("In DaVinci öffnen"), QStringLiteral("2 zu Sammlung hinzufügen"),
-                                QStringLiteral("2 zu Projekt hinzufügen"), QStringLiteral("Entfernen"),
-                                QStringLiteral("2 zu Auftrag hinzufügen")}));
+    EXPECT_EQ(row,
+              (QStringList{QStringLiteral("In DaVinci öffnen"), QStringLiteral("2 zu Sammlung hinzufügen"),
+                           QStringLiteral("2 zu Projekt hinzufügen"), QStringLiteral("Entfernen"),
+                           QStringLiteral("2 zu Auftrag hinzufügen")}));
     // Centred, its capsule 22 above the bottom edge.
     EXPECT_NEAR(shown.geometry().center().x(), page.rect().center().x(), 1);
     EXPECT_EQ(int(shown.mapToParent(shown.capsule().bottomLeft().toPoint()).y()), 600 - 22);
@@ -498,7 +517,9 @@ TEST_F(RejectStackSectionTest, TheHeaderFollowsTheNumberOfSuggestions)
     } cases[]{
         {{QStringLiteral("a.jpg")}, true, false, {}},
         {{QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}, false, true, QStringLiteral("Alle 2 als Ausschuss")},
-        {{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}, false, true,
+        {{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
+         false,
+         true,
          QStringLiteral("Alle 3 als Ausschuss")},
     };
     for (const auto& entry : cases) {
@@ -617,7 +638,8 @@ TEST_F(RejectStackSectionTest, KeysDecideTheFocusedTileAndUndoBringsItBack)
     EXPECT_TRUE(model->rejects().kept().contains(folder + QStringLiteral("/b.jpg")));
     EXPECT_EQ(grid->focusedTile().row(), 1) << "focus goes to the tile taking its place";
     undo.undo();
-    EXPECT_EQ(shownNames(section), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    EXPECT_EQ(shownNames(section),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
 
     // "x" rejects the focused one.
     grid->setCurrentIndex(grid->model()->index(2, 0));
@@ -692,8 +714,8 @@ TEST_F(RejectStackSectionTest, TheOtherTilesSpringToTheirPlacesAndTilesComeAndGo
         // reduce motion) and c moves out of its way.
         const QPointF cWas = grid->visualRect(grid->model()->index(1, 0)).topLeft();
         undo.undo();
-        ASSERT_EQ(shownNames(section), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                                    QStringLiteral("c.jpg")}));
+        ASSERT_EQ(shownNames(section),
+                  (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
         const QPointF cIs = grid->visualRect(grid->model()->index(2, 0)).topLeft();
         EXPECT_LT(cWas.x(), cIs.x());
         EXPECT_EQ(grid->look(1), (RejectTile::Look{{}, leaveScale, 0}));
@@ -834,15 +856,14 @@ TEST_F(RejectStackSectionTest, ATileIsOneElementWithThreeActionsAndItsNameShorte
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->childCount(), 2);
     QAccessibleInterface* tile = list->child(1);
-    const QString reason = kelvast::RejectSuggestion{folder + QStringLiteral("/b.jpg"),
-                                                     {kelvast::RejectReason::blurry}}
-                               .label();
+    const QString reason =
+        kelvast::RejectSuggestion{folder + QStringLiteral("/b.jpg"), {kelvast::RejectReason::blurry}}.label();
     EXPECT_EQ(tile->text(QAccessible::Name), QStringLiteral("b.jpg, ") + reason);
     EXPECT_EQ(tile->text(QAccessible::Description), QStringLiteral("Ausschuss oder Behalten über die Aktionen"));
     QAccessibleActionInterface* actions = tile->actionInterface();
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(actions->actionNames(), (QStringList{QStringLiteral("Ausschuss"), QStringLiteral("Behalten"),
-                                                   QStringLiteral("Groß ansehen")}));
+    EXPECT_EQ(actions->actionNames(),
+              (QStringList{QStringLiteral("Ausschuss"), QStringLiteral("Behalten"), QStringLiteral("Groß ansehen")}));
     actions->doAction(QStringLiteral("Behalten"));
     EXPECT_EQ(shownNames(section), QStringList{QStringLiteral("a.jpg")});
 

@@ -8,11 +8,11 @@
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/TileButtonStyle.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -123,10 +123,14 @@ TEST_F(StagePagesTest, StripShowsTheVariantThatFitsWithTheCountLeftOut)
         const char* chip; ///< empty: no chip
     };
     const Row rows[] = {
-        {7, PostStrip::idealWidth(6, 7), 6, "+1"},      {7, PostStrip::idealWidth(6, 7) - 1, 3, "+4"},
-        {7, PostStrip::idealWidth(3, 7), 3, "+4"},      {7, PostStrip::idealWidth(1, 7), 1, "+6"},
-        {6, PostStrip::idealWidth(6, 6), 6, ""},        {6, PostStrip::idealWidth(6, 6) - 1, 3, "+3"},
-        {1, 56, 1, ""},                                  {0, 400, 0, ""},
+        {7, PostStrip::idealWidth(6, 7), 6, "+1"},
+        {7, PostStrip::idealWidth(6, 7) - 1, 3, "+4"},
+        {7, PostStrip::idealWidth(3, 7), 3, "+4"},
+        {7, PostStrip::idealWidth(1, 7), 1, "+6"},
+        {6, PostStrip::idealWidth(6, 6), 6, ""},
+        {6, PostStrip::idealWidth(6, 6) - 1, 3, "+3"},
+        {1, 56, 1, ""},
+        {0, 400, 0, ""},
     };
     for (const Row& row : rows) {
         StageStripHost host(model.get(), stageItems(row.items));
@@ -283,11 +287,12 @@ TEST_F(StagePagesTest, TheFirstRowShowsTheRealNextStepAndItsPress)
 
 TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
 {
-    AssignmentEntry entry = stageEntry(QString(40, QLatin1Char('W')) + QStringLiteral(" Ende des langen Titels"),
-                                       StageStatus::inProgress);
+    AssignmentEntry entry =
+        stageEntry(QString(40, QLatin1Char('W')) + QStringLiteral(" Ende des langen Titels"), StageStatus::inProgress);
     entry.assignment.material = {stagePagePath(stageAlpen + QStringLiteral("/a.jpg"))};
     QWidget window;
-    auto* list = new StageAssignmentList(model.get(), trip, {entry}, [](const QString&) {}, &window);
+    auto* list = new StageAssignmentList(
+        model.get(), trip, {entry}, [](const QString&) {}, &window);
     // Too narrow for the title, wide enough for the actions with the next
     // step's control (whose editor hand-off carries the editor's name).
     window.resize(720, 200);
@@ -296,9 +301,10 @@ TEST_F(StagePagesTest, ALongTitleStaysOnOneLineAndTheActionsStayWhole)
     const StageAssignmentRow* row = list->rows().value(0);
     ASSERT_NE(row, nullptr);
     // The row lays out again once its next-step control has filled in.
-    ASSERT_TRUE(kelvast::testing::waitFor(
-        [row] { return row->actions()->width() >= row->actions()->sizeHint().width(); }))
-        << row->actions()->width() << " of " << row->actions()->sizeHint().width();
+    ASSERT_TRUE(kelvast::testing::waitFor([row] {
+        return row->actions()->width() >= row->actions()->sizeHint().width();
+    })) << row->actions()->width()
+        << " of " << row->actions()->sizeHint().width();
     QLabel* title = row->titleLabel();
     EXPECT_FALSE(title->wordWrap());
     EXPECT_EQ(title->text(), entry.assignment.title);
@@ -349,7 +355,8 @@ TEST_F(StagePagesTest, HandoffCountsWhatStillWaitsForItsFilesFurthestAlongFirst)
     };
     const AssignmentEntry ready = stageEntry(QStringLiteral("Fertig"), StageStatus::readyToPost);
     const AssignmentEntry posted = stageEntry(QStringLiteral("Gepostet"), StageStatus::posted);
-    const AssignmentEntry readyDelivery = stageEntry(QStringLiteral("Abgabe"), StageStatus::readyToPost, StageFormat::delivery);
+    const AssignmentEntry readyDelivery =
+        stageEntry(QStringLiteral("Abgabe"), StageStatus::readyToPost, StageFormat::delivery);
     const AssignmentEntry idea = stageEntry(QStringLiteral("Idee"), StageStatus::idea);
     const AssignmentEntry working = stageEntry(QStringLiteral("Arbeit"), StageStatus::inProgress);
     const AssignmentEntry review = stageEntry(QStringLiteral("Abnahme"), StageStatus::review);
@@ -359,13 +366,15 @@ TEST_F(StagePagesTest, HandoffCountsWhatStillWaitsForItsFilesFurthestAlongFirst)
     plannedA.assignment.due = QDateTime::currentDateTimeUtc().addDays(3);
     AssignmentEntry plannedB = stageEntry(QStringLiteral("Plan B"), StageStatus::planned);
     plannedB.assignment.due = QDateTime::currentDateTimeUtc().addDays(2);
-    const AssignmentEntry elsewhere = stageEntry(QStringLiteral("Küste"), StageStatus::idea, StageFormat::reel, std::nullopt,
-                                                 stageKueste);
+    const AssignmentEntry elsewhere =
+        stageEntry(QStringLiteral("Küste"), StageStatus::idea, StageFormat::reel, std::nullopt, stageKueste);
     const Row rows[] = {
         {"none", {}, "Noch kein Auftrag für dieses Abenteuer.", {}},
         {"all ready or posted", {ready, posted, elsewhere}, "Noch kein Auftrag für dieses Abenteuer.", {}},
         {"a ready delivery counts", {ready, readyDelivery}, "Ein Auftrag ist offen.", {QStringLiteral("Abgabe")}},
-        {"two open", {idea, posted, working}, "2 Aufträge sind offen.",
+        {"two open",
+         {idea, posted, working},
+         "2 Aufträge sind offen.",
          {QStringLiteral("Arbeit"), QStringLiteral("Idee")}},
         {"furthest along first, equal ones in entry order",
          {idea, plannedB, working, review, plannedA},
@@ -476,8 +485,8 @@ TEST_F(StagePagesTest, HandoffNoticeTakesTheListsReports)
 TEST_F(StagePagesTest, PublishTitleWeekAndListFollowTheAdventuresAssignments)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const AssignmentEntry delivery = stageEntry(QStringLiteral("Abgabe"), StageStatus::readyToPost, StageFormat::delivery,
-                                                now.addDays(1));
+    const AssignmentEntry delivery =
+        stageEntry(QStringLiteral("Abgabe"), StageStatus::readyToPost, StageFormat::delivery, now.addDays(1));
     struct Row {
         const char* name;
         QList<AssignmentEntry> entries;
@@ -516,18 +525,19 @@ TEST_F(StagePagesTest, PublishWeekShowsEveryDatedAssignmentAndTheTitleTheEarlies
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const AssignmentEntry posted =
         stageEntry(QStringLiteral("Schon draußen"), StageStatus::posted, StageFormat::reel, now.addDays(1));
-    const AssignmentEntry later = stageEntry(QStringLiteral("Später"), StageStatus::review, StageFormat::reel, now.addDays(4));
+    const AssignmentEntry later =
+        stageEntry(QStringLiteral("Später"), StageStatus::review, StageFormat::reel, now.addDays(4));
     const AssignmentEntry sooner =
         stageEntry(QStringLiteral("Bald"), StageStatus::readyToPost, StageFormat::photo, now.addDays(2));
-    const AssignmentEntry past = stageEntry(QStringLiteral("Vorbei"), StageStatus::planned, StageFormat::story, now.addDays(-3));
+    const AssignmentEntry past =
+        stageEntry(QStringLiteral("Vorbei"), StageStatus::planned, StageFormat::story, now.addDays(-3));
     setAssignments({posted, later, sooner, past});
     PublishStageView view(model.get(), trip);
     view.setClock([now] { return now; });
 
     EXPECT_EQ(view.title()->text(),
               QStringLiteral("Nächster Post: ")
-                  + kelvast::postTimeText(*sooner.assignment.postAt, WorkflowStore::homeTimeZone())
-                  + QLatin1Char('.'));
+                  + kelvast::postTimeText(*sooner.assignment.postAt, WorkflowStore::homeTimeZone()) + QLatin1Char('.'));
     // The ready one first, then the dated earlier ones in the board's order
     // (by date); the posted one only in the week.
     EXPECT_EQ(stagePageRowTitles(*view.list()),

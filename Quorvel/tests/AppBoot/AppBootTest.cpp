@@ -332,7 +332,8 @@ TEST_F(AppBootTest, TheStartSweepsTemporariesAKilledWriteLeftAndMakesItsFoldersP
 
     // The boot does it for the program's own folders while it holds the lock.
     ASSERT_NE(SupportFile::instanceLock(), nullptr);
-    const QString left = SupportFile::supportFolder() + QStringLiteral("/.glance.json.") + uuid + QStringLiteral(".tmp");
+    const QString left =
+        SupportFile::supportFolder() + QStringLiteral("/.glance.json.") + uuid + QStringLiteral(".tmp");
     ASSERT_NO_FATAL_FAILURE(writeStamped(left, -3600));
     AppBoot boot(&AppBootTest::plainModel);
     ASSERT_TRUE(waitFor([&] { return boot.tidied().isFinished(); }));

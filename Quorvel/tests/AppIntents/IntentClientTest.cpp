@@ -330,8 +330,7 @@ TEST_F(IntentClientProgramTest, TheClientStartsAnInstanceWhenNobodyAnswers)
     // built within its wait); the next call then finds it, or finds it ready.
     const auto stillStarting = [](const Call& result) {
         return result.exitCode == IntentClient::unreachable
-            || (result.exitCode == IntentClient::failed
-                && result.err.trimmed() == KelvastIntentError::notRunning());
+            || (result.exitCode == IntentClient::failed && result.err.trimmed() == KelvastIntentError::notRunning());
     };
     Call result = call({"--entities", "adventure"}, environment(true));
     for (int attempt = 0; attempt < 20 && stillStarting(result); ++attempt)

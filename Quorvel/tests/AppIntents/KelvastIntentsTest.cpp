@@ -3,8 +3,8 @@
 // assignments on an injected clock in Berlin, the open intents, the
 // catalogue of shortcuts and the phrases a user says.
 
-#include "Quorvel/AppIntents/IntentChannel.h"
 #include "Quorvel/AppIntents/KelvastIntents.h"
+#include "Quorvel/AppIntents/IntentChannel.h"
 #include "Quorvel/AppIntents/KelvastShortcuts.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "core/GermanFormat.h"
@@ -77,7 +77,8 @@ TEST(KelvastIntentsTest, TheDepartureAnswer)
     } cases[]{
         {"not compared", std::nullopt,
          QStringLiteral("Noch nicht verglichen. Öffne Quorvel und prüf zuerst, was zweimal liegt.")},
-        {"everything twice", intentsDeparture(0, 0, 2e6, false), QStringLiteral("Alles liegt mindestens zweimal. Du kannst los.")},
+        {"everything twice", intentsDeparture(0, 0, 2e6, false),
+         QStringLiteral("Alles liegt mindestens zweimal. Du kannst los.")},
         {"one file, measured", intentsDeparture(1, 4'000'000, 1e6, true),
          QStringLiteral("Eine Datei liegt nur an einem Ort, ") + kelvast::GermanFormat::bytes(4'000'000)
              + QStringLiteral(". Hochladen dauert ") + DepartureCheck::roughDuration(4) + QLatin1Char('.')},
@@ -110,26 +111,44 @@ TEST(KelvastIntentsTest, TheCatalogueOfShortcuts)
         const char* image;
         QStringList phrases;
     } table[]{
-        {"card-free", "Ist die Karte frei?", "sdcard",
+        {"card-free",
+         "Ist die Karte frei?",
+         "sdcard",
          {"Ist die Karte frei in ${applicationName}", "Ist meine Karte frei laut ${applicationName}",
           "Kann ich die Karte formatieren laut ${applicationName}"}},
-        {"start-securing", "Sichern starten", "arrow.down.circle",
+        {"start-securing",
+         "Sichern starten",
+         "arrow.down.circle",
          {"Sichern starten in ${applicationName}", "Sichern mit ${applicationName}",
           "Karte sichern mit ${applicationName}"}},
-        {"backup-status", "Sicherungsstatus", "checkmark.shield",
+        {"backup-status",
+         "Sicherungsstatus",
+         "checkmark.shield",
          {"Sicherungsstatus in ${applicationName}", "Ist alles gesichert in ${applicationName}",
           "Wie sicher sind meine Fotos in ${applicationName}"}},
-        {"departure-check", "Abreise-Check", "airplane.departure",
+        {"departure-check",
+         "Abreise-Check",
+         "airplane.departure",
          {"Abreise-Check in ${applicationName}", "Kann ich abreisen laut ${applicationName}"}},
-        {"new-assignment", "Neuer Auftrag", "plus.rectangle.on.rectangle",
+        {"new-assignment",
+         "Neuer Auftrag",
+         "plus.rectangle.on.rectangle",
          {"Neuer Auftrag in ${applicationName}", "Auftrag anlegen in ${applicationName}"}},
-        {"assignments-this-week", "Aufträge diese Woche", "rectangle.3.group",
+        {"assignments-this-week",
+         "Aufträge diese Woche",
+         "rectangle.3.group",
          {"Aufträge diese Woche in ${applicationName}", "Was ist diese Woche fällig in ${applicationName}"}},
-        {"open-adventure", "Abenteuer öffnen", "mountain.2",
+        {"open-adventure",
+         "Abenteuer öffnen",
+         "mountain.2",
          {"${target} in ${applicationName} öffnen", "Abenteuer in ${applicationName} öffnen"}},
-        {"open-assignment", "Auftrag öffnen", "rectangle.3.group",
+        {"open-assignment",
+         "Auftrag öffnen",
+         "rectangle.3.group",
          {"Auftrag ${target} in ${applicationName} öffnen", "Auftrag in ${applicationName} öffnen"}},
-        {"open-collection", "Sammlung öffnen", "sparkles.rectangle.stack",
+        {"open-collection",
+         "Sammlung öffnen",
+         "sparkles.rectangle.stack",
          {"Sammlung ${target} in ${applicationName} öffnen", "Sammlung in ${applicationName} öffnen"}},
     };
     ASSERT_EQ(shortcuts.size(), std::size(table));
@@ -149,7 +168,8 @@ TEST(KelvastIntentsTest, TheCatalogueOfShortcuts)
     EXPECT_EQ(texts.dueTitle, QStringLiteral("Fertig bis"));
     EXPECT_EQ(texts.question, QStringLiteral("Wie heißt der Auftrag?"));
     EXPECT_EQ(texts.summary, QStringLiteral("Neuer Auftrag ${name} als ${format} bis ${due}"));
-    EXPECT_EQ(KelvastShortcuts::withApplicationName(shortcuts[0].phrases[0]), QStringLiteral("Ist die Karte frei in Quorvel"));
+    EXPECT_EQ(KelvastShortcuts::withApplicationName(shortcuts[0].phrases[0]),
+              QStringLiteral("Ist die Karte frei in Quorvel"));
 }
 
 class KelvastIntentsChannelTest : public statustest::StatusModelTest {
@@ -203,15 +223,16 @@ TEST_F(KelvastIntentsChannelTest, TheBackupQuestionsAnswerWithTheStatusSentences
 {
     const IntentReply card = intent("card-free");
     ASSERT_TRUE(card.ok) << card.message.toStdString();
-    EXPECT_EQ(card.dialog, QStringLiteral("Es steckt keine Karte. Frei ist eine Karte, wenn jede Datei zweimal geprüft "
-                                          "liegt."));
+    EXPECT_EQ(card.dialog,
+              QStringLiteral("Es steckt keine Karte. Frei ist eine Karte, wenn jede Datei zweimal geprüft "
+                             "liegt."));
     EXPECT_EQ(card.dialog, model->cardAnswer(now));
     EXPECT_EQ(card.value, Json(card.dialog.toStdString()));
 
     // No library and no second place: the SSD.
     const IntentReply bare = intent("backup-status");
-    EXPECT_EQ(bare.dialog, kelvast::StatusSentence::make(model->protection().status(), false, QStringLiteral("der SSD"))
-                               .spoken());
+    EXPECT_EQ(bare.dialog,
+              kelvast::StatusSentence::make(model->protection().status(), false, QStringLiteral("der SSD")).spoken());
     EXPECT_TRUE(bare.dialog.contains(QStringLiteral("der SSD"))) << bare.dialog.toStdString();
     // The library in a folder of this computer's disk.
     readyLibrary();
@@ -259,8 +280,10 @@ TEST_F(KelvastIntentsChannelTest, ANewAssignmentIsStoredTrimmedAndSpoken)
     const IntentReply dated =
         intent("new-assignment", {{"name", "Gipfel"}, {"format", "carousel"}, {"due", "2026-10-16T18:00:00+02:00"}});
     ASSERT_TRUE(dated.ok) << dated.message.toStdString();
-    EXPECT_EQ(dated.dialog, QStringLiteral("„Gipfel“ ist angelegt. Fertig bis Fr., 16. Okt.")) << dated.dialog.toStdString();
-    EXPECT_TRUE(QString::fromStdString(dated.value["detail"].get<std::string>()).startsWith(QStringLiteral("Karussell")));
+    EXPECT_EQ(dated.dialog, QStringLiteral("„Gipfel“ ist angelegt. Fertig bis Fr., 16. Okt."))
+        << dated.dialog.toStdString();
+    EXPECT_TRUE(
+        QString::fromStdString(dated.value["detail"].get<std::string>()).startsWith(QStringLiteral("Karussell")));
 
     // Due this week: the next answer names it.
     const IntentReply week = intent("assignments-this-week");
@@ -295,17 +318,22 @@ TEST_F(KelvastIntentsChannelTest, ThisWeeksAssignments)
         QString dialog;
         size_t count;
     } cases[]{
-        {"none", {intentsAssignment(QStringLiteral("Später"), AssignmentStatus::idea, nextWeek)},
-         QStringLiteral("Diese Woche ist kein Auftrag fällig."), 0},
-        {"one", {intentsAssignment(QStringLiteral("Alpen-Reel"), AssignmentStatus::inProgress, thursday)},
-         QStringLiteral("Diese Woche: Alpen-Reel bis Do., 15."), 1},
+        {"none",
+         {intentsAssignment(QStringLiteral("Später"), AssignmentStatus::idea, nextWeek)},
+         QStringLiteral("Diese Woche ist kein Auftrag fällig."),
+         0},
+        {"one",
+         {intentsAssignment(QStringLiteral("Alpen-Reel"), AssignmentStatus::inProgress, thursday)},
+         QStringLiteral("Diese Woche: Alpen-Reel bis Do., 15."),
+         1},
         {"three, earliest first, finished ones left out",
          {intentsAssignment(QStringLiteral("B"), AssignmentStatus::idea, thursday),
           intentsAssignment(QStringLiteral("A"), AssignmentStatus::planned, monday),
           intentsAssignment(QStringLiteral("Fertig"), AssignmentStatus::readyToPost, thursday),
           intentsAssignment(QStringLiteral("Gepostet"), AssignmentStatus::posted, thursday),
           intentsAssignment(QStringLiteral("C"), AssignmentStatus::review, thursday.addSecs(3600))},
-         QStringLiteral("Diese Woche 3 Aufträge: A bis Mo., 12., B bis Do., 15., C bis Do., 15."), 3},
+         QStringLiteral("Diese Woche 3 Aufträge: A bis Mo., 12., B bis Do., 15., C bis Do., 15."),
+         3},
     };
     for (const auto& c : cases) {
         model->assignments().setEntries(entries(c.assignments));
@@ -375,8 +403,8 @@ TEST_F(KelvastIntentsChannelTest, WhatAUserSays)
         {"exact", QStringLiteral("Ist die Karte frei in Quorvel"), true, std::nullopt, 0},
         {"case and punctuation", QStringLiteral("IST DIE KARTE FREI IN quorvel?"), true, std::nullopt, 0},
         {"extra blanks", QStringLiteral("  Ist   die Karte frei in  Quorvel  "), true, std::nullopt, 0},
-        {"a unique target", QStringLiteral("küste in Quorvel öffnen!"),
-         true, SidebarSelection::trip(QStringLiteral("2026/Küste")), 0},
+        {"a unique target", QStringLiteral("küste in Quorvel öffnen!"), true,
+         SidebarSelection::trip(QStringLiteral("2026/Küste")), 0},
         {"two Alpen stay apart", QStringLiteral("Alpen in Quorvel öffnen"), false, std::nullopt, 2},
         {"unknown", QStringLiteral("Mach mir einen Kaffee"), false, std::nullopt, 0},
         {"unknown target", QStringLiteral("Paris in Quorvel öffnen"), false, std::nullopt, 0},

@@ -1,14 +1,14 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
-#include "Quorvel/SupportFile/SupportFile.h"
-#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
-#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "ingest/CardScanner.h"
+#include "library/LibraryDocument.h"
 #include "platform/Notifications.h"
 #include "sync/NightLog.h"
-#include "library/LibraryDocument.h"
 #include "tasks/LocalMetadataStore.h"
 #include "testsupport/FakeVolumeTree.h"
 
@@ -192,7 +192,8 @@ public:
     void setList(const QList<kelvast::CloudConnection>& list) { m_list = list; }
     void setStatus(const QString& id, const std::optional<kelvast::Listing>& remote)
     {
-        m_statuses[id].remote = remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}, {}}) : std::nullopt;
+        m_statuses[id].remote =
+            remote ? std::optional(kelvast::RemoteInventory{*remote, {}, {}, {}, {}}) : std::nullopt;
     }
 };
 
@@ -612,8 +613,8 @@ TEST_F(AppModelTest, TheBrandServiceHoldsTheStartLibraryAndAcceptsDraftsIntoItsA
     AppModel& built = build();
     EXPECT_EQ(built.brands().model(), &built);
     EXPECT_EQ(built.brands().root(), BrandService::brandRootFor(*services->startFolder));
-    ASSERT_TRUE(waitFor(
-        [&built] { return built.brands().brands().size() == 1 && built.brands().drafts().size() == 1; }));
+    ASSERT_TRUE(
+        waitFor([&built] { return built.brands().brands().size() == 1 && built.brands().drafts().size() == 1; }));
     EXPECT_EQ(built.brands().activeBrands().constFirst().name, QStringLiteral("Nordlicht"));
 
     const QUuid assignmentID = QUuid::createUuid();
@@ -846,13 +847,19 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
 class RecordingNotifier : public Notifier {
 public:
     RecordingNotifier() : Notifier(std::make_unique<kelvast::platform::Notifications>()) {}
-    void postCardFoundNotice(const CardSession& session) override { calls << QStringLiteral("found ") + session.volume.name; }
+    void postCardFoundNotice(const CardSession& session) override
+    {
+        calls << QStringLiteral("found ") + session.volume.name;
+    }
     void postAllowCardNotice(const QString& name) override { calls << QStringLiteral("allow ") + name; }
     void postSecuredNotice(int files, int failed) override
     {
         calls << QStringLiteral("secured %1 %2").arg(files).arg(failed);
     }
-    void postCardFreeNotice(const kelvast::CardRelease& release) override { calls << QStringLiteral("free ") + release.card.name; }
+    void postCardFreeNotice(const kelvast::CardRelease& release) override
+    {
+        calls << QStringLiteral("free ") + release.card.name;
+    }
     void postNightNotice(const kelvast::NightLog& night) override
     {
         calls << QStringLiteral("night %1").arg(night.plannedFiles);
@@ -883,7 +890,8 @@ TEST_F(AppModelTest, TheModelTellsTheNotifierOfCardsReleasesSecuringAndTheNight)
     model->cardRoad().announceLockedVolumes({card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)});
     model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
     CardSession* session = model->cardRoad().cardSessions().first();
-    session->identity = kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
+    session->identity =
+        kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
     securedTwice(session, scanned->items);
     model->cardRoad().rejudgeReleases();
     ASSERT_TRUE(services->protection->onSecured);
@@ -891,9 +899,10 @@ TEST_F(AppModelTest, TheModelTellsTheNotifierOfCardsReleasesSecuringAndTheNight)
     ASSERT_TRUE(model->nightUpload().onFinished);
     model->nightUpload().onFinished(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 4, 400));
 
-    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("allow GESPERRT"), QStringLiteral("found EOS_DIGITAL"),
-                                           QStringLiteral("free EOS_DIGITAL"), QStringLiteral("secured 3 1"),
-                                           QStringLiteral("night 4")}));
+    EXPECT_EQ(
+        recorder.calls,
+        (QStringList{QStringLiteral("allow GESPERRT"), QStringLiteral("found EOS_DIGITAL"),
+                     QStringLiteral("free EOS_DIGITAL"), QStringLiteral("secured 3 1"), QStringLiteral("night 4")}));
 }
 
 TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
@@ -1194,8 +1203,13 @@ protected:
     }
     static kelvast::team::TeamConnection project(const std::optional<QString>& adventure)
     {
-        return kelvast::team::TeamConnection{QUuid::createUuid(), "acc", kelvast::DriveLocation::drive("drive"),
-                                             "Laufwerk", "Projekte", "Messe", adventure};
+        return kelvast::team::TeamConnection{QUuid::createUuid(),
+                                             "acc",
+                                             kelvast::DriveLocation::drive("drive"),
+                                             "Laufwerk",
+                                             "Projekte",
+                                             "Messe",
+                                             adventure};
     }
     static kelvast::Transfer upload(const QString& path, kelvast::Side from)
     {
@@ -1340,7 +1354,10 @@ protected:
             QCoreApplication::processEvents();
     }
     /// The warm-up's requests are made on the pool: waits until it ended.
-    void warmedUp() { ASSERT_TRUE(waitFor([this] { return !model->isWarmingPreviews(); })); }
+    void warmedUp()
+    {
+        ASSERT_TRUE(waitFor([this] { return !model->isWarmingPreviews(); }));
+    }
     /// Waits until `count` requests were made.
     void requested(qsizetype count)
     {
@@ -2469,8 +2486,8 @@ TEST_F(AppModelTest, TheFollowUpCarriesTheModelsOwnStores)
     m.protection().setBackupScope(
         kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2026/Alp")}));
     kelvast::CloudRouting routing = m.workCloud().routing();
-    routing.rules.append(kelvast::UploadRule{QUuid::createUuid(),
-                                             kelvast::UploadRule::Scope::adventure(QStringLiteral("2026/Alp")), {}});
+    routing.rules.append(kelvast::UploadRule{
+        QUuid::createUuid(), kelvast::UploadRule::Scope::adventure(QStringLiteral("2026/Alp")), {}});
     m.workCloud().setRouting(routing);
     services->log.clear();
 
@@ -2500,7 +2517,8 @@ protected:
     {
         kelvast::Trip made;
         made.folder = folder;
-        made.photos = {kelvast::LibraryFile{*kelvast::RelativePath::make(folder + QStringLiteral("/a.jpg")), 100, std::nullopt}};
+        made.photos = {
+            kelvast::LibraryFile{*kelvast::RelativePath::make(folder + QStringLiteral("/a.jpg")), 100, std::nullopt}};
         return made;
     }
     /// Plans the adventures in the support folder before the model is built.
@@ -2508,8 +2526,12 @@ protected:
     {
         QList<kelvast::PlannedAdventure> list;
         for (const QString& folder : folders)
-            list.append(kelvast::PlannedAdventure{folder, folder.section(QLatin1Char('/'), -1),
-                                                  QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC), {}, {}, false});
+            list.append(kelvast::PlannedAdventure{folder,
+                                                  folder.section(QLatin1Char('/'), -1),
+                                                  QDateTime::fromSecsSinceEpoch(1'772'357'400, Qt::UTC),
+                                                  {},
+                                                  {},
+                                                  false});
         QFile::remove(PlannedAdventureStore::legacyFile());
         kelvast::LibraryDocument::save(kelvast::PlannedAdventureList(list).toJson(), PlannedAdventureStore::file());
     }
@@ -2536,15 +2558,21 @@ TEST_F(ModelLinkTest, LinksMapToTheirPageBeforeTheWindowComesForward)
     const auto handoff = kelvast::WorkflowStage::handoff;
     const QList<Row> rows{
         // Both a trip and planned: the trip; only planned: the planned page; unknown: a trip all the same.
-        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
-        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Geplant")}}, SidebarSelection::prepared(QStringLiteral("2026/Geplant")), handoff},
-        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Fremd")}}, SidebarSelection::trip(QStringLiteral("2026/Fremd")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Beides")}},
+         SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Geplant")}},
+         SidebarSelection::prepared(QStringLiteral("2026/Geplant")), handoff},
+        {DeepLink{DeepLink::Adventure{QStringLiteral("2026/Fremd")}},
+         SidebarSelection::trip(QStringLiteral("2026/Fremd")), handoff},
         // Stage numbers outside 1 … 4 keep the stage the page opens on.
-        {DeepLink{DeepLink::Stage{0, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
-        {DeepLink{DeepLink::Stage{5, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
-        {DeepLink{DeepLink::Stage{-1, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
-        {DeepLink{DeepLink::Stage{2, QStringLiteral("2026/Beides")}}, SidebarSelection::trip(QStringLiteral("2026/Beides")),
-         kelvast::WorkflowStage::select},
+        {DeepLink{DeepLink::Stage{0, QStringLiteral("2026/Beides")}},
+         SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{5, QStringLiteral("2026/Beides")}},
+         SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{-1, QStringLiteral("2026/Beides")}},
+         SidebarSelection::trip(QStringLiteral("2026/Beides")), handoff},
+        {DeepLink{DeepLink::Stage{2, QStringLiteral("2026/Beides")}},
+         SidebarSelection::trip(QStringLiteral("2026/Beides")), kelvast::WorkflowStage::select},
         // Paths outside the library select nothing and store nothing.
         {DeepLink{DeepLink::Adventure{QStringLiteral("../x")}}, none, kelvast::WorkflowStage::select},
         {DeepLink{DeepLink::Adventure{QStringLiteral("/abs")}}, none, kelvast::WorkflowStage::select},
@@ -2646,8 +2674,8 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     EXPECT_EQ(m.publish().requestedPost(), post);
 
     // A snoozed reminder waits an hour in the queue; a second one replaces it.
-    const NoticeRequest first = snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"),
-                                                     snoozeID(post), NoticeCategory::due);
+    const NoticeRequest first =
+        snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"), snoozeID(post), NoticeCategory::due);
     const QDateTime before = QDateTime::currentDateTimeUtc();
     m.queueSnoozedNotice(first);
     NoticeRequest second = first;

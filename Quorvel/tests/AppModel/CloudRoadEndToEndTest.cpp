@@ -36,8 +36,8 @@
 
 #include <algorithm>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace quorvel::testing {
 

@@ -100,9 +100,8 @@ protected:
         if (SupportFile::instanceLockState() != LockState::held)
             return;
         GlanceWriter& own = model->glance();
-        ASSERT_TRUE(kelvast::testing::waitFor([&] {
-            return own.libraryState() && own.libraryState()->folder == folder && !own.isWriting();
-        }));
+        ASSERT_TRUE(kelvast::testing::waitFor(
+            [&] { return own.libraryState() && own.libraryState()->folder == folder && !own.isWriting(); }));
     }
     /// The refreshes of the changes made so far, and the file writes they
     /// started, done and reported.
@@ -169,8 +168,8 @@ TEST_F(GlanceWriterTest, ThirtyEarliestAssignmentsTiesByPlainTitleOrder)
 {
     QList<AssignmentEntry> entries;
     for (int i = 0; i < 35; ++i)
-        entries.append(glanceEntry(QStringLiteral("T%1").arg(34 - i, 2, 10, QLatin1Char('0')), AssignmentStatus::planned,
-                                   glanceTestNow.addSecs(3600 * (i / 2))));
+        entries.append(glanceEntry(QStringLiteral("T%1").arg(34 - i, 2, 10, QLatin1Char('0')),
+                                   AssignmentStatus::planned, glanceTestNow.addSecs(3600 * (i / 2))));
     // Equal dates: plain string order puts "B" before "a".
     entries.append(glanceEntry(QStringLiteral("a"), AssignmentStatus::planned, glanceTestNow.addSecs(-60)));
     entries.append(glanceEntry(QStringLiteral("B"), AssignmentStatus::planned, glanceTestNow.addSecs(-60)));
@@ -189,16 +188,17 @@ TEST_F(GlanceWriterTest, ThirtyEarliestAssignmentsTiesByPlainTitleOrder)
 
 TEST_F(GlanceWriterTest, PostsWithinTheHorizonIncludingReadyOnesAndAdventureNames)
 {
-    AssignmentEntry atNow = glanceEntry(QStringLiteral("jetzt"), AssignmentStatus::planned, std::nullopt, glanceTestNow);
+    AssignmentEntry atNow =
+        glanceEntry(QStringLiteral("jetzt"), AssignmentStatus::planned, std::nullopt, glanceTestNow);
     AssignmentEntry edge = glanceEntry(QStringLiteral("Rand"), AssignmentStatus::readyToPost, std::nullopt,
                                        glanceTestNow.addSecs(GlanceWriter::postHorizon));
     edge.assignment.adventureID = QStringLiteral("2026/Alpen");
     AssignmentEntry beyond = glanceEntry(QStringLiteral("danach"), AssignmentStatus::planned, std::nullopt,
                                          glanceTestNow.addSecs(GlanceWriter::postHorizon + 1));
-    AssignmentEntry posted = glanceEntry(QStringLiteral("gepostet"), AssignmentStatus::posted, std::nullopt,
-                                         glanceTestNow.addSecs(60));
-    AssignmentEntry ready = glanceEntry(QStringLiteral("bald"), AssignmentStatus::readyToPost, glanceTestNow,
-                                        glanceTestNow.addSecs(60));
+    AssignmentEntry posted =
+        glanceEntry(QStringLiteral("gepostet"), AssignmentStatus::posted, std::nullopt, glanceTestNow.addSecs(60));
+    AssignmentEntry ready =
+        glanceEntry(QStringLiteral("bald"), AssignmentStatus::readyToPost, glanceTestNow, glanceTestNow.addSecs(60));
     model->assignments().setEntries({atNow, edge, beyond, posted, ready});
     makeWriter();
     const QList<kelvast::GlancePost> posts = writer->posts(glanceTestNow);
@@ -270,11 +270,13 @@ TEST_F(GlanceWriterTest, UnchangedSnapshotIsRewrittenOnlyAfterTenMinutes)
     EXPECT_EQ(writer->written()->writtenAt, clock);
     // A real change is written at once.
     const qulonglong second = glanceInode(glanceFile());
-    model->assignments().setEntries(
-        {glanceEntry(QStringLiteral("neu"), AssignmentStatus::planned, clock.addDays(1))});
+    model->assignments().setEntries({glanceEntry(QStringLiteral("neu"), AssignmentStatus::planned, clock.addDays(1))});
     settle();
     EXPECT_NE(glanceInode(glanceFile()), second);
-    ASSERT_EQ(kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder)->read().loadedSnapshot->assignments.size(), 1);
+    ASSERT_EQ(kelvast::GlanceStore::shared(QStringLiteral("group.test"), glanceFolder)
+                  ->read()
+                  .loadedSnapshot->assignments.size(),
+              1);
 }
 
 TEST_F(GlanceWriterTest, NothingIsWrittenWithoutTheLockOrAStore)
@@ -402,8 +404,8 @@ TEST_F(GlanceWriterTest, TheFileIsWrittenOffTheGuiThreadWhichGoesOnWhileTheDiskW
         const int before = writer->refreshes();
         QList<AssignmentEntry> entries;
         for (int j = 0; j < i; ++j)
-            entries.append(glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned,
-                                       glanceTestNow.addDays(1)));
+            entries.append(
+                glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned, glanceTestNow.addDays(1)));
         model->assignments().setEntries(entries);
         ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; })) << i;
         EXPECT_EQ(writer->written()->assignments.size(), i);
@@ -551,8 +553,8 @@ TEST_F(GlanceWriterTest, LibraryFilesAreWrittenOffTheGuiThreadAndOnlyTheNewestWa
         const int before = writer->refreshes();
         QList<AssignmentEntry> entries;
         for (int j = 0; j < i; ++j)
-            entries.append(glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned,
-                                       glanceTestNow.addDays(1)));
+            entries.append(
+                glanceEntry(QStringLiteral("Plan %1").arg(j), AssignmentStatus::planned, glanceTestNow.addDays(1)));
         model->assignments().setEntries(entries);
         ASSERT_TRUE(kelvast::testing::waitFor([&] { return writer->refreshes() > before; })) << i;
         EXPECT_EQ(writer->librarySteps(), 1 + i);
@@ -683,11 +685,18 @@ TEST_F(GlanceWriterTest, KeptAppliedNamesDropGoneFilesFirstAndNeverListedOnes)
     };
     const Case cases[] = {
         {"under the cap", {}, {}, 500, {QStringLiteral("alt-000")}, {}},
-        {"gone oldest first", {QStringLiteral("neu-1"), QStringLiteral("neu-2")}, {}, 500,
+        {"gone oldest first",
+         {QStringLiteral("neu-1"), QStringLiteral("neu-2")},
+         {},
+         500,
          {QStringLiteral("neu-1"), QStringLiteral("neu-2"), QStringLiteral("alt-002")},
          {QStringLiteral("alt-000"), QStringLiteral("alt-001")}},
-        {"listed stay", {QStringLiteral("neu-1")}, {QStringLiteral("alt-000"), QStringLiteral("neu-1")}, 500,
-         {QStringLiteral("alt-000"), QStringLiteral("neu-1")}, {QStringLiteral("alt-001")}},
+        {"listed stay",
+         {QStringLiteral("neu-1")},
+         {QStringLiteral("alt-000"), QStringLiteral("neu-1")},
+         500,
+         {QStringLiteral("alt-000"), QStringLiteral("neu-1")},
+         {QStringLiteral("alt-001")}},
     };
     for (const Case& c : cases) {
         const QStringList kept = GlanceWriter::keptApplied(applied, c.added, c.listed);

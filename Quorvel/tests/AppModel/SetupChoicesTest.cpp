@@ -5,14 +5,14 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
-#include "Quorvel/SetupSheets/SetupSheetView.h"
-#include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
 #include "Quorvel/SetupSteps/RoutingSheet.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -58,8 +58,8 @@ QList<bool> setupChoicesChipsSelected(const QList<QuickChip*>& chips)
 
 kelvast::team::TeamConnection setupChoicesProject(const QString& adventure)
 {
-    return kelvast::team::TeamConnection{QUuid::createUuid(), "acc", kelvast::DriveLocation::drive("drive"),
-                                         "Laufwerk", "Projekte", "Alpen", adventure};
+    return kelvast::team::TeamConnection{
+        QUuid::createUuid(), "acc", kelvast::DriveLocation::drive("drive"), "Laufwerk", "Projekte", "Alpen", adventure};
 }
 
 } // namespace detail_setupchoicestest
@@ -136,15 +136,18 @@ TEST_F(SetupChoicesTest, EveryPressWritesTheWholeSetupAndTheModeFollows)
     using Kind = WorkSetup::Kind;
     using Who = WorkSetup::Who;
     const Row rows[] = {
-        {[&] { choice.kindChips()[1]->click(); }, {Who::alone, {Kind::socialMedia, Kind::clients}, false},
+        {[&] { choice.kindChips()[1]->click(); },
+         {Who::alone, {Kind::socialMedia, Kind::clients}, false},
          kelvast::UsageMode::soloClients},
-        {[&] { choice.whoCards()[2]->click(); }, {Who::both, {Kind::socialMedia, Kind::clients}, false},
+        {[&] { choice.whoCards()[2]->click(); },
+         {Who::both, {Kind::socialMedia, Kind::clients}, false},
          kelvast::UsageMode::teamClients},
         {[&] { choice.kindChips()[1]->click(); }, {Who::both, {Kind::socialMedia}, false}, kelvast::UsageMode::team},
         {[&] { choice.quietCard()->click(); }, {Who::both, {Kind::socialMedia}, true}, kelvast::UsageMode::backupOnly},
         {[&] { choice.whoCards()[0]->click(); }, {Who::alone, {Kind::socialMedia}, false}, kelvast::UsageMode::solo},
         // Stock does not change the mode: only "workSetup" is written.
-        {[&] { choice.kindChips()[2]->click(); }, {Who::alone, {Kind::socialMedia, Kind::stock}, false},
+        {[&] { choice.kindChips()[2]->click(); },
+         {Who::alone, {Kind::socialMedia, Kind::stock}, false},
          kelvast::UsageMode::solo},
     };
     ASSERT_EQ(model->workSetup(), WorkSetup::standard());
@@ -158,7 +161,8 @@ TEST_F(SetupChoicesTest, EveryPressWritesTheWholeSetupAndTheModeFollows)
         EXPECT_EQ(model->workSetup(), row.setup);
         EXPECT_EQ(WorkSetup::decode(*defaults().data(QStringLiteral("workSetup"))), row.setup);
         EXPECT_EQ(model->usageMode(), row.mode);
-        EXPECT_EQ(written.contains(QStringLiteral("usageMode")), row.mode != before) << written.join(u',').toStdString();
+        EXPECT_EQ(written.contains(QStringLiteral("usageMode")), row.mode != before)
+            << written.join(u',').toStdString();
         before = row.mode;
     }
 }
@@ -220,7 +224,8 @@ TEST_F(SetupChoicesTest, TheChoiceShowsTheQuestionsAndTheQuietCardItsState)
     QStringList titles;
     for (const ChoiceCard* card : choice.whoCards())
         titles << card->titleLabel()->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ich allein"), QStringLiteral("Mit Team"), QStringLiteral("Beides")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Ich allein"), QStringLiteral("Mit Team"), QStringLiteral("Beides")}));
     EXPECT_EQ(choice.noteLabel()->text(),
               QStringLiteral("Wechseln geht jederzeit in den Einstellungen. Nichts geht dabei verloren."));
 
@@ -303,9 +308,12 @@ TEST_F(SetupChoicesTest, TheStandardRoutingShowsPrivateAndTheDefaultEverywhere)
     RoutingAdventures& adventures = *sheet.adventureList()->adventures();
     ASSERT_EQ(adventures.rowCount(), 3);
     // The trips in arranged order, then the planned one.
-    EXPECT_EQ(adventures.rows()[0], (RoutingAdventures::Row{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), false}));
-    EXPECT_EQ(adventures.rows()[1], (RoutingAdventures::Row{QStringLiteral("2025/Lofoten"), QStringLiteral("Lofoten"), true}));
-    EXPECT_EQ(adventures.rows()[2], (RoutingAdventures::Row{QStringLiteral("2026/Island"), QStringLiteral("Island"), false}));
+    EXPECT_EQ(adventures.rows()[0],
+              (RoutingAdventures::Row{QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), false}));
+    EXPECT_EQ(adventures.rows()[1],
+              (RoutingAdventures::Row{QStringLiteral("2025/Lofoten"), QStringLiteral("Lofoten"), true}));
+    EXPECT_EQ(adventures.rows()[2],
+              (RoutingAdventures::Row{QStringLiteral("2026/Island"), QStringLiteral("Island"), false}));
     EXPECT_EQ(adventures.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Lofoten, im Team, Vorgabe"));
     EXPECT_EQ(adventureChoices(sheet), (QList<int>{0, 0, 0}));
     EXPECT_FALSE(sheet.starsSwitch()->isChecked());
@@ -433,7 +441,8 @@ TEST_F(SetupChoicesTest, TheDispatcherShowsTheRoutingSheetAndFinishesWithFertig)
 {
     fillLibrary();
     int dismissed = 0;
-    SetupSheetView routing(SetupSheet::routing(), {}, [&dismissed] { ++dismissed; }, model.get());
+    SetupSheetView routing(
+        SetupSheet::routing(), {}, [&dismissed] { ++dismissed; }, model.get());
     auto* sheet = routing.shownAs<RoutingSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->adventureList()->adventures()->rowCount(), 3);

@@ -51,8 +51,8 @@ TodayFacts readyFacts()
 }
 
 AssignmentSummary assignment(const QString& title, std::optional<QDateTime> due,
-                                       std::optional<QDateTime> postAt = std::nullopt,
-                                       AssignmentStatus status = AssignmentStatus::planned, bool archived = false)
+                             std::optional<QDateTime> postAt = std::nullopt,
+                             AssignmentStatus status = AssignmentStatus::planned, bool archived = false)
 {
     AssignmentSummary made;
     made.title = title;
@@ -303,8 +303,8 @@ TEST(TodayReadingsTest, NightRunStandsAboveProtectionAndPausesByTheEvening)
     EXPECT_EQ(TodayReadings::statusLine(facts).title, QStringLiteral("Pausiert bis Do., 16:00."));
 
     // A log that plans nothing reads zero percent.
-    const TodayStatusLine empty =
-        TodayReadings::nightUploadLine(TodayNightFacts{0, 0, 0, std::nullopt, std::nullopt, {}}, facts.now, readingsZone);
+    const TodayStatusLine empty = TodayReadings::nightUploadLine(
+        TodayNightFacts{0, 0, 0, std::nullopt, std::nullopt, {}}, facts.now, readingsZone);
     EXPECT_EQ(empty.title, QStringLiteral("Lädt nach OneDrive · 0") + QChar(0x00A0) + QStringLiteral("%"));
     EXPECT_EQ(empty.detail, QStringLiteral("Null kB von Null kB in OneDrive"));
     EXPECT_EQ(TodayReadings::pauseAction(false).title, QStringLiteral("Pause"));
@@ -523,11 +523,14 @@ TEST(TodayReadingsTest, NextStepsFromTheLiveState)
              f.assignments = {
                  assignment(QStringLiteral("Alt"), todayAt(10, 1)),
                  assignment(QStringLiteral("Montag"), todayAt(10, 12, 0)),
-                 assignment(QStringLiteral("Sonntag spät"), QDateTime(QDate(2026, 10, 18), QTime(23, 30), readingsZone)),
-                 assignment(QStringLiteral("Nächster Montag"), QDateTime(QDate(2026, 10, 19), QTime(0, 0), readingsZone)),
+                 assignment(QStringLiteral("Sonntag spät"),
+                            QDateTime(QDate(2026, 10, 18), QTime(23, 30), readingsZone)),
+                 assignment(QStringLiteral("Nächster Montag"),
+                            QDateTime(QDate(2026, 10, 19), QTime(0, 0), readingsZone)),
                  assignment(QStringLiteral("Nur gepostet am"), std::nullopt, todayAt(10, 16)),
                  assignment(QStringLiteral("Ohne Datum"), std::nullopt),
-                 assignment(QStringLiteral("Archiviert"), todayAt(10, 15), std::nullopt, AssignmentStatus::planned, true),
+                 assignment(QStringLiteral("Archiviert"), todayAt(10, 15), std::nullopt, AssignmentStatus::planned,
+                            true),
                  assignment(QStringLiteral("Gepostet"), todayAt(10, 15), std::nullopt, AssignmentStatus::posted),
              };
          },

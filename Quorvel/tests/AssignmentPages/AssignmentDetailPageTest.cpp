@@ -17,9 +17,9 @@
 #include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentViews/DetailGroup.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -224,10 +224,10 @@ TEST_F(AssignmentDetailPageTest, TheNextStepFollowsEveryRowOfTheTable)
         bool material, exports, versions, approved, delivery, withBackend;
         std::optional<NextAction> expected;
     } rows[]{
-        {"at the backend", false, Who::nobody, false, AssignmentStatus::readyToPost, true, true, true, true, false, true,
-         std::nullopt},
-        {"team, to accept, idea", true, Who::me, false, AssignmentStatus::idea, false, false, false, false, false, false,
-         NextAction::accept},
+        {"at the backend", false, Who::nobody, false, AssignmentStatus::readyToPost, true, true, true, true, false,
+         true, std::nullopt},
+        {"team, to accept, idea", true, Who::me, false, AssignmentStatus::idea, false, false, false, false, false,
+         false, NextAction::accept},
         {"team, to accept, planned", true, Who::me, false, AssignmentStatus::planned, true, false, false, false, false,
          false, NextAction::accept},
         {"team, accepted, planned", true, Who::me, true, AssignmentStatus::planned, true, false, false, false, false,
@@ -250,8 +250,8 @@ TEST_F(AssignmentDetailPageTest, TheNextStepFollowsEveryRowOfTheTable)
          false, std::nullopt},
         {"team, other's, in progress", true, Who::other, false, AssignmentStatus::inProgress, true, false, false, false,
          false, false, std::nullopt},
-        {"team, mine, review unapproved", true, Who::me, true, AssignmentStatus::review, true, false, true, false, false,
-         false, std::nullopt},
+        {"team, mine, review unapproved", true, Who::me, true, AssignmentStatus::review, true, false, true, false,
+         false, false, std::nullopt},
         {"team, mine, review approved", true, Who::me, true, AssignmentStatus::review, true, false, true, true, false,
          false, NextAction::finish},
         {"idea", false, Who::nobody, false, AssignmentStatus::idea, false, false, false, false, false, false,
@@ -268,8 +268,8 @@ TEST_F(AssignmentDetailPageTest, TheNextStepFollowsEveryRowOfTheTable)
          false, false, false, NextAction::openInEditor},
         {"solo in progress with exports", false, Who::nobody, false, AssignmentStatus::inProgress, true, true, false,
          false, false, false, NextAction::finish},
-        {"solo in progress without exports", false, Who::nobody, false, AssignmentStatus::inProgress, true, false, false,
-         false, false, false, NextAction::openInEditor},
+        {"solo in progress without exports", false, Who::nobody, false, AssignmentStatus::inProgress, true, false,
+         false, false, false, false, NextAction::openInEditor},
         {"solo review approved", false, Who::nobody, false, AssignmentStatus::review, true, false, true, true, false,
          false, NextAction::finish},
         {"solo review with versions", false, Who::nobody, false, AssignmentStatus::review, true, false, true, false,
@@ -278,8 +278,8 @@ TEST_F(AssignmentDetailPageTest, TheNextStepFollowsEveryRowOfTheTable)
          false, false, std::nullopt},
         {"ready delivery", false, Who::nobody, false, AssignmentStatus::readyToPost, true, false, false, false, true,
          false, NextAction::markPosted},
-        {"ready post", false, Who::nobody, false, AssignmentStatus::readyToPost, true, false, false, false, false, false,
-         NextAction::planInEdits},
+        {"ready post", false, Who::nobody, false, AssignmentStatus::readyToPost, true, false, false, false, false,
+         false, NextAction::planInEdits},
         {"posted", false, Who::nobody, false, AssignmentStatus::posted, true, true, true, true, false, false,
          std::nullopt},
     };
@@ -325,9 +325,11 @@ TEST_F(AssignmentDetailPageTest, EachStepShowsItsControlAndAPressMovesTheAssignm
     next.button()->click();
     EXPECT_EQ(materialAsked, 1);
     EXPECT_EQ(current(id).status, AssignmentStatus::planned);
-    ASSERT_EQ(futureError(service().update(id, [](Assignment& a, const QString&) {
-        a.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
-    })),
+    ASSERT_EQ(futureError(service().update(id,
+                                           [](Assignment& a, const QString&) {
+                                               a.material = {
+                                                   *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
+                                           })),
               std::nullopt);
     ASSERT_TRUE(waitFor([&] { return stepButton(&next, QStringLiteral("Loslegen")) != nullptr; }));
     next.button()->click();
@@ -355,7 +357,8 @@ TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new QLineEdit(&window));
-    auto* next = new NextStepButton(model.get(), *service().entry(id), [] {}, {}, &window);
+    auto* next = new NextStepButton(
+        model.get(), *service().entry(id), [] {}, {}, &window);
     column->addWidget(next);
     column->addWidget(new QLineEdit(&window));
     window.show();
@@ -369,9 +372,11 @@ TEST_F(AssignmentDetailPageTest, AfterAPressTheFocusIsOnTheNextStepsButton)
         {QStringLiteral("Einplanen"), QStringLiteral("Material hinzufügen"), {}},
         {QStringLiteral("Loslegen"), QString(),
          [&] {
-             ASSERT_EQ(futureError(service().update(id, [](Assignment& a, const QString&) {
-                           a.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.mov"))};
-                       })),
+             ASSERT_EQ(futureError(service().update(id,
+                                                    [](Assignment& a, const QString&) {
+                                                        a.material = {*kelvast::RelativePath::make(
+                                                            QStringLiteral("2026/Alpen/A.mov"))};
+                                                    })),
                        std::nullopt);
          }},
     };
@@ -497,8 +502,9 @@ TEST_F(AssignmentDetailPageTest, TheTitleIsTrimmedRestoredAndFollowsTheStoreOnly
     EXPECT_EQ(field->toPlainText(), QStringLiteral("  \n Morgenlicht am Grat \n ")) << "kept as typed while focused";
 
     // An outside rename waits while the user edits …
-    ASSERT_EQ(futureError(service().update(id, [](Assignment& x, const QString&) { x.title = QStringLiteral("Außen"); })),
-              std::nullopt);
+    ASSERT_EQ(
+        futureError(service().update(id, [](Assignment& x, const QString&) { x.title = QStringLiteral("Außen"); })),
+        std::nullopt);
     ASSERT_TRUE(waitFor([&] { return header->entry().assignment.title == QStringLiteral("Außen"); }));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("  \n Morgenlicht am Grat \n "));
     // … a cleared field restores the stored title on focus loss, writing nothing …
@@ -532,8 +538,8 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     EXPECT_TRUE(page.isWide()) << "the first frame is wide";
     EXPECT_EQ(page.properties()->columns(), 1);
     page.show();
-    for (const auto& [width, wide] : {std::pair{859, false}, std::pair{860, true}, std::pair{859, false},
-                                      std::pair{1600, true}}) {
+    for (const auto& [width, wide] :
+         {std::pair{859, false}, std::pair{860, true}, std::pair{859, false}, std::pair{1600, true}}) {
         page.resize(width, 900);
         ASSERT_TRUE(waitFor([&] { return page.frame()->width() == std::min(width, 1264); })) << width;
         EXPECT_EQ(page.isWide(), wide) << width;
@@ -573,10 +579,9 @@ TEST_F(AssignmentDetailPageTest, TheLayoutTurnsAt860AndTheSectionsFollowScopeAnd
     ASSERT_TRUE(waitFor([&] { return page.header()->breadcrumbTitles().size() == 2; }));
     EXPECT_EQ(page.header()->breadcrumbTitles(), (QStringList{QStringLiteral("Aufträge"), QStringLiteral("Reel")}));
     // A delivery has no publishing section.
-    ASSERT_EQ(futureError(service().update(id, [](Assignment& x, const QString&) {
-        x.format = AssignmentFormat::delivery;
-    })),
-              std::nullopt);
+    ASSERT_EQ(
+        futureError(service().update(id, [](Assignment& x, const QString&) { x.format = AssignmentFormat::delivery; })),
+        std::nullopt);
     ASSERT_TRUE(waitFor([&] { return page.publish() == nullptr; }));
     EXPECT_EQ(page.header()->breadcrumbTitles(),
               (QStringList{QStringLiteral("Aufträge"), QStringLiteral("Kundenabgabe")}));
@@ -718,8 +723,7 @@ TEST_F(AssignmentDetailPageTest, SectionsThatDoNotFitBesideTheBlockKeepThePageNa
     // At the same width the arrangement follows the sections: narrower ones
     // take the two columns, wider ones again give them up.
     broad->setMinimumWidth(100);
-    ASSERT_TRUE(waitFor([&] { return page.isWide(); }))
-        << "sections " << page.mainColumn()->minimumSizeHint().width();
+    ASSERT_TRUE(waitFor([&] { return page.isWide(); })) << "sections " << page.mainColumn()->minimumSizeHint().width();
     EXPECT_EQ(page.properties()->columns(), 1);
     broad->setMinimumWidth(700);
     ASSERT_TRUE(waitFor([&] { return !page.isWide(); }));

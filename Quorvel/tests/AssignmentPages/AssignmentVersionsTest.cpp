@@ -10,11 +10,11 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -192,11 +192,27 @@ TEST_F(AssignmentVersionsTest, TimecodesReadAsSecondsWithAPointWhateverTheLocale
         const char* text;
         std::optional<double> seconds;
     } cases[]{
-        {"0:12", 12},    {"1:05", 65},   {"1:02:03", 3723}, {"75", 75},          {"1.5", 1.5},
-        {"0 : 12", 12},  {"0::12", 12},  {"\t0:07 ", 7},    {"-5", -5},          {"1e2", 100},
-        {"", std::nullopt},   {":", std::nullopt},    {"abc", std::nullopt},  {"1,5", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e400", std::nullopt}, {"0: :12", std::nullopt},
-        {"12s", std::nullopt}, {"9223372036854775808", std::nullopt}, {"9223372036854774784", 9223372036854774784.0},
+        {"0:12", 12},
+        {"1:05", 65},
+        {"1:02:03", 3723},
+        {"75", 75},
+        {"1.5", 1.5},
+        {"0 : 12", 12},
+        {"0::12", 12},
+        {"\t0:07 ", 7},
+        {"-5", -5},
+        {"1e2", 100},
+        {"", std::nullopt},
+        {":", std::nullopt},
+        {"abc", std::nullopt},
+        {"1,5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e400", std::nullopt},
+        {"0: :12", std::nullopt},
+        {"12s", std::nullopt},
+        {"9223372036854775808", std::nullopt},
+        {"9223372036854774784", 9223372036854774784.0},
     };
     const auto check = [&](const char* where) {
         for (const auto& c : cases)
@@ -460,7 +476,8 @@ TEST_F(AssignmentVersionsTest, TheDocumentRowOpensItsEditorAndFollowsThePointer)
     {
         const QImage shown = row->grab().toImage();
         const auto darkest = [&](QLabel* text) {
-            const QRect area = text->geometry().intersected(QRect(QPoint(0, 0), shown.size() / shown.devicePixelRatio()));
+            const QRect area =
+                text->geometry().intersected(QRect(QPoint(0, 0), shown.size() / shown.devicePixelRatio()));
             QColor found = Qt::white;
             const qreal scale = shown.devicePixelRatio();
             for (int y = int(area.top() * scale); y < int((area.bottom() + 1) * scale); ++y)

@@ -4,23 +4,23 @@
 
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentPages/AssignmentsPageBar.h"
+#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
+#include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
-#include "Quorvel/AssignmentViews/ShotRequestViews.h"
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
+#include "Quorvel/AssignmentViews/ShotRequestViews.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/Components/PageBar.h"
-#include "Quorvel/Components/Navigation.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -632,7 +632,8 @@ TEST_F(AssignmentsPageTest, UrgencyCountsInBerlinTime)
         a.due = due;
         three.append(a);
     }
-    UrgencyPills pills(nullptr, [&] { return now; }, berlin);
+    UrgencyPills pills(
+        nullptr, [&] { return now; }, berlin);
     pills.setBoard(AssignmentBoard(three, {}, false));
     ASSERT_TRUE(pills.overduePill());
     ASSERT_TRUE(pills.duePill());
@@ -655,8 +656,7 @@ TEST_F(AssignmentsPageTest, TheBoardStatePicture)
     late.due = QDateTime::currentDateTimeUtc().addDays(-1);
     Assignment later = make(QStringLiteral("Talblick"));
     later.due = QDateTime::currentDateTimeUtc().addDays(30);
-    service().setEntries({solo(late), solo(later),
-                          inAlpen(make(QStringLiteral("Hütte"), 5))});
+    service().setEntries({solo(late), solo(later), inAlpen(make(QStringLiteral("Hütte"), 5))});
     const ContentDraft gone = addDraft(QStringLiteral("Abgelehnt"));
     ASSERT_EQ(futureError(model->brands().reject(gone.id)), std::nullopt);
     auto page = shownPage();

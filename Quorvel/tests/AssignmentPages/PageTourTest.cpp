@@ -7,14 +7,14 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/KelvastCommands.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -23,16 +23,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
 #include <QTreeView>
-#include <QMenu>
-#include <QPointer>
-#include <QDir>
 
 #include "testsupport/WaitAsserts.h"
 #include <gtest/gtest.h>
@@ -72,8 +72,8 @@ protected:
             return false;
         if (m_depth >= bound) {
             if (m_overflow.isEmpty())
-                m_overflow = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ')
-                    + watched->objectName();
+                m_overflow =
+                    QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
             return true;
         }
         m_passing.insert(event);
@@ -228,8 +228,9 @@ QStringList cutLabels(const QWidget* root)
 {
     QStringList faults;
     for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (!reallyShown(label) || label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('\n'))
-            || label->textFormat() == Qt::RichText || !label->pixmap().isNull())
+        if (!reallyShown(label) || label->wordWrap() || label->text().isEmpty()
+            || label->text().contains(QLatin1Char('\n')) || label->textFormat() == Qt::RichText
+            || !label->pixmap().isNull())
             continue;
         const int needed = label->fontMetrics().horizontalAdvance(label->text());
         if (needed > label->contentsRect().width() + 1 || !wholeAcross(label))
@@ -349,7 +350,9 @@ protected:
         SidebarList* list = window->rootView()->sidebar()->list();
         list->scrollTo(index);
         const QRect row = list->visualRect(index);
-        const auto arrived = [&] { return window->rootView()->selection() == selection && window->detailColumn()->page(); };
+        const auto arrived = [&] {
+            return window->rootView()->selection() == selection && window->detailColumn()->page();
+        };
         if (row.isValid() && list->viewport()->rect().contains(row.center()))
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
         // A row the click did not reach (scrolled away, or the click went
@@ -358,7 +361,6 @@ protected:
             list->setCurrentIndex(index);
         KELVAST_WAIT_TRUE(arrived());
     }
-
 
     /// A brand and assignments named with the hostile names, due this week
     /// in every status; the brand has a weekly goal it misses.
@@ -529,10 +531,10 @@ protected:
     /// Opens each sheet the menus offer in this mode, checks it and closes it.
     void openEverySheet(LayoutNesting& nesting)
     {
-        const char* names[] = {"newAdventureCommand",  "newAssignmentCommand", "pairPhoneCommand",
-                               "newCollectionCommand", "brandsCommand",        "unsplashCommand",
+        const char* names[] = {"newAdventureCommand",  "newAssignmentCommand",  "pairPhoneCommand",
+                               "newCollectionCommand", "brandsCommand",         "unsplashCommand",
                                "syncDetailsCommand",   "departureCheckCommand", "tourCommand",
-                               "whatsNewCommand",      "shortcutsCommand",     "setupCommand"};
+                               "whatsNewCommand",      "shortcutsCommand",      "setupCommand"};
         int opened = 0;
         for (const char* name : names) {
             SCOPED_TRACE(name);

@@ -12,10 +12,10 @@
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
 #include "Quorvel/AssignmentViews/ShotWishSheet.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -166,7 +166,7 @@ RelativePath wishPlanPath(const QString& text)
 }
 
 kelvast::MediaFacts wishPlanFacts(std::optional<kelvast::Device> device, std::optional<QDateTime> captured,
-                               std::optional<QString> stage)
+                                  std::optional<QString> stage)
 {
     kelvast::MediaFacts facts;
     facts.device = device;
@@ -214,11 +214,13 @@ protected:
         library = tempPath(QStringLiteral("Bibliothek"));
         ASSERT_TRUE(QDir().mkpath(library));
 
-        kelvast::Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen im Herbst"),
-                                        {QStringLiteral("A1.jpg"), QStringLiteral("A2.jpg"), QStringLiteral("A3.jpg"),
-                                         QStringLiteral("A4.jpg")},
-                                        {QStringLiteral("V1.mp4")});
-        const auto at = [](int day, int hour) { return QDateTime(QDate(2026, 9, day), QTime(hour, 0), wishPlanBerlin); };
+        kelvast::Trip alpen = adventure(
+            QStringLiteral("2026/Alpen"), QStringLiteral("Alpen im Herbst"),
+            {QStringLiteral("A1.jpg"), QStringLiteral("A2.jpg"), QStringLiteral("A3.jpg"), QStringLiteral("A4.jpg")},
+            {QStringLiteral("V1.mp4")});
+        const auto at = [](int day, int hour) {
+            return QDateTime(QDate(2026, 9, day), QTime(hour, 0), wishPlanBerlin);
+        };
         // Stages: "Zustieg" twice in other case and blanks, a blank one, and
         // one that only a video carries.
         alpen.facts.insert(wishPlanPath(QStringLiteral("2026/Alpen/A1.jpg")),
@@ -320,10 +322,7 @@ protected:
             }
         FAIL() << "no Morgen chip";
     }
-    void settledGrab(QWidget* widget, const QString& name)
-    {
-        saveGrab(widget, name);
-    }
+    void settledGrab(QWidget* widget, const QString& name) { saveGrab(widget, name); }
 
     std::unique_ptr<WishPlanServices> services;
     std::unique_ptr<WishPlanModel> model;
@@ -493,8 +492,9 @@ TEST_F(ShotWishPlanSheetsTest, TheWishFileIsTheTeamCodecsRecordInTheShotWishFold
     QStringList sorted = keys;
     sorted.sort();
     EXPECT_EQ(keys, sorted) << bytes.toStdString();
-    EXPECT_EQ(keys, (QStringList{"adventureID", "created", "id", "material", "place", "requestedBy", "schemaVersion",
-                                 "text"}))
+    EXPECT_EQ(
+        keys,
+        (QStringList{"adventureID", "created", "id", "material", "place", "requestedBy", "schemaVersion", "text"}))
         << bytes.toStdString();
     const kelvast::Json json = kelvast::team::codec::parse(bytes);
     EXPECT_EQ(json.at("schemaVersion").get<qint64>(), 1);
@@ -536,8 +536,9 @@ TEST_F(ShotWishPlanSheetsTest, FailuresKeepTheSummaryAndATryAgainStoresOneWish)
     ASSERT_TRUE(waitFor([&] { return !sheet->isCreating(); }));
     EXPECT_EQ(store().writes.load(), 2);
     ASSERT_EQ(service().shots().size(), 1);
-    EXPECT_EQ(wishFiles(), QStringList{service().shots().first().request.id.toString(QUuid::WithoutBraces).toUpper()
-                                       + QStringLiteral(".json")});
+    EXPECT_EQ(wishFiles(),
+              QStringList{service().shots().first().request.id.toString(QUuid::WithoutBraces).toUpper()
+                          + QStringLiteral(".json")});
     EXPECT_FALSE(sheet->isVisible());
 }
 
@@ -576,8 +577,13 @@ TEST_F(ShotWishPlanSheetsTest, AQuickDayLandsOnTheHomeHour)
         std::optional<qint64> stored;
         int hour;
     } cases[]{
-        {"unset", std::nullopt, 19}, {"0", 0, 19},  {"5", 5, 19},   {"24", 24, 19},
-        {"6", 6, 6},                 {"23", 23, 23}, {"20", 20, 20},
+        {"unset", std::nullopt, 19},
+        {"0", 0, 19},
+        {"5", 5, 19},
+        {"24", 24, 19},
+        {"6", 6, 6},
+        {"23", 23, 23},
+        {"20", 20, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -723,8 +729,8 @@ TEST_F(ShotWishPlanSheetsTest, TheFilesRowCountsTheHandOffsFiles)
 
 TEST_F(ShotWishPlanSheetsTest, TheCaptionSuggestionReadsTheMaterialOfTheAdventure)
 {
-    const QString noDate = kelvast::CaptionDraft::make(QStringLiteral("Gipfel"), std::nullopt, QString(),
-                                                       std::nullopt, {}, wishPlanTokyo);
+    const QString noDate =
+        kelvast::CaptionDraft::make(QStringLiteral("Gipfel"), std::nullopt, QString(), std::nullopt, {}, wishPlanTokyo);
     const struct {
         const char* name;
         std::optional<QString> adventure;
@@ -779,7 +785,8 @@ TEST_F(ShotWishPlanSheetsTest, PlanningChangesHandsOffReportsAndClosesInThatOrde
     ASSERT_NE(sheet->summaryCard(), nullptr);
     settledGrab(sheet.get(), QStringLiteral("plan-in-edits-summary"));
     const QDateTime planned(QDate(2026, 3, 19), QTime(19, 0), wishPlanBerlin);
-    EXPECT_EQ(sheet->onlineText(), QStringLiteral("online ") + kelvast::postTimeText(planned, wishPlanBerlin, wishPlanBerlin));
+    EXPECT_EQ(sheet->onlineText(),
+              QStringLiteral("online ") + kelvast::postTimeText(planned, wishPlanBerlin, wishPlanBerlin));
     EXPECT_EQ(sheet->summaryRows(),
               (QList<SummaryCard::Row>{{QStringLiteral("Text"), QStringLiteral("Oben angekommen."), 1},
                                        {QStringLiteral("Dateien"), QStringLiteral("2 Dateien"), std::nullopt}}));
@@ -795,16 +802,19 @@ TEST_F(ShotWishPlanSheetsTest, PlanningChangesHandsOffReportsAndClosesInThatOrde
     sheet->plan();
     finish->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("change In Edits planen"),
-                                QStringLiteral("handoff 2 Gipfel | Oben angekommen.")}));
-    handOffPromise->addResult(QStringLiteral("Edits ist nicht installiert. Die Dateien liegen im Dateimanager bereit."));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("change In Edits planen"), QStringLiteral("handoff 2 Gipfel | Oben angekommen.")}));
+    handOffPromise->addResult(
+        QStringLiteral("Edits ist nicht installiert. Die Dateien liegen im Dateimanager bereit."));
     handOffPromise->finish();
     ASSERT_TRUE(waitFor([&] { return log.size() == 4; }));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("change In Edits planen"),
-                                QStringLiteral("handoff 2 Gipfel | Oben angekommen."),
-                                QStringLiteral("report Edits ist nicht installiert. Die Dateien liegen im "
-                                               "Dateimanager bereit."),
-                                QStringLiteral("close")}));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("change In Edits planen"), QStringLiteral("handoff 2 Gipfel | Oben angekommen."),
+                     QStringLiteral("report Edits ist nicht installiert. Die Dateien liegen im "
+                                    "Dateimanager bereit."),
+                     QStringLiteral("close")}));
     EXPECT_FALSE(sheet->isBusy());
     EXPECT_FALSE(sheet->isVisible());
 

@@ -16,6 +16,8 @@
 
 #include "team/TeamProjectState.h"
 
+#include "Quorvel/Design/TextLines.h"
+#include "testsupport/TestPaths.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -28,8 +30,6 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUndoStack>
-#include "testsupport/TestPaths.h"
-#include "Quorvel/Design/TextLines.h"
 
 namespace quorvel::testing {
 
@@ -250,8 +250,7 @@ TEST_F(AssignmentBoardViewTest, ColumnsFollowTheTeamFlagWithHeadersCountsAndEven
     EXPECT_EQ(teamBoard->columns()[3]->label(), "Zur Abnahme");
 
     // Formats of the whole board name the last column, also while it is empty.
-    const Assignment podcast =
-        make(QStringLiteral("Folge"), AssignmentStatus::idea, 1, AssignmentFormat::podcast);
+    const Assignment podcast = make(QStringLiteral("Folge"), AssignmentStatus::idea, 1, AssignmentFormat::podcast);
     auto podcasts = boardOf({solo(podcast)}, false);
     EXPECT_EQ(podcasts->columns().last()->label(), "Veröffentlicht");
     EXPECT_EQ(podcasts->columns().last()->countText(), "0");
@@ -263,14 +262,14 @@ TEST_F(AssignmentBoardViewTest, KeysMoveTheFocusChangeTheStatusAndPassOnWhatThey
     // An empty board passes every key on.
     {
         auto empty = boardOf({}, false);
-        for (const auto& [key, modifiers] : QList<std::pair<int, Qt::KeyboardModifiers>>{
-                 {Qt::Key_Up, Qt::NoModifier},
-                 {Qt::Key_Down, Qt::NoModifier},
-                 {Qt::Key_Left, Qt::NoModifier},
-                 {Qt::Key_Right, Qt::NoModifier},
-                 {Qt::Key_Return, Qt::NoModifier},
-                 {Qt::Key_Backspace, Qt::ControlModifier},
-                 {Qt::Key_Right, Qt::ControlModifier}}) {
+        for (const auto& [key, modifiers] :
+             QList<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_Up, Qt::NoModifier},
+                                                          {Qt::Key_Down, Qt::NoModifier},
+                                                          {Qt::Key_Left, Qt::NoModifier},
+                                                          {Qt::Key_Right, Qt::NoModifier},
+                                                          {Qt::Key_Return, Qt::NoModifier},
+                                                          {Qt::Key_Backspace, Qt::ControlModifier},
+                                                          {Qt::Key_Right, Qt::ControlModifier}}) {
             SCOPED_TRACE(key);
             EXPECT_FALSE(boardPress(empty.get(), key, modifiers));
         }
@@ -298,21 +297,24 @@ TEST_F(AssignmentBoardViewTest, KeysMoveTheFocusChangeTheStatusAndPassOnWhatThey
         QList<Step> steps;
     };
     const Case cases[] = {
-        {"first arrow from nothing, whatever its direction", std::nullopt,
+        {"first arrow from nothing, whatever its direction",
+         std::nullopt,
          {{Qt::Key_Left, Qt::NoModifier, true, a1.id}}},
-        {"up stays first, down stops at the last", a1.id,
+        {"up stays first, down stops at the last",
+         a1.id,
          {{Qt::Key_Up, Qt::NoModifier, true, a1.id},
           {Qt::Key_Down, Qt::NoModifier, true, a2.id},
           {Qt::Key_Down, Qt::NoModifier, true, a3.id},
           {Qt::Key_Down, Qt::NoModifier, true, a3.id}}},
-        {"left at the outermost non-empty column stays and is handled", a2.id,
+        {"left at the outermost non-empty column stays and is handled",
+         a2.id,
          {{Qt::Key_Left, Qt::NoModifier, true, a2.id}}},
-        {"right into a shorter column lands on its last card", a3.id,
-         {{Qt::Key_Right, Qt::NoModifier, true, b1.id}}},
+        {"right into a shorter column lands on its last card", a3.id, {{Qt::Key_Right, Qt::NoModifier, true, b1.id}}},
         {"left skips empty columns", c2.id, {{Qt::Key_Left, Qt::NoModifier, true, b1.id}}},
         {"right keeps the row where it can", b1.id, {{Qt::Key_Right, Qt::NoModifier, true, c1.id}}},
         {"auto-repeat moves too", a1.id, {{Qt::Key_Down, Qt::NoModifier, true, a2.id}}},
-        {"command up and down pass on", a1.id,
+        {"command up and down pass on",
+         a1.id,
          {{Qt::Key_Up, Qt::ControlModifier, false, a1.id}, {Qt::Key_Down, Qt::ControlModifier, false, a1.id}}},
         {"a plain backspace passes on", a1.id, {{Qt::Key_Backspace, Qt::NoModifier, false, a1.id}}},
     };
@@ -324,7 +326,8 @@ TEST_F(AssignmentBoardViewTest, KeysMoveTheFocusChangeTheStatusAndPassOnWhatThey
         if (c.start)
             board->select(*c.start);
         for (const Step& step : c.steps) {
-            EXPECT_EQ(boardPress(board.get(), step.key, step.modifiers, QString(c.name).startsWith("auto")), step.handled);
+            EXPECT_EQ(boardPress(board.get(), step.key, step.modifiers, QString(c.name).startsWith("auto")),
+                      step.handled);
             EXPECT_EQ(board->focused(), step.focusedAfter);
         }
         EXPECT_TRUE(model->calls.isEmpty());
@@ -529,23 +532,78 @@ TEST_F(AssignmentBoardViewTest, HoveringShowsTheCheckAndADropMovesOnlyWhenEveryC
     };
     const Case cases[] = {
         {"own column", idea.id, text({idea.id}), 0, false, std::nullopt, std::nullopt, false, {}},
-        {"posted over planned", posted.id, text({posted.id}), 1, false, std::nullopt,
-         QStringLiteral("Nur zurück zu „Fertig“"), false, {}},
-        {"allowed", idea.id, text({idea.id}), 2, true, QStringLiteral("Hierher: In Arbeit"), std::nullopt, true,
+        {"posted over planned",
+         posted.id,
+         text({posted.id}),
+         1,
+         false,
+         std::nullopt,
+         QStringLiteral("Nur zurück zu „Fertig“"),
+         false,
+         {}},
+        {"allowed",
+         idea.id,
+         text({idea.id}),
+         2,
+         true,
+         QStringLiteral("Hierher: In Arbeit"),
+         std::nullopt,
+         true,
          {idea.id}},
-        {"text that is no id", std::nullopt, QStringLiteral("Hallo Welt"), 2, true,
-         QStringLiteral("Hierher: In Arbeit"), std::nullopt, false, {}},
-        {"three ids, one refused", std::nullopt, text({idea.id, posted.id, planned.id}), 2, true,
-         QStringLiteral("Hierher: In Arbeit"), std::nullopt, false, {}},
-        {"several ids, all allowed, in order", std::nullopt,
-         text({planned.id, idea.id}) + QStringLiteral("\nkein Auftrag\n"), 2, true,
-         QStringLiteral("Hierher: In Arbeit"), std::nullopt, true, {planned.id, idea.id}},
-        {"an id without entry", std::nullopt, text({QUuid::createUuid()}), 2, true,
-         QStringLiteral("Hierher: In Arbeit"), std::nullopt, false, {}},
-        {"a gone card", QUuid::createUuid(), text({idea.id}), 2, false, std::nullopt,
-         QStringLiteral("Den Auftrag gibt es nicht mehr"), true, {idea.id}},
-        {"a team card on a personal board keeps the team's rules", teamCard.id, text({teamCard.id}), 3, false,
-         std::nullopt, QStringLiteral("Braucht eine abgenommene Version"), false, {}},
+        {"text that is no id",
+         std::nullopt,
+         QStringLiteral("Hallo Welt"),
+         2,
+         true,
+         QStringLiteral("Hierher: In Arbeit"),
+         std::nullopt,
+         false,
+         {}},
+        {"three ids, one refused",
+         std::nullopt,
+         text({idea.id, posted.id, planned.id}),
+         2,
+         true,
+         QStringLiteral("Hierher: In Arbeit"),
+         std::nullopt,
+         false,
+         {}},
+        {"several ids, all allowed, in order",
+         std::nullopt,
+         text({planned.id, idea.id}) + QStringLiteral("\nkein Auftrag\n"),
+         2,
+         true,
+         QStringLiteral("Hierher: In Arbeit"),
+         std::nullopt,
+         true,
+         {planned.id, idea.id}},
+        {"an id without entry",
+         std::nullopt,
+         text({QUuid::createUuid()}),
+         2,
+         true,
+         QStringLiteral("Hierher: In Arbeit"),
+         std::nullopt,
+         false,
+         {}},
+        {"a gone card",
+         QUuid::createUuid(),
+         text({idea.id}),
+         2,
+         false,
+         std::nullopt,
+         QStringLiteral("Den Auftrag gibt es nicht mehr"),
+         true,
+         {idea.id}},
+        {"a team card on a personal board keeps the team's rules",
+         teamCard.id,
+         text({teamCard.id}),
+         3,
+         false,
+         std::nullopt,
+         QStringLiteral("Braucht eine abgenommene Version"),
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,8 +617,7 @@ TEST_F(AssignmentBoardViewTest, HoveringShowsTheCheckAndADropMovesOnlyWhenEveryC
         EXPECT_TRUE(column->isTargeted());
         EXPECT_EQ(allowed, c.tinted);
         ASSERT_TRUE(waitFor([&] { return column->tintAmount() == (c.tinted ? 1.0 : 0.0); }));
-        EXPECT_EQ(column->fillColour(),
-                  c.tinted ? Palette::accentTint() : Palette::withOpacity(Palette::well(), 0.75));
+        EXPECT_EQ(column->fillColour(), c.tinted ? Palette::accentTint() : Palette::withOpacity(Palette::well(), 0.75));
         DashedDropLabel* shown = column->shownLabel();
         if (c.label) {
             ASSERT_EQ(shown, column->targetLabel());
@@ -701,8 +758,8 @@ TEST_F(AssignmentBoardViewTest, TheDerivationsColumnsPointIntoTheBoardsOwnListIn
     // Assignments of every status in a mixed order, reviewed ones (a team
     // status) among them, with formats, people and adventures to group by.
     QList<Assignment> list;
-    const AssignmentStatus statuses[] = {AssignmentStatus::posted,     AssignmentStatus::idea,
-                                         AssignmentStatus::review,     AssignmentStatus::inProgress,
+    const AssignmentStatus statuses[] = {AssignmentStatus::posted,      AssignmentStatus::idea,
+                                         AssignmentStatus::review,      AssignmentStatus::inProgress,
                                          AssignmentStatus::readyToPost, AssignmentStatus::planned};
     for (int i = 0; i < 18; ++i) {
         Assignment a = make(QStringLiteral("Auftrag %1").arg(i), statuses[i % 6], 1 + (i * 7) % 11,
@@ -717,8 +774,8 @@ TEST_F(AssignmentBoardViewTest, TheDerivationsColumnsPointIntoTheBoardsOwnListIn
         bool team;
         AssignmentGrouping grouping;
     };
-    const Case cases[] = {{false, AssignmentGrouping::none},   {true, AssignmentGrouping::none},
-                          {true, AssignmentGrouping::format},  {false, AssignmentGrouping::person},
+    const Case cases[] = {{false, AssignmentGrouping::none},     {true, AssignmentGrouping::none},
+                          {true, AssignmentGrouping::format},    {false, AssignmentGrouping::person},
                           {true, AssignmentGrouping::adventure}, {true, AssignmentGrouping::work}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "team " << c.team << ", grouping " << int(c.grouping));

@@ -5,11 +5,11 @@
 // month change under reduce motion.
 
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QLabel>
@@ -88,7 +88,8 @@ TEST_F(AssignmentCalendarPickerTest, SixWeeksFromAMondayWhateverTheLocaleAndTheC
     CalendarTestRestore restore;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // A calendar whose weeks start on Sunday, as in the United States.
-    auto view = make(std::nullopt, kelvast::Calendar::create(QStringLiteral("Europe/Berlin"), kelvast::Calendar::sunday));
+    auto view =
+        make(std::nullopt, kelvast::Calendar::create(QStringLiteral("Europe/Berlin"), kelvast::Calendar::sunday));
     QStringList names;
     for (QLabel* label : view->weekdayLabels()) {
         names << label->text();
@@ -101,7 +102,8 @@ TEST_F(AssignmentCalendarPickerTest, SixWeeksFromAMondayWhateverTheLocaleAndTheC
     EXPECT_EQ(view->dayCells().last()->day().date, calendarTestAt(2026, 4, 5));
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("März 2026"));
     EXPECT_EQ(view->dayCells().at(6)->dayNumber(), 1);
-    EXPECT_EQ(view->dayCells().at(6)->accessibleName(), GermanDate::weekdayDayMonth(calendarTestAt(2026, 3, 1), calendarTestZone));
+    EXPECT_EQ(view->dayCells().at(6)->accessibleName(),
+              GermanDate::weekdayDayMonth(calendarTestAt(2026, 3, 1), calendarTestZone));
     saveGrab(view.get(), QStringLiteral("month-calendar-en-us"));
 }
 
@@ -134,8 +136,8 @@ TEST_F(AssignmentCalendarPickerTest, ATimeInTheSpringForwardGapBecomesTheNextVal
 
     // In the autumn overlap the first of the two 02:30 is taken.
     const kelvast::Calendar berlin = *kelvast::Calendar::create(QStringLiteral("Europe/Berlin"));
-    const QDateTime autumn = MonthCalendarView::chosenDate(calendarTestAt(2026, 10, 25), calendarTestAt(2026, 3, 20, 2, 30),
-                                                           18, berlin);
+    const QDateTime autumn =
+        MonthCalendarView::chosenDate(calendarTestAt(2026, 10, 25), calendarTestAt(2026, 3, 20, 2, 30), 18, berlin);
     EXPECT_EQ(autumn.toUTC(), QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()));
 }
 

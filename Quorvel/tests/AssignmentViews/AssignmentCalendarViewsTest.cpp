@@ -10,13 +10,13 @@
 
 #include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -76,8 +76,7 @@ class CalendarUndoStep : public QUndoCommand {
 public:
     CalendarUndoStep(AssignmentService& service, Assignment before, const QString& name)
         : QUndoCommand(name), m_service(service), m_before(std::move(before))
-    {
-    }
+    {}
     void undo() override { m_service.put(m_before, AssignmentScope::solo()); }
     void redo() override {}
 
@@ -187,15 +186,14 @@ protected:
 
     /// The calendar over these assignments, as the page holds it: it follows
     /// the service and takes the offset it asks for.
-    AssignmentCalendarView& show(const QList<Assignment>& list, int offset = 0,
-                                 const QDateTime& now = calendarNow())
+    AssignmentCalendarView& show(const QList<Assignment>& list, int offset = 0, const QDateTime& now = calendarNow())
     {
         QList<AssignmentEntry> entries;
         for (const Assignment& a : list)
             entries << AssignmentEntry{AssignmentScope::solo(), a};
         service().setEntries(entries);
-        view = std::make_unique<AssignmentCalendarView>(model.get(), board(), offset, nullptr,
-                                                        [now] { return now; }, calendarBerlin());
+        view = std::make_unique<AssignmentCalendarView>(
+            model.get(), board(), offset, nullptr, [now] { return now; }, calendarBerlin());
         QObject::connect(view.get(), &AssignmentCalendarView::weekOffsetRequested, view.get(),
                          &AssignmentCalendarView::setWeekOffset);
         QObject::connect(&service(), &AssignmentService::entriesChanged, view.get(),
@@ -265,14 +263,14 @@ TEST_F(AssignmentCalendarViewsTest, FourteenDaysFromThisMondayAndTheNavigatorsRa
 
 TEST_F(AssignmentCalendarViewsTest, ChipsOfADayByTimeWithTheirTimeColoursTipAndAccessibility)
 {
-    const Assignment both = calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 3, 18),
-                                               calendarAt(2026, 11, 3, 9, 30));
+    const Assignment both =
+        calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 3, 18), calendarAt(2026, 11, 3, 9, 30));
     const Assignment first = calendarAssignment(QStringLiteral("Erstes"), calendarAt(2026, 11, 5, 12));
     const Assignment second = calendarAssignment(QStringLiteral("Zweites"), calendarAt(2026, 11, 5, 12));
-    const Assignment late = calendarAssignment(QStringLiteral("Verspätet"), calendarAt(2026, 11, 2, 8),
-                                               calendarAt(2026, 11, 6, 11));
-    const Assignment posted = calendarAssignment(QStringLiteral("Gepostet"), calendarAt(2026, 11, 2, 9), {},
-                                                 AssignmentStatus::posted);
+    const Assignment late =
+        calendarAssignment(QStringLiteral("Verspätet"), calendarAt(2026, 11, 2, 8), calendarAt(2026, 11, 6, 11));
+    const Assignment posted =
+        calendarAssignment(QStringLiteral("Gepostet"), calendarAt(2026, 11, 2, 9), {}, AssignmentStatus::posted);
     AssignmentCalendarView& calendar = show({both, first, second, late, posted});
 
     // Tuesday: the post at 9:30 before the due date at 18:00.
@@ -281,8 +279,8 @@ TEST_F(AssignmentCalendarViewsTest, ChipsOfADayByTimeWithTheirTimeColoursTipAndA
     EXPECT_EQ(tuesday[0]->key(), calendarKey(both, false));
     EXPECT_EQ(tuesday[1]->key(), calendarKey(both, true));
     EXPECT_EQ(tuesday[0]->timeText(), kelvast::GermanFormat::time(*both.postAt, calendarBerlin().timeZone()));
-    EXPECT_TRUE(tuesday[0]->timeText().startsWith(QStringLiteral("09:30")) ||
-                tuesday[0]->timeText().startsWith(QStringLiteral("9:30")));
+    EXPECT_TRUE(tuesday[0]->timeText().startsWith(QStringLiteral("09:30"))
+                || tuesday[0]->timeText().startsWith(QStringLiteral("9:30")));
     EXPECT_EQ(tuesday[1]->timeText(), QString());
     EXPECT_EQ(tuesday[0]->toolTip(), QStringLiteral("Reel Alpen · geht online"));
     EXPECT_EQ(tuesday[1]->toolTip(), QStringLiteral("Reel Alpen · fertig bis"));
@@ -426,9 +424,8 @@ TEST_F(AssignmentCalendarViewsTest, WithoutChipsLeftAndRightMoveTheWeekAndUpDown
         bool accepted;
         int offset;
     } cases[] = {
-        {"right", Qt::Key_Right, true, 1}, {"left", Qt::Key_Left, true, 0},  {"up", Qt::Key_Up, false, 0},
-        {"down", Qt::Key_Down, false, 0},  {"return", Qt::Key_Return, false, 0},
-        {"ctrl up", Qt::Key_Up, false, 0},
+        {"right", Qt::Key_Right, true, 1}, {"left", Qt::Key_Left, true, 0},      {"up", Qt::Key_Up, false, 0},
+        {"down", Qt::Key_Down, false, 0},  {"return", Qt::Key_Return, false, 0}, {"ctrl up", Qt::Key_Up, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +471,9 @@ TEST_F(AssignmentCalendarViewsTest, CtrlRightMovesADueChipByADayAtItsTimeAndLeav
                   QStringLiteral("Termin: ") + GermanDate::weekdayDayMonth(c.moved, calendarBerlin().timeZone()));
         EXPECT_EQ(current(a.id).postAt, c.due);
         // The chip went with its date and kept the focus.
-        ASSERT_TRUE(waitFor([&] { return calendar.chip(calendarKey(a, true)) &&
-                                         calendar.chip(calendarKey(a, true))->isFocusShown(); }));
+        ASSERT_TRUE(waitFor([&] {
+            return calendar.chip(calendarKey(a, true)) && calendar.chip(calendarKey(a, true))->isFocusShown();
+        }));
         EXPECT_EQ(calendar.focused(), calendarKey(a, true));
 
         // A post chip is not moved by keyboard.
@@ -576,8 +574,8 @@ TEST_F(AssignmentCalendarViewsTest, AFailingSaveLeavesTheChipWhereItWasWithoutAn
 
 TEST_F(AssignmentCalendarViewsTest, ClickingAChipFocusesItAndOpensItsEditorAndClosingKeepsTheFocus)
 {
-    const Assignment a = calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18),
-                                            calendarAt(2026, 11, 6, 19));
+    const Assignment a =
+        calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18), calendarAt(2026, 11, 6, 19));
     const Assignment other = calendarAssignment(QStringLiteral("Anderes"), calendarAt(2026, 11, 2, 18));
     AssignmentCalendarView& calendar = show({a, other});
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -632,8 +630,8 @@ TEST_F(AssignmentCalendarViewsTest, ThePostEditorsHourFollowsTheHomeHour)
 
 TEST_F(AssignmentCalendarViewsTest, PickingNoneClearsOnlyThatDateAndOeffnenClosesAndSelects)
 {
-    const Assignment a = calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18),
-                                            calendarAt(2026, 11, 5, 20));
+    const Assignment a =
+        calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18), calendarAt(2026, 11, 5, 20));
     AssignmentCalendarView& calendar = show({a});
     CalendarDayCell* thursday = calendar.cells()[3];
     ASSERT_EQ(thursday->chips().size(), 2);
@@ -668,16 +666,15 @@ TEST_F(AssignmentCalendarViewsTest, PickingNoneClearsOnlyThatDateAndOeffnenClose
 TEST_F(AssignmentCalendarViewsTest, PicturesOfTwoWeeksWithChipsOfEveryKind)
 {
     services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
-    Assignment pictured = calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18),
-                                             calendarAt(2026, 11, 7, 19, 30));
+    Assignment pictured =
+        calendarAssignment(QStringLiteral("Reel Alpen"), calendarAt(2026, 11, 5, 18), calendarAt(2026, 11, 7, 19, 30));
     pictured.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.jpg"))};
     const QList<Assignment> list{
         pictured,
         calendarAssignment(QStringLiteral("Verspätet"), calendarAt(2026, 11, 3, 8), calendarAt(2026, 11, 9, 11)),
         calendarAssignment(QStringLiteral("Gepostet"), calendarAt(2026, 11, 2, 9), calendarAt(2026, 11, 3, 12),
                            AssignmentStatus::posted),
-        calendarAssignment(QStringLiteral("Ein sehr langer Titel, der nicht mehr passt"),
-                           calendarAt(2026, 11, 12, 10)),
+        calendarAssignment(QStringLiteral("Ein sehr langer Titel, der nicht mehr passt"), calendarAt(2026, 11, 12, 10)),
         calendarAssignment(QStringLiteral("Story Markt"), calendarAt(2026, 11, 12, 18), calendarAt(2026, 11, 13, 8)),
     };
     AssignmentCalendarView& calendar = show(list);
@@ -686,7 +683,8 @@ TEST_F(AssignmentCalendarViewsTest, PicturesOfTwoWeeksWithChipsOfEveryKind)
     EXPECT_FALSE(wide.isNull());
     const QImage narrow = saveGrab(view.get(), QStringLiteral("assignment-calendar-narrow"), QSize(700, 520));
     EXPECT_FALSE(narrow.isNull());
-    CalendarNavigator navigator(-1, nullptr, [] { return calendarNow(); }, calendarBerlin());
+    CalendarNavigator navigator(
+        -1, nullptr, [] { return calendarNow(); }, calendarBerlin());
     saveGrab(&navigator, QStringLiteral("assignment-calendar-navigator"));
     EXPECT_EQ(navigator.rangeText(), QStringLiteral("26. Okt. bis 8. Nov."));
 }

@@ -6,13 +6,13 @@
 
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -127,8 +127,8 @@ TEST(AssignmentCardLabelsTest, DueLabelFormatSummaryAndProgressPill)
         {"post only", std::nullopt, cardTime(20), AssignmentStatus::planned, QStringLiteral("paperplane"), false,
          QStringLiteral("Post ") + laterDay},
         {"neither", std::nullopt, std::nullopt, AssignmentStatus::planned, std::nullopt, false, QString()},
-        {"ready past due is not red", cardTime(8), std::nullopt, AssignmentStatus::readyToPost,
-         QStringLiteral("flag"), false, QStringLiteral("fertig bis ") + dueDay},
+        {"ready past due is not red", cardTime(8), std::nullopt, AssignmentStatus::readyToPost, QStringLiteral("flag"),
+         false, QStringLiteral("fertig bis ") + dueDay},
     };
     for (const DueCase& c : dues) {
         SCOPED_TRACE(c.name);
@@ -284,8 +284,8 @@ TEST_F(AssignmentCardTest, OnlyAnUnfocusedSingleClickAndEveryDoubleClickOpen)
         {true, true, true},          {false, false, false},      {false, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "focused " << (c.focused ? int(*c.focused) : -1) << " double "
-                                        << c.doubleClick);
+        SCOPED_TRACE(::testing::Message()
+                     << "focused " << (c.focused ? int(*c.focused) : -1) << " double " << c.doubleClick);
         model->setRequestedSelection(std::nullopt);
         QWidget host;
         auto* card = new AssignmentCard(model.get(), solo(assignment), c.focused, &host);
@@ -393,14 +393,16 @@ TEST_F(AssignmentCardTest, StatusRowsFollowScopeFormatAndProfile)
 
     QMenu teamRows;
     StatusRows::fill(teamRows, *model, shared);
-    EXPECT_EQ(cardMenuTexts(teamRows), (QStringList{"Idee", "Geplant", "In Arbeit", "Zur Abnahme", "Fertig", "Gepostet"}));
+    EXPECT_EQ(cardMenuTexts(teamRows),
+              (QStringList{"Idee", "Geplant", "In Arbeit", "Zur Abnahme", "Fertig", "Gepostet"}));
 
     struct Last {
         AssignmentFormat format;
         const char* word;
     };
-    for (const Last& c : {Last{AssignmentFormat::podcast, "Veröffentlicht"}, Last{AssignmentFormat::stock, "Eingereicht"},
-                          Last{AssignmentFormat::delivery, "Abgegeben"}}) {
+    for (const Last& c :
+         {Last{AssignmentFormat::podcast, "Veröffentlicht"}, Last{AssignmentFormat::stock, "Eingereicht"},
+          Last{AssignmentFormat::delivery, "Abgegeben"}}) {
         Assignment kind = own;
         kind.format = c.format;
         QMenu rows;

@@ -3,15 +3,15 @@
 // and take-over, the editor and Edits buttons, the post date row and the
 // caption row, over a real model with temporary library and export folders.
 
+#include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
 #include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -130,8 +130,8 @@ protected:
 TEST_F(AssignmentHandoffViewsTest, TheStatusAndTheExportFolderOfferFollowTheFirstRuleThatApplies)
 {
     Assignment versioned;
-    versioned.versions.append(kelvast::tasks::AssignmentVersion(1, QStringLiteral("Alpen_v1.mp4"),
-                                                                QDateTime::currentDateTimeUtc()));
+    versioned.versions.append(
+        kelvast::tasks::AssignmentVersion(1, QStringLiteral("Alpen_v1.mp4"), QDateTime::currentDateTimeUtc()));
     const QString versionLine = kelvast::tasks::AssignmentDocument::versionLine(versioned);
     const QStringList material{QStringLiteral("2026/Alpen/A.jpg")};
     const QStringList three{QStringLiteral("A.jpg"), QStringLiteral("B.jpg"), QStringLiteral("C.jpg")};
@@ -290,16 +290,19 @@ TEST_F(AssignmentHandoffViewsTest, TheTakeOverOutcomeIsWordedFromTheFourCounts)
         const char* adventure;
         const char* text;
     } rows[] = {
-        {{3, 0, 2, 1}, "2026/Alpen",
+        {{3, 0, 2, 1},
+         "2026/Alpen",
          "3 Dateien geprüft nach „2026/Alpen/bearbeitet“ kopiert. 2 Dateien lagen schon da. Eine Datei mit gleichem "
          "Namen, aber anderem Inhalt liegen als neue Fassung daneben."},
         {{0, 2, 0, 0}, "2026/Alpen", "0 Dateien geprüft nach „2026/Alpen/bearbeitet“ kopiert, 2 nicht."},
         {{0, 0, 0, 0}, "2026/Alpen", "Die Fassungen liegen schon in der Bibliothek."},
         {{0, 0, 4, 0}, "2026/Alpen", "Die Fassungen liegen schon in der Bibliothek."},
-        {{1, 1, 1, 0}, "2026/Alpen",
+        {{1, 1, 1, 0},
+         "2026/Alpen",
          "Eine Datei geprüft nach „2026/Alpen/bearbeitet“ kopiert, 1 nicht. Eine Datei lagen schon da."},
         {{0, 1, 3, 0}, "2025/Rom", "0 Dateien geprüft nach „2025/Rom/bearbeitet“ kopiert, 1 nicht."},
-        {{0, 0, 0, 2}, "2026/Alpen",
+        {{0, 0, 0, 2},
+         "2026/Alpen",
          "Die Fassungen liegen schon in der Bibliothek. 2 Dateien mit gleichem Namen, aber anderem Inhalt liegen "
          "als neue Fassung daneben."},
         {{1200, 0, 0, 0}, "2026/Alpen", "1.200 Dateien geprüft nach „2026/Alpen/bearbeitet“ kopiert."},
@@ -320,10 +323,14 @@ TEST_F(AssignmentHandoffViewsTest, TheEditorButtonIsNamedByTheProgramAndWaitsWhi
         AssignmentFormat format;
         const char* title;
     } rows[] = {
-        {"videos only", {item(QStringLiteral("A.mov"), true), item(QStringLiteral("B.mp4"), true)},
-         AssignmentFormat::carousel, "In DaVinci öffnen"},
-        {"one photo among videos", {item(QStringLiteral("A.mov"), true), item(QStringLiteral("B.jpg"), false)},
-         AssignmentFormat::reel, "In Lightroom öffnen"},
+        {"videos only",
+         {item(QStringLiteral("A.mov"), true), item(QStringLiteral("B.mp4"), true)},
+         AssignmentFormat::carousel,
+         "In DaVinci öffnen"},
+        {"one photo among videos",
+         {item(QStringLiteral("A.mov"), true), item(QStringLiteral("B.jpg"), false)},
+         AssignmentFormat::reel,
+         "In Lightroom öffnen"},
         {"no items of a reel", {}, AssignmentFormat::reel, "In DaVinci öffnen"},
         {"no items of a carousel", {}, AssignmentFormat::carousel, "In Lightroom öffnen"},
     };
@@ -411,7 +418,8 @@ TEST_F(AssignmentHandoffViewsTest, TheOnlineLineShowsTheHomeTimeOnlyWhereItsOffs
 
     entry.assignment.postAt = QDateTime(QDate(2026, 5, 15), QTime(19, 0), berlin);
     same->setEntry(entry);
-    EXPECT_EQ(same->onlineText(), QStringLiteral("online ") + kelvast::postTimeText(*entry.assignment.postAt, berlin, berlin));
+    EXPECT_EQ(same->onlineText(),
+              QStringLiteral("online ") + kelvast::postTimeText(*entry.assignment.postAt, berlin, berlin));
     EXPECT_FALSE(same->onlineText()->contains(QStringLiteral("zu Hause")));
     EXPECT_TRUE(same->onlineLabel()->isVisibleTo(&window));
     EXPECT_EQ(same->onlineLabel()->text(), *same->onlineText());
@@ -420,7 +428,8 @@ TEST_F(AssignmentHandoffViewsTest, TheOnlineLineShowsTheHomeTimeOnlyWhereItsOffs
     defaults().setString(WorkflowStore::homeTimeZoneKey(), QStringLiteral("America/New_York"));
     auto* away = new PostDateRow(model.get(), entry, &window);
     away->setLocalTimeZone(berlin);
-    EXPECT_EQ(away->onlineText(), QStringLiteral("online ") + kelvast::postTimeText(*entry.assignment.postAt, newYork, berlin));
+    EXPECT_EQ(away->onlineText(),
+              QStringLiteral("online ") + kelvast::postTimeText(*entry.assignment.postAt, newYork, berlin));
     EXPECT_TRUE(away->onlineText()->contains(QStringLiteral(" (zu Hause "))) << away->onlineText()->toStdString();
 }
 
@@ -516,7 +525,8 @@ TEST_F(AssignmentHandoffViewsTest, TheEditsButtonNeedsAFileToHandOver)
     EXPECT_FALSE(nothing->isConnecting());
 
     // Exports listed but gone from the folder, material present: the material decides.
-    AssignmentEntry listed = stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}, {QStringLiteral("Weg.jpg")}));
+    AssignmentEntry listed =
+        stored(handoffViewsEntry({QStringLiteral("2026/Alpen/A.jpg")}, {QStringLiteral("Weg.jpg")}));
     auto* material = new OpenInEditsButton(model.get(), listed, false, {}, &window);
     EXPECT_TRUE(material->button()->isEnabled());
 
@@ -563,7 +573,8 @@ TEST_F(AssignmentHandoffViewsTest, TheCaptionIsCopiedWholeUntilItChanges)
     AssignmentEntry entry = stored(handoffViewsEntry({}));
     QWidget window;
     int shown = 0;
-    auto* section = new PublishSection(model.get(), entry, [&shown] { ++shown; }, &window);
+    auto* section = new PublishSection(
+        model.get(), entry, [&shown] { ++shown; }, &window);
     window.show();
 
     // Empty: the hint, the way to the page, no copy.

@@ -4,16 +4,16 @@
 // and the lazy rows of a long board; the wishes' rows, subtitles and
 // actions, written through a real store.
 
-#include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
 #include "Quorvel/AssignmentViews/ShotRequestViews.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -84,8 +84,8 @@ public:
     QStringList calls;
     QFuture<void> setStatus(AssignmentStatus status, const QUuid& id) override
     {
-        calls.append(QStringLiteral("setStatus ") + kelvast::tasks::toString(status) + QLatin1Char(' ') +
-                     id.toString());
+        calls.append(QStringLiteral("setStatus ") + kelvast::tasks::toString(status) + QLatin1Char(' ')
+                     + id.toString());
         return QtFuture::makeReadyFuture();
     }
     QFuture<void> archive(const QUuid& id) override
@@ -150,11 +150,11 @@ protected:
         model = std::make_unique<ListRecordingModel>(services.get());
         model->setUndoManager(&undo);
         QCoreApplication::processEvents();
-        services->listTeam->members = {
-            TeamMember(QStringLiteral("kai@x.de"), QStringLiteral("Kai Brand"), kelvast::team::TeamRole::editor,
-                       kelvast::team::MemberStatus::joined),
-            TeamMember(QStringLiteral("ohne@x.de"), QString(), kelvast::team::TeamRole::editor,
-                       kelvast::team::MemberStatus::joined)};
+        services->listTeam->members = {TeamMember(QStringLiteral("kai@x.de"), QStringLiteral("Kai Brand"),
+                                                  kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined),
+                                       TeamMember(QStringLiteral("ohne@x.de"), QString(),
+                                                  kelvast::team::TeamRole::editor,
+                                                  kelvast::team::MemberStatus::joined)};
         alpen.id = QUuid::createUuid();
         alpen.accountID = QStringLiteral("default");
         alpen.drive = kelvast::DriveLocation::drive(QStringLiteral("b!drive"));
@@ -204,8 +204,9 @@ protected:
         auto bar = std::make_unique<AssignmentFilterBar>(model.get());
         AssignmentFilterBar* raw = bar.get();
         const auto board = [this, raw] { return AssignmentBoard(allOf(), {}, model->hasTeam()); };
-        QObject::connect(raw, &AssignmentFilterBar::filterRequested, raw,
-                         [raw, board](const AssignmentFilter& f) { raw->setState(f, raw->mine(), raw->project(), board()); });
+        QObject::connect(raw, &AssignmentFilterBar::filterRequested, raw, [raw, board](const AssignmentFilter& f) {
+            raw->setState(f, raw->mine(), raw->project(), board());
+        });
         QObject::connect(raw, &AssignmentFilterBar::mineRequested, raw,
                          [raw, board](bool mine) { raw->setState(raw->filter(), mine, raw->project(), board()); });
         QObject::connect(raw, &AssignmentFilterBar::projectRequested, raw, [raw, board](const std::optional<QUuid>& p) {
@@ -268,15 +269,17 @@ TEST_F(AssignmentListViewTest, TheBarShowsOnlyFilterUntilSomethingIsSetAndResetC
     set.format = AssignmentFormat::reel;
     set.search = QStringLiteral("gipfel");
     bar->setState(set, true, alpen.id, bar->scopeBoard());
-    EXPECT_EQ(listPillTexts(*bar), (QStringList{QStringLiteral("Alpen"), QStringLiteral("Meine"), QStringLiteral("Reel"),
-                                            QStringLiteral("Filter")}));
+    EXPECT_EQ(listPillTexts(*bar),
+              (QStringList{QStringLiteral("Alpen"), QStringLiteral("Meine"), QStringLiteral("Reel"),
+                           QStringLiteral("Filter")}));
     QStringList order;
     QObject::connect(bar.get(), &AssignmentFilterBar::filterRequested, [&](const AssignmentFilter& f) {
         order.append(QStringLiteral("filter"));
         EXPECT_TRUE(f.isEmpty());
         EXPECT_TRUE(f.search.isEmpty());
     });
-    QObject::connect(bar.get(), &AssignmentFilterBar::mineRequested, [&](bool) { order.append(QStringLiteral("mine")); });
+    QObject::connect(bar.get(), &AssignmentFilterBar::mineRequested,
+                     [&](bool) { order.append(QStringLiteral("mine")); });
     QObject::connect(bar.get(), &AssignmentFilterBar::projectRequested,
                      [&](const std::optional<QUuid>&) { order.append(QStringLiteral("project")); });
     bar->resetLink()->click();
@@ -346,9 +349,10 @@ TEST_F(AssignmentListViewTest, PeopleAreCountedNamedAndChoosingOneSwitchesMineOf
     QMenu* people = listSubmenu(bar->filterPill()->menu(), QStringLiteral("Person"));
     ASSERT_NE(people, nullptr);
     // Addresses in character order, posted ones not counted, each once.
-    EXPECT_EQ(listEntryTexts(people),
-              (QStringList{QStringLiteral("Meine"), QStringLiteral("Ohne Person · 2"), QStringLiteral("fremd@y.de · 1"),
-                           QStringLiteral("Du · 1"), QStringLiteral("Kai Brand · 2"), QStringLiteral("ohne@x.de · 1")}));
+    EXPECT_EQ(
+        listEntryTexts(people),
+        (QStringList{QStringLiteral("Meine"), QStringLiteral("Ohne Person · 2"), QStringLiteral("fremd@y.de · 1"),
+                     QStringLiteral("Du · 1"), QStringLiteral("Kai Brand · 2"), QStringLiteral("ohne@x.de · 1")}));
     EXPECT_EQ(bar->personLabel(QStringLiteral("ich@x.de")), QStringLiteral("Du"));
 
     bar->setState(AssignmentFilter(), true, std::nullopt, bar->scopeBoard());
@@ -389,9 +393,9 @@ TEST_F(AssignmentListViewTest, UnknownIdsKeepFilteringUnderTheirFallbackNames)
     gone.person = AssignmentFilter::Person::email(QStringLiteral("wer@z.de"));
     gone.adventureID = QStringLiteral("2024/Weg");
     bar->setState(gone, false, QUuid::createUuid(), bar->scopeBoard());
-    EXPECT_EQ(listPillTexts(*bar), (QStringList{QStringLiteral("Projekt"), QStringLiteral("2024/Weg"),
-                                            QStringLiteral("wer@z.de"), QStringLiteral("Marke"),
-                                            QStringLiteral("Filter")}));
+    EXPECT_EQ(listPillTexts(*bar),
+              (QStringList{QStringLiteral("Projekt"), QStringLiteral("2024/Weg"), QStringLiteral("wer@z.de"),
+                           QStringLiteral("Marke"), QStringLiteral("Filter")}));
     // The link clears what no longer resolves as well.
     ASSERT_NE(bar->resetLink(), nullptr);
     bar->resetLink()->click();
@@ -423,8 +427,8 @@ TEST_F(AssignmentListViewTest, ColumnsFollowWhetherAnyAssignmentIsShared)
     Assignment open = make(QStringLiteral("Offen"));
     Assignment kai = make(QStringLiteral("Kai"));
     kai.assignee = QStringLiteral("kai@x.de");
-    auto list = listOver({solo(make(QStringLiteral("Solo"))), inAlpen(open), inAlpen(kai)}, AssignmentGrouping::none,
-                         true);
+    auto list =
+        listOver({solo(make(QStringLiteral("Solo"))), inAlpen(open), inAlpen(kai)}, AssignmentGrouping::none, true);
     ASSERT_EQ(list->columns().size(), 4);
     EXPECT_EQ(list->columns().at(2).title, QStringLiteral("Wer"));
     EXPECT_EQ(list->columns().at(2).width, 24);
@@ -440,7 +444,8 @@ TEST_F(AssignmentListViewTest, ColumnsFollowWhetherAnyAssignmentIsShared)
         }
         ASSERT_NE(row->avatar(), nullptr) << title.toStdString();
         EXPECT_EQ(row->avatar()->toolTip(),
-                  title == QStringLiteral("Offen") ? QStringLiteral("Noch niemand zuständig") : QStringLiteral("Kai Brand"));
+                  title == QStringLiteral("Offen") ? QStringLiteral("Noch niemand zuständig")
+                                                   : QStringLiteral("Kai Brand"));
     }
 }
 
@@ -448,10 +453,10 @@ TEST_F(AssignmentListViewTest, StatusSectionsHeadingsCountsAndSymbols)
 {
     withTeam();
     // A team board without anything in review has no review section.
-    QList<AssignmentEntry> entries{inAlpen(make(QStringLiteral("Idee"), AssignmentStatus::idea)),
-                                   inAlpen(make(QStringLiteral("Fertig"), AssignmentStatus::readyToPost)),
-                                   inAlpen(make(QStringLiteral("Raus"), AssignmentStatus::posted,
-                                                AssignmentFormat::podcast))};
+    QList<AssignmentEntry> entries{
+        inAlpen(make(QStringLiteral("Idee"), AssignmentStatus::idea)),
+        inAlpen(make(QStringLiteral("Fertig"), AssignmentStatus::readyToPost)),
+        inAlpen(make(QStringLiteral("Raus"), AssignmentStatus::posted, AssignmentFormat::podcast))};
     auto list = listOver(entries, AssignmentGrouping::none, true);
     QStringList ids;
     QStringList titles;
@@ -541,8 +546,9 @@ TEST_F(AssignmentListViewTest, SummariesMenusAndTheRowsActions)
     // Context menu: "Öffnen", divider, "Archivieren", "Löschen".
     QMenu context;
     row->fillContextMenu(context);
-    EXPECT_EQ(listEntryTexts(&context), (QStringList{QStringLiteral("Öffnen"), QStringLiteral("—"),
-                                                 QStringLiteral("Archivieren"), QStringLiteral("Löschen")}));
+    EXPECT_EQ(listEntryTexts(&context),
+              (QStringList{QStringLiteral("Öffnen"), QStringLiteral("—"), QStringLiteral("Archivieren"),
+                           QStringLiteral("Löschen")}));
     listEntry(&context, QStringLiteral("Archivieren"))->trigger();
     EXPECT_EQ(model->calls.last(), QStringLiteral("archive ") + full.id.toString());
     listEntry(&context, QStringLiteral("Löschen"))->trigger();
@@ -699,8 +705,8 @@ TEST_F(AssignmentListViewTest, AWishRowsSubtitleSymbolAndAction)
         QString symbol;
     } cases[] = {
         {"fulfilled", done, false, QString(), QStringLiteral("Wieder öffnen"), QStringLiteral("checkmark.circle.fill")},
-        {"solo, two new", wish(QStringLiteral("kai@x.de"), 1), false,
-         QStringLiteral("2 Dateien neu aus dem Abenteuer"), QStringLiteral("Mit 2 erfüllen"), QStringLiteral("camera")},
+        {"solo, two new", wish(QStringLiteral("kai@x.de"), 1), false, QStringLiteral("2 Dateien neu aus dem Abenteuer"),
+         QStringLiteral("Mit 2 erfüllen"), QStringLiteral("camera")},
         {"team, stored as ich", wish(QStringLiteral("ich"), 20), true, QStringLiteral("von dir"),
          QStringLiteral("Erfüllt"), QStringLiteral("camera")},
         {"team, my address", wish(QStringLiteral("ich@x.de"), 20), true, QStringLiteral("von dir"),

@@ -10,12 +10,12 @@
 #include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
+#include "Quorvel/Components/MarkdownBlocksView.h"
+#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Components/MarkdownBlocksView.h"
-#include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/Surfaces/Panels.h"
@@ -24,11 +24,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimeZone>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 #include <QUndoStack>
 
 #include <memory>
@@ -233,8 +233,9 @@ TEST_F(AssignmentPageEditorTest, TheAddMenuAddsAStandardPageWithItsStartingText)
         a.pages = {page(PageKind::shotlist, QStringLiteral("Shotlist"), QStringLiteral("- [ ] a"))};
     });
     AssignmentDocumentView& shown = show(id);
-    EXPECT_EQ(menuLines(shown.addMenu()), (QStringList{"Skript", "Shotlist", "Gliederung", "Stichworte", "Übergabe",
-                                                        "Notizen", "—", "Eigene Seite …"}));
+    EXPECT_EQ(
+        menuLines(shown.addMenu()),
+        (QStringList{"Skript", "Shotlist", "Gliederung", "Stichworte", "Übergabe", "Notizen", "—", "Eigene Seite …"}));
     EXPECT_FALSE(menuItem(shown.addMenu(), QStringLiteral("Shotlist"))->isEnabled()) << "it has one";
     EXPECT_TRUE(menuItem(shown.addMenu(), QStringLiteral("Gliederung"))->isEnabled());
     EXPECT_TRUE(menuItem(shown.addMenu(), QStringLiteral("Eigene Seite …"))->isEnabled());
@@ -295,7 +296,8 @@ TEST_F(AssignmentPageEditorTest, ANamedPageNeedsANameAndAnExistingNameChoosesTha
     shown.openNaming();
     shown.nameField()->setText(QStringLiteral(" Drehorte\t"));
     QTest::keyClick(shown.nameField(), Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return shown.currentPage() && shown.currentPage()->title == QStringLiteral("Drehorte"); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shown.currentPage() && shown.currentPage()->title == QStringLiteral("Drehorte"); }));
     EXPECT_EQ(shown.currentPage()->kind, PageKind::custom);
     EXPECT_TRUE(shown.isEditing());
     EXPECT_EQ(stored(id).pages.size(), 2);
@@ -364,8 +366,10 @@ TEST_F(AssignmentPageEditorTest, ARequestIsServedOnceAndOneForAMissingKindStaysS
 
 TEST_F(AssignmentPageEditorTest, TickingInThePageIsOneUndoStepAndRebuildsOnlyThatRow)
 {
-    const QString text = QStringLiteral("# Drehtag\nDer Plan\n\n- [ ] Stativ\n- [ ] Drohne\n- [x] Akkus\n\u00A0- [ ] Filter");
-    const QUuid id = add([&](Assignment& a) { a.pages = {page(PageKind::shotlist, QStringLiteral("Shotlist"), text)}; });
+    const QString text =
+        QStringLiteral("# Drehtag\nDer Plan\n\n- [ ] Stativ\n- [ ] Drohne\n- [x] Akkus\n\u00A0- [ ] Filter");
+    const QUuid id =
+        add([&](Assignment& a) { a.pages = {page(PageKind::shotlist, QStringLiteral("Shotlist"), text)}; });
     AssignmentDocumentView& shown = show(id);
     clickTab(shown, QStringLiteral("Shotlist"));
     EXPECT_EQ(tab(shown, QStringLiteral("Shotlist"))->badge, QStringLiteral("1/4"));
@@ -376,7 +380,8 @@ TEST_F(AssignmentPageEditorTest, TickingInThePageIsOneUndoStepAndRebuildsOnlyTha
     ASSERT_EQ(rows[1]->line(), 4);
 
     QTest::mouseClick(rows[1], Qt::LeftButton);
-    ASSERT_TRUE(settles(id, [](const Assignment& a) { return a.pages[0].body.contains(QStringLiteral("- [x] Drohne")); }));
+    ASSERT_TRUE(
+        settles(id, [](const Assignment& a) { return a.pages[0].body.contains(QStringLiteral("- [x] Drohne")); }));
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Seite „Shotlist“ ändern"));
     EXPECT_EQ(tab(shown, QStringLiteral("Shotlist"))->badge, QStringLiteral("2/4")) << "the badge follows";
@@ -403,7 +408,8 @@ TEST_F(AssignmentPageEditorTest, TickingInThePageIsOneUndoStepAndRebuildsOnlyTha
 
     // Undo takes back the last tick.
     undo.undo();
-    ASSERT_TRUE(settles(id, [](const Assignment& a) { return a.pages[0].body.contains(QStringLiteral("- [x] Drohne")); }));
+    ASSERT_TRUE(
+        settles(id, [](const Assignment& a) { return a.pages[0].body.contains(QStringLiteral("- [x] Drohne")); }));
 }
 
 TEST_F(AssignmentPageEditorTest, EscapeOrFertigSavesOnlyAChange)
@@ -415,7 +421,8 @@ TEST_F(AssignmentPageEditorTest, EscapeOrFertigSavesOnlyAChange)
     QTest::mouseClick(shown.editButton(), Qt::LeftButton);
     ASSERT_TRUE(shown.isEditing());
     EXPECT_TRUE(shown.pageView()->editor()->hasFocus());
-    EXPECT_EQ(shown.pageView()->hintLabel()->text(), QStringLiteral("Markdown: # Überschrift, - Liste, - [ ] Checkliste"));
+    EXPECT_EQ(shown.pageView()->hintLabel()->text(),
+              QStringLiteral("Markdown: # Überschrift, - Liste, - [ ] Checkliste"));
     QTest::keyClick(shown.pageView()->editor(), Qt::Key_Escape);
     EXPECT_FALSE(shown.isEditing());
     QTest::qWait(50);
@@ -427,7 +434,8 @@ TEST_F(AssignmentPageEditorTest, EscapeOrFertigSavesOnlyAChange)
     QTest::keyClicks(shown.pageView()->editor(), QStringLiteral(" und Nebel"));
     QTest::keyClick(shown.pageView()->editor(), Qt::Key_Escape);
     EXPECT_FALSE(shown.isEditing());
-    ASSERT_TRUE(settles(id, [](const Assignment& a) { return a.briefing.notes == QStringLiteral("Sonnenaufgang am Grat und Nebel"); }));
+    ASSERT_TRUE(settles(
+        id, [](const Assignment& a) { return a.briefing.notes == QStringLiteral("Sonnenaufgang am Grat und Nebel"); }));
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(undo.undoText(), QStringLiteral("Seite „Briefing“ ändern"));
     EXPECT_EQ(stored(id).briefing.notes, QStringLiteral("Sonnenaufgang am Grat und Nebel"));
@@ -553,7 +561,8 @@ TEST_F(AssignmentPageEditorTest, TheRootViewsDetailPageShowsThePagesAndStepsAndP
 {
     const QUuid id = add([](Assignment& a) {
         a.briefing.notes = QStringLiteral("# Morgenlicht\nAm Grat, bevor die Sonne kommt.\n- Stativ\n1. Drohne zuerst");
-        a.pages = {page(PageKind::shotlist, QStringLiteral("Shotlist"), QStringLiteral("- [x] Totale\n- [ ] Gipfelkreuz"))};
+        a.pages = {
+            page(PageKind::shotlist, QStringLiteral("Shotlist"), QStringLiteral("- [x] Totale\n- [ ] Gipfelkreuz"))};
         a.addStep(QStringLiteral("Material sichten"));
         a.addStep(QStringLiteral("Schnitt"));
         a.steps[0].isDone = true;

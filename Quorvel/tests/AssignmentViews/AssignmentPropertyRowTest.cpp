@@ -6,22 +6,22 @@
 // each change is written and undone. Pictures of the row and the popovers
 // are saved under the build folder.
 
+#include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
+#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
-#include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
+#include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
 #include "Quorvel/AssignmentViews/FormatCards.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHeader.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
-#include "tasks/AssignmentDocument.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "tasks/AssignmentDocument.h"
 
 #include "team/TeamProjectState.h"
 
@@ -212,22 +212,41 @@ TEST(AssignmentPillFaceTest, NoneIsRegularAndMutedOtherValuesMediumInkAlertRedAn
         QColor valueColour;
         PillLabel::Icon icon;
     } cases[] = {
-        {"none", {QStringLiteral("Projekt"), QStringLiteral("Ohne"), QStringLiteral("folder"), {}, false, {}}, false,
-         Palette::inkFaint(), PillLabel::Icon::symbol},
-        {"value", {QStringLiteral("Projekt"), QStringLiteral("Sommer"), QStringLiteral("folder"), {}, false, {}},
-         true, Palette::ink(), PillLabel::Icon::symbol},
-        {"alert value", {QStringLiteral("Fertig bis"), QStringLiteral("Gestern"), QStringLiteral("flag"), {}, true, {}},
-         true, Palette::alert(), PillLabel::Icon::symbol},
-        {"alert none", {QStringLiteral("Fertig bis"), QStringLiteral("Ohne"), QStringLiteral("flag"), {}, true, {}},
-         false, Palette::alert(), PillLabel::Icon::symbol},
+        {"none",
+         {QStringLiteral("Projekt"), QStringLiteral("Ohne"), QStringLiteral("folder"), {}, false, {}},
+         false,
+         Palette::inkFaint(),
+         PillLabel::Icon::symbol},
+        {"value",
+         {QStringLiteral("Projekt"), QStringLiteral("Sommer"), QStringLiteral("folder"), {}, false, {}},
+         true,
+         Palette::ink(),
+         PillLabel::Icon::symbol},
+        {"alert value",
+         {QStringLiteral("Fertig bis"), QStringLiteral("Gestern"), QStringLiteral("flag"), {}, true, {}},
+         true,
+         Palette::alert(),
+         PillLabel::Icon::symbol},
+        {"alert none",
+         {QStringLiteral("Fertig bis"), QStringLiteral("Ohne"), QStringLiteral("flag"), {}, true, {}},
+         false,
+         Palette::alert(),
+         PillLabel::Icon::symbol},
         {"platform beats dot and symbol",
          {QStringLiteral("Plattform"), QStringLiteral("Instagram"), QStringLiteral("tag"), Platform::instagram, false,
           Palette::ok()},
-         true, Palette::ink(), PillLabel::Icon::platform},
+         true,
+         Palette::ink(),
+         PillLabel::Icon::platform},
         {"dot beats symbol",
-         {QStringLiteral("Stand"), QStringLiteral("Idee"), QStringLiteral("tag"), {}, false, Palette::ok()}, true,
-         Palette::ink(), PillLabel::Icon::dot},
-        {"nothing", {QStringLiteral("Stand"), QStringLiteral("Idee"), {}, {}, false, {}}, true, Palette::ink(),
+         {QStringLiteral("Stand"), QStringLiteral("Idee"), QStringLiteral("tag"), {}, false, Palette::ok()},
+         true,
+         Palette::ink(),
+         PillLabel::Icon::dot},
+        {"nothing",
+         {QStringLiteral("Stand"), QStringLiteral("Idee"), {}, {}, false, {}},
+         true,
+         Palette::ink(),
          PillLabel::Icon::none},
     };
     for (const auto& c : cases) {
@@ -240,8 +259,8 @@ TEST(AssignmentPillFaceTest, NoneIsRegularAndMutedOtherValuesMediumInkAlertRedAn
     }
 
     // The alert red is really drawn, and the hover fill only while hovering.
-    PillLabel label(PillFace{QStringLiteral("Fertig bis"), QStringLiteral("Gestern"), QStringLiteral("flag"), {},
-                             true, {}});
+    PillLabel label(
+        PillFace{QStringLiteral("Fertig bis"), QStringLiteral("Gestern"), QStringLiteral("flag"), {}, true, {}});
     const QImage drawn = saveGrab(&label, QStringLiteral("PillLabel-alert"), QSize(240, PillLabel::rowHeight));
     bool red = false;
     for (int x = PillLabel::captionWidth; x < drawn.width() && !red; ++x)
@@ -254,9 +273,9 @@ TEST_F(AssignmentPropertyRowTest, APillNamesItselfAndOpensItsPopoverWithTheClose
 {
     int built = 0;
     std::function<void()> kept;
-    PropertyPill pill(PillFace{QStringLiteral("Kunde"), QStringLiteral("Ohne"), QStringLiteral("briefcase"), {},
-                               false, {}},
-                      PropertyPill::Opens::popover);
+    PropertyPill pill(
+        PillFace{QStringLiteral("Kunde"), QStringLiteral("Ohne"), QStringLiteral("briefcase"), {}, false, {}},
+        PropertyPill::Opens::popover);
     pill.setPopoverContent([&](QWidget* parent, std::function<void()> close) {
         ++built;
         kept = close;
@@ -311,12 +330,23 @@ TEST_F(AssignmentPropertyRowTest, ShownPillsFollowFormatProjectsScopeAndProfile)
     } cases[] = {
         {"solo, nothing else", solo, Mode::solo, false, false, base},
         {"a delivery has no post date; the platform moves up",
-         {AssignmentScope::solo(), delivery}, Mode::solo, false, false,
+         {AssignmentScope::solo(), delivery},
+         Mode::solo,
+         false,
+         false,
          {Pill::status, Pill::format, Pill::due, Pill::platform, Pill::adventure}},
-        {"projects and brands", solo, Mode::solo, true, true,
+        {"projects and brands",
+         solo,
+         Mode::solo,
+         true,
+         true,
          {Pill::status, Pill::format, Pill::due, Pill::post, Pill::platform, Pill::brand, Pill::adventure,
           Pill::project}},
-        {"a deleted project keeps its pill", {AssignmentScope::solo(), deleted}, Mode::solo, false, false,
+        {"a deleted project keeps its pill",
+         {AssignmentScope::solo(), deleted},
+         Mode::solo,
+         false,
+         false,
          base + QList<Pill>{Pill::project}},
         {"solo never shows the person", solo, Mode::teamClients, false, false, base + QList<Pill>{Pill::client}},
         {"a team entry in the team mode", teamEntry, Mode::team, false, false, base + QList<Pill>{Pill::person}},
@@ -341,8 +371,8 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
 
     AssignmentPropertyRow two(*model, entry, 2);
     two.setClock([] { return pillRowTime(10); }, pillRowBerlin());
-    const QList<Pill> start{Pill::status, Pill::format, Pill::due, Pill::post, Pill::platform, Pill::adventure,
-                            Pill::person};
+    const QList<Pill> start{Pill::status,   Pill::format,    Pill::due,   Pill::post,
+                            Pill::platform, Pill::adventure, Pill::person};
     EXPECT_EQ(two.shown(), start);
     EXPECT_EQ(two.cell(Pill::status), std::make_pair(0, 0));
     EXPECT_EQ(two.cell(Pill::format), std::make_pair(0, 1));
@@ -457,7 +487,8 @@ TEST_F(AssignmentPropertyRowTest, TheOnlineTextNamesTheHomeClockOnlyWhenTheOffse
     const QTimeZone newYork("America/New_York");
     const QTimeZone home("Europe/Berlin");
     // 11 June, 18:00 in Berlin (16:00 UTC).
-    EXPECT_EQ(AssignmentPropertyRow::onlineText(pillRowTime(11, 16), home, now, berlin), QStringLiteral("Morgen, 18 Uhr"));
+    EXPECT_EQ(AssignmentPropertyRow::onlineText(pillRowTime(11, 16), home, now, berlin),
+              QStringLiteral("Morgen, 18 Uhr"));
     // Minutes show only when there are some.
     EXPECT_EQ(AssignmentPropertyRow::onlineText(pillRowTime(11, 16, 5), home, now, berlin),
               QStringLiteral("Morgen, 18:05 Uhr"));
@@ -651,7 +682,8 @@ TEST_F(AssignmentPropertyRowTest, ThePlatformMenuListsEachPlatformOnce)
     }
     Assignment timed = pillRowAssignment(QStringLiteral("A"));
     timed.platform = Platform::instagram;
-    const kelvast::tasks::FormatRule instagramReel = kelvast::tasks::formatRule(Platform::instagram, AssignmentFormat::reel);
+    const kelvast::tasks::FormatRule instagramReel =
+        kelvast::tasks::formatRule(Platform::instagram, AssignmentFormat::reel);
     if (instagramReel.maxSeconds && *instagramReel.maxSeconds == 90) {
         EXPECT_EQ(PlatformPropertyPill::value(timed), QStringLiteral("Instagram · 9:16 · bis 1:30 min"));
     }
@@ -809,8 +841,8 @@ protected:
         AssignmentPropertyRowTest::SetUp();
         model->brands().useLibrary(tempPath(QStringLiteral("Bibliothek")));
         EXPECT_EQ(futureError(model->brands().reload()), std::nullopt);
-        nordlicht = make(QStringLiteral("Nordlicht"), {QStringLiteral("Reisen"), QStringLiteral("Technik"),
-                                                       QStringLiteral("Reisen")});
+        nordlicht = make(QStringLiteral("Nordlicht"),
+                         {QStringLiteral("Reisen"), QStringLiteral("Technik"), QStringLiteral("Reisen")});
         fjord = make(QStringLiteral("Fjord"), {QStringLiteral("Essen")});
     }
     QUuid make(const QString& name, const QStringList& pillars)
@@ -818,8 +850,7 @@ protected:
         QFuture<std::optional<BrandProfile>> made = model->brands().createBrand(name);
         EXPECT_EQ(futureError(made), std::nullopt);
         const QUuid id = made.result()->id;
-        QFuture<bool> written =
-            model->brands().updateBrand(id, [pillars](BrandProfile& b) { b.pillars = pillars; });
+        QFuture<bool> written = model->brands().updateBrand(id, [pillars](BrandProfile& b) { b.pillars = pillars; });
         EXPECT_EQ(futureError(written), std::nullopt);
         return id;
     }
@@ -884,8 +915,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
 
 TEST_F(AssignmentBrandPillTest, APutAwayBrandIsNamedButNotOfferedAndAnUnknownOneReadsOhne)
 {
-    QFuture<bool> away =
-        model->brands().updateBrand(nordlicht, [](BrandProfile& b) { b.archived = true; });
+    QFuture<bool> away = model->brands().updateBrand(nordlicht, [](BrandProfile& b) { b.archived = true; });
     EXPECT_EQ(futureError(away), std::nullopt);
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.brandID = nordlicht;

@@ -3,13 +3,13 @@
 // real store), the adventure's assignments section and its rows, the adopt
 // menu beside a suggestion, and the message line's six seconds.
 
+#include "Quorvel/AssignmentViews/AssignmentWiring.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/AssignmentWiring.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Motion.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -184,10 +184,9 @@ TEST_F(AssignmentWiringTest, TheMenusTitleAndItsPaths)
     EXPECT_EQ(AddToAssignmentMenu::title(1234), QStringLiteral("1234 zu Auftrag hinzufügen"));
 
     // Items without a strict library path are skipped; none left, no menu.
-    const QList<MediaItem> items{wiringItem(QStringLiteral("2026/Alpen/a.jpg")),
-                                 MediaItem(QStringLiteral("x"), QStringLiteral("/tmp/x.jpg")),
-                                 wiringItem(QStringLiteral("../aussen.jpg")),
-                                 wiringItem(QStringLiteral("2026/Alpen/b.jpg"))};
+    const QList<MediaItem> items{
+        wiringItem(QStringLiteral("2026/Alpen/a.jpg")), MediaItem(QStringLiteral("x"), QStringLiteral("/tmp/x.jpg")),
+        wiringItem(QStringLiteral("../aussen.jpg")), wiringItem(QStringLiteral("2026/Alpen/b.jpg"))};
     EXPECT_EQ(AddToAssignmentMenu::paths(items), wiringPaths({"2026/Alpen/a.jpg", "2026/Alpen/b.jpg"}));
     QMenu host;
     EXPECT_EQ(AddToAssignmentMenu::add(host, model.get(), {items.at(1), items.at(2)}), nullptr);
@@ -285,9 +284,13 @@ TEST_F(AssignmentWiringTest, ChoosingAnAssignmentAddsReferencesAndReports)
         QString message;
     } cases[] = {
         {"all there", {"2026/Alpen/a.jpg"}, 1, QStringLiteral("Schon alles in „Gipfelreel“.")},
-        {"one new", {"2026/Alpen/a.jpg", "2026/Alpen/b.jpg"}, 2,
+        {"one new",
+         {"2026/Alpen/a.jpg", "2026/Alpen/b.jpg"},
+         2,
          QStringLiteral("Eine Datei in „Gipfelreel“ (nur Verweise).")},
-        {"two new", {"2026/Alpen/c.jpg", "2026/Alpen/b.jpg", "2026/Alpen/d.jpg"}, 4,
+        {"two new",
+         {"2026/Alpen/c.jpg", "2026/Alpen/b.jpg", "2026/Alpen/d.jpg"},
+         4,
          QStringLiteral("2 Dateien in „Gipfelreel“ (nur Verweise).")},
     };
     for (const auto& c : cases) {
@@ -485,8 +488,9 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
         },
         both);
     EXPECT_EQ(menu->text(), QStringLiteral("Ausschnitt zu Auftrag hinzufügen"));
-    EXPECT_EQ(menu->toolTip(), QStringLiteral("Schreibt den Vorschlag ins Briefing. Die Datei kommt als Verweis dazu, "
-                                              "falls sie noch fehlt."));
+    EXPECT_EQ(menu->toolTip(),
+              QStringLiteral("Schreibt den Vorschlag ins Briefing. Die Datei kommt als Verweis dazu, "
+                             "falls sie noch fehlt."));
     auto list = std::make_unique<QMenu>();
     menu->fill(*list);
     const QStringList shown = wiringEntries(*list);
@@ -518,8 +522,9 @@ TEST_F(AssignmentWiringTest, TheAdoptMenusFaceCandidatesAndChoice)
 
     // Outside every adventure: by date alone, and the draft keeps no adventure.
     service().setDraft(std::nullopt);
-    AdoptIntoAssignmentMenu outside(model.get(), *kelvast::RelativePath::strict(QStringLiteral("Sonstiges/x.jpg")),
-                                    [](QUuid) { return QtFuture::makeReadyFuture(); }, plain);
+    AdoptIntoAssignmentMenu outside(
+        model.get(), *kelvast::RelativePath::strict(QStringLiteral("Sonstiges/x.jpg")),
+        [](QUuid) { return QtFuture::makeReadyFuture(); }, plain);
     QMenu third;
     outside.fill(third);
     EXPECT_EQ(wiringEntries(third).first(), QStringLiteral("Auftrag 00"));

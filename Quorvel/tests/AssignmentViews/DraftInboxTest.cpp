@@ -5,12 +5,12 @@
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -205,7 +205,8 @@ TEST_F(DraftInboxTest, RowsShowUpToThreePicturesOrTheFormatPlaceholder)
                            library + QStringLiteral("/2026/Alpen/c.jpg")}));
     EXPECT_EQ(pictures->pictures()->width(), 44 + 2 * 34);
     EXPECT_TRUE(view.openRows()[0]->pictures()->files().isEmpty());
-    EXPECT_EQ(view.openRows()[0]->pictures()->shownSymbol(), QStringLiteral("rectangle.portrait.on.rectangle.portrait"));
+    EXPECT_EQ(view.openRows()[0]->pictures()->shownSymbol(),
+              QStringLiteral("rectangle.portrait.on.rectangle.portrait"));
 
     // Without a library folder no picture resolves.
     EXPECT_TRUE(DraftRow::pictureFiles(many, std::nullopt).isEmpty());
@@ -449,14 +450,34 @@ TEST(NewDraftForm, TheDraftTakesTheTrimmedTitleTheFirstActiveBrandAndAPlatform)
         std::optional<Platform> platform;
     } cases[]{
         {"only spaces and tabs", QStringLiteral(" \t\u2003 "), AssignmentFormat::reel, {}, std::nullopt, {}, {}},
-        {"no brand: first suggested", QStringLiteral("  Reel Kyoto bei Nacht\t\u00a0"), AssignmentFormat::reel, {},
-         QStringLiteral("Reel Kyoto bei Nacht"), std::nullopt, firstSuggested(AssignmentFormat::reel)},
-        {"line breaks stay", QStringLiteral(" Zwei\nZeilen\n "), AssignmentFormat::photo, {},
-         QStringLiteral("Zwei\nZeilen\n"), std::nullopt, firstSuggested(AssignmentFormat::photo)},
-        {"brand account takes the format", QStringLiteral("Tanz"), AssignmentFormat::reel, {tiktok},
-         QStringLiteral("Tanz"), tiktok.id, Platform::tiktok},
-        {"brand account does not take it", QStringLiteral("Folge 3"), AssignmentFormat::podcast, {podcastless},
-         QStringLiteral("Folge 3"), podcastless.id, firstSuggested(AssignmentFormat::podcast)},
+        {"no brand: first suggested",
+         QStringLiteral("  Reel Kyoto bei Nacht\t\u00a0"),
+         AssignmentFormat::reel,
+         {},
+         QStringLiteral("Reel Kyoto bei Nacht"),
+         std::nullopt,
+         firstSuggested(AssignmentFormat::reel)},
+        {"line breaks stay",
+         QStringLiteral(" Zwei\nZeilen\n "),
+         AssignmentFormat::photo,
+         {},
+         QStringLiteral("Zwei\nZeilen\n"),
+         std::nullopt,
+         firstSuggested(AssignmentFormat::photo)},
+        {"brand account takes the format",
+         QStringLiteral("Tanz"),
+         AssignmentFormat::reel,
+         {tiktok},
+         QStringLiteral("Tanz"),
+         tiktok.id,
+         Platform::tiktok},
+        {"brand account does not take it",
+         QStringLiteral("Folge 3"),
+         AssignmentFormat::podcast,
+         {podcastless},
+         QStringLiteral("Folge 3"),
+         podcastless.id,
+         firstSuggested(AssignmentFormat::podcast)},
     };
     (void)archived; // the service leaves archived brands out of its active ones
     for (const auto& c : cases) {
@@ -491,7 +512,8 @@ TEST_F(DraftInboxTest, TheFormAddsThroughTheBrandServiceAndOpensTheInbox)
     const BrandProfile nordlicht = brand(QStringLiteral("Nordlicht"));
     int added = 0;
     int dismissed = 0;
-    NewDraftForm form(model.get(), [&] { ++dismissed; }, [&] { ++added; });
+    NewDraftForm form(
+        model.get(), [&] { ++dismissed; }, [&] { ++added; });
     EXPECT_EQ(form.format(), AssignmentFormat::reel);
     EXPECT_EQ(form.formatBox()->count(), 8);
     EXPECT_EQ(form.titleField()->placeholderText(), QStringLiteral("z. B. Reel Kyoto bei Nacht"));
@@ -584,7 +606,8 @@ TEST_F(DraftInboxTest, TheAssignmentsPageOffersTheBarItemAndShowsTheInboxWhileIt
 
     // Accepting from the page opens the new assignment.
     QTest::mouseClick(page->draftInbox()->openRows()[0]->acceptButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return root.selection() && root.selection()->which == SidebarSelection::Case::assignment; }));
+    ASSERT_TRUE(
+        waitFor([&] { return root.selection() && root.selection()->which == SidebarSelection::Case::assignment; }));
 }
 
 } // namespace quorvel::testing

@@ -4,10 +4,10 @@
 // only for the pictures it paints.
 
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -72,10 +72,10 @@ protected:
         SidebarModelTest::SetUp();
         registerTestFonts();
         // Alpen: four photos and two videos, some dated, rated in every way.
-        alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
-                          {QStringLiteral("A1.jpg"), QStringLiteral("A2.ARW"), QStringLiteral("A3.jpg"),
-                           QStringLiteral("A4.jpg")},
-                          {QStringLiteral("V1.mp4"), QStringLiteral("V2.mov")});
+        alpen = adventure(
+            QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
+            {QStringLiteral("A1.jpg"), QStringLiteral("A2.ARW"), QStringLiteral("A3.jpg"), QStringLiteral("A4.jpg")},
+            {QStringLiteral("V1.mp4"), QStringLiteral("V2.mov")});
         alpen.year = 2026;
         setCaptured(alpen, QStringLiteral("A1.jpg"), 10);
         setCaptured(alpen, QStringLiteral("A2.ARW"), 12);
@@ -156,8 +156,9 @@ TEST_F(MaterialBrowserTest, RowsListTheAdventuresWithRecordingsWithYearAndCount)
     QStringList subtitles;
     for (const auto& row : browser->adventureList()->rows().rows())
         subtitles.append(row.subtitle);
-    EXPECT_EQ(subtitles, (QStringList{QStringLiteral("2026 · 6 Dateien"), QStringLiteral("eine Datei"),
-                                      QStringLiteral("2024 · 1.234 Dateien")}));
+    EXPECT_EQ(subtitles,
+              (QStringList{QStringLiteral("2026 · 6 Dateien"), QStringLiteral("eine Datei"),
+                           QStringLiteral("2024 · 1.234 Dateien")}));
     EXPECT_FALSE(browser->adventuresMessage()->isVisibleTo(browser.get()));
     EXPECT_EQ(browser->searchField()->placeholderText(), QStringLiteral("Abenteuer suchen"));
     EXPECT_EQ(browser->searchField()->accessibleName(), QStringLiteral("Abenteuer suchen"));
@@ -174,10 +175,10 @@ TEST_F(MaterialBrowserTest, SearchTrimsBlanksAndComparesWithCaseFolded)
     } cases[]{
         {" \tSTRASSE\t ", {QStringLiteral("Reisen/Meer")}, ""},
         {"alpen", {QStringLiteral("2026/Alpen")}, ""},
-        {"  reisen/", {QStringLiteral("Reisen/Meer")}, ""},  // the folder, when the title does not have it
+        {"  reisen/", {QStringLiteral("Reisen/Meer")}, ""}, // the folder, when the title does not have it
         {"BILDER ", {QStringLiteral("2024/Viele")}, ""},
         {" \t ", {QStringLiteral("2026/Alpen"), QStringLiteral("Reisen/Meer"), QStringLiteral("2024/Viele")}, ""},
-        {"Leer", {}, "Nichts gefunden."},  // without recordings it is never listed
+        {"Leer", {}, "Nichts gefunden."}, // without recordings it is never listed
         {"Wüste", {}, "Nichts gefunden."},
     };
     for (const auto& c : cases) {
@@ -257,13 +258,14 @@ TEST_F(MaterialBrowserTest, CandidatesComeNewestFirstWithTheirKindsAndRatings)
         kinds.append(kelvast::toString(candidate.kind));
         ratings.append(candidate.rating ? QString::number(*candidate.rating) : QStringLiteral("-"));
     }
-    EXPECT_EQ(kinds, (QStringList{QStringLiteral("photo"), QStringLiteral("video"), QStringLiteral("photo"),
-                                  QStringLiteral("photo"), QStringLiteral("photo"), QStringLiteral("photo"),
-                                  QStringLiteral("video")}));
+    EXPECT_EQ(
+        kinds,
+        (QStringList{QStringLiteral("photo"), QStringLiteral("video"), QStringLiteral("photo"), QStringLiteral("photo"),
+                     QStringLiteral("photo"), QStringLiteral("photo"), QStringLiteral("video")}));
     // An own 0 hides every other source: no rating.
-    EXPECT_EQ(ratings, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                    QStringLiteral("-"), QStringLiteral("-1"), QStringLiteral("-"),
-                                    QStringLiteral("-")}));
+    EXPECT_EQ(ratings,
+              (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("-"),
+                           QStringLiteral("-1"), QStringLiteral("-"), QStringLiteral("-")}));
 }
 
 TEST_F(MaterialBrowserTest, ChipsCountOverAllCandidatesAndAFilterWhoseChipGoesFallsBackToAll)
@@ -290,10 +292,10 @@ TEST_F(MaterialBrowserTest, ChipsCountOverAllCandidatesAndAFilterWhoseChipGoesFa
           {QStringLiteral("2026/Alpen/A3.jpg"), -1},
           {QStringLiteral("2026/Alpen/V2.mov"), 4}});
     EXPECT_EQ(browser->filter(), MaterialFilter::all);
-    EXPECT_EQ(chipTitles(*browser),
-              (QStringList{QStringLiteral("Alle (5) *"), QStringLiteral("Unbewertet (2)"), QStringLiteral("Fotos (3)"),
-                           QStringLiteral("Videos (2)"), QStringLiteral("Ab 4 ★ (2)"),
-                           QStringLiteral("Ausschuss (1)")}));
+    EXPECT_EQ(
+        chipTitles(*browser),
+        (QStringList{QStringLiteral("Alle (5) *"), QStringLiteral("Unbewertet (2)"), QStringLiteral("Fotos (3)"),
+                     QStringLiteral("Videos (2)"), QStringLiteral("Ab 4 ★ (2)"), QStringLiteral("Ausschuss (1)")}));
     EXPECT_EQ(browser->filtered().size(), 5);
 }
 
@@ -303,8 +305,9 @@ TEST_F(MaterialBrowserTest, AnUnratedAdventureShowsTheFourChipsAndTheHint)
     auto browser = makeBrowser();
     browser->setAdventureID(QStringLiteral("Reisen/Meer"));
     show(*browser);
-    EXPECT_EQ(chipTitles(*browser), (QStringList{QStringLiteral("Alle (1) *"), QStringLiteral("Unbewertet (1)"),
-                                                 QStringLiteral("Fotos (1)"), QStringLiteral("Videos (0)")}));
+    EXPECT_EQ(chipTitles(*browser),
+              (QStringList{QStringLiteral("Alle (1) *"), QStringLiteral("Unbewertet (1)"), QStringLiteral("Fotos (1)"),
+                           QStringLiteral("Videos (0)")}));
     EXPECT_TRUE(browser->unratedHint()->isVisible());
     EXPECT_EQ(browser->unratedHint()->text(), QStringLiteral("Hier ist noch nichts bewertet. Wähl direkt im Raster."));
     EXPECT_FALSE(browser->emptyFilterLabel()->isVisible());
@@ -372,8 +375,9 @@ TEST_F(MaterialBrowserTest, ARowClickEmptiesTheSelectionAndResetsTheFilterAndACh
     EXPECT_EQ(browser->adventureID(), QStringLiteral("2024/Viele"));
     EXPECT_TRUE(browser->chosen().isEmpty());
     EXPECT_EQ(adventureChanges.size(), 1);
-    EXPECT_TRUE(browser->adventureList()->rows().data(browser->adventureList()->rows().index(2),
-                                                       materialbrowser::AdventureRows::chosenRole)
+    EXPECT_TRUE(browser->adventureList()
+                    ->rows()
+                    .data(browser->adventureList()->rows().index(2), materialbrowser::AdventureRows::chosenRole)
                     .toBool());
     EXPECT_TRUE(browser->adventureList()->selectionModel()->isRowSelected(2));
 }
@@ -494,7 +498,9 @@ TEST_F(MaterialBrowserTest, DerivationsAsTables)
     const struct {
         qsizetype chosen;
         const char* title;
-    } titles[]{{0, "Hinzufügen"}, {1, "Eine Datei hinzufügen"}, {2, "2 Dateien hinzufügen"},
+    } titles[]{{0, "Hinzufügen"},
+               {1, "Eine Datei hinzufügen"},
+               {2, "2 Dateien hinzufügen"},
                {1234, "1.234 Dateien hinzufügen"}};
     for (const auto& t : titles)
         EXPECT_EQ(materialbrowser::confirmTitle(t.chosen), QString::fromUtf8(t.title)) << t.chosen;
@@ -510,7 +516,8 @@ TEST_F(MaterialBrowserTest, GrabShowsTheBrowserWithCoversAndTiles)
     EXPECT_EQ(image.height(), 440 * image.devicePixelRatio());
     // The chosen row lies on the accent tint.
     const QRect row = browser->adventureList()->visualRect(browser->adventureList()->rows().index(0));
-    const QPoint inRow = browser->adventureList()->viewport()->mapTo(browser.get(), QPoint(row.right() - 20, row.top() + 21));
+    const QPoint inRow =
+        browser->adventureList()->viewport()->mapTo(browser.get(), QPoint(row.right() - 20, row.top() + 21));
     EXPECT_TRUE(nearColour(image.pixelColor(inRow), Palette::accentTint()));
     // As many columns of at least 112 as fit: four in the picker's width.
     materialbrowser::TileGrid* grid = browser->tileGrid();

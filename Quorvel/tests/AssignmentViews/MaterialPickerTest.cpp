@@ -20,10 +20,10 @@
 #include <QTimeZone>
 #include <QUndoStack>
 
+#include <QLineEdit>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <QLineEdit>
 
 namespace quorvel::testing {
 
@@ -185,7 +185,8 @@ protected:
     }
 
     AssignmentService& service() { return model->assignments(); }
-    QUuid add(const QString& title, const std::optional<QString>& adventureID, const QList<kelvast::RelativePath>& material = {})
+    QUuid add(const QString& title, const std::optional<QString>& adventureID,
+              const QList<kelvast::RelativePath>& material = {})
     {
         Assignment made(QUuid::createUuid(), title, kelvast::tasks::AssignmentFormat::carousel,
                         QDateTime::fromSecsSinceEpoch(1'780'000'000, QTimeZone::utc()));

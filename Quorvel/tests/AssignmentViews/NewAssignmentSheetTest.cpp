@@ -5,18 +5,18 @@
 // opening the new assignment), the format previews and the material strip
 // in their cards, and the sheet presented by the main window for a draft.
 
+#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
 #include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
 #include "Quorvel/AssignmentViews/FormatPreview.h"
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
-#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
+#include "Quorvel/Components/GermanDate.h"
+#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/GermanDate.h"
-#include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -187,9 +187,9 @@ protected:
         model = std::make_unique<AppModel>(services.get());
         library = tempPath(QStringLiteral("Bibliothek"));
         QDir().mkpath(library + QStringLiteral("/2026/Lofoten"));
-        kelvast::Trip lofoten = adventure(QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
-                                          {QStringLiteral("A1.jpg"), QStringLiteral("A2.jpg"), QStringLiteral("A3.jpg")},
-                                          {QStringLiteral("V1.mp4")});
+        kelvast::Trip lofoten = adventure(
+            QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
+            {QStringLiteral("A1.jpg"), QStringLiteral("A2.jpg"), QStringLiteral("A3.jpg")}, {QStringLiteral("V1.mp4")});
         lofoten.year = 2026;
         for (const char* name : {"A1.jpg", "A2.jpg", "A3.jpg"}) {
             QImage picture(120, 90, QImage::Format_RGB32);
@@ -244,10 +244,7 @@ protected:
         sheet.create();
         EXPECT_TRUE(waitFor([&sheet] { return !sheet.isBusy(); }));
     }
-    void settledGrab(QWidget* widget, const QString& name)
-    {
-        saveGrab(widget, name);
-    }
+    void settledGrab(QWidget* widget, const QString& name) { saveGrab(widget, name); }
 
     std::unique_ptr<NewSheetServices> services;
     std::unique_ptr<AppModel> model;
@@ -260,9 +257,9 @@ protected:
 TEST_F(NewAssignmentSheetTest, PrepareGuessesFromTheDraft)
 {
     kelvast::tasks::TemplateCatalog catalog;
-    catalog.custom.append(kelvast::tasks::AssignmentTemplate(QStringLiteral("mein-podcast"), QStringLiteral("Mein Podcast"),
-                                                             AssignmentFormat::podcast, std::nullopt, {}, {}, {},
-                                                             std::nullopt, 5, false, {}));
+    catalog.custom.append(kelvast::tasks::AssignmentTemplate(QStringLiteral("mein-podcast"),
+                                                             QStringLiteral("Mein Podcast"), AssignmentFormat::podcast,
+                                                             std::nullopt, {}, {}, {}, std::nullopt, 5, false, {}));
     service().setTemplates(catalog);
 
     const struct {
@@ -273,19 +270,43 @@ TEST_F(NewAssignmentSheetTest, PrepareGuessesFromTheDraft)
         std::optional<AssignmentFormat> expected;
         QSet<QString> answered;
     } cases[]{
-        {"three videos", {"2026/Lofoten/V1.mp4", "2026/Lofoten/V2.MOV", "2026/Lofoten/V3.mp4"}, {}, {},
-         AssignmentFormat::reel, {"format", "material", "when"}},
+        {"three videos",
+         {"2026/Lofoten/V1.mp4", "2026/Lofoten/V2.MOV", "2026/Lofoten/V3.mp4"},
+         {},
+         {},
+         AssignmentFormat::reel,
+         {"format", "material", "when"}},
         {"one photo", {"2026/Lofoten/A1.jpg"}, {}, {}, AssignmentFormat::photo, {"format", "material", "when"}},
-        {"two mixed", {"2026/Lofoten/A1.jpg", "2026/Lofoten/V1.mp4"}, {}, {}, AssignmentFormat::carousel,
+        {"two mixed",
+         {"2026/Lofoten/A1.jpg", "2026/Lofoten/V1.mp4"},
+         {},
+         {},
+         AssignmentFormat::carousel,
          {"format", "material", "when"}},
-        {"no extension counts as a photo", {"2026/Lofoten/OHNE"}, {}, {}, AssignmentFormat::photo,
+        {"no extension counts as a photo",
+         {"2026/Lofoten/OHNE"},
+         {},
+         {},
+         AssignmentFormat::photo,
          {"format", "material", "when"}},
-        {"template without format", {}, QStringLiteral("mein-podcast"), {}, AssignmentFormat::podcast,
+        {"template without format",
+         {},
+         QStringLiteral("mein-podcast"),
+         {},
+         AssignmentFormat::podcast,
          {"format", "when"}},
-        {"template over recordings", {"2026/Lofoten/A1.jpg"}, QStringLiteral("Mein Podcast"), {},
-         AssignmentFormat::podcast, {"format", "material", "when"}},
-        {"draft format wins", {"2026/Lofoten/V1.mp4"}, QStringLiteral("mein-podcast"), AssignmentFormat::stock,
-         AssignmentFormat::stock, {"format", "material", "when"}},
+        {"template over recordings",
+         {"2026/Lofoten/A1.jpg"},
+         QStringLiteral("Mein Podcast"),
+         {},
+         AssignmentFormat::podcast,
+         {"format", "material", "when"}},
+        {"draft format wins",
+         {"2026/Lofoten/V1.mp4"},
+         QStringLiteral("mein-podcast"),
+         AssignmentFormat::stock,
+         AssignmentFormat::stock,
+         {"format", "material", "when"}},
         {"unknown template", {}, QStringLiteral("gibt-es-nicht"), {}, std::nullopt, {}},
     };
     for (const auto& c : cases) {
@@ -593,7 +614,9 @@ TEST_F(NewAssignmentSheetTest, TheDueStepShowsTheDateAndTakesTheCalendarsDay)
     ASSERT_NE(sheet->quickDates(), nullptr);
     EXPECT_LE(sheet->monthCalendar()->maximumWidth(), 420);
     EXPECT_EQ(sheet->monthCalendar()->hour(), 18);
-    const auto label = [&sheet](const char* name) { return sheet->dateColumn()->findChild<QLabel*>(QString::fromUtf8(name)); };
+    const auto label = [&sheet](const char* name) {
+        return sheet->dateColumn()->findChild<QLabel*>(QString::fromUtf8(name));
+    };
     EXPECT_EQ(label("dateKicker")->text(), QStringLiteral("Fertig bis"));
     EXPECT_EQ(label("dateText")->text(), GermanDate::weekdayDayMonth(*sheet->due(), newSheetZone));
     settledGrab(sheet.get(), QStringLiteral("new-assignment-when"));
@@ -607,8 +630,9 @@ TEST_F(NewAssignmentSheetTest, TheDueStepShowsTheDateAndTakesTheCalendarsDay)
     ASSERT_GE(index, 0);
     month->dayCells().at(index)->click();
     EXPECT_EQ(sheet->due(), newSheetAt(2026, 3, 27, 18));
-    EXPECT_EQ(label("dateRelative")->text(), kelvast::QuickDate::relativeDay(*sheet->due(), now, berlin()).left(1).toUpper()
-                                                 + kelvast::QuickDate::relativeDay(*sheet->due(), now, berlin()).mid(1));
+    EXPECT_EQ(label("dateRelative")->text(),
+              kelvast::QuickDate::relativeDay(*sheet->due(), now, berlin()).left(1).toUpper()
+                  + kelvast::QuickDate::relativeDay(*sheet->due(), now, berlin()).mid(1));
     EXPECT_TRUE(waitFor([&sheet] { return sheet->quickDates()->date() == sheet->due(); }));
 
     // "Ohne": no date, "Ohne Termin" while the step is answered.
@@ -778,8 +802,9 @@ TEST_F(NewAssignmentSheetTest, TheFormatCardsShareOnePreviewImageAndAStripShowsP
 
     // A strip path leaving the library shows the placeholder.
     services->library->setFolder(library);
-    MaterialStrip strip(model.get(), {newSheetPath(QStringLiteral("2026/Lofoten/A1.jpg")),
-                                      *RelativePath::make(QStringLiteral("2026/Lofoten/\x01.jpg"))});
+    MaterialStrip strip(model.get(),
+                        {newSheetPath(QStringLiteral("2026/Lofoten/A1.jpg")),
+                         *RelativePath::make(QStringLiteral("2026/Lofoten/\x01.jpg"))});
     strip.resize(200, 96);
     strip.show();
     KELVAST_WAIT_EQ(strip.files().size(), 2);
@@ -809,7 +834,8 @@ TEST_F(NewAssignmentSheetTest, TheWindowPresentsTheSheetForADraftAndClearsItOnCl
 
     // Creating through the window ends on the new assignment.
     service().setDraft(newSheetDraft({"2026/Lofoten/A2.jpg"}));
-    ASSERT_TRUE(waitFor([&window] { return qobject_cast<NewAssignmentSheet*>(window.sheets()->current()) != nullptr; }));
+    ASSERT_TRUE(
+        waitFor([&window] { return qobject_cast<NewAssignmentSheet*>(window.sheets()->current()) != nullptr; }));
     sheet = qobject_cast<NewAssignmentSheet*>(window.sheets()->current());
     toSummary(*sheet);
     sheet->create();

@@ -86,18 +86,19 @@ protected:
 TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventureOnce)
 {
     const QString alpen = QStringLiteral("2026/Alpen");
-    const Assignment byMaterial =
-        stored(QStringLiteral("Alpen Serie"), AssignmentStatus::inProgress, alpen, {QStringLiteral("2026/Alpen/IMG_0815.CR3")});
+    const Assignment byMaterial = stored(QStringLiteral("Alpen Serie"), AssignmentStatus::inProgress, alpen,
+                                         {QStringLiteral("2026/Alpen/IMG_0815.CR3")});
     const Assignment byTitle = stored(QStringLiteral("Sommer in den Alpen"), AssignmentStatus::idea, alpen, {});
-    const Assignment ready =
-        stored(QStringLiteral("Fertig"), AssignmentStatus::readyToPost, alpen, {QStringLiteral("2026/Alpen/DSC_1.ARW")});
+    const Assignment ready = stored(QStringLiteral("Fertig"), AssignmentStatus::readyToPost, alpen,
+                                    {QStringLiteral("2026/Alpen/DSC_1.ARW")});
     const Assignment posted =
         stored(QStringLiteral("Gepostet"), AssignmentStatus::posted, alpen, {QStringLiteral("2026/Alpen/P_1.ARW")});
     Assignment archived =
         stored(QStringLiteral("Archiviert"), AssignmentStatus::planned, alpen, {QStringLiteral("2026/Alpen/AR_1.ARW")});
-    const Assignment elsewhere =
-        stored(QStringLiteral("Meer"), AssignmentStatus::review, QStringLiteral("2026/Meer"), {QStringLiteral("2026/Meer/M_1.ARW")});
-    const Assignment loose = stored(QStringLiteral("Lose"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("X_1.ARW")});
+    const Assignment elsewhere = stored(QStringLiteral("Meer"), AssignmentStatus::review, QStringLiteral("2026/Meer"),
+                                        {QStringLiteral("2026/Meer/M_1.ARW")});
+    const Assignment loose =
+        stored(QStringLiteral("Lose"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("X_1.ARW")});
     soloRepository().update(archived.id, [](Assignment& record) { record.archived = true; });
     ServiceTestProject& project = team.add(QStringLiteral("Sommer"), dir.path() + QStringLiteral("/team"));
     Assignment teamWork = serviceTestAssignment(QStringLiteral("Team"), 9);
@@ -107,17 +108,19 @@ TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventur
     openLibrary();
     ASSERT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
 
-    for (const QString& name : {QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_08150.jpg"),
-                                QStringLiteral("2026/Sommer in den Alpen 2.jpg"), QStringLiteral("DSC_1.jpg"),
-                                QStringLiteral("P_1.jpg"), QStringLiteral("AR_1.jpg"), QStringLiteral("T_1.jpg"),
-                                QStringLiteral("M_1.jpg"), QStringLiteral("X_1.jpg"), QStringLiteral("notiz-IMG_0815.txt")})
+    for (const QString& name :
+         {QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_08150.jpg"),
+          QStringLiteral("2026/Sommer in den Alpen 2.jpg"), QStringLiteral("DSC_1.jpg"), QStringLiteral("P_1.jpg"),
+          QStringLiteral("AR_1.jpg"), QStringLiteral("T_1.jpg"), QStringLiteral("M_1.jpg"), QStringLiteral("X_1.jpg"),
+          QStringLiteral("notiz-IMG_0815.txt")})
         writeExport(exportFolder + QLatin1Char('/') + name);
     // Still being written by the editing program: not yet an export.
     writeExport(exportFolder + QStringLiteral("/neu/IMG_0815-3.jpg"), 0);
     // A folder with a picture's name and a link to nowhere are no exports;
     // a link to a settled picture is one, with the time of its picture.
     QDir().mkpath(exportFolder + QStringLiteral("/neu/IMG_0815-5.jpg"));
-    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/fort.jpg"), exportFolder + QStringLiteral("/IMG_0815-6.jpg")));
+    ASSERT_TRUE(
+        QFile::link(dir.path() + QStringLiteral("/fort.jpg"), exportFolder + QStringLiteral("/IMG_0815-6.jpg")));
     writeExport(dir.path() + QStringLiteral("/draussen/IMG_0815-7.jpg"));
     ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/draussen/IMG_0815-7.jpg"),
                             exportFolder + QStringLiteral("/IMG_0815-7.jpg")));
@@ -129,7 +132,9 @@ TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventur
         QStringList exports;
         AssignmentStatus status;
     } afterFirst[]{
-        {"by material", byMaterial.id, {QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_0815-7.jpg")},
+        {"by material",
+         byMaterial.id,
+         {QStringLiteral("IMG_0815-2.jpg"), QStringLiteral("IMG_0815-7.jpg")},
          AssignmentStatus::readyToPost},
         {"by title", byTitle.id, {QStringLiteral("2026/Sommer in den Alpen 2.jpg")}, AssignmentStatus::readyToPost},
         {"ready stays", ready.id, {QStringLiteral("DSC_1.jpg")}, AssignmentStatus::readyToPost},
@@ -169,12 +174,15 @@ TEST_F(AssignmentExportsTest, ExportsGoToTheOpenPersonalAssignmentsOfTheAdventur
 
 TEST_F(AssignmentExportsTest, AFailedWriteIsToldAndTheOthersAreStillRecorded)
 {
-    const Assignment vanished = stored(QStringLiteral("Weg"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("A_1.ARW")});
-    const Assignment kept = stored(QStringLiteral("Da"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("B_1.ARW")});
+    const Assignment vanished =
+        stored(QStringLiteral("Weg"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("A_1.ARW")});
+    const Assignment kept =
+        stored(QStringLiteral("Da"), AssignmentStatus::planned, std::nullopt, {QStringLiteral("B_1.ARW")});
     openLibrary();
     writeExport(exportFolder + QStringLiteral("/A_1.jpg"));
     writeExport(exportFolder + QStringLiteral("/B_1.jpg"));
-    ASSERT_TRUE(QFile::remove(AssignmentService::soloRootFor(library) + QLatin1Char('/') + soloRepository().file(vanished.id)));
+    ASSERT_TRUE(
+        QFile::remove(AssignmentService::soloRootFor(library) + QLatin1Char('/') + soloRepository().file(vanished.id)));
 
     EXPECT_EQ(match(std::nullopt), 1);
     EXPECT_EQ(service.message(), kelvast::tasks::AssignmentError::notFound(vanished.id).message());
@@ -191,9 +199,10 @@ TEST_F(AssignmentExportsTest, AShotWishChangesThroughItsStore)
     soloRepository().create(wish);
     openLibrary();
 
-    EXPECT_EQ(futureError(service.updateShot(
-                  wish.id, [](ShotRequest& request, const QString& me) { request.text = me + QStringLiteral(": Kreuz"); })),
-              std::nullopt);
+    EXPECT_EQ(
+        futureError(service.updateShot(
+            wish.id, [](ShotRequest& request, const QString& me) { request.text = me + QStringLiteral(": Kreuz"); })),
+        std::nullopt);
     EXPECT_EQ(service.shots().at(0).request.text, QStringLiteral("ich: Kreuz"));
     EXPECT_EQ(soloRepository().loadAll().shotRequests.at(0).value.text, QStringLiteral("ich: Kreuz"));
 
@@ -243,16 +252,29 @@ TEST_F(AssignmentExportsTest, MaterialIsListedByRatingKindAndCaptureTime)
         std::optional<kelvast::MediaKind> kind;
         QStringList names;
     } cases[]{
-        {"unrated in at 0, oldest first", trip.folder, 0, std::nullopt,
-         {QStringLiteral("d.jpg"), QStringLiteral("clip"), QStringLiteral("b.CR3"), QStringLiteral("v.mp4"), QStringLiteral("a.jpg")}},
-        {"rejected in below 0", trip.folder, -1, std::nullopt,
+        {"unrated in at 0, oldest first",
+         trip.folder,
+         0,
+         std::nullopt,
+         {QStringLiteral("d.jpg"), QStringLiteral("clip"), QStringLiteral("b.CR3"), QStringLiteral("v.mp4"),
+          QStringLiteral("a.jpg")}},
+        {"rejected in below 0",
+         trip.folder,
+         -1,
+         std::nullopt,
          {QStringLiteral("d.jpg"), QStringLiteral("clip"), QStringLiteral("c.jpg"), QStringLiteral("b.CR3"),
           QStringLiteral("v.mp4"), QStringLiteral("a.jpg")}},
-        {"rated only at 1", trip.folder, 1, std::nullopt,
+        {"rated only at 1",
+         trip.folder,
+         1,
+         std::nullopt,
          {QStringLiteral("d.jpg"), QStringLiteral("v.mp4"), QStringLiteral("a.jpg")}},
         {"three stars", trip.folder, 3, std::nullopt, {QStringLiteral("v.mp4")}},
         {"videos", trip.folder, 0, kelvast::MediaKind::video, {QStringLiteral("v.mp4")}},
-        {"photos", trip.folder, 0, kelvast::MediaKind::photo,
+        {"photos",
+         trip.folder,
+         0,
+         kelvast::MediaKind::photo,
          {QStringLiteral("d.jpg"), QStringLiteral("b.CR3"), QStringLiteral("a.jpg")}},
         {"unknown adventure", QStringLiteral("2026/Meer"), 0, std::nullopt, {}},
     };
@@ -321,8 +343,9 @@ TEST_F(LegacyMigrationTest, EachPlanBecomesOnePersonalAssignmentOnce)
     openAndMigrate(2);
     const QSet<QUuid> ids{plans[0].id, plans[1].id, plans[2].id};
     ASSERT_TRUE(waitFor([&] { return markedIDs() == ids && service.entries().size() == 3; }));
-    EXPECT_EQ(marker(), QFileInfo(root()).absolutePath() + QLatin1Char('/') + QFileInfo(root()).fileName()
-                            + QStringLiteral("-posts.json"));
+    EXPECT_EQ(marker(),
+              QFileInfo(root()).absolutePath() + QLatin1Char('/') + QFileInfo(root()).fileName()
+                  + QStringLiteral("-posts.json"));
     EXPECT_EQ(storedIDs(), ids);
     for (const kelvast::PostPlan& each : plans)
         EXPECT_TRUE(QFile::exists(root() + QLatin1Char('/') + each.id.toString(QUuid::WithoutBraces).toUpper()

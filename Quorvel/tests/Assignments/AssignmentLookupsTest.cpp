@@ -27,8 +27,7 @@ class AssignmentNoticeRecorder : public Notifier {
 public:
     AssignmentNoticeRecorder()
         : Notifier(std::make_unique<kelvast::platform::Notifications>(QDBusConnection(QString())))
-    {
-    }
+    {}
     void postReviewNotice(const Assignment& assignment, const QString& place) override
     {
         notices.append({QStringLiteral("review"), assignment, place});
@@ -125,10 +124,18 @@ TEST_F(AssignmentLookupsTest, TheBoardSplitsByScopeOnlyWhileTeamsAreActive)
         QStringList shots;
         bool boardTeam;
     } cases[]{
-        {"teams inactive", false, false, {QStringLiteral("Allein"), QStringLiteral("Team")},
-         {QStringLiteral("Gipfel"), QStringLiteral("Hütte")}, true},
-        {"teams inactive, team asked", true, false, {QStringLiteral("Allein"), QStringLiteral("Team")},
-         {QStringLiteral("Gipfel"), QStringLiteral("Hütte")}, true},
+        {"teams inactive",
+         false,
+         false,
+         {QStringLiteral("Allein"), QStringLiteral("Team")},
+         {QStringLiteral("Gipfel"), QStringLiteral("Hütte")},
+         true},
+        {"teams inactive, team asked",
+         true,
+         false,
+         {QStringLiteral("Allein"), QStringLiteral("Team")},
+         {QStringLiteral("Gipfel"), QStringLiteral("Hütte")},
+         true},
         {"personal", false, true, {QStringLiteral("Allein")}, {QStringLiteral("Gipfel")}, false},
         {"team", true, true, {QStringLiteral("Team")}, {QStringLiteral("Hütte")}, true},
     };
@@ -201,8 +208,9 @@ TEST_F(AssignmentLookupsTest, ListsComeInDueOrder)
     QStringList titles;
     for (const AssignmentEntry& entry : service.entriesUsing(used))
         titles.append(entry.assignment.title);
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Post 2"), QStringLiteral("Fällig 5"), QStringLiteral("Ohne Datum"),
-                                   QStringLiteral("Ohne Datum 2")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Post 2"), QStringLiteral("Fällig 5"), QStringLiteral("Ohne Datum"),
+                           QStringLiteral("Ohne Datum 2")}));
     EXPECT_TRUE(service.entriesUsing(lookupsPath(QStringLiteral("2026/Alpen/fremd.jpg"))).isEmpty());
 }
 
@@ -333,7 +341,8 @@ protected:
     {
         QStringList lines;
         for (const LookupsNotice& notice : notifier.notices)
-            lines.append(notice.kind + QLatin1Char(' ') + notice.assignment.title + QStringLiteral(" @ ") + notice.place);
+            lines.append(notice.kind + QLatin1Char(' ') + notice.assignment.title + QStringLiteral(" @ ")
+                         + notice.place);
         return lines;
     }
 
@@ -364,8 +373,8 @@ TEST_F(AssignmentNoticesTest, ATeamReloadNotifiesOfNewReviewsAndNewAssignmentsOn
     assigned.assign(anna, QStringLiteral("ben@example.org"), serviceTestStart);
     archived.status = AssignmentStatus::review;
     loadTeam({review, assigned, archived});
-    EXPECT_EQ(noticeLines(), (QStringList{QStringLiteral("review Hütte @ Sommer"),
-                                          QStringLiteral("assigned Bach @ Sommer")}));
+    EXPECT_EQ(noticeLines(),
+              (QStringList{QStringLiteral("review Hütte @ Sommer"), QStringLiteral("assigned Bach @ Sommer")}));
 
     // Same state again: nothing; after accepting, nothing either.
     notifier.notices.clear();

@@ -424,9 +424,8 @@ class AssignmentCreateTest : public AssignmentServiceTest, protected kelvast::te
 
 TEST_F(AssignmentCreateTest, PersonalAssignmentsNeedALibraryAndKeepTheirFolder)
 {
-    EXPECT_EQ(
-        futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), AssignmentScope::solo())),
-        QStringLiteral("Erst eine Bibliothek wählen, Aufträge gehören zu ihr."));
+    EXPECT_EQ(futureError(service.create(serviceTestAssignment(QStringLiteral("Reel"), 1), AssignmentScope::solo())),
+              QStringLiteral("Erst eine Bibliothek wählen, Aufträge gehören zu ihr."));
     EXPECT_TRUE(service.entries().isEmpty());
 
     openLibrary();
@@ -484,7 +483,6 @@ TEST_F(AssignmentCreateTest, TeamAssignmentsGetUniqueFoldersAndTheirEditedFolder
               QStringLiteral("Das Konto ist nicht angemeldet."));
     EXPECT_EQ(service.entries().size(), 2);
 }
-
 
 // --- Changing assignments ------------------------------------------------------
 
@@ -546,10 +544,7 @@ protected:
     {
         return project->store->read(teamRepository(*project).file(id), {})->data;
     }
-    std::optional<QString> wait(QFuture<Assignment> future)
-    {
-        return futureError(future);
-    }
+    std::optional<QString> wait(QFuture<Assignment> future) { return futureError(future); }
 
     ServiceTestProject* project = nullptr;
     AssignmentScope sommer = AssignmentScope::solo();
@@ -724,9 +719,8 @@ TEST_F(AssignmentChangeTest, AChangeWrittenAfterTheAssignmentWentToTheTrashDoesN
         if (!once->exchange(true))
             other.markDeleted(id, serviceTestStart);
     };
-    QFuture<Assignment> changed = service.update(reel.id, [](Assignment& record, const QString&) {
-        record.material.append(changeTestPath);
-    });
+    QFuture<Assignment> changed =
+        service.update(reel.id, [](Assignment& record, const QString&) { record.material.append(changeTestPath); });
     ASSERT_EQ(wait(changed), std::nullopt);
     EXPECT_TRUE(changed.result().deletedAt);
     EXPECT_EQ(serviceTestTitles(service.entries()), QStringList{QStringLiteral("Bleibt")});
@@ -918,7 +912,8 @@ TEST_F(AssignmentUploadTest, UploadsAreRefusedBeforeAnyRequestWhenTheyCannotGoTh
         QUuid id;
         QString message;
     } cases[]{
-        {"personal", localFile(QStringLiteral("a.mp4")), personal.id, QStringLiteral("Das Konto ist nicht angemeldet.")},
+        {"personal", localFile(QStringLiteral("a.mp4")), personal.id,
+         QStringLiteral("Das Konto ist nicht angemeldet.")},
         {"unknown", localFile(QStringLiteral("a.mp4")), QUuid::createUuid(),
          QStringLiteral("Das Konto ist nicht angemeldet.")},
         {"trailing dot", localFile(QStringLiteral("Schnitt.")), reel.id,
@@ -974,7 +969,8 @@ TEST_F(AssignmentUploadTest, TheTeamPostUploadReportsToTheTeamServiceAndRefreshe
         return team.message();
     };
 
-    EXPECT_EQ(run(localFile(QStringLiteral("Post_v1.mp4"))), QStringLiteral("„Post_v1.mp4“ liegt jetzt bei Sommer-Post."));
+    EXPECT_EQ(run(localFile(QStringLiteral("Post_v1.mp4"))),
+              QStringLiteral("„Post_v1.mp4“ liegt jetzt bei Sommer-Post."));
     EXPECT_EQ(graph.item("Team/Sommer/02 Bearbeitet/Post-Ordner/Post_v1.mp4")->content, "schnitt");
     ASSERT_EQ(team.askedFor.size(), 1);
     EXPECT_EQ(team.askedFor[0].first, QStringLiteral("konto-1"));
@@ -1011,8 +1007,10 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
         std::optional<QString> message;
         int writes;
     } materialCases[]{
-        {"one new path twice", {at(QStringLiteral("a.jpg")), at(QStringLiteral("a.jpg"))},
-         QStringLiteral("Eine Datei in „Reel“ (nur Verweise)."), 1},
+        {"one new path twice",
+         {at(QStringLiteral("a.jpg")), at(QStringLiteral("a.jpg"))},
+         QStringLiteral("Eine Datei in „Reel“ (nur Verweise)."),
+         1},
         {"many", many, QStringLiteral("1.500 Dateien in „Reel“ (nur Verweise)."), 1},
         {"nothing new", {changeTestPath}, QStringLiteral("Schon alles in „Reel“."), 1},
         {"empty", {}, std::nullopt, 0},
@@ -1048,7 +1046,8 @@ TEST_F(AssignmentChangeTest, AdoptingMaterialCoverAndCropReportsInOneSentence)
     };
     for (const CropCase& c : cropCases) {
         EXPECT_EQ(futureError(service.adoptCrop(c.crop, std::nullopt, reel.id)), std::nullopt);
-        EXPECT_EQ(service.message(), QStringLiteral("Ausschnitt ") + c.crop.aspect() + QStringLiteral(" in „Reel“ übernommen."));
+        EXPECT_EQ(service.message(),
+                  QStringLiteral("Ausschnitt ") + c.crop.aspect() + QStringLiteral(" in „Reel“ übernommen."));
         const QList<kelvast::tasks::BriefingCrop> crops = service.entry(reel.id)->assignment.briefing.crops;
         EXPECT_EQ(crops.size(), c.crops);
         EXPECT_TRUE(crops.contains(c.crop));

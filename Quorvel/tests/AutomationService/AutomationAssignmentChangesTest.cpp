@@ -11,10 +11,10 @@
 #include "Quorvel/AutomationService/AutomationHandoffModel.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/Protection/Protection.h"
-#include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
@@ -72,8 +72,7 @@ class ACTModel : public QObject, public AutomationModel, public HandoffModel, pu
 public:
     ACTModel(AssignmentService& assignments, TeamService& team, kelvast::OneDriveService& oneDrive)
         : m_assignments(assignments), m_team(team), m_oneDrive(oneDrive), m_protection(m_library, oneDrive)
-    {
-    }
+    {}
     LibraryStore& library() override { return m_library; }
     AssignmentService& assignments() override { return m_assignments; }
     BrandService& brands() override { return m_brands; }
@@ -253,8 +252,7 @@ protected:
     /// The answer through the service's dispatch, or "Fehler: " + its error.
     QString call(const QString& tool, const JSONValue::Object& arguments, const QString& tag = QString())
     {
-        QFuture<kelvast::MCPToolResult> answer =
-            automation->handleToolCall(kelvast::MCPToolCall{tool, arguments, tag});
+        QFuture<kelvast::MCPToolResult> answer = automation->handleToolCall(kelvast::MCPToolCall{tool, arguments, tag});
         EXPECT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
         const kelvast::MCPToolResult result = answer.result();
         const QString text = std::get<kelvast::MCPContent::Text>(result.content.value(0).value).text;
@@ -266,8 +264,7 @@ protected:
     }
     static QByteArray named(const AssignmentEntry& entry, const QByteArray& more = {})
     {
-        return "{\"assignment\": \"" + entry.assignment.id.toString(QUuid::WithoutBraces).toUtf8() + "\"" + more
-            + "}";
+        return "{\"assignment\": \"" + entry.assignment.id.toString(QUuid::WithoutBraces).toUtf8() + "\"" + more + "}";
     }
 
     /// The waiting question as "title | message | button", then declined.
@@ -293,8 +290,8 @@ protected:
     }
     static QString due(const QString& text)
     {
-        return kelvast::GermanFormat::weekdayDayMonth(
-            AutomationService::parseDate(text, kelvast::Calendar::system()), QTimeZone::systemTimeZone());
+        return kelvast::GermanFormat::weekdayDayMonth(AutomationService::parseDate(text, kelvast::Calendar::system()),
+                                                      QTimeZone::systemTimeZone());
     }
     static QString postTime(const QDateTime& at) { return kelvast::postTimeText(at, WorkflowStore::homeTimeZone()); }
 
@@ -341,7 +338,8 @@ TEST_F(AutomationAssignmentChangesTest, StatusIsReadAfterTheLookupAndAskedWithTh
                         "das ganze Team. | Stand setzen")},
     };
     for (const auto& entry : cases) {
-        EXPECT_EQ(call(QStringLiteral("set_assignment_status"), entry.arguments), entry.answer) << entry.arguments.data();
+        EXPECT_EQ(call(QStringLiteral("set_assignment_status"), entry.arguments), entry.answer)
+            << entry.arguments.data();
         EXPECT_EQ(takeQuestion(), entry.question) << entry.arguments.data();
     }
     EXPECT_EQ(current(mine).status, AssignmentStatus::planned) << "nothing changed before consent";
@@ -371,11 +369,13 @@ TEST_F(AutomationAssignmentChangesTest, AssignAsksForThePersonAndChangesOnlyAssi
     const AssignmentEntry mine = stored(QStringLiteral("Gipfel"), AssignmentScope::solo());
     const AssignmentEntry ours = stored(QStringLiteral("Grat"), teamScope());
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(mine)), AutomationService::waitingAnswer());
-    EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte „Gipfel“ an „Du“ geben | Der Auftrag geht an „Du“. | "
-                                             "Zuweisen"));
+    EXPECT_EQ(takeQuestion(),
+              QStringLiteral("Claude möchte „Gipfel“ an „Du“ geben | Der Auftrag geht an „Du“. | "
+                             "Zuweisen"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(ours)), AutomationService::waitingAnswer());
-    EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte „Grat“ an „Noch niemand“ geben | Der Auftrag geht an "
-                                             "„Noch niemand“. Das sieht das ganze Team. | Zuweisen"));
+    EXPECT_EQ(takeQuestion(),
+              QStringLiteral("Claude möchte „Grat“ an „Noch niemand“ geben | Der Auftrag geht an "
+                             "„Noch niemand“. Das sieht das ganze Team. | Zuweisen"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(ours, ", \"assignee\": \"Niemand\"")).left(30),
               QStringLiteral("Fehler: Niemand gehört nicht z"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(mine, ", \"due\": \"morgen\"")),
@@ -388,13 +388,13 @@ TEST_F(AutomationAssignmentChangesTest, AssignAsksForThePersonAndChangesOnlyAssi
               QStringLiteral("Der Auftrag geht an „lea@example.org“, bis ") + due(QStringLiteral("2027-02-03"))
                   + QStringLiteral("."));
     // Edited in the window while the question waits.
-    QFuture<Assignment> renamed =
-        service.update(mine.assignment.id, [](Assignment& assignment, const QString&) {
-            assignment.title = QStringLiteral("Gipfel am Morgen");
-        });
+    QFuture<Assignment> renamed = service.update(mine.assignment.id, [](Assignment& assignment, const QString&) {
+        assignment.title = QStringLiteral("Gipfel am Morgen");
+    });
     ASSERT_TRUE(waitFor([&renamed] { return renamed.isFinished(); }));
-    EXPECT_EQ(accept(), QStringLiteral("„Gipfel am Morgen“ ist jetzt für lea@example.org, bis ")
-                            + due(QStringLiteral("2027-02-03")) + QStringLiteral("."));
+    EXPECT_EQ(accept(),
+              QStringLiteral("„Gipfel am Morgen“ ist jetzt für lea@example.org, bis ")
+                  + due(QStringLiteral("2027-02-03")) + QStringLiteral("."));
     const Assignment now = current(mine);
     EXPECT_EQ(now.title, QStringLiteral("Gipfel am Morgen"));
     EXPECT_EQ(now.assignee, QStringLiteral("lea@example.org"));
@@ -410,8 +410,8 @@ TEST_F(AutomationAssignmentChangesTest, ScheduleReadsThePostTimeFirstAndChangesA
     EXPECT_EQ(call(QStringLiteral("schedule_assignment"), R"({"assignment": "Nirgends"})"),
               QStringLiteral("Fehler: post_at fehlt oder ist kein ISO-8601-Datum."));
 
-    const AssignmentEntry mine =
-        stored(QStringLiteral("Gipfel"), AssignmentScope::solo(), [](Assignment& a) { a.caption = QStringLiteral("Alt"); });
+    const AssignmentEntry mine = stored(QStringLiteral("Gipfel"), AssignmentScope::solo(),
+                                        [](Assignment& a) { a.caption = QStringLiteral("Alt"); });
     const QDateTime at(QDate(2027, 3, 5), QTime(18, 30), QTimeZone::utc());
     EXPECT_EQ(call(QStringLiteral("schedule_assignment"),
                    named(mine, ", \"post_at\": \"2027-03-05T18:30:00Z\", \"caption\": \"Neu\"")),
@@ -432,14 +432,16 @@ TEST_F(AutomationAssignmentChangesTest, ScheduleReadsThePostTimeFirstAndChangesA
     EXPECT_EQ(call(QStringLiteral("schedule_assignment"), named(ours, sameCaption)),
               AutomationService::waitingAnswer());
     EXPECT_TRUE(automation->confirmation()->details.isEmpty());
-    EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte „Grat“ planen | Posttermin: ") + postTime(at)
-                                  + QStringLiteral(".\nDas sieht das ganze Team. | Planen"));
+    EXPECT_EQ(takeQuestion(),
+              QStringLiteral("Claude möchte „Grat“ planen | Posttermin: ") + postTime(at)
+                  + QStringLiteral(".\nDas sieht das ganze Team. | Planen"));
     EXPECT_EQ(call(QStringLiteral("schedule_assignment"),
                    named(ours, ", \"post_at\": \"2027-03-05T18:30:00Z\", \"caption\": \"Neu\"")),
               AutomationService::waitingAnswer());
-    EXPECT_EQ(automation->confirmation()->message.plain(), QStringLiteral("Posttermin: ") + postTime(at)
-                                                               + QStringLiteral(".\nText wird geändert: „Neu“\nDas "
-                                                                                "sieht das ganze Team."));
+    EXPECT_EQ(automation->confirmation()->message.plain(),
+              QStringLiteral("Posttermin: ") + postTime(at)
+                  + QStringLiteral(".\nText wird geändert: „Neu“\nDas "
+                                   "sieht das ganze Team."));
     EXPECT_EQ(accept(), QStringLiteral("„Grat“: Posttermin ") + postTime(at) + QStringLiteral("."));
     EXPECT_EQ(current(ours).postAt, at);
     EXPECT_EQ(current(ours).caption, QStringLiteral("Neu"));
@@ -478,10 +480,10 @@ TEST_F(AutomationAssignmentChangesTest, AFailingTeamScheduleIsTheActionsFailureA
         stored(QStringLiteral("Gipfel"), AssignmentScope::solo(), [&post](Assignment& a) { a.teamPostID = post.id; });
     EXPECT_EQ(call(QStringLiteral("schedule_assignment"), named(mine, ", \"post_at\": \"2027-03-05T18:30:00Z\"")),
               AutomationService::waitingAnswer());
-    EXPECT_EQ(accept(), QStringLiteral("Claude möchte „Gipfel“ planen ging nicht: ")
-                            + kelvast::team::TeamError::invalidTransition(TeamPostStatus::inEdit,
-                                                                          TeamPostStatus::scheduled)
-                                  .message());
+    EXPECT_EQ(
+        accept(),
+        QStringLiteral("Claude möchte „Gipfel“ planen ging nicht: ")
+            + kelvast::team::TeamError::invalidTransition(TeamPostStatus::inEdit, TeamPostStatus::scheduled).message());
     EXPECT_EQ(current(mine).postAt, QDateTime(QDate(2027, 3, 5), QTime(18, 30), QTimeZone::utc()));
     EXPECT_EQ(postFile(post.id)->status, TeamPostStatus::inEdit);
 }
@@ -518,8 +520,9 @@ TEST_F(AutomationAssignmentChangesTest, AShotWishChecksTextAssignmentAndAdventur
     // unless given, and an unknown well-formed id passes unchanged.
     const QString written = QStringLiteral("Shot-Wunsch „Drohne über dem Grat“ steht auf der Liste für den nächsten "
                                            "Drehtag.");
-    EXPECT_EQ(call(QStringLiteral("add_shot_request"), R"({"text": "  Drohne über dem Grat ", "assignment": "Gipfel"})"),
-              written);
+    EXPECT_EQ(
+        call(QStringLiteral("add_shot_request"), R"({"text": "  Drohne über dem Grat ", "assignment": "Gipfel"})"),
+        written);
     EXPECT_EQ(call(QStringLiteral("add_shot_request"),
                    R"({"text": "Drohne über dem Grat", "assignment": "Gipfel", "adventure": "2025/Nirgends"})"),
               written);
@@ -538,13 +541,13 @@ TEST_F(AutomationAssignmentChangesTest, ATeamShotWishIsProposedWithAndWithoutAPl
 {
     EXPECT_EQ(call(QStringLiteral("add_shot_request"), R"({"text": "Seil", "project": "alpen", "place": "Hütte"})"),
               AutomationService::waitingAnswer());
-    EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte einen Shot-Wunsch in „Alpen“ anlegen | Wunsch: „Seil“. Ort: "
-                                             "„Hütte“. Das sieht das ganze Team. | Anlegen"));
+    EXPECT_EQ(takeQuestion(),
+              QStringLiteral("Claude möchte einen Shot-Wunsch in „Alpen“ anlegen | Wunsch: „Seil“. Ort: "
+                             "„Hütte“. Das sieht das ganze Team. | Anlegen"));
     EXPECT_EQ(call(QStringLiteral("add_shot_request"), R"({"text": "Seil", "assignee": "Anna Berg"})",
                    QStringLiteral("abcdefabcdef")),
               AutomationService::waitingAnswer());
-    EXPECT_EQ(automation->confirmation()->message.plain(),
-              QStringLiteral("Wunsch: „Seil“. Das sieht das ganze Team."));
+    EXPECT_EQ(automation->confirmation()->message.plain(), QStringLiteral("Wunsch: „Seil“. Das sieht das ganze Team."));
     EXPECT_TRUE(service.shots().isEmpty()) << "nothing written before consent";
     EXPECT_EQ(accept(), QStringLiteral("Shot-Wunsch „Seil“ steht auf der Liste für den nächsten Drehtag."));
     ASSERT_EQ(service.shots().size(), 1);
@@ -570,7 +573,8 @@ TEST_F(AutomationAssignmentChangesTest, UpdateReadsChangesInItsOrderAndWritesThe
         {"blank title", ", \"title\": \" \\t \"", QStringLiteral("„Gipfel“: nichts zu ändern."), {}},
         {"equal format", ", \"format\": \"photo\"", QStringLiteral("„Gipfel“: nichts zu ändern."), {}},
         {"accept false alone", ", \"accept\": false", QStringLiteral("„Gipfel“: nichts zu ändern."), {}},
-        {"no known format", ", \"format\": \"Reel\"",
+        {"no known format",
+         ", \"format\": \"Reel\"",
          QStringLiteral("Fehler: format muss photo, carousel, reel, story, youtube, podcast, stock, delivery sein."),
          {}},
         {"unknown adventure fails first", ", \"title\": \"Neu\", \"adventure\": \"2026/Nirgends\"",
@@ -579,10 +583,12 @@ TEST_F(AutomationAssignmentChangesTest, UpdateReadsChangesInItsOrderAndWritesThe
         {"photo to reel", ", \"format\": \"reel\"", QStringLiteral("„Gipfel“ geändert: Format Reel."),
          [](const Assignment& a) {
              EXPECT_EQ(a.format, AssignmentFormat::reel);
-             EXPECT_EQ(a.briefing.safeZoneProfile, kelvast::tasks::AssignmentDocument::safeZone(AssignmentFormat::reel));
+             EXPECT_EQ(a.briefing.safeZoneProfile,
+                       kelvast::tasks::AssignmentDocument::safeZone(AssignmentFormat::reel));
              EXPECT_TRUE(a.briefing.safeZoneProfile);
          }},
-        {"repeated due", ", \"due\": \"2027-02-03\"", QStringLiteral("„Gipfel“ geändert: bis ") + due + QLatin1Char('.'),
+        {"repeated due", ", \"due\": \"2027-02-03\"",
+         QStringLiteral("„Gipfel“ geändert: bis ") + due + QLatin1Char('.'),
          [&dueDate](const Assignment& a) {
              EXPECT_EQ(a.due, dueDate);
              EXPECT_TRUE(a.activity.last().what.startsWith(QStringLiteral("Geändert: bis ")));
@@ -593,11 +599,12 @@ TEST_F(AutomationAssignmentChangesTest, UpdateReadsChangesInItsOrderAndWritesThe
          [](const Assignment& a) { EXPECT_FALSE(a.client()); }},
     };
     for (const auto& entry : cases) {
-        const AssignmentEntry mine = stored(QStringLiteral("Gipfel"), AssignmentScope::solo(), [&dueDate](Assignment& a) {
-            a.due = dueDate;
-            a.adventureID = QStringLiteral("2026/Alpen");
-            a.setClient(QStringLiteral("Firma"));
-        });
+        const AssignmentEntry mine =
+            stored(QStringLiteral("Gipfel"), AssignmentScope::solo(), [&dueDate](Assignment& a) {
+                a.due = dueDate;
+                a.adventureID = QStringLiteral("2026/Alpen");
+                a.setClient(QStringLiteral("Firma"));
+            });
         EXPECT_EQ(call(QStringLiteral("update_assignment"), named(mine, entry.more)), entry.answer) << entry.what;
         EXPECT_FALSE(automation->confirmation()) << entry.what;
         if (entry.check)
@@ -610,14 +617,16 @@ TEST_F(AutomationAssignmentChangesTest, UpdateReadsChangesInItsOrderAndWritesThe
     // Everything at once, in the fixed order; accepting asks also here.
     const AssignmentEntry mine = stored(QStringLiteral("Gipfel"), AssignmentScope::solo());
     EXPECT_EQ(call(QStringLiteral("update_assignment"),
-                   named(mine, ", \"accept\": true, \"client\": \"Firma\", \"adventure\": \"2026/Alpen\", "
-                               "\"post_at\": \"2027-02-04T09:15:00Z\", \"due\": \"2027-02-03\", \"format\": "
-                               "\"story\", \"title\": \"Gipfelgrat\"")),
+                   named(mine,
+                         ", \"accept\": true, \"client\": \"Firma\", \"adventure\": \"2026/Alpen\", "
+                         "\"post_at\": \"2027-02-04T09:15:00Z\", \"due\": \"2027-02-03\", \"format\": "
+                         "\"story\", \"title\": \"Gipfelgrat\"")),
               AutomationService::waitingAnswer());
     const QString summary = QStringLiteral("Titel, Format Story, bis ") + due + QStringLiteral(", Post ") + post
         + QStringLiteral(", Abenteuer 2026/Alpen, Kunde Firma, angenommen");
-    EXPECT_EQ(takeQuestion(), QStringLiteral("Claude möchte „Gipfel“ für dich annehmen | Geändert wird: „") + summary
-                                  + QStringLiteral("“. | Annehmen"));
+    EXPECT_EQ(takeQuestion(),
+              QStringLiteral("Claude möchte „Gipfel“ für dich annehmen | Geändert wird: „") + summary
+                  + QStringLiteral("“. | Annehmen"));
     EXPECT_EQ(current(mine).title, QStringLiteral("Gipfel"));
 
     EXPECT_EQ(call(QStringLiteral("update_assignment"), named(mine, ", \"accept\": true")),
@@ -700,11 +709,11 @@ TEST_F(AutomationAssignmentChangesTest, TheRealClientChangesAndHandsOffOverLoopb
     defaults().setBool(QStringLiteral("automationEnabled"), true);
     automation->attach(model.get());
     ASSERT_TRUE(waitFor([this] { return automation->isRunning(); }));
-    const kelvast::MCPConnectionFile file =
-        kelvast::MCPConnectionFile::load(automation->connectionFilePath());
-    kelvast::MCPClient client(file.endpoint(), file.token,
-                              std::make_shared<URLSessionMCPTransport>(std::make_shared<kelvast::URLSessionHTTPClient>()),
-                              QStringLiteral("Test"), QStringLiteral("1.0"));
+    const kelvast::MCPConnectionFile file = kelvast::MCPConnectionFile::load(automation->connectionFilePath());
+    kelvast::MCPClient client(
+        file.endpoint(), file.token,
+        std::make_shared<URLSessionMCPTransport>(std::make_shared<kelvast::URLSessionHTTPClient>()),
+        QStringLiteral("Test"), QStringLiteral("1.0"));
     const auto callTool = [&client](const QString& name, const kelvast::JSONObject& arguments) {
         auto future = QtConcurrent::run([&client, name, arguments] { return client.callTool(name, arguments); });
         EXPECT_TRUE(waitFor([&future] { return future.isFinished(); }));
@@ -724,7 +733,8 @@ TEST_F(AutomationAssignmentChangesTest, TheRealClientChangesAndHandsOffOverLoopb
     EXPECT_TRUE(callTool(QStringLiteral("schedule_assignment"), {{"assignment", id}, {"post_at", "2027-03-05"}})
                     .contains(QStringLiteral(": Posttermin ")));
     EXPECT_TRUE(current(mine).postAt);
-    EXPECT_TRUE(callTool(QStringLiteral("add_shot_request"), {{"text", "Seil"}}).startsWith(QStringLiteral("Shot-Wunsch ")));
+    EXPECT_TRUE(
+        callTool(QStringLiteral("add_shot_request"), {{"text", "Seil"}}).startsWith(QStringLiteral("Shot-Wunsch ")));
     EXPECT_EQ(callTool(QStringLiteral("handoff"), {{"assignment", id}}), AutomationService::waitingAnswer());
     EXPECT_EQ(accept(), QStringLiteral("Im Programm geöffnet."));
 }

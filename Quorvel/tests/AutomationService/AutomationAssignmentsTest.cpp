@@ -48,8 +48,7 @@ class AATModel : public QObject, public AutomationModel {
 public:
     AATModel(AssignmentService& assignments, TeamService& team, kelvast::OneDriveService& oneDrive)
         : m_assignments(assignments), m_team(team), m_oneDrive(oneDrive), m_protection(m_library, oneDrive)
-    {
-    }
+    {}
     LibraryStore& library() override { return m_library; }
     AssignmentService& assignments() override { return m_assignments; }
     BrandService& brands() override { return m_brands; }
@@ -177,8 +176,9 @@ TEST_F(AutomationAssignmentsTest, APersonalAssignmentIsStoredAtOnceAsAPlannedRee
     EXPECT_EQ(made->adventureID, QStringLiteral("2026/Alpen"));
     ASSERT_FALSE(made->activity.isEmpty());
     EXPECT_EQ(made->activity.last().what, QStringLiteral("Angelegt von Claude"));
-    EXPECT_EQ(answer, QStringLiteral("Angelegt: „Gipfel“ („Nur ich“), Reel, noch ohne Material, für „Du“. ID ")
-                          + made->id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.'));
+    EXPECT_EQ(answer,
+              QStringLiteral("Angelegt: „Gipfel“ („Nur ich“), Reel, noch ohne Material, für „Du“. ID ")
+                  + made->id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.'));
     EXPECT_FALSE(automation->confirmation());
     // The file is in the personal store.
     QFuture<void> reloaded = service.reloadAll();
@@ -338,7 +338,7 @@ TEST_F(AutomationAssignmentsTest, PersonTextsFindMembersByAddressThenNameThenFir
         {QStringLiteral(" LEA@example.org\n"), QStringLiteral("lea@example.org")},
         {QStringLiteral("Lea Berg\n"), std::nullopt},
         {QStringLiteral("\tlea berg "), QStringLiteral("lea@example.org")},
-        {QStringLiteral("jan"), QStringLiteral("jan")},  // the address pass comes first
+        {QStringLiteral("jan"), QStringLiteral("jan")}, // the address pass comes first
         {QStringLiteral("lea"), QStringLiteral("lea@example.org")},
         {QStringLiteral("nord"), std::nullopt},
     };
@@ -415,7 +415,8 @@ TEST_F(AutomationAssignmentsTest, TemplateLinesAndTheTemplateListing)
 {
     AssignmentTemplate custom(QStringLiteral("meins"), QStringLiteral("Mein Ding"), AssignmentFormat::photo,
                               std::nullopt, {}, {}, {}, std::nullopt, 1, false, {});
-    EXPECT_EQ(AA::templateLine(custom), QStringLiteral("meins: Mein Ding · Foto · Vorlauf 1 Tage · Schritte:  · eigene"));
+    EXPECT_EQ(AA::templateLine(custom),
+              QStringLiteral("meins: Mein Ding · Foto · Vorlauf 1 Tage · Schritte:  · eigene"));
     custom.isBuiltIn = true;
     custom.format = AssignmentFormat::reel;
     custom.length = kelvast::tasks::AssignmentLength{30, std::nullopt};
@@ -460,9 +461,9 @@ TEST_F(AutomationAssignmentsTest, PerformersWriteOnlyTheirFieldsAndWordTheirAnsw
     });
     ASSERT_TRUE(waitFor([&edited] { return edited.isFinished(); }));
     const QDateTime at(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::utc());
-    EXPECT_EQ(outcome(AA::performPostTime(*model, *entry, at, std::nullopt, QStringLiteral("Mo., 08:00"), std::nullopt,
-                                          {})),
-              QStringLiteral("„Basis“: Posttermin Mo., 08:00."));
+    EXPECT_EQ(
+        outcome(AA::performPostTime(*model, *entry, at, std::nullopt, QStringLiteral("Mo., 08:00"), std::nullopt, {})),
+        QStringLiteral("„Basis“: Posttermin Mo., 08:00."));
     std::optional<Assignment> now = stored(QStringLiteral("Basis"));
     EXPECT_EQ(now->postAt, at);
     EXPECT_EQ(now->caption, QStringLiteral("alt"));
@@ -481,9 +482,7 @@ TEST_F(AutomationAssignmentsTest, PerformersWriteOnlyTheirFieldsAndWordTheirAnsw
     EXPECT_EQ(outcome(AA::performShotWish(*model, QStringLiteral("X"), std::nullopt, std::nullopt,
                                           AssignmentScope::team(QUuid::createUuid()), {})),
               QStringLiteral("Fehler: Der Ort ist gerade nicht erreichbar."));
-    service.soloStore->beforeWrite = [](const LocalMetadataStore&, const QString&) {
-        throw kelvast::PosixError(EIO);
-    };
+    service.soloStore->beforeWrite = [](const LocalMetadataStore&, const QString&) { throw kelvast::PosixError(EIO); };
     EXPECT_TRUE(outcome(AA::performShotWish(*model, QStringLiteral("Y"), std::nullopt, std::nullopt,
                                             AssignmentScope::solo(), {}))
                     .startsWith(QStringLiteral("Fehler: ")));

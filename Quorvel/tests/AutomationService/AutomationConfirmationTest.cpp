@@ -96,9 +96,8 @@ protected:
         EXPECT_TRUE(kelvast::testing::waitFor([&answer] { return answer.isFinished(); }));
         const kelvast::MCPToolResult result = answer.result();
         EXPECT_FALSE(result.isError);
-        const auto* text = result.content.isEmpty()
-            ? nullptr
-            : std::get_if<kelvast::MCPContent::Text>(&result.content.first().value);
+        const auto* text =
+            result.content.isEmpty() ? nullptr : std::get_if<kelvast::MCPContent::Text>(&result.content.first().value);
         return text ? text->text : QString();
     }
 
@@ -146,8 +145,10 @@ TEST_F(AutomationConfirmationTest, TheOutcomeOfAnAcceptedChangeIsToldOnce)
         QStringList infos;
         QStringList messages;
     } rows[] = {
-        {"a sentence", [] { return QtFuture::makeReadyFuture(QStringLiteral("Übergeben an Edits.")); },
-         {QStringLiteral("Übergeben an Edits.")}, {}},
+        {"a sentence",
+         [] { return QtFuture::makeReadyFuture(QStringLiteral("Übergeben an Edits.")); },
+         {QStringLiteral("Übergeben an Edits.")},
+         {}},
         {"an empty sentence", [] { return QtFuture::makeReadyFuture(QString()); }, {}, {}},
         {"a sentence quoting outside words in the assistant's markers",
          [] {
@@ -363,8 +364,8 @@ TEST_F(AutomationConfirmationSheetTest, WithoutDetailsOnlyTheQuestionAndTheButto
     EXPECT_EQ(shown->cancelButton()->text(), QStringLiteral("Nicht jetzt"));
     // The shortcut as this desktop writes it, never the other system's keys.
     EXPECT_EQ(shown->confirmButton()->toolTip(),
-              QStringLiteral("Zustimmen mit Klick oder ") + QKeySequence(Qt::CTRL | Qt::Key_Return).toString(
-                  QKeySequence::NativeText));
+              QStringLiteral("Zustimmen mit Klick oder ")
+                  + QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText));
     EXPECT_FALSE(shown->confirmButton()->toolTip().contains(QChar(0x2318)));
     const QImage picture = saveGrab(shown.get(), QStringLiteral("automation-confirmation"));
     EXPECT_EQ(picture.width(), AutomationConfirmationSheet::width);

@@ -221,7 +221,7 @@ protected:
             lines << QStringLiteral("FEHLER");
         for (const MCPContent& content : result.content)
             lines << (std::holds_alternative<MCPContent::Image>(content.value) ? QStringLiteral("[Bild]")
-                                                                                 : textOf(content));
+                                                                               : textOf(content));
         return lines;
     }
     std::optional<qint64> ratingOf(const QString& path)
@@ -356,8 +356,7 @@ TEST_F(AutomationLibraryToolsTest, BrowsePreviewsAreJpegsOfAtMost220Pixels)
     const kelvast::MCPToolResult result = call(QStringLiteral("browse"), R"({"id":"2025/Tag"})");
     ASSERT_FALSE(result.isError);
     ASSERT_EQ(result.content.size(), 5);
-    EXPECT_EQ(textOf(result.content[1]),
-              QStringLiteral("2025/Tag/C1.jpg · ★★ · ") + dayTime("2025-06-01T10:00:00Z"));
+    EXPECT_EQ(textOf(result.content[1]), QStringLiteral("2025/Tag/C1.jpg · ★★ · ") + dayTime("2025-06-01T10:00:00Z"));
     for (int index : {2, 4}) {
         const auto* image = std::get_if<MCPContent::Image>(&result.content[index].value);
         ASSERT_NE(image, nullptr);
@@ -508,9 +507,9 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
     const QString created = text(QStringLiteral("create_collection"), R"({"name":"Fotos"})");
     ASSERT_TRUE(created.startsWith(QStringLiteral("Sammlung „Fotos“ angelegt. ID "))) << created.toStdString();
     const QUuid manualID = model->folders().list().folders.first().id;
-    EXPECT_EQ(created, QStringLiteral("Sammlung „Fotos“ angelegt. ID ")
-                           + manualID.toString(QUuid::WithoutBraces).toUpper()
-                           + QStringLiteral(". Sie enthält nur Verweise."));
+    EXPECT_EQ(created,
+              QStringLiteral("Sammlung „Fotos“ angelegt. ID ") + manualID.toString(QUuid::WithoutBraces).toUpper()
+                  + QStringLiteral(". Sie enthält nur Verweise."));
     text(QStringLiteral("create_collection"), R"({"name":"Auswahl"})");
 
     struct Case {
@@ -559,23 +558,27 @@ TEST_F(AutomationLibraryToolsTest, CollectionToolsEdgeCases)
     const QStringList all =
         text(QStringLiteral("collection_items"), R"({"collection":"Fotos","limit":1000})").split(QLatin1Char('\n'));
     ASSERT_EQ(all.size(), 6);
-    EXPECT_EQ(all[1], QStringLiteral("2026/Alpen/A2.jpg · unbewertet · ") + dayTime("2026-02-12T18:30:00Z")
-                          + QStringLiteral(" · 2026/Alpen"));
+    EXPECT_EQ(all[1],
+              QStringLiteral("2026/Alpen/A2.jpg · unbewertet · ") + dayTime("2026-02-12T18:30:00Z")
+                  + QStringLiteral(" · 2026/Alpen"));
     EXPECT_EQ(all[5], QStringLiteral("2026/Alpen/A3.jpg · unbewertet · ohne Datum · 2026/Alpen"));
 
     // The manual collection ignores paging and lists every reference.
-    model->folders().add({QStringLiteral("2026/Alpen/Weg.jpg")}, model->folders().folder(QStringLiteral("Auswahl"))->id);
+    model->folders().add({QStringLiteral("2026/Alpen/Weg.jpg")},
+                         model->folders().folder(QStringLiteral("Auswahl"))->id);
     QFile::remove(QDir(library).filePath(QStringLiteral("2026/Alpen/Weg.jpg")));
     EXPECT_EQ(text(QStringLiteral("collection_items"), R"({"collection":"Auswahl","limit":1,"offset":1})"),
               QStringLiteral("Auswahl:\n2026/Alpen/A1.jpg\n2026/Alpen/Weg.jpg · nicht gefunden"));
 
     const QStringList lines = text(QStringLiteral("list_collections")).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Fotos · von Hand · 5 Aufnahmen · ID ")
-                            + manualID.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Fotos · von Hand · 5 Aufnahmen · ID ")
+                  + manualID.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Auswahl · von Hand · 2 Aufnahmen · 1 nicht gefunden · ID ")));
-    EXPECT_EQ(lines[2], QStringLiteral("Fotos · mit Regel: ") + photos.summary() + QStringLiteral(" · 5 Treffer · ID ")
-                            + photos.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(lines[2],
+              QStringLiteral("Fotos · mit Regel: ") + photos.summary() + QStringLiteral(" · 5 Treffer · ID ")
+                  + photos.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 TEST_F(AutomationLibraryToolsTest, CreateCollectionAcceptsAPlannedAdventureAndNamesIt)
@@ -595,12 +598,13 @@ TEST_F(AutomationLibraryToolsTest, CreateAdventurePlansAndAsksBeforeMakingFolder
 {
     ASSERT_NO_FATAL_FAILURE(standardLibrary());
     services->library->setState(LibraryStore::State::offline);
-    const QString dry = text(QStringLiteral("create_adventure"),
-                             R"({"title":"Winter","start":"2025-12-30","dry_run":true})");
-    EXPECT_EQ(dry, QStringLiteral("Abenteuer „Winter“ in 2025/Winter:\n• gibt es schon: 2025\n• neu: 2025/Winter\n"
-                                  "• neu: 2025/Winter/fotos\n• neu: 2025/Winter/videos\n"
-                                  "Angelegt ist noch nichts. Ohne dry_run legt create_adventure nur die neuen, "
-                                  "leeren Ordner an."));
+    const QString dry =
+        text(QStringLiteral("create_adventure"), R"({"title":"Winter","start":"2025-12-30","dry_run":true})");
+    EXPECT_EQ(dry,
+              QStringLiteral("Abenteuer „Winter“ in 2025/Winter:\n• gibt es schon: 2025\n• neu: 2025/Winter\n"
+                             "• neu: 2025/Winter/fotos\n• neu: 2025/Winter/videos\n"
+                             "Angelegt ist noch nichts. Ohne dry_run legt create_adventure nur die neuen, "
+                             "leeren Ordner an."));
     EXPECT_EQ(error(QStringLiteral("create_adventure"), R"({"title":"Winter","dry_run":1})"),
               QStringLiteral("Die Bibliothek ist nicht erreichbar (SSD angesteckt?). Angelegt wurde nichts."));
     services->library->setState(LibraryStore::State::ready);
@@ -630,10 +634,11 @@ TEST_F(AutomationLibraryToolsTest, CreateAdventurePlansAndAsksBeforeMakingFolder
               AutomationService::alreadyWaitingAnswer());
     model->automation().confirmPending();
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().infos().isEmpty(); }));
-    EXPECT_EQ(AppNotices::shared().infos().last(),
-              QStringLiteral("Abenteuer „Winter“ angelegt: 1 leere Ordner in 2025/Winter, ausgelassen: 2025/Winter/fotos. "
-                             "Das Team-Projekt "
-                             "verbindest du beim Abenteuer unter „Bearbeiten“. Aufnahmen wurden nicht angefasst."));
+    EXPECT_EQ(
+        AppNotices::shared().infos().last(),
+        QStringLiteral("Abenteuer „Winter“ angelegt: 1 leere Ordner in 2025/Winter, ausgelassen: 2025/Winter/fotos. "
+                       "Das Team-Projekt "
+                       "verbindest du beim Abenteuer unter „Bearbeiten“. Aufnahmen wurden nicht angefasst."));
     EXPECT_TRUE(QFileInfo(QDir(library).filePath(QStringLiteral("2025/Winter/videos"))).isDir());
     QFile kept(QDir(library).filePath(QStringLiteral("2025/Winter/fotos")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -655,9 +660,8 @@ TEST_F(AutomationLibraryToolsTest, CreateAdventurePlansAndAsksBeforeMakingFolder
               QStringLiteral("in „2026/Alpen“ entstehen 0 leere Ordner: „(leer)“. Vorhandene Ordner und Aufnahmen "
                              "bleiben unberührt."));
     model->automation().confirmPending();
-    ASSERT_TRUE(waitFor([] {
-        return AppNotices::shared().infos().last().startsWith(QStringLiteral("Abenteuer „Alpen“"));
-    }));
+    ASSERT_TRUE(
+        waitFor([] { return AppNotices::shared().infos().last().startsWith(QStringLiteral("Abenteuer „Alpen“")); }));
     EXPECT_EQ(AppNotices::shared().infos().last(),
               QStringLiteral("Abenteuer „Alpen“ angelegt: 0 leere Ordner in 2026/Alpen. Aufnahmen wurden nicht "
                              "angefasst."));

@@ -3,8 +3,8 @@
 // it, reading the post plan, hiding exports, and the post group's place in
 // the dispatch.
 
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationPosts.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -101,8 +101,8 @@ protected:
     }
     /// A watched export of `name` (a real JPEG when `picture`), recorded with
     /// its own content digest, in the adventure when one is named.
-    QString addExport(const QString& name, const std::optional<QString>& adventure = std::nullopt,
-                      bool picture = false, const QString& digest = QString())
+    QString addExport(const QString& name, const std::optional<QString>& adventure = std::nullopt, bool picture = false,
+                      const QString& digest = QString())
     {
         ExportWatchStore& store = model->exportWatch();
         if (!store.folders().contains(exports))
@@ -151,7 +151,7 @@ protected:
     /// A copy of `post` under another id and title, only in the service's
     /// memory (never written), in `scope`.
     kelvast::tasks::Assignment unstoredCopy(kelvast::tasks::Assignment post, const QString& title,
-                                             const AssignmentScope& scope = AssignmentScope::solo())
+                                            const AssignmentScope& scope = AssignmentScope::solo())
     {
         post.id = QUuid::createUuid();
         post.title = title;
@@ -247,17 +247,17 @@ TEST_F(AutomationPostsTest, TheListIsLimitedAndSaysWhenMoreWait)
         const kelvast::MCPToolResult result = call(QStringLiteral("list_unplanned_exports"), arguments(row.json));
         EXPECT_FALSE(result.isError);
         ASSERT_EQ(result.content.size(), row.shown + 1) << row.json;
-        EXPECT_TRUE(textOf(result.content.first()).startsWith(QStringLiteral("%1 von 45 ").arg(row.shown)))
-            << row.json;
+        EXPECT_TRUE(textOf(result.content.first()).startsWith(QStringLiteral("%1 von 45 ").arg(row.shown))) << row.json;
         EXPECT_TRUE(textOf(result.content.first()).endsWith(QStringLiteral(" Weitere mit adventure oder limit.")));
     }
     // Exactly as many as the limit: no further sentence.
     const kelvast::MCPToolResult exact =
         call(QStringLiteral("list_unplanned_exports"), arguments(R"({"with_images": false, "limit": 45})"));
     ASSERT_EQ(exact.content.size(), 41);
-    EXPECT_EQ(textOf(exact.content.first()), QStringLiteral("40 von 45 neuen Exporten. Je Export: ref für "
-                                                            "create_post, Abenteuer, Aufnahme, Format. Weitere mit "
-                                                            "adventure oder limit."));
+    EXPECT_EQ(textOf(exact.content.first()),
+              QStringLiteral("40 von 45 neuen Exporten. Je Export: ref für "
+                             "create_post, Abenteuer, Aufnahme, Format. Weitere mit "
+                             "adventure oder limit."));
     const kelvast::MCPToolResult one = call(QStringLiteral("list_unplanned_exports"),
                                             arguments(R"({"with_images": false, "adventure": "2026/Lofoten"})"));
     EXPECT_EQ(textOf(one.content.first()), QStringLiteral("Keine neuen Exporte, die noch in keinem Post stecken."));
@@ -321,7 +321,8 @@ TEST_F(AutomationPostsTest, APostIsPlannedInThePersonalStore)
     EXPECT_TRUE(model->assignments().entries().isEmpty());
 
     const QString photo = QStringLiteral(R"({"brand": "Nordlicht", "format": "photo", "post_at": "2037-12-24T18:00",
-        "pages": [{"refs": ["%1"]}]})").arg(first);
+        "pages": [{"refs": ["%1"]}]})")
+                              .arg(first);
     const kelvast::MCPToolResult made = post(photo);
     ASSERT_FALSE(made.isError) << textOf(made.content.first()).toStdString();
     ASSERT_EQ(model->assignments().entries().size(), 1);
@@ -338,15 +339,17 @@ TEST_F(AutomationPostsTest, APostIsPlannedInThePersonalStore)
     ASSERT_EQ(model->assignments().entries().size(), 2);
     EXPECT_NE(model->assignments().entries()[0].id(), model->assignments().entries()[1].id());
 
-    const kelvast::MCPToolResult carousel = post(QStringLiteral(
-        R"({"brand": "%1", "format": "carousel", "title": " Gipfel ", "post_at": "2037-12-25T09:30",
+    const kelvast::MCPToolResult carousel =
+        post(QStringLiteral(
+                 R"({"brand": "%1", "format": "carousel", "title": " Gipfel ", "post_at": "2037-12-25T09:30",
             "pages": [{"refs": ["%2"]}, {"refs": ["%3"], "layout": "panorama", "span": 2}, {"refs": ["%2"]}]})")
-                                                    .arg(old.id.toString(QUuid::WithoutBraces), first, second));
+                 .arg(old.id.toString(QUuid::WithoutBraces), first, second));
     ASSERT_FALSE(carousel.isError) << textOf(carousel.content.first()).toStdString();
     EXPECT_TRUE(textOf(carousel.content.first()).startsWith(QStringLiteral("Geplant: „Gipfel“, Fr., 09:30, 4 Seiten")));
-    const kelvast::MCPToolResult byOldName = post(QStringLiteral(
-        R"({"brand": "Früher", "format": "photo", "post_at": "2037-12-24T18:00", "pages": [{"refs": ["%1"]}]})")
-                                                     .arg(first));
+    const kelvast::MCPToolResult byOldName = post(
+        QStringLiteral(
+            R"({"brand": "Früher", "format": "photo", "post_at": "2037-12-24T18:00", "pages": [{"refs": ["%1"]}]})")
+            .arg(first));
     EXPECT_EQ(textOf(byOldName.content.first()), QStringLiteral("Keine Marke „Früher“."));
 }
 
@@ -357,14 +360,10 @@ TEST_F(AutomationPostsTest, ThePlanDayIsReadWithoutOverflow)
         const char* text;
         std::optional<QDate> day;
     } rows[] = {
-        {"2026-3-5", QDate(2026, 3, 5)},
-        {"2026--03-05-", QDate(2026, 3, 5)},
-        {"2026-03-05T10:00", std::nullopt},
-        {"05.03.2026", std::nullopt},
-        {"2026-02-30", std::nullopt},
-        {"2026-99999999999999999999-1", std::nullopt},
-        {"2026-3000000000-1", std::nullopt},
-        {"2026-3-5-7", std::nullopt},
+        {"2026-3-5", QDate(2026, 3, 5)},     {"2026--03-05-", QDate(2026, 3, 5)},
+        {"2026-03-05T10:00", std::nullopt},  {"05.03.2026", std::nullopt},
+        {"2026-02-30", std::nullopt},        {"2026-99999999999999999999-1", std::nullopt},
+        {"2026-3000000000-1", std::nullopt}, {"2026-3-5-7", std::nullopt},
     };
     for (const auto& row : rows) {
         const std::optional<QDateTime> read = AutomationPosts::planDay(QString::fromUtf8(row.text), berlin);
@@ -381,17 +380,17 @@ TEST_F(AutomationPostsTest, ThePostPlanListsEveryDayAndItsPosts)
     addBrand(QStringLiteral("Nordlicht"));
     reloadBrands();
     const QString ref = addExport(QStringLiteral("eins.jpg"), std::nullopt, true);
-    const kelvast::MCPToolResult made = call(
-        QStringLiteral("create_post"),
-        arguments(QStringLiteral(R"({"brand": "Nordlicht", "format": "photo", "title": "Gipfel",
+    const kelvast::MCPToolResult made =
+        call(QStringLiteral("create_post"),
+             arguments(QStringLiteral(R"({"brand": "Nordlicht", "format": "photo", "title": "Gipfel",
             "post_at": "2027-03-06T18:00", "pages": [{"refs": ["%1"]}]})")
-                      .arg(ref)
-                      .toUtf8()
-                      .constData()));
+                           .arg(ref)
+                           .toUtf8()
+                           .constData()));
     ASSERT_FALSE(made.isError) << textOf(made.content.first()).toStdString();
     const QString id = model->assignments().entries().first().id().toString(QUuid::WithoutBraces).toUpper();
-    const QString plan = text(QStringLiteral("get_post_plan"),
-                              arguments(R"({"brand": "Nordlicht", "from": "2027-3-5", "days": 3})"));
+    const QString plan =
+        text(QStringLiteral("get_post_plan"), arguments(R"({"brand": "Nordlicht", "from": "2027-3-5", "days": 3})"));
     const QStringList lines = plan.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 7) << plan.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Postplan Nordlicht (Europe/Berlin):"));
@@ -446,8 +445,7 @@ TEST_F(AutomationPostsTest, SkippedExportsAreKeptOutForGoodThroughTheStore)
               QStringLiteral("1 Export kommt nicht mehr als neu."));
     const kelvast::MCPToolResult listed =
         call(QStringLiteral("list_unplanned_exports"), arguments(R"({"with_images": false})"));
-    EXPECT_EQ(textOf(listed.content.first()),
-              QStringLiteral("Keine neuen Exporte, die noch in keinem Post stecken."));
+    EXPECT_EQ(textOf(listed.content.first()), QStringLiteral("Keine neuen Exporte, die noch in keinem Post stecken."));
 }
 
 TEST_F(AutomationPostsTest, TwoEntriesOfOneReferenceAnswerTheFirst)
@@ -457,7 +455,8 @@ TEST_F(AutomationPostsTest, TwoEntriesOfOneReferenceAnswerTheFirst)
     kelvast::tasks::ExportLedger stored;
     for (const char* digest : {"erster", "zweiter"}) {
         kelvast::tasks::ExportLedger::Entry entry;
-        entry.ref = kelvast::tasks::ExportRef{QStringLiteral("ordner"), *kelvast::RelativePath::make(QStringLiteral("eins.jpg")),
+        entry.ref = kelvast::tasks::ExportRef{QStringLiteral("ordner"),
+                                              *kelvast::RelativePath::make(QStringLiteral("eins.jpg")),
                                               QString::fromUtf8(digest)};
         entry.firstSeen = QDateTime::currentDateTimeUtc();
         stored.entries << entry;
@@ -580,14 +579,15 @@ TEST_F(AutomationPostsTest, UpdatePostSplitsPagesOffIntoANewPostADayLater)
     const QString answer = update(QStringLiteral(R"({"post": "Fünf", "split_pages": [2, 3.5, 3]})"));
     const std::optional<kelvast::tasks::Assignment> made = stored(QStringLiteral("Fünf · Teil 2"));
     ASSERT_TRUE(made) << answer.toStdString();
-    EXPECT_EQ(answer, QStringLiteral("Neuer Post „Fünf · Teil 2“ (ID ")
-                          + made->id.toString(QUuid::WithoutBraces).toUpper()
-                          + QStringLiteral(") mit 2 Seiten, Fr., 18:00."));
+    EXPECT_EQ(answer,
+              QStringLiteral("Neuer Post „Fünf · Teil 2“ (ID ") + made->id.toString(QUuid::WithoutBraces).toUpper()
+                  + QStringLiteral(") mit 2 Seiten, Fr., 18:00."));
     EXPECT_EQ(made->postPages, five.postPages.mid(1, 2));
     EXPECT_EQ(made->postAt, five.postAt->addSecs(86400));
     const std::optional<kelvast::tasks::Assignment> kept = stored(QStringLiteral("Fünf"));
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->postPages, (QList<kelvast::tasks::PostPage>{five.postPages[0], five.postPages[3], five.postPages[4]}));
+    EXPECT_EQ(kept->postPages,
+              (QList<kelvast::tasks::PostPage>{five.postPages[0], five.postPages[3], five.postPages[4]}));
     EXPECT_EQ(kept->postAt, five.postAt);
 
     // The second write fails (the post is not in the store): the new post
@@ -645,15 +645,16 @@ TEST_F(AutomationPostsTest, UpdatePostKeepsAPageWhoseExportLeftTheLedger)
     const BrandProfile brand = addBrand(QStringLiteral("Nordlicht"));
     reloadBrands();
     // An export the ledger no longer holds, still on the post's page.
-    const kelvast::tasks::ExportRef gone{QStringLiteral("ordner"), *kelvast::RelativePath::make(QStringLiteral("weg.jpg")),
-                                         QStringLiteral("weg")};
+    const kelvast::tasks::ExportRef gone{
+        QStringLiteral("ordner"), *kelvast::RelativePath::make(QStringLiteral("weg.jpg")), QStringLiteral("weg")};
     kelvast::tasks::Assignment post(QUuid::createUuid(), QStringLiteral("Alt"), kelvast::tasks::AssignmentFormat::photo,
                                     QDateTime::currentDateTimeUtc());
     post.status = kelvast::tasks::AssignmentStatus::planned;
     post.platform = kelvast::tasks::Platform::instagram;
     post.brandID = brand.id;
     post.postAt = QDateTime(QDate(2037, 12, 24), QTime(17, 0), Qt::UTC);
-    post.postPages = {kelvast::tasks::PostPage({kelvast::tasks::PostItem{gone, {}}}, kelvast::tasks::PostLayoutKind::fill)};
+    post.postPages = {
+        kelvast::tasks::PostPage({kelvast::tasks::PostItem{gone, {}}}, kelvast::tasks::PostLayoutKind::fill)};
     QFuture<void> created = model->assignments().create(post, AssignmentScope::solo());
     ASSERT_TRUE(kelvast::testing::waitFor([&created] { return created.isFinished(); }));
 

@@ -2,8 +2,8 @@
 // the dispatch of tool calls, the date readers, the argument reader and the
 // status tool; end to end with the real MCP client on 127.0.0.1.
 
-#include "Quorvel/AutomationService/AutomationArguments.h"
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/AutomationService/AutomationArguments.h"
 #include "Quorvel/EditsBridge/URLSessionMCPTransport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 
@@ -120,8 +120,7 @@ protected:
     {
         const std::optional<MCPConnectionFile> connection = stored(QStringLiteral("mcp.json"));
         EXPECT_TRUE(connection);
-        auto transport =
-            std::make_shared<URLSessionMCPTransport>(std::make_shared<kelvast::URLSessionHTTPClient>());
+        auto transport = std::make_shared<URLSessionMCPTransport>(std::make_shared<kelvast::URLSessionHTTPClient>());
         return std::make_unique<kelvast::MCPClient>(connection ? connection->endpoint() : QString(),
                                                     connection ? std::optional(connection->token) : std::nullopt,
                                                     std::move(transport), QStringLiteral("Test"),
@@ -140,10 +139,10 @@ TEST_F(AutomationServiceTest, TheRealClientListsAndCallsToolsOnLoopback)
 {
     AutomationService& automation = running();
     automation.setTool(QStringLiteral("list_collections"),
-                       AutomationService::textTool([](AutomationService&, AutomationModel&,
-                                                      const AutomationService::CallContext& context) {
-                           return context.sentName + QStringLiteral(" → ") + context.name;
-                       }));
+                       AutomationService::textTool(
+                           [](AutomationService&, AutomationModel&, const AutomationService::CallContext& context) {
+                               return context.sentName + QStringLiteral(" → ") + context.name;
+                           }));
     std::unique_ptr<kelvast::MCPClient> mcp = client();
     ASSERT_TRUE(automation.port());
     EXPECT_EQ(mcp->url(), QStringLiteral("http://127.0.0.1:%1/mcp").arg(*automation.port()));
@@ -152,19 +151,22 @@ TEST_F(AutomationServiceTest, TheRealClientListsAndCallsToolsOnLoopback)
     EXPECT_EQ(tools.size(), 35);
     EXPECT_EQ(tools.first().name, QStringLiteral("status"));
 
-    const MCPToolResult status =
-        offGuiThread([&] { return mcp->callTool(QStringLiteral("status"), kelvast::JSONObject{{"egal", 1}}); });
-    EXPECT_EQ(status, textResult(QStringLiteral("Noch keine Bibliothek gewählt.\n"
-                                                "Noch nicht verglichen, wie oft jede Datei gesichert ist.\n"
-                                                "Backup: keins eingerichtet\n"
-                                                "OneDrive: nicht verbunden")));
+    const MCPToolResult status = offGuiThread([&] {
+        return mcp->callTool(QStringLiteral("status"), kelvast::JSONObject{{"egal", 1}});
+    });
+    EXPECT_EQ(status,
+              textResult(QStringLiteral("Noch keine Bibliothek gewählt.\n"
+                                        "Noch nicht verglichen, wie oft jede Datei gesichert ist.\n"
+                                        "Backup: keins eingerichtet\n"
+                                        "OneDrive: nicht verbunden")));
 
     // An earlier name reaches the tool that took over its job.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("list_folders"), {}); }),
               textResult(QStringLiteral("list_folders → list_collections")));
     // A group tool answers through the same road.
-    EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("list_brands"), {}); }),
-              textResult(QStringLiteral("Noch keine Marke. Marken legt der Nutzer in der App an (Aufträge › Marken).")));
+    EXPECT_EQ(
+        offGuiThread([&] { return mcp->callTool(QStringLiteral("list_brands"), {}); }),
+        textResult(QStringLiteral("Noch keine Marke. Marken legt der Nutzer in der App an (Aufträge › Marken).")));
     // A post tool answers through the same road; a missing post is named.
     EXPECT_EQ(offGuiThread([&] { return mcp->callTool(QStringLiteral("update_post"), {}); }),
               textResult(QStringLiteral("Es fehlt assignment (Titel oder ID)."), true));
@@ -196,19 +198,19 @@ TEST_F(AutomationServiceTest, CallsArrivingTogetherStartOnePerTurnOfTheEventLoop
     AutomationService& automation = make();
     automation.attach(model.get());
     QStringList happened;
-    automation.setTool(QStringLiteral("browse"), AutomationService::textTool([&happened](AutomationService&,
-                                                                                          AutomationModel&,
-                                                                                          const AutomationService::CallContext& context) {
-        const kelvast::JSONValue* n = context.arguments.find(QStringLiteral("n"));
-        const QString text = n ? n->stringValue().value_or(QString()) : QString();
-        happened << text;
-        // Something the window does in between, posted by the first call.
-        if (happened.size() == 1)
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [&happened] { happened << QStringLiteral("Fenster"); },
-                Qt::QueuedConnection);
-        return text;
-    }));
+    automation.setTool(QStringLiteral("browse"),
+                       AutomationService::textTool([&happened](AutomationService&, AutomationModel&,
+                                                               const AutomationService::CallContext& context) {
+                           const kelvast::JSONValue* n = context.arguments.find(QStringLiteral("n"));
+                           const QString text = n ? n->stringValue().value_or(QString()) : QString();
+                           happened << text;
+                           // Something the window does in between, posted by the first call.
+                           if (happened.size() == 1)
+                               QMetaObject::invokeMethod(
+                                   QCoreApplication::instance(), [&happened] { happened << QStringLiteral("Fenster"); },
+                                   Qt::QueuedConnection);
+                           return text;
+                       }));
     kelvast::MCPToolHandler handler = automation.toolHandler();
     QList<QFuture<MCPToolResult>> answers;
     for (const char* n : {"1", "2", "3"}) {
@@ -251,12 +253,11 @@ TEST_F(AutomationServiceTest, AStartWritesBothFilesOwnerOnlyAndAStopKeepsTheKey)
     const MCPConnectionFile written{*automation.port(), key};
     EXPECT_EQ(stored(QStringLiteral("mcp.json")), written);
     EXPECT_EQ(stored(QStringLiteral("mcp-schluessel.json")), written);
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-        | QFileDevice::WriteUser;
+    const auto ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     EXPECT_EQ(QFile::permissions(file(QStringLiteral("mcp.json"))), ownerOnly);
     EXPECT_EQ(QFile::permissions(file(QStringLiteral("mcp-schluessel.json"))), ownerOnly);
-    EXPECT_EQ(automation.terminalCommand(),
-              QStringLiteral("kelvast verbinden %1 %2").arg(*automation.port()).arg(key));
+    EXPECT_EQ(automation.terminalCommand(), QStringLiteral("kelvast verbinden %1 %2").arg(*automation.port()).arg(key));
     EXPECT_FALSE(automation.problem());
 
     const quint16 port = *automation.port();
@@ -298,8 +299,8 @@ TEST_F(AutomationServiceTest, ATakenPortGivesTheProblemAndWritesNoFile)
     EXPECT_TRUE(automation.hasServer());
     ASSERT_TRUE(waitFor([&] { return !automation.hasServer(); }));
     EXPECT_FALSE(automation.isRunning());
-    EXPECT_EQ(automation.problem(), QStringLiteral("Port %1 ist belegt oder nicht erlaubt. Anderen Port wählen.")
-                                        .arg(taken.serverPort()));
+    EXPECT_EQ(automation.problem(),
+              QStringLiteral("Port %1 ist belegt oder nicht erlaubt. Anderen Port wählen.").arg(taken.serverPort()));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("mcp.json"))));
 }
 
@@ -372,8 +373,12 @@ TEST_F(AutomationServiceTest, EveryAssignedConfirmationIsNewsAndKeepsItsOwnActio
             return QtFuture::makeReadyFuture(QString());
         };
     };
-    AutomationService::Confirmation first{QUuid::createUuid(), QStringLiteral("Titel"), QStringLiteral("Text"),
-                                          QStringLiteral("Ja"), {}, running(QStringLiteral("erste"))};
+    AutomationService::Confirmation first{QUuid::createUuid(),
+                                          QStringLiteral("Titel"),
+                                          QStringLiteral("Text"),
+                                          QStringLiteral("Ja"),
+                                          {},
+                                          running(QStringLiteral("erste"))};
     AutomationService::Confirmation second = first;
     second.action = running(QStringLiteral("zweite"));
     automation.setConfirmation(first);
@@ -457,12 +462,13 @@ TEST_F(AutomationServiceTest, GroupsAreAskedInOrderAndAFailingClaimStopsTheChain
     auto none = [] { return QtFuture::makeReadyFuture(std::optional<MCPToolResult>()); };
     automation.setGroup(AutomationService::Group::assignments, group("assignments", none));
     automation.setGroup(AutomationService::Group::brands, group("brands", [] {
-        return QtFuture::makeExceptionalFuture<std::optional<MCPToolResult>>(
-            kelvast::TeamUIError(QStringLiteral("Marke fehlt.")));
-    }));
+                            return QtFuture::makeExceptionalFuture<std::optional<MCPToolResult>>(
+                                kelvast::TeamUIError(QStringLiteral("Marke fehlt.")));
+                        }));
     automation.setGroup(AutomationService::Group::posts, group("posts", [] {
-        return QtFuture::makeReadyFuture(std::optional(textResult(QStringLiteral("Post kaputt"), true)));
-    }));
+                            return QtFuture::makeReadyFuture(
+                                std::optional(textResult(QStringLiteral("Post kaputt"), true)));
+                        }));
 
     EXPECT_EQ(call(QStringLiteral("get_brand")), textResult(QStringLiteral("Marke fehlt."), true));
     EXPECT_EQ(asked, (QStringList{"assignments", "brands"}));
@@ -488,15 +494,15 @@ TEST_F(AutomationServiceTest, APlainExceptionBecomesAnErrorResult)
 {
     AutomationService& automation = make();
     automation.attach(model.get());
-    automation.setTool(QStringLiteral("browse"),
-                       [](AutomationService&, AutomationModel&,
-                          const AutomationService::CallContext&) -> QFuture<MCPToolResult> {
-                           throw std::runtime_error("kaputt");
-                       });
-    automation.setTool(QStringLiteral("open"), [](AutomationService&, AutomationModel&,
-                                                  const AutomationService::CallContext&) {
-        return QtFuture::makeExceptionalFuture<MCPToolResult>(std::make_exception_ptr(std::logic_error("x")));
-    });
+    automation.setTool(
+        QStringLiteral("browse"),
+        [](AutomationService&, AutomationModel&, const AutomationService::CallContext&) -> QFuture<MCPToolResult> {
+            throw std::runtime_error("kaputt");
+        });
+    automation.setTool(
+        QStringLiteral("open"), [](AutomationService&, AutomationModel&, const AutomationService::CallContext&) {
+            return QtFuture::makeExceptionalFuture<MCPToolResult>(std::make_exception_ptr(std::logic_error("x")));
+        });
     const MCPToolResult general = textResult(QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden."), true);
     EXPECT_EQ(call(QStringLiteral("browse")), general);
     EXPECT_EQ(call(QStringLiteral("open")), general);
@@ -610,7 +616,8 @@ TEST(AutomationArgumentsTest, TextsAndListsAreCappedAtAndOnePastTheLimit)
             EXPECT_FALSE(row.refused) << row.name;
         } catch (const AutomationService::ToolError& error) {
             EXPECT_TRUE(row.refused) << row.name;
-            EXPECT_EQ(error.message(), QStringLiteral("„") + QString::fromUtf8(row.name) + QStringLiteral("“ ist zu lang."));
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("„") + QString::fromUtf8(row.name) + QStringLiteral("“ ist zu lang."));
         }
     }
 }
@@ -655,7 +662,8 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
         std::function<void()> arrange;
         QStringList expected;
     } rows[] = {
-        {"nothing set up", [] {},
+        {"nothing set up",
+         [] {},
          {"Noch keine Bibliothek gewählt.", "Noch nicht verglichen, wie oft jede Datei gesichert ist.",
           "Backup: keins eingerichtet", "OneDrive: nicht verbunden"}},
         {"ready on this computer",
@@ -760,16 +768,20 @@ TEST_F(AutomationStatusTest, CopyCountLinesFollowTheVerdict)
         {Verdict::singleCopies, 0, 0, {}},
         {Verdict::notFullyCompared, 0, 0, {}},
         {Verdict::singleCopies, 1234, 0, {"1.234 Dateien gibt es nur einmal."}},
-        {Verdict::notFullyCompared, 0, 5,
-         {"5 Dateien sind noch nicht verglichen und zählen nicht als gesichert."}},
-        {Verdict::singleCopies, 2, 7,
+        {Verdict::notFullyCompared, 0, 5, {"5 Dateien sind noch nicht verglichen und zählen nicht als gesichert."}},
+        {Verdict::singleCopies,
+         2,
+         7,
          {"2 Dateien gibt es nur einmal.", "7 Dateien sind noch nicht verglichen und zählen nicht als gesichert."}},
         {Verdict::singleCopies, 1, 0, {"Eine Datei gibt es nur einmal."}},
-        {Verdict::notFullyCompared, 0, 1,
-         {"Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
-        {Verdict::singleCopies, 1, 1,
+        {Verdict::notFullyCompared, 0, 1, {"Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
+        {Verdict::singleCopies,
+         1,
+         1,
          {"Eine Datei gibt es nur einmal.", "Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
-        {Verdict::notFullyCompared, 2, 1,
+        {Verdict::notFullyCompared,
+         2,
+         1,
          {"2 Dateien gibt es nur einmal.", "Eine Datei ist noch nicht verglichen und zählt nicht als gesichert."}},
     };
     for (const auto& row : rows) {
@@ -783,8 +795,9 @@ TEST_F(AutomationStatusTest, CopyCountLinesFollowTheVerdict)
 
 TEST_F(AutomationStatusTest, EveryMountedCardHasItsLine)
 {
-    const QList<MountedVolume> cards{statustest::statusCard(QStringLiteral("EOS_DIGITAL"), QStringLiteral("/media/u/EOS")),
-                                     statustest::statusCard(QStringLiteral("NIKON"), QStringLiteral("/media/u/NIKON"))};
+    const QList<MountedVolume> cards{
+        statustest::statusCard(QStringLiteral("EOS_DIGITAL"), QStringLiteral("/media/u/EOS")),
+        statustest::statusCard(QStringLiteral("NIKON"), QStringLiteral("/media/u/NIKON"))};
     services->monitor->setVolumes(cards);
     services->monitor->onChange(cards);
     ASSERT_TRUE(waitFor([&] { return model->cardSessions().size() == 2; }));

@@ -163,10 +163,9 @@ TEST_F(BrandIdeasTest, ShootIdeasComeFromFourStarsOnAndSidecarsAreNotOffered)
     QFuture<std::optional<kelvast::tasks::BrandProfile>> made = service.createBrand(QStringLiteral("Nordlicht"));
     ASSERT_EQ(futureError(made), std::nullopt);
     ASSERT_TRUE(made.result());
-    const kelvast::Trip trip =
-        adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
-                  {QStringLiteral("A.jpg"), QStringLiteral("A.xmp"), QStringLiteral("LIESMICH")},
-                  {QStringLiteral("C.mp4")});
+    const kelvast::Trip trip = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
+                                         {QStringLiteral("A.jpg"), QStringLiteral("A.xmp"), QStringLiteral("LIESMICH")},
+                                         {QStringLiteral("C.mp4")});
     // The sidecar and the file without extension are rated too: offered,
     // they would make a second idea (a story of two).
     services->ratings->setOwn({{QStringLiteral("2026/Alpen/A.jpg"), 3},
@@ -175,8 +174,9 @@ TEST_F(BrandIdeasTest, ShootIdeasComeFromFourStarsOnAndSidecarsAreNotOffered)
                                {QStringLiteral("2026/Alpen/C.mp4"), 2}});
 
     EXPECT_TRUE(ideas(service.proposeShootIdeas(trip, std::nullopt)).isEmpty());
-    EXPECT_EQ(service.message(), QStringLiteral("In „Alpen“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, "
-                                                "dann gibt es Ideen."));
+    EXPECT_EQ(service.message(),
+              QStringLiteral("In „Alpen“ ist noch nichts ab 4 Sternen bewertet. Bewerte erst, "
+                             "dann gibt es Ideen."));
     EXPECT_TRUE(service.drafts().isEmpty());
 
     // The video now has 4 stars, from its sidecar rating: one idea, worded
@@ -201,7 +201,8 @@ TEST_F(BrandIdeasTest, WithoutTheModelTheSearchesGiveNothingAndSayNothing)
     alone.useLibrary(library);
     EXPECT_EQ(futureError(alone.reload()), std::nullopt);
     services->ratings->setOwn({{QStringLiteral("2026/Alpen/A.jpg"), 5}});
-    const kelvast::Trip trip = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("A.jpg")});
+    const kelvast::Trip trip =
+        adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("A.jpg")});
     EXPECT_TRUE(ideas(alone.proposeShootIdeas(trip, std::nullopt)).isEmpty());
     EXPECT_TRUE(ideas(alone.searchArchive(std::nullopt)).isEmpty());
     EXPECT_FALSE(alone.message());
@@ -221,8 +222,9 @@ protected:
         kelvast::Trip lake = adventure(QStringLiteral("2023/See"), QStringLiteral("See"), {QStringLiteral("D.jpg")});
         // Two years old, except the video, which has no capture date.
         for (const char* path : {"2024/Alpen/A.jpg", "2024/Alpen/B.jpg"})
-            alps.facts.insert(ideaPath(QString::fromUtf8(path)),
-                              kelvast::MediaFacts{kelvast::MediaKind::photo, ideasNow.addDays(-730), {}, {}, false, {}});
+            alps.facts.insert(
+                ideaPath(QString::fromUtf8(path)),
+                kelvast::MediaFacts{kelvast::MediaKind::photo, ideasNow.addDays(-730), {}, {}, false, {}});
         lake.facts.insert(ideaPath(QStringLiteral("2023/See/D.jpg")),
                           kelvast::MediaFacts{kelvast::MediaKind::photo, ideasNow.addDays(-800), {}, {}, false, {}});
         setTrips({alps, lake});
@@ -276,8 +278,7 @@ TEST_F(BrandArchiveTest, EachFileIsOneSignalWithItsPostedCount)
         EXPECT_EQ(archive[i].rating, e.rating);
         EXPECT_EQ(archive[i].captured.has_value(), e.captured);
         EXPECT_EQ(archive[i].adventureID, QString::fromUtf8(e.adventure));
-        EXPECT_EQ(archive[i].adventureTitle,
-                  QString::fromUtf8(e.adventure).section(QLatin1Char('/'), 1));
+        EXPECT_EQ(archive[i].adventureTitle, QString::fromUtf8(e.adventure).section(QLatin1Char('/'), 1));
         EXPECT_EQ(archive[i].timesPosted, e.timesPosted);
         EXPECT_EQ(archive[i].downloads, e.downloads);
     }
@@ -319,10 +320,12 @@ TEST_F(BrandArchiveTest, TheLargerCountOfTwoMatchesOfOnePathCounts)
         QString reason;
     } cases[]{
         {"larger last",
-         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120}, {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300}},
+         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120},
+          {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300}},
          QStringLiteral("300 Downloads auf Unsplash")},
         {"larger first",
-         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300}, {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120},
+         {{.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 300},
+          {.path = ideaPath(QStringLiteral("2024/Alpen/B.jpg")), .downloads = 120},
           {.path = ideaPath(QStringLiteral("2024/Alpen/C.mp4")), .downloads = std::nullopt}},
          QStringLiteral("300 Downloads auf Unsplash")},
     };
@@ -342,9 +345,8 @@ TEST_F(BrandArchiveTest, TheLargerCountOfTwoMatchesOfOnePathCounts)
     for (const ContentDraft& draft : service.drafts())
         ASSERT_EQ(futureError(service.updateDraft(draft.id, [](ContentDraft& d) { d.material.clear(); })),
                   std::nullopt);
-    const QList<ContentDraft> given = ideas(service.searchArchive(
-        BrandService::Downloads{{ideaPath(QStringLiteral("2023/See/D.jpg")), 99},
-                                {ideaPath(QStringLiteral("2024/Alpen/A.jpg")), 100}}));
+    const QList<ContentDraft> given = ideas(service.searchArchive(BrandService::Downloads{
+        {ideaPath(QStringLiteral("2023/See/D.jpg")), 99}, {ideaPath(QStringLiteral("2024/Alpen/A.jpg")), 100}}));
     EXPECT_EQ(materialOf(given), QStringList{QStringLiteral("2024/Alpen/A.jpg")});
 }
 
@@ -363,8 +365,9 @@ TEST_F(BrandArchiveTest, SeveralTreasuresAreCountedInTheNotice)
 {
     MatchedBrands& service = boundBrands();
     const QList<ContentDraft> stored = ideas(service.searchArchive(BrandService::Downloads{}));
-    EXPECT_EQ(materialOf(stored), (QStringList{QStringLiteral("2024/Alpen/A.jpg"), QStringLiteral("2024/Alpen/B.jpg"),
-                                               QStringLiteral("2023/See/D.jpg")}));
+    EXPECT_EQ(materialOf(stored),
+              (QStringList{QStringLiteral("2024/Alpen/A.jpg"), QStringLiteral("2024/Alpen/B.jpg"),
+                           QStringLiteral("2023/See/D.jpg")}));
     EXPECT_EQ(service.message(), QStringLiteral("2 Archiv-Schätze liegen im Eingang."));
 }
 
@@ -381,9 +384,8 @@ protected:
         ASSERT_TRUE(waitFor([this] { return assignments().readScopes().contains(AssignmentScope::solo()); }));
         morning = add(QStringLiteral("Morgenlicht"), first);
         harbour = add(QStringLiteral("Hafen"), second);
-        posted = add(QStringLiteral("Gepostet"), second.addDays(-30), [](Assignment& a) {
-            a.status = AssignmentStatus::posted;
-        });
+        posted = add(QStringLiteral("Gepostet"), second.addDays(-30),
+                     [](Assignment& a) { a.status = AssignmentStatus::posted; });
         undated = add(QStringLiteral("Ohne Termin"), std::nullopt);
         released = add(QStringLiteral("Freigegeben"), second.addDays(2), [](Assignment& a) {
             kelvast::tasks::PostRelease release;

@@ -124,7 +124,6 @@ QStringList draftTitles(const QList<ContentDraft>& drafts)
     return titles;
 }
 
-
 class BrandServiceTest : public AppCoreTest {
 protected:
     void SetUp() override
@@ -269,7 +268,8 @@ TEST_F(BrandServiceTest, AReloadOfTheLibraryBoundBeforeEndsWithoutEffect)
     EXPECT_EQ(brandNames(service.brands()), shown) << "a reading of the library bound before was applied";
 
     later.held = false;
-    ASSERT_TRUE(waitFor([this] { return brandNames(service.brands()) == QStringList{QStringLiteral("Von der zweiten")}; }));
+    ASSERT_TRUE(
+        waitFor([this] { return brandNames(service.brands()) == QStringList{QStringLiteral("Von der zweiten")}; }));
     EXPECT_EQ(service.root(), BrandService::brandRootFor(second));
 }
 

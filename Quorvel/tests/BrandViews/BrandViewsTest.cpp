@@ -7,8 +7,6 @@
 
 #include "Quorvel/tests/SidebarTestSupport.h"
 
-#include "Quorvel/Design/AutoSave.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/BrandViews/BrandHeader.h"
 #include "Quorvel/BrandViews/BrandMark.h"
 #include "Quorvel/BrandViews/BrandPlatformsView.h"
@@ -18,6 +16,8 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Design/AutoSave.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "core/PlatformWords.h"
 #include "testsupport/TestPaths.h"
@@ -27,12 +27,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ void savePicture(QWidget& widget, const QString& name)
         EXPECT_TRUE(kelvast::testing::waitFor([sheet] {
             const QList<BrandRow*>& rows = sheet->rows();
             return std::all_of(rows.cbegin(), rows.cend(), [](BrandRow* row) { return row->isVisible(); })
-                   && (!sheet->tabView() || sheet->tabView()->isVisible());
+                && (!sheet->tabView() || sheet->tabView()->isVisible());
         }));
     }
     QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
@@ -100,7 +100,8 @@ TEST(BrandMarkRules, TheInitialIsTheFirstCharacterUpperCasedInFull)
         const char* name;
         const char* initial;
     } cases[]{
-        {"ärger", "Ä"}, {"ßtudio", "SS"}, {"", ""}, {"studio", "S"}, {"e\u0301cole", "E\u0301"}, {"👩‍🎨 Atelier", "👩‍🎨"},
+        {"ärger", "Ä"},  {"ßtudio", "SS"},           {"", ""},
+        {"studio", "S"}, {"e\u0301cole", "E\u0301"}, {"👩‍🎨 Atelier", "👩‍🎨"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrandMark::initial(QString::fromUtf8(c.name)), QString::fromUtf8(c.initial)) << c.name;
@@ -113,7 +114,8 @@ TEST(BrandMarkRules, APictureOnlyInsideTheLibrary)
     brand.imagePath = kelvast::RelativePath::make(QStringLiteral("Marken/logo.jpg"));
     ASSERT_TRUE(brand.imagePath);
     EXPECT_EQ(BrandMark::picturePath(brand, std::nullopt), std::nullopt);
-    EXPECT_EQ(BrandMark::picturePath(brand, QStringLiteral("/Bibliothek")), QStringLiteral("/Bibliothek/Marken/logo.jpg"));
+    EXPECT_EQ(BrandMark::picturePath(brand, QStringLiteral("/Bibliothek")),
+              QStringLiteral("/Bibliothek/Marken/logo.jpg"));
     EXPECT_EQ(BrandMark::picturePath(brand, QStringLiteral("Bibliothek")), std::nullopt);
 
     // Without a library the mark is the disc with the initial at half its size.
@@ -191,7 +193,8 @@ TEST_F(BrandViewsTest, FromTheEmptyStateAPromptedNameBecomesTheCurrentBrandOnIts
     ASSERT_TRUE(shown.prompt());
     NamePromptDialog* prompt = shown.prompt();
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Neue Marke"));
-    EXPECT_EQ(prompt->messageLabel()->text(), QStringLiteral("Wofür du postest, zum Beispiel dein Name oder dein Studio."));
+    EXPECT_EQ(prompt->messageLabel()->text(),
+              QStringLiteral("Wofür du postest, zum Beispiel dein Name oder dein Studio."));
     EXPECT_FALSE(prompt->confirmButton()->isEnabled());
     QTest::keyClicks(prompt->field(), QStringLiteral(" \t "));
     EXPECT_FALSE(prompt->confirmButton()->isEnabled());
@@ -464,8 +467,8 @@ TEST(BrandPlatformsRules, TheMenuOffersEveryFamilysPlatformsButNeverClientOrCust
         QList<Platform> offered;
     } cases[]{
         {PlatformFamily::social,
-         {Platform::instagram, Platform::tiktok, Platform::facebook, Platform::linkedin, Platform::pinterest, Platform::x,
-          Platform::threads, Platform::snapchat}},
+         {Platform::instagram, Platform::tiktok, Platform::facebook, Platform::linkedin, Platform::pinterest,
+          Platform::x, Platform::threads, Platform::snapchat}},
         {PlatformFamily::video, {Platform::youtube, Platform::vimeo}},
         {PlatformFamily::podcast, {Platform::spotify, Platform::applePodcasts}},
         {PlatformFamily::stock, {Platform::unsplash, Platform::adobeStock, Platform::shutterstock}},
@@ -495,8 +498,9 @@ TEST_F(BrandViewsTest, ThePlatformsEditorAddsSavesAndRemovesThroughUndoableChang
     QStringList entries;
     for (QAction* action : editor->addMenu()->actions())
         (action->isSeparator() ? sections : entries).append(action->text());
-    EXPECT_EQ(sections, (QStringList{QStringLiteral("Social Media"), QStringLiteral("Video"), QStringLiteral("Podcast"),
-                                     QStringLiteral("Stock")}));
+    EXPECT_EQ(sections,
+              (QStringList{QStringLiteral("Social Media"), QStringLiteral("Video"), QStringLiteral("Podcast"),
+                           QStringLiteral("Stock")}));
     EXPECT_EQ(entries.size(), 15);
     EXPECT_FALSE(entries.contains(QStringLiteral("Kunde")));
     EXPECT_FALSE(entries.contains(QStringLiteral("Eigene")));
@@ -621,8 +625,8 @@ TEST(InstagramConnectionRules, TheLineFollowsAccessConnectionAndBusyBrand)
         int notes;
     } cases[]{
         {"no access", std::nullopt, std::nullopt, std::nullopt, Status::hidden, "", false, false, false, false, 0},
-        {"cannot connect", access(false, std::nullopt, {}), std::nullopt, std::nullopt, Status::hidden, "", false, false,
-         false, false, 0},
+        {"cannot connect", access(false, std::nullopt, {}), std::nullopt, std::nullopt, Status::hidden, "", false,
+         false, false, false, 0},
         {"can connect", access(true, std::nullopt, {}), std::nullopt, std::nullopt, Status::notConnected,
          "Nicht verbunden. Planen geht trotzdem.", false, true, false, false, 0},
         {"connecting", access(true, std::nullopt, {}), brand.id, std::nullopt, Status::connecting, "Verbindet …", true,
@@ -635,12 +639,13 @@ TEST(InstagramConnectionRules, TheLineFollowsAccessConnectionAndBusyBrand)
          "@atelier.nord · abgelaufen", false, false, true, true, 0},
         {"expired, cannot connect", access(false, now.addSecs(-1), nord), std::nullopt, std::nullopt, Status::expired,
          "@atelier.nord · abgelaufen", false, false, false, true, 0},
-        {"disconnecting", access(true, now.addDays(2), nord), brand.id, std::nullopt, Status::disconnecting,
-         "Trennt …", true, false, false, true, 0},
+        {"disconnecting", access(true, now.addDays(2), nord), brand.id, std::nullopt, Status::disconnecting, "Trennt …",
+         true, false, false, true, 0},
         {"another brand busy", access(true, now.addDays(2), nord), other, std::nullopt, Status::connected,
          "@atelier.nord · verbunden bis 3. Okt.", true, false, false, true, 0},
-        {"mismatch", access(true, now.addDays(2), QStringLiteral("fremd")), std::nullopt, QStringLiteral("Abgebrochen."),
-         Status::connected, "@fremd · verbunden bis 3. Okt.", false, false, false, true, 2},
+        {"mismatch", access(true, now.addDays(2), QStringLiteral("fremd")), std::nullopt,
+         QStringLiteral("Abgebrochen."), Status::connected, "@fremd · verbunden bis 3. Okt.", false, false, false, true,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);

@@ -7,11 +7,11 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
-#include "Quorvel/Design/Appear.h"
-#include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "tasks/AssignmentRepository.h"
 #include "tasks/FolderRepository.h"
@@ -20,17 +20,17 @@
 #include <QAccessible>
 #include <QDir>
 #include <QDropEvent>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QUndoStack>
 
-#include <memory>
 #include "testsupport/TestPaths.h"
+#include <memory>
 
 namespace quorvel::testing {
 
@@ -145,9 +145,8 @@ TEST(FeedPreviewRatio, ReadsRatioTexts)
         const char* text;
         double value;
     } cases[]{
-        {"4:5", 0.8},  {"9:16", 0.5625}, {"16:9", 16.0 / 9}, {"2:3", 2.0 / 3}, {"1:0", 1},
-        {"abc", 1},    {"3:4:5", 1},     {"x:4:5", 0.8},     {"", 1},          {"::4::5:", 0.8},
-        {"-2:4", -0.5}, {"2:-4", 1},
+        {"4:5", 0.8},   {"9:16", 0.5625}, {"16:9", 16.0 / 9}, {"2:3", 2.0 / 3}, {"1:0", 1},  {"abc", 1}, {"3:4:5", 1},
+        {"x:4:5", 0.8}, {"", 1},          {"::4::5:", 0.8},   {"-2:4", -0.5},   {"2:-4", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -459,7 +458,8 @@ TEST_F(FeedPreviewViewTest, TauschenSwapsTheStoredDatesAndAVanishedPostChangesNo
 TEST_F(FeedPreviewViewTest, APinterestGridAsPicture)
 {
     brand.accounts = {BrandAccount(Platform::pinterest, QStringLiteral("nord.pins"))};
-    setPosts({post(QStringLiteral("A"), 1, false, Platform::pinterest), post(QStringLiteral("B"), 2, false, Platform::pinterest),
+    setPosts({post(QStringLiteral("A"), 1, false, Platform::pinterest),
+              post(QStringLiteral("B"), 2, false, Platform::pinterest),
               post(QStringLiteral("C"), -2, true, Platform::pinterest)});
     FeedPreviewView view(model.get(), brand);
     view.resize(480, 600);

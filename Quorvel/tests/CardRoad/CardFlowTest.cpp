@@ -166,8 +166,8 @@ protected:
         model->volumesChanged(volumes);
         QList<FlowSession*> sessions;
         for (CardSession* session : model->cardRoad().cardSessions()) {
-            session->identity =
-                kelvast::CardIdentity::make(session->volume.uuid.value_or(QString()), session->volume.name, session->card.items);
+            session->identity = kelvast::CardIdentity::make(session->volume.uuid.value_or(QString()),
+                                                            session->volume.name, session->card.items);
             sessions.append(static_cast<FlowSession*>(session));
         }
         return sessions;

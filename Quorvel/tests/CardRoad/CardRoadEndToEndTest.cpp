@@ -40,10 +40,10 @@
 #include <mutex>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include "testsupport/TestPaths.h"
 #include "testsupport/WaitAsserts.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel::testing {
 
@@ -558,8 +558,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryFolderLeftOnTheSystemDiskIsNeverWrittenNorR
     EXPECT_FALSE(sheet.isFree);
     EXPECT_EQ(sheet.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
     EXPECT_EQ(sheet.detail,
-              QStringLiteral("Quorvel weiß nicht sicher, ob der Ordner auf ")
-                  + LibraryLocation(libraryFolder).driveName
+              QStringLiteral("Quorvel weiß nicht sicher, ob der Ordner auf ") + LibraryLocation(libraryFolder).driveName
                   + QStringLiteral(" deine Bibliothek ist oder nur der leere Platz einer abgesteckten Platte."));
     ASSERT_TRUE(sheet.action.has_value());
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::chooseLibrary);
@@ -656,8 +655,9 @@ TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
 
     // The sheet counts the same one entry, and the trail keeps the library step open.
     const CardSheetState sheet = buildCardSheetState(*card, *model);
-    EXPECT_EQ(sheet.detail, QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die "
-                                           "Karte formatierst."));
+    EXPECT_EQ(sheet.detail,
+              QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die "
+                             "Karte formatierst."));
     EXPECT_EQ(sheet.problem,
               QStringLiteral("Eine Datei heißt wie eine andere Aufnahme in der Bibliothek und bleibt auf der Karte."));
     const kelvast::Trail trail = model->cardProgress(*card);
@@ -707,11 +707,10 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     for (const kelvast::CopyFailure& failure : report->failed)
         EXPECT_EQ(failure.reason, QStringLiteral("„") + drive + QStringLiteral("“ ist nicht mehr da."));
     const QStringList problems = model->problemLines();
-    EXPECT_TRUE(problems.contains((report->failed.size() == 1 ? QStringLiteral("Eine Datei kam")
-                                                              : QString::number(report->failed.size())
-                                                                    + QStringLiteral(" Dateien kamen"))
-                                  + QStringLiteral(" nicht aufs Backup: „") + drive
-                                  + QStringLiteral("“ ist nicht mehr da.")))
+    EXPECT_TRUE(problems.contains(
+        (report->failed.size() == 1 ? QStringLiteral("Eine Datei kam")
+                                    : QString::number(report->failed.size()) + QStringLiteral(" Dateien kamen"))
+        + QStringLiteral(" nicht aufs Backup: „") + drive + QStringLiteral("“ ist nicht mehr da.")))
         << problems.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(released());
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
@@ -760,8 +759,8 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
 
     CardSession* card = session();
     model->secureCard(*card);
-    ASSERT_TRUE(waitFor(
-        [&] { return card->securedOnward() && model->protection().lastReport().has_value() && idle(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return card->securedOnward() && model->protection().lastReport().has_value() && idle(); },
+                        30000));
     ASSERT_TRUE(waitFor([&] { return idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }));
     EXPECT_FALSE(released());
     EXPECT_EQ(libraryCopies().size(), 4);
@@ -855,11 +854,10 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
     AppModel* app = boot->model();
     ASSERT_NE(app, nullptr);
     ASSERT_TRUE(waitFor([&] { return boot->tidied().isFinished(); }));
-    ASSERT_TRUE(waitFor(
-        [&] {
-            CardSession* card = cardroadtest::firstSession(*app);
-            return card && card->isChecked() && cardroadtest::roadIdle(*app);
-        }));
+    ASSERT_TRUE(waitFor([&] {
+        CardSession* card = cardroadtest::firstSession(*app);
+        return card && card->isChecked() && cardroadtest::roadIdle(*app);
+    }));
     CardSession* card = cardroadtest::firstSession(*app);
     app->performCardLine(card);
     ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }));
@@ -900,8 +898,7 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
     ASSERT_TRUE(std::any_of(own.cbegin(), own.cend(), [](const QString& line) { return line.startsWith("0600 f "); }))
         << listing.toStdString();
     EXPECT_EQ(roadModesOtherThan(own + kelvast, "0700", "0600"), QStringList()) << listing.toStdString();
-    ASSERT_EQ(roadFilesBelow(libraryFolder).size() - roadFilesBelow(kelvastFolder).size(), 4)
-        << listing.toStdString();
+    ASSERT_EQ(roadFilesBelow(libraryFolder).size() - roadFilesBelow(kelvastFolder).size(), 4) << listing.toStdString();
     EXPECT_EQ(roadModesOtherThan(recordings, "0755", "0644"), QStringList()) << listing.toStdString();
     EXPECT_FALSE(backup.isEmpty());
     EXPECT_EQ(roadModesOtherThan(backup, "0755", "0644"), QStringList()) << listing.toStdString();
@@ -914,9 +911,9 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
 TEST_F(CardRoadEndToEndTest, AFreshStartAndACardRunKeepTheirOwnFilesPrivate)
 {
     QProcess second;
-    ASSERT_NO_FATAL_FAILURE(startSecondProcess(
-        second, QStringLiteral("CardRoadEndToEndTest.SecondProcessStartsAndFreesACardInAFreshHome"),
-        {{QString::fromLatin1(modesVariable), QStringLiteral("1")}}));
+    ASSERT_NO_FATAL_FAILURE(
+        startSecondProcess(second, QStringLiteral("CardRoadEndToEndTest.SecondProcessStartsAndFreesACardInAFreshHome"),
+                           {{QString::fromLatin1(modesVariable), QStringLiteral("1")}}));
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(second.waitForFinished(180000));
     const QByteArray output = second.readAll();
@@ -955,8 +952,8 @@ TEST_F(CardRoadEndToEndTest, TheGuiThreadNeverFlushesNorRenamesAFileDuringACardR
     }
     start(true);
     model->performCardLine(session());
-    ASSERT_TRUE(waitFor([this] { return !model->library().files().isEmpty() && !model->library().trips().isEmpty(); },
-                        120000));
+    ASSERT_TRUE(
+        waitFor([this] { return !model->library().files().isEmpty() && !model->library().trips().isEmpty(); }, 120000));
     const QString rated = model->library().files().first().path.string();
     model->ratings().set(4, rated);
     model->library().setKind(kelvast::TripKind::shoot, model->library().trips().first());
@@ -975,8 +972,8 @@ TEST_F(CardRoadEndToEndTest, TheGuiThreadNeverFlushesNorRenamesAFileDuringACardR
         false);
     ASSERT_TRUE(ratings.is_object()) << ratings.dump();
     EXPECT_EQ(ratings.value(rated.toStdString(), kelvast::Json()), kelvast::Json(4)) << ratings.dump();
-    const QByteArray arrangement = cardroadtest::readFile(SupportFile::supportFolder() + QLatin1Char('/')
-                                                          + kelvast::TripArrangement::fileName());
+    const QByteArray arrangement =
+        cardroadtest::readFile(SupportFile::supportFolder() + QLatin1Char('/') + kelvast::TripArrangement::fileName());
     EXPECT_TRUE(arrangement.contains(model->library().trips().first().folder.toUtf8())) << arrangement.toStdString();
 }
 

@@ -6,8 +6,8 @@
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
@@ -943,11 +943,9 @@ TEST_F(CardImportTest, ASessionTheRoadLetsGoFinishesItsImportOutsideIt)
     CardReleaseStore releases;
     kelvast::OneDriveService oneDrive;
     Protection protection(library, oneDrive);
-    CardRoad road(
-        [&services](const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& store) {
-            return services.makeCardSession(volume, card, store);
-        },
-        monitor, library, releases, protection);
+    CardRoad road([&services](const MountedVolume& volume, const kelvast::CameraCard& card,
+                              LibraryStore& store) { return services.makeCardSession(volume, card, store); },
+                  monitor, library, releases, protection);
     // The copies wait until the session is gone.
     std::mutex held;
     std::unique_lock hold(held);

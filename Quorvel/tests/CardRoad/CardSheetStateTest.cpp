@@ -3,8 +3,8 @@
 // the wordings of one file), the facts gathered from the model's stores, and
 // the destination rows of a planned import.
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
@@ -178,7 +178,8 @@ TEST(CardSheetStateBuild, TheFirstMatchingSituationDecidesInItsOrder)
          "Ich sichere weiter ins Backup und nach OneDrive …", QStringLiteral("2 von 9 Dateien"), std::nullopt},
         {"the protection's work without the user's wish is the flow's",
          [](CardSheetFacts& f) { f.protectionBusy = true, f.phase = Protection::Phase::hashing; },
-         "Sicher auf T7. Noch nicht frei.", std::nullopt, SheetAction{QStringLiteral("Nach Backup sichern"), SheetKind::secure}},
+         "Sicher auf T7. Noch nicht frei.", std::nullopt,
+         SheetAction{QStringLiteral("Nach Backup sichern"), SheetKind::secure}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -251,8 +252,8 @@ TEST(CardSheetStateBuild, EveryFlowStepWithAndWithoutANightRun)
          SheetAction{QStringLiteral("2 Dateien sichern"), SheetKind::secure}, false, false},
         {"check contents", SheetStep::checkContents, false, "Sicher auf T7. Noch nicht frei.", std::nullopt,
          SheetAction{QStringLiteral("Inhalt jetzt prüfen"), SheetKind::secure, false}, true, false},
-        {"check contents at night: quiet", SheetStep::checkContents, true, "Sicher auf T7. Noch nicht frei.", std::nullopt,
-         SheetAction{QStringLiteral("Inhalt jetzt prüfen"), SheetKind::secure, true}, true, false},
+        {"check contents at night: quiet", SheetStep::checkContents, true, "Sicher auf T7. Noch nicht frei.",
+         std::nullopt, SheetAction{QStringLiteral("Inhalt jetzt prüfen"), SheetKind::secure, true}, true, false},
         {"secure onward", SheetStep::secureOnward, false, "Sicher auf T7. Noch nicht frei.", std::nullopt,
          SheetAction{QStringLiteral("Nach Backup sichern"), SheetKind::secure}, true, false},
         {"secure onward at night: no button", SheetStep::secureOnward, true, "Sicher auf T7. Noch nicht frei.",
@@ -268,8 +269,8 @@ TEST(CardSheetStateBuild, EveryFlowStepWithAndWithoutANightRun)
         {"stuck without a failed copy", SheetStep::stuck, false, "Die Karte ist noch nicht frei.",
          QStringLiteral("3 Einträge liegen nur auf der Karte. Sichere sie von Hand, bevor du die Karte formatierst."),
          SheetAction{QStringLiteral("Liste ansehen"), SheetKind::showReport}, false, false},
-        {"free", SheetStep::free, true, "Die Karte ist frei.", std::nullopt, SheetAction{QStringLiteral("Fertig"), SheetKind::close},
-         false, true},
+        {"free", SheetStep::free, true, "Die Karte ist frei.", std::nullopt,
+         SheetAction{QStringLiteral("Fertig"), SheetKind::close}, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -336,8 +337,9 @@ TEST(CardSheetStateBuild, AnUnrecognizedBackupDiskIsNamedWithAnotherBackupToChoo
         facts.backupDiskUnrecognized = QStringLiteral("QBACKUP");
         const CardSheetState state = buildCardSheetState(facts);
         EXPECT_FALSE(state.isFree);
-        EXPECT_EQ(state.detail, QStringLiteral("QBACKUP ist angesteckt, lässt sich aber nicht sicher als dein Backup "
-                                               "wiedererkennen. Wähl das Backup noch einmal."));
+        EXPECT_EQ(state.detail,
+                  QStringLiteral("QBACKUP ist angesteckt, lässt sich aber nicht sicher als dein Backup "
+                                 "wiedererkennen. Wähl das Backup noch einmal."));
         ASSERT_TRUE(state.action.has_value());
         EXPECT_EQ(state.action->title, QStringLiteral("Anderes Backup wählen …"));
         EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::setUpBackup);
@@ -441,13 +443,15 @@ TEST(CardSheetStateBuild, OneFileAndEmptyWordings)
     facts = baseFacts();
     facts.flowStep = SheetStep::stuck, facts.entries = 1, facts.planSteps = 1, facts.copyFailed = true;
     state = buildCardSheetState(facts);
-    EXPECT_EQ(state.detail, QStringLiteral("Ein Eintrag liegt nur auf der Karte. Formatierst du die Karte, ist er weg."));
+    EXPECT_EQ(state.detail,
+              QStringLiteral("Ein Eintrag liegt nur auf der Karte. Formatierst du die Karte, ist er weg."));
     EXPECT_EQ(state.action, (SheetAction{QStringLiteral("Noch einmal versuchen"), SheetKind::secure, false}));
     // A failed copy without plan steps cannot be tried again: the list.
     facts.planSteps = 0;
     state = buildCardSheetState(facts);
-    EXPECT_EQ(state.detail,
-              QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die Karte formatierst."));
+    EXPECT_EQ(
+        state.detail,
+        QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die Karte formatierst."));
     EXPECT_EQ(state.action->kind, SheetKind::showReport);
 
     facts = baseFacts();
@@ -497,27 +501,36 @@ TEST(CardSheetStateBuild, ChecklistMarksDetailsAndNightSuffixes)
         QList<CardSheetState::ChecklistItem> items;
     };
     const QList<Row> rows{
-        {"all in the library and checked, half twice", {4, 4, 2, 4}, [](CardSheetFacts&) {},
+        {"all in the library and checked, half twice",
+         {4, 4, 2, 4},
+         [](CardSheetFacts&) {},
          "Sicher auf T7. Noch nicht frei.",
          {{"Auf T7 kopiert", "alle 4 Aufnahmen", SheetMark::done},
           {"Inhalt geprüft", "alle 4 Aufnahmen", SheetMark::done},
           {"In zweiter Kopie", "2 von 4", SheetMark::open}}},
-        {"one recording missing, nothing checked, at night", {4, 3, 0, 0},
-         [](CardSheetFacts& f) { f.nightRunning = true; }, "Noch nicht alles liegt auf T7.",
+        {"one recording missing, nothing checked, at night",
+         {4, 3, 0, 0},
+         [](CardSheetFacts& f) { f.nightRunning = true; },
+         "Noch nicht alles liegt auf T7.",
          {{"Auf T7 kopiert", "3 von 4", SheetMark::open},
           {"Inhalt geprüft", "0 von 3 · Karte und T7 Byte für Byte, macht die Nacht", SheetMark::open},
           {"In zweiter Kopie", "0 von 4 · lädt mit dem Nacht-Lauf", SheetMark::open}}},
-        {"a single recording, all done, OneDrive", {1, 1, 1, 1},
-         [](CardSheetFacts& f) { f.secondPlace = SheetPlace::oneDrive; }, "Sicher auf T7. Noch nicht frei.",
+        {"a single recording, all done, OneDrive",
+         {1, 1, 1, 1},
+         [](CardSheetFacts& f) { f.secondPlace = SheetPlace::oneDrive; },
+         "Sicher auf T7. Noch nicht frei.",
          {{"Auf T7 kopiert", "die Aufnahme", SheetMark::done},
           {"Inhalt geprüft", "die Aufnahme", SheetMark::done},
           {"In OneDrive", "die Aufnahme", SheetMark::done}}},
-        {"no recordings, no library folder word", {0, 0, 0, 0},
-         [](CardSheetFacts& f) { f.libraryFolder.reset(); }, "Sicher auf der SSD. Noch nicht frei.",
+        {"no recordings, no library folder word",
+         {0, 0, 0, 0},
+         [](CardSheetFacts& f) { f.libraryFolder.reset(); },
+         "Sicher auf der SSD. Noch nicht frei.",
          {{"Auf der SSD kopiert", "0 von 0", SheetMark::done},
           {"Inhalt geprüft", "0 von 0 · Karte und der SSD Byte für Byte vergleichen", SheetMark::open},
           {"In zweiter Kopie", "0 von 0", SheetMark::open}}},
-        {"paused until the evening: the clock", {4, 4, 2, 4},
+        {"paused until the evening: the clock",
+         {4, 4, 2, 4},
          [](CardSheetFacts& f) {
              f.nightRunning = true;
              f.nightPausedUntil = QDateTime(QDate(2026, 5, 4), QTime(18, 0), QTimeZone::utc());
@@ -526,7 +539,8 @@ TEST(CardSheetStateBuild, ChecklistMarksDetailsAndNightSuffixes)
          {{"Auf T7 kopiert", "alle 4 Aufnahmen", SheetMark::done},
           {"Inhalt geprüft", "alle 4 Aufnahmen", SheetMark::done},
           {"In zweiter Kopie", "2 von 4 · lädt ab 20:00", SheetMark::open}}},
-        {"paused for two days: weekday and clock", {4, 4, 2, 4},
+        {"paused for two days: weekday and clock",
+         {4, 4, 2, 4},
          [](CardSheetFacts& f) {
              f.nightRunning = true;
              f.nightPausedUntil = QDateTime(QDate(2026, 5, 6), QTime(18, 0), QTimeZone::utc());
@@ -601,8 +615,7 @@ TEST(CardSheetStateBuild, CountWords)
 
 TEST(CardSheetDestinationRows, GroupsCountsAndOrders)
 {
-    const auto step = [](const QString& destination, qint64 size,
-                         kelvast::MediaKind kind = kelvast::MediaKind::photo) {
+    const auto step = [](const QString& destination, qint64 size, kelvast::MediaKind kind = kelvast::MediaKind::photo) {
         kelvast::CardItem item = stateItem(destination.section(QLatin1Char('/'), -1), kind, size);
         return kelvast::ImportStep{item, statePath(destination)};
     };
@@ -642,7 +655,8 @@ TEST(CardSheetDestinationRows, GroupsCountsAndOrders)
     EXPECT_EQ((CardTargetRow{QStringLiteral("2026/X"), {}, 1, 1'500'000, true}).detail(),
               QStringLiteral("eine Aufnahme · 1,5 MB · nicht in der Reisezeit (mehr als drei Tage daneben), deshalb "
                              "eigener Ordner"));
-    EXPECT_EQ((CardTargetRow{QStringLiteral("2026/X"), {}, 3, 0, false}).detail(), QStringLiteral("3 Aufnahmen · Null kB"));
+    EXPECT_EQ((CardTargetRow{QStringLiteral("2026/X"), {}, 3, 0, false}).detail(),
+              QStringLiteral("3 Aufnahmen · Null kB"));
 }
 
 class CardSheetStateModelTest : public AppCoreTest {
@@ -681,8 +695,9 @@ TEST_F(CardSheetStateModelTest, GathersTheFactsOfTheSessionAndTheStores)
     const kelvast::CardItem sidecar = stateItem(QStringLiteral("A.XMP"), kelvast::MediaKind::sidecar);
     StateSession& session = mount({photo, sidecar});
     const kelvast::RelativePath inLibrary = statePath(QStringLiteral("2026/Mai/A.ARW"));
-    session.setResults({kelvast::ImportCheckResult::alreadyThere(photo, inLibrary),
-                        kelvast::ImportCheckResult::alreadyThere(sidecar, statePath(QStringLiteral("2026/Mai/A.XMP")))});
+    session.setResults(
+        {kelvast::ImportCheckResult::alreadyThere(photo, inLibrary),
+         kelvast::ImportCheckResult::alreadyThere(sidecar, statePath(QStringLiteral("2026/Mai/A.XMP")))});
     session.setContentChecks({{photo.path, kelvast::CardSafety::ContentCheck::identical}});
     session.compared(services->library->generation());
 
@@ -691,8 +706,9 @@ TEST_F(CardSheetStateModelTest, GathersTheFactsOfTheSessionAndTheStores)
     EXPECT_EQ(state.trail, model->cardProgress(session));
     // The content check counts: the checked tick stands.
     ASSERT_TRUE(state.checklist.has_value()) << state.sentence.toStdString();
-    EXPECT_EQ(state.checklist->at(1), (CardSheetState::ChecklistItem{QStringLiteral("Inhalt geprüft"),
-                                                                     QStringLiteral("die Aufnahme"), SheetMark::done}));
+    EXPECT_EQ(state.checklist->at(1),
+              (CardSheetState::ChecklistItem{QStringLiteral("Inhalt geprüft"), QStringLiteral("die Aufnahme"),
+                                             SheetMark::done}));
     EXPECT_EQ(state.checklist->at(2).detail, QStringLiteral("0 von 1"));
 
     // New copy counts are read at once: the memo follows the changed list.

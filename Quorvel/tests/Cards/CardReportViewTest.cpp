@@ -5,8 +5,8 @@
 // saving through an injected save dialog into real temporary folders.
 
 #include "Quorvel/Cards/CardReportView.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/PosixError.h"
@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace quorvel::testing {
 

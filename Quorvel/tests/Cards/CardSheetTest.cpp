@@ -4,17 +4,17 @@
 // and report sheets, the destination line with its menu and naming popover,
 // and the destination rows.
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Cards/CardSheet.h"
-#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
-#include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/SetupSteps/BackupChoiceStep.h"
-#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
+#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Cards/CardTargets.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/SetupSheets/PlaceSetupSheets.h"
+#include "Quorvel/SetupSteps/BackupChoiceStep.h"
+#include "Quorvel/SetupSteps/LibraryChoiceStep.h"
+#include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -86,7 +86,8 @@ public:
         kelvast::ImportPlan plan;
         for (const kelvast::CardItem& item : items) {
             results.append(kelvast::ImportCheckResult::missing(item));
-            plan.steps.append(kelvast::ImportStep{item, cardSheetPath(tripFolder + QLatin1Char('/') + item.path.name())});
+            plan.steps.append(
+                kelvast::ImportStep{item, cardSheetPath(tripFolder + QLatin1Char('/') + item.path.name())});
         }
         setResults(results);
         m_plan = plan;
@@ -173,9 +174,9 @@ protected:
         // The card arrives the way the application learns of it: through the
         // volume monitor, whose every round (also the one the model asked
         // for when it was built) now reports it.
-        services->monitor->setVolumes({MountedVolume{QStringLiteral("/media/u/A7"), QStringLiteral("A7IV"),
-                                                     QStringLiteral("UUID-A7"), false, card, std::nullopt,
-                                                     std::nullopt}});
+        services->monitor->setVolumes(
+            {MountedVolume{QStringLiteral("/media/u/A7"), QStringLiteral("A7IV"), QStringLiteral("UUID-A7"), false,
+                           card, std::nullopt, std::nullopt}});
         services->monitor->rescan();
         ASSERT_TRUE(waitFor([this] { return !model->cardRoad().cardSessions().isEmpty(); }));
         session = static_cast<CardSheetSession*>(model->cardRoad().cardSessions().first());
@@ -369,7 +370,8 @@ TEST_F(CardSheetTest, ListeAnsehenHidesTheReportLinkAndOpensTheReport)
     // Stuck: one file clashes with another of its name and stays on the card.
     const kelvast::CardItem a = session->card.items[0];
     const kelvast::CardItem b = session->card.items[1];
-    const auto clash = kelvast::ImportCheckResult::nameClash(b, cardSheetPath(QStringLiteral("2026/Lofoten/DSC002.ARW")));
+    const auto clash =
+        kelvast::ImportCheckResult::nameClash(b, cardSheetPath(QStringLiteral("2026/Lofoten/DSC002.ARW")));
     session->setResults(
         {kelvast::ImportCheckResult::alreadyThere(a, cardSheetPath(QStringLiteral("2026/Lofoten/DSC001.ARW"))), clash});
     session->setContentChecks({{a.path, kelvast::CardSafety::ContentCheck::identical}});
@@ -511,13 +513,14 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
     QList<kelvast::Trip> trips;
     for (int i = 0; i < 12; ++i)
         trips.append(cardSheetTrip(QStringLiteral("2025/Tour %1").arg(i), QStringLiteral("Tour %1").arg(i),
-                               i == 0 ? std::optional<int>(2025) : std::nullopt));
+                                   i == 0 ? std::optional<int>(2025) : std::nullopt));
     trips.append(cardSheetTrip(QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten")));
     services->library->setTrips(trips);
     ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
-    model->plannedAdventures().plan(kelvast::AdventurePlan{QStringLiteral("Island"), 2026, QStringLiteral("2026/Island"), {}},
-                                    kelvast::NewAdventure{QStringLiteral("Island"), std::nullopt, std::nullopt, false},
-                                    tempPath(QStringLiteral("Bibliothek")));
+    model->plannedAdventures().plan(
+        kelvast::AdventurePlan{QStringLiteral("Island"), 2026, QStringLiteral("2026/Island"), {}},
+        kelvast::NewAdventure{QStringLiteral("Island"), std::nullopt, std::nullopt, false},
+        tempPath(QStringLiteral("Bibliothek")));
     session->setSuggested(QStringLiteral("2026/Lofoten"));
     DestinationLine line(model.get(), session);
     line.setTimeZone(QTimeZone("Europe/Berlin"));
@@ -552,8 +555,9 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
     trips.prepend(cardSheetTrip(plannedFolder, QStringLiteral("Island")));
     services->library->setTrips(trips);
     entries = line.menuEntries();
-    EXPECT_EQ(std::count_if(entries.cbegin(), entries.cend(),
-                            [](const DestinationLine::MenuEntry& e) { return e.title.contains(QStringLiteral("noch leer")); }),
+    EXPECT_EQ(std::count_if(
+                  entries.cbegin(), entries.cend(),
+                  [](const DestinationLine::MenuEntry& e) { return e.title.contains(QStringLiteral("noch leer")); }),
               0);
     EXPECT_EQ(entries.first().title, QStringLiteral("Island"));
 
@@ -584,8 +588,7 @@ TEST_F(CardSheetTest, TheYearComesFromTheFirstCaptureInTheTimeZone)
     const QTimeZone berlin("Europe/Berlin");
     const QDateTime january(QDate(2026, 1, 3), QTime(12, 0), berlin);
     // 31 December, 23:30 in Berlin is still 2025 there (22:30 UTC).
-    session->setDateRange(kelvast::DateRange{QDateTime(QDate(2025, 12, 31), QTime(22, 30), QTimeZone::utc()),
-                                             january});
+    session->setDateRange(kelvast::DateRange{QDateTime(QDate(2025, 12, 31), QTime(22, 30), QTimeZone::utc()), january});
     EXPECT_EQ(DestinationLine::year(*session, january, berlin), 2025);
     session->setDateRange(std::nullopt);
     EXPECT_EQ(DestinationLine::year(*session, january, berlin), 2026);
@@ -610,10 +613,12 @@ TEST_F(CardSheetTest, TargetsListEveryFolderWithTitles)
     targets.refresh();
     const QList<CardTargets::Row> rows = targets.rows();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(0), (CardTargets::Row{QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten im Mai"), 1,
-                                            4'000'000, false}));
-    EXPECT_EQ(rows.at(1), (CardTargets::Row{QStringLiteral("2026/Lofoten April"), QStringLiteral("Lofoten April"), 1,
-                                            4'000'000, true}));
+    EXPECT_EQ(
+        rows.at(0),
+        (CardTargets::Row{QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten im Mai"), 1, 4'000'000, false}));
+    EXPECT_EQ(
+        rows.at(1),
+        (CardTargets::Row{QStringLiteral("2026/Lofoten April"), QStringLiteral("Lofoten April"), 1, 4'000'000, true}));
     EXPECT_EQ(targets.rowViews().size(), 2);
     EXPECT_FALSE(targets.isHidden());
     saveSettled(&targets, QStringLiteral("card-targets"), QSize(532, 150));

@@ -8,16 +8,16 @@
 #include "KelvastCloud/CancelledError.h"
 #include "KelvastCloud/CloudServiceError.h"
 #include "KelvastCloud/OAuthError.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/SetupSheets/SetupSheetView.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
+#include "Quorvel/SetupSheets/SetupSheetView.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/StatusTestSupport.h"
@@ -178,7 +178,9 @@ TEST_F(CloudTargetViewsTest, TheAddRowOffersTheConfiguredProvidersThenTheFolders
         QString detail;
         QStringList menu;
     } cases[]{
-        {"nothing set up", {}, QStringLiteral("iCloud Drive, Ordner"),
+        {"nothing set up",
+         {},
+         QStringLiteral("iCloud Drive, Ordner"),
          {QStringLiteral("iCloud Drive …"), QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …")}},
         {"three set up",
          {CloudProvider::googleDrive, CloudProvider::dropbox, CloudProvider::box},
@@ -227,8 +229,8 @@ TEST_F(CloudTargetViewsTest, EachTargetHasARowWhoseSideMenuKeepsItsIdentity)
               QStringLiteral("jo@example.org · Ordner „Fotos“ · Noch nicht verglichen."));
 
     QMenu* menu = rows.changeMenu(0);
-    EXPECT_EQ(menuLines(menu), (QStringList{QStringLiteral("Öffnen"), QStringLiteral("Seite"),
-                                            QStringLiteral("Entfernen …")}));
+    EXPECT_EQ(menuLines(menu),
+              (QStringList{QStringLiteral("Öffnen"), QStringLiteral("Seite"), QStringLiteral("Entfernen …")}));
     EXPECT_EQ(static_cast<QPushButton*>(rows.targetRows().at(0)->trailing())->text(), QStringLiteral("Ändern …"));
     // The context menu has the same items.
     QMenu context;
@@ -274,8 +276,9 @@ TEST_F(CloudTargetViewsTest, RemovingAsksFirstAndLeavesEverythingAtTheTarget)
     ASSERT_TRUE(rows->removeDialog());
     EXPECT_EQ(rows->removing(), targets().list().at(0));
     EXPECT_EQ(rows->removeDialog()->text(), QStringLiteral("NAS entfernen?"));
-    EXPECT_EQ(rows->removeDialog()->informativeText(),
-              QStringLiteral("Quorvel sichert dann nicht mehr dorthin. Beim Anbieter und im Ordner bleibt alles liegen."));
+    EXPECT_EQ(
+        rows->removeDialog()->informativeText(),
+        QStringLiteral("Quorvel sichert dann nicht mehr dorthin. Beim Anbieter und im Ordner bleibt alles liegen."));
     EXPECT_EQ(rows->removeDialog()->windowModality(), Qt::WindowModal);
     saveGrab(rows->removeDialog(), QStringLiteral("CloudTargetRows-remove"));
     rows->removeDialog()->reject();
@@ -300,8 +303,8 @@ TEST_F(CloudTargetViewsTest, RemovingAsksFirstAndLeavesEverythingAtTheTarget)
     EXPECT_EQ(targets().list().first().id, QStringLiteral("cloud-b"));
     EXPECT_TRUE(QFile::exists(nas + QStringLiteral("/IMG_1.JPG")));
     // The stored list no longer has it.
-    const auto stored = kelvast::CloudConnectionList::decode(
-        *defaults().data(kelvast::CloudConnectionList::defaultsKey()));
+    const auto stored =
+        kelvast::CloudConnectionList::decode(*defaults().data(kelvast::CloudConnectionList::defaultsKey()));
     ASSERT_EQ(stored.connections.size(), 1);
     EXPECT_EQ(stored.connections.first().id, QStringLiteral("cloud-b"));
     EXPECT_EQ(rows->targetRows().size(), 1);
@@ -329,8 +332,9 @@ TEST_F(CloudTargetViewsTest, AFolderTargetFromThePanelIsSavedUnderItsSuggestedNa
     panel.answers = {std::nullopt, dropbox};
     shown->placeButton()->click();
     ASSERT_EQ(panel.asked.size(), 1);
-    EXPECT_EQ(panel.asked.first(), (FolderAccess::Panel{storage, QStringLiteral("Wohin soll Quorvel sichern?"),
-                                                        QStringLiteral("Als Ziel nehmen")}));
+    EXPECT_EQ(panel.asked.first(),
+              (FolderAccess::Panel{storage, QStringLiteral("Wohin soll Quorvel sichern?"),
+                                   QStringLiteral("Als Ziel nehmen")}));
     EXPECT_FALSE(shown->rootPath());
     EXPECT_FALSE(shown->trail().answered.contains(QStringLiteral("ort")));
 
@@ -374,8 +378,9 @@ TEST_F(CloudTargetViewsTest, AFolderTargetFromThePanelIsSavedUnderItsSuggestedNa
     const CloudConnection saved = targets().list().first();
     EXPECT_TRUE(saved.id.startsWith(QStringLiteral("cloud-")));
     EXPECT_EQ(saved.id, saved.id.toLower());
-    EXPECT_EQ(saved, CloudConnection(saved.id, CloudProvider::folder, Realm::work, QString(), QString(),
-                                     QStringLiteral("Reisen / 2026"), dropbox, QStringLiteral("Dropbox")));
+    EXPECT_EQ(saved,
+              CloudConnection(saved.id, CloudProvider::folder, Realm::work, QString(), QString(),
+                              QStringLiteral("Reisen / 2026"), dropbox, QStringLiteral("Dropbox")));
     // The model was asked to check the targets.
     EXPECT_TRUE(waitFor([this] { return targets().checks == 1; }));
 }
@@ -427,8 +432,9 @@ TEST_F(CloudTargetViewsTest, ASignInTargetTakesTheAccountOfItsLastSuccessfulSign
     shown->placeButton()->click();
     targets().fail(std::make_exception_ptr(kelvast::CloudServiceError::notConfigured(CloudProvider::dropbox)));
     ASSERT_TRUE(shown->problem());
-    EXPECT_EQ(*shown->problem(), QStringLiteral("Anmeldung nicht möglich: ")
-                                     + kelvast::CloudServiceError::notConfigured(CloudProvider::dropbox).message());
+    EXPECT_EQ(*shown->problem(),
+              QStringLiteral("Anmeldung nicht möglich: ")
+                  + kelvast::CloudServiceError::notConfigured(CloudProvider::dropbox).message());
     EXPECT_EQ(shown->stepper()->problemLabel()->text(), *shown->problem());
     saveGrab(shown.get(), QStringLiteral("NewCloudTargetSheet-sign-in-problem"));
     shown->placeButton()->click();
@@ -517,8 +523,7 @@ TEST_F(CloudTargetViewsTest, TheSummaryShowsTheTopLevelForABlankFolderAndSavesIt
         shown->setFolder(typed);
         EXPECT_EQ(NewCloudTargetSheet::folderSummary(typed), QStringLiteral("oberste Ebene"));
         toSummary(*shown);
-        EXPECT_TRUE(labelTexts(shown->summary()).contains(QStringLiteral("oberste Ebene")))
-            << typed.toStdString();
+        EXPECT_TRUE(labelTexts(shown->summary()).contains(QStringLiteral("oberste Ebene"))) << typed.toStdString();
         shown->goToStep(1);
     }
     toSummary(*shown);

@@ -4,10 +4,10 @@
 // picker, the numbered list of next uploads, and the sheet the main window
 // presents. Each view is saved as PNG under the build folder.
 
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
@@ -91,15 +91,20 @@ TEST(DepartureChipsTest, TheChoicesOfTheMomentAcrossTheClockChanges)
         QDateTime now;
         QList<Choice> choices;
     } cases[]{
-        {"the evening before the clocks go forward", local(2026, 3, 28, 19, 30),
+        {"the evening before the clocks go forward",
+         local(2026, 3, 28, 19, 30),
          {{evening, utc(2026, 3, 28, 19)}, {morning, utc(2026, 3, 29, 6)}, {after, utc(2026, 3, 30, 6)}}},
-        {"the day the clocks went forward", local(2026, 3, 29, 10),
+        {"the day the clocks went forward",
+         local(2026, 3, 29, 10),
          {{evening, utc(2026, 3, 29, 18)}, {morning, utc(2026, 3, 30, 6)}, {after, utc(2026, 3, 31, 6)}}},
-        {"after 20:00 the evening is gone", local(2026, 10, 24, 21),
+        {"after 20:00 the evening is gone",
+         local(2026, 10, 24, 21),
          {{morning, utc(2026, 10, 25, 7)}, {after, utc(2026, 10, 26, 7)}}},
-        {"at 20:00 exactly too", local(2026, 10, 25, 20),
+        {"at 20:00 exactly too",
+         local(2026, 10, 25, 20),
          {{morning, utc(2026, 10, 26, 7)}, {after, utc(2026, 10, 27, 7)}}},
-        {"a minute before, on the day the clocks went back", local(2026, 10, 25, 19, 59),
+        {"a minute before, on the day the clocks went back",
+         local(2026, 10, 25, 19, 59),
          {{evening, utc(2026, 10, 25, 19)}, {morning, utc(2026, 10, 26, 7)}, {after, utc(2026, 10, 27, 7)}}},
     };
     for (const auto& c : cases)
@@ -121,8 +126,8 @@ TEST(DepartureChipsTest, AStoredDepartureNotAfterNowReadsAsTomorrowAtNine)
         QDateTime departure;
     } cases[]{
         {"nothing stored, before the clocks go forward", local(2026, 3, 28, 10), 0, utc(2026, 3, 29, 7)},
-        {"in the past, before the clocks go back", local(2026, 10, 24, 12), double(local(2026, 10, 24, 11).toSecsSinceEpoch()),
-         utc(2026, 10, 25, 8)},
+        {"in the past, before the clocks go back", local(2026, 10, 24, 12),
+         double(local(2026, 10, 24, 11).toSecsSinceEpoch()), utc(2026, 10, 25, 8)},
         {"now itself", local(2026, 6, 10, 18), double(local(2026, 6, 10, 18).toSecsSinceEpoch()), utc(2026, 6, 11, 7)},
         {"later today", local(2026, 6, 10, 18), double(local(2026, 6, 10, 20, 30).toSecsSinceEpoch()),
          utc(2026, 6, 10, 18, 30)},
@@ -145,9 +150,10 @@ TEST(NextUploadsListTest, TheFirstGroupsNumberedWithHairlinesBetween)
     NextUploadsList three(groups, 3);
     EXPECT_EQ(three.rowCount(), 3);
     EXPECT_EQ(three.hairlines(), (QList<bool>{true, true, false}));
-    EXPECT_EQ(three.lines(), (QStringList{QStringLiteral("Für Aufträge mit nahem Termin · eine Datei · 1,5 MB"),
-                                         QStringLiteral("Bearbeitet · 2 Dateien · 3 MB"),
-                                         QStringLiteral("0 Sterne · 3 Dateien · 4,5 MB")}));
+    EXPECT_EQ(three.lines(),
+              (QStringList{QStringLiteral("Für Aufträge mit nahem Termin · eine Datei · 1,5 MB"),
+                           QStringLiteral("Bearbeitet · 2 Dateien · 3 MB"),
+                           QStringLiteral("0 Sterne · 3 Dateien · 4,5 MB")}));
     saveGrab(&three, QStringLiteral("NextUploadsList"), QSize(420, 120));
     EXPECT_EQ(NextUploadsList(groups, 0).rowCount(), 0);
     EXPECT_EQ(NextUploadsList(groups, 9).hairlines(), (QList<bool>{true, true, true, true, false}));
@@ -221,8 +227,8 @@ TEST_F(DepartureCheckViewsTest, ThePanelForEachCase)
     const QString assumed = QStringLiteral(", geschätzt. Mit „WLAN testen“ wird es genauer.");
     const QString tomorrowNine = kelvast::GermanFormat::weekdayTime(utc(2026, 6, 11, 7), berlin().timeZone());
     const QString fits = QStringLiteral("Passt bis zur Abreise, wenn du jetzt startest.");
-    const QString tight = QStringLiteral(
-        "Bis zur Abreise wird es knapp. Quorvel lädt zuerst das Wichtigste: Aufträge, Bearbeitetes, dann die besten Sterne.");
+    const QString tight = QStringLiteral("Bis zur Abreise wird es knapp. Quorvel lädt zuerst das Wichtigste: Aufträge, "
+                                         "Bearbeitetes, dann die besten Sterne.");
     const struct {
         const char* name;
         DepartureCheck check;
@@ -233,22 +239,42 @@ TEST_F(DepartureCheckViewsTest, ThePanelForEachCase)
         QString verdict;
     } cases[]{
         {"no single file", check(0, 0, 2e6, false), QDateTime(), QString(), {}, QString(), QString()},
-        {"one file and a departure in the past", check(1, 4'000'000, 2e6, false), now.addSecs(-60),
-         QStringLiteral("Eine Datei. Im Hotel-WLAN unter einer Minute") + assumed, {QStringLiteral("chip:date")},
-         tomorrowNine, fits},
-        {"the evening's hour at 20:30", check(2, 4'000'000, 2e6, false), local(2026, 6, 10, 20, 30),
+        {"one file and a departure in the past",
+         check(1, 4'000'000, 2e6, false),
+         now.addSecs(-60),
+         QStringLiteral("Eine Datei. Im Hotel-WLAN unter einer Minute") + assumed,
+         {QStringLiteral("chip:date")},
+         tomorrowNine,
+         fits},
+        {"the evening's hour at 20:30",
+         check(2, 4'000'000, 2e6, false),
+         local(2026, 6, 10, 20, 30),
          QStringLiteral("2 Dateien. Im Hotel-WLAN unter einer Minute") + assumed,
-         {QStringLiteral("chip:Heute Abend")}, QStringLiteral("Datum …"), fits},
-        {"an exact fit at the hotel speed", check(3, 7'200'000'000, 2e6, false), now.addSecs(3600),
-         QStringLiteral("3 Dateien. Im Hotel-WLAN etwa eine Stunde") + assumed, {QStringLiteral("chip:date")},
-         kelvast::GermanFormat::weekdayTime(now.addSecs(3600), berlin().timeZone()), fits},
-        {"a second too long", check(3, 7'202'000'000, 2e6, false), now.addSecs(3600),
-         QStringLiteral("3 Dateien. Im Hotel-WLAN etwa eine Stunde") + assumed, {QStringLiteral("chip:date")},
-         kelvast::GermanFormat::weekdayTime(now.addSecs(3600), berlin().timeZone()), tight},
-        {"a measured speed", check(1234, 5'000'000'000, 5'000'000.7, true), local(2026, 6, 11, 8),
+         {QStringLiteral("chip:Heute Abend")},
+         QStringLiteral("Datum …"),
+         fits},
+        {"an exact fit at the hotel speed",
+         check(3, 7'200'000'000, 2e6, false),
+         now.addSecs(3600),
+         QStringLiteral("3 Dateien. Im Hotel-WLAN etwa eine Stunde") + assumed,
+         {QStringLiteral("chip:date")},
+         kelvast::GermanFormat::weekdayTime(now.addSecs(3600), berlin().timeZone()),
+         fits},
+        {"a second too long",
+         check(3, 7'202'000'000, 2e6, false),
+         now.addSecs(3600),
+         QStringLiteral("3 Dateien. Im Hotel-WLAN etwa eine Stunde") + assumed,
+         {QStringLiteral("chip:date")},
+         kelvast::GermanFormat::weekdayTime(now.addSecs(3600), berlin().timeZone()),
+         tight},
+        {"a measured speed",
+         check(1234, 5'000'000'000, 5'000'000.7, true),
+         local(2026, 6, 11, 8),
          QStringLiteral("1.234 Dateien. Im WLAN etwa 15 Minuten, gemessen mit ")
              + kelvast::GermanFormat::bytes(5'000'000) + QStringLiteral("/s."),
-         {QStringLiteral("chip:Morgen früh")}, QStringLiteral("Datum …"), fits},
+         {QStringLiteral("chip:Morgen früh")},
+         QStringLiteral("Datum …"),
+         fits},
     };
     for (const auto& c : cases) {
         defaults().remove(DepartureCheckPanel::defaultsKey());
@@ -286,7 +312,8 @@ TEST_F(DepartureCheckViewsTest, BeforeTheFirstComparisonThePanelExplainsWhy)
 {
     auto shown = panel(false, std::nullopt, local(2026, 6, 10, 18));
     EXPECT_EQ(shown->headline()->text(), QStringLiteral("Noch nicht verglichen."));
-    EXPECT_EQ(shown->explanation()->text(), QStringLiteral("Ohne Backup oder OneDrive liegt alles nur in der Bibliothek."));
+    EXPECT_EQ(shown->explanation()->text(),
+              QStringLiteral("Ohne Backup oder OneDrive liegt alles nur in der Bibliothek."));
     EXPECT_FALSE(shown->compareButton()->isVisibleTo(shown.get()));
     EXPECT_FALSE(shown->chips()->isVisibleTo(shown.get()));
 
@@ -295,7 +322,8 @@ TEST_F(DepartureCheckViewsTest, BeforeTheFirstComparisonThePanelExplainsWhy)
     shown->refresh();
     const QString label = LibraryLocation::libraryLabel(LibraryLocation(folder(QStringLiteral("Bibliothek"))));
     EXPECT_EQ(shown->explanation()->text(),
-              QStringLiteral("Erst nach dem Vergleich weiß Quorvel, was nur in der ") + label + QStringLiteral(" liegt."));
+              QStringLiteral("Erst nach dem Vergleich weiß Quorvel, was nur in der ") + label
+                  + QStringLiteral(" liegt."));
     ASSERT_TRUE(shown->compareButton()->isVisibleTo(shown.get()));
     EXPECT_TRUE(shown->compareButton()->isEnabled());
     saveGrab(shown.get(), QStringLiteral("DepartureCheckPanel-not-compared"));
@@ -409,13 +437,14 @@ TEST_F(DepartureCheckViewsTest, TheMainWindowPresentsTheDepartureSheet)
         sheet->panel()->setClock([now = clock.now] { return now; }, berlin());
         sheet->panel()->setPreview(check(2, 4'000'000, 2e6, false));
         const auto fits = [sheet] {
-            return sheet->height() >= sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth)
-                                          + sheet->doneButton()->height();
+            return sheet->height()
+                >= sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth) + sheet->doneButton()->height();
         };
         EXPECT_TRUE(waitFor(fits)) << clock.name << ": " << sheet->height() << " for a panel of "
                                    << sheet->panel()->heightForWidth(DepartureCheckPanel::fullWidth);
         EXPECT_GT(sheet->height(), before) << clock.name;
-        saveGrab(sheet, QStringLiteral("DepartureCheckSheet-single-") + QString::fromLatin1(clock.name).replace(' ', '-'));
+        saveGrab(sheet,
+                 QStringLiteral("DepartureCheckSheet-single-") + QString::fromLatin1(clock.name).replace(' ', '-'));
     }
     sheet->doneButton()->click();
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 #include "KelvastCloud/MorvaneAccountInput.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/CropEditor/CropEditor.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
 

@@ -6,16 +6,16 @@
 // saving on every change, its removal and its "Fertig"; and which of them
 // the main window shows for each collection request.
 
-#include "Quorvel/Design/Appear.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/CollectionEditor.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/Components/TrailView.h"
+#include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/QuickChip.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -314,10 +314,10 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
     } cases[]{
         {"first path inside an adventure", {createPhotoA, createRome}, "Alpen Auswahl"},
         {"first path in another adventure", {createRome, createPhotoA}, "Rom Auswahl"},
-        {"first path outside every adventure, later ones inside", {QStringLiteral("lose/x.jpg"), createPhotoA},
+        {"first path outside every adventure, later ones inside",
+         {QStringLiteral("lose/x.jpg"), createPhotoA},
          "Neue Sammlung"},
-        {"a folder that only begins like the adventure's", {QStringLiteral("2026/Alpenland/x.jpg")},
-         "Neue Sammlung"},
+        {"a folder that only begins like the adventure's", {QStringLiteral("2026/Alpenland/x.jpg")}, "Neue Sammlung"},
         {"the adventure's folder itself", {QStringLiteral("2026/Alpen")}, "Neue Sammlung"},
         {"no files", {}, "Neue Sammlung"},
     };
@@ -343,8 +343,9 @@ TEST_F(CollectionCreateTest, WithoutFilesAndNameTheManualCollectionIsNamedAndOpe
     const auto shown = sheet();
     EXPECT_TRUE(createLabelTexts(shown->stepper()).contains(QStringLiteral("Neue Sammlung")));
     EXPECT_FALSE(shown->rule());
-    EXPECT_EQ(createMarks(shown->trail()), (QStringList{QStringLiteral("Art"), QStringLiteral("Regel"),
-                                                        QStringLiteral("Name"), QStringLiteral("Fertig")}));
+    EXPECT_EQ(createMarks(shown->trail()),
+              (QStringList{QStringLiteral("Art"), QStringLiteral("Regel"), QStringLiteral("Name"),
+                           QStringLiteral("Fertig")}));
     EXPECT_FALSE(shown->trail().canAdvance()) << "nothing passes \"Art\" before a choice";
     // On the first question no mark is drawn as done, "Name" neither.
     for (const kelvast::Trail::Mark& mark : shown->trail().trail().marks)
@@ -433,7 +434,8 @@ TEST_F(CollectionCreateTest, TheRecipeBuilderCountsAndTheSummaryFollowsTheLibrar
     services->createLibrary->setFiles(files);
     services->createLibrary->setTrips({alpen, model->library().trips().at(1)});
     services->createLibrary->setGeneration(2);
-    ASSERT_TRUE(waitFor([&] { return createLabelTexts(shown->summaryCard()).contains(QStringLiteral("4 Aufnahmen")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return createLabelTexts(shown->summaryCard()).contains(QStringLiteral("4 Aufnahmen")); }));
     shown->create();
     ASSERT_EQ(model->collections().list().collections.size(), 1);
     EXPECT_EQ(model->collections().list().collections.first().count(model->collectionContext()), 4);
@@ -579,8 +581,9 @@ TEST_F(CollectionCreateTest, SwitchingThePathKeepsThePositionAndTheEditedRecipe)
     EXPECT_EQ(shown->recipe(), edited) << "kept, only not used by hand";
     shown->ruleCard()->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(createMarks(shown->trail()), (QStringList{QStringLiteral("Art"), QStringLiteral("Regel"),
-                                                        QStringLiteral("Name"), QStringLiteral("Fertig")}));
+    EXPECT_EQ(createMarks(shown->trail()),
+              (QStringList{QStringLiteral("Art"), QStringLiteral("Regel"), QStringLiteral("Name"),
+                           QStringLiteral("Fertig")}));
     shown->stepper()->advance();
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown->builder());
@@ -647,8 +650,8 @@ TEST_F(CollectionCreateTest, GrabsOfEachStepAndTheSummary)
     ASSERT_TRUE(shown->summaryCard());
     settled();
     const QImage summary = saveGrab(shown.get(), QStringLiteral("NewCollectionSheet-summary"));
-    EXPECT_EQ(summary.size(), QSize(NewCollectionSheet::sheetWidth, NewCollectionSheet::sheetHeight)
-                                  * summary.devicePixelRatio());
+    EXPECT_EQ(summary.size(),
+              QSize(NewCollectionSheet::sheetWidth, NewCollectionSheet::sheetHeight) * summary.devicePixelRatio());
 }
 
 // ---- the recipe editor --------------------------------------------------------------
@@ -847,7 +850,8 @@ TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndTheRuleEdito
     created->reject();
     ASSERT_TRUE(waitFor([&] { return !model->windowState().collectionSheet() && !current(); }));
 
-    model->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, {}, {createPhotoA, createVideo}});
+    model->windowState().setCollectionSheet(
+        CollectionSheet{CollectionSheet::Case::newManual, {}, {createPhotoA, createVideo}});
     ASSERT_TRUE(waitFor([&] { return current() != nullptr; }));
     auto* manual = qobject_cast<NewCollectionSheet*>(current());
     ASSERT_NE(manual, nullptr);
@@ -870,10 +874,12 @@ TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndTheRuleEdito
     ASSERT_TRUE(waitFor([&] { return !model->windowState().collectionSheet() && !current(); }));
 
     // One a recipe cannot express gets the rule editor; an unknown one nothing.
-    const SmartCollection other{QUuid::createUuid(), QStringLiteral("Alt"),
+    const SmartCollection other{QUuid::createUuid(),
+                                QStringLiteral("Alt"),
                                 {RuleGroup({CollectionRule::posted(true), CollectionRule::edited(true)})}};
     model->collections().upsert(other);
-    model->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::edit, other.id.toString(QUuid::WithoutBraces), {}});
+    model->windowState().setCollectionSheet(
+        CollectionSheet{CollectionSheet::Case::edit, other.id.toString(QUuid::WithoutBraces), {}});
     ASSERT_TRUE(waitFor([&] { return current() != nullptr; }));
     auto* rules = qobject_cast<CollectionEditor*>(current());
     ASSERT_NE(rules, nullptr);
@@ -881,7 +887,8 @@ TEST_F(CollectionCreateTest, TheWindowShowsTheSheetForEachRequestAndTheRuleEdito
     rules->reject();
     ASSERT_TRUE(waitFor([&] { return !model->windowState().collectionSheet() && !current(); }));
     EXPECT_EQ(storedNow(other.id), other) << "cancelling writes nothing";
-    model->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::edit, QUuid::createUuid().toString(), {}});
+    model->windowState().setCollectionSheet(
+        CollectionSheet{CollectionSheet::Case::edit, QUuid::createUuid().toString(), {}});
     ASSERT_TRUE(waitFor([&] { return !model->windowState().collectionSheet(); }));
     EXPECT_EQ(current(), nullptr);
 }
@@ -911,4 +918,3 @@ TEST_F(CollectionCreateTest, RemovingTheShownCollectionThroughItsRouteSwitchesTo
 }
 
 } // namespace quorvel::testing
-

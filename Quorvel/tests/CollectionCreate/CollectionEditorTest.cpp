@@ -5,10 +5,10 @@
 // adds, removes and stores, its live count and summary, the pixel sizes it
 // asks for, and which sheet the main window shows for each edit request.
 
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/CollectionCreate/CollectionEditor.h"
 #include "Quorvel/CollectionCreate/CollectionRecipeEditor.h"
 #include "Quorvel/CollectionCreate/RuleRow.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
@@ -263,14 +263,20 @@ TEST(RuleRowTest, StageAndCameraListsKeepAVanishedValue)
         QStringList titles;
         QString selected;
     } cases[]{
-        {"stage in the library", CollectionRule::stage(QStringLiteral("etappe 2")),
-         {choose, "Bergfahrt", "etappe 2", "Etappe 10"}, QStringLiteral("etappe 2")},
-        {"stage gone", CollectionRule::stage(QStringLiteral("Abstieg")),
-         {choose, "Abstieg", "Bergfahrt", "etappe 2", "Etappe 10"}, QStringLiteral("Abstieg")},
+        {"stage in the library",
+         CollectionRule::stage(QStringLiteral("etappe 2")),
+         {choose, "Bergfahrt", "etappe 2", "Etappe 10"},
+         QStringLiteral("etappe 2")},
+        {"stage gone",
+         CollectionRule::stage(QStringLiteral("Abstieg")),
+         {choose, "Abstieg", "Bergfahrt", "etappe 2", "Etappe 10"},
+         QStringLiteral("Abstieg")},
         {"no stage", CollectionRule::stage(QString()), {choose, "Bergfahrt", "etappe 2", "Etappe 10"}, choose},
         // Code point order: capitals before small letters.
-        {"camera gone", CollectionRule::camera(QStringLiteral("Leica Q3")),
-         {choose, "EOS R5", "Leica Q3", "Zeiss", "a7 IV"}, QStringLiteral("Leica Q3")},
+        {"camera gone",
+         CollectionRule::camera(QStringLiteral("Leica Q3")),
+         {choose, "EOS R5", "Leica Q3", "Zeiss", "a7 IV"},
+         QStringLiteral("Leica Q3")},
         {"empty camera", CollectionRule::camera(QString()), {choose, "EOS R5", "Zeiss", "a7 IV"}, choose},
     };
     for (const auto& each : cases) {
@@ -339,15 +345,25 @@ TEST(RuleRowTest, YesNoAndPlainPickersStoreTheirValues)
         CollectionRule result;
     } cases[]{
         {CollectionRule::posted(false), {"gepostet", "noch nie gepostet"}, "gepostet", CollectionRule::posted(true)},
-        {CollectionRule::singleCopy(true), {"nur einmal", "mindestens zweimal"}, "mindestens zweimal",
+        {CollectionRule::singleCopy(true),
+         {"nur einmal", "mindestens zweimal"},
+         "mindestens zweimal",
          CollectionRule::singleCopy(false)},
-        {CollectionRule::inOneDrive(false), {"in OneDrive", "fehlt in OneDrive"}, "in OneDrive",
+        {CollectionRule::inOneDrive(false),
+         {"in OneDrive", "fehlt in OneDrive"},
+         "in OneDrive",
          CollectionRule::inOneDrive(true)},
-        {CollectionRule::kind(kelvast::MediaChoice::video), {"Foto", "Video"}, "Foto",
+        {CollectionRule::kind(kelvast::MediaChoice::video),
+         {"Foto", "Video"},
+         "Foto",
          CollectionRule::kind(kelvast::MediaChoice::photo)},
-        {CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait), {"Hochformat", "Querformat", "Quadrat"},
-         "Quadrat", CollectionRule::orientation(kelvast::PixelSize::Orientation::square)},
-        {CollectionRule::fileType(kelvast::FileType::raw), {"RAW", "JPEG", "Video"}, "JPEG",
+        {CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait),
+         {"Hochformat", "Querformat", "Quadrat"},
+         "Quadrat",
+         CollectionRule::orientation(kelvast::PixelSize::Orientation::square)},
+        {CollectionRule::fileType(kelvast::FileType::raw),
+         {"RAW", "JPEG", "Video"},
+         "JPEG",
          CollectionRule::fileType(kelvast::FileType::jpeg)},
     };
     for (const auto& each : cases) {
@@ -450,7 +466,8 @@ TEST_F(CollectionEditorTest, NamesAreTrimmedOfBlanksOrBecomeSammlung)
     const struct {
         const char* typed;
         const char* stored;
-    } cases[]{{"", "Sammlung"}, {"   \t ", "Sammlung"}, {"  Nachtclips ", "Nachtclips"}, {"Zwei\nZeilen ", "Zwei\nZeilen"}};
+    } cases[]{
+        {"", "Sammlung"}, {"   \t ", "Sammlung"}, {"  Nachtclips ", "Nachtclips"}, {"Zwei\nZeilen ", "Zwei\nZeilen"}};
     const SmartCollection original = stored(QStringLiteral("Alt"), threeLines());
     for (const auto& each : cases) {
         auto shown = editor(original);
@@ -483,8 +500,9 @@ TEST_F(CollectionEditorTest, SavingDropsEmptyAdventureAndStageRulesAndTheirLines
     shown->saveButton()->click();
     const std::optional<SmartCollection> saved = storedNow(original.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->groups, (QList<RuleGroup>{RuleGroup({CollectionRule::stage(QStringLiteral("Gipfel"))}),
-                                               RuleGroup({CollectionRule::camera(QString())})}));
+    EXPECT_EQ(saved->groups,
+              (QList<RuleGroup>{RuleGroup({CollectionRule::stage(QStringLiteral("Gipfel"))}),
+                                RuleGroup({CollectionRule::camera(QString())})}));
     EXPECT_EQ(saved->skippedRules(), 0);
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::collection(original.id));
     // What was written is what the file holds.
@@ -512,7 +530,8 @@ TEST_F(CollectionEditorTest, LinesAreAddedAndRemovedInPlace)
     // Removing the only rule of a line removes the line; the later lines move up.
     shown->row({1, 0})->removeButton()->click();
     ASSERT_EQ(shown->draft().groups.size(), 2);
-    EXPECT_EQ(shown->draft().groups.at(1).anyOf, QList<CollectionRule>{CollectionRule::rating(RatingCondition::unrated())});
+    EXPECT_EQ(shown->draft().groups.at(1).anyOf,
+              QList<CollectionRule>{CollectionRule::rating(RatingCondition::unrated())});
     // Places the draft does not have change nothing.
     const SmartCollection before = shown->draft();
     shown->removeRule(5, 0);
@@ -636,7 +655,8 @@ TEST_F(CollectionEditorTest, OrientationRulesReadPixelSizesOnce)
     // Opening with an orientation rule starts one forced read.
     // Not stored: no stored collection needs sizes, the read is the editor's.
     const SmartCollection upright{
-        QUuid::createUuid(), QStringLiteral("Hoch"),
+        QUuid::createUuid(),
+        QStringLiteral("Hoch"),
         {RuleGroup({CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)})}};
     auto shown = editor(upright);
     ASSERT_TRUE(waitFor([&] { return reading.count() == 2; }));
@@ -667,8 +687,8 @@ TEST_F(CollectionEditorTest, GrabOfThreeLines)
     EXPECT_EQ(editorCountLine(*shown), QStringLiteral("Passt auf 2 Aufnahmen"));
     EXPECT_EQ(editorRowTitles(*shown, {1, 0}), (QStringList{"Wählen …", "Alpen · 2026", "Rom"}));
     const QImage picture = saveGrab(shown.get(), QStringLiteral("CollectionEditor-three-lines"));
-    EXPECT_EQ(picture.size(), QSize(CollectionEditor::sheetWidth, CollectionEditor::sheetHeight)
-                                  * picture.devicePixelRatio());
+    EXPECT_EQ(picture.size(),
+              QSize(CollectionEditor::sheetWidth, CollectionEditor::sheetHeight) * picture.devicePixelRatio());
     EXPECT_EQ(shown->rows().size(), 5);
     // Each row sits inside the sheet's width.
     for (const RuleRow* each : shown->rows())

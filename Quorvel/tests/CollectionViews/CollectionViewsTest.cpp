@@ -3,10 +3,10 @@
 // and what the page derives from the hits.
 
 #include "Quorvel/CollectionViews/CollectionPage.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
@@ -35,9 +35,9 @@
 namespace quorvel::testing {
 
 using kelvast::CollectionRule;
-using kelvast::testing::waitFor;
 using kelvast::RuleGroup;
 using kelvast::SmartCollection;
+using kelvast::testing::waitFor;
 
 namespace {
 
@@ -107,12 +107,13 @@ TEST(CollectionSheetTest, IdentityEqualityAndHashFollowTheCaseAndItsPayload)
     EXPECT_EQ(qHash(CollectionSheet::edit(id)), qHash(cases[4].sheet));
     EXPECT_NE(CollectionSheet::edit(id), CollectionSheet::edit(QUuid::createUuid()));
     // A payload outside the case does not count; other cases differ.
-    EXPECT_EQ(CollectionSheet::create(), (CollectionSheet{CollectionSheet::Case::create, upper, {QStringLiteral("x")}}));
+    EXPECT_EQ(CollectionSheet::create(),
+              (CollectionSheet{CollectionSheet::Case::create, upper, {QStringLiteral("x")}}));
     EXPECT_NE(CollectionSheet::create(), CollectionSheet::newManual({}));
 
     // As keys of a set: equal values collapse, different ones stay.
-    const QSet<CollectionSheet> sheets{CollectionSheet::create(), CollectionSheet::create(), first, second,
-                                       CollectionSheet::edit(id), cases[4].sheet};
+    const QSet<CollectionSheet> sheets{
+        CollectionSheet::create(), CollectionSheet::create(), first, second, CollectionSheet::edit(id), cases[4].sheet};
     EXPECT_EQ(sheets.size(), 4);
 }
 
@@ -157,10 +158,9 @@ protected:
     void SetUp() override
     {
         SidebarModelTest::SetUp();
-        kelvast::Trip alps =
-            adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
-                      {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
-                      {QStringLiteral("d.mov")});
+        kelvast::Trip alps = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
+                                       {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")},
+                                       {QStringLiteral("d.mov")});
         for (const QList<kelvast::LibraryFile>* files : {&alps.photos, &alps.videos})
             for (const kelvast::LibraryFile& file : *files) {
                 kelvast::MediaFacts facts;
@@ -201,8 +201,10 @@ protected:
         const QList<SidebarRow> rows = CollectionsSidebarSection::rows(*model);
         return rows.size() == 1 ? rows.first().children : QList<SidebarRow>();
     }
-    SmartCollection videos = collectionOf(QStringLiteral("Filme"), {{CollectionRule::kind(kelvast::MediaChoice::video)}});
-    SmartCollection photos = collectionOf(QStringLiteral("Bilder"), {{CollectionRule::kind(kelvast::MediaChoice::photo)}});
+    SmartCollection videos =
+        collectionOf(QStringLiteral("Filme"), {{CollectionRule::kind(kelvast::MediaChoice::video)}});
+    SmartCollection photos =
+        collectionOf(QStringLiteral("Bilder"), {{CollectionRule::kind(kelvast::MediaChoice::photo)}});
 };
 
 TEST_F(CollectionsSectionTest, ManualRowsComeFirstThenTheRuleBasedOnesInStoredOrder)
@@ -221,7 +223,8 @@ TEST_F(CollectionsSectionTest, ManualRowsComeFirstThenTheRuleBasedOnesInStoredOr
     model->collections().upsert(videos);
     model->collections().upsert(photos);
     rows = block();
-    EXPECT_EQ(titlesOf(rows), (QStringList{QStringLiteral("Auswahl"), QStringLiteral("Filme"), QStringLiteral("Bilder")}));
+    EXPECT_EQ(titlesOf(rows),
+              (QStringList{QStringLiteral("Auswahl"), QStringLiteral("Filme"), QStringLiteral("Bilder")}));
     EXPECT_EQ(CollectionsSidebarSection::collectionOf(rows[1]), videos.id);
     EXPECT_EQ(rows[1].symbol, QStringLiteral("sparkles.rectangle.stack"));
     EXPECT_FALSE(CollectionsSidebarSection::collectionOf(rows[0]));
@@ -389,9 +392,8 @@ TEST_F(CollectionsSectionTest, ALibraryRefreshReadsOnlyTheFactsSomeRuleNeeds)
         model->collections().upsert(collectionOf(QString::fromUtf8(each.name), {each.rules}));
         SidebarModel sidebar(model.get(), providers());
         // The read the built sidebar starts goes first.
-        ASSERT_TRUE(waitFor([&] {
-            return !model->collections().isReadingSizes() && !model->collections().isReadingDurations();
-        }));
+        ASSERT_TRUE(waitFor(
+            [&] { return !model->collections().isReadingSizes() && !model->collections().isReadingDurations(); }));
         QSignalSpy sizes(&model->collections(), &CollectionStore::isReadingSizesChanged);
         QSignalSpy durations(&model->collections(), &CollectionStore::isReadingDurationsChanged);
         services->library->setGeneration(++generation);
@@ -417,7 +419,8 @@ TEST(CollectionPageFactsTest, ChipsCountTheHitsInTheirOrder)
     context.usage.insert(photo.file.path, 2);
     context.usage.insert(video2.file.path, 0);
 
-    const SmartCollection films = collectionOf(QStringLiteral("Filme"), {{CollectionRule::kind(kelvast::MediaChoice::video)}});
+    const SmartCollection films =
+        collectionOf(QStringLiteral("Filme"), {{CollectionRule::kind(kelvast::MediaChoice::video)}});
     const SmartCollection bare{QUuid::createUuid(), QStringLiteral("ALLE AUFNAHMEN"), {}};
     const SmartCollection named{QUuid::createUuid(), QStringLiteral("Alles von der Reise"), {}};
     SmartCollection cafe = collectionOf(QString(), {{CollectionRule::camera(QStringLiteral("Café"))}});
@@ -464,10 +467,9 @@ TEST(CollectionPageFactsTest, ChipsCountTheHitsInTheirOrder)
 
 TEST(CollectionPageItemsTest, OnlyAFileWithExactlyOneCopyIsMarked)
 {
-    const QList<kelvast::CollectionHit> hits{hitOf(QStringLiteral("none.jpg"), false),
-                                             hitOf(QStringLiteral("one.jpg"), false),
-                                             hitOf(QStringLiteral("two.mov"), true),
-                                             hitOf(QStringLiteral("absent.jpg"), false)};
+    const QList<kelvast::CollectionHit> hits{
+        hitOf(QStringLiteral("none.jpg"), false), hitOf(QStringLiteral("one.jpg"), false),
+        hitOf(QStringLiteral("two.mov"), true), hitOf(QStringLiteral("absent.jpg"), false)};
     QHash<kelvast::RelativePath, qint64> copies;
     copies.insert(hits[0].file.path, 0);
     copies.insert(hits[1].file.path, 1);
@@ -496,12 +498,13 @@ TEST(CollectionPageNotesTest, NotesStandForTheFieldsTheRulesUse)
     kelvast::CollectionContext compared;
     compared.copies = QHash<kelvast::RelativePath, qint64>{};
     const kelvast::CollectionContext uncompared;
-    SmartCollection skipped = collectionOf(QStringLiteral("Neu"), {{CollectionRule::kind(kelvast::MediaChoice::photo)}});
+    SmartCollection skipped =
+        collectionOf(QStringLiteral("Neu"), {{CollectionRule::kind(kelvast::MediaChoice::photo)}});
     skipped.groups.first().skippedRules = 1;
-    const SmartCollection all =
-        collectionOf(QStringLiteral("Alles"), {{CollectionRule::singleCopy(true)},
-                                               {CollectionRule::orientation(kelvast::PixelSize::Orientation::square),
-                                                CollectionRule::usedInTask(true)}});
+    const SmartCollection all = collectionOf(
+        QStringLiteral("Alles"),
+        {{CollectionRule::singleCopy(true)},
+         {CollectionRule::orientation(kelvast::PixelSize::Orientation::square), CollectionRule::usedInTask(true)}});
     struct Case {
         const char* name;
         SmartCollection collection;
@@ -515,14 +518,28 @@ TEST(CollectionPageNotesTest, NotesStandForTheFieldsTheRulesUse)
          uncompared,
          false,
          {CollectionPage::copiesNote}},
-        {"single copy after one", collectionOf(QStringLiteral("Einmal"), {{CollectionRule::singleCopy(true)}}), compared,
-         false, {}},
-        {"assignments always", collectionOf(QStringLiteral("Auftrag"), {{CollectionRule::usedInTask(false)}}), compared,
-         false, {CollectionPage::assignmentsNote}},
-        {"orientation while reading", collectionOf(QStringLiteral("Hoch"), {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}}),
-         compared, true, {CollectionPage::readingSizesNote}},
-        {"orientation read", collectionOf(QStringLiteral("Hoch"), {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}}),
-         compared, false, {}},
+        {"single copy after one",
+         collectionOf(QStringLiteral("Einmal"), {{CollectionRule::singleCopy(true)}}),
+         compared,
+         false,
+         {}},
+        {"assignments always",
+         collectionOf(QStringLiteral("Auftrag"), {{CollectionRule::usedInTask(false)}}),
+         compared,
+         false,
+         {CollectionPage::assignmentsNote}},
+        {"orientation while reading",
+         collectionOf(QStringLiteral("Hoch"),
+                      {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}}),
+         compared,
+         true,
+         {CollectionPage::readingSizesNote}},
+        {"orientation read",
+         collectionOf(QStringLiteral("Hoch"),
+                      {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}}),
+         compared,
+         false,
+         {}},
         {"skipped rules", skipped, compared, false, {CollectionPage::skippedNote}},
         {"everything, in order",
          all,
@@ -675,8 +692,8 @@ TEST_F(CollectionPageTest, AnEvaluationOfALibraryThatChangedMeanwhileIsDropped)
 
 TEST_F(CollectionPageTest, ShowingThePageReadsWhatItsRulesNeed)
 {
-    const SmartCollection upright =
-        collectionOf(QStringLiteral("Hochformat"), {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}});
+    const SmartCollection upright = collectionOf(
+        QStringLiteral("Hochformat"), {{CollectionRule::orientation(kelvast::PixelSize::Orientation::portrait)}});
     model->collections().upsert(upright);
     QSignalSpy sizes(&model->collections(), &CollectionStore::isReadingSizesChanged);
     CollectionPage page(model.get(), upright);

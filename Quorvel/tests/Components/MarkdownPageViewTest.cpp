@@ -3,9 +3,9 @@
 // the blocks view that draws a page line by line.
 
 #include "Quorvel/Components/MarkdownPageView.h"
+#include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
-#include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAccessible>
@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include "testsupport/TestPaths.h"
+#include <memory>
 
 namespace quorvel::testing {
 

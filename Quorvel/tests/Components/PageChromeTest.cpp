@@ -2,9 +2,9 @@
 // crumbs and items, the scroll hairline and the offline banner over a real
 // library store.
 
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -201,8 +201,7 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     EXPECT_TRUE(hovered.isHovering());
     EXPECT_EQ(hovered.currentLook().fill, Palette::well());
     // The spring ends at full hover; a loaded machine may take longer than its duration.
-    EXPECT_TRUE(kelvast::testing::waitFor([&hovered] { return hovered.hoverShown() == 1.0; }))
-        << hovered.hoverShown();
+    EXPECT_TRUE(kelvast::testing::waitFor([&hovered] { return hovered.hoverShown() == 1.0; })) << hovered.hoverShown();
 
     // A disabled item button is drawn at 40 %.
     PageBarButton disabled(QStringLiteral("Aus"));

@@ -1,9 +1,9 @@
 // The quick date picker over a fixed moment in Europe/Berlin.
 
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/QuickChip.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
 #include "testsupport/WaitAsserts.h"
@@ -145,7 +145,8 @@ TEST(QuickDatePickerTest, TheCustomChipShowsTheValueAndTheCalendarTakesReturn)
     EXPECT_EQ(picker->customChip()->text(), GermanDate::weekdayDayMonth(at(3, 20, 18), pickerBerlin().timeZone()));
     EXPECT_TRUE(picker->customChip()->text().contains(QStringLiteral("20.")));
     auto timed = makePicker(picked, at(3, 2, 10), at(3, 20, 18), 18, false, true);
-    EXPECT_EQ(timed->customChip()->text(), kelvast::GermanFormat::weekdayTime(at(3, 20, 18), pickerBerlin().timeZone()));
+    EXPECT_EQ(timed->customChip()->text(),
+              kelvast::GermanFormat::weekdayTime(at(3, 20, 18), pickerBerlin().timeZone()));
     EXPECT_TRUE(timed->customChip()->text().endsWith(QStringLiteral("18:00")));
 
     // No value: the calendar opens on the first chip's day.

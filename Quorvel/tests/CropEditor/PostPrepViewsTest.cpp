@@ -157,8 +157,8 @@ TEST_F(PostPrepViewsTest, FormatBarStatusLines)
 TEST_F(PostPrepViewsTest, TappingFormatsSelectsClearsAndShowsTheSafeZonesOnlyFor916)
 {
     ViewsBarHost host;
-    host.bar.setValues({viewsProposal(UnitRect{0.4, 0.4, 0.1, 0.1}), false, QStringLiteral("Reise/a.jpg"), false,
-                        false});
+    host.bar.setValues(
+        {viewsProposal(UnitRect{0.4, 0.4, 0.1, 0.1}), false, QStringLiteral("Reise/a.jpg"), false, false});
     const QList<FormatButton*> buttons = host.bar.formatButtons();
     ASSERT_EQ(buttons.size(), 6);
     QStringList ids;
@@ -224,8 +224,8 @@ TEST_F(PostPrepViewsTest, SafeZoneVerdicts)
     ViewsBarHost host;
     host.format = QStringLiteral("9:16");
     host.profile = reels;
-    host.bar.setValues({viewsProposal(UnitRect{0.80, 0.45, 0.20, 0.25}), false, QStringLiteral("Reise/a.jpg"), false,
-                        false});
+    host.bar.setValues(
+        {viewsProposal(UnitRect{0.80, 0.45, 0.20, 0.25}), false, QStringLiteral("Reise/a.jpg"), false, false});
     EXPECT_EQ(host.bar.verdictLabel(), QStringLiteral("Motiv liegt unter den Knöpfen"));
     saveGrab(&host.bar, QStringLiteral("format-bar-warning"), QSize(1000, 36));
 }
@@ -240,8 +240,9 @@ TEST_F(PostPrepViewsTest, CropAdoptionNeedsAFormatACropAndASafePath)
     EXPECT_EQ(story->first.aspect(), QStringLiteral("9:16"));
     EXPECT_EQ(story->second, reels);
     // "Ohne" and other formats carry no profile.
-    EXPECT_EQ(FormatBar::cropAdoption(proposal, QStringLiteral("9:16"), QStringLiteral("Reise/a.jpg"), QString())->second,
-              std::nullopt);
+    EXPECT_EQ(
+        FormatBar::cropAdoption(proposal, QStringLiteral("9:16"), QStringLiteral("Reise/a.jpg"), QString())->second,
+        std::nullopt);
     EXPECT_EQ(FormatBar::cropAdoption(proposal, QStringLiteral("4:5"), QStringLiteral("Reise/a.jpg"), reels)->second,
               std::nullopt);
     EXPECT_FALSE(FormatBar::cropAdoption(proposal, std::nullopt, QStringLiteral("Reise/a.jpg"), reels));

@@ -322,12 +322,18 @@ TEST(BrandHelpersTest, FlowLayoutBreaksRowsByTheOfferedWidth)
         QList<Row> rows;
         QSize fits;
     } cases[] = {
-        {"108 > 100 wraps, 78 fits", sizes({60, 40, 30}, {24, 20, 30}), 100,
-         {{{0}, 0, 60, 24}, {{1, 2}, 24 + 8, 78, 30}}, {100, 24 + 8 + 30}},
+        {"108 > 100 wraps, 78 fits",
+         sizes({60, 40, 30}, {24, 20, 30}),
+         100,
+         {{{0}, 0, 60, 24}, {{1, 2}, 24 + 8, 78, 30}},
+         {100, 24 + 8 + 30}},
         {"a row exactly full still takes the child", sizes({46, 46}, {}), 100, {{{0, 1}, 0, 100, 20}}, {100, 20}},
         {"one over-wide child stays in the first row", sizes({150}, {}), 100, {{{0}, 0, 150, 20}}, {100, 20}},
-        {"an over-wide child after another starts its own row", sizes({30, 150, 10}, {}), 100,
-         {{{0}, 0, 30, 20}, {{1}, 28, 150, 20}, {{2}, 56, 10, 20}}, {100, 76}},
+        {"an over-wide child after another starts its own row",
+         sizes({30, 150, 10}, {}),
+         100,
+         {{{0}, 0, 30, 20}, {{1}, 28, 150, 20}, {{2}, 56, 10, 20}},
+         {100, 76}},
         {"no width: one row", sizes({60, 40, 30}, {24, 20, 30}), std::nullopt, {{{0, 1, 2}, 0, 146, 30}}, {146, 30}},
         {"no children", {}, std::nullopt, {{}}, {0, 0}},
         {"no children in a width", {}, 100, {{}}, {100, 0}},

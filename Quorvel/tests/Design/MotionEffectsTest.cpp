@@ -11,9 +11,9 @@
 #include <QEnterEvent>
 #include <QListView>
 #include <QMouseEvent>
-#include <QStandardItemModel>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -287,8 +287,8 @@ TEST(MotionEffectTest, ListRowsComeInAsStaggeredWidgetRowsWouldAndTintUnderThePo
         // The row under the pointer is tinted; a disabled one never.
         const auto moveTo = [&](int row) {
             QMouseEvent move(QEvent::MouseMove, QPointF(view.visualRect(items.index(row, 0)).center()),
-                             view.viewport()->mapToGlobal(view.visualRect(items.index(row, 0)).center()),
-                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                             view.viewport()->mapToGlobal(view.visualRect(items.index(row, 0)).center()), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(view.viewport(), &move);
         };
         moveTo(2);

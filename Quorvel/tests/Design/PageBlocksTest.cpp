@@ -1,12 +1,12 @@
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/WeekStrip.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestHelpers.h"
 #include "testsupport/WaitAsserts.h"
@@ -71,9 +71,10 @@ TEST(HeadersTest, StatusHeroGivesALongTitleTheHeightOfAllItsLines)
                                   "ihr Ordner auf diesem Rechner ist nur noch ein leerer Rest"));
     ASSERT_EQ(title->width(), title->maximumWidth());
     KELVAST_WAIT_TRUE(title->height() > 2 * oneLine);
-    EXPECT_GE(title->height(), QFontMetrics(title->font())
-                                   .boundingRect(QRect(0, 0, title->width(), 10000), Qt::TextWordWrap, title->text())
-                                   .height());
+    EXPECT_GE(title->height(),
+              QFontMetrics(title->font())
+                  .boundingRect(QRect(0, 0, title->width(), 10000), Qt::TextWordWrap, title->text())
+                  .height());
     // Nothing below it overlaps it.
     const QRect titleBox(title->mapTo(content, QPoint(0, 0)), title->size());
     const QRect detailBox(hero->detailLabel()->mapTo(content, QPoint(0, 0)), hero->detailLabel()->size());

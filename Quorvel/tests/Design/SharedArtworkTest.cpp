@@ -1,7 +1,7 @@
+#include "glance/SharedArtwork.h"
 #include "Quorvel/Design/Artwork.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "glance/SharedArtwork.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,32 +24,32 @@ struct Before {
 
 const Before marksBefore[] = {
     {"MorvaneMark", 64, 64,
-         "<path fill-rule='evenodd' fill='{T}' d='M32 3 L56 12 V31 C56 46 46 56 32 61 C18 56 8 46 8 31 V12"
-         " Z M17 42 L28 26 L34 34 L39 28 L47 42 Z'/>"},
+     "<path fill-rule='evenodd' fill='{T}' d='M32 3 L56 12 V31 C56 46 46 56 32 61 C18 56 8 46 8 31 V12"
+     " Z M17 42 L28 26 L34 34 L39 28 L47 42 Z'/>"},
     {"MorvaneMarkSmall", 32, 32,
-         "<path fill-rule='evenodd' fill='{T}' d='M16 1.5 L28.5 6 V15.5 C28.5 23 23.5 28 16 30.5 C8.5 28 3"
-         ".5 23 3.5 15.5 V6 Z M8 22 L14 13 L17.5 17.5 L20 14.5 L24.5 22 Z'/>"},
+     "<path fill-rule='evenodd' fill='{T}' d='M16 1.5 L28.5 6 V15.5 C28.5 23 23.5 28 16 30.5 C8.5 28 3"
+     ".5 23 3.5 15.5 V6 Z M8 22 L14 13 L17.5 17.5 L20 14.5 L24.5 22 Z'/>"},
 };
 
 const Before symbolsBefore[] = {
     {"flag", 24, 24,
-         "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3."
-         "2 4.6 3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>"},
+     "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3."
+     "2 4.6 3.2 4.6H6' fill='none' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>"},
     {"flag.fill", 24, 24,
-         "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3."
-         "2 4.6 3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>"},
+     "<path d='M6 21.5V3' stroke='C' stroke-width='2.2' stroke-linecap='round'/><path d='M6 4h12.5l-3."
+     "2 4.6 3.2 4.6H6z' fill='C' stroke='C' stroke-width='2.2' stroke-linejoin='round'/>"},
     {"checkmark.seal.fill", 24, 24,
-         "<path d='M12 2.5l2.3 1.7 2.8-.3 1.1 2.6 2.6 1.1-.3 2.8 1.7 2.3-1.7 2.3.3 2.8-2.6 1.1-1.1 2.6-2.8"
-         "-.3L12 21.5l-2.3-1.7-2.8.3-1.1-2.6-2.6-1.1.3-2.8L1.8 12l1.7-2.3-.3-2.8 2.6-1.1 1.1-2.6 2.8.3z' f"
-         "ill='C'/><path d='M8 12.3l2.8 2.8 5.2-5.6' fill='none' stroke='P' stroke-width='2' stroke-lineca"
-         "p='round' stroke-linejoin='round'/>"},
+     "<path d='M12 2.5l2.3 1.7 2.8-.3 1.1 2.6 2.6 1.1-.3 2.8 1.7 2.3-1.7 2.3.3 2.8-2.6 1.1-1.1 2.6-2.8"
+     "-.3L12 21.5l-2.3-1.7-2.8.3-1.1-2.6-2.6-1.1.3-2.8L1.8 12l1.7-2.3-.3-2.8 2.6-1.1 1.1-2.6 2.8.3z' f"
+     "ill='C'/><path d='M8 12.3l2.8 2.8 5.2-5.6' fill='none' stroke='P' stroke-width='2' stroke-lineca"
+     "p='round' stroke-linejoin='round'/>"},
     {"sdcard", 24, 24,
-         "<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><p"
-         "ath d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>"},
+     "<path d='M7 3h8l4 4v14H7z' fill='none' stroke='C' stroke-width='1.8' stroke-linejoin='round'/><p"
+     "ath d='M10 6v3M13 6v3' stroke='C' stroke-width='1.6' stroke-linecap='round'/>"},
     {"rectangle.3.group", 24, 24,
-         "<rect x='3' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect"
-         " x='13' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='"
-         "8' y='13' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/>"},
+     "<rect x='3' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect"
+     " x='13' y='4' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/><rect x='"
+     "8' y='13' width='8' height='7' rx='1.5' fill='none' stroke='C' stroke-width='1.8'/>"},
 };
 
 QImage rendered(const QByteArray& svg, const QRectF& target, const QSize& canvas)
@@ -104,10 +104,12 @@ TEST(SharedArtworkTest, SharedSymbolsRenderThePixelsOfBeforeAndTheNewOnesExist)
     const QColor colour(17, 18, 19);
     for (const Before& before : symbolsBefore) {
         SCOPED_TRACE(before.name);
-        QString old = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' opacity='%1'>%2</svg>")
-                          .arg(colour.alphaF(), 0, 'f', 3)
-                          .arg(QString::fromUtf8(before.body));
-        old.replace(QStringLiteral("'P'"), QStringLiteral("'") + Palette::paper().name(QColor::HexRgb) + QStringLiteral("'"));
+        QString old =
+            QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' opacity='%1'>%2</svg>")
+                .arg(colour.alphaF(), 0, 'f', 3)
+                .arg(QString::fromUtf8(before.body));
+        old.replace(QStringLiteral("'P'"),
+                    QStringLiteral("'") + Palette::paper().name(QColor::HexRgb) + QStringLiteral("'"));
         old.replace(QStringLiteral("'C'"), QStringLiteral("'") + colour.name(QColor::HexRgb) + QStringLiteral("'"));
         for (const int side : {12, 24, 48}) {
             QImage now(side, side, QImage::Format_ARGB32_Premultiplied);

@@ -1,8 +1,8 @@
+#include "Quorvel/Components/Illustration.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Components/Illustration.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
 
@@ -66,8 +66,9 @@ TEST(StatusMarkTest, RiseEndsFullAndReduceMotionNeverRises)
     mark.show();
     // Where each stage ends, and whether the rise goes on from there.
     QList<std::pair<double, bool>> stageEnds;
-    QObject::connect(&mark.riseAnimation(), &QVariantAnimation::finished, &mark,
-                     [&] { stageEnds.append({mark.fill(), mark.isRising()}); });
+    QObject::connect(&mark.riseAnimation(), &QVariantAnimation::finished, &mark, [&] {
+        stageEnds.append({mark.fill(), mark.isRising()});
+    });
     mark.setState(MarkState::copies(4));
     KELVAST_WAIT_TRUE(!mark.isRising());
     ASSERT_EQ(stageEnds.size(), 2);

@@ -1,11 +1,11 @@
 // The workspace and realm switches, and the selection pill of the sidebar list.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Motion.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/SidebarSelectionStyle.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
+#include "Quorvel/Design/Motion.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

@@ -167,8 +167,9 @@ protected:
             return {};
         return kelvast::EditedLedger::decode(file.readAll());
     }
-    std::optional<EditedStore::Built> build(const QList<EditedStore::Entry>& entries, CountingReaders& disk,
-                                            const std::function<bool()>& cancelled = [] { return false; })
+    std::optional<EditedStore::Built> build(
+        const QList<EditedStore::Entry>& entries, CountingReaders& disk,
+        const std::function<bool()>& cancelled = [] { return false; })
     {
         return EditedStore::build(root(), entries, ledgerFile(), {}, cancelled, disk.readers());
     }
@@ -213,9 +214,9 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
                            {"Xmp.xmpMM.DocumentID", "xmp.did:export-2"},
                            {"Xmp.xmpMM.OriginalDocumentID", "xmp.did:original-2"}}));
     // A still from DaVinci Resolve, also keeping its source's document.
-    ASSERT_TRUE(writeJpeg(at(QStringLiteral("Standbild.jpg")), pictureOf(3),
-                          {{"Exif.Image.Software", "DaVinci Resolve 18"},
-                           {"Xmp.xmpMM.OriginalDocumentID", "xmp.did:original-3"}}));
+    ASSERT_TRUE(writeJpeg(
+        at(QStringLiteral("Standbild.jpg")), pictureOf(3),
+        {{"Exif.Image.Software", "DaVinci Resolve 18"}, {"Xmp.xmpMM.OriginalDocumentID", "xmp.did:original-3"}}));
     // Nothing but the picture ties this one to its original.
     QImage brighter = pictureOf(4);
     ASSERT_TRUE(writeJpeg(at(QStringLiteral("Abendlicht.jpg")), brighter.scaled(480, 320),
@@ -223,8 +224,8 @@ TEST_F(EditedStoreTest, AGeneratedLibraryPairsExportsByTheirSignalsAndByThePictu
 
     Trip trip;
     trip.folder = alpen;
-    for (const char* text : {"DSC00001.JPG", "DSC00002.JPG", "DSC00003.JPG", "DSC00004.JPG", "Gipfel.jpg",
-                             "Hütte.jpg", "Standbild.jpg", "Abendlicht.jpg"}) {
+    for (const char* text : {"DSC00001.JPG", "DSC00002.JPG", "DSC00003.JPG", "DSC00004.JPG", "Gipfel.jpg", "Hütte.jpg",
+                             "Standbild.jpg", "Abendlicht.jpg"}) {
         const QString name = QString::fromUtf8(text);
         const QFileInfo info(at(name));
         trip.photos.append(LibraryFile{editedRel(alpen + QLatin1Char('/') + name), info.size(), info.lastModified()});
@@ -377,7 +378,8 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
         QList<kelvast::EditedVersion> records;
         for (qsizetype a = 0; a < parts.size(); ++a) {
             const QString own = tempPath(QStringLiteral("fassungen-%1.json").arg(a));
-            const auto built = EditedStore::build(root(), parts[a], own, {}, [] { return false; }, disk);
+            const auto built = EditedStore::build(
+                root(), parts[a], own, {}, [] { return false; }, disk);
             EXPECT_TRUE(built);
             if (!built)
                 continue;
@@ -395,13 +397,13 @@ TEST_F(EditedStoreTest, ALargeLibraryBuildsAsEachOfItsAdventuresDoesAlone)
         EXPECT_TRUE(whole.hashes == parts.hashes);
     };
     const auto build = [&](const QList<EditedStore::Entry>& entries) {
-        return EditedStore::build(root(), entries, ledgerFile(), {}, [] { return false; }, disk);
+        return EditedStore::build(
+            root(), entries, ledgerFile(), {}, [] { return false; }, disk);
     };
     const QList<EditedStore::Entry> all = joined(apart);
     ASSERT_GE(all.size(), 2048);
-    const int unopenedCount = int(std::count_if(all.cbegin(), all.cend(), [&](const EditedStore::Entry& entry) {
-        return unopened(entry.file.path.name());
-    }));
+    const int unopenedCount = int(std::count_if(
+        all.cbegin(), all.cend(), [&](const EditedStore::Entry& entry) { return unopened(entry.file.path.name()); }));
     ASSERT_GT(unopenedCount, 0);
 
     const EditedStore::Built reference = alone(apart);
@@ -516,8 +518,7 @@ TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
     ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
     QCoreApplication::processEvents();
     const QList<std::optional<EditedStore::Progress>> expected{
-        EditedStore::Progress{0, 250}, EditedStore::Progress{100, 250}, EditedStore::Progress{200, 250},
-        std::nullopt};
+        EditedStore::Progress{0, 250}, EditedStore::Progress{100, 250}, EditedStore::Progress{200, 250}, std::nullopt};
     EXPECT_EQ(seen, expected);
 }
 
@@ -600,7 +601,8 @@ TEST_F(EditedStoreTest, OnlyCandidatesCapturedWithinTwoMinutesOfAnUnmatchedVersi
         disk.clues.insert(QStringLiteral("Export.jpg"), exported(c.version));
         Trip trip;
         trip.folder = QStringLiteral("2026/Alpen");
-        trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+        trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")),
+                       fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
         trip.facts.insert(trip.photos[0].path, factsAt(c.candidate));
         ASSERT_TRUE(build(EditedStore::entriesOf({trip}), disk));
         EXPECT_TRUE(disk.hashed.contains(QStringLiteral("Export.jpg")));

@@ -1,10 +1,10 @@
 // The edited pairs of one adventure: empty state, progress line, pairs with
 // their versions, versions without original, and what a click opens.
 
+#include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/EditedView/EditedView.h"
 #include "Quorvel/tests/EditedTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -56,16 +56,16 @@ protected:
         store().setIndex(kelvast::EditedVersionIndex({
             originalRecord(original),
             editedVersion(QStringLiteral("2026/Alpen/DSC01234-2.jpg"), EditingTool::lightroomClassic, original,
-                    MatchConfidence::certain),
+                          MatchConfidence::certain),
             editedVersion(QStringLiteral("2026/Alpen/DSC01234-1.jpg"), EditingTool::captureOne, original,
-                    MatchConfidence::likely),
+                          MatchConfidence::likely),
             editedVersion(QStringLiteral("2026/Alpen/DSC01234-Schnitt.mp4"), EditingTool::davinciResolve, original,
-                    MatchConfidence::certain),
+                          MatchConfidence::certain),
             originalRecord(QStringLiteral("2026/Alpen/DSC09.ARW")),
             editedVersion(QStringLiteral("2026/Alpen/Fremd.jpg"), std::nullopt, std::nullopt, std::nullopt),
             originalRecord(QStringLiteral("2026/Wald/W1.ARW")),
-            editedVersion(QStringLiteral("2026/Wald/W1-1.jpg"), EditingTool::lightroom, QStringLiteral("2026/Wald/W1.ARW"),
-                    MatchConfidence::certain),
+            editedVersion(QStringLiteral("2026/Wald/W1-1.jpg"), EditingTool::lightroom,
+                          QStringLiteral("2026/Wald/W1.ARW"), MatchConfidence::certain),
             editedVersion(QStringLiteral("2026/Wald/Allein.jpg"), EditingTool::capcut, std::nullopt, std::nullopt),
         }));
         store().setReady(true);
@@ -94,9 +94,10 @@ TEST_F(EditedViewTest, AnAdventureWithoutVersionsShowsOnlyTheEmptyState)
     bool detailShown = false;
     for (QLabel* label : view.emptyState()->findChildren<QLabel*>())
         detailShown = detailShown
-            || label->text() == QStringLiteral("Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits oder "
-                                               "CapCut erkennt Quorvel an ihren Metadaten und legt sie neben ihr "
-                                               "Original. Die Dateien bleiben, wo sie sind.");
+            || label->text()
+                == QStringLiteral("Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits oder "
+                                  "CapCut erkennt Quorvel an ihren Metadaten und legt sie neben ihr "
+                                  "Original. Die Dateien bleiben, wo sie sind.");
     EXPECT_TRUE(detailShown);
     EXPECT_TRUE(view.rows().isEmpty());
     EXPECT_EQ(view.list()->model()->rowCount(), 0);
@@ -256,8 +257,8 @@ TEST_F(EditedViewTest, PicturesAreAskedForOnlyForTilesOnScreen)
         photos << stem + QStringLiteral(".ARW") << stem + QStringLiteral("-1.jpg");
         const QString original = QStringLiteral("2026/Viele/") + stem + QStringLiteral(".ARW");
         records << originalRecord(original)
-                << editedVersion(QStringLiteral("2026/Viele/") + stem + QStringLiteral("-1.jpg"), EditingTool::lightroom,
-                           original, MatchConfidence::certain);
+                << editedVersion(QStringLiteral("2026/Viele/") + stem + QStringLiteral("-1.jpg"),
+                                 EditingTool::lightroom, original, MatchConfidence::certain);
     }
     const kelvast::Trip viele = adventure(QStringLiteral("2026/Viele"), QStringLiteral("Viele"), photos);
     services->library->setTrips({alpen, wald, viele});

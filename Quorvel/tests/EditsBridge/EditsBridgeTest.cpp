@@ -1,8 +1,8 @@
 // The Edits bridge against a real MCP server on 127.0.0.1 standing in for
 // the Edits automation, and the automation secrets on an in-memory keychain.
 
-#include "Quorvel/EditsBridge/AutomationSecrets.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/AutomationSecrets.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include "mcp/MCPHTTPServer.h"
@@ -59,23 +59,21 @@ class StandInEdits {
 public:
     StandInEdits(QList<MCPToolDefinition> tools, const QString& key = bridgeTestKey)
         : m_calls(std::make_shared<BridgeTestCalls>()),
-          m_server(kelvast::MCPServerCore(QStringLiteral("Edits"), QStringLiteral("2.0"), QString(), key,
-                                          std::move(tools),
-                                          [calls = m_calls](const kelvast::MCPToolCall& call) {
-                                              bool failing = false;
-                                              {
-                                                  std::lock_guard lock(calls->mutex);
-                                                  calls->calls.emplace_back(call.name,
-                                                                            JSONValue(call.arguments).jsonString());
-                                                  failing = calls->answerWithError;
-                                              }
-                                              QPromise<MCPToolResult> promise;
-                                              promise.start();
-                                              promise.addResult(MCPToolResult{
-                                                  {kelvast::MCPContent::text(QStringLiteral("ok"))}, failing});
-                                              promise.finish();
-                                              return promise.future();
-                                          }),
+          m_server(kelvast::MCPServerCore(
+                       QStringLiteral("Edits"), QStringLiteral("2.0"), QString(), key, std::move(tools),
+                       [calls = m_calls](const kelvast::MCPToolCall& call) {
+                           bool failing = false;
+                           {
+                               std::lock_guard lock(calls->mutex);
+                               calls->calls.emplace_back(call.name, JSONValue(call.arguments).jsonString());
+                               failing = calls->answerWithError;
+                           }
+                           QPromise<MCPToolResult> promise;
+                           promise.start();
+                           promise.addResult(MCPToolResult{{kelvast::MCPContent::text(QStringLiteral("ok"))}, failing});
+                           promise.finish();
+                           return promise.future();
+                       }),
                    0)
     {
         m_port = m_server.start();
@@ -224,8 +222,9 @@ TEST_F(EditsBridgeTest, ARefusedKeyUnverifiesAndChangesAreToldOnce)
 
     bridge->setCachedToken(QStringLiteral("falsch"));
     checked(*bridge);
-    EXPECT_EQ(bridge->lastCheck(), "Edits antwortet nicht: Zugangsschlüssel abgelehnt (HTTP 401). Läuft Edits mit "
-                                   "eingeschalteter Automation?");
+    EXPECT_EQ(bridge->lastCheck(),
+              "Edits antwortet nicht: Zugangsschlüssel abgelehnt (HTTP 401). Läuft Edits mit "
+              "eingeschalteter Automation?");
     EXPECT_FALSE(bridge->isVerified());
     EXPECT_EQ(sentences.count(), 2);
     EXPECT_EQ(verified.count(), 2);
@@ -236,9 +235,10 @@ TEST_F(EditsBridgeTest, ImportsGoThroughTheImportTool)
 {
     const QStringList files{QStringLiteral("/media/SSD/2026/Alpen/A 1.mov")};
     {
-        StandInEdits edits({bridgeTestTool(QStringLiteral("suche")),
-                            bridgeTestTool(QStringLiteral("importMedia"),
-                                           {QStringLiteral("paths"), QStringLiteral("title"), QStringLiteral("note")})});
+        StandInEdits edits(
+            {bridgeTestTool(QStringLiteral("suche")),
+             bridgeTestTool(QStringLiteral("importMedia"),
+                            {QStringLiteral("paths"), QStringLiteral("title"), QStringLiteral("note")})});
         auto bridge = runningBridge(edits.port());
         EXPECT_EQ(imported(*bridge, files, QStringLiteral("Cover bei 0:03")),
                   "Edits hat 1 Dateien über die Automation übernommen (importMedia), mit Cover-Vorschlag.");

@@ -195,7 +195,9 @@ protected:
                 return std::nullopt;
             }
         };
-        readers.pixels = [](const QString&) { return std::optional<kelvast::PixelSize>(kelvast::PixelSize{4000, 3000}); };
+        readers.pixels = [](const QString&) {
+            return std::optional<kelvast::PixelSize>(kelvast::PixelSize{4000, 3000});
+        };
         readers.captured = [](const QString&) { return std::optional<QDateTime>(); };
         readers.duration = [](const QString&) { return std::optional<double>(12.5); };
         watcher = std::make_unique<ExportWatchStore>(readers, [this] { return now; });
@@ -598,8 +600,9 @@ TEST_F(ExportWatchTest, ChoosingFoldersGoesThroughThePanel)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].startFolder, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     EXPECT_EQ(shown[0].prompt, QStringLiteral("Beobachten"));
-    EXPECT_EQ(shown[0].message, QStringLiteral("Wähl den Ordner, in den Lightroom, DaVinci oder Capture One "
-                                               "exportieren. Quorvel liest dort nur."));
+    EXPECT_EQ(shown[0].message,
+              QStringLiteral("Wähl den Ordner, in den Lightroom, DaVinci oder Capture One "
+                             "exportieren. Quorvel liest dort nur."));
     EXPECT_EQ(store.folders(), QStringList{exports});
     EXPECT_EQ(AppNotices::shared().messages(), QStringList{ExportWatchStore::overlapMessage()});
     // The next panel opens at the last watched folder; cancelling adds nothing.
@@ -673,11 +676,11 @@ TEST_F(ExportWatchTest, CopiesGoIntoTheAdventureOnceAndNeverOverAnotherFile)
 
     write(exports + QStringLiteral("/DSC00002-Bearbeitet.jpg"), "zwei");
     runCheck();
-    const QString digest = kelvast::FileFingerprinter::fingerprint(exports + QStringLiteral("/DSC00002-Bearbeitet.jpg"))
-                               .digest.left(8);
+    const QString digest =
+        kelvast::FileFingerprinter::fingerprint(exports + QStringLiteral("/DSC00002-Bearbeitet.jpg")).digest.left(8);
     EXPECT_EQ(edited(QStringLiteral("2026/Alpen")),
-              (QStringList{QStringLiteral("DSC00001-Bearbeitet.jpg"), QStringLiteral("DSC00002-Bearbeitet (") + digest
-                               + QStringLiteral(").jpg"),
+              (QStringList{QStringLiteral("DSC00001-Bearbeitet.jpg"),
+                           QStringLiteral("DSC00002-Bearbeitet (") + digest + QStringLiteral(").jpg"),
                            QStringLiteral("DSC00002-Bearbeitet.jpg")}));
     EXPECT_EQ(model->libraryStore.refreshes, 1);
     EXPECT_EQ(notifier.notices.last(),
@@ -695,7 +698,8 @@ TEST_F(ExportWatchTest, OneNoticePerAdventureInTheOrderOfTheirIds)
         write(exports + QLatin1Char('/') + name, name.toUtf8());
     }
     runCheck();
-    const QString body = QStringLiteral(" | Zugeordnet und nach „%1/bearbeitet“ kopiert. Der Export bleibt, wo er ist. | ");
+    const QString body =
+        QStringLiteral(" | Zugeordnet und nach „%1/bearbeitet“ kopiert. Der Export bleibt, wo er ist. | ");
     EXPECT_EQ(notifier.notices,
               (QStringList{QStringLiteral("3 neue Fassungen für Alpen") + body.arg(QStringLiteral("Alpen"))
                                + QStringLiteral("2026/Alpen"),
@@ -733,8 +737,9 @@ TEST_F(ExportWatchTest, OnlyPersonalAssignmentsAreNotedAndTheExportPathOnlyUnder
     for (const auto& line : noted->activity)
         lines.append(line.what);
     lines.sort();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Fassung „DSC00001-Bearbeitet.jpg“ zu DSC00001.JPG: Lightroom Classic"),
-                                  QStringLiteral("Fassung „DSC00001-Quadrat.jpg“ zu DSC00001.JPG: Lightroom Classic")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Fassung „DSC00001-Bearbeitet.jpg“ zu DSC00001.JPG: Lightroom Classic"),
+                           QStringLiteral("Fassung „DSC00001-Quadrat.jpg“ zu DSC00001.JPG: Lightroom Classic")}));
     EXPECT_EQ(stored(theirs.id)->activity, theirs.activity);
     EXPECT_EQ(stored(theirs.id)->exports, theirs.exports);
     EXPECT_EQ(model->service.message(), std::nullopt);

@@ -15,8 +15,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace quorvel::testing {
@@ -289,7 +289,8 @@ TEST_F(FirstStartSheetTest, TheDataStepHoldsUntilAnsweredAndCopiesBeforeMovingOn
     QCoreApplication::processEvents();
     EXPECT_EQ(view.sheet()->size(), QSize(780, 640));
     EXPECT_EQ(view.sheet()->leadingButton(), nullptr); // no way to cancel
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("question"))->text(), QStringLiteral("Nimmst du deine Daten mit?"));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("question"))->text(),
+              QStringLiteral("Nimmst du deine Daten mit?"));
 
     // Nothing chosen: no advance, and neither the arrow key nor a later mark moves.
     EXPECT_FALSE(sheetButton(view, QStringLiteral("advance"))->isEnabled());
@@ -360,9 +361,9 @@ TEST_F(FirstStartSheetTest, StartingFreshIsStoredOnlyAtTheFinish)
     EXPECT_TRUE(flow.trail().isSummary());
     EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("ziel/Brevlin"))));
     EXPECT_FALSE(defaults().contains(QStringLiteral("umstiegAbgelehnt")));
-    EXPECT_EQ(flow.summaryRows(), (QList<std::pair<QString, QString>>{
-                                      {QStringLiteral("Daten"),
-                                       QStringLiteral("Neu angefangen, die alten Daten bleiben liegen")}}));
+    EXPECT_EQ(flow.summaryRows(),
+              (QList<std::pair<QString, QString>>{
+                  {QStringLiteral("Daten"), QStringLiteral("Neu angefangen, die alten Daten bleiben liegen")}}));
     auto* card = view.sheet()->body()->findChild<SummaryCard*>(QStringLiteral("summaryCard"));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->rowWidgets().size(), 1);
@@ -460,9 +461,10 @@ TEST_F(FirstStartSheetTest, TheDataFolderIsAskedForWhenItCannotBeRead)
     flow.advance();
     EXPECT_EQ(flow.problem(), QStringLiteral("Das ist ein anderer Ordner. Gemeint ist „Brevlin“."));
     ASSERT_EQ(m_panel.asked.size(), 1);
-    EXPECT_EQ(m_panel.asked.first().message,
-              QStringLiteral(
-                  "Quorvel kopiert Bewertungen, Abenteuer und Sammlungen aus diesem Ordner. Hier wird nichts verändert."));
+    EXPECT_EQ(
+        m_panel.asked.first().message,
+        QStringLiteral(
+            "Quorvel kopiert Bewertungen, Abenteuer und Sammlungen aus diesem Ordner. Hier wird nichts verändert."));
     flow.advance();
     EXPECT_EQ(flow.problem(), QStringLiteral("Den ganzen Rechner kann Quorvel nicht nehmen. Gemeint ist „Brevlin“."));
     EXPECT_EQ(pageTexts(view, QStringLiteral("problem")), QStringList{*flow.problem()});
@@ -565,9 +567,10 @@ TEST_F(FirstStartSheetTest, TheSettingsPageTakesTheEarlierFile)
     pageButton(view, QStringLiteral("importSettings"))->click();
     EXPECT_EQ(flow.problem(), QStringLiteral("Das ist eine andere Datei. Gemeint ist „com.brevlin.quorvel.plist“."));
     ASSERT_EQ(m_filePanel.asked.size(), 1);
-    EXPECT_EQ(m_filePanel.asked.first().message,
-              QStringLiteral(
-                  "Wähl „com.brevlin.quorvel.plist“. Quorvel liest deine Einstellungen daraus. Hier wird nichts verändert."));
+    EXPECT_EQ(
+        m_filePanel.asked.first().message,
+        QStringLiteral(
+            "Wähl „com.brevlin.quorvel.plist“. Quorvel liest deine Einstellungen daraus. Hier wird nichts verändert."));
     pageButton(view, QStringLiteral("importSettings"))->click(); // closed
     EXPECT_TRUE(flow.problem().has_value());
     EXPECT_FALSE(flow.settingsImported());
@@ -579,8 +582,8 @@ TEST_F(FirstStartSheetTest, TheSettingsPageTakesTheEarlierFile)
               QStringList{QStringLiteral("Übernommen. Die alte Datei ist unverändert.")});
     EXPECT_EQ(sheetButton(view, QStringLiteral("advance"))->text(), QStringLiteral("Weiter"));
     sheetButton(view, QStringLiteral("advance"))->click();
-    EXPECT_EQ(flow.summaryRows(), (QList<std::pair<QString, QString>>{
-                                      {QStringLiteral("Einstellungen"), QStringLiteral("Übernommen")}}));
+    EXPECT_EQ(flow.summaryRows(),
+              (QList<std::pair<QString, QString>>{{QStringLiteral("Einstellungen"), QStringLiteral("Übernommen")}}));
 }
 
 TEST_F(FirstStartSheetTest, ABrokenOrVanishedSettingsFileChangesNothing)
@@ -682,9 +685,10 @@ TEST_F(FirstStartSheetTest, SkippedFoldersAreAskedForAgainOnTheHomePage)
     }
     ASSERT_TRUE(flow.trail().isSummary());
     const QString again = QStringLiteral("Fragt Quorvel auf „Heute“ noch einmal");
-    EXPECT_EQ(flow.summaryRows(), (QList<std::pair<QString, QString>>{{QStringLiteral("Bibliothek"), again},
-                                                                      {QStringLiteral("Backup"), again},
-                                                                      {QStringLiteral("Export-Ordner"), again}}));
+    EXPECT_EQ(flow.summaryRows(),
+              (QList<std::pair<QString, QString>>{{QStringLiteral("Bibliothek"), again},
+                                                  {QStringLiteral("Backup"), again},
+                                                  {QStringLiteral("Export-Ordner"), again}}));
     saveGrab(&view, QStringLiteral("FirstStartSheet-summary-folders"), QSize(1100, 760));
 }
 

@@ -134,8 +134,9 @@ protected:
         CollectionLibrary& library = *services->collectionLibrary;
         library.setFolder(root());
         library.setFiles(collectionFiles({photoA, photoB, videoC, sidecar}));
-        kelvast::Trip alpen = adventure(QStringLiteral("2026/Alpen"), title, {QStringLiteral("a.jpg"),
-                                        QStringLiteral("b c.jpg")}, {QStringLiteral("c.mov")});
+        kelvast::Trip alpen =
+            adventure(QStringLiteral("2026/Alpen"), title, {QStringLiteral("a.jpg"), QStringLiteral("b c.jpg")},
+                      {QStringLiteral("c.mov")});
         alpen.year = 2026;
         for (const kelvast::LibraryFile& photo : alpen.photos)
             alpen.facts.insert(photo.path, kelvast::MediaFacts{});
@@ -173,31 +174,44 @@ TEST(DroppedLibraryPathsTest, KeepsExactlyTheLinesThatNameLibraryFilesInDropOrde
     } cases[] = {
         {"a relative path of a library file", {photoA}, folder, {photoA}},
         {"a file URL inside the library, percent-encoded",
-         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen/b%20c.jpg")}, folder, {photoB}},
-        {"a file URL with /./", {QStringLiteral("file:///media/ich/SSD/Bibliothek/./2026/Alpen/a.jpg")}, folder,
+         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen/b%20c.jpg")},
+         folder,
+         {photoB}},
+        {"a file URL with /./",
+         {QStringLiteral("file:///media/ich/SSD/Bibliothek/./2026/Alpen/a.jpg")},
+         folder,
          {photoA}},
         {"a file URL with /../ back into the library",
-         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Oslo/../Alpen/c.mov")}, folder, {videoC}},
+         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Oslo/../Alpen/c.mov")},
+         folder,
+         {videoC}},
         {"a file URL outside the library", {QStringLiteral("file:///home/ich/Bilder/a.jpg")}, folder, {}},
         {"a file URL of a neighbour folder with the same start",
-         {QStringLiteral("file:///media/ich/SSD/Bibliothek2/2026/Alpen/a.jpg")}, folder, {}},
-        {"a folder of the library", {QStringLiteral("2026/Alpen")}, folder, {}},
-        {"a folder of the library as URL", {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen")}, folder,
+         {QStringLiteral("file:///media/ich/SSD/Bibliothek2/2026/Alpen/a.jpg")},
+         folder,
          {}},
+        {"a folder of the library", {QStringLiteral("2026/Alpen")}, folder, {}},
+        {"a folder of the library as URL", {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen")}, folder, {}},
         {"an absolute path is no URL", {QStringLiteral("/media/ich/SSD/Bibliothek/2026/Alpen/a.jpg")}, folder, {}},
-        {"the scheme is case-sensitive", {QStringLiteral("FILE:///media/ich/SSD/Bibliothek/2026/Alpen/a.jpg")},
-         folder, {}},
+        {"the scheme is case-sensitive",
+         {QStringLiteral("FILE:///media/ich/SSD/Bibliothek/2026/Alpen/a.jpg")},
+         folder,
+         {}},
         {"CR LF separated lines", {photoA + QStringLiteral("\r\n") + videoC}, folder, {photoA, videoC}},
         {"line separator, form feed, vertical tab, next line, paragraph separator",
          {photoA + QChar(0x2028) + videoC + QChar(0x0C) + photoB + QChar(0x0B) + photoA + QChar(0x85) + videoC
           + QChar(0x2029) + photoB},
          folder,
          {photoA, videoC, photoB, photoA, videoC, photoB}},
-        {"empty lines and a lone CR", {QStringLiteral("\n\n") + photoA + QStringLiteral("\r\r") + videoC + "\n"},
-         folder, {photoA, videoC}},
+        {"empty lines and a lone CR",
+         {QStringLiteral("\n\n") + photoA + QStringLiteral("\r\r") + videoC + "\n"},
+         folder,
+         {photoA, videoC}},
         {"the same path twice is kept twice", {photoA, photoA}, folder, {photoA, photoA}},
         {"no library folder: URLs stay and match nothing",
-         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen/a.jpg"), videoC}, std::nullopt, {videoC}},
+         {QStringLiteral("file:///media/ich/SSD/Bibliothek/2026/Alpen/a.jpg"), videoC},
+         std::nullopt,
+         {videoC}},
     };
     for (const auto& row : cases)
         EXPECT_EQ(droppedLibraryPaths(row.dropped, files, row.folder), row.kept) << row.what;
@@ -256,8 +270,9 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
     QMenu* menu = AddToFolderMenu::add(host, model.get(), {photoA, photoB}, std::nullopt);
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->title(), QStringLiteral("2 zu Sammlung hinzufügen"));
-    EXPECT_EQ(menuLines(menu), (QStringList{QStringLiteral("✓ Voll"), QStringLiteral("Leer"), QStringLiteral("Halb"),
-                                            QStringLiteral("—"), QStringLiteral("Neue Sammlung …")}));
+    EXPECT_EQ(menuLines(menu),
+              (QStringList{QStringLiteral("✓ Voll"), QStringLiteral("Leer"), QStringLiteral("Halb"),
+                           QStringLiteral("—"), QStringLiteral("Neue Sammlung …")}));
     EXPECT_FALSE(collectionAction(menu, QStringLiteral("Voll"))->isEnabled());
     // No paths never checks, not even an empty collection.
     EXPECT_EQ(menuLines(AddToFolderMenu::add(host, model.get(), {}, QStringLiteral("Sammeln"))),
@@ -305,8 +320,9 @@ TEST_F(ManualCollectionsTest, TheSidebarListsTheCollectionsInStoreOrderWithTheir
     // The context menu asks for the prompt and the removal.
     std::unique_ptr<QMenu> menu(sidebar.contextMenu(first));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menuLines(menu.get()), (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("—"),
-                                                  QStringLiteral("Sammlung entfernen …")}));
+    EXPECT_EQ(
+        menuLines(menu.get()),
+        (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("—"), QStringLiteral("Sammlung entfernen …")}));
     collectionAction(menu.get(), QStringLiteral("Umbenennen …"))->trigger();
     EXPECT_EQ(model->windowState().folderPrompt(), FolderPromptModifier::rename(gipfel.id));
     EXPECT_EQ(model->windowState().folderPrompt()->folderID, gipfel.id.toString(QUuid::WithoutBraces).toUpper());
@@ -389,7 +405,8 @@ TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Sammlung umbenennen"));
-    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Eine Sammlung enthält nur Verweise. Kopiert wird nichts."));
+    EXPECT_EQ(dialog->messageLabel()->text(),
+              QStringLiteral("Eine Sammlung enthält nur Verweise. Kopiert wird nichts."));
     EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("Name"));
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Gipfel"));
     EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Umbenennen"));
@@ -487,8 +504,8 @@ TEST_F(ManualCollectionsTest, ThePageCountsEveryReferenceAndShowsOnlyTheEmptySta
             EXPECT_EQ(page.emptyState()->titleLabel()->text(), QStringLiteral("Die Sammlung ist noch leer."));
             saveGrab(&page, QStringLiteral("folder-page-empty"), QSize(900, 400));
         } else {
-            EXPECT_EQ(page.missingPill()->text(), QString::fromUtf8(row.count).section(QLatin1Char(' '), 0, 0)
-                                                      + QStringLiteral(" nicht gefunden"));
+            EXPECT_EQ(page.missingPill()->text(),
+                      QString::fromUtf8(row.count).section(QLatin1Char(' '), 0, 0) + QStringLiteral(" nicht gefunden"));
         }
     }
 }
@@ -496,11 +513,11 @@ TEST_F(ManualCollectionsTest, ThePageCountsEveryReferenceAndShowsOnlyTheEmptySta
 TEST_F(ManualCollectionsTest, ThePageShowsFoundRecordingsMissingReferencesAndCountsASidecar)
 {
     readyLibrary();
-    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{
-        {*kelvast::RelativePath::make(photoA), 1}, {*kelvast::RelativePath::make(photoB), 2}});
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{{*kelvast::RelativePath::make(photoA), 1},
+                                                                         {*kelvast::RelativePath::make(photoB), 2}});
     const kelvast::LogicalFolder shown =
-        collection(QStringLiteral("Beste Gipfel"), {videoC, QStringLiteral("2026/Oslo/weg.jpg"), photoA, sidecar,
-                                                   photoB, QStringLiteral("alt.jpg")});
+        collection(QStringLiteral("Beste Gipfel"),
+                   {videoC, QStringLiteral("2026/Oslo/weg.jpg"), photoA, sidecar, photoB, QStringLiteral("alt.jpg")});
     FolderPage page(model.get(), shown);
     page.resize(900, 900);
     page.show();
@@ -529,9 +546,10 @@ TEST_F(ManualCollectionsTest, ThePageShowsFoundRecordingsMissingReferencesAndCou
                                             *kelvast::RelativePath::make(QStringLiteral("alt.jpg"))}));
     ASSERT_EQ(page.missingRows().size(), 2);
     EXPECT_TRUE(page.missingNote()->isVisible());
-    EXPECT_EQ(page.missingNote()->text(), QStringLiteral("Unter diesen Pfaden liegt gerade nichts, vielleicht "
-                                                         "umbenannt oder verschoben. Der Verweis bleibt, bis du ihn "
-                                                         "entfernst."));
+    EXPECT_EQ(page.missingNote()->text(),
+              QStringLiteral("Unter diesen Pfaden liegt gerade nichts, vielleicht "
+                             "umbenannt oder verschoben. Der Verweis bleibt, bis du ihn "
+                             "entfernst."));
     saveGrab(&page, QStringLiteral("folder-page-mixed"), QSize(900, 900));
 
     // "Verweis entfernen" removes that one reference; the grid's action removes its items.
@@ -648,8 +666,9 @@ TEST_F(ManualCollectionsTest, ThePageExplainsMissingReferencesWhileTheLibraryIsO
     library.setNeedsAccess(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(page.reachLine());
-    EXPECT_EQ(page.reachLine()->text(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen. Die Verweise "
-                                                       "bleiben, bis du sie selbst entfernst."));
+    EXPECT_EQ(page.reachLine()->text(),
+              QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen. Die Verweise "
+                             "bleiben, bis du sie selbst entfernst."));
     library.setState(LibraryStore::State::ready);
     QCoreApplication::processEvents();
     EXPECT_FALSE(page.reachLine());
@@ -666,8 +685,9 @@ TEST_F(ManualCollectionsTest, TheEditMenuRenamesAssignsAnAdventureAndRemoves)
     EXPECT_EQ(page.editButton()->text(), QStringLiteral("Bearbeiten"));
     EXPECT_FALSE(page.editButton()->icon().isNull());
     EXPECT_EQ(page.editButton()->toolTip(), QStringLiteral("Umbenennen, einem Abenteuer zuordnen oder entfernen"));
-    EXPECT_EQ(menuLines(page.editMenu()), (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("Abenteuer"),
-                                                       QStringLiteral("—"), QStringLiteral("Sammlung entfernen …")}));
+    EXPECT_EQ(menuLines(page.editMenu()),
+              (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("Abenteuer"), QStringLiteral("—"),
+                           QStringLiteral("Sammlung entfernen …")}));
     EXPECT_EQ(menuLines(submenu(page.editMenu(), QStringLiteral("Abenteuer"))),
               (QStringList{QStringLiteral("Keins"), QStringLiteral("—"), QStringLiteral("Alpen · 2026")}));
     EXPECT_FALSE(page.adventureFact()->isVisibleTo(&page)) << "no adventure";

@@ -159,9 +159,12 @@ TEST_F(HandoffTest, FinishedExportsWinOverTheMaterialOnceOneIsOnDisk)
 {
     model->libraryStore.ready(library, 1);
     AssignmentEntry entry;
-    entry.assignment.material = handoffTestPaths({QStringLiteral("2026/Alpen/A.CR3"), QStringLiteral("2026/Alpen/B.CR3")});
-    entry.assignment.exports = handoffTestPaths({QStringLiteral("A-bearbeitet.jpg"), QStringLiteral("B-bearbeitet.jpg")});
-    const QStringList material{library + QStringLiteral("/2026/Alpen/A.CR3"), library + QStringLiteral("/2026/Alpen/B.CR3")};
+    entry.assignment.material =
+        handoffTestPaths({QStringLiteral("2026/Alpen/A.CR3"), QStringLiteral("2026/Alpen/B.CR3")});
+    entry.assignment.exports =
+        handoffTestPaths({QStringLiteral("A-bearbeitet.jpg"), QStringLiteral("B-bearbeitet.jpg")});
+    const QStringList material{library + QStringLiteral("/2026/Alpen/A.CR3"),
+                               library + QStringLiteral("/2026/Alpen/B.CR3")};
 
     // Exports recorded, none on disk: the raw material (not tested for existence).
     model->workflowStore.setExportFolder(exportFolder);
@@ -212,8 +215,8 @@ TEST_F(HandoffTest, OpeningAnswersWithOneSentenceAndStepsThePlannedAssignment)
     const QString photo = libraryFile(QStringLiteral("2026/Alpen/B.jpg"));
     const QString missing = library + QStringLiteral("/2026/Alpen/weg.mov");
     const QString alsoMissing = library + QStringLiteral("/2026/Alpen/auch-weg.mov");
-    const QString permission =
-        QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen. Übergeben geht wieder, sobald du den Ordner erlaubst.");
+    const QString permission = QStringLiteral(
+        "Quorvel darf die Bibliothek noch nicht lesen. Übergeben geht wieder, sobald du den Ordner erlaubst.");
     const QString unplugged = QStringLiteral("Die SSD ist nicht angesteckt. Übergeben geht wieder mit der SSD.");
     const struct Row {
         const char* name;
@@ -224,22 +227,62 @@ TEST_F(HandoffTest, OpeningAnswersWithOneSentenceAndStepsThePlannedAssignment)
         bool launches;
         AssignmentStatus after;
     } rows[] = {
-        {"no material", AssignmentStatus::planned, {}, false, QStringLiteral("Der Auftrag hat noch kein Material."),
-         false, AssignmentStatus::planned},
-        {"first file missing, folder not allowed", AssignmentStatus::planned, {missing, video}, true, permission, false,
+        {"no material",
+         AssignmentStatus::planned,
+         {},
+         false,
+         QStringLiteral("Der Auftrag hat noch kein Material."),
+         false,
          AssignmentStatus::planned},
-        {"first file missing", AssignmentStatus::planned, {missing, alsoMissing}, false, unplugged, false,
+        {"first file missing, folder not allowed",
+         AssignmentStatus::planned,
+         {missing, video},
+         true,
+         permission,
+         false,
          AssignmentStatus::planned},
-        {"a later file missing", AssignmentStatus::idea, {video, missing}, false, unplugged, false, AssignmentStatus::idea},
-        {"photo program not installed", AssignmentStatus::planned, {video, photo}, false,
-         QStringLiteral("Lightroom Classic ist auf diesem Rechner nicht installiert."), false,
+        {"first file missing",
+         AssignmentStatus::planned,
+         {missing, alsoMissing},
+         false,
+         unplugged,
+         false,
          AssignmentStatus::planned},
-        {"planned video", AssignmentStatus::planned, {video}, false,
-         QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."), true, AssignmentStatus::inProgress},
-        {"idea video", AssignmentStatus::idea, {video}, false, QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."),
-         true, AssignmentStatus::inProgress},
-        {"video in review", AssignmentStatus::review, {video}, false,
-         QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."), true, AssignmentStatus::review},
+        {"a later file missing",
+         AssignmentStatus::idea,
+         {video, missing},
+         false,
+         unplugged,
+         false,
+         AssignmentStatus::idea},
+        {"photo program not installed",
+         AssignmentStatus::planned,
+         {video, photo},
+         false,
+         QStringLiteral("Lightroom Classic ist auf diesem Rechner nicht installiert."),
+         false,
+         AssignmentStatus::planned},
+        {"planned video",
+         AssignmentStatus::planned,
+         {video},
+         false,
+         QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."),
+         true,
+         AssignmentStatus::inProgress},
+        {"idea video",
+         AssignmentStatus::idea,
+         {video},
+         false,
+         QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."),
+         true,
+         AssignmentStatus::inProgress},
+        {"video in review",
+         AssignmentStatus::review,
+         {video},
+         false,
+         QStringLiteral("Eine Datei in DaVinci Resolve geöffnet."),
+         true,
+         AssignmentStatus::review},
     };
     for (const Row& row : rows) {
         QDir(AssignmentService::soloRootFor(library)).removeRecursively();
@@ -275,7 +318,8 @@ TEST_F(HandoffTest, EditsGetsTheFilesInTheFileManagerHere)
 {
     EXPECT_EQ(editsAppURL(), std::nullopt);
     kelvast::platform::Clipboard::setText(QStringLiteral("vorher"));
-    const QStringList files{libraryFile(QStringLiteral("2026/Alpen/A.mov")), libraryFile(QStringLiteral("2026/Alpen/B.mov"))};
+    const QStringList files{libraryFile(QStringLiteral("2026/Alpen/A.mov")),
+                            libraryFile(QStringLiteral("2026/Alpen/B.mov"))};
     QList<QStringList> revealed;
     auto revealer = [&revealed](const QStringList& paths) {
         revealed.append(paths);
@@ -303,7 +347,8 @@ TEST_F(HandoffTest, WhenTheAutomationTakesTheFilesNothingElseHappens)
     tool.inputSchema = kelvast::JSONValue::Object{
         {QStringLiteral("type"), "object"},
         {QStringLiteral("properties"),
-         kelvast::JSONValue::Object{{QStringLiteral("paths"), kelvast::JSONValue::Object{{QStringLiteral("type"), "array"}}}}}};
+         kelvast::JSONValue::Object{
+             {QStringLiteral("paths"), kelvast::JSONValue::Object{{QStringLiteral("type"), "array"}}}}}};
     const QString key = QStringLiteral("Edits-Schluessel_abcdef");
     kelvast::MCPHTTPServer edits(kelvast::MCPServerCore(QStringLiteral("Edits"), QStringLiteral("2.0"), QString(), key,
                                                         {tool},
@@ -320,12 +365,12 @@ TEST_F(HandoffTest, WhenTheAutomationTakesTheFilesNothingElseHappens)
     model->bridge.setRunningCheck([] { return true; });
     kelvast::platform::Clipboard::setText(QStringLiteral("vorher"));
     int reveals = 0;
-    QFuture<QString> answer = handOffToEdits(model->bridge, {libraryFile(QStringLiteral("A.mov"))},
-                                             QStringLiteral("Alpen"), QStringLiteral("Bildtext"), {},
-                                             [&reveals](const QStringList&) {
-                                                 ++reveals;
-                                                 return QFuture<kelvast::platform::FileReveal::Route>();
-                                             });
+    QFuture<QString> answer =
+        handOffToEdits(model->bridge, {libraryFile(QStringLiteral("A.mov"))}, QStringLiteral("Alpen"),
+                       QStringLiteral("Bildtext"), {}, [&reveals](const QStringList&) {
+                           ++reveals;
+                           return QFuture<kelvast::platform::FileReveal::Route>();
+                       });
     ASSERT_TRUE(waitFor([&answer] { return answer.isFinished(); }));
     EXPECT_EQ(answer.result(), "Edits hat 1 Dateien über die Automation übernommen (importMedia).");
     EXPECT_EQ(reveals, 0);
@@ -397,11 +442,16 @@ TEST_F(HandoffPageTest, TheButtonNamesTheProgramAndShowsTheAnswer)
         const char* button;
         const char* answer; ///< none: the button cannot be pressed
     } rows[] = {
-        {"photos", kelvast::tasks::AssignmentFormat::carousel,
-         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mov")}, "In Lightroom öffnen",
+        {"photos",
+         kelvast::tasks::AssignmentFormat::carousel,
+         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mov")},
+         "In Lightroom öffnen",
          "Lightroom Classic ist auf diesem Rechner nicht installiert."},
-        {"videos", kelvast::tasks::AssignmentFormat::reel, {QStringLiteral("2026/Alpen/C.MOV")},
-         "In DaVinci öffnen", "DaVinci Resolve ist auf diesem Rechner nicht installiert."},
+        {"videos",
+         kelvast::tasks::AssignmentFormat::reel,
+         {QStringLiteral("2026/Alpen/C.MOV")},
+         "In DaVinci öffnen",
+         "DaVinci Resolve ist auf diesem Rechner nicht installiert."},
         {"no material of a reel", kelvast::tasks::AssignmentFormat::reel, {}, "In DaVinci öffnen", nullptr},
     };
     for (const Row& row : rows) {

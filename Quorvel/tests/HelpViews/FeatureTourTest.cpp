@@ -1,10 +1,10 @@
+#include "Quorvel/HelpViews/FeatureTour.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/HelpViews/TourIllustration.h"
 #include "Quorvel/HelpViews/TourPage.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -22,7 +22,7 @@ namespace quorvel::testing {
 namespace detail_featuretourtest {
 
 const TourPage::Kind tourKinds[] = {TourPage::Kind::secure, TourPage::Kind::select, TourPage::Kind::assignments,
-                                   TourPage::Kind::organize, TourPage::Kind::handoff};
+                                    TourPage::Kind::organize, TourPage::Kind::handoff};
 
 QString tourKindName(TourPage::Kind kind)
 {
@@ -109,13 +109,14 @@ TEST(TourPageTest, FivePagesInOrderWithTheShortcutsOfThisKeyboard)
                 && board.endsWith(QStringLiteral("1")))
         << board.toStdString();
     EXPECT_EQ(pages[2].title, QStringLiteral("Alles, was veröffentlicht wird, ist ein Auftrag."));
-    EXPECT_EQ(pages[2].text, QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (")
-                                 + board
-                                 + QStringLiteral(" und 3). Aus dem Auftrag öffnest du Lightroom, DaVinci oder "
-                                                  "Edits. Quorvel erinnert am Vortag und am Morgen."));
-    EXPECT_EQ(pages[3].text, QStringLiteral("Eine Sammlung füllst du von Hand oder sie füllt sich mit einer Regel. Sie "
-                                            "enthält nur Verweise: Ein Clip steckt in drei Sammlungen, ohne mehr "
-                                            "Platz zu belegen."));
+    EXPECT_EQ(pages[2].text,
+              QStringLiteral("Idee, Geplant, In Arbeit, Fertig, Gepostet: als Board oder Kalender (") + board
+                  + QStringLiteral(" und 3). Aus dem Auftrag öffnest du Lightroom, DaVinci oder "
+                                   "Edits. Quorvel erinnert am Vortag und am Morgen."));
+    EXPECT_EQ(pages[3].text,
+              QStringLiteral("Eine Sammlung füllst du von Hand oder sie füllt sich mit einer Regel. Sie "
+                             "enthält nur Verweise: Ein Clip steckt in drei Sammlungen, ohne mehr "
+                             "Platz zu belegen."));
     EXPECT_EQ(pages[4].title, QStringLiteral("Bearbeitet wird woanders."));
     EXPECT_EQ(pages[4].text,
               QStringLiteral("Quorvel übergibt an Lightroom Classic, DaVinci oder Edits und holt die Fassungen zurück. "
@@ -298,8 +299,7 @@ TEST_F(FeatureTourTest, TheButtonsOfEachPage)
         EXPECT_EQ(tour->backButton()->isVisible(), page >= 1);
         EXPECT_EQ(tour->skipButton()->isVisible(), page <= 3);
         EXPECT_EQ(tour->primaryButton()->text(), page < 4 ? QStringLiteral("Weiter") : QStringLiteral("Fertig"));
-        EXPECT_EQ(tour->shownEyebrow(),
-                  QString::number(page + 1) + QStringLiteral(" von 5 · ") + pages[page].area);
+        EXPECT_EQ(tour->shownEyebrow(), QString::number(page + 1) + QStringLiteral(" von 5 · ") + pages[page].area);
         EXPECT_EQ(tour->shownTitle(), pages[page].title);
         EXPECT_EQ(tour->shownText(), pages[page].text);
         ASSERT_TRUE(tour->illustration());

@@ -4,11 +4,11 @@
 
 #include "Quorvel/HelpViews/HelpSearch.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/KelvastApp/HelpSearchPopup.h"
 #include "Quorvel/KelvastApp/KelvastApp.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
-#include "Quorvel/AppModel/SpotlightIndexer.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "platform/SearchIndex.h"
@@ -258,8 +258,9 @@ TEST_F(HelpSearchAppTest, TheWindowsSearchOpensAnIndexedAdventure)
     QTest::keyClicks(popup->field(), QStringLiteral("ALPEN"));
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return popup->list()->count() == 2; }));
     QTest::keyClick(popup->field(), Qt::Key_Return);
-    ASSERT_TRUE(kelvast::testing::waitFor(
-        [&] { return model->windowState().requestedSelection() == SidebarSelection::trip(QStringLiteral("2026/Alpen")); }));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] {
+        return model->windowState().requestedSelection() == SidebarSelection::trip(QStringLiteral("2026/Alpen"));
+    }));
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(index.replace({QStringLiteral("abenteuer")}, {}), 0);
 }

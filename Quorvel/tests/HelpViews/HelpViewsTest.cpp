@@ -4,17 +4,17 @@
 // window shortcuts. Each content is saved as PNG under the build folder.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppUpdates/AppVersionString.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/HelpViews/FeatureTour.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/HelpViews/ShortcutsView.h"
 #include "Quorvel/HelpViews/WhatsNewView.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/AppUpdates/AppVersionString.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Defaults.h"
@@ -87,8 +87,8 @@ TEST(ShortcutTableTest, FiveGroupsWithTheirLabelsAndTheKeysOfThisKeyboard)
          {QStringLiteral("Ausschuss"), QStringLiteral("Behalten"), QStringLiteral("Groß ansehen")}},
         {QStringLiteral("Aufträge"),
          {QStringLiteral("Board, Kalender"), QStringLiteral("Im Board wandern"),
-          QStringLiteral("Karte in die Nachbarspalte"), QStringLiteral("Auftrag öffnen"),
-          QStringLiteral("Archivieren"), QStringLiteral("Briefing speichern")}},
+          QStringLiteral("Karte in die Nachbarspalte"), QStringLiteral("Auftrag öffnen"), QStringLiteral("Archivieren"),
+          QStringLiteral("Briefing speichern")}},
     };
     ASSERT_EQ(groups.size(), expected.size());
     for (qsizetype g = 0; g < groups.size(); ++g) {
@@ -217,9 +217,12 @@ TEST(WhatsNewViewTest, TheHeadingTellsTheVersionAndTheEntriesThisDesktop)
 
     const QList<WhatsNewItem> items = WhatsNewView::standardItems();
     ASSERT_EQ(items.size(), 7);
-    const QStringList symbols{QStringLiteral("mountain.2"),      QStringLiteral("rectangle.3.group"),
-                              QStringLiteral("checkmark.seal.fill"), QStringLiteral("sparkles.rectangle.stack"),
-                              QStringLiteral("paperplane"),      QStringLiteral("iphone"),
+    const QStringList symbols{QStringLiteral("mountain.2"),
+                              QStringLiteral("rectangle.3.group"),
+                              QStringLiteral("checkmark.seal.fill"),
+                              QStringLiteral("sparkles.rectangle.stack"),
+                              QStringLiteral("paperplane"),
+                              QStringLiteral("iphone"),
                               QStringLiteral("macwindow")};
     for (qsizetype i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].symbol, symbols[i]);
@@ -229,11 +232,13 @@ TEST(WhatsNewViewTest, TheHeadingTellsTheVersionAndTheEntriesThisDesktop)
     }
     EXPECT_EQ(items[0].text,
               QStringLiteral("Sichern, Auswählen, Übergeben, Posten bis fertig, oben auf jeder Abenteuer-Seite."));
-    EXPECT_EQ(items[5].text, QStringLiteral("Karte direkt auf die SSD, Bewerten während der Kopie, Widgets auf iPhone "
-                                            "und im Widget-Programm."));
+    EXPECT_EQ(items[5].text,
+              QStringLiteral("Karte direkt auf die SSD, Bewerten während der Kopie, Widgets auf iPhone "
+                             "und im Widget-Programm."));
     EXPECT_EQ(items[6].title, QStringLiteral("Am Rechner zu Hause"));
-    EXPECT_EQ(items[6].text, QStringLiteral("Befehle im Terminal, Suche im Anwendungsstarter, Quick Look, "
-                                            "Informationen (Strg+Alt+I), Taskleiste und Erinnerungen."));
+    EXPECT_EQ(items[6].text,
+              QStringLiteral("Befehle im Terminal, Suche im Anwendungsstarter, Quick Look, "
+                             "Informationen (Strg+Alt+I), Taskleiste und Erinnerungen."));
 }
 
 TEST(HelpSheetTest, RawValues)

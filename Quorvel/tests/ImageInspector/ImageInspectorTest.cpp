@@ -3,15 +3,15 @@
 // rating, capture rows, uses and post preparation, over a model with fake
 // protection, OneDrive and post-preparation services.
 
+#include "Quorvel/ImageInspector/ImageInspector.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/ImageInspector/CopiesSection.h"
 #include "Quorvel/ImageInspector/CropFrames.h"
-#include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/ImageInspector/PostPrepSection.h"
 #include "Quorvel/ImageInspector/RatingControl.h"
 #include "Quorvel/ImageInspector/UsageSection.h"
@@ -32,8 +32,8 @@
 #include <QUndoStack>
 
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace quorvel::testing {
 
@@ -41,10 +41,10 @@ namespace detail_imageinspectortest {
 
 class InspectorProtection : public SetProtection {
 public:
-    using SetProtection::SetProtection;
     using Protection::setBackupContents;
     using Protection::setLibraryInventory;
     using Protection::setOneDriveContents;
+    using SetProtection::SetProtection;
     bool available = true;
     bool isBackupAvailable() override { return backupFolder().has_value() && available; }
 };
@@ -183,9 +183,10 @@ protected:
     {
         services->shield->setLibraryInventory(kelvast::Listing{{inspectorPath(a), print}});
         services->shield->setBackupFolder(QStringLiteral("/media/tester/SSD/Backup"));
-        services->shield->setBackupContents(onBackup ? QSet<kelvast::Fingerprint>{print} : QSet<kelvast::Fingerprint>{});
+        services->shield->setBackupContents(onBackup ? QSet<kelvast::Fingerprint>{print}
+                                                     : QSet<kelvast::Fingerprint>{});
         services->shield->setOneDriveContents(inOneDrive ? QSet<kelvast::Fingerprint>{print}
-                                                          : QSet<kelvast::Fingerprint>{});
+                                                         : QSet<kelvast::Fingerprint>{});
         services->drive->setState(kelvast::OneDriveService::State::connected);
     }
 
@@ -248,8 +249,7 @@ TEST_F(ImageInspectorTest, ShowsTheEmptyStateOneRecordingOrTheSummary)
     EXPECT_EQ(inspector.captureRows(),
               (QList<QPair<QString, QString>>{{QStringLiteral("Datei"), QStringLiteral("wird gelesen …")}}));
     ASSERT_TRUE(waitForCapture(inspector));
-    EXPECT_EQ(inspector.captureRows().value(0),
-              qMakePair(QStringLiteral("Datei"), QStringLiteral("nicht erreichbar")));
+    EXPECT_EQ(inspector.captureRows().value(0), qMakePair(QStringLiteral("Datei"), QStringLiteral("nicht erreichbar")));
 
     model->windowState().setSelectionInfo(std::nullopt);
     EXPECT_NE(inspector.emptyState(), nullptr);
@@ -263,8 +263,9 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     {
         MultiSelectionSummary summary(model.get(), many);
         EXPECT_EQ(summary.titleLabel()->text(), QStringLiteral("1.234 ausgewählt"));
-        EXPECT_EQ(summary.rowTexts(), (QStringList{QStringLiteral("Bewertet | 0 von 0"), QStringLiteral("Ausschuss | 0"),
-                                                   QStringLiteral("Nur einmal | keins")}));
+        EXPECT_EQ(summary.rowTexts(),
+                  (QStringList{QStringLiteral("Bewertet | 0 von 0"), QStringLiteral("Ausschuss | 0"),
+                               QStringLiteral("Nur einmal | keins")}));
         EXPECT_FALSE(summary.singleRow()->isAlert());
         EXPECT_TRUE(summary.ratingControl()->keys().isEmpty());
     }
@@ -280,8 +281,9 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     MultiSelectionSummary* summary = inspector.summary();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->titleLabel()->text(), QStringLiteral("4 ausgewählt"));
-    EXPECT_EQ(summary->rowTexts(), (QStringList{QStringLiteral("Bewertet | 1 von 3"), QStringLiteral("Ausschuss | 1"),
-                                                QStringLiteral("Nur einmal | 1")}));
+    EXPECT_EQ(summary->rowTexts(),
+              (QStringList{QStringLiteral("Bewertet | 1 von 3"), QStringLiteral("Ausschuss | 1"),
+                           QStringLiteral("Nur einmal | 1")}));
     ASSERT_NE(summary->singleRow(), nullptr);
     EXPECT_TRUE(summary->singleRow()->isAlert()) << "red while some exist only once";
     EXPECT_EQ(summary->ratingControl()->keys(), (QStringList{a, b, c}));
@@ -326,7 +328,8 @@ TEST_F(ImageInspectorTest, OneRecordingShowsRatingNoteFactsAndDate)
                                               {QStringLiteral("Fassung"), QStringLiteral("bearbeitet")}}))
         << "the camera text wins over the device";
     ASSERT_NE(content->ratingNoteLabel(), nullptr);
-    EXPECT_EQ(content->ratingNoteLabel()->text(), QStringLiteral("Sterne aus der Kamera. Eine Bewertung in Quorvel geht vor."));
+    EXPECT_EQ(content->ratingNoteLabel()->text(),
+              QStringLiteral("Sterne aus der Kamera. Eine Bewertung in Quorvel geht vor."));
     QTest::keyClick(content->ratingControl(), Qt::Key_2);
     EXPECT_EQ(content->ratingNoteLabel()->text(), QStringLiteral("In Quorvel bewertet."));
     EXPECT_EQ(content->revealButton()->text(), QStringLiteral("Im Dateimanager zeigen"));
@@ -377,7 +380,8 @@ TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
         } catch (const Exiv2::AnyError& error) {
             FAIL() << error.what();
         }
-        kelvast::Trip trip = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("A.jpg")});
+        kelvast::Trip trip =
+            adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {QStringLiteral("A.jpg")});
         if (entry.factCamera || entry.factDevice) {
             kelvast::MediaFacts facts;
             facts.camera = entry.factCamera;
@@ -484,9 +488,9 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
 
     const kelvast::Fingerprint print(1234, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA="));
     connectBackup(print, true, false);
-    EXPECT_EQ(section.rowTexts(), (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
-                                               QStringLiteral("Backup | SSD | geprüft da"),
-                                               QStringLiteral("OneDrive | fehlt")}));
+    EXPECT_EQ(section.rowTexts(),
+              (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
+                           QStringLiteral("Backup | SSD | geprüft da"), QStringLiteral("OneDrive | fehlt")}));
     EXPECT_EQ(section.rowStates(),
               (QList<StationState>{StationState::complete(), StationState::complete(), StationState::missing()}));
     saveGrab(&section, QStringLiteral("image-inspector-copies"), QSize(280, 160));
@@ -505,9 +509,10 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     services->shield->available = true;
     connectBackup(print, true, true);
     CopiesSection newer(model.get(), inspectorItem(b), inspectorPath(b));
-    EXPECT_EQ(newer.rowTexts(), (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
-                                             QStringLiteral("Backup | SSD | nicht verglichen"),
-                                             QStringLiteral("OneDrive | nicht verglichen")}));
+    EXPECT_EQ(newer.rowTexts(),
+              (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
+                           QStringLiteral("Backup | SSD | nicht verglichen"),
+                           QStringLiteral("OneDrive | nicht verglichen")}));
     EXPECT_EQ(newer.rowStates().value(2), StationState::offline());
 
     // A library on an external drive names that drive; this one is not plugged in.
@@ -553,9 +558,9 @@ TEST_F(ImageInspectorTest, UsageListsAssignmentsThenCollectionsAndRoutes)
     UsageSection* usage = inspector.content()->usage();
     ASSERT_NE(usage, nullptr);
     EXPECT_EQ(usage->hint(), nullptr);
-    EXPECT_EQ(usage->rowTexts(), (QStringList{QStringLiteral("Reel Gipfel | Geplant"),
-                                              QStringLiteral("Blog Hütte | Zur Abnahme"),
-                                              QStringLiteral("Beste Gipfel | Sammlung")}));
+    EXPECT_EQ(usage->rowTexts(),
+              (QStringList{QStringLiteral("Reel Gipfel | Geplant"), QStringLiteral("Blog Hütte | Zur Abnahme"),
+                           QStringLiteral("Beste Gipfel | Sammlung")}));
     EXPECT_EQ(usage->rows().value(0)->symbol(), QStringLiteral("rectangle.3.group"));
     EXPECT_EQ(usage->rows().value(2)->symbol(), QStringLiteral("rectangle.stack"));
 
@@ -608,7 +613,8 @@ TEST_F(ImageInspectorTest, PostPrepShowsCoverRowsAndCropChips)
     services->posting->covers.insert(c, kelvast::CoverSuggestion{c, 83.5, 0.4, 120});
     emit services->posting->coversChanged();
     EXPECT_EQ(video.hint(), nullptr);
-    EXPECT_EQ(video.rowTexts(), (QStringList{QStringLiteral("Cover | bei 1:24"), QStringLiteral("Einstieg | ab 0:00")}));
+    EXPECT_EQ(video.rowTexts(),
+              (QStringList{QStringLiteral("Cover | bei 1:24"), QStringLiteral("Einstieg | ab 0:00")}));
     services->posting->covers.insert(c, kelvast::CoverSuggestion{c, std::nan(""), 1e300, 120});
     emit services->posting->coversChanged();
     EXPECT_TRUE(video.rowTexts().isEmpty()) << "rows whose second cannot be written are left out";

@@ -3,13 +3,13 @@
 // row, the breathing of the empty state, and the inspector column that
 // puts them together.
 
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/ImageInspector/CropFrames.h"
 #include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/ImageInspector/RatingControl.h"
@@ -17,6 +17,8 @@
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "files/MediaLibraries.h"
 
+#include "testsupport/TestPaths.h"
+#include "testsupport/WaitAsserts.h"
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QImage>
@@ -26,8 +28,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoStack>
-#include "testsupport/TestPaths.h"
-#include "testsupport/WaitAsserts.h"
 
 namespace quorvel::testing {
 
@@ -315,8 +315,8 @@ TEST_F(InspectorPartsTest, SectionCardAndInfoRows)
     EXPECT_EQ(longRow->valueLabel()->geometry().right(), camera->valueLabel()->geometry().right())
         << "values keep to the right edge";
     EXPECT_EQ(longRow->labelLabel()->y(), longRow->valueLabel()->y()) << "the label keeps to the first line";
-    EXPECT_EQ(section->card()->width(), page.width() - pageColumn->contentsMargins().left()
-                                             - pageColumn->contentsMargins().right());
+    EXPECT_EQ(section->card()->width(),
+              page.width() - pageColumn->contentsMargins().left() - pageColumn->contentsMargins().right());
     const QPoint inCard = section->card()->mapTo(&page, QPoint(6, 6));
     EXPECT_TRUE(nearColour(image.pixelColor(inCard), Palette::paper(), 3)) << "the card is paper on the well";
 
@@ -388,8 +388,7 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     EXPECT_EQ(inspector.ratingControl()->keys(), QStringList{a});
     ASSERT_NE(inspector.captureSection(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return inspector.captureRows().size() == 2; }, kelvast::testing::defaultWaitMs));
-    EXPECT_EQ(inspector.captureRows().value(0),
-              qMakePair(QStringLiteral("Pixel"), QStringLiteral("40 × 30")));
+    EXPECT_EQ(inspector.captureRows().value(0), qMakePair(QStringLiteral("Pixel"), QStringLiteral("40 × 30")));
     EXPECT_EQ(inspector.captureRows().value(1).first, QStringLiteral("Größe"));
     saveGrab(&inspector, QStringLiteral("inspector-one-photo"), QSize(300, 400));
     type(inspector.ratingControl(), Qt::Key_4);

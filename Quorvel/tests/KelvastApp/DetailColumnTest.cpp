@@ -131,7 +131,8 @@ TEST_F(DetailColumnTest, EverySelectionGetsItsPageBarBannerAndWidth)
     all.collection = kelvast::SmartCollection{id, QStringLiteral("Beste"), {}};
     all.folder = kelvast::LogicalFolder(id, QStringLiteral("Mappe"), std::nullopt, std::nullopt, {});
     all.project = kelvast::CampaignProject(id, QStringLiteral("Kampagne"), std::nullopt, {}, std::nullopt);
-    all.team = kelvast::team::TeamConnection{id, {}, kelvast::DriveLocation::personal(), {}, {}, QStringLiteral("Team"), {}};
+    all.team =
+        kelvast::team::TeamConnection{id, {}, kelvast::DriveLocation::personal(), {}, {}, QStringLiteral("Team"), {}};
     all.assignment = titledEntry(id, QStringLiteral("Reel Alpen"));
     Records none;
     Records deleted = all;

@@ -328,7 +328,8 @@ TEST_F(KelvastCommandsTest, TheStageKeysSwitchTheShownAdventure)
 
     // With the adventure's page on screen, whose stepper names the same keys.
     model->setRequestedSelection(SidebarSelection::trip(folder));
-    ASSERT_TRUE(kelvast::testing::waitFor([&] { return model->windowState().currentSelection() == SidebarSelection::trip(folder); }));
+    ASSERT_TRUE(kelvast::testing::waitFor(
+        [&] { return model->windowState().currentSelection() == SidebarSelection::trip(folder); }));
     model->workflow().setSummitShown({folder});
     QApplication::setActiveWindow(window.get());
     plainFocus();
@@ -374,10 +375,12 @@ TEST_F(KelvastCommandsTest, NavigationAndSheetsBringTheWindowForward)
         {"Aufträge", [&] { return commands->assignmentsAction(); },
          [&] { return model->windowState().requestedSelection() == SidebarSelection::assignments(); }},
         {"Marken", [&] { return commands->brandsAction(); }, [&] { return model->brands().showsSheet(); }},
-        {"Neues Abenteuer", [&] { return commands->newAdventureAction(); }, [&] { return model->windowState().showsNewAdventure(); }},
+        {"Neues Abenteuer", [&] { return commands->newAdventureAction(); },
+         [&] { return model->windowState().showsNewAdventure(); }},
         {"Neue Sammlung", [&] { return commands->newCollectionAction(); },
          [&] { return model->windowState().collectionSheet() == CollectionSheet::create(); }},
-        {"iPhone koppeln", [&] { return commands->pairPhoneAction(); }, [&] { return model->windowState().showsPhonePairing(); }},
+        {"iPhone koppeln", [&] { return commands->pairPhoneAction(); },
+         [&] { return model->windowState().showsPhonePairing(); }},
     };
     for (const auto& c : cases) {
         window->hide();
@@ -527,8 +530,9 @@ TEST_F(KelvastCommandsTest, TheNewAssignmentDraftKeepsValidKeysInOrder)
     model->windowState().setCurrentSelection(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
     const MediaItem bad(QStringLiteral("x"), QStringLiteral("/lib/x"), QStringLiteral("x"), false, {}, false,
                         QStringLiteral("../geheim.jpg"));
-    model->windowState().setSelectionInfo(menuSelection({menuShot(QStringLiteral("b.jpg")), menuShot(QStringLiteral("n.mov"), false),
-                                           bad, menuShot(QStringLiteral("a.jpg"))}));
+    model->windowState().setSelectionInfo(
+        menuSelection({menuShot(QStringLiteral("b.jpg")), menuShot(QStringLiteral("n.mov"), false), bad,
+                       menuShot(QStringLiteral("a.jpg"))}));
     plainFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier | Qt::MetaModifier);
     const std::optional<AssignmentDraft>& draft = model->assignments().draft();

@@ -108,7 +108,8 @@ TEST_F(OpenURLTest, UnknownLinksAreDroppedWithAWarningWithoutTheirQuery)
         EXPECT_EQ(model.windowState().requestedSelection(), std::nullopt) << label;
         EXPECT_EQ(windowRequests, 0) << label;
         ASSERT_EQ(openURLTestMessages().size(), 1) << label;
-        EXPECT_TRUE(openURLTestMessages().first().contains(entry.logged)) << openURLTestMessages().first().toStdString();
+        EXPECT_TRUE(openURLTestMessages().first().contains(entry.logged))
+            << openURLTestMessages().first().toStdString();
         EXPECT_FALSE(openURLTestMessages().first().contains(QStringLiteral("geheim"))) << label;
     }
     // A link that was taken logs nothing.

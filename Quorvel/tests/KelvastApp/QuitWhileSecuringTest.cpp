@@ -90,8 +90,7 @@ protected:
             ASSERT_EQ(file.write(QByteArray(256 * 1024, char('a' + n % 26))), 256 * 1024);
         }
         defaults().setString(LibraryStore::folderKey(), libraryFolder);
-        defaults().setString(LibraryStore::volumeKey(),
-                             kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
+        defaults().setString(LibraryStore::volumeKey(), kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
         services = std::make_unique<QuitServices>();
         services->volumes = {MountedVolume{cardRoot, QStringLiteral("EOS_DIGITAL"), QStringLiteral("3366-4A1B"), false,
                                            kelvast::CardScanner::scan(cardRoot), qint64(1) << 30, qint64(1) << 29}};
@@ -201,8 +200,9 @@ TEST_F(QuitWhileSecuringTest, SecondProcessQuitsWithTwoFilesInFlight)
     if (!qEnvironmentVariableIsSet(sharedFolderVariable))
         GTEST_SKIP() << "runs as the second process of QuittingWithFilesInFlightLeavesNoPartial";
     const kelvast::posix::faults::Scope faults;
-    kelvast::posix::faults::add(
-        kelvast::posix::faults::delay(kelvast::posix::faults::Call::write, 3'600'000).always().onPath("brevlin-partial"));
+    kelvast::posix::faults::add(kelvast::posix::faults::delay(kelvast::posix::faults::Call::write, 3'600'000)
+                                    .always()
+                                    .onPath("brevlin-partial"));
     model->secureCard(*session());
     ASSERT_TRUE(waitFor([this] { return partials() >= 2; })) << "two copies at once";
     QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));

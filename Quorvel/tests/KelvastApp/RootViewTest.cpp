@@ -224,8 +224,8 @@ TEST_F(RootViewTest, TheToastSitsAboveTheViewerOrTheSelectionBar)
         int inset;
     } cases[]{{false, false, 24}, {false, true, 88}, {true, true, 84}, {true, false, 84}};
     for (const auto& entry : cases) {
-        model->windowState().setViewer(entry.viewer ? std::optional(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0})
-                                      : std::nullopt);
+        model->windowState().setViewer(
+            entry.viewer ? std::optional(ViewerState{{MediaItem{QStringLiteral("a"), {}}}, 0}) : std::nullopt);
         model->windowState().setSelectionInfo(entry.selection ? std::optional(SelectionInfo{}) : std::nullopt);
         EXPECT_EQ(RootView::toastBottomInset(*model), entry.inset);
         EXPECT_EQ(root->toastView()->geometry().bottom() + 1, 700 - entry.inset);
@@ -328,7 +328,8 @@ TEST_F(RootViewTest, RoutesSetTheSelectionFlagsAndDefaults)
         {"view:2026/Wald", viewerIDs({"2026/Wald/v.mp4", "2026/Wald/b.jpg", "2026/Wald/a.jpg"})},
         {"videos:2026/Leer",
          [](RootView& view, AppModel& model) {
-             return !model.windowState().viewer() && view.selection() == SidebarSelection::trip(QStringLiteral("2026/Leer"));
+             return !model.windowState().viewer()
+                 && view.selection() == SidebarSelection::trip(QStringLiteral("2026/Leer"));
          }},
         {"view:2026/Fehlt", viewerIDs({})},
     };

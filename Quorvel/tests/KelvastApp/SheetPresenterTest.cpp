@@ -2,13 +2,13 @@
 // opens its dialog and closing writes it back; one dialog at a time; a value
 // of another identity replaces the dialog; the assistant's consent dialogs.
 
+#include "KelvastCloud/TeamInvitation.h"
+#include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
-#include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
-#include "KelvastCloud/TeamInvitation.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -69,7 +69,10 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
         {"ConnectProjectSheet", [&m] { m.team().setConnecting(true); }, [&m] { return m.team().isConnecting(); }, true},
         {"AddMemberSheet", [&m] { m.team().setAddingMember(QUuid::createUuid()); },
          [&m] { return m.team().addingMember().has_value(); }, true},
-        {"TeamPostSheet", [&m] { m.team().setSelectedPost(TeamPostSelection{QUuid::createUuid(), QUuid::createUuid()}); },
+        {"TeamPostSheet",
+         [&m] {
+             m.team().setSelectedPost(TeamPostSelection{QUuid::createUuid(), QUuid::createUuid()});
+         },
          [&m] { return m.team().selectedPost().has_value(); }, true},
         {"NewAssignmentSheet",
          [&m] {
@@ -81,23 +84,28 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
         {"BrandsSheet", [&m] { m.brands().setShowsSheet(true); }, [&m] { return m.brands().showsSheet(); }, true},
         {"UnsplashStudio", [&m] { m.unsplash().setShowsStudio(true); }, [&m] { return m.unsplash().showsStudio(); },
          true},
-        {"NewAdventureSheet", [&m] { m.windowState().setShowsNewAdventure(true); }, [&m] { return m.windowState().showsNewAdventure(); }, true},
-        {"AdventureMergeSheet", [&m] { m.windowState().setMergeSource(adventure(QStringLiteral("2026/A"), QStringLiteral("A"))); },
+        {"NewAdventureSheet", [&m] { m.windowState().setShowsNewAdventure(true); },
+         [&m] { return m.windowState().showsNewAdventure(); }, true},
+        {"AdventureMergeSheet",
+         [&m] { m.windowState().setMergeSource(adventure(QStringLiteral("2026/A"), QStringLiteral("A"))); },
          [&m] { return m.windowState().mergeSource().has_value(); }, true},
         {"CollectionSheet", [&m] { m.windowState().setCollectionSheet(CollectionSheet{}); },
          [&m] { return m.windowState().collectionSheet().has_value(); }, true},
         {"SetupSheetView", [&m] { m.windowState().setSetupSheet(SetupSheet::backup()); },
          [&m] { return m.windowState().setupSheet().has_value(); }, true},
-        {"FolderPrompt", [&m] { m.windowState().setFolderPrompt(FolderPrompt{}); }, [&m] { return m.windowState().folderPrompt().has_value(); },
-         true},
-        {"ProjectPrompt", [&m] { m.windowState().setProjectPrompt(ProjectPrompt{}); }, [&m] { return m.windowState().projectPrompt().has_value(); },
-         true},
-        {"ProjectMediaPicker", [&m] { m.windowState().setProjectMediaPicker(ProjectPickerRequest{QUuid::createUuid()}); },
+        {"FolderPrompt", [&m] { m.windowState().setFolderPrompt(FolderPrompt{}); },
+         [&m] { return m.windowState().folderPrompt().has_value(); }, true},
+        {"ProjectPrompt", [&m] { m.windowState().setProjectPrompt(ProjectPrompt{}); },
+         [&m] { return m.windowState().projectPrompt().has_value(); }, true},
+        {"ProjectMediaPicker",
+         [&m] { m.windowState().setProjectMediaPicker(ProjectPickerRequest{QUuid::createUuid()}); },
          [&m] { return m.windowState().projectMediaPicker().has_value(); }, true},
-        {"SyncDetailsSheet", [&m] { m.windowState().setShowsSyncDetails(true); }, [&m] { return m.windowState().showsSyncDetails(); }, true},
-        {"DepartureCheckSheet", [&m] { m.windowState().setShowsDepartureCheck(true); }, [&m] { return m.windowState().showsDepartureCheck(); },
-         true},
-        {"NightUploadSheet", [&m] { m.windowState().setShowsNightUpload(true); }, [&m] { return m.windowState().showsNightUpload(); }, true},
+        {"SyncDetailsSheet", [&m] { m.windowState().setShowsSyncDetails(true); },
+         [&m] { return m.windowState().showsSyncDetails(); }, true},
+        {"DepartureCheckSheet", [&m] { m.windowState().setShowsDepartureCheck(true); },
+         [&m] { return m.windowState().showsDepartureCheck(); }, true},
+        {"NightUploadSheet", [&m] { m.windowState().setShowsNightUpload(true); },
+         [&m] { return m.windowState().showsNightUpload(); }, true},
         {"SecureRequestAlert", [&m] { m.automation().setSecureRequest(QStringLiteral("3 Fotos")); },
          [&m] { return m.automation().secureRequest().has_value(); }, true},
         {"AutomationConfirmationSheet",
@@ -112,7 +120,8 @@ TEST_F(SheetPresenterTest, EveryTriggerOpensItsDialogAndClosingWritesItBack)
              m.windowState().setWorkbenchUntrusted(WorkbenchDeviceRequest{QStringLiteral("Jo"), 1});
          },
          [&m] { return m.windowState().workbenchUntrusted().has_value(); }, true},
-        {"PhonePairingSheet", [&m] { m.windowState().setShowsPhonePairing(true); }, [&m] { return m.windowState().showsPhonePairing(); }, false},
+        {"PhonePairingSheet", [&m] { m.windowState().setShowsPhonePairing(true); },
+         [&m] { return m.windowState().showsPhonePairing(); }, false},
     };
     for (const auto& trigger : triggers) {
         trigger.set();
@@ -187,7 +196,8 @@ TEST_F(SheetPresenterTest, AValueOfAnotherIdentityReplacesTheDialogAndKeepsTheNe
     QList<CollectionSheet> edits;
     for (const char* name : {"a", "b"}) {
         const kelvast::SmartCollection stored{
-            QUuid::createUuid(), QString::fromLatin1(name),
+            QUuid::createUuid(),
+            QString::fromLatin1(name),
             {kelvast::RuleGroup({kelvast::CollectionRule::posted(true), kelvast::CollectionRule::edited(true)})}};
         model->collections().upsert(stored);
         edits.append(CollectionSheet::edit(stored.id));

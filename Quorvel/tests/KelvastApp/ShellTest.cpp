@@ -22,10 +22,10 @@
 #include <QRect>
 #include <QScreen>
 
+#include "testsupport/TestPaths.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -115,8 +115,8 @@ TEST_F(ShellTest, TheSettingsWindowOpensWhollyVisibleOverTheMainWindow)
     application.showSettings();
     SettingsWindow* settings = application.settingsWindow();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(free.contains(settings->geometry())) << "settings at " << settings->geometry().x() << ","
-                                                     << settings->geometry().y();
+    EXPECT_TRUE(free.contains(settings->geometry()))
+        << "settings at " << settings->geometry().x() << "," << settings->geometry().y();
     EXPECT_EQ(settings->screen(), window->screen());
 }
 
@@ -210,7 +210,8 @@ TEST_F(ShellTest, TheRegisteredDesktopEntryStartsTheProgramWithTheLink)
                   (QStringList{QFileInfo(binary).canonicalFilePath(), QStringLiteral("brevlin://start")}));
         // The entry names its icon, which lies in the user's hicolor theme.
         entry.seek(0);
-        EXPECT_TRUE(QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("Icon=quorvel")));
+        EXPECT_TRUE(
+            QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n')).contains(QStringLiteral("Icon=quorvel")));
         QFile icon(data + QStringLiteral("/icons/hicolor/scalable/apps/quorvel.svg"));
         ASSERT_TRUE(icon.open(QIODevice::ReadOnly)) << name.toStdString();
         EXPECT_TRUE(icon.readAll().contains("<svg"));

@@ -50,7 +50,8 @@ TEST_F(SingleInstanceTest, ArgumentsReachTheRunningInstance)
     ASSERT_NE(AppModel::current(), nullptr);
     EXPECT_EQ(forwardInThread({QStringLiteral("brevlin://auftraege")}, appSocket), SingleInstance::Forward::delivered);
     // The main window's root view takes the request as its page.
-    ASSERT_TRUE(waitFor([] { return AppModel::current()->windowState().currentSelection() == SidebarSelection::assignments(); }));
+    ASSERT_TRUE(waitFor(
+        [] { return AppModel::current()->windowState().currentSelection() == SidebarSelection::assignments(); }));
     EXPECT_FALSE(AppModel::current()->windowState().requestedSelection());
 }
 
@@ -167,7 +168,9 @@ TEST_F(SingleInstanceTest, UnknownOrOversizedRequestsAreRefused)
     big.flush();
     QByteArray refusal;
     KELVAST_WAIT_TRUE((refusal += big.readAll()).contains('\n'));
-    EXPECT_EQ(refusal, QByteArray(R"({"error":"too long","ok":false})" "\n"));
+    EXPECT_EQ(refusal,
+              QByteArray(R"({"error":"too long","ok":false})"
+                         "\n"));
     EXPECT_EQ(big.state(), QLocalSocket::ConnectedState);
     big.write(QByteArray(1000, 'a') + "\n");
     big.flush();
@@ -217,7 +220,8 @@ TEST_F(SingleInstanceTest, ASecondStartNeverBecomesASecondProgram)
                     if (c.peer == Peer::refusing)
                         QObject::connect(client, &QLocalSocket::readyRead, client, [client] {
                             if (client->peek(client->bytesAvailable()).contains('\n')) {
-                                client->write(R"({"ok":false,"error":"unknown request"})" "\n");
+                                client->write(R"({"ok":false,"error":"unknown request"})"
+                                              "\n");
                                 client->disconnectFromServer();
                             }
                         });

@@ -6,8 +6,8 @@
 // photo to one and save the profile at the server.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -30,9 +30,9 @@
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashTokenStore.h"
 
-#include <QCheckBox>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 // footer's stars, reject and stepping, the version family and its strip,
 // and the placeholder viewer that carries them.
 
+#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ViewerBars/VersionsBar.h"
@@ -87,11 +87,11 @@ protected:
         forgetCollections();
         services = std::make_unique<EditedViewServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
-        kelvast::Trip alpen = adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
-                                        {QStringLiteral("DSC01234.ARW"), QStringLiteral("DSC01234-1.jpg"),
-                                         QStringLiteral("DSC01234-2.jpg"), QStringLiteral("Fremd.jpg"),
-                                         QStringLiteral("DSC09-neu.jpg")},
-                                        {QStringLiteral("DSC01234-Schnitt.mp4")});
+        kelvast::Trip alpen =
+            adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"),
+                      {QStringLiteral("DSC01234.ARW"), QStringLiteral("DSC01234-1.jpg"),
+                       QStringLiteral("DSC01234-2.jpg"), QStringLiteral("Fremd.jpg"), QStringLiteral("DSC09-neu.jpg")},
+                      {QStringLiteral("DSC01234-Schnitt.mp4")});
         kelvast::Trip wald = adventure(QStringLiteral("2026/Wald"), QStringLiteral("Wald"), {QStringLiteral("W2.ARW")});
         for (kelvast::Trip* trip : {&alpen, &wald})
             for (const QList<kelvast::LibraryFile>* files : {&trip->photos, &trip->videos})
@@ -148,8 +148,9 @@ protected:
     /// A header with two flags the test owns.
     std::unique_ptr<ViewerHeader> header(const ViewerHeader::Values& values)
     {
-        auto made = std::make_unique<ViewerHeader>(model.get(), ViewerFlag{[this] { return formats; }, [this](bool on) { formats = on; }},
-                                                   ViewerFlag{[this] { return versions; }, [this](bool on) { versions = on; }});
+        auto made = std::make_unique<ViewerHeader>(
+            model.get(), ViewerFlag{[this] { return formats; }, [this](bool on) { formats = on; }},
+            ViewerFlag{[this] { return versions; }, [this](bool on) { versions = on; }});
         made->setPrograms(programs.programs());
         made->setValues(values);
         return made;
@@ -163,7 +164,8 @@ TEST_F(ViewerBarsTest, TheMetaLineNamesDatePositionAndMemberships)
 {
     const MediaItem dated = libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW"));
     const MediaItem undated = libraryItem(QStringLiteral("2026/Alpen/DSC09.ARW"), false, std::nullopt);
-    const QString day = GermanDate::weekdayDayMonth(*dated.date()) + QStringLiteral(", ") + GermanDate::time(*dated.date());
+    const QString day =
+        GermanDate::weekdayDayMonth(*dated.date()) + QStringLiteral(", ") + GermanDate::time(*dated.date());
     const struct {
         MediaItem item;
         qsizetype assignments;
@@ -198,7 +200,8 @@ TEST_F(ViewerBarsTest, TheVersionsToggleShowsOnlyWithVersionsAndFlipsTheViewersF
     };
     for (const auto& c : cases) {
         versions = c.shown;
-        auto bar = header({libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")), QStringLiteral("1 von 4"), c.versions, false});
+        auto bar = header(
+            {libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")), QStringLiteral("1 von 4"), c.versions, false});
         SCOPED_TRACE(c.versions);
         EXPECT_EQ(bar->versionsToggle()->isVisibleTo(bar.get()), c.visible);
         if (!c.visible)
@@ -215,7 +218,8 @@ TEST_F(ViewerBarsTest, TheVersionsToggleShowsOnlyWithVersionsAndFlipsTheViewersF
     EXPECT_TRUE(versions);
     EXPECT_EQ(flips, 1);
     EXPECT_EQ(bar->versionsToggle()->text(), QStringLiteral("2 Fassungen"));
-    EXPECT_EQ(bar->versionsToggle()->accessibleDescription(), QStringLiteral("Schließt die Leiste mit Original und Fassungen"));
+    EXPECT_EQ(bar->versionsToggle()->accessibleDescription(),
+              QStringLiteral("Schließt die Leiste mit Original und Fassungen"));
     bar->formatsToggle()->click();
     EXPECT_TRUE(formats);
     EXPECT_TRUE(bar->formatsToggle()->isSelected());
@@ -346,15 +350,24 @@ TEST_F(ViewerBarsTest, TheOpenMenuOffersTheRightProgramAndGoesQuietWhileUnreacha
         QStringList lines;
         const char* tooltip;
     } cases[] = {
-        {libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")), EditorApp::lightroom, {EditorApp::lightroom}, false,
-         {QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("In Lightroom öffnen"), QStringLiteral("Quick Look")},
+        {libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")),
+         EditorApp::lightroom,
+         {EditorApp::lightroom},
+         false,
+         {QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("In Lightroom öffnen"),
+          QStringLiteral("Quick Look")},
          "Öffnen in: Dateimanager, Lightroom oder Quick Look (Leertaste)"},
         // A video goes to DaVinci Resolve whatever the photo program; not installed, its entry is left out.
-        {libraryItem(QStringLiteral("2026/Alpen/Schnitt.mp4"), true), EditorApp::lightroom, {EditorApp::lightroom}, false,
+        {libraryItem(QStringLiteral("2026/Alpen/Schnitt.mp4"), true),
+         EditorApp::lightroom,
+         {EditorApp::lightroom},
+         false,
          {QStringLiteral("Im Dateimanager zeigen"), QStringLiteral("Quick Look")},
          "Öffnen in: Dateimanager, DaVinci Resolve oder Quick Look (Leertaste)"},
-        {libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")), EditorApp::lightroomClassic,
-         {EditorApp::lightroomClassic}, true,
+        {libraryItem(QStringLiteral("2026/Alpen/DSC01234.ARW")),
+         EditorApp::lightroomClassic,
+         {EditorApp::lightroomClassic},
+         true,
          {QStringLiteral("Im Dateimanager zeigen (aus)"), QStringLiteral("In Lightroom Classic öffnen (aus)"),
           QStringLiteral("Quick Look (aus)")},
          "Öffnen in: Dateimanager, Lightroom Classic oder Quick Look (Leertaste)"},
@@ -492,9 +505,10 @@ TEST_F(ViewerBarsTest, TheVersionFamilyListsTheOriginalAndItsVersionsInTheLibrar
         return made;
     };
     const MediaItem version = libraryItem(QStringLiteral("2026/Alpen/DSC01234-2.jpg"));
-    EXPECT_EQ(ids(model->versionFamily(version)),
-              (QStringList{QStringLiteral("2026/Alpen/DSC01234.ARW"), QStringLiteral("2026/Alpen/DSC01234-1.jpg"),
-                           QStringLiteral("2026/Alpen/DSC01234-2.jpg"), QStringLiteral("2026/Alpen/DSC01234-Schnitt.mp4")}));
+    EXPECT_EQ(
+        ids(model->versionFamily(version)),
+        (QStringList{QStringLiteral("2026/Alpen/DSC01234.ARW"), QStringLiteral("2026/Alpen/DSC01234-1.jpg"),
+                     QStringLiteral("2026/Alpen/DSC01234-2.jpg"), QStringLiteral("2026/Alpen/DSC01234-Schnitt.mp4")}));
     // An edited file without original, a file without key, one in no adventure.
     EXPECT_TRUE(model->versionFamily(libraryItem(QStringLiteral("2026/Alpen/Fremd.jpg"))).isEmpty());
     EXPECT_TRUE(model->versionFamily(outsideItem(QStringLiteral("fremd.jpg"))).isEmpty());
@@ -539,9 +553,10 @@ TEST_F(ViewerBarsTest, TheStripLabelsEachMemberAndFramesTheCurrentOne)
     EXPECT_EQ(bar.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // A version edited without known program, and a current item not in the strip.
-    VersionEntryText unknown = VersionsBar::entryText(
-        1, family.at(1), kelvast::EditedVersion{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")),
-                                                kelvast::EditVerdict::edited(), std::nullopt, std::nullopt});
+    VersionEntryText unknown =
+        VersionsBar::entryText(1, family.at(1),
+                               kelvast::EditedVersion{*RelativePath::make(QStringLiteral("2026/Alpen/x.jpg")),
+                                                      kelvast::EditVerdict::edited(), std::nullopt, std::nullopt});
     EXPECT_EQ(unknown.program, QStringLiteral("bearbeitet"));
     EXPECT_EQ(unknown.accessibleName, QStringLiteral("bearbeitet, DSC01234-1.jpg"));
     EXPECT_EQ(unknown.tooltip, QString());
@@ -561,11 +576,10 @@ TEST_F(ViewerBarsTest, TheViewerCarriesTheBarsForRealItems)
     RootView root(model.get(), &undo);
     root.resize(1200, 800);
     root.show();
-    const QList<MediaItem> items = model->mediaItems(
-        {*RelativePath::make(QStringLiteral("2026/Alpen/DSC01234.ARW")),
-         *RelativePath::make(QStringLiteral("2026/Alpen/DSC01234-1.jpg")),
-         *RelativePath::make(QStringLiteral("2026/Alpen/DSC01234-2.jpg"))},
-        services->library->trips().first());
+    const QList<MediaItem> items = model->mediaItems({*RelativePath::make(QStringLiteral("2026/Alpen/DSC01234.ARW")),
+                                                      *RelativePath::make(QStringLiteral("2026/Alpen/DSC01234-1.jpg")),
+                                                      *RelativePath::make(QStringLiteral("2026/Alpen/DSC01234-2.jpg"))},
+                                                     services->library->trips().first());
     ASSERT_EQ(items.size(), 3);
     model->windowState().setViewer(ViewerState{items, 1});
     QCoreApplication::processEvents();

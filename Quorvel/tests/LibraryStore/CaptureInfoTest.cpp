@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TestPaths.h"
 #include <cmath>
 #include <limits>
-#include "testsupport/TestPaths.h"
 
 namespace quorvel {
 
@@ -71,10 +71,10 @@ TEST(CaptureInfoTest, APhotoGivesCameraLensExposurePixelsAndSize)
         exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
     }));
     const CaptureInfoRows expected{{QStringLiteral("Kamera"), QStringLiteral("X-T5")},
-                        {QStringLiteral("Objektiv"), QStringLiteral("XF23mmF2 R WR")},
-                        {QStringLiteral("Belichtung"), QStringLiteral("23 mm · ƒ/2,8 · 1/250 s · ISO 400")},
-                        {QStringLiteral("Pixel"), QStringLiteral("64 × 48")},
-                        {QStringLiteral("Größe"), captureInfoSizeOf(path)}};
+                                   {QStringLiteral("Objektiv"), QStringLiteral("XF23mmF2 R WR")},
+                                   {QStringLiteral("Belichtung"), QStringLiteral("23 mm · ƒ/2,8 · 1/250 s · ISO 400")},
+                                   {QStringLiteral("Pixel"), QStringLiteral("64 × 48")},
+                                   {QStringLiteral("Größe"), captureInfoSizeOf(path)}};
     EXPECT_EQ(CaptureInfo::read(path, false).rows, expected);
 
     // The same through the pool, handed back to this thread.
@@ -148,8 +148,9 @@ TEST(CaptureInfoTest, RowsOfPhotoAndVideoFactsAndTheClosingRow)
     EXPECT_EQ(videoRows(75, {}, {}), (CaptureInfoRows{{QStringLiteral("Länge"), QStringLiteral("1:15")}}));
     EXPECT_EQ(videoRows({}, QSizeF(-1920.7, 1080.2), 25.0),
               (CaptureInfoRows{{QStringLiteral("Auflösung"), QStringLiteral("1920 × 1080")},
-                    {QStringLiteral("Bilder pro Sekunde"), QStringLiteral("25")}}));
-    EXPECT_EQ(videoRows({}, {}, 30000.0 / 1001), (CaptureInfoRows{{QStringLiteral("Bilder pro Sekunde"), QStringLiteral("29,97")}}));
+                               {QStringLiteral("Bilder pro Sekunde"), QStringLiteral("25")}}));
+    EXPECT_EQ(videoRows({}, {}, 30000.0 / 1001),
+              (CaptureInfoRows{{QStringLiteral("Bilder pro Sekunde"), QStringLiteral("29,97")}}));
     // Nothing usable and no size: the file counts as unreachable.
     const CaptureInfoRows unreachable{{QStringLiteral("Datei"), QStringLiteral("nicht erreichbar")}};
     EXPECT_EQ(videoRows({}, {}, 0.0), unreachable) << "a rate of 0 gives no row";
@@ -163,17 +164,18 @@ TEST(CaptureInfoTest, VideosAreReadThroughTheirContainer)
     const QString rate = captureInfoTestData("rate-2997.mp4");
     EXPECT_EQ(CaptureInfo::read(rate, true).rows,
               (CaptureInfoRows{{QStringLiteral("Länge"), QStringLiteral("0:01")},
-                    {QStringLiteral("Auflösung"), QStringLiteral("48 × 32")},
-                    {QStringLiteral("Bilder pro Sekunde"), QStringLiteral("29,97")},
-                    {QStringLiteral("Größe"), captureInfoSizeOf(rate)}}));
+                               {QStringLiteral("Auflösung"), QStringLiteral("48 × 32")},
+                               {QStringLiteral("Bilder pro Sekunde"), QStringLiteral("29,97")},
+                               {QStringLiteral("Größe"), captureInfoSizeOf(rate)}}));
     // The stored size, before the track's quarter turn.
     const QString portrait = captureInfoTestData("phone-portrait.mov");
     const CaptureInfoRows turned = CaptureInfo::read(portrait, true).rows;
     ASSERT_GE(turned.size(), 2);
     EXPECT_EQ(turned[1], (CaptureInfo::Row{QStringLiteral("Auflösung"), QStringLiteral("32 × 18")}));
     const QString audio = captureInfoTestData("sampler-audio.mp4");
-    EXPECT_EQ(CaptureInfo::read(audio, true).rows, (CaptureInfoRows{{QStringLiteral("Länge"), QStringLiteral("0:01")},
-                                                         {QStringLiteral("Größe"), captureInfoSizeOf(audio)}}));
+    EXPECT_EQ(CaptureInfo::read(audio, true).rows,
+              (CaptureInfoRows{{QStringLiteral("Länge"), QStringLiteral("0:01")},
+                               {QStringLiteral("Größe"), captureInfoSizeOf(audio)}}));
 }
 
 TEST(CaptureInfoTest, UnreachableAndUnreadableFiles)
@@ -190,8 +192,10 @@ TEST(CaptureInfoTest, UnreachableAndUnreadableFiles)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(300, 'x'));
     file.close();
-    EXPECT_EQ(CaptureInfo::read(broken, false).rows, (CaptureInfoRows{{QStringLiteral("Größe"), QStringLiteral("300 Byte")}}));
-    EXPECT_EQ(CaptureInfo::read(broken, true).rows, (CaptureInfoRows{{QStringLiteral("Größe"), QStringLiteral("300 Byte")}}));
+    EXPECT_EQ(CaptureInfo::read(broken, false).rows,
+              (CaptureInfoRows{{QStringLiteral("Größe"), QStringLiteral("300 Byte")}}));
+    EXPECT_EQ(CaptureInfo::read(broken, true).rows,
+              (CaptureInfoRows{{QStringLiteral("Größe"), QStringLiteral("300 Byte")}}));
 
     // A photo without any of the exposure parts and an empty ISO entry.
     const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
@@ -200,8 +204,9 @@ TEST(CaptureInfoTest, UnreachableAndUnreadableFiles)
         Exiv2::UShortValue empty;
         exif.add(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"), &empty);
     }));
-    EXPECT_EQ(CaptureInfo::read(plain, false).rows, (CaptureInfoRows{{QStringLiteral("Pixel"), QStringLiteral("64 × 48")},
-                                                          {QStringLiteral("Größe"), captureInfoSizeOf(plain)}}));
+    EXPECT_EQ(CaptureInfo::read(plain, false).rows,
+              (CaptureInfoRows{{QStringLiteral("Pixel"), QStringLiteral("64 × 48")},
+                               {QStringLiteral("Größe"), captureInfoSizeOf(plain)}}));
 }
 
 } // namespace quorvel

@@ -15,8 +15,8 @@ namespace quorvel::testing {
 TEST(LibrarySnapshotFuzzReplay, LibrarySnapshot)
 {
     std::vector<QByteArray> tokens = kelvast::testing::jsonFuzzTokens();
-    for (const char* key : {"\"folder\":", "\"files\":[", "{\"path\":", "\"path\":\"a/b.jpg\",", "\"size\":",
-                            "\"modified\":", "795000000.5", "-978307200", "\"../x\"", "\"/abs\""})
+    for (const char* key : {"\"folder\":", "\"files\":[", "{\"path\":", "\"path\":\"a/b.jpg\",",
+                            "\"size\":", "\"modified\":", "795000000.5", "-978307200", "\"../x\"", "\"/abs\""})
         tokens.push_back(key);
     kelvast::testing::replayAndMutate(kelvast::testing::sourcePath("Quorvel/fuzz/corpus/library_snapshot"),
                                       fuzz::checkLibrarySnapshot, tokens);

@@ -388,9 +388,8 @@ TEST_F(LibraryStoreTest, AResultForAnEarlierFolderIsDropped)
 TEST_F(LibraryStoreTest, AFolderChosenWhileTheSnapshotIsReadIsTheOnlyOneListed)
 {
     const QString first = storedLibrary();
-    ASSERT_TRUE(SupportFile::saveBytes(
-        LibraryStore::Snapshot{first, {file(QStringLiteral("2025/Alt/C.JPG"))}}.encode(),
-        LibraryStore::snapshotFile(first)));
+    ASSERT_TRUE(SupportFile::saveBytes(LibraryStore::Snapshot{first, {file(QStringLiteral("2025/Alt/C.JPG"))}}.encode(),
+                                       LibraryStore::snapshotFile(first)));
     const QString second = folder(QStringLiteral("Zweite"));
     auto store = makeStore();
     ASSERT_TRUE(store->isLoadingSnapshot());
@@ -880,8 +879,9 @@ TEST_F(LibraryStoreTest, TheSnapshotReadsAsItsWholeDocumentWould)
     // The text written is the whole document's compact form.
     kelvast::Json files = kelvast::Json::array();
     const kelvast::json::DateCoding dates = kelvast::json::DateCoding::secondsSince2001();
-    const Snapshot dated{QStringLiteral("/m\"ü/"), {file(QStringLiteral("a/\"q\"/Ü.JPG"), 1, dateAt(1'700'000'000)),
-                                                   file(QStringLiteral("b"), 0, dateAt(-5))}};
+    const Snapshot dated{
+        QStringLiteral("/m\"ü/"),
+        {file(QStringLiteral("a/\"q\"/Ü.JPG"), 1, dateAt(1'700'000'000)), file(QStringLiteral("b"), 0, dateAt(-5))}};
     for (const kelvast::LibraryFile& f : dated.files)
         files.push_back(f.toJson(dates));
     kelvast::Json document = kelvast::Json::object();
@@ -1286,9 +1286,8 @@ TEST_F(LibraryStoreTest, ARelocationCarriesTheArrangementTellsOnceAndSavesIt)
     store->setCover(kelvast::RelativePath::make(QStringLiteral("2026/Alpen/A.JPG")), alpen);
     QSignalSpy told(store.get(), &LibraryStore::arrangementChanged);
 
-    const kelvast::OrganizeRelocation relocation(
-        {{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}},
-        {{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}});
+    const kelvast::OrganizeRelocation relocation({{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}},
+                                                 {{QStringLiteral("2026/Alpen"), QStringLiteral("2026/Alpen-Tirol")}});
     store->relocate(relocation);
 
     EXPECT_EQ(told.count(), 1);

@@ -468,8 +468,7 @@ TEST_F(MediaGridKeysTest, AnArrowBringsTheTargetIntoViewWithTheLeastScroll)
     // Walk down until the next row is below the visible part.
     grid.select(items[0], {});
     qsizetype at = 0;
-    while (at + columns < items.size()
-           && grid.tileRect(at + columns).bottom() <= viewportPart(&grid).bottom() + 1)
+    while (at + columns < items.size() && grid.tileRect(at + columns).bottom() <= viewportPart(&grid).bottom() + 1)
         at += columns;
     model->windowState().setGridSelection({items[at].id()});
     grid.setAnchor(items[at].id());
@@ -589,7 +588,8 @@ TEST_F(MediaGridKeysTest, AZoomChangeKeepsThePlace)
 
     // Picking a day: the standard step with that day at the top.
     const qsizetype picked = std::min<qsizetype>(day + 4, grid.dayList().size() - 8);
-    QTest::mouseClick(grid.daysOverview(), Qt::LeftButton, {}, grid.daysOverview()->stripRect(picked).center().toPoint());
+    QTest::mouseClick(grid.daysOverview(), Qt::LeftButton, {},
+                      grid.daysOverview()->stripRect(picked).center().toPoint());
     settle();
     EXPECT_EQ(model->gridZoom(), kelvast::GridZoom::standard());
     EXPECT_EQ(grid.columns(), 6);
@@ -617,9 +617,10 @@ TEST_F(MediaGridMenuTest, TheMenuActsOnTheSelectionOrTheClickedTileAndKeepsTheSe
     EXPECT_EQ(model->windowState().gridSelection(), selected({0, 2}, items)) << "opening the menu selects nothing";
     QMenu* rate = submenu(alone.get(), QStringLiteral("Bewerten"));
     ASSERT_NE(rate, nullptr);
-    EXPECT_EQ(menuLines(rate), (QStringList{QStringLiteral("★"), QStringLiteral("★★"), QStringLiteral("★★★"),
-                                            QStringLiteral("★★★★"), QStringLiteral("★★★★★"), QStringLiteral("—"),
-                                            QStringLiteral("Ausschuss"), QStringLiteral("Ohne Bewertung")}));
+    EXPECT_EQ(menuLines(rate),
+              (QStringList{QStringLiteral("★"), QStringLiteral("★★"), QStringLiteral("★★★"), QStringLiteral("★★★★"),
+                           QStringLiteral("★★★★★"), QStringLiteral("—"), QStringLiteral("Ausschuss"),
+                           QStringLiteral("Ohne Bewertung")}));
     inputAction(rate, QStringLiteral("★★★★"))->trigger();
     EXPECT_EQ(ratingOf(items[3]), 4);
     EXPECT_EQ(ratingOf(items[0]), std::nullopt);
@@ -657,7 +658,8 @@ TEST_F(MediaGridMenuTest, TheMenuActsOnTheSelectionOrTheClickedTileAndKeepsTheSe
 
 TEST_F(MediaGridMenuTest, EditorEntriesCoverAndWhatItemsWithoutAKeyLeaveOut)
 {
-    const QList<MediaItem> items{inputShot(QStringLiteral("a.jpg"), julyAt(3, 8)), inputShot(QStringLiteral("b.jpg"), julyAt(3, 9)),
+    const QList<MediaItem> items{inputShot(QStringLiteral("a.jpg"), julyAt(3, 8)),
+                                 inputShot(QStringLiteral("b.jpg"), julyAt(3, 9)),
                                  inputShot(QStringLiteral("c.mov"), julyAt(3, 10), true),
                                  inputShot(QStringLiteral("d.jpg"), julyAt(3, 11)),
                                  inputShot(QStringLiteral("e.mov"), julyAt(3, 12), true),
@@ -736,12 +738,14 @@ TEST_F(MediaGridMenuTest, UsageCollectionLineRemoveAndThePlaceholders)
     std::unique_ptr<QMenu> one(grid.menu(items[0]));
     QMenu* usage = submenu(one.get(), QStringLiteral("Verwendet in 2 Aufträgen"));
     ASSERT_NE(usage, nullptr) << menuLines(one.get()).join(u'|').toStdString();
-    EXPECT_EQ(menuLines(usage), (QStringList{QStringLiteral("Reel Gipfel · In Arbeit"), QStringLiteral("Blog Hütte · Fertig")}));
+    EXPECT_EQ(menuLines(usage),
+              (QStringList{QStringLiteral("Reel Gipfel · In Arbeit"), QStringLiteral("Blog Hütte · Fertig")}));
     const QUuid reelID = services->assignments->entriesUsing(path).value(0).id();
     usage->actions().value(0)->trigger();
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::assignment(reelID));
     const QStringList lines = menuLines(one.get());
-    EXPECT_TRUE(lines.contains(QStringLiteral("In 2 Sammlungen: Beste Gipfel, Meer"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("In 2 Sammlungen: Beste Gipfel, Meer")))
+        << lines.join(u'|').toStdString();
     EXPECT_FALSE(inputAction(one.get(), QStringLiteral("In 2 Sammlungen: Beste Gipfel, Meer"))->isEnabled())
         << "a line, not an action";
     // The order of the groups: view, Quick Look, rating, the add menus, the
@@ -752,7 +756,8 @@ TEST_F(MediaGridMenuTest, UsageCollectionLineRemoveAndThePlaceholders)
     EXPECT_EQ(place(QStringLiteral("Bewerten")), 2);
     EXPECT_LT(place(QStringLiteral("Verwendet in 2 Aufträgen")), place(QStringLiteral("Zu Sammlung hinzufügen")));
     EXPECT_LT(place(QStringLiteral("Zu Sammlung hinzufügen")), place(QStringLiteral("Aus Sammlung entfernen")));
-    EXPECT_LT(place(QStringLiteral("Aus Sammlung entfernen")), place(QStringLiteral("In 2 Sammlungen: Beste Gipfel, Meer")));
+    EXPECT_LT(place(QStringLiteral("Aus Sammlung entfernen")),
+              place(QStringLiteral("In 2 Sammlungen: Beste Gipfel, Meer")));
     EXPECT_EQ(lines.last(), QStringLiteral("Im Dateimanager zeigen"));
     // The portfolio's entries are not there yet: nothing stands for them.
     for (const QString& line : lines)

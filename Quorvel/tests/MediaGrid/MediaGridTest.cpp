@@ -4,12 +4,12 @@
 
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/CollectionViews/CollectionPage.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
@@ -48,8 +48,8 @@ QStringList describe(const QList<MediaGrid::Day>& days)
         QStringList ids;
         for (const MediaItem& item : day.items)
             ids << item.id();
-        const QString id = day.id == kelvast::distantPast() ? QStringLiteral("undated")
-                                                            : day.id.toUTC().toString(Qt::ISODate);
+        const QString id =
+            day.id == kelvast::distantPast() ? QStringLiteral("undated") : day.id.toUTC().toString(Qt::ISODate);
         lines << id + QStringLiteral(": ") + ids.join(QLatin1Char(' '));
     }
     return lines;
@@ -146,19 +146,19 @@ TEST(MediaGridDaysTest, ItemsAreEqualOnlyWhenAllSevenFieldsAre)
         bool equal;
     };
     const Row rows[] = {
-        {"same fields", MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false, std::nullopt, false,
-                                  QStringLiteral("2026/Alpen/a.jpg")),
+        {"same fields",
+         MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false, std::nullopt, false,
+                   QStringLiteral("2026/Alpen/a.jpg")),
          true},
         {"same file, other rating key",
          MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false, std::nullopt, false,
                    QStringLiteral("2026/Alpen/b.jpg")),
          false},
         {"same file, no rating key",
-         MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false, std::nullopt, false, std::nullopt),
-         false},
-        {"same file, a date", MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false,
-                                        QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()), false,
-                                        QStringLiteral("2026/Alpen/a.jpg")),
+         MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false, std::nullopt, false, std::nullopt), false},
+        {"same file, a date",
+         MediaItem(QStringLiteral("a"), url, QStringLiteral("a.jpg"), false,
+                   QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()), false, QStringLiteral("2026/Alpen/a.jpg")),
          false},
     };
     for (const Row& row : rows)
@@ -261,8 +261,9 @@ TEST_F(MediaGridHandOffTest, TheModelHoldsTheActionsOfTheLastPublishingGrid)
     ASSERT_TRUE(model.setCoverAction);
     EXPECT_FALSE(model.removeFromFolderAction);
     model.setCoverAction(model.windowState().selectionInfo()->selected.first());
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("first cover b"), QStringLiteral("first remove 2"),
-                                  QStringLiteral("second cover a")}));
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("first cover b"), QStringLiteral("first remove 2"),
+                           QStringLiteral("second cover a")}));
 }
 
 // ---- scroll into view --------------------------------------------------------------
@@ -422,8 +423,8 @@ TEST_F(MediaPageHeaderTest, TheTitleUsesThePageTitleFaceAndIsCutAfterTwoLines)
     EXPECT_EQ(two.join(QLatin1Char(' ')), QStringLiteral("Sommer in den Dolomiten 2026"));
 
     MediaPageHeader header(longTitle, {detail_mediagridtest::countFact(3)});
-    const QImage image = saveGrab(&header, QStringLiteral("media-page-header-long-title"),
-                                  QSize(320, header.heightForWidth(320)));
+    const QImage image =
+        saveGrab(&header, QStringLiteral("media-page-header-long-title"), QSize(320, header.heightForWidth(320)));
     EXPECT_FALSE(image.isNull());
 }
 
@@ -439,8 +440,9 @@ TEST_F(MediaPageHeaderTest, MutedTextGetsAFaintSymbolAndAnyOtherTintColoursBoth)
     // accent fact the accent.
     for (const QColor& tint : {Palette::inkMuted(), Palette::accent()}) {
         MediaPageHeader header(QStringLiteral("Alpen"), {countFact(12, tint)});
-        const QImage image = saveGrab(&header, tint == Palette::accent() ? QStringLiteral("media-page-header-accent")
-                                                                          : QStringLiteral("media-page-header"),
+        const QImage image = saveGrab(&header,
+                                      tint == Palette::accent() ? QStringLiteral("media-page-header-accent")
+                                                                : QStringLiteral("media-page-header"),
                                       QSize(400, 120));
         const QColor stroke = darkest(symbolColours(image, *header.factRow(), header));
         const QColor expected = tint == Palette::inkMuted() ? Palette::inkFaint() : Palette::accent();
@@ -463,8 +465,7 @@ TEST_F(MediaPageHeaderTest, GivenMoreThanItsWidthTheHeaderStaysAtTheLeadingEdge)
         page.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(header->width(), width) << "the header takes the width it gets";
-        EXPECT_EQ(header->content()->geometry(),
-                  QRect(0, 0, std::min(width, 1440), header->content()->height()))
+        EXPECT_EQ(header->content()->geometry(), QRect(0, 0, std::min(width, 1440), header->content()->height()))
             << width;
         EXPECT_EQ(header->titleView()->mapTo(&page, QPoint(0, 0)).x(), 0);
     }
@@ -575,8 +576,8 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
     ASSERT_EQ(collectionPage.header()->facts().size(), 1);
     EXPECT_EQ(collectionPage.header()->facts().first().text, QStringLiteral("alle Aufnahmen"));
 
-    const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt,
-                                           {}, std::nullopt);
+    const kelvast::CampaignProject project(QUuid::createUuid(), QStringLiteral("Herbstkampagne"), std::nullopt, {},
+                                           std::nullopt);
     ProjectPage projectPage(&model, project, false);
     KELVAST_WAIT_TRUE(!projectPage.isComputing());
     EXPECT_EQ(projectPage.crumbTitles(), QStringList{QStringLiteral("Herbstkampagne")});

@@ -4,11 +4,11 @@
 // pinch and the days overview, and the collection page that shows it.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CollectionViews/CollectionPage.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/CollectionViews/CollectionPage.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
@@ -24,6 +24,7 @@
 #include "core/DistantDates.h"
 #include "platform/Defaults.h"
 
+#include "testsupport/TestPaths.h"
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
@@ -36,7 +37,6 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <QVBoxLayout>
-#include "testsupport/TestPaths.h"
 
 namespace quorvel::testing {
 
@@ -163,8 +163,8 @@ TEST(MediaTileTest, TheTableOfStatesShowsAndSpeaksAsWritten)
     }
 
     // A video with an alert and a capture date.
-    MediaTileState video = make(gridShot(QStringLiteral("c"), localAt(2026, 7, 4, 14, 5), true, true), std::nullopt,
-                                false, false);
+    MediaTileState video =
+        make(gridShot(QStringLiteral("c"), localAt(2026, 7, 4, 14, 5), true, true), std::nullopt, false, false);
     EXPECT_EQ(MediaTile::accessibleLabel(video.item), QStringLiteral("Video c.mov"));
     EXPECT_EQ(MediaTile::accessibleLabel(photo), QStringLiteral("Foto a.jpg"));
     EXPECT_EQ(MediaTile::accessibleValue(video), QStringLiteral("ohne Bewertung, gibt es nur einmal, 14:05 Uhr"));
@@ -256,8 +256,9 @@ TEST(MediaTileTest, TheHoverBarAndTheAccessibleActionsRateAsWritten)
         bool up;
         std::optional<qint64> expected;
     };
-    for (const Step& step : {Step{std::nullopt, true, 1}, Step{5, true, 5}, Step{-1, true, 1}, Step{1, false, std::nullopt},
-                             Step{std::nullopt, false, std::nullopt}, Step{4, false, 3}}) {
+    for (const Step& step :
+         {Step{std::nullopt, true, 1}, Step{5, true, 5}, Step{-1, true, 1}, Step{1, false, std::nullopt},
+          Step{std::nullopt, false, std::nullopt}, Step{4, false, 3}}) {
         MediaTileState s = state;
         s.rating = step.rating;
         rated.clear();
@@ -280,8 +281,8 @@ TEST(MediaTileTest, TheRatingPillStaysInsideItsTileAndClearOfTheCheck)
     // 6 and 4 columns, a single large tile.
     for (const double width : {84.0, 104.0, 130.0, 170.0, 240.0, 600.0}) {
         const QRectF tile(10, 20, width, width / MediaTile::aspectRatio);
-        const QRectF inside = tile.adjusted(MediaTile::overlayInset, MediaTile::overlayInset,
-                                            -MediaTile::overlayInset, -MediaTile::overlayInset);
+        const QRectF inside = tile.adjusted(MediaTile::overlayInset, MediaTile::overlayInset, -MediaTile::overlayInset,
+                                            -MediaTile::overlayInset);
         const QRectF check = MediaTile::checkRect(tile, false);
         EXPECT_TRUE(tile.contains(check)) << width;
         MediaTileState state;
@@ -626,8 +627,10 @@ TEST_F(MediaGridViewTest, TheZoomControlsEndsDragsAndHalfSteps)
     EXPECT_FALSE(control.largerButton()->isEnabled());
     EXPECT_EQ(control.slider()->value(), 6 * GridZoomControl::ticksPerStep);
     EXPECT_EQ(control.accessibleValue(), QStringLiteral("3 pro Zeile"));
-    EXPECT_EQ(control.smallerButton()->toolTip(), KeyCommands::withKeys(QStringLiteral("Kleiner"), KeyCommands::zoomOut()));
-    EXPECT_EQ(control.largerButton()->toolTip(), KeyCommands::withKeys(QStringLiteral("Größer"), KeyCommands::zoomIn()));
+    EXPECT_EQ(control.smallerButton()->toolTip(),
+              KeyCommands::withKeys(QStringLiteral("Kleiner"), KeyCommands::zoomOut()));
+    EXPECT_EQ(control.largerButton()->toolTip(),
+              KeyCommands::withKeys(QStringLiteral("Größer"), KeyCommands::zoomIn()));
     EXPECT_TRUE(control.largerButton()->toolTip().startsWith(QStringLiteral("Größer (")));
 
     model.setGridZoom(kelvast::GridZoom::atStep(2));
@@ -654,9 +657,10 @@ TEST_F(MediaGridViewTest, TheZoomControlsEndsDragsAndHalfSteps)
         int current;
         std::optional<int> step;
     };
-    for (const Commit& row : {Commit{4.5, 2, 1}, Commit{4.49, 2, std::nullopt}, Commit{0.5, 2, 5},
-                              Commit{-3, 2, 6}, Commit{9, 2, 0}, Commit{6, 0, std::nullopt}}) {
-        const std::optional<kelvast::GridZoom> zoom = committedZoom(row.dragged, kelvast::GridZoom::atStep(row.current));
+    for (const Commit& row : {Commit{4.5, 2, 1}, Commit{4.49, 2, std::nullopt}, Commit{0.5, 2, 5}, Commit{-3, 2, 6},
+                              Commit{9, 2, 0}, Commit{6, 0, std::nullopt}}) {
+        const std::optional<kelvast::GridZoom> zoom =
+            committedZoom(row.dragged, kelvast::GridZoom::atStep(row.current));
         EXPECT_EQ(zoom ? std::optional<int>(zoom->step) : std::nullopt, row.step) << row.dragged;
     }
 }
@@ -698,8 +702,8 @@ TEST(GridDaysOverviewTest, StripsCountThumbnailsSpreadItemsAndAnchorDays)
         double width;
         int thumbnails;
     };
-    for (const Width& row : {Width{460, 2}, Width{459, 1}, Width{100, 1}, Width{560, 3}, Width{2660, 24},
-                             Width{9000, 24}})
+    for (const Width& row :
+         {Width{460, 2}, Width{459, 1}, Width{100, 1}, Width{560, 3}, Width{2660, 24}, Width{9000, 24}})
         EXPECT_EQ(GridDaysOverview::thumbnailsPerStrip(row.width), row.thumbnails) << row.width;
 
     QList<MediaItem> ten;
@@ -719,7 +723,8 @@ TEST(GridDaysOverviewTest, StripsCountThumbnailsSpreadItemsAndAnchorDays)
     EXPECT_EQ(MediaGrid::dayAnchorID(QDateTime(QDate(2000, 12, 31), QTime(0, 0), QTimeZone::utc())),
               QStringLiteral("tag--86400"));
     EXPECT_EQ(MediaGrid::dayAnchorID(QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 500), QTimeZone::utc())),
-              QStringLiteral("tag-0")) << "truncated toward zero";
+              QStringLiteral("tag-0"))
+        << "truncated toward zero";
 }
 
 TEST_F(MediaGridViewTest, TheDaysZoomShowsTheOverviewAndADayOpensTheGrid)

@@ -2,10 +2,10 @@
 // model accepts, the sessions count, crop frames, the player through a fake,
 // the swipe, and the route that opens it in the real root view.
 
+#include "Quorvel/MediaViewer/MediaViewer.h"
 #include "Quorvel/CropEditor/CropEditor.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
-#include "Quorvel/MediaViewer/MediaViewer.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -220,8 +220,9 @@ protected:
     void proposeFrames(UnitRect rect)
     {
         for (const MediaItem& item : items)
-            prep.propose(*item.ratingKey(), {CropSuggestion{kelvast::AspectFormat::portrait().id, rect, false},
-                                             CropSuggestion{kelvast::AspectFormat::story().id, rect, false}});
+            prep.propose(*item.ratingKey(),
+                         {CropSuggestion{kelvast::AspectFormat::portrait().id, rect, false},
+                          CropSuggestion{kelvast::AspectFormat::story().id, rect, false}});
     }
 
     std::unique_ptr<statustest::StatusServices> services;
@@ -261,32 +262,121 @@ TEST_F(MediaViewerTest, TheKeyTable)
         {"← at the first item", 0, false, false, {{Qt::Key_Left}}, {true}, 0, {}, false, false, true, {}},
         {"→ at the last item", 3, false, false, {{Qt::Key_Right}}, {true}, 3, {}, false, false, true, {}},
         {"3 rates and moves on", 0, false, false, {{Qt::Key_3, {}, "3"}}, {true}, 1, 3, false, false, true, {}},
-        {"5 on the last item rates and stays", 3, false, false, {{Qt::Key_5, {}, "5"}}, {true}, 3, 5, false, false,
-         true, {}},
+        {"5 on the last item rates and stays",
+         3,
+         false,
+         false,
+         {{Qt::Key_5, {}, "5"}},
+         {true},
+         3,
+         5,
+         false,
+         false,
+         true,
+         {}},
         {"x rejects", 1, false, false, {{Qt::Key_X, {}, "x"}}, {true}, 2, -1, false, false, true, {}},
-        {"0 clears without a step", 0, false, false, {{Qt::Key_2, {}, "2"}, {Qt::Key_Left}, {Qt::Key_0, {}, "0"}},
-         {true, true, true}, 0, {}, false, false, true, {}},
-        {"space opens and closes the panel", 0, false, false, {{Qt::Key_Space, {}, " "}}, {true}, 0, {}, true, false,
-         true, {}},
+        {"0 clears without a step",
+         0,
+         false,
+         false,
+         {{Qt::Key_2, {}, "2"}, {Qt::Key_Left}, {Qt::Key_0, {}, "0"}},
+         {true, true, true},
+         0,
+         {},
+         false,
+         false,
+         true,
+         {}},
+        {"space opens and closes the panel",
+         0,
+         false,
+         false,
+         {{Qt::Key_Space, {}, " "}},
+         {true},
+         0,
+         {},
+         true,
+         false,
+         true,
+         {}},
         {"a second space closes it", 0, true, false, {{Qt::Key_Space, {}, " "}}, {true}, 0, {}, false, false, true, {}},
         {"→ with the panel open moves both", 0, true, false, {{Qt::Key_Right}}, {true}, 1, {}, true, false, true, {}},
-        {"Esc: panel, then frame, then viewer", 0, true, true,
-         {{Qt::Key_Escape}, {Qt::Key_Escape}, {Qt::Key_Escape}}, {true, true, true}, 0, {}, false, false, false, {}},
+        {"Esc: panel, then frame, then viewer",
+         0,
+         true,
+         true,
+         {{Qt::Key_Escape}, {Qt::Key_Escape}, {Qt::Key_Escape}},
+         {true, true, true},
+         0,
+         {},
+         false,
+         false,
+         false,
+         {}},
         {"K on a photo is swallowed", 0, false, false, {{Qt::Key_K, {}, "k"}}, {true}, 0, {}, false, false, true, {}},
-        {"Ctrl+K is not", 0, false, false, {{Qt::Key_K, Qt::ControlModifier, "\x0b"}}, {false}, 0, {}, false, false,
-         true, {}},
-        {"a key in another window is not the viewer's", 0, false, false, {{Qt::Key_3, {}, "3", true}}, {false}, 0, {},
-         false, false, true, {}},
+        {"Ctrl+K is not",
+         0,
+         false,
+         false,
+         {{Qt::Key_K, Qt::ControlModifier, "\x0b"}},
+         {false},
+         0,
+         {},
+         false,
+         false,
+         true,
+         {}},
+        {"a key in another window is not the viewer's",
+         0,
+         false,
+         false,
+         {{Qt::Key_3, {}, "3", true}},
+         {false},
+         0,
+         {},
+         false,
+         false,
+         true,
+         {}},
         {"unless the panel is open", 0, true, false, {{Qt::Key_3, {}, "3", true}}, {true}, 1, 3, true, false, true, {}},
         {"↑ outside a frame passes on", 0, false, false, {{Qt::Key_Up}}, {false}, 0, {}, false, false, true, {}},
         {"← on a frame at x 0 stores nothing", 0, false, true, {{Qt::Key_Left}}, {true}, 0, {}, false, true, true, {}},
-        {"Shift+→ moves by 0.05", 0, false, true, {{Qt::Key_Right, Qt::ShiftModifier}}, {true}, 0, {}, false, true,
-         true, {{UnitRect{0.05, 0.1, 0.5, 0.6}, QStringLiteral("4:5")}}},
-        {"↓ moves by 0.01", 0, false, true, {{Qt::Key_Down}}, {true}, 0, {}, false, true, true,
+        {"Shift+→ moves by 0.05",
+         0,
+         false,
+         true,
+         {{Qt::Key_Right, Qt::ShiftModifier}},
+         {true},
+         0,
+         {},
+         false,
+         true,
+         true,
+         {{UnitRect{0.05, 0.1, 0.5, 0.6}, QStringLiteral("4:5")}}},
+        {"↓ moves by 0.01",
+         0,
+         false,
+         true,
+         {{Qt::Key_Down}},
+         {true},
+         0,
+         {},
+         false,
+         true,
+         true,
          {{UnitRect{0, 0.11, 0.5, 0.6}, QStringLiteral("4:5")}}},
-        {"+ with the bar hidden scales and stores; = and - pass on", 0, false, false,
-         {{Qt::Key_Plus, {}, "+"}, {Qt::Key_Equal, {}, "="}, {Qt::Key_Minus, {}, "-"}}, {true, false, false}, 0, {},
-         false, false, true, {{CropPlanner::scaled(frame, 1.1), QStringLiteral("4:5")}}},
+        {"+ with the bar hidden scales and stores; = and - pass on",
+         0,
+         false,
+         false,
+         {{Qt::Key_Plus, {}, "+"}, {Qt::Key_Equal, {}, "="}, {Qt::Key_Minus, {}, "-"}},
+         {true, false, false},
+         0,
+         {},
+         false,
+         false,
+         true,
+         {{CropPlanner::scaled(frame, 1.1), QStringLiteral("4:5")}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -343,13 +433,29 @@ TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
         QString title;
         QString text;
     } rows[] = {
-        {"unplugged with a preview", false, true, QStringLiteral("Kleine Vorschau, die SSD ist nicht angesteckt."), {},
+        {"unplugged with a preview",
+         false,
+         true,
+         QStringLiteral("Kleine Vorschau, die SSD ist nicht angesteckt."),
+         {},
          {}},
-        {"unplugged without one", false, false, {}, QStringLiteral("Die SSD ist nicht angesteckt."),
+        {"unplugged without one",
+         false,
+         false,
+         {},
+         QStringLiteral("Die SSD ist nicht angesteckt."),
          QStringLiteral("Bewerten geht trotzdem. Zum Ansehen in groß die SSD anstecken.")},
-        {"locked with a preview", true, true,
-         QStringLiteral("Kleine Vorschau, Quorvel darf die Bibliothek noch nicht lesen."), {}, {}},
-        {"locked without one", true, false, {}, QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
+        {"locked with a preview",
+         true,
+         true,
+         QStringLiteral("Kleine Vorschau, Quorvel darf die Bibliothek noch nicht lesen."),
+         {},
+         {}},
+        {"locked without one",
+         true,
+         false,
+         {},
+         QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."),
          QStringLiteral("Bewerten geht trotzdem. Zum Ansehen in groß braucht Quorvel den Ordner.")},
     };
     for (const auto& row : rows) {
@@ -358,8 +464,7 @@ TEST_F(MediaViewerTest, LoadingShowsThePictureTheNoticeOrThePanel)
         reader.previewCached = row.cached;
         services->library->setNeedsAccess(row.needsAccess);
         MediaViewer& away = open(0);
-        EXPECT_EQ(away.reach(),
-                  row.needsAccess ? kelvast::LibraryReach::locked : kelvast::LibraryReach::unplugged);
+        EXPECT_EQ(away.reach(), row.needsAccess ? kelvast::LibraryReach::locked : kelvast::LibraryReach::unplugged);
         EXPECT_EQ(away.image().has_value(), row.cached);
         EXPECT_EQ(away.noticeText(), row.notice);
         EXPECT_EQ(away.panelTitle(), row.title);
@@ -416,8 +521,7 @@ TEST_F(MediaViewerTest, ALateResultForAnItemNoLongerShownIsDropped)
 
 TEST_F(MediaViewerTest, TheModelRefusesAStateWithoutACurrentItem)
 {
-    for (const ViewerState& state :
-         {ViewerState{{}, 0}, ViewerState{items, -1}, ViewerState{items, items.size()}}) {
+    for (const ViewerState& state : {ViewerState{{}, 0}, ViewerState{items, -1}, ViewerState{items, items.size()}}) {
         model->windowState().setViewer(state);
         EXPECT_FALSE(model->windowState().viewer());
     }
@@ -563,8 +667,7 @@ TEST_F(MediaViewerTest, ASwipeOfMoreThanFortyPixelsSteps)
     QWidget* area = shown.mediaArea();
     const auto drag = [area](double dx) {
         const QPointF start(area->width() / 2.0, area->height() / 2.0);
-        QMouseEvent down(QEvent::MouseButtonPress, start, area->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
-                         {});
+        QMouseEvent down(QEvent::MouseButtonPress, start, area->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(area, &down);
         const QPointF end = start + QPointF(dx, 0);
         QMouseEvent up(QEvent::MouseButtonRelease, end, area->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
@@ -587,9 +690,8 @@ TEST_F(MediaViewerTest, QuickLookFollowsTheViewerAndClosingItClearsIt)
 {
     MediaViewer& shown = open(0);
     QuickLookPanel& panel = QuickLookPanel::shared();
-    panel.setSource([](const QString& path, QObject*, ThumbnailCache::Result done) {
-        done(ViewerFakeReader::picture(path));
-    });
+    panel.setSource(
+        [](const QString& path, QObject*, ThumbnailCache::Result done) { done(ViewerFakeReader::picture(path)); });
     shown.showQuickLook();
     EXPECT_EQ(panel.current(), items[0].url());
     EXPECT_EQ(panel.files().size(), items.size());

@@ -15,13 +15,13 @@
 
 namespace quorvel::testing {
 
+using kelvast::OrganizeScanner;
+using kelvast::OrganizeTemplate;
 using kelvast::OrganizeCleanup::Action;
 using kelvast::OrganizeCleanup::Done;
 using kelvast::OrganizeCleanup::Outcome;
 using kelvast::OrganizeCleanup::Plan;
 using kelvast::OrganizeCleanup::Skipped;
-using kelvast::OrganizeScanner;
-using kelvast::OrganizeTemplate;
 using Organize = kelvast::NightCheck::Organize;
 
 namespace detail_nightorganizetest {
@@ -192,9 +192,9 @@ public:
             return std::pair<std::optional<qint64>, std::optional<qint64>>(500'000, std::nullopt);
         };
         organize->now = [this] { return clock; };
-        organize->run().engine = [this](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
-                                        const kelvast::OrganizeRun::Progress&,
-                                        const kelvast::OrganizeRun::Checkpoint&,
+        organize->run().engine = [this](const kelvast::OrganizeRun::Work&,
+                                        const kelvast::OrganizeCleanup::TrashOperation&,
+                                        const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
                                         const kelvast::OrganizeCleanup::JournalSink&) { return runResult; };
     }
     void TearDown() override
@@ -307,8 +307,7 @@ TEST_F(NightOrganizeTest, TheScanSkipsByItsRulesInOrder)
              t.runToEnd();
              t.clock = t.clock.addSecs(3600);
          },
-         1,
-         [](const NightOrganize::Stage& now) { return std::holds_alternative<NightOrganize::Finished>(now); }},
+         1, [](const NightOrganize::Stage& now) { return std::holds_alternative<NightOrganize::Finished>(now); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -389,12 +388,14 @@ TEST_F(NightOrganizeTest, TheDriveIsTheFirstVolumeWhosePathWithASlashBeginsTheLi
     };
     const Row rows[] = {
         {"inside a volume",
-         {nightVolume(QStringLiteral("/media/u/SS"), QStringLiteral("SS")), nightVolume(nightSsd, QStringLiteral("SSD")),
-          nightVolume(QStringLiteral("/media/u"), QStringLiteral("u"))},
+         {nightVolume(QStringLiteral("/media/u/SS"), QStringLiteral("SS")),
+          nightVolume(nightSsd, QStringLiteral("SSD")), nightVolume(QStringLiteral("/media/u"), QStringLiteral("u"))},
          nightLibraryPath + QStringLiteral("/./"),
          nightSsd},
         {"exactly a volume's root", {nightVolume(nightSsd, QStringLiteral("SSD"))}, nightSsd, std::nullopt},
-        {"on no volume", {nightVolume(QStringLiteral("/media/u/Karte"), QStringLiteral("Karte"))}, nightLibraryPath,
+        {"on no volume",
+         {nightVolume(QStringLiteral("/media/u/Karte"), QStringLiteral("Karte"))},
+         nightLibraryPath,
          std::nullopt},
     };
     for (const Row& row : rows) {
@@ -410,9 +411,10 @@ TEST_F(NightOrganizeTest, TheDriveIsTheFirstVolumeWhosePathWithASlashBeginsTheLi
             EXPECT_EQ(survey->library, std::optional<QString>(nightLibraryPath));
         } else {
             EXPECT_EQ(survey->calls.load(), 0);
-            EXPECT_EQ(organize->stage(), NightOrganize::Stage(NightOrganize::Failed{
-                                             QStringLiteral("Ordnen findet die SSD der Bibliothek nicht und lässt "
-                                                            "die Nacht aus.")}));
+            EXPECT_EQ(organize->stage(),
+                      NightOrganize::Stage(
+                          NightOrganize::Failed{QStringLiteral("Ordnen findet die SSD der Bibliothek nicht und lässt "
+                                                               "die Nacht aus.")}));
             // The night check then falls back to the application's answer.
             EXPECT_EQ(organize->nightState(), std::nullopt);
         }
@@ -507,7 +509,9 @@ TEST_F(NightOrganizeTest, APreparationLoadsThePlanIntoTheRunModel)
         bool connected;
         std::optional<QString> mirror;
     };
-    const Row rows[] = {{false, false, std::nullopt}, {true, false, nightBackupPath}, {false, true, std::nullopt},
+    const Row rows[] = {{false, false, std::nullopt},
+                        {true, false, nightBackupPath},
+                        {false, true, std::nullopt},
                         {true, true, nightBackupPath}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.backupAvailable * 2 + row.connected);
@@ -557,16 +561,26 @@ TEST_F(NightOrganizeTest, TheSummarySaysWhatThePlanDoes)
     };
     const Row rows[] = {
         {"no plan", std::nullopt, {}, QStringLiteral("Ordnen räumt zuerst auf.")},
-        {"one of each kind", each, {},
-         opening + QStringLiteral("ein Eintrag zieht um, eine Kopie vom Rechner auf die SSD, geprüft, eine Datei kommt "
-                                  "in den Papierkorb, ein Ordner, die nur in OneDrive liegen, bekommen in der "
-                                  "Bibliothek eine Notiz") +
-             closing},
-        {"three moves and two trashed", threeAndTwo, {},
+        {"one of each kind",
+         each,
+         {},
+         opening
+             + QStringLiteral("ein Eintrag zieht um, eine Kopie vom Rechner auf die SSD, geprüft, eine Datei kommt "
+                              "in den Papierkorb, ein Ordner, die nur in OneDrive liegen, bekommen in der "
+                              "Bibliothek eine Notiz")
+             + closing},
+        {"three moves and two trashed",
+         threeAndTwo,
+         {},
          opening + QStringLiteral("3 Einträge ziehen um, 2 Dateien kommen in den Papierkorb") + closing},
-        {"template folders first", withLayout, {},
-         opening + QStringLiteral("legt die Ordner der Vorlage an, 2 Kopien vom Rechner auf die SSD, geprüft") + closing},
-        {"excluded actions are dropped", threeAndTwo, {threeAndTwo.moves[0].id(), threeAndTwo.trash[0].id()},
+        {"template folders first",
+         withLayout,
+         {},
+         opening + QStringLiteral("legt die Ordner der Vorlage an, 2 Kopien vom Rechner auf die SSD, geprüft")
+             + closing},
+        {"excluded actions are dropped",
+         threeAndTwo,
+         {threeAndTwo.moves[0].id(), threeAndTwo.trash[0].id()},
          opening + QStringLiteral("2 Einträge ziehen um, eine Datei kommt in den Papierkorb") + closing},
     };
     for (const Row& row : rows) {
@@ -683,7 +697,8 @@ TEST_F(NightOrganizeTest, TheFinishRecordsFollowsUpAndRemembersTemplateAndDrive)
             ASSERT_EQ(app.relocations.size(), 1);
             EXPECT_EQ(app.relocations[0], kelvast::OrganizeRelocation(runResult.outcome, nightLibraryPath));
         }
-        EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")), std::optional<QString>(QStringLiteral("kelvast")));
+        EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")),
+                  std::optional<QString>(QStringLiteral("kelvast")));
         EXPECT_EQ(defaults().string(QStringLiteral("organizeSetUp")), std::optional<QString>(row.setUpAfter));
         EXPECT_EQ(defaults().string(QStringLiteral("organizeDrives")), std::optional<QString>(row.drivesAfter));
     }
@@ -694,7 +709,8 @@ TEST_F(NightOrganizeTest, WithoutADrivePlaceTheSetUpReadsEingerichtet)
     survey->answer.places.removeLast();
     const QStringList texts = runToEnd();
     EXPECT_EQ(texts.size(), 1);
-    EXPECT_EQ(defaults().string(QStringLiteral("organizeSetUp")), std::optional<QString>(QStringLiteral("eingerichtet")));
+    EXPECT_EQ(defaults().string(QStringLiteral("organizeSetUp")),
+              std::optional<QString>(QStringLiteral("eingerichtet")));
     EXPECT_EQ(defaults().string(QStringLiteral("organizeDrives")).value_or(QString()), QString());
     EXPECT_EQ(defaults().string(QStringLiteral("organizeTemplate")), std::optional<QString>(QStringLiteral("davinci")));
 }
@@ -756,9 +772,8 @@ TEST_F(NightOrganizeWiringTest, TheNightRunsHandlerReceivesTheFinishTextOnce)
     services->monitor->setVolumes({nightVolume(drive, QStringLiteral("SSD"))});
     NightOrganize& organize = model->nightOrganize();
     organize.surveyPlaces = [drive](const QList<OrganizeScanner::Source>&, const QStringList&,
-                                    const std::optional<QString>&, const OrganizeScanner::ProgressCallback&) {
-        return surveyOn(drive);
-    };
+                                    const std::optional<QString>&,
+                                    const OrganizeScanner::ProgressCallback&) { return surveyOn(drive); };
     organize.makeStrategy = [](const OrganizeScanner::Survey&, OrganizeTemplate::ID, const QStringList&,
                                const QString&) { return kelvast::OrganizeStrategy(); };
     organize.makePlan = [drive](const OrganizeScanner::Survey&, OrganizeTemplate::ID, const QStringList&,
@@ -770,9 +785,7 @@ TEST_F(NightOrganizeWiringTest, TheNightRunsHandlerReceivesTheFinishTextOnce)
     organize.runningMediaEditors = [] { return QStringList(); };
     organize.run().engine = [](const kelvast::OrganizeRun::Work&, const kelvast::OrganizeCleanup::TrashOperation&,
                                const kelvast::OrganizeRun::Progress&, const kelvast::OrganizeRun::Checkpoint&,
-                               const kelvast::OrganizeCleanup::JournalSink&) {
-        return resultOf(1, 0);
-    };
+                               const kelvast::OrganizeCleanup::JournalSink&) { return resultOf(1, 0); };
 
     organize.scan(model->nightOrganizeApp());
     ASSERT_TRUE(kelvast::testing::waitFor(

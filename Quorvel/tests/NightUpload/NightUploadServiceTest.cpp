@@ -142,7 +142,8 @@ public:
             kelvast::CardItem item;
             item.path = nightPath(QStringLiteral("DCIM/100/OLD_%1.CR3").arg(i));
             item.size = 1000;
-            results << kelvast::ImportCheckResult::alreadyThere(item, nightPath(QStringLiteral("2025/OLD_%1.CR3").arg(i)));
+            results << kelvast::ImportCheckResult::alreadyThere(item,
+                                                                nightPath(QStringLiteral("2025/OLD_%1.CR3").arg(i)));
         }
         setResults(results);
     }
@@ -390,8 +391,9 @@ TEST_F(NightUploadServiceTest, AScriptedNightRunsFromTheStartToEverythingInOneDr
     holdSummary = true;
     NightUploadService& night = make();
     night.start(check(3));
-    EXPECT_EQ(events(), QStringList{QStringLiteral("Los: 3 Dateien, ") + kelvast::GermanFormat::bytes(3000)
-                                    + QStringLiteral(", fertig gegen 23:00.")});
+    EXPECT_EQ(events(),
+              QStringList{QStringLiteral("Los: 3 Dateien, ") + kelvast::GermanFormat::bytes(3000)
+                          + QStringLiteral(", fertig gegen 23:00.")});
     EXPECT_TRUE(night.isLooping());
     EXPECT_EQ(guards, 1);
     EXPECT_EQ(reasons, QStringList{QStringLiteral("Quorvel lädt über Nacht nach OneDrive hoch")});
@@ -444,8 +446,7 @@ TEST_F(NightUploadServiceTest, AScriptedNightRunsFromTheStartToEverythingInOneDr
          NightUploadService::Pending{3, 3000}, QStringLiteral("Durchlauf 1: 3 Dateien offen."), 3, 1},
         {"uploading", 20, [&] { copying(1); }, QStringLiteral("Lädt nach OneDrive: 1 von 3 Dateien"),
          NightUploadService::Pending{3, 3000}, QStringLiteral("Durchlauf 1: 3 Dateien offen."), 3, 1},
-        {"the pass ends with one file missing", 20, [&] { idleWith(2, 1); }, asks,
-         NightUploadService::Pending{3, 3000},
+        {"the pass ends with one file missing", 20, [&] { idleWith(2, 1); }, asks, NightUploadService::Pending{3, 3000},
          QStringLiteral("Durchlauf 1 zu Ende: 2 Dateien oben, 1 Datei nicht angekommen."), 4, 1},
         {"compared: pass 2 for the rest", 20, [&] { compared(1); }, QStringLiteral("Lädt hoch …"),
          NightUploadService::Pending{1, 1000}, QStringLiteral("Durchlauf 2: 1 Datei offen."), 4, 2},
@@ -869,8 +870,8 @@ TEST_F(NightUploadServiceTest, APassCountsAsWithoutProgressOnlyWhenNothingWentDo
         qint64 pending;
         qint64 expected;
     };
-    for (const Case& c : {Case{"same number, undisturbed", false, 120, 2}, Case{"same number, interrupted", true, 120, 1},
-                          Case{"one fewer", false, 119, 0}}) {
+    for (const Case& c : {Case{"same number, undisturbed", false, 120, 2},
+                          Case{"same number, interrupted", true, 120, 1}, Case{"one fewer", false, 119, 0}}) {
         SCOPED_TRACE(c.what);
         NightUploadService& night = make();
         night.start(check(120));
@@ -1005,8 +1006,7 @@ TEST_F(NightUploadServiceTest, PausingALongWhileNamesTheWeekdayAndFinishingRelea
     night.start(check(2));
     const QDateTime until = clock.addSecs(30 * 3600); // Tuesday 04:00
     night.pause(until);
-    EXPECT_EQ(night.activity(),
-              QStringLiteral("Pausiert bis ") + kelvast::GermanFormat::weekdayTime(until, berlin));
+    EXPECT_EQ(night.activity(), QStringLiteral("Pausiert bis ") + kelvast::GermanFormat::weekdayTime(until, berlin));
     EXPECT_EQ(protection->cloudHeldUntil(), until);
     night.stop();
     EXPECT_EQ(protection->cloudHeldUntil(), std::nullopt);
@@ -1041,7 +1041,8 @@ TEST_F(NightUploadServiceTest, OperationsNeedARunningLogAndStartKeepsARunningOne
     EXPECT_TRUE(night.log());
 
     // A running copy stops through the flag, and the run ends by hand.
-    const std::shared_ptr<CancelFlag> flag = protection->beginWork(Protection::Phase::copying, QStringLiteral("OneDrive"));
+    const std::shared_ptr<CancelFlag> flag =
+        protection->beginWork(Protection::Phase::copying, QStringLiteral("OneDrive"));
     night.stop();
     EXPECT_TRUE(flag->isCancelled());
     EXPECT_EQ(night.log()->outcome, NightLog::Outcome::stopped());
@@ -1050,8 +1051,9 @@ TEST_F(NightUploadServiceTest, OperationsNeedARunningLogAndStartKeepsARunningOne
     // A new start replaces the report; clearing removes the stored key.
     night.start(check(1));
     EXPECT_EQ(night.log()->plannedFiles, 1);
-    EXPECT_EQ(events(), QStringList{QStringLiteral("Los: 1 Datei, ") + kelvast::GermanFormat::bytes(1000)
-                                    + QStringLiteral(", fertig gegen 23:00.")});
+    EXPECT_EQ(events(),
+              QStringList{QStringLiteral("Los: 1 Datei, ") + kelvast::GermanFormat::bytes(1000)
+                          + QStringLiteral(", fertig gegen 23:00.")});
     night.stop();
     night.clearLog();
     EXPECT_FALSE(night.log());
@@ -1198,8 +1200,7 @@ TEST_F(NightUploadServiceTest, ProgressUploadedBytesAndTheFinishEstimate)
         night.setLog(log);
         EXPECT_DOUBLE_EQ(night.progress(), c.progress);
         EXPECT_EQ(night.uploadedBytes(), c.uploaded);
-        EXPECT_EQ(night.finishEstimate(),
-                  kelvast::NightCheck::finish(clock.addSecs(c.finishInSeconds), clock, berlin));
+        EXPECT_EQ(night.finishEstimate(), kelvast::NightCheck::finish(clock.addSecs(c.finishInSeconds), clock, berlin));
     }
 
     // A running upload pass adds what the copy to OneDrive has done.
@@ -1241,10 +1242,10 @@ TEST_F(NightUploadServiceTest, TheStoredLogIsCompactJsonInTheLogsOwnCoding)
         NightLog::Outcome outcome;
         const char* coded;
     };
-    const QList<Case> cases{{NightLog::Outcome::done(), R"({"done":{}})"},
-                            {NightLog::Outcome::stopped(), R"({"stopped":{}})"},
-                            {NightLog::Outcome::gaveUp(QStringLiteral("OneDrive ist voll.")),
-                             R"({"gaveUp":{"_0":"OneDrive ist voll."}})"}};
+    const QList<Case> cases{
+        {NightLog::Outcome::done(), R"({"done":{}})"},
+        {NightLog::Outcome::stopped(), R"({"stopped":{}})"},
+        {NightLog::Outcome::gaveUp(QStringLiteral("OneDrive ist voll.")), R"({"gaveUp":{"_0":"OneDrive ist voll."}})"}};
     QSignalSpy logChanges(&night, &NightUploadService::logChanged);
     for (const Case& c : cases) {
         log.outcome = c.outcome;
@@ -1459,8 +1460,8 @@ TEST_F(NightUploadServiceTest, AScriptedNightSecuresTwoCardsBeforeOneDrive)
         {"the second after the first import", [&] { plugged[0]->setImporting(false); }, securesCoast, true, 0, 0},
         {"both secured: the new files are compared first", [&] { plugged[1]->setImporting(false); },
          QStringLiteral("Vergleicht, was schon in OneDrive liegt …"), false, 1, 0},
-        {"then OneDrive is put in order", [&] { compared(7); },
-         QStringLiteral("Vergleicht die Ordnung in OneDrive …"), false, 1, 1},
+        {"then OneDrive is put in order", [&] { compared(7); }, QStringLiteral("Vergleicht die Ordnung in OneDrive …"),
+         false, 1, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -1625,9 +1626,15 @@ TEST_F(NightUploadServiceTest, ThePreflightInputComesFromTheLiveServices)
     const std::vector<Case> cases{
         {"as the services are", nullptr, nullptr},
         {"on battery", [this] { onMains = false; }, [](auto& input) { input.isOnPower = false; }},
-        {"a quota with room", [this] { oneDrive.setQuota(kelvast::DriveQuota{5000, 1000, 0}); },
+        {"a quota with room",
+         [this] {
+             oneDrive.setQuota(kelvast::DriveQuota{5000, 1000, 0});
+         },
          [](auto& input) { input.freeBytes = 4000; }},
-        {"a quota used beyond its total", [this] { oneDrive.setQuota(kelvast::DriveQuota{1000, 5000, 0}); },
+        {"a quota used beyond its total",
+         [this] {
+             oneDrive.setQuota(kelvast::DriveQuota{1000, 5000, 0});
+         },
          [](auto& input) { input.freeBytes = 0; }},
         {"a measured upload speed", [this] { oneDrive.speed = 3000000.0; },
          [](auto& input) { input.bytesPerSecond = 3000000.0; }},
@@ -1726,8 +1733,8 @@ TEST(NightUploadCloudOrder, TheOrderLineByTheReadinessOfTheOrderCheck)
             list.append({QStringLiteral("alt/%1").arg(i), QStringLiteral("neu/%1").arg(i)});
         return list;
     };
-    const QString movesText = QStringLiteral(
-        " an den Platz der Bibliothek. Das macht der Lauf zuerst, nur verschieben, nichts löschen.");
+    const QString movesText =
+        QStringLiteral(" an den Platz der Bibliothek. Das macht der Lauf zuerst, nur verschieben, nichts löschen.");
     struct Case {
         const char* what;
         OrganizeCloudSummary summary;

@@ -114,11 +114,10 @@ protected:
     {
         roadServices->monitor->setVolumes({cardVolume()});
         roadServices->monitor->rescan();
-        ASSERT_TRUE(waitFor(
-            [this] {
-                const QList<CardSession*> sessions = model->cardRoad().cardSessions();
-                return !sessions.isEmpty() && sessions.first()->isChecked();
-            }));
+        ASSERT_TRUE(waitFor([this] {
+            const QList<CardSession*> sessions = model->cardRoad().cardSessions();
+            return !sessions.isEmpty() && sessions.first()->isChecked();
+        }));
     }
 
     kelvast::testing::PrivateBus bus;
@@ -157,7 +156,8 @@ TEST_F(BackgroundNoticesTest, ACardInsertedWhileTheWindowIsAwayPostsItsNotice)
         ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }))
             << "no notice reached the notification service";
         const kelvast::testing::FakeNotificationServer::Notify& notice = server.notified.first();
-        EXPECT_EQ(notice.summary, QStringLiteral("2 Dateien gibt es nur auf der Karte.")) << notice.summary.toStdString();
+        EXPECT_EQ(notice.summary, QStringLiteral("2 Dateien gibt es nur auf der Karte."))
+            << notice.summary.toStdString();
         EXPECT_TRUE(notice.body.endsWith(QStringLiteral(" steckt."))) << notice.body.toStdString();
         window.reset();
     }
@@ -183,8 +183,7 @@ TEST_F(BackgroundNoticesTest, ACardWhoseFilesAllClashByNamePostsItsNoticeInTheBa
     const kelvast::ImportCheck::Summary summary(model->cardRoad().cardSessions().first()->results());
     ASSERT_EQ(summary.nameClashes, 2);
     ASSERT_EQ(summary.missing, 0);
-    ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); }))
-        << "a card that is not free posted no notice";
+    ASSERT_TRUE(waitFor([this] { return !server.notified.isEmpty(); })) << "a card that is not free posted no notice";
     EXPECT_EQ(server.notified.first().summary, QStringLiteral("2 Dateien gibt es nur auf der Karte."));
     EXPECT_TRUE(server.notified.first().body.endsWith(QStringLiteral(" steckt.")))
         << server.notified.first().body.toStdString();

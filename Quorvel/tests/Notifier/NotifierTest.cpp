@@ -1,9 +1,9 @@
 #include "Quorvel/tests/AppTestSupport.h"
 
-#include "Quorvel/Notifier/Notifier.h"
-#include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/Notifier/Notifier.h"
+#include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/Calendar.h"
 #include "sync/NightLog.h"
@@ -156,12 +156,17 @@ protected:
         notifier->isActive = [this] { return active; };
         notifier->deliveryDelayMs = 0;
         notifier->now = [] { return fixedNow; };
-        notifier->newUuid = [this] { return QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1")
-                                                                 .arg(++uuids, 12, 10, QLatin1Char('0'))); };
+        notifier->newUuid = [this] {
+            return QUuid::fromString(
+                QStringLiteral("00000000-0000-4000-8000-%1").arg(++uuids, 12, 10, QLatin1Char('0')));
+        };
         return notifier;
     }
     /// Lets every queued delivery run.
-    static void settle() { kelvast::testing::waitFor([] { return false; }, 150); }
+    static void settle()
+    {
+        kelvast::testing::waitFor([] { return false; }, 150);
+    }
     /// Waits until the server has been asked for at least `count` notices,
     /// then lets a late extra one arrive, so the caller can check the count.
     static bool notified(const FakeNotificationServer& server, qsizetype count)
@@ -200,58 +205,93 @@ TEST_F(NotifierTest, EachPostingOperationBuildsItsNotice)
              n.postCardFoundNotice(s);
          },
          QStringLiteral("kelvast.karte"),
-         QStringList{QStringLiteral("import"), QStringLiteral("Sichern"), QStringLiteral("show"), QStringLiteral("Anzeigen")}
+         QStringList{QStringLiteral("import"), QStringLiteral("Sichern"), QStringLiteral("show"),
+                     QStringLiteral("Anzeigen")}
              + click,
-         {{QStringLiteral("volume"), QStringLiteral("/media/u/EOS")}}, QStringLiteral("2 Dateien gibt es nur auf der Karte."),
+         {{QStringLiteral("volume"), QStringLiteral("/media/u/EOS")}},
+         QStringLiteral("2 Dateien gibt es nur auf der Karte."),
          QStringLiteral("„Urlaub“ steckt.")},
-        {"allow card", [](Notifier& n, FakeModel&) { n.postAllowCardNotice(QStringLiteral("Urlaub")); },
-         QStringLiteral("kelvast.karte"), QStringList{QStringLiteral("show"), QStringLiteral("Karte erlauben …")} + click,
+        {"allow card",
+         [](Notifier& n, FakeModel&) { n.postAllowCardNotice(QStringLiteral("Urlaub")); },
+         QStringLiteral("kelvast.karte"),
+         QStringList{QStringLiteral("show"), QStringLiteral("Karte erlauben …")} + click,
          {{QStringLiteral("allow"), QStringLiteral("Urlaub")}, {QStringLiteral("link"), QStringLiteral("uebersicht")}},
-         QStringLiteral("Erlaub Quorvel die Karte „Urlaub“."), QStringLiteral("Quorvel liest sie nur, geschrieben wird dort nie.")},
-        {"secured", [](Notifier& n, FakeModel&) { n.postSecuredNotice(5, 0); }, QStringLiteral("kelvast.sichern"),
-         QStringList{QStringLiteral("show"), QStringLiteral("Anzeigen")} + click, {{QStringLiteral("link"), QStringLiteral("sync")}},
-         QStringLiteral("Die Sicherung ist fertig."), QStringLiteral("5 Dateien geprüft gesichert.")},
+         QStringLiteral("Erlaub Quorvel die Karte „Urlaub“."),
+         QStringLiteral("Quorvel liest sie nur, geschrieben wird dort nie.")},
+        {"secured",
+         [](Notifier& n, FakeModel&) { n.postSecuredNotice(5, 0); },
+         QStringLiteral("kelvast.sichern"),
+         QStringList{QStringLiteral("show"), QStringLiteral("Anzeigen")} + click,
+         {{QStringLiteral("link"), QStringLiteral("sync")}},
+         QStringLiteral("Die Sicherung ist fertig."),
+         QStringLiteral("5 Dateien geprüft gesichert.")},
         {"card free",
          [](Notifier& n, FakeModel&) {
-             n.postCardFreeNotice(kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("id"), QStringLiteral("Reise"), 1, 10, {}},
-                                                       fixedNow});
+             n.postCardFreeNotice(kelvast::CardRelease{
+                 kelvast::CardIdentity{QStringLiteral("id"), QStringLiteral("Reise"), 1, 10, {}}, fixedNow});
          },
-         QStringLiteral("kelvast.frei"), QStringList{QStringLiteral("show"), QStringLiteral("Anzeigen")} + click,
-         {{QStringLiteral("link"), QStringLiteral("sync")}}, QStringLiteral("„Reise“ ist frei."),
+         QStringLiteral("kelvast.frei"),
+         QStringList{QStringLiteral("show"), QStringLiteral("Anzeigen")} + click,
+         {{QStringLiteral("link"), QStringLiteral("sync")}},
+         QStringLiteral("„Reise“ ist frei."),
          QStringLiteral("1 Datei liegt zweimal geprüft. Formatieren tust du in der Kamera.")},
-        {"night", [&night](Notifier& n, FakeModel&) { n.postNightNotice(night); }, QStringLiteral("night-1767225600.0"), click,
-         {{QStringLiteral("link"), QStringLiteral("uebersicht")}}, night.headline(), night.detail(fixedNow)},
-        {"review", [](Notifier& n, FakeModel&) { n.postReviewNotice(assignment(2), QStringLiteral("Nur ich")); },
+        {"night",
+         [&night](Notifier& n, FakeModel&) { n.postNightNotice(night); },
+         QStringLiteral("night-1767225600.0"),
+         click,
+         {{QStringLiteral("link"), QStringLiteral("uebersicht")}},
+         night.headline(),
+         night.detail(fixedNow)},
+        {"review",
+         [](Notifier& n, FakeModel&) { n.postReviewNotice(assignment(2), QStringLiteral("Nur ich")); },
          QStringLiteral("review-") + assignmentText + QStringLiteral("-2"),
          QStringList{QStringLiteral("show"), QStringLiteral("Ansehen")} + click,
-         {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText}}, QStringLiteral("Abnahme wartet"),
+         {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText}},
+         QStringLiteral("Abnahme wartet"),
          QStringLiteral("v2 von „Hochzeit Berg“ wartet auf Abnahme (Nur ich).")},
-        {"assigned", [](Notifier& n, FakeModel&) { n.postAssignedNotice(assignment(0), QStringLiteral("Projekt")); },
-         QStringLiteral("assigned-") + assignmentText, QStringList{QStringLiteral("show"), QStringLiteral("Ansehen")} + click,
-         {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText}}, QStringLiteral("Dir zugewiesen"),
+        {"assigned",
+         [](Notifier& n, FakeModel&) { n.postAssignedNotice(assignment(0), QStringLiteral("Projekt")); },
+         QStringLiteral("assigned-") + assignmentText,
+         QStringList{QStringLiteral("show"), QStringLiteral("Ansehen")} + click,
+         {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText}},
+         QStringLiteral("Dir zugewiesen"),
          QStringLiteral("„Hochzeit Berg“ wartet darauf, dass du ihn annimmst (Projekt).")},
         {"versions",
          [](Notifier& n, FakeModel&) {
-             n.postVersionsNotice(QStringLiteral("Neue Fassungen"), QStringLiteral("2 neu"), QStringLiteral("2026/Rom"));
+             n.postVersionsNotice(QStringLiteral("Neue Fassungen"), QStringLiteral("2 neu"),
+                                  QStringLiteral("2026/Rom"));
          },
-         QStringLiteral("fassungen-2026/Rom-1767225600"), click, {{QStringLiteral("link"), QStringLiteral("trip:2026/Rom")}},
-         QStringLiteral("Neue Fassungen"), QStringLiteral("2 neu")},
-        {"team", [](Notifier& n, FakeModel&) { n.postTeamNotice(QStringLiteral("Team"), QStringLiteral("<b>x</b> & y")); },
-         QStringLiteral("team-00000000-0000-4000-8000-000000000001"), click,
-         {{QStringLiteral("link"), QStringLiteral("auftraege")}}, QStringLiteral("Team"),
+         QStringLiteral("fassungen-2026/Rom-1767225600"),
+         click,
+         {{QStringLiteral("link"), QStringLiteral("trip:2026/Rom")}},
+         QStringLiteral("Neue Fassungen"),
+         QStringLiteral("2 neu")},
+        {"team",
+         [](Notifier& n, FakeModel&) { n.postTeamNotice(QStringLiteral("Team"), QStringLiteral("<b>x</b> & y")); },
+         QStringLiteral("team-00000000-0000-4000-8000-000000000001"),
+         click,
+         {{QStringLiteral("link"), QStringLiteral("auftraege")}},
+         QStringLiteral("Team"),
          QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y")},
-        {"organize", [](Notifier& n, FakeModel&) { n.postOrganizeNotice(QStringLiteral("Ordnen"), QStringLiteral("3 Funde")); },
-         QStringLiteral("ordnen"), click, {}, QStringLiteral("Ordnen"), QStringLiteral("3 Funde")},
+        {"organize",
+         [](Notifier& n, FakeModel&) { n.postOrganizeNotice(QStringLiteral("Ordnen"), QStringLiteral("3 Funde")); },
+         QStringLiteral("ordnen"),
+         click,
+         {},
+         QStringLiteral("Ordnen"),
+         QStringLiteral("3 Funde")},
     };
-    const QSet<QString> governed{QStringLiteral("card found"), QStringLiteral("allow card"), QStringLiteral("secured"),
-                                 QStringLiteral("card free"), QStringLiteral("review"), QStringLiteral("assigned")};
+    const QSet<QString> governed{QStringLiteral("card found"), QStringLiteral("allow card"),
+                                 QStringLiteral("secured"),    QStringLiteral("card free"),
+                                 QStringLiteral("review"),     QStringLiteral("assigned")};
 
     FakeNotificationServer server;
     ASSERT_TRUE(server.offer(services));
     for (const bool enabled : {true, false}) {
         for (const bool isActive : {false, true}) {
             for (const bool present : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << "switch " << enabled << ", active " << isActive << ", service " << present);
+                SCOPED_TRACE(::testing::Message()
+                             << "switch " << enabled << ", active " << isActive << ", service " << present);
                 defaults().setBool(QStringLiteral("notifyOnCard"), enabled);
                 active = isActive;
                 uuids = 0;
@@ -338,8 +378,9 @@ TEST_F(NotifierTest, IdentifiersDecideWhichNoticesReplaceEachOther)
     for (const auto& notice : std::as_const(server.showing))
         shown << notice.summary;
     shown.sort();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Dann"),
-                                  QStringLiteral("Erlaub Quorvel die Karte „Urlaub“.")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Dann"),
+                           QStringLiteral("Erlaub Quorvel die Karte „Urlaub“.")}));
     ASSERT_EQ(server.notified.size(), 6);
     EXPECT_EQ(server.notified.at(1).replacesId, server.notified.at(0).id); // the allow notice replaced the card one
 }
@@ -365,12 +406,14 @@ TEST_F(NotifierTest, ConditionsOfTheCardNotices)
     EXPECT_EQ(server.notified.last().summary, QStringLiteral("1 Datei nicht gesichert."));
 
     // A free card still mounted points at its volume; a gone one at the backup status.
-    notifier->postCardFreeNotice(kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("1"), QStringLiteral("B"), 2, 9, {}}, fixedNow});
+    notifier->postCardFreeNotice(
+        kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("1"), QStringLiteral("B"), 2, 9, {}}, fixedNow});
     ASSERT_TRUE(notified(server, 2));
     ASSERT_EQ(server.notified.size(), 2);
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->userInfo,
               (QMap<QString, QString>{{QStringLiteral("volume"), QStringLiteral("/media/u/B")}}));
-    notifier->postCardFreeNotice(kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("2"), QStringLiteral("b"), 2, 9, {}}, fixedNow});
+    notifier->postCardFreeNotice(
+        kelvast::CardRelease{kelvast::CardIdentity{QStringLiteral("2"), QStringLiteral("b"), 2, 9, {}}, fixedNow});
     ASSERT_TRUE(notified(server, 3));
     ASSERT_EQ(server.notified.size(), 3);
     EXPECT_EQ(notifier->center().notice(server.notified.last().id)->userInfo,
@@ -443,8 +486,11 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
         QStringList lines;
         for (const auto& call : std::as_const(server.notified)) {
             const auto kept = notifier->center().notice(call.id);
-            lines << call.summary + QStringLiteral(" | ") + (kept ? kept->identifier : QString()) + QStringLiteral(" | ")
-                    + (kept ? kept->userInfo.value(QStringLiteral("volume"), kept->userInfo.value(QStringLiteral("link"))) : QString());
+            lines << call.summary + QStringLiteral(" | ") + (kept ? kept->identifier : QString())
+                    + QStringLiteral(" | ")
+                    + (kept ? kept->userInfo.value(QStringLiteral("volume"),
+                                                   kept->userInfo.value(QStringLiteral("link")))
+                            : QString());
         }
         server.notified.clear();
         return lines;
@@ -474,8 +520,9 @@ TEST_F(NotifierTest, TheWatchPostsWhatEachChangeCallsFor)
     both.finished.insert(a, {3, 0, true});
     both.finished.insert(b, {0, 2, false});
     notifier->pass(Snapshot{both, false, true});
-    EXPECT_EQ(posted(2), (QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A"),
-                                     QStringLiteral("2 Dateien nicht gesichert. | kelvast.frei | /media/u/A")}));
+    EXPECT_EQ(posted(2),
+              (QStringList{QStringLiteral("Die Karte ist gesichert. | kelvast.frei | /media/u/A"),
+                           QStringLiteral("2 Dateien nicht gesichert. | kelvast.frei | /media/u/A")}));
     EXPECT_EQ(server.showing.size(), 1);
 
     // An interruption appears, stays, leaves and returns.
@@ -552,8 +599,8 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
               (MacNoticeWatch::State::Finished{3, 0, false}));
 
     // Stopped with a missing drive and idle: the interruption is read.
-    model.protectionObject.setInterruption(Protection::Interruption{
-        Protection::Interruption::DrivesMissing{{QStringLiteral("Backup")}}, 2, 5, fixedNow});
+    model.protectionObject.setInterruption(
+        Protection::Interruption{Protection::Interruption::DrivesMissing{{QStringLiteral("Backup")}}, 2, 5, fixedNow});
     ASSERT_TRUE(notified(server, 3));
     ASSERT_EQ(server.notified.size(), 3);
     EXPECT_EQ(server.notified.last().body, QStringLiteral("Bei 2 von 5. Steck Backup wieder an."));
@@ -622,7 +669,9 @@ TEST_F(NotifierTest, WithoutAServiceTheTrayShowsAndItsClickAnswersTheLastNotice)
     EXPECT_EQ(answers.size(), 0);
 
     QStringList shown;
-    notifier->trayMessage = [&](const QString& title, const QString& body) { shown << title + QLatin1Char('/') + body; };
+    notifier->trayMessage = [&](const QString& title, const QString& body) {
+        shown << title + QLatin1Char('/') + body;
+    };
     notifier->postOrganizeNotice(QStringLiteral("Erst"), QStringLiteral("1"));
     notifier->postTeamNotice(QStringLiteral("Dann"), QStringLiteral("2"));
     EXPECT_TRUE(kelvast::testing::waitFor([&] { return shown.size() >= 2; }));
@@ -646,17 +695,25 @@ TEST_F(NotifierTest, RemindersAndTheirPresentation)
         QMap<QString, QString> userInfo;
     };
     const QString link = QStringLiteral("auftrag:") + assignmentText;
-    for (const Row& row : {Row{Kind::dueToday, std::nullopt, NoticeCategory::due, {}},
-                           Row{Kind::dueTomorrow, assignmentId, NoticeCategory::due,
-                               {{QStringLiteral("link"), link}, {QStringLiteral("assignment"), assignmentText}}},
-                           Row{Kind::shotRequests, std::nullopt, NoticeCategory::shots,
-                               {{QStringLiteral("link"), QStringLiteral("auftraege")}}},
-                           Row{Kind::reelReady, assignmentId, NoticeCategory::reel,
-                               {{QStringLiteral("assignment"), assignmentText}}}}) {
+    for (const Row& row :
+         {Row{Kind::dueToday, std::nullopt, NoticeCategory::due, {}},
+          Row{Kind::dueTomorrow,
+              assignmentId,
+              NoticeCategory::due,
+              {{QStringLiteral("link"), link}, {QStringLiteral("assignment"), assignmentText}}},
+          Row{Kind::shotRequests,
+              std::nullopt,
+              NoticeCategory::shots,
+              {{QStringLiteral("link"), QStringLiteral("auftraege")}}},
+          Row{Kind::reelReady, assignmentId, NoticeCategory::reel, {{QStringLiteral("assignment"), assignmentText}}}}) {
         SCOPED_TRACE(toString(row.category).toStdString());
-        kelvast::tasks::PlannedReminder reminder{QStringLiteral("erinnerung-1"), row.kind,
-                                          QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC),
-                                          QStringLiteral("Titel"), QStringLiteral("Text"), row.assignment, std::nullopt};
+        kelvast::tasks::PlannedReminder reminder{QStringLiteral("erinnerung-1"),
+                                                 row.kind,
+                                                 QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC),
+                                                 QStringLiteral("Titel"),
+                                                 QStringLiteral("Text"),
+                                                 row.assignment,
+                                                 std::nullopt};
         const NoticeRequest request = Notifier::request(reminder, calendar);
         EXPECT_EQ(request.identifier, QStringLiteral("erinnerung-1"));
         EXPECT_EQ(request.category, row.category);
@@ -673,8 +730,10 @@ TEST_F(NotifierTest, RemindersAndTheirPresentation)
     ASSERT_TRUE(server.offer(services));
     auto notifier = makeNotifier();
     active = true;
-    NoticeRequest due{QStringLiteral("erinnerung-due"), QStringLiteral("Fällig"), {}, NoticeCategory::due, {}, true, {}, {}};
-    NoticeRequest reel{QStringLiteral("erinnerung-reel"), QStringLiteral("Reel"), {}, NoticeCategory::reel, {}, true, {}, {}};
+    NoticeRequest due{
+        QStringLiteral("erinnerung-due"), QStringLiteral("Fällig"), {}, NoticeCategory::due, {}, true, {}, {}};
+    NoticeRequest reel{
+        QStringLiteral("erinnerung-reel"), QStringLiteral("Reel"), {}, NoticeCategory::reel, {}, true, {}, {}};
     notifier->addNow(due);
     notifier->addNow(reel);
     ASSERT_TRUE(notified(server, 1));
@@ -689,9 +748,9 @@ TEST_F(NotifierTest, RemindersAndTheirPresentation)
 
 TEST(NoticeNames, CategoriesAndActionsReadOnlyTheirIdentifiers)
 {
-    for (NoticeCategory category : {NoticeCategory::allow, NoticeCategory::card, NoticeCategory::release,
-                                    NoticeCategory::secured, NoticeCategory::due, NoticeCategory::review,
-                                    NoticeCategory::shots, NoticeCategory::reel})
+    for (NoticeCategory category :
+         {NoticeCategory::allow, NoticeCategory::card, NoticeCategory::release, NoticeCategory::secured,
+          NoticeCategory::due, NoticeCategory::review, NoticeCategory::shots, NoticeCategory::reel})
         EXPECT_EQ(noticeCategoryFromString(toString(category)), category);
     for (NoticeAction action :
          {NoticeAction::import, NoticeAction::show, NoticeAction::open, NoticeAction::snooze, NoticeAction::edits})
@@ -699,7 +758,6 @@ TEST(NoticeNames, CategoriesAndActionsReadOnlyTheirIdentifiers)
     EXPECT_EQ(noticeActionFromString(QStringLiteral("default")), std::nullopt);
     EXPECT_EQ(noticeCategoryFromString(QStringLiteral("Card")), std::nullopt);
 }
-
 
 // ---- answers ---------------------------------------------------------------------
 
@@ -752,41 +810,123 @@ TEST(NoticeAnswerDecision, EachAnswerDoesOneThingInTheOrderOfTheSteps)
     const QList<MountedVolume> twoLocked{lockedCard(QStringLiteral("/media/u/A"), QStringLiteral("A")),
                                          lockedCard(QStringLiteral("/media/u/B"), QStringLiteral("B"))};
     const QList<Row> rows{
-        {"Sichern on a mounted card", answerOf("card", {{volume, "/media/u/EOS"}}, "import"), eos, {}, Kind::secureCard,
+        {"Sichern on a mounted card",
+         answerOf("card", {{volume, "/media/u/EOS"}}, "import"),
+         eos,
+         {},
+         Kind::secureCard,
          "/media/u/EOS"},
-        {"the same card written with a slash", answerOf("card", {{volume, "/media/u/EOS/"}}, "import"), eos, {},
-         Kind::secureCard, "/media/u/EOS"},
+        {"the same card written with a slash",
+         answerOf("card", {{volume, "/media/u/EOS/"}}, "import"),
+         eos,
+         {},
+         Kind::secureCard,
+         "/media/u/EOS"},
         {"Sichern after ejection", answerOf("card", {{volume, "/media/u/EOS"}}, "import"), {}, {}, Kind::showToday},
-        {"Anzeigen on a card", answerOf("card", {{volume, "/media/u/EOS"}}, "show"), eos, {}, Kind::showCardSheet,
+        {"Anzeigen on a card",
+         answerOf("card", {{volume, "/media/u/EOS"}}, "show"),
+         eos,
+         {},
+         Kind::showCardSheet,
          "/media/u/EOS"},
-        {"the named locked card", answerOf("allow", {{allow, "B"}, {link, "uebersicht"}}, "show"), {}, twoLocked,
-         Kind::allowCard, {}, "/media/u/B"},
-        {"a gone locked card with another one", answerOf("allow", {{allow, "C"}, {link, "uebersicht"}}), {}, twoLocked,
-         Kind::allowCard, {}, "/media/u/A"},
+        {"the named locked card",
+         answerOf("allow", {{allow, "B"}, {link, "uebersicht"}}, "show"),
+         {},
+         twoLocked,
+         Kind::allowCard,
+         {},
+         "/media/u/B"},
+        {"a gone locked card with another one",
+         answerOf("allow", {{allow, "C"}, {link, "uebersicht"}}),
+         {},
+         twoLocked,
+         Kind::allowCard,
+         {},
+         "/media/u/A"},
         {"no locked card any more", answerOf("allow", {{allow, "C"}, {link, "uebersicht"}}), {}, {}, Kind::showToday},
-        {"card free while mounted", answerOf("release", {{volume, "/media/u/EOS"}}), eos, {}, Kind::showCardSheet,
+        {"card free while mounted",
+         answerOf("release", {{volume, "/media/u/EOS"}}),
+         eos,
+         {},
+         Kind::showCardSheet,
          "/media/u/EOS"},
-        {"card free, gone at posting", answerOf("release", {{link, "sync"}}), {}, {}, Kind::openLink, {}, {},
+        {"card free, gone at posting",
+         answerOf("release", {{link, "sync"}}),
+         {},
+         {},
+         Kind::openLink,
+         {},
+         {},
          kelvast::DeepLink{kelvast::DeepLink::Sync{}}},
         {"card free, gone later", answerOf("release", {{volume, "/media/u/EOS"}}), {}, {}, Kind::showToday},
-        {"night", answerOf("secured", {{link, "uebersicht"}}), {}, {}, Kind::openLink, {}, {},
+        {"night",
+         answerOf("secured", {{link, "uebersicht"}}),
+         {},
+         {},
+         Kind::openLink,
+         {},
+         {},
          kelvast::DeepLink{kelvast::DeepLink::Overview{}}},
         {"organize, no link", answerOf("", {}), {}, {}, Kind::showToday},
-        {"review", answerOf("review", {{link, assignmentLink}}, "open"), {}, {}, Kind::openLink, {}, {},
+        {"review",
+         answerOf("review", {{link, assignmentLink}}, "open"),
+         {},
+         {},
+         Kind::openLink,
+         {},
+         {},
          kelvast::DeepLink{kelvast::DeepLink::Assignment{assignmentId}}},
         {"a link that is none", answerOf("review", {{link, "irgendwas"}}), {}, {}, Kind::showToday},
-        {"Später erinnern", answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}, "snooze"), {}, {},
-         Kind::snooze, {}, {}, {}, assignmentText, NoticeCategory::due},
-        {"Später erinnern keeps the id as written", answerOf("due", {{entry, lower}}, "snooze"), {}, {}, Kind::snooze, {},
-         {}, {}, lower, NoticeCategory::due},
-        {"a due click", answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}), {}, {}, Kind::openLink, {}, {},
+        {"Später erinnern",
+         answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}, "snooze"),
+         {},
+         {},
+         Kind::snooze,
+         {},
+         {},
+         {},
+         assignmentText,
+         NoticeCategory::due},
+        {"Später erinnern keeps the id as written",
+         answerOf("due", {{entry, lower}}, "snooze"),
+         {},
+         {},
+         Kind::snooze,
+         {},
+         {},
+         {},
+         lower,
+         NoticeCategory::due},
+        {"a due click",
+         answerOf("due", {{link, assignmentLink}, {entry, assignmentText}}),
+         {},
+         {},
+         Kind::openLink,
+         {},
+         {},
          kelvast::DeepLink{kelvast::DeepLink::Assignment{assignmentId}}},
-        {"reel Später", answerOf("reel", {{entry, lower}}, "snooze"), {}, {}, Kind::snooze, {}, {}, {}, assignmentText,
+        {"reel Später",
+         answerOf("reel", {{entry, lower}}, "snooze"),
+         {},
+         {},
+         Kind::snooze,
+         {},
+         {},
+         {},
+         assignmentText,
          NoticeCategory::reel},
         {"reel In Edits öffnen", answerOf("reel", {{entry, assignmentText}}, "edits"), {}, {}, Kind::sendReelToEdits},
         {"reel click", answerOf("reel", {{entry, assignmentText}}), {}, {}, Kind::showPost},
-        {"reel without a UUID snoozes as due", answerOf("reel", {{entry, "kein"}}, "snooze"), {}, {}, Kind::snooze, {},
-         {}, {}, "kein", NoticeCategory::due},
+        {"reel without a UUID snoozes as due",
+         answerOf("reel", {{entry, "kein"}}, "snooze"),
+         {},
+         {},
+         Kind::snooze,
+         {},
+         {},
+         {},
+         "kein",
+         NoticeCategory::due},
         {"reel without a UUID, click", answerOf("reel", {{entry, "kein"}}), {}, {}, Kind::showToday},
     };
     for (const Row& row : rows) {
@@ -811,13 +951,18 @@ TEST(NoticeAnswerDecision, EachAnswerDoesOneThingInTheOrderOfTheSteps)
 
 TEST(NoticeAnswerDecision, TheSnoozedReminderCarriesWhatItsCategoryAllows)
 {
-    const NoticeRequest due = snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"), assignmentText,
-                                                   NoticeCategory::due);
-    EXPECT_EQ(due, (NoticeRequest{QStringLiteral("spaeter-") + assignmentText, QStringLiteral("Fällig"),
-                                  QStringLiteral("Heute"), NoticeCategory::due,
-                                  {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText},
-                                   {QStringLiteral("assignment"), assignmentText}},
-                                  true, QString(), std::nullopt}));
+    const NoticeRequest due =
+        snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"), assignmentText, NoticeCategory::due);
+    EXPECT_EQ(due,
+              (NoticeRequest{QStringLiteral("spaeter-") + assignmentText,
+                             QStringLiteral("Fällig"),
+                             QStringLiteral("Heute"),
+                             NoticeCategory::due,
+                             {{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText},
+                              {QStringLiteral("assignment"), assignmentText}},
+                             true,
+                             QString(),
+                             std::nullopt}));
     const NoticeRequest reel =
         snoozedNoticeRequest(QStringLiteral("Reel"), QStringLiteral("Fertig"), assignmentText, NoticeCategory::reel);
     EXPECT_EQ(reel.userInfo, (QMap<QString, QString>{{QStringLiteral("assignment"), assignmentText}}));
@@ -864,7 +1009,8 @@ TEST_F(NotifierTest, AnswersThroughTheNotificationServerReachTheModel)
     auto notifier = makeNotifier();
     auto model = std::make_unique<AnsweringModel>();
     notifier->registerCategories(model.get());
-    QObject::connect(notifier.get(), &Notifier::answered, model.get(), [&](const NoticeAnswer& a) { notifier->answer(a); });
+    QObject::connect(notifier.get(), &Notifier::answered, model.get(),
+                     [&](const NoticeAnswer& a) { notifier->answer(a); });
     NoticeSession& session = model->addSession(QStringLiteral("/media/u/EOS"), QStringLiteral("Urlaub"));
     session.setMissing(2);
     notifier->postCardFoundNotice(session);
@@ -887,18 +1033,30 @@ TEST_F(NotifierTest, AnswersThroughTheNotificationServerReachTheModel)
     // "Später erinnern" on a due reminder: queued under "spaeter-" with the link and entry.
     const QMap<QString, QString> dueInfo{{QStringLiteral("link"), QStringLiteral("auftrag:") + assignmentText},
                                          {QStringLiteral("assignment"), assignmentText}};
-    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-1"), QStringLiteral("Fällig"), QStringLiteral("Heute"),
-                                   NoticeCategory::due, dueInfo, true, {}, {}});
+    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-1"),
+                                   QStringLiteral("Fällig"),
+                                   QStringLiteral("Heute"),
+                                   NoticeCategory::due,
+                                   dueInfo,
+                                   true,
+                                   {},
+                                   {}});
     ASSERT_TRUE(notified(server, 2));
     server.invoke(server.notified.last().id, QStringLiteral("snooze"));
     ASSERT_TRUE(waitFor([&] { return model->queued.size() == 1; }));
     EXPECT_EQ(model->queued.first(),
-              (NoticeRequest{QStringLiteral("spaeter-") + assignmentText, QStringLiteral("Fällig"), QStringLiteral("Heute"),
-                             NoticeCategory::due, dueInfo, true, QString(), std::nullopt}));
+              (NoticeRequest{QStringLiteral("spaeter-") + assignmentText, QStringLiteral("Fällig"),
+                             QStringLiteral("Heute"), NoticeCategory::due, dueInfo, true, QString(), std::nullopt}));
 
     // The reel: "In Edits öffnen" hands it over and opens no page.
-    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-reel"), QStringLiteral("Reel"), QStringLiteral("Fertig"),
-                                   NoticeCategory::reel, {{QStringLiteral("assignment"), assignmentText}}, true, {}, {}});
+    notifier->addNow(NoticeRequest{QStringLiteral("erinnerung-reel"),
+                                   QStringLiteral("Reel"),
+                                   QStringLiteral("Fertig"),
+                                   NoticeCategory::reel,
+                                   {{QStringLiteral("assignment"), assignmentText}},
+                                   true,
+                                   {},
+                                   {}});
     ASSERT_TRUE(notified(server, 3));
     server.invoke(server.notified.last().id, QStringLiteral("edits"));
     ASSERT_TRUE(waitFor([&] { return model->calls.size() == 4; }));

@@ -4,15 +4,15 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/CardRoad/CardSession.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AccountTestSupport.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -231,8 +231,13 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
             item.size = 1000;
             scanned.items.append(item);
         }
-        return MountedVolume{QStringLiteral("/media/u/") + name, name, QStringLiteral("UUID-") + name, false, scanned,
-                             std::nullopt, std::nullopt};
+        return MountedVolume{QStringLiteral("/media/u/") + name,
+                             name,
+                             QStringLiteral("UUID-") + name,
+                             false,
+                             scanned,
+                             std::nullopt,
+                             std::nullopt};
     };
 
     // No card: "Weiter" passes the page as skipped.
@@ -339,8 +344,9 @@ TEST_F(OnboardingStepsTest, TheBrandPagesButtonsFollowTheBrands)
     EXPECT_FALSE(skips());
 
     // A brand without handle asks only for the handle.
-    ASSERT_TRUE(resultOf(model->brands().updateBrand(
-        made.id, [](kelvast::tasks::BrandProfile& b) { b.setHandle(QString(), kelvast::tasks::Platform::instagram); })));
+    ASSERT_TRUE(resultOf(model->brands().updateBrand(made.id, [](kelvast::tasks::BrandProfile& b) {
+        b.setHandle(QString(), kelvast::tasks::Platform::instagram);
+    })));
     ASSERT_TRUE(waitFor([&] { return primary() == QStringLiteral("Handle sichern"); }));
     sheet->brandHandle = QString();
     sheet->refresh();

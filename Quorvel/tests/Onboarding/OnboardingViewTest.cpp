@@ -2,25 +2,25 @@
 // library guard), where it opens again, what it stores and when, the
 // "Überspringen" rule, the team follow-up after it closed, its keys, its
 // page transition and its announcements.
+#include "Quorvel/Onboarding/OnboardingView.h"
+#include "KelvastCloud/MorvaneAccountStore.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/StepperSheet/ChoiceCards.h"
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Onboarding/OnboardingFrame.h"
-#include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
+#include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
-#include "KelvastCloud/MorvaneAccountStore.h"
 #include "platform/Defaults.h"
 
 #include <QLabel>
@@ -154,17 +154,17 @@ protected:
 TEST(OnboardingFrameTest, CatalogueAndCounter)
 {
     using onboarding::accessibilityTitle;
-    EXPECT_EQ(accessibilityTitle(JourneyStep::account, 1, 9, false), QStringLiteral("Schritt 2 von 9: Melde dich bei Quorvel an."));
+    EXPECT_EQ(accessibilityTitle(JourneyStep::account, 1, 9, false),
+              QStringLiteral("Schritt 2 von 9: Melde dich bei Quorvel an."));
     EXPECT_EQ(accessibilityTitle(std::nullopt, 9, 9, true), QStringLiteral("Alles bereit."));
     EXPECT_EQ(accessibilityTitle(std::nullopt, 4, 4, false), QStringLiteral("Fürs Erste bereit."));
     EXPECT_EQ(onboarding::counterText(true, 0, 4), QStringLiteral("Schritt 1 von 4"));
     EXPECT_EQ(onboarding::counterText(false, 4, 4), QStringLiteral("Fertig"));
-    const QStringList titles{
-        QStringLiteral("Willkommen bei Quorvel."), QStringLiteral("Melde dich bei Quorvel an."),
-        QStringLiteral("Wo liegen deine Fotos?"),  QStringLiteral("Sichere deine erste Karte."),
-        QStringLiteral("Kopple dein iPhone."),     QStringLiteral("Wohin exportierst du?"),
-        QStringLiteral("Für wen postest du?"),     QStringLiteral("Verbinde Claude."),
-        QStringLiteral("Plan den ersten Post.")};
+    const QStringList titles{QStringLiteral("Willkommen bei Quorvel."), QStringLiteral("Melde dich bei Quorvel an."),
+                             QStringLiteral("Wo liegen deine Fotos?"),  QStringLiteral("Sichere deine erste Karte."),
+                             QStringLiteral("Kopple dein iPhone."),     QStringLiteral("Wohin exportierst du?"),
+                             QStringLiteral("Für wen postest du?"),     QStringLiteral("Verbinde Claude."),
+                             QStringLiteral("Plan den ersten Post.")};
     QStringList got;
     QList<std::optional<Illustration>> pictures;
     for (const JourneyStep step : kelvast::allSetupJourneySteps) {
@@ -172,11 +172,10 @@ TEST(OnboardingFrameTest, CatalogueAndCounter)
         pictures << onboarding::illustration(step, false);
     }
     EXPECT_EQ(got, titles);
-    const QList<std::optional<Illustration>> expected{std::nullopt,           std::nullopt,
-                                                      Illustration::laufwerk, Illustration::sichern,
-                                                      std::nullopt,           Illustration::uebergeben,
-                                                      std::nullopt,           Illustration::guide,
-                                                      Illustration::posten};
+    const QList<std::optional<Illustration>> expected{
+        std::nullopt,          std::nullopt,        Illustration::laufwerk,
+        Illustration::sichern, std::nullopt,        Illustration::uebergeben,
+        std::nullopt,          Illustration::guide, Illustration::posten};
     EXPECT_EQ(pictures, expected);
     // With the server running, the Claude page has no picture.
     EXPECT_EQ(onboarding::illustration(JourneyStep::claude, true), std::nullopt);
@@ -257,7 +256,8 @@ TEST_F(OnboardingViewTest, WithoutALibraryFolderEveryMoveForwardEndsOnTheLibrary
     } moves[]{
         {"Weiter", [](OnboardingView& s) { s.next(); }},
         {"go card", [](OnboardingView& s) { s.go(3); }},
-        {"trail mark", [](OnboardingView& s) {
+        {"trail mark",
+         [](OnboardingView& s) {
              QTest::mouseClick(s.trailView(), Qt::LeftButton, {}, s.trailView()->stationRect(7).center().toPoint());
          }},
         {"summary", [](OnboardingView& s) { s.go(s.steps().size()); }},
@@ -433,8 +433,7 @@ TEST_F(OnboardingViewTest, LaterCommitsTheChoiceOnAFirstRunAndOnALaterRunOnlyFro
         EXPECT_EQ(accepted.count(), 1);
         EXPECT_FALSE(sheet->isVisible());
         EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);
-        EXPECT_EQ(model->workSetup() == setupOf(Who::both), each.commits)
-            << each.firstRun << " from " << each.from;
+        EXPECT_EQ(model->workSetup() == setupOf(Who::both), each.commits) << each.firstRun << " from " << each.from;
     }
 }
 
@@ -572,11 +571,12 @@ TEST_F(OnboardingViewTest, TheSummaryListsTheStepsAndEachRowJumpsToItsStep)
     QStringList titles;
     for (JourneySummaryRow* row : rows)
         titles << row->titleLabel()->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("So arbeitest du"), QStringLiteral("Quorvel-Konto"),
-                                   QStringLiteral("Bibliothek"), QStringLiteral("Erste Karte sichern"),
-                                   QStringLiteral("iPhone koppeln"), QStringLiteral("Export-Ordner"),
-                                   QStringLiteral("Marke mit Instagram"), QStringLiteral("Claude verbinden"),
-                                   QStringLiteral("Erster Postplan")}));
+    EXPECT_EQ(
+        titles,
+        (QStringList{QStringLiteral("So arbeitest du"), QStringLiteral("Quorvel-Konto"), QStringLiteral("Bibliothek"),
+                     QStringLiteral("Erste Karte sichern"), QStringLiteral("iPhone koppeln"),
+                     QStringLiteral("Export-Ordner"), QStringLiteral("Marke mit Instagram"),
+                     QStringLiteral("Claude verbinden"), QStringLiteral("Erster Postplan")}));
     EXPECT_EQ(rows[0]->state(), kelvast::SetupJourney::State::done);
     EXPECT_EQ(rows[1]->state(), kelvast::SetupJourney::State::skipped);
     EXPECT_EQ(rows[2]->state(), kelvast::SetupJourney::State::done);
@@ -608,12 +608,12 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
         {JourneyStep::library, [](QWidget* w) { return qobject_cast<LibraryChoiceStep*>(w) != nullptr; }, "Weiter",
          false},
         {JourneyStep::card, [](QWidget* w) { return qobject_cast<JourneyCardStep*>(w) != nullptr; }, "Weiter", false},
-        {JourneyStep::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; },
-         "Code kopieren", true},
+        {JourneyStep::phone, [](QWidget* w) { return qobject_cast<JourneyPhoneStep*>(w) != nullptr; }, "Code kopieren",
+         true},
         {JourneyStep::exports, [](QWidget* w) { return qobject_cast<ExportFolderStep*>(w) != nullptr; },
          "Export-Ordner nehmen", true},
-        {JourneyStep::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; },
-         "Marke anlegen", true},
+        {JourneyStep::brand, [](QWidget* w) { return qobject_cast<JourneyBrandStep*>(w) != nullptr; }, "Marke anlegen",
+         true},
         {JourneyStep::claude, [](QWidget* w) { return qobject_cast<JourneyClaudeStep*>(w) != nullptr; },
          "Claude verbinden", true},
         {JourneyStep::postPlan, [](QWidget* w) { return qobject_cast<JourneyPostPlanStep*>(w) != nullptr; },
@@ -628,8 +628,7 @@ TEST_F(OnboardingViewTest, TheJourneysStepViewsAreTheBodiesOfTheirPages)
         EXPECT_EQ(sheet->primaryButton()->text(), QString::fromUtf8(page.primary));
         EXPECT_EQ(sheet->skipButton()->isVisible(), page.skips) << kelvast::toString(page.step).toStdString();
         EXPECT_EQ(sheet->counterLabel()->text(), QStringLiteral("Schritt %1 von 9").arg(index + 1));
-        EXPECT_EQ(sheet->illustrationView() != nullptr,
-                  onboarding::illustration(page.step, false).has_value());
+        EXPECT_EQ(sheet->illustrationView() != nullptr, onboarding::illustration(page.step, false).has_value());
     }
     // The account page keeps what was typed.
     sheet->go(1);
@@ -654,7 +653,9 @@ TEST_F(OnboardingViewTest, TheWelcomePageAsksAboutATeamOnlyForTeamWork)
         bool backupOnly;
         bool clients;
         bool asked;
-    } cases[]{{Who::alone, false, false, false}, {Who::team, false, false, true}, {Who::both, false, true, true},
+    } cases[]{{Who::alone, false, false, false},
+              {Who::team, false, false, true},
+              {Who::both, false, true, true},
               {Who::team, true, false, false}};
     for (const auto& each : cases) {
         kelvast::WorkSetup setup = setupOf(each.who, each.backupOnly);

@@ -57,7 +57,8 @@ Summary fullSummary()
     Summary summary;
     summary.uploads = {{QStringLiteral("2024/Alpen"), 120, 3'400'000'000}, {QString(), 1, 2'000'000}};
     summary.uploadBytes = 3'402'000'000;
-    summary.oldFolders = {{QStringLiteral("Urlaub 2023"), 40, 800'000'000, 40}, {QStringLiteral("Handy"), 12, 90'000'000, 0}};
+    summary.oldFolders = {{QStringLiteral("Urlaub 2023"), 40, 800'000'000, 40},
+                          {QStringLiteral("Handy"), 12, 90'000'000, 0}};
     summary.moves = sectionMoves(3);
     CloudOnly only;
     only.path = QStringLiteral("Alt/Rom");
@@ -133,7 +134,8 @@ TEST_F(OrganizeCloudSectionTest, TheCardFollowsTheModelsThreeStatesAndIsAbsentWh
     EXPECT_EQ(section->mirrorLabel()->font().family(), Font::figures(12).family());
     ASSERT_NE(section->actionButton(), nullptr);
     EXPECT_EQ(buttonTitle(), QStringLiteral("Vergleichen"));
-    EXPECT_EQ(section->actionButton()->toolTip(), QStringLiteral("Bibliothek, Backup und OneDrive vergleichen, nur lesen"));
+    EXPECT_EQ(section->actionButton()->toolTip(),
+              QStringLiteral("Bibliothek, Backup und OneDrive vergleichen, nur lesen"));
     grabCard(QStringLiteral("OrganizeCloudSection-notCompared"));
     EXPECT_EQ(protection->compares, 0) << "showing never compares";
     section->actionButton()->click();
@@ -222,12 +224,14 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
         Summary summary;
         QList<KPI> figures;
     } cases[] = {
-        {"same order, nothing to do", made([](Summary& s) { s.free = 5'000'000; }),
+        {"same order, nothing to do",
+         made([](Summary& s) { s.free = 5'000'000; }),
          {{"Ordnung", "gleich", Tone::ok},
           {"Noch hochzuladen", "nichts", Tone::ok},
           {"Platz in OneDrive", "5 MB frei", Tone::ok},
           {"Umzüge", "keine offen", Tone::ok}}},
-        {"one move running, space unknown", made([](Summary& s) {
+        {"one move running, space unknown",
+         made([](Summary& s) {
              s.pendingMoves = 1;
              s.uploadBytes = 1'500'000;
          }),
@@ -235,7 +239,8 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
           {"Noch hochzuladen", "1,5 MB", Tone::plain},
           {"Platz in OneDrive", "unbekannt", Tone::plain},
           {"Umzüge", "1 laufen", Tone::plain}}},
-        {"too little space while moves run", made([](Summary& s) {
+        {"too little space while moves run",
+         made([](Summary& s) {
              s.pendingMoves = 3;
              s.uploadBytes = 2'000'000;
              s.free = 1'000'000;
@@ -244,7 +249,8 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
           {"Noch hochzuladen", "2 MB", Tone::plain},
           {"Platz in OneDrive", "reicht nicht", Tone::alert},
           {"Umzüge", "3 laufen", Tone::plain}}},
-        {"too little space", made([](Summary& s) {
+        {"too little space",
+         made([](Summary& s) {
              s.uploadBytes = 2'000'000;
              s.free = 500'000;
              s.oldFolders = {{QStringLiteral("Alt"), 3, 10, 0}};
@@ -254,7 +260,8 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
           {"Noch hochzuladen", "2 MB", Tone::plain},
           {"Platz in OneDrive", "fehlen 1,5 MB", Tone::alert},
           {"Umzüge", "1 vorgeschlagen", Tone::plain}}},
-        {"outdated", made([](Summary& s) {
+        {"outdated",
+         made([](Summary& s) {
              s.isOutdated = true;
              s.oldFolders = {{QStringLiteral("Alt"), 3, 10, 0}, {QStringLiteral("Handy"), 3, 10, 0}};
          }),
@@ -262,7 +269,8 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
           {"Noch hochzuladen", "nichts", Tone::ok},
           {"Platz in OneDrive", "unbekannt", Tone::plain},
           {"Umzüge", "keine offen", Tone::ok}}},
-        {"old folders and misplaced files", made([](Summary& s) {
+        {"old folders and misplaced files",
+         made([](Summary& s) {
              s.oldFolders = {{QStringLiteral("Alt"), 3, 10, 0}, {QStringLiteral("Handy"), 3, 10, 0}};
              s.moves = sectionMoves(1234);
          }),
@@ -270,12 +278,14 @@ TEST(OrganizeCloudSectionFigures, KeyFiguresFollowTheTable)
           {"Noch hochzuladen", "nichts", Tone::ok},
           {"Platz in OneDrive", "unbekannt", Tone::plain},
           {"Umzüge", "1.234 vorgeschlagen", Tone::plain}}},
-        {"one file elsewhere", made([](Summary& s) { s.misplaced = 1; }),
+        {"one file elsewhere",
+         made([](Summary& s) { s.misplaced = 1; }),
          {{"Ordnung", "1 Datei woanders", Tone::plain},
           {"Noch hochzuladen", "nichts", Tone::ok},
           {"Platz in OneDrive", "unbekannt", Tone::plain},
           {"Umzüge", "keine offen", Tone::ok}}},
-        {"files elsewhere", made([](Summary& s) { s.misplaced = 4; }),
+        {"files elsewhere",
+         made([](Summary& s) { s.misplaced = 4; }),
          {{"Ordnung", "4 Dateien woanders", Tone::plain},
           {"Noch hochzuladen", "nichts", Tone::ok},
           {"Platz in OneDrive", "unbekannt", Tone::plain},
@@ -315,10 +325,14 @@ TEST_F(OrganizeCloudSectionTest, ListsAreCutWithRestLines)
         int rows;
         const char* rest;
     } cases[] = {
-        {List::uploads, 5, 5, ""},       {List::uploads, 6, 5, "und 1 weitere"},
-        {List::oldFolders, 5, 5, ""},    {List::oldFolders, 6, 5, "und 1 weitere"},
-        {List::cloudOnly, 6, 6, ""},     {List::cloudOnly, 7, 6, "und 1 weitere"},
-        {List::moves, 40, 40, ""},       {List::moves, 41, 40, "und 1 weitere"},
+        {List::uploads, 5, 5, ""},
+        {List::uploads, 6, 5, "und 1 weitere"},
+        {List::oldFolders, 5, 5, ""},
+        {List::oldFolders, 6, 5, "und 1 weitere"},
+        {List::cloudOnly, 6, 6, ""},
+        {List::cloudOnly, 7, 6, "und 1 weitere"},
+        {List::moves, 40, 40, ""},
+        {List::moves, 41, 40, "und 1 weitere"},
         {List::moves, 1041, 40, "und 1.001 weitere"},
     };
     for (const auto& c : cases) {
@@ -346,8 +360,7 @@ TEST_F(OrganizeCloudSectionTest, ListsAreCutWithRestLines)
     summary.oldFolders = folders(6, 100);
     summary.cloudOnly = cloudOnly(7);
     show(summary);
-    EXPECT_EQ(rowNames(section->rows(List::oldFolders)),
-              (QStringList{"Alt 5", "Alt 4", "Alt 3", "Alt 2", "Alt 1"}));
+    EXPECT_EQ(rowNames(section->rows(List::oldFolders)), (QStringList{"Alt 5", "Alt 4", "Alt 3", "Alt 2", "Alt 1"}));
     EXPECT_EQ(section->rows(List::cloudOnly).first()->name(), QStringLiteral("Nur 6"));
     EXPECT_EQ(section->rows(List::oldFolders).first()->size(), QStringLiteral("105 Byte"));
     EXPECT_EQ(section->rows(List::oldFolders).first()->detail(), QStringLiteral("liegt schon am Platz, Kopie bleibt"));
@@ -395,8 +408,7 @@ TEST(OrganizeCloudSectionTexts, OldFolderStatusFollowsItsMovesAndItsCopies)
     };
     for (const auto& c : cases) {
         const OldFolder folder{QStringLiteral("2024"), 4, 100, c.inLibrary};
-        EXPECT_EQ(OrganizeCloudSection::oldFolderStatus(folder, *c.moves), QString::fromUtf8(c.status))
-            << c.status;
+        EXPECT_EQ(OrganizeCloudSection::oldFolderStatus(folder, *c.moves), QString::fromUtf8(c.status)) << c.status;
     }
 }
 
@@ -470,7 +482,8 @@ TEST(OrganizeCloudSectionTexts, TheConfirmationNamesTheMovesAndTheFolder)
                              "vergleicht Quorvel neu."));
     EXPECT_TRUE(OrganizeCloudSection::moveMessage(3, QStringLiteral("Kelvast"))
                     .startsWith(QStringLiteral("3 Umzüge in \u201EKelvast\u201C. OneDrive verschiebt nur: ")));
-    EXPECT_TRUE(OrganizeCloudSection::moveMessage(1500, QStringLiteral("K")).startsWith(QStringLiteral("1.500 Umzüge")));
+    EXPECT_TRUE(
+        OrganizeCloudSection::moveMessage(1500, QStringLiteral("K")).startsWith(QStringLiteral("1.500 Umzüge")));
 }
 
 TEST_F(OrganizeCloudSectionTest, TheTopLevelIsNamedAndRowsSpeakAsOne)
@@ -680,7 +693,8 @@ TEST_F(OrganizeCloudAppTest, TheOrganizePageShowsTheCardOverAFakeGraphListing)
     ASSERT_NE(summit, listed->inventory.constEnd());
     kelvast::Listing library;
     library.insert(organizecloud::cloudOrderPath("2024/Alpen/gipfel.jpg"), summit.value());
-    library.insert(organizecloud::cloudOrderPath("2024/Alpen/tal.jpg"), kelvast::Fingerprint(2'500'000, QStringLiteral("dGFs")));
+    library.insert(organizecloud::cloudOrderPath("2024/Alpen/tal.jpg"),
+                   kelvast::Fingerprint(2'500'000, QStringLiteral("dGFs")));
     services.protection->setPlannedLibrary(folder);
     services.protection->setLibraryInventory(library);
     services.protection->setDrive(listed);

@@ -1,10 +1,10 @@
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Symbols.h"
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "library/OrganizeFolder.h"
@@ -124,8 +124,9 @@ TEST_F(OrganizeFlowTest, StepsOpenCloseAndDone)
     ASSERT_TRUE(kelvast::testing::waitFor([&] { return flow.isCurrent(); }));
     const QList<OrganizeFlow::Step>& steps = flow.derived()->steps;
     ASSERT_GE(steps.size(), 2);
-    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
-                            [](const OrganizeFlow::Step& step) { return step.kind == OrganizeFlow::Step::Kind::junk; }));
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const OrganizeFlow::Step& step) {
+        return step.kind == OrganizeFlow::Step::Kind::junk;
+    }));
     ASSERT_EQ(flow.stepCards().size(), steps.size());
     // The first step is open by itself.
     EXPECT_TRUE(flow.stepCards().constFirst()->fields().isOpen);
@@ -164,7 +165,8 @@ TEST_F(OrganizeFlowTest, StepsOpenCloseAndDone)
     EXPECT_FALSE(flow.checklistButton()->icon().isNull());
     flow.checklistButton()->click();
     ASSERT_EQ(copied.size(), 1);
-    EXPECT_EQ(copied.constFirst(), OrganizeResults::checklist(flow.derived()->values, kelvast::OrganizeTemplate::ssd()));
+    EXPECT_EQ(copied.constFirst(),
+              OrganizeResults::checklist(flow.derived()->values, kelvast::OrganizeTemplate::ssd()));
     // Without a cleanup held, "rueckgaengig" is empty.
     EXPECT_EQ(flow.undoButton(), nullptr);
     kelvast::OrganizeCleanup::Outcome outcome;

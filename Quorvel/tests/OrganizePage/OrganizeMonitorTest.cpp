@@ -1,6 +1,6 @@
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/OrganizePage/OrganizeMonitor.h"
+#include "Quorvel/Components/PageBar.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 #include "Quorvel/OrganizePage/OrganizeTrendLine.h"
 #include "Quorvel/OrganizeViews/OrganizeHistoryLog.h"
@@ -46,8 +46,8 @@ kelvast::OrganizeHistory monitorHistory(int checks, int runsAfterEach = 0)
     kelvast::OrganizeHistory history;
     const QDateTime start(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::systemTimeZone());
     for (int index = 0; index < checks; ++index) {
-        history.entries.append(MonitorEntry(QUuid::createUuid(), start.addDays(index), MonitorEntry::Kind::check,
-                                            50 + index));
+        history.entries.append(
+            MonitorEntry(QUuid::createUuid(), start.addDays(index), MonitorEntry::Kind::check, 50 + index));
         for (int run = 0; run < runsAfterEach; ++run) {
             MonitorEntry entry(QUuid::createUuid(), start.addDays(index).addSecs(60), MonitorEntry::Kind::run, 0);
             entry.done = 1;
@@ -102,8 +102,8 @@ TEST_F(OrganizeMonitorTest, HeadlineAndCleanUpFollowTheOpenSteps)
     EXPECT_EQ(advice.cleanUpButton(), nullptr);
 
     EXPECT_EQ(OrganizeSummary::openText(3), QStringLiteral("3 Schritte offen"));
-    EXPECT_TRUE(OrganizeSummary::checkedText(fields.survey.finished, false).endsWith(
-        QStringLiteral(" · Von selbst prüfen ist aus")));
+    EXPECT_TRUE(OrganizeSummary::checkedText(fields.survey.finished, false)
+                    .endsWith(QStringLiteral(" · Von selbst prüfen ist aus")));
     EXPECT_TRUE(OrganizeSummary::checkedText(fields.survey.finished, true).contains(QStringLiteral("Nächste Prüfung")));
 }
 
@@ -129,7 +129,8 @@ TEST_F(OrganizeMonitorTest, HistoryPanelByNumberOfChecks)
     const QList<std::pair<QDateTime, int>> line = fields.history.line();
     ASSERT_EQ(thirty.trendLine()->points().size(), 24);
     EXPECT_EQ(thirty.trendLine()->points().constFirst(), line.at(6).second);
-    EXPECT_EQ(thirty.firstDate()->text(), kelvast::GermanFormat::dayMonth(line.at(6).first, QTimeZone::systemTimeZone()));
+    EXPECT_EQ(thirty.firstDate()->text(),
+              kelvast::GermanFormat::dayMonth(line.at(6).first, QTimeZone::systemTimeZone()));
     EXPECT_EQ(thirty.trendLine()->accessibleName(), QStringLiteral("Wert über 30 Prüfungen, zuletzt 79 von 100"));
     EXPECT_EQ(thirty.checkCount()->text(), QStringLiteral("30 Prüfungen"));
     thirty.resize(900, 1400);
@@ -184,8 +185,9 @@ TEST_F(OrganizeMonitorTest, HealthRowsTable)
     fields.backupOnline = true;
     const QList<OrganizeMonitor::HealthRow> settled = OrganizeMonitor::healthRows(fields);
     EXPECT_EQ(settled.at(2).value, QStringLiteral("nachgezogen"));
-    EXPECT_EQ(settled.at(3), (OrganizeMonitor::HealthRow{QStringLiteral("OneDrive"), QStringLiteral("nachgezogen"),
-                                                         true, std::nullopt}));
+    EXPECT_EQ(
+        settled.at(3),
+        (OrganizeMonitor::HealthRow{QStringLiteral("OneDrive"), QStringLiteral("nachgezogen"), true, std::nullopt}));
 }
 
 TEST_F(OrganizeMonitorTest, NewsShowsTheFirstSix)
@@ -197,10 +199,11 @@ TEST_F(OrganizeMonitorTest, NewsShowsTheFirstSix)
     ASSERT_NE(monitor.newsPanel(), nullptr);
     const QList<QStringList> shown = monitor.newsShown();
     ASSERT_EQ(shown.size(), 6);
-    EXPECT_EQ(shown.at(0), (QStringList{QStringLiteral("2026/Ort-0"), QStringLiteral("1 neue Aufnahme"),
-                                        QStringLiteral("passt")}));
-    EXPECT_EQ(shown.at(1), (QStringList{QStringLiteral("2026/Ort-1"), QStringLiteral("1.200 neue Aufnahmen"),
-                                        QStringLiteral("liegt noch nicht richtig")}));
+    EXPECT_EQ(shown.at(0),
+              (QStringList{QStringLiteral("2026/Ort-0"), QStringLiteral("1 neue Aufnahme"), QStringLiteral("passt")}));
+    EXPECT_EQ(shown.at(1),
+              (QStringList{QStringLiteral("2026/Ort-1"), QStringLiteral("1.200 neue Aufnahmen"),
+                           QStringLiteral("liegt noch nicht richtig")}));
 
     fields.news.clear();
     OrganizeMonitor none(fields);
@@ -227,8 +230,9 @@ TEST_F(OrganizeMonitorTest, MenuAndLog)
     fields.undoMessage = QStringLiteral("1 Schritt ist zurückgenommen.");
     fields.history = monitorHistory(5, 1);
     OrganizeMonitor with(fields);
-    EXPECT_EQ(titles(with.moreMenu()), (QStringList{QStringLiteral("Vorlage ändern …"), QStringLiteral("Neu einrichten …"),
-                                                    QStringLiteral("—"), QStringLiteral("Letztes Aufräumen rückgängig")}));
+    EXPECT_EQ(titles(with.moreMenu()),
+              (QStringList{QStringLiteral("Vorlage ändern …"), QStringLiteral("Neu einrichten …"), QStringLiteral("—"),
+                           QStringLiteral("Letztes Aufräumen rückgängig")}));
     with.moreMenu()->actions().constLast()->trigger();
     EXPECT_EQ(undos, 1);
     ASSERT_NE(with.undoLabel(), nullptr);

@@ -1,11 +1,11 @@
 #include "Quorvel/OrganizePage/OrganizePage.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"

@@ -4,10 +4,10 @@
 // a picture of every tab.
 
 #include "Quorvel/OrganizePage/OrganizeResults.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/OrganizePage/FoldersTab.h"
 #include "Quorvel/OrganizePage/GuideSection.h"
 #include "Quorvel/OrganizePage/JunkTab.h"
@@ -19,8 +19,8 @@
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
 #include "Quorvel/OrganizePage/SpreadTab.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
+#include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
@@ -29,8 +29,6 @@
 #include "platform/VolumeIdentity.h"
 #include "testsupport/TestHelpers.h"
 
-#include <QVBoxLayout>
-#include <QUuid>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -39,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QUuid>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ struct ResultsHost {
                 page->setTemplate(OrganizeTemplate::of(chosenId));
             },
             canCreate ? std::function<void(const std::optional<QString>&)>(
-                            [this](const std::optional<QString>& root) { created.append(root); })
+                [this](const std::optional<QString>& root) { created.append(root); })
                       : std::function<void(const std::optional<QString>&)>(),
             [this](const QString& text) { copied.append(text); }, QStringList(), library);
         page->resize(1100, 900);
@@ -181,8 +181,9 @@ TEST(OrganizeResultsTest, PlainTitlesWithoutJunkAndWithEveryFolderFitting)
     host.make(fittingSurvey(), TemplateID::kelvast);
     EXPECT_EQ(host.page->derived()->openCount, 0);
     EXPECT_EQ(host.page->derived()->junkTotal, 0);
-    EXPECT_EQ(host.titles(), (QStringList{QStringLiteral("Wo liegt was"), QStringLiteral("Datenmüll"),
-                                          QStringLiteral("Ordner"), QStringLiteral("Anleitung")}));
+    EXPECT_EQ(host.titles(),
+              (QStringList{QStringLiteral("Wo liegt was"), QStringLiteral("Datenmüll"), QStringLiteral("Ordner"),
+                           QStringLiteral("Anleitung")}));
     ASSERT_NE(host.page->spreadTab(), nullptr);
 }
 
@@ -294,9 +295,9 @@ TEST(OrganizeResultsTest, TheStrategyCountsTheLibraryInventoryAndTheCatalogs)
     // A library whose one adventure lies in two spellings, and a Lightroom
     // catalog outside its area.
     auto survey = std::make_shared<Survey>();
-    survey->places = {resultsDrivePlace({resultsFolder(QStringLiteral("2024/Japan"), {{OrganizeKind::photo, 3}}, 2024),
-                                         resultsFolder(QStringLiteral("Alt/Fotos"),
-                                                       {{OrganizeKind::lightroomCatalog, 1}})})};
+    survey->places = {
+        resultsDrivePlace({resultsFolder(QStringLiteral("2024/Japan"), {{OrganizeKind::photo, 3}}, 2024),
+                           resultsFolder(QStringLiteral("Alt/Fotos"), {{OrganizeKind::lightroomCatalog, 1}})})};
     kelvast::OrganizeLibrary::Inventory inventory;
     inventory.add(QStringLiteral("2024"));
     inventory.add(QStringLiteral("2024/Alpen"));
@@ -314,9 +315,8 @@ TEST(OrganizeResultsTest, TheStrategyCountsTheLibraryInventoryAndTheCatalogs)
 
     ResultsHost host;
     host.make(survey, TemplateID::ssd, OrganizeTab::spread, true, library);
-    const OrganizeStrategy withAll =
-        OrganizeStrategy::make(survey->places, survey->duplicates, TemplateID::ssd, {}, library, survey->strays,
-                               survey->library, survey->catalogs);
+    const OrganizeStrategy withAll = OrganizeStrategy::make(survey->places, survey->duplicates, TemplateID::ssd, {},
+                                                            library, survey->strays, survey->library, survey->catalogs);
     const OrganizeStrategy without = OrganizeStrategy::make(survey->places, survey->duplicates, TemplateID::ssd, {},
                                                             library, survey->strays, std::nullopt, {});
     const OrganizeStrategy& shown = host.page->derived()->strategy;
@@ -404,9 +404,10 @@ TEST(OrganizeResultsTest, SpreadCardsPillsBarsAndTargets)
 
     // The target picture: no divider under the last row; no targets, only the top hairline.
     OrganizeStrategy strategy;
-    strategy.targets = {{std::nullopt, QStringLiteral("Fotos"), QStringLiteral("Bibliothek/<Jahr>"), QStringLiteral("a")},
-                        {std::nullopt, QStringLiteral("Videos"), QStringLiteral("Bibliothek/<Jahr>"), QStringLiteral("b")},
-                        {std::nullopt, QStringLiteral("Kataloge"), QStringLiteral("Lightroom"), QStringLiteral("c")}};
+    strategy.targets = {
+        {std::nullopt, QStringLiteral("Fotos"), QStringLiteral("Bibliothek/<Jahr>"), QStringLiteral("a")},
+        {std::nullopt, QStringLiteral("Videos"), QStringLiteral("Bibliothek/<Jahr>"), QStringLiteral("b")},
+        {std::nullopt, QStringLiteral("Kataloge"), QStringLiteral("Lightroom"), QStringLiteral("c")}};
     SpreadTab tab(strategy);
     ASSERT_EQ(tab.targetRows().size(), 3);
     EXPECT_TRUE(tab.hasDividerBelow(0));
@@ -421,7 +422,8 @@ TEST(OrganizeResultsTest, SpreadCardsPillsBarsAndTargets)
 TEST(OrganizeResultsTest, FolderSectionsFollowTheFilter)
 {
     OrganizePlace empty(QStringLiteral("/media/jana/Leer"), QStringLiteral("Leer"), OrganizePlace::Kind::drive);
-    OrganizePlace fitting = resultsDrivePlace({resultsFolder(QStringLiteral("2026/Japan"), {{OrganizeKind::photo, 4}})});
+    OrganizePlace fitting =
+        resultsDrivePlace({resultsFolder(QStringLiteral("2026/Japan"), {{OrganizeKind::photo, 4}})});
     const QList<OrganizeProposal> fits =
         kelvast::OrganizePlanner::proposals(fitting, TemplateID::kelvast, std::nullopt, std::nullopt);
     ASSERT_EQ(fits.size(), 1);
@@ -505,8 +507,9 @@ TEST(OrganizeResultsTest, FoldersTabCardsAndButtons)
         FoldersTab tab({}, {}, layout, TemplateID::ssd, TemplateID::davinci, {}, {}, c.create, [] {});
         EXPECT_EQ(tab.createButton() != nullptr && !tab.createButton()->isHidden(), c.shown) << c.what;
         if (tab.createButton()) {
-            EXPECT_EQ(tab.createButton()->toolTip(), QStringLiteral("Legt die Ordner der Vorlage in einem Ziel an, das "
-                                                                    "du wählst. Dateien fasst Quorvel nicht an."));
+            EXPECT_EQ(tab.createButton()->toolTip(),
+                      QStringLiteral("Legt die Ordner der Vorlage in einem Ziel an, das "
+                                     "du wählst. Dateien fasst Quorvel nicht an."));
         }
     }
     FoldersTab tab({}, {}, OrganizeTemplate::ssd(), TemplateID::ssd, TemplateID::davinci, {}, {}, {}, [] {});
@@ -570,7 +573,8 @@ TEST(OrganizeResultsTest, ProposalRowsTellSourceTargetDetailAndReveal)
         EXPECT_EQ(c.row.revealPath(), c.revealed) << c.what;
         EXPECT_TRUE(c.row.showsTarget()) << c.what;
     }
-    OrganizeFolder mixed = resultsFolder(QStringLiteral("Mix"), {{OrganizeKind::photo, 2}, {OrganizeKind::rawPhoto, 1}});
+    OrganizeFolder mixed =
+        resultsFolder(QStringLiteral("Mix"), {{OrganizeKind::photo, 2}, {OrganizeKind::rawPhoto, 1}});
     const ProposalRow photos{{resultsDrive, QStringLiteral("Mix"), QStringLiteral("Mix"), OrganizeProposal::State::fits,
                               QStringLiteral("Passt")},
                              &drive,
@@ -640,7 +644,8 @@ TEST(OrganizeResultsTest, JunkTabStatesCountsAndEntries)
         int rows;
         QString more;
     };
-    for (const ListCase& c : QList<ListCase>{{12, 12, QString()}, {13, 12, QStringLiteral("1 weitere in der Checkliste")}}) {
+    for (const ListCase& c :
+         QList<ListCase>{{12, 12, QString()}, {13, 12, QStringLiteral("1 weitere in der Checkliste")}}) {
         JunkCard card(Category{Kind::emptyFolders, entries(c.entries, 0)}, nullptr);
         EXPECT_EQ(card.body(), nullptr);
         card.toggle();
@@ -673,8 +678,8 @@ TEST(OrganizeResultsTest, JunkTabStatesCountsAndEntries)
     const Entry download{QStringLiteral("/home/jana"), QStringLiteral("Dieser Rechner"),
                          QStringLiteral("Downloads/Setup"), 300, 2};
     JunkEntryRow found(download, &home);
-    const Entry pictures{QStringLiteral("/home/jana"), QStringLiteral("Dieser Rechner"), QStringLiteral("Pictures/x"), 1,
-                         1};
+    const Entry pictures{QStringLiteral("/home/jana"), QStringLiteral("Dieser Rechner"), QStringLiteral("Pictures/x"),
+                         1, 1};
     JunkEntryRow withPlace(pictures, &home);
     JunkEntryRow withoutPlace(pictures, nullptr);
     EXPECT_EQ(withPlace.pathText(), QStringLiteral("Bilder/x"));
@@ -712,10 +717,9 @@ TEST(OrganizeResultsTest, PicturesOfEveryTab)
         {resultsFolder(QStringLiteral("2026/Japan"), {{OrganizeKind::photo, 40}, {OrganizeKind::video, 3}}),
          resultsFolder(QStringLiteral("Reise Island"), {{OrganizeKind::rawPhoto, 12}}, 2025),
          resultsFolder(QStringLiteral("Schnitt"), {{OrganizeKind::davinciProject, 1}, {OrganizeKind::video, 8}})});
-    drive.junk = {{kelvast::OrganizeJunk::Kind::resolveCache, QStringLiteral("Schnitt/CacheClip"), 4'000'000'000,
-                   std::nullopt},
-                  {kelvast::OrganizeJunk::Kind::installers, QStringLiteral("Setup/Resolve.dmg"), 3'000'000,
-                   std::nullopt}};
+    drive.junk = {
+        {kelvast::OrganizeJunk::Kind::resolveCache, QStringLiteral("Schnitt/CacheClip"), 4'000'000'000, std::nullopt},
+        {kelvast::OrganizeJunk::Kind::installers, QStringLiteral("Setup/Resolve.dmg"), 3'000'000, std::nullopt}};
     drive.emptyFolders = {QStringLiteral("Alt/Leer")};
     OrganizePlace home(QStringLiteral("/home/jana"), QStringLiteral("Dieser Rechner"), OrganizePlace::Kind::mac);
     home.folders = {resultsFolder(QStringLiteral("Pictures/Urlaub"), {{OrganizeKind::photo, 7}})};
@@ -729,8 +733,8 @@ TEST(OrganizeResultsTest, PicturesOfEveryTab)
         // A tab built while the page is shown comes in with the next events.
         QCoreApplication::processEvents();
         host.page->layout()->activate();
-        const int height = std::max({host.page->heightForWidth(1100), host.page->minimumSizeHint().height(),
-                                     host.page->sizeHint().height()});
+        const int height = std::max(
+            {host.page->heightForWidth(1100), host.page->minimumSizeHint().height(), host.page->sizeHint().height()});
         const QImage picture =
             saveGrab(host.page.get(), QStringLiteral("organize-tab-") + toString(tab), QSize(1100, height));
         EXPECT_FALSE(picture.isNull());
@@ -796,11 +800,10 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     EXPECT_FALSE(page.flow()->stepCards().isEmpty());
     page.flow()->detailsButton()->click();
     OrganizeResults* results = nullptr;
-    ASSERT_TRUE(kelvast::testing::waitFor(
-        [&] {
-            results = page.flow()->results();
-            return results && results->isCurrent();
-        }));
+    ASSERT_TRUE(kelvast::testing::waitFor([&] {
+        results = page.flow()->results();
+        return results && results->isCurrent();
+    }));
     EXPECT_FALSE(page.isScanning());
     ASSERT_NE(page.rescanButton(), nullptr);
     EXPECT_EQ(page.rescanButton()->text(), QStringLiteral("Neu prüfen"));
@@ -819,8 +822,8 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     // The page creates folders, so the tab offers it.
     EXPECT_NE(results->foldersTab()->createButton(), nullptr);
     results->foldersTab()->copyButton()->click();
-    EXPECT_EQ(kelvast::platform::Clipboard::text(), OrganizeResults::checklist(*results->derived(),
-                                                                               OrganizeTemplate::davinci()));
+    EXPECT_EQ(kelvast::platform::Clipboard::text(),
+              OrganizeResults::checklist(*results->derived(), OrganizeTemplate::davinci()));
     ASSERT_TRUE(model.windowState().toast().has_value());
     EXPECT_EQ(model.windowState().toast()->text, QStringLiteral("Checkliste kopiert"));
 }

@@ -5,11 +5,11 @@
 
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizePage/OrganizePage.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
@@ -75,9 +75,7 @@ kelvast::OrganizeStand standOf(std::optional<QString> root, std::optional<Entry>
 /// Takes the organize notices in place of the desktop notifier.
 class StandNoticeRecorder : public Notifier {
 public:
-    StandNoticeRecorder() : Notifier(std::make_unique<kelvast::platform::Notifications>(QDBusConnection(QString())))
-    {
-    }
+    StandNoticeRecorder() : Notifier(std::make_unique<kelvast::platform::Notifications>(QDBusConnection(QString()))) {}
     void postOrganizeNotice(const QString& title, const QString& body) override { notices.append({title, body}); }
     QList<std::pair<QString, QString>> notices;
 };
@@ -132,8 +130,7 @@ protected:
     }
     OrganizeStandView::Sources sources() { return {watcher.get(), history.get(), &monitor, &log, nullptr}; }
     /// The view in a page of its own (with a page bar collector), shown.
-    OrganizeStandView& make(const kelvast::OrganizeStand& stand, bool watches,
-                            OrganizeCleanupLog::Access access = {})
+    OrganizeStandView& make(const kelvast::OrganizeStand& stand, bool watches, OrganizeCleanupLog::Access access = {})
     {
         host = std::make_unique<QWidget>();
         Palette::fillWithPaper(host.get());
@@ -199,21 +196,39 @@ TEST_F(OrganizeStandViewTest, TheStateLinesFollowTheStand)
         QList<Row> rows;
     };
     const QList<Case> cases{
-        {"nothing known", standOf(std::nullopt, std::nullopt, std::nullopt), true, {},
+        {"nothing known",
+         standOf(std::nullopt, std::nullopt, std::nullopt),
+         true,
+         {},
          {{QStringLiteral("Zuletzt geprüft"), QStringLiteral("noch nicht"), false, std::nullopt}}},
         {"only a drive, plugged in", standOf(root, std::nullopt, std::nullopt), true, {root}, {plugged}},
         {"only a drive, away, watched", standOf(root, std::nullopt, std::nullopt), true, {}, {waiting}},
-        {"only a drive, away, not watched", standOf(root, std::nullopt, std::nullopt), false,
-         {QStringLiteral("/media/jana/Archiv")}, {unplugged}},
-        {"a check with nothing open", standOf(std::nullopt, std::nullopt, standCheck(0)), false, {},
+        {"only a drive, away, not watched",
+         standOf(root, std::nullopt, std::nullopt),
+         false,
+         {QStringLiteral("/media/jana/Archiv")},
+         {unplugged}},
+        {"a check with nothing open",
+         standOf(std::nullopt, std::nullopt, standCheck(0)),
+         false,
+         {},
          {{QStringLiteral("Zuletzt geprüft"), checkDay, true, QStringLiteral("alles an seinem Platz")}}},
-        {"a check with one open step", standOf(std::nullopt, std::nullopt, standCheck(1)), false, {},
+        {"a check with one open step",
+         standOf(std::nullopt, std::nullopt, standCheck(1)),
+         false,
+         {},
          {{QStringLiteral("Zuletzt geprüft"), checkDay, false,
            QStringLiteral("1 Schritt offen, ") + kelvast::GermanFormat::bytes(2'000'000'000)}}},
-        {"a run with two skipped", standOf(root, standRun(3, 2), std::nullopt), false, {root},
+        {"a run with two skipped",
+         standOf(root, standRun(3, 2), std::nullopt),
+         false,
+         {root},
          {{QStringLiteral("Zuletzt aufgeräumt"), runDay, false, QStringLiteral("3 Schritte erledigt, 2 ausgelassen")},
           plugged}},
-        {"a run without skips and a later check", standOf(root, standRun(1, 0), standCheck(0)), true, {},
+        {"a run without skips and a later check",
+         standOf(root, standRun(1, 0), standCheck(0)),
+         true,
+         {},
          {{QStringLiteral("Zuletzt aufgeräumt"), runDay, true, QStringLiteral("1 Schritt erledigt")},
           {QStringLiteral("Zuletzt geprüft"), checkDay, true, QStringLiteral("alles an seinem Platz")},
           waiting}},
@@ -240,10 +255,12 @@ TEST_F(OrganizeStandViewTest, TheDriveLineFollowsTheVolumesNotALeftBehindFolder)
         QStringList texts;
         for (const OrganizeStatusRow* row : shown.statusRows())
             texts << row->title() + QStringLiteral(": ") + row->value() + QStringLiteral(" / ")
-                         + row->detail().value_or(QStringLiteral("-")) + (row->isLast() ? QStringLiteral(" (last)") : QString());
+                    + row->detail().value_or(QStringLiteral("-"))
+                    + (row->isLast() ? QStringLiteral(" (last)") : QString());
         return texts;
     };
-    const QString away = QStringLiteral("Platte: „T7“ nicht angesteckt / Ordnen prüft, sobald sie angesteckt ist (last)");
+    const QString away =
+        QStringLiteral("Platte: „T7“ nicht angesteckt / Ordnen prüft, sobald sie angesteckt ist (last)");
     ASSERT_EQ(lines().size(), 2);
     EXPECT_EQ(lines()[1], away);
     EXPECT_FALSE(lines()[0].endsWith(QStringLiteral("(last)")));
@@ -471,9 +488,10 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     QStringList titles;
     for (const OrganizeStatusRow* row : stand->statusRows())
         titles << row->title() + QStringLiteral(": ") + row->value();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Zuletzt aufgeräumt: ") + organizeDateText(run.date),
-                                   QStringLiteral("Zuletzt geprüft: ") + organizeDateText(check.date),
-                                   QStringLiteral("Platte: „T7“ nicht angesteckt")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("Zuletzt aufgeräumt: ") + organizeDateText(run.date),
+                           QStringLiteral("Zuletzt geprüft: ") + organizeDateText(check.date),
+                           QStringLiteral("Platte: „T7“ nicht angesteckt")}));
     EXPECT_EQ(stand->historyLog()->rows().size(), 2);
     EXPECT_EQ(stand->statePillText(), std::optional<QString>(QStringLiteral("Überwachung")));
     // The log's rows fade in when shown; the picture waits for them.

@@ -1,9 +1,9 @@
-#include "Quorvel/Components/StatusPill.h"
-#include "Quorvel/OrganizePage/OrganizeItemRow.h"
 #include "Quorvel/OrganizePage/OrganizeStepCard.h"
-#include "Quorvel/OrganizePage/OrganizeTargetCard.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/OrganizePage/OrganizeItemRow.h"
+#include "Quorvel/OrganizePage/OrganizeTargetCard.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "platform/DesktopApps.h"
 #include "platform/DesktopEntry.h"
@@ -116,10 +116,8 @@ TEST_F(OrganizeStepCardTest, SizeTextFromBytesOrCount)
         QString expected;
     };
     const QList<Row> rows = {
-        {0, 1, QStringLiteral("1 Punkt")},
-        {0, 3, QStringLiteral("3 Punkte")},
-        {std::nullopt, std::nullopt, QString()},
-        {std::nullopt, 0, QString()},
+        {0, 1, QStringLiteral("1 Punkt")},       {0, 3, QStringLiteral("3 Punkte")},
+        {std::nullopt, std::nullopt, QString()}, {std::nullopt, 0, QString()},
         {1500000, 3, QStringLiteral("1,5 MB")},
     };
     for (const Row& row : rows) {
@@ -159,7 +157,8 @@ TEST_F(OrganizeStepCardTest, DoneStepShowsOnlyReopen)
     ASSERT_NE(open.actionButton(), nullptr);
     EXPECT_EQ(open.actionButton()->text(), QStringLiteral("Im Dateimanager zeigen"));
     ASSERT_NE(open.doneButton(), nullptr);
-    EXPECT_EQ(open.doneButton()->toolTip(), QStringLiteral("Abhaken. „Neu prüfen“ zeigt, ob es wirklich erledigt ist."));
+    EXPECT_EQ(open.doneButton()->toolTip(),
+              QStringLiteral("Abhaken. „Neu prüfen“ zeigt, ob es wirklich erledigt ist."));
     open.doneButton()->click();
     EXPECT_EQ(done, 1);
 }

@@ -25,12 +25,12 @@
 
 namespace quorvel::testing {
 
+using kelvast::OrganizePlace;
 using kelvast::OrganizeCleanup::Action;
 using kelvast::OrganizeCleanup::Done;
 using kelvast::OrganizeCleanup::Outcome;
 using kelvast::OrganizeCleanup::Plan;
 using kelvast::OrganizeCleanup::Skipped;
-using kelvast::OrganizePlace;
 using kelvast::OrganizeRun::Part;
 using kelvast::OrganizeRun::Result;
 using StepState = kelvast::OrganizeRun::State;
@@ -65,7 +65,8 @@ Plan planWithTargets(int targets)
     Plan plan;
     plan.drive = disk;
     for (int i = 0; i < targets; ++i)
-        plan.moves.append(moveAction(disk, QStringLiteral("Lose/%1").arg(i), QStringLiteral("Ziel%1").arg(i), 1000 + i));
+        plan.moves.append(
+            moveAction(disk, QStringLiteral("Lose/%1").arg(i), QStringLiteral("Ziel%1").arg(i), 1000 + i));
     return plan;
 }
 
@@ -123,8 +124,9 @@ TEST_F(OrganizeWizardStepsTest, TheTemplateStepOffersTheFourCardsInOrderWithOneR
             EXPECT_EQ(card->markSymbol(), card->isSelected() ? "checkmark.circle.fill" : "circle");
             EXPECT_EQ(card->isChecked(), card->isSelected());
         }
-        EXPECT_EQ(order, (QList<TemplateID>{TemplateID::kelvast, TemplateID::davinci, TemplateID::lightroom,
-                                            TemplateID::ssd}));
+        EXPECT_EQ(
+            order,
+            (QList<TemplateID>{TemplateID::kelvast, TemplateID::davinci, TemplateID::lightroom, TemplateID::ssd}));
         EXPECT_EQ(badges, 1);
     }
 }
@@ -265,7 +267,8 @@ TEST_F(OrganizeWizardStepsTest, ThePreviewGroupsByTargetAndShowsWhereEachSourceL
          std::nullopt,
          {{"Bibliothek/2024/Alpen", {"Reise B", "Reise A"}}, {"Projekte/2024/Film", {"Schnitt"}}}},
         {"a source on this computer, one of an unknown place",
-         {moveAction(home, "Pictures/Urlaub", "Eingang/Urlaub"), moveAction("/media/anna/Karte", "DCIM/100", "Eingang/100")},
+         {moveAction(home, "Pictures/Urlaub", "Eingang/Urlaub"),
+          moveAction("/media/anna/Karte", "DCIM/100", "Eingang/100")},
          std::nullopt,
          {{"Eingang/Urlaub", {mac + " · Bilder/Urlaub"}}, {"Eingang/100", {"DCIM/100"}}}},
         {"only the library and its slash are dropped",
@@ -317,8 +320,8 @@ TEST_F(OrganizeWizardStepsTest, RowsArriveAfterAQuarterSecondAndThenEvery260Mill
     EXPECT_EQ(OrganizeMovePreview::arrivedAt(99999, 3), 3);
 
     qint64 now = 1000;
-    OrganizeMovePreview preview({moveAction(disk, "a", "A"), moveAction(disk, "b", "B"), moveAction(disk, "c", "C")}, places(),
-                                std::nullopt, nullptr, [&now] { return now; });
+    OrganizeMovePreview preview({moveAction(disk, "a", "A"), moveAction(disk, "b", "B"), moveAction(disk, "c", "C")},
+                                places(), std::nullopt, nullptr, [&now] { return now; });
     EXPECT_FALSE(preview.hasStarted());
     preview.show();
     ASSERT_TRUE(preview.hasStarted());
@@ -352,8 +355,8 @@ TEST_F(OrganizeWizardStepsTest, ThePreviewTimerLetsTheRowsArriveOnTheRealClock)
 TEST_F(OrganizeWizardStepsTest, UnderReduceMotionEveryRowStandsAtOnce)
 {
     ReduceMotion::setOn(true);
-    OrganizeMovePreview preview({moveAction(disk, "a", "A"), moveAction(disk, "b", "B"), moveAction(disk, "c", "C")}, places(),
-                                std::nullopt, nullptr, [] { return qint64(0); });
+    OrganizeMovePreview preview({moveAction(disk, "a", "A"), moveAction(disk, "b", "B"), moveAction(disk, "c", "C")},
+                                places(), std::nullopt, nullptr, [] { return qint64(0); });
     preview.show();
     EXPECT_EQ(preview.arrived(), 3);
     EXPECT_FALSE(preview.isArriving());
@@ -420,7 +423,8 @@ TEST_F(OrganizeWizardStepsTest, TheGuideFollowsStartsOpenUntilTheFirstFold)
 TEST_F(OrganizeWizardStepsTest, TheGuideNumbersItsStepsPerSectionAndLetsTheirTextsBeSelected)
 {
     kelvast::OrganizeGuide guide;
-    guide.sections = {{"Direkt", {{"Eins", "a"}, {"Zwei", "b"}, {"Drei", "c"}}}, {"Ab jetzt", {{"Vier", "d"}, {"Fünf", "e"}}}};
+    guide.sections = {{"Direkt", {{"Eins", "a"}, {"Zwei", "b"}, {"Drei", "c"}}},
+                      {"Ab jetzt", {{"Vier", "d"}, {"Fünf", "e"}}}};
     OrganizeGuideView view(guide, true);
     EXPECT_EQ(view.shownNumbers(), (QList<QStringList>{{"1", "2", "3"}, {"1", "2"}}));
     ASSERT_EQ(view.stepTexts().size(), 5);
@@ -438,8 +442,9 @@ TEST_F(OrganizeWizardStepsTest, CopyingReplacesTheClipboardWithTheGuidesText)
         kelvast::OrganizeGuide guide;
     };
     const QList<Case> cases{
-        {"made", kelvast::OrganizeGuide::make(TemplateID::lightroom, QStringLiteral("SSD"), QStringLiteral("Fotos"),
-                                              {"Katalog"}, false)},
+        {"made",
+         kelvast::OrganizeGuide::make(TemplateID::lightroom, QStringLiteral("SSD"), QStringLiteral("Fotos"),
+                                      {"Katalog"}, false)},
         {"empty", kelvast::OrganizeGuide{}},
     };
     for (const Case& c : cases) {
@@ -484,18 +489,19 @@ protected:
             result.outcome.done.append(step);
         }
         for (int i = 0; i < skippedCount; ++i)
-            result.outcome.skipped.append(Skipped{moveAction(skippedPlace, QStringLiteral("Lose/Datei %1.jpg").arg(i), "Ziel"),
-                                                  QStringLiteral("Das Ziel gibt es schon.")});
+            result.outcome.skipped.append(
+                Skipped{moveAction(skippedPlace, QStringLiteral("Lose/Datei %1.jpg").arg(i), "Ziel"),
+                        QStringLiteral("Das Ziel gibt es schon.")});
         model->setResult(result);
-        model->setStates({{Part::folders, StepState::done()},
-                          {Part::trash, StepState::skipped()},
-                          {Part::sort, StepState::done()}});
+        model->setStates(
+            {{Part::folders, StepState::done()}, {Part::trash, StepState::skipped()}, {Part::sort, StepState::done()}});
     }
 
     OrganizeWizardDone& show(const kelvast::OrganizeGuide& guide = {})
     {
         done = std::make_unique<OrganizeWizardDone>(
-            *model, places(), [this](const QStringList& roots) -> std::optional<QStringList> {
+            *model, places(),
+            [this](const QStringList& roots) -> std::optional<QStringList> {
                 asked.append(roots);
                 if (refuse)
                     return std::nullopt;
@@ -688,8 +694,8 @@ TEST_F(OrganizeWizardDoneTest, ARefusedAccessKeepsTheButtonAndATakeBackReplacesI
 TEST_F(OrganizeWizardDoneTest, TheStepsDrawTheirPictures)
 {
     finishRun(3, 57);
-    OrganizeWizardDone& step = show(
-        kelvast::OrganizeGuide::make(TemplateID::ssd, QStringLiteral("SSD"), std::nullopt, {"Katalog"}, true));
+    OrganizeWizardDone& step =
+        show(kelvast::OrganizeGuide::make(TemplateID::ssd, QStringLiteral("SSD"), std::nullopt, {"Katalog"}, true));
     ASSERT_TRUE(waitFor([&step] { return step.headerReveal() == 1.0; }));
     step.setGroupOpen(true);
     // The group opens with its chevron's spring; the rows stand by then.

@@ -1,16 +1,16 @@
+#include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/OrganizePage/OrganizeWizard.h"
-#include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 #include "Quorvel/OrganizePage/OrganizeGuideView.h"
 #include "Quorvel/OrganizePage/OrganizeMovePreview.h"
 #include "Quorvel/OrganizePage/OrganizeWizardDone.h"
+#include "Quorvel/OrganizePage/OrganizeWizardIntro.h"
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
 #include "Quorvel/OrganizePage/OrganizeWizardTemplate.h"
-#include "Quorvel/OrganizeViews/ScoreRing.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeViews/CleanupRow.h"
 #include "Quorvel/OrganizeViews/OrganizeStateMark.h"
+#include "Quorvel/OrganizeViews/ScoreRing.h"
 #include "Quorvel/tests/AccessTestSupport.h"
 #include "core/GermanFormat.h"
 #include "library/OrganizeLayout.h"
@@ -166,9 +166,7 @@ protected:
         services.log = &log;
         services.mirror = [this] { return mirror; };
         services.cloudConnected = [this] { return cloudConnected; };
-        services.cloudNotes = [](const std::optional<QString>&) {
-            return QtFuture::makeReadyFuture(QList<Action>());
-        };
+        services.cloudNotes = [](const std::optional<QString>&) { return QtFuture::makeReadyFuture(QList<Action>()); };
         services.planner = planner.planner();
         services.record = [this](const Outcome& run, int score) { recorded.append({run, score}); };
         services.followUp = [this](const kelvast::OrganizeRelocation& relocation) { followed.append(relocation); };
@@ -199,7 +197,10 @@ protected:
         return wizard;
     }
 
-    bool planStored() { return waitFor([this] { return wizard->storedPlans() >= 1; }); }
+    bool planStored()
+    {
+        return waitFor([this] { return wizard->storedPlans() >= 1; });
+    }
 
     OrganizeCleanupLog log;
     FakePlanner planner;
@@ -385,9 +386,10 @@ TEST_F(OrganizeWizardTest, TheLibraryNameNeedsALibraryStrictlyInsideADriveOrFold
 TEST_F(OrganizeWizardTest, TheGuideNamesTheCatalogsAndKnowsWhetherAnythingMoved)
 {
     Plan plan = wizardPlan();
-    plan.catalogs = {wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/B"), QStringLiteral("Lightroom/Katalog/B")),
-                     wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/A"), QStringLiteral("Lightroom/Katalog/A")),
-                     wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/A2"), QStringLiteral("Lightroom/Katalog/A"))};
+    plan.catalogs = {
+        wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/B"), QStringLiteral("Lightroom/Katalog/B")),
+        wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/A"), QStringLiteral("Lightroom/Katalog/A")),
+        wizardAction(Action::Kind::move, drive, QStringLiteral("Alt/A2"), QStringLiteral("Lightroom/Katalog/A"))};
     kelvast::OrganizeCatalog catalog;
     catalog.place = drive;
     catalog.folder = QStringLiteral("Lightroom/Katalog");
@@ -863,93 +865,175 @@ TEST_F(OrganizeWizardOverviewTest, EveryPartSaysWhatItWillDo)
         {"waiting", {}, Part::sort, WizardState::waiting(), {}, "Wartet."},
         {"done", {}, Part::sort, WizardState::done(), {}, "Erledigt."},
         {"skipped", {}, Part::sort, WizardState::skipped(), {}, "Übersprungen."},
-        {"no folders", [](Plan& p, OrganizeRunModel&) { p.layout.reset(); p.drive.reset(); }, Part::folders, {}, {},
+        {"no folders",
+         [](Plan& p, OrganizeRunModel&) {
+             p.layout.reset();
+             p.drive.reset();
+         },
+         Part::folders,
+         {},
+         {},
          "Diese Vorlage braucht keine eigenen Ordner."},
         {"repair empty", {}, Part::repair, {}, {}, "Keine Reste."},
-        {"repair", [&](Plan& p, OrganizeRunModel&) {
+        {"repair",
+         [&](Plan& p, OrganizeRunModel&) {
              p.repairs = trashOf(3);
              p.repairs.append(wizardAction(Action::Kind::move, drive, QStringLiteral("Rest"), QStringLiteral("Fotos")));
-         }, Part::repair, {}, {}, "3 Einträge in den Papierkorb, " + b3 + ", 1 Ordner an ihren Platz" + tail},
-        {"repair all out", [&](Plan& p, OrganizeRunModel& m) {
+         },
+         Part::repair,
+         {},
+         {},
+         "3 Einträge in den Papierkorb, " + b3 + ", 1 Ordner an ihren Platz" + tail},
+        {"repair all out",
+         [&](Plan& p, OrganizeRunModel& m) {
              p.repairs = trashOf(2);
              m.setExcluded({p.repairs[0].id(), p.repairs[1].id()});
-         }, Part::repair, {}, {}, "Nichts gewählt" + tail},
+         },
+         Part::repair,
+         {},
+         {},
+         "Nichts gewählt" + tail},
         {"copy empty", {}, Part::copy, {}, {}, "Auf dem Rechner liegen keine Aufnahmen, die nur dort sind."},
-        {"copy", [](Plan& p, OrganizeRunModel&) {
+        {"copy",
+         [](Plan& p, OrganizeRunModel&) {
              p.copies = {wizardAction(Action::Kind::copy, "/home/u/Bilder", "DCIM", "Eingang/DCIM", 3000)};
-         }, Part::copy, {}, {}, "1 Ordner, " + b3 + ". Nur Originale aus einer Kamera, jede Kopie geprüft."},
+         },
+         Part::copy,
+         {},
+         {},
+         "1 Ordner, " + b3 + ". Nur Originale aus einer Kamera, jede Kopie geprüft."},
         {"mac empty", {}, Part::mac, {}, {}, "Auf dem Rechner liegt nichts doppelt."},
-        {"mac copies only", [](Plan& p, OrganizeRunModel&) {
+        {"mac copies only",
+         [](Plan& p, OrganizeRunModel&) {
              p.copies = {wizardAction(Action::Kind::copy, "/home/u/Bilder", "DCIM", "Eingang/DCIM", 3000)};
-         }, Part::mac, {}, {},
-         "dazu, was dieser Durchlauf kopiert. In den Papierkorb kommt nur, was Byte für Byte gleich auf der Platte liegt."},
-        {"mac own", [](Plan& p, OrganizeRunModel&) {
+         },
+         Part::mac,
+         {},
+         {},
+         "dazu, was dieser Durchlauf kopiert. In den Papierkorb kommt nur, was Byte für Byte gleich auf der Platte "
+         "liegt."},
+        {"mac own",
+         [](Plan& p, OrganizeRunModel&) {
              p.mac = {wizardAction(Action::Kind::trashDuplicate, "/home/u/Bilder", "a.jpg", {}, 3000)};
-         }, Part::mac, {}, {},
+         },
+         Part::mac,
+         {},
+         {},
          "1 Datei, " + b3 + ". In den Papierkorb kommt nur, was Byte für Byte gleich auf der Platte liegt."},
-        {"mac nothing chosen", [](Plan& p, OrganizeRunModel& m) {
+        {"mac nothing chosen",
+         [](Plan& p, OrganizeRunModel& m) {
              p.mac = {wizardAction(Action::Kind::trashDuplicate, "/home/u/Bilder", "a.jpg", {}, 3000)};
              m.setExcluded({p.mac[0].id()});
-         }, Part::mac, {}, {},
+         },
+         Part::mac,
+         {},
+         {},
          "Nichts gewählt. In den Papierkorb kommt nur, was Byte für Byte gleich auf der Platte liegt."},
         {"trash empty", [](Plan& p, OrganizeRunModel&) { p.trash.clear(); }, Part::trash, {}, {}, "Kein Datenmüll."},
-        {"trash three", [&](Plan& p, OrganizeRunModel&) { p.trash = trashOf(3); }, Part::trash, {}, {},
-         "3 Einträge, " + b3 + ", in den Papierkorb. Caches, Proxys, alte Backups, Installer, leere Ordner, "
-         "Doppelte. Resolve und Lightroom bauen Cache und Vorschauen neu auf."},
-        {"trash 1234", [&](Plan& p, OrganizeRunModel&) {
+        {"trash three",
+         [&](Plan& p, OrganizeRunModel&) { p.trash = trashOf(3); },
+         Part::trash,
+         {},
+         {},
+         "3 Einträge, " + b3
+             + ", in den Papierkorb. Caches, Proxys, alte Backups, Installer, leere Ordner, "
+               "Doppelte. Resolve und Lightroom bauen Cache und Vorschauen neu auf."},
+        {"trash 1234",
+         [&](Plan& p, OrganizeRunModel&) {
              p.trash.clear();
              for (int i = 0; i < 1234; ++i)
                  p.trash.append(wizardAction(Action::Kind::trash, drive, QStringLiteral("M/%1").arg(i)));
-         }, Part::trash, {}, {},
+         },
+         Part::trash,
+         {},
+         {},
          "1.234 Einträge, " + kelvast::GermanFormat::bytes(0)
              + ", in den Papierkorb. Caches, Proxys, alte Backups, Installer, leere Ordner, Doppelte. Resolve und "
                "Lightroom bauen Cache und Vorschauen neu auf."},
         {"catalogs empty", {}, Part::catalogs, {}, {}, "Kein Katalog liegt am falschen Platz."},
-        {"catalogs", [](Plan& p, OrganizeRunModel&) {
+        {"catalogs",
+         [](Plan& p, OrganizeRunModel&) {
              p.catalogs = {wizardAction(Action::Kind::move, drive, "Alt/K", "Lightroom/Katalog/K", 3000)};
-         }, Part::catalogs, {}, {},
+         },
+         Part::catalogs,
+         {},
+         {},
          "1 Eintrag, " + b3 + ", nach Lightroom/Katalog, mit Vorschauen. Der Inhalt bleibt, wie er ist."},
-        {"catalogs transfer", [](Plan& p, OrganizeRunModel&) {
-             p.catalogs = {wizardAction(Action::Kind::transfer, "/home/u/Bilder", "Lightroom", "Lightroom/Katalog/L",
-                                        3000)};
-         }, Part::catalogs, {}, {},
-         "1 Eintrag, " + b3 + ", nach Lightroom/Katalog, mit Vorschauen. Der Inhalt bleibt, wie er ist. Der Katalog "
-         "vom Rechner wird geprüft kopiert, das Original kommt in den Papierkorb."},
+        {"catalogs transfer",
+         [](Plan& p, OrganizeRunModel&) {
+             p.catalogs = {
+                 wizardAction(Action::Kind::transfer, "/home/u/Bilder", "Lightroom", "Lightroom/Katalog/L", 3000)};
+         },
+         Part::catalogs,
+         {},
+         {},
+         "1 Eintrag, " + b3
+             + ", nach Lightroom/Katalog, mit Vorschauen. Der Inhalt bleibt, wie er ist. Der Katalog "
+               "vom Rechner wird geprüft kopiert, das Original kommt in den Papierkorb."},
         {"library empty", {}, Part::library, {}, {}, "Die Bibliothek liegt schon nach Jahr und Abenteuer."},
-        {"library", [&](Plan& p, OrganizeRunModel&) {
+        {"library",
+         [&](Plan& p, OrganizeRunModel&) {
              p.library = {wizardAction(Action::Kind::move, libraryRoot, "Alpen", "2026/Alpen")};
              for (int i = 0; i < 1234; ++i)
-                 p.library.append(wizardAction(Action::Kind::trashDuplicate, libraryRoot, QStringLiteral("d/%1").arg(i)));
-         }, Part::library, {}, {},
+                 p.library.append(
+                     wizardAction(Action::Kind::trashDuplicate, libraryRoot, QStringLiteral("d/%1").arg(i)));
+         },
+         Part::library,
+         {},
+         {},
          "1 Ordner nach Jahr und Abenteuer, 1234 Doppelte in den Papierkorb. Gleichnamiges wird zusammengeführt, nie "
          "über eine vorhandene Datei."},
-        {"library one duplicate", [&](Plan& p, OrganizeRunModel&) {
+        {"library one duplicate",
+         [&](Plan& p, OrganizeRunModel&) {
              p.library = {wizardAction(Action::Kind::trashDuplicate, libraryRoot, "d/1")};
-         }, Part::library, {}, {},
+         },
+         Part::library,
+         {},
+         {},
          "1 Doppelte in den Papierkorb. Gleichnamiges wird zusammengeführt, nie über eine vorhandene Datei."},
-        {"library nothing chosen", [&](Plan& p, OrganizeRunModel& m) {
+        {"library nothing chosen",
+         [&](Plan& p, OrganizeRunModel& m) {
              p.library = {wizardAction(Action::Kind::trashDuplicate, libraryRoot, "d/1")};
              m.setExcluded({p.library[0].id()});
-         }, Part::library, {}, {},
+         },
+         Part::library,
+         {},
+         {},
          "Nichts gewählt. Gleichnamiges wird zusammengeführt, nie über eine vorhandene Datei."},
-        {"sort empty", [](Plan& p, OrganizeRunModel&) { p.moves.clear(); }, Part::sort, {}, {},
+        {"sort empty",
+         [](Plan& p, OrganizeRunModel&) { p.moves.clear(); },
+         Part::sort,
+         {},
+         {},
          "Alles liegt an seinem Platz."},
-        {"sort one", [](Plan& p, OrganizeRunModel&) { p.moves = sortMoves(1); }, Part::sort, {}, {},
+        {"sort one",
+         [](Plan& p, OrganizeRunModel&) { p.moves = sortMoves(1); },
+         Part::sort,
+         {},
+         {},
          "1 Eintrag auf derselben Platte, an den Platz der Vorlage."},
         {"notes empty", {}, Part::notes, {}, {}, "Was nur in OneDrive liegt, hat schon seinen Ordner."},
-        {"notes", [&](Plan& p, OrganizeRunModel&) {
+        {"notes",
+         [&](Plan& p, OrganizeRunModel&) {
              p.notes = {wizardAction(Action::Kind::note, libraryRoot, "2026/Japan/Nur in OneDrive.txt"),
                         wizardAction(Action::Kind::note, libraryRoot, "2026/Kreta/Nur in OneDrive.txt")};
-         }, Part::notes, {}, {},
+         },
+         Part::notes,
+         {},
+         {},
          "2 Ordner in der Bibliothek, je mit der Notiz „Nur in OneDrive.txt“: wo die Aufnahmen in OneDrive liegen und "
          "wie du sie holst. Geladen wird nichts, überschrieben nie."},
         {"mirror nothing", {}, Part::mirror, {}, {}, "Nichts nachzuziehen."},
-        {"mirror", [&](Plan& p, OrganizeRunModel& m) {
+        {"mirror",
+         [&](Plan& p, OrganizeRunModel& m) {
              p.library = {wizardAction(Action::Kind::move, libraryRoot, "Alpen", "2026/Alpen"),
                           wizardAction(Action::Kind::move, libraryRoot, "Kreta", "2025/Kreta")};
              m.setMirror(QStringLiteral("/Volumes/Backup"));
              m.setFollowsCloud(true);
-         }, Part::mirror, {}, {},
+         },
+         Part::mirror,
+         {},
+         {},
          "2 Ordner: das Backup und OneDrive ziehen dieselben Umzüge nach. Nur verschieben, nichts wird neu kopiert "
          "oder gelöscht."},
     };
@@ -961,7 +1045,8 @@ TEST_F(OrganizeWizardOverviewTest, EveryPartSaysWhatItWillDo)
         const QSet<QString> excluded = fresh->excluded();
         fresh->setPlan(plan);
         fresh->setExcluded(excluded);
-        EXPECT_EQ(OrganizeWizardOverview::partDetail(c.part, c.state, *fresh, c.driveName), c.sentence) << c.name.toStdString();
+        EXPECT_EQ(OrganizeWizardOverview::partDetail(c.part, c.state, *fresh, c.driveName), c.sentence)
+            << c.name.toStdString();
     }
 
     // The folders: each top folder once, on the named drive or „der Platte“.
@@ -978,8 +1063,10 @@ TEST_F(OrganizeWizardOverviewTest, EveryPartSaysWhatItWillDo)
         return names;
     }();
     ASSERT_FALSE(tops.isEmpty());
-    const QString withName = OrganizeWizardOverview::partDetail(Part::folders, std::nullopt, *fresh, QStringLiteral("SSD"));
-    EXPECT_TRUE(withName.startsWith(tops.join(", ") + " auf „SSD“, leer. Was da ist, bleibt.")) << withName.toStdString();
+    const QString withName =
+        OrganizeWizardOverview::partDetail(Part::folders, std::nullopt, *fresh, QStringLiteral("SSD"));
+    EXPECT_TRUE(withName.startsWith(tops.join(", ") + " auf „SSD“, leer. Was da ist, bleibt."))
+        << withName.toStdString();
     const QString without = OrganizeWizardOverview::partDetail(Part::folders, std::nullopt, *fresh, std::nullopt);
     EXPECT_TRUE(without.contains("auf „der Platte“, leer.")) << without.toStdString();
     plan.layout = kelvast::OrganizeLayout(TemplateID::ssd, QStringLiteral("Archiv/Bibliothek"));
@@ -1064,7 +1151,8 @@ TEST_F(OrganizeWizardTest, TheWizardRunsARealPlanOnATemporaryTree)
     QStringList targets;
     for (const Action& action : sorted)
         targets.append(action.path + QStringLiteral(" → ") + action.target.value_or(QString()));
-    EXPECT_TRUE(targets.contains(QStringLiteral("IMG_0001.jpg → Eingang/IMG_0001.jpg"))) << targets.join("; ").toStdString();
+    EXPECT_TRUE(targets.contains(QStringLiteral("IMG_0001.jpg → Eingang/IMG_0001.jpg")))
+        << targets.join("; ").toStdString();
 
     // Nothing moves before the confirmation.
     EXPECT_FALSE(wizard->startButton()->isEnabled());

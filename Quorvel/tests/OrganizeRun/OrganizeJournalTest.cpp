@@ -118,8 +118,8 @@ protected:
     {
         kelvast::OrganizeCleanup::Plan plan;
         for (int trip = 1; trip <= trips; ++trip)
-            plan.library.append(journalMoveOf(place, QStringLiteral("Reise%1").arg(trip),
-                                       QStringLiteral("Archiv/Reise%1").arg(trip)));
+            plan.library.append(
+                journalMoveOf(place, QStringLiteral("Reise%1").arg(trip), QStringLiteral("Archiv/Reise%1").arg(trip)));
         plan.moves.append(journalMoveOf(place, QStringLiteral("Neu"), QStringLiteral("Alt"), true));
         return plan;
     }
@@ -155,8 +155,9 @@ TEST_F(OrganizeJournalTest, SecondProcessRunsTheOrganizeRunUntilKilled)
     const std::shared_ptr<OrganizeRunModel> run = OrganizeRunModel::create(log);
     run->setPlan(plan());
     bool finished = false;
-    run->start({}, std::nullopt, [](const QStringList& roots) { return std::optional<QStringList>(roots); },
-               [&finished] { finished = true; });
+    run->start(
+        {}, std::nullopt, [](const QStringList& roots) { return std::optional<QStringList>(roots); },
+        [&finished] { finished = true; });
     ASSERT_TRUE(run->isRunning());
     kelvast::testing::waitFor([&finished] { return finished; }, 300000);
     ADD_FAILURE() << "the run ended before it was killed";
@@ -174,15 +175,16 @@ TEST_F(OrganizeJournalTest, AKilledRunIsUndoneAfterTheNextStart)
     ASSERT_EQ(before.size(), trips + mergedFiles + 1);
 
     QProcess second;
-    ASSERT_NO_FATAL_FAILURE(startSecondProcess(
-        second, QStringLiteral("OrganizeJournalTest.SecondProcessRunsTheOrganizeRunUntilKilled"),
-        {{QString::fromLatin1(sharedFolderVariable), place}}));
+    ASSERT_NO_FATAL_FAILURE(
+        startSecondProcess(second, QStringLiteral("OrganizeJournalTest.SecondProcessRunsTheOrganizeRunUntilKilled"),
+                           {{QString::fromLatin1(sharedFolderVariable), place}}));
     ASSERT_TRUE(second.waitForStarted(10000));
     // Killed without warning once the trips are in the archive and about
     // half of the card folder is merged.
     const QString old = place + QStringLiteral("/Alt");
     ASSERT_TRUE(waitFor(
-        [&] { return second.state() != QProcess::Running || journalFilesBelow(old).size() > 1 + mergedFiles / 2; }, 240000));
+        [&] { return second.state() != QProcess::Running || journalFilesBelow(old).size() > 1 + mergedFiles / 2; },
+        240000));
     ASSERT_EQ(second.state(), QProcess::Running) << second.readAll().toStdString();
     ASSERT_EQ(::kill(pid_t(second.processId()), SIGKILL), 0);
     ASSERT_TRUE(second.waitForFinished(10000));
@@ -199,7 +201,8 @@ TEST_F(OrganizeJournalTest, AKilledRunIsUndoneAfterTheNextStart)
     ASSERT_EQ(homes.size(), 1);
     const QString support = secondTemp + QLatin1Char('/') + homes.first() + QStringLiteral("/XDG_DATA_HOME/Brevlin");
     ASSERT_TRUE(QFileInfo(support + QStringLiteral("/ordnen-journal")).isDir()) << "the run kept no journal";
-    ASSERT_NO_FATAL_FAILURE(journalCopyFolder(support + QStringLiteral("/ordnen-journal"), OrganizeCleanupLog::journalFolder()));
+    ASSERT_NO_FATAL_FAILURE(
+        journalCopyFolder(support + QStringLiteral("/ordnen-journal"), OrganizeCleanupLog::journalFolder()));
     if (QFileInfo(support + QStringLiteral("/ordnen-protokolle")).isDir()) {
         ASSERT_NO_FATAL_FAILURE(
             journalCopyFolder(support + QStringLiteral("/ordnen-protokolle"), OrganizeCleanupLog::folder()));
@@ -208,12 +211,10 @@ TEST_F(OrganizeJournalTest, AKilledRunIsUndoneAfterTheNextStart)
     // The next start.
     model = std::make_unique<AppModel>(&services);
     OrganizeCleanupLog& log = model->cleanupLog();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const std::optional<OrganizeCleanupLog::Stored> latest = log.latest();
-            return latest && latest->outcome.done.size() == trips + merged;
-        }))
-        << "the undo offered does not hold every move of the killed run";
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<OrganizeCleanupLog::Stored> latest = log.latest();
+        return latest && latest->outcome.done.size() == trips + merged;
+    })) << "the undo offered does not hold every move of the killed run";
     EXPECT_TRUE(waitFor([] { return QDir(OrganizeCleanupLog::journalFolder()).isEmpty(); }))
         << "the journal stays once its run is a protocol";
     const std::optional<OrganizeCleanupLog::Stored> offered = log.latest();
@@ -251,7 +252,7 @@ TEST_F(OrganizeJournalTest, AStartJoinsEachJournalToItsRunsCheckpoint)
     const Done c = journalDoneMove(place, QStringLiteral("c"), QStringLiteral("Ziel/c"));
     const Done notMoved = journalDoneMove(place, QStringLiteral("d"), QStringLiteral("Ziel/d"));
     kelvast::OrganizeCleanup::Skipped left{journalMoveOf(place, QStringLiteral("e"), QStringLiteral("Ziel/e")),
-                                            QStringLiteral("Ist nicht mehr da.")};
+                                           QStringLiteral("Ist nicht mehr da.")};
 
     struct Case {
         const char* name;
@@ -397,8 +398,9 @@ TEST_F(OrganizeJournalTest, AFinishedRunLeavesNoJournal)
         return result;
     };
     bool finished = false;
-    run->start({}, std::nullopt, [](const QStringList& roots) { return std::optional<QStringList>(roots); },
-               [&finished] { finished = true; });
+    run->start(
+        {}, std::nullopt, [](const QStringList& roots) { return std::optional<QStringList>(roots); },
+        [&finished] { finished = true; });
     ASSERT_TRUE(waitFor([&finished] { return finished; }));
     ASSERT_TRUE(run->result());
     ASSERT_TRUE(recorded);

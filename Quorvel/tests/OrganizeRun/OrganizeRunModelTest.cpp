@@ -80,27 +80,27 @@ struct RunModelEngine {
 
     OrganizeRunModel::Engine engine()
     {
-        return [this](const Work& given, const kelvast::OrganizeCleanup::TrashOperation&,
-                      const kelvast::OrganizeRun::Progress& onProgress,
-                      const kelvast::OrganizeRun::Checkpoint& onCheckpoint,
-                      const kelvast::OrganizeCleanup::JournalSink&) {
-            {
-                QMutexLocker locker(&mutex);
-                work = given;
-                progress = onProgress;
-                checkpoint = onCheckpoint;
-                ranOffTheGuiThread = QThread::currentThread() != QCoreApplication::instance()->thread();
-            }
-            for (const auto& [part, state] : reports)
-                onProgress(part, state);
-            for (const Outcome& outcome : checkpoints)
-                onCheckpoint(outcome);
-            reported = true;
-            while (hold)
-                QThread::msleep(2);
-            finished = true;
-            return result;
-        };
+        return
+            [this](const Work& given, const kelvast::OrganizeCleanup::TrashOperation&,
+                   const kelvast::OrganizeRun::Progress& onProgress,
+                   const kelvast::OrganizeRun::Checkpoint& onCheckpoint, const kelvast::OrganizeCleanup::JournalSink&) {
+                {
+                    QMutexLocker locker(&mutex);
+                    work = given;
+                    progress = onProgress;
+                    checkpoint = onCheckpoint;
+                    ranOffTheGuiThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+                }
+                for (const auto& [part, state] : reports)
+                    onProgress(part, state);
+                for (const Outcome& outcome : checkpoints)
+                    onCheckpoint(outcome);
+                reported = true;
+                while (hold)
+                    QThread::msleep(2);
+                finished = true;
+                return result;
+            };
     }
 };
 
@@ -165,7 +165,8 @@ TEST_F(OrganizeRunModelTest, AFreshModelChoosesEveryPartAndCannotStart)
 TEST_F(OrganizeRunModelTest, MirrorAndComputerPartsHaveWorkByTheirOwnRules)
 {
     Plan plan;
-    plan.library = {runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"), QStringLiteral("b"))};
+    plan.library = {
+        runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"), QStringLiteral("b"))};
     model->setPlan(plan);
     EXPECT_FALSE(model->hasWork(Part::mirror));
     model->setFollowsCloud(true);
@@ -235,8 +236,10 @@ TEST(OrganizeRunModelWithout, KeepsEveryActionWhoseIdentifierIsNotTakenOut)
         return action;
     };
     const QList<Action> actions{
-        move(QStringLiteral("/media/a|b"), QStringLiteral("c")),  move(QStringLiteral("/media/b"), QStringLiteral("b|c")),
-        move(QStringLiteral("/media/a"), QStringLiteral("c")),    move(QStringLiteral("/media/x"), QStringLiteral("x/c")),
+        move(QStringLiteral("/media/a|b"), QStringLiteral("c")),
+        move(QStringLiteral("/media/b"), QStringLiteral("b|c")),
+        move(QStringLiteral("/media/a"), QStringLiteral("c")),
+        move(QStringLiteral("/media/x"), QStringLiteral("x/c")),
         move(QStringLiteral("/media/x"), QStringLiteral("Lose")),
     };
     const struct {
@@ -282,8 +285,9 @@ TEST_F(OrganizeRunModelTest, WithoutTheFolderPartTheWorkKeepsTheLayoutButMakesNo
     // The roots, sorted: the action places, the drive (for the repairs) and
     // the mirror folder.
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0], (QStringList{QStringLiteral("/Volumes/Backup"), QStringLiteral("/Volumes/SSD"),
-                                     QStringLiteral("/home/u/Bibliothek")}));
+    EXPECT_EQ(asked[0],
+              (QStringList{QStringLiteral("/Volumes/Backup"), QStringLiteral("/Volumes/SSD"),
+                           QStringLiteral("/home/u/Bibliothek")}));
 }
 
 TEST_F(OrganizeRunModelTest, RefusedAccessChangesNothing)
@@ -292,8 +296,9 @@ TEST_F(OrganizeRunModelTest, RefusedAccessChangesNothing)
     bool finished = false;
     int changes = 0;
     QObject::connect(model.get(), &OrganizeRunModel::statesChanged, [&changes] { ++changes; });
-    model->start({}, std::nullopt, [](const QStringList&) { return std::optional<QStringList>(); },
-                 [&finished] { finished = true; });
+    model->start(
+        {}, std::nullopt, [](const QStringList&) { return std::optional<QStringList>(); },
+        [&finished] { finished = true; });
     EXPECT_FALSE(model->isRunning());
     EXPECT_TRUE(model->states().isEmpty());
 
@@ -380,7 +385,8 @@ TEST_F(OrganizeRunModelTest, TheCurrentLineShowsShortPaths)
     fake.hold = true;
     // Without a target the path alone; a report without text (before the
     // first action, or out of range) leaves the line.
-    fake.reports = {{Part::sort, RunModelState::running(2, 2)}, {Part::sort, RunModelState::running(0, 2)},
+    fake.reports = {{Part::sort, RunModelState::running(2, 2)},
+                    {Part::sort, RunModelState::running(0, 2)},
                     {Part::sort, RunModelState::running(5, 2)}};
     bool done = false;
     model->start({}, std::nullopt, granting(), [&done] { done = true; });
@@ -471,7 +477,8 @@ TEST_F(OrganizeRunModelTest, TheTakeBackHappensOnceAndNeedsAResult)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("bild");
     file.close();
-    const Action move = runModelAction(Action::Kind::move, place, QStringLiteral("bild.jpg"), QStringLiteral("Neu/bild.jpg"));
+    const Action move =
+        runModelAction(Action::Kind::move, place, QStringLiteral("bild.jpg"), QStringLiteral("Neu/bild.jpg"));
     Result result;
     result.outcome.done = {runModelDone(move, place + QStringLiteral("/Neu/bild.jpg"))};
     model->setResult(result);
@@ -495,9 +502,9 @@ TEST_F(OrganizeRunModelTest, RelocationsNeedAResultAndALibrary)
 {
     EXPECT_EQ(model->relocation(QStringLiteral("/lib")), kelvast::OrganizeRelocation());
     Result result;
-    result.outcome.done = {runModelDone(runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"),
-                                                       QStringLiteral("b")),
-                                        QStringLiteral("/lib/b"))};
+    result.outcome.done = {runModelDone(
+        runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"), QStringLiteral("b")),
+        QStringLiteral("/lib/b"))};
     model->setResult(result);
     EXPECT_EQ(model->relocation(std::nullopt), kelvast::OrganizeRelocation());
     EXPECT_FALSE(model->relocation(QStringLiteral("/lib")).moves.isEmpty());
@@ -572,7 +579,12 @@ TEST_F(OrganizeRunModelTest, EachPartHasItsSentence)
     merged.action.merges = true;
 
     const QList<RunModelSentence> cases = {
-        {"folders failed", Part::folders, [](Result& r) { r.createFailed = true; r.created = 4; }, "Anlegen ging nicht."},
+        {"folders failed", Part::folders,
+         [](Result& r) {
+             r.createFailed = true;
+             r.created = 4;
+         },
+         "Anlegen ging nicht."},
         {"folders skipped", Part::folders, [](Result&) {}, "Übersprungen."},
         {"folders existed", Part::folders, [](Result& r) { r.created = 0; }, "Die Ordner gab es schon."},
         {"folders one", Part::folders, [](Result& r) { r.created = 1; }, "1 Ordner angelegt."},
@@ -583,35 +595,42 @@ TEST_F(OrganizeRunModelTest, EachPartHasItsSentence)
         {"copy 1 and two skipped", Part::copy, outcome(Part::copy, {runModelDoneKind(Action::Kind::copy, "a", 1)}, 2),
          "1 Aufnahme kopiert und geprüft. 2 Einträge blieben liegen."},
         {"copy grouped, skipped plain", Part::copy,
-         outcome(Part::copy, {runModelDoneKind(Action::Kind::copy, "a", 1000), runModelDoneKind(Action::Kind::copy, "b", 500)},
+         outcome(Part::copy,
+                 {runModelDoneKind(Action::Kind::copy, "a", 1000), runModelDoneKind(Action::Kind::copy, "b", 500)},
                  1500),
          "1.500 Aufnahmen kopiert und geprüft. 1500 Einträge blieben liegen."},
         {"repair nothing", Part::repair, outcome(Part::repair, {}, 1), "Nichts zu tun. 1 Eintrag blieb liegen."},
         {"repair three pieces", Part::repair,
-         outcome(Part::repair, QList<Done>{runModelDoneKind(Action::Kind::trashDuplicate, "d1"),
-                                           runModelDoneKind(Action::Kind::trashDuplicate, "d2"), folderMove, folderMove} +
-                                   threeEmpty),
+         outcome(Part::repair,
+                 QList<Done>{runModelDoneKind(Action::Kind::trashDuplicate, "d1"),
+                             runModelDoneKind(Action::Kind::trashDuplicate, "d2"), folderMove, folderMove}
+                     + threeEmpty),
          "2 Dateien im Papierkorb, 1 Ordner an ihrem Platz, 3 leere Ordner weg."},
         {"repair one empty folder", Part::repair, outcome(Part::repair, {emptyFolder}), "1 leerer Ordner weg."},
         {"mac", Part::mac, outcome(Part::mac, {runModelDoneKind(Action::Kind::trashDuplicate, "m")}),
          "1 Datei im Papierkorb, " + kelvast::GermanFormat::bytes(0) + ". Jede liegt geprüft auf der Platte."},
         {"trash", Part::trash,
-         outcome(Part::trash, {runModelDoneKind(Action::Kind::trash, "t1"), runModelDoneKind(Action::Kind::trash, "t2")}),
+         outcome(Part::trash,
+                 {runModelDoneKind(Action::Kind::trash, "t1"), runModelDoneKind(Action::Kind::trash, "t2")}),
          "2 Einträge im Papierkorb, " + kelvast::GermanFormat::bytes(0) + "."},
         {"catalogs two", Part::catalogs, outcome(Part::catalogs, {catalogA, catalogA2, catalogB}),
          "2 Kataloge liegen unter Lightroom/Katalog."},
-        {"catalogs one", Part::catalogs, outcome(Part::catalogs, {catalogA}), "1 Katalog liegt unter Lightroom/Katalog."},
-        {"library one action twice", Part::library, outcome(Part::library, {folderMove, folderMove}), "1 Ordner umgezogen."},
+        {"catalogs one", Part::catalogs, outcome(Part::catalogs, {catalogA}),
+         "1 Katalog liegt unter Lightroom/Katalog."},
+        {"library one action twice", Part::library, outcome(Part::library, {folderMove, folderMove}),
+         "1 Ordner umgezogen."},
         {"library with twins", Part::library,
-         outcome(Part::library, {folderMove, runModelDoneKind(Action::Kind::trashDuplicate, "d1"),
-                                 runModelDoneKind(Action::Kind::trashDuplicate, "d2")}),
+         outcome(Part::library,
+                 {folderMove, runModelDoneKind(Action::Kind::trashDuplicate, "d1"),
+                  runModelDoneKind(Action::Kind::trashDuplicate, "d2")}),
          "1 Ordner umgezogen, 2 Doppelte im Papierkorb."},
         {"sort folders before files", Part::sort, outcome(Part::sort, {sortedFile, sortedFolder, sortedGone, merged}),
          "3 Ordner und 1 Datei einsortiert."},
         {"sort nothing", Part::sort, outcome(Part::sort, {}), "Nichts einsortiert."},
         {"notes", Part::notes, outcome(Part::notes, {runModelDoneKind(Action::Kind::note, "n")}),
          "1 Ordner mit Notiz angelegt. Die Aufnahmen bleiben in OneDrive."},
-        {"mirror", Part::mirror, outcome(Part::mirror, {folderMove, folderMove, runModelDoneKind(Action::Kind::move, "x")}),
+        {"mirror", Part::mirror,
+         outcome(Part::mirror, {folderMove, folderMove, runModelDoneKind(Action::Kind::move, "x")}),
          "Backup: 2 Ordner nachgezogen."},
     };
     for (const RunModelSentence& sentence : cases) {
@@ -625,7 +644,8 @@ TEST_F(OrganizeRunModelTest, EachPartHasItsSentence)
 TEST_F(OrganizeRunModelTest, TheMirrorSentenceTellsWhetherOneDriveFollows)
 {
     Plan plan;
-    plan.library = {runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"), QStringLiteral("b"))};
+    plan.library = {
+        runModelAction(Action::Kind::move, QStringLiteral("/lib"), QStringLiteral("a"), QStringLiteral("b"))};
     model->setPlan(plan);
     model->setResult(Result());
     EXPECT_EQ(model->detail(Part::mirror), QStringLiteral("Übersprungen."));

@@ -1,6 +1,6 @@
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/tests/AccessTestSupport.h"
@@ -26,8 +26,7 @@ namespace detail_organizewatchertest {
 class WatcherNoticeRecorder : public Notifier {
 public:
     WatcherNoticeRecorder() : Notifier(std::make_unique<kelvast::platform::Notifications>(QDBusConnection(QString())))
-    {
-    }
+    {}
     void postOrganizeNotice(const QString& title, const QString& body) override { notices.append({title, body}); }
     QList<std::pair<QString, QString>> notices;
 };
@@ -150,10 +149,8 @@ TEST_F(OrganizeWatcherTest, ACheckIsDueAfterAWeekOrWhenTheLastOneLiesFarAhead)
         qint64 secondsSinceLastCheck;
         bool due;
     } cases[] = {
-        {"a week less a second", 604'799, false},
-        {"a week", 604'800, true},
-        {"an hour ahead", -3600, false},
-        {"a day ahead", -86'400, false},
+        {"a week less a second", 604'799, false}, {"a week", 604'800, true},
+        {"an hour ahead", -3600, false},          {"a day ahead", -86'400, false},
         {"two days ahead", -2 * 86'400, true},
     };
     for (const auto& entry : cases) {
@@ -204,7 +201,8 @@ TEST_F(OrganizeWatcherTest, WithoutAMountedDriveNoCheckStarts)
 
 TEST_F(OrganizeWatcherTest, DrivePathsAreSortedLinesAndDrivesAreNamedByTheirFolder)
 {
-    defaults().setString(QStringLiteral("organizeDrives"), drive + QStringLiteral("\n\n") + other + QStringLiteral("\n") + drive);
+    defaults().setString(QStringLiteral("organizeDrives"),
+                         drive + QStringLiteral("\n\n") + other + QStringLiteral("\n") + drive);
     make();
     EXPECT_EQ(OrganizeSettings::drives(), (QSet<QString>{drive, other}));
     defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
@@ -355,7 +353,8 @@ TEST_F(OrganizeWatcherTest, AWatcherGoneWhileRecordingIsNeverCalledBack)
     // before the marker posted after it.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
     bool marker = false;
-    QMetaObject::invokeMethod(qApp, [&marker] { marker = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&marker] { marker = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&marker] { return marker; }));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(history.history().entries.isEmpty());

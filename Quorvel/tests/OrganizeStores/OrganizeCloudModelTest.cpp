@@ -236,11 +236,13 @@ TEST(OrganizeCloudModelKey, EqualityAndHashFollowAllFiveFields)
         {"another folder", changed([](Key& k) { k.mirror = QStringLiteral("Fotos"); }), false},
         {"another scope",
          changed([](Key& k) { k.scope = kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly); }), false},
-        {"a quota of zeros against none", changed([](Key& k) { k.quota = kelvast::DriveQuota{0, 0, 0}; }), false},
+        {"a quota of zeros against none", changed([](Key& k) {
+             k.quota = kelvast::DriveQuota{0, 0, 0};
+         }),
+         false},
         {"one job with a problem",
          changed([](Key& k) { k.relocations.jobs[0].problem = QStringLiteral("Keine Verbindung"); }), false},
-        {"one job with another target",
-         changed([at](Key& k) {
+        {"one job with another target", changed([at](Key& k) {
              k.relocations.jobs = {relocationJob(QStringLiteral("Alt/Alpen"), QStringLiteral("2023/Alpen"), at)};
          }),
          false},
@@ -255,7 +257,8 @@ TEST(OrganizeCloudModelKey, EqualityAndHashFollowAllFiveFields)
     const struct {
         kelvast::DriveQuota other;
         bool equal;
-    } quotas[] = {{{1000, 400, 20}, true}, {{1001, 400, 20}, false}, {{1000, 401, 20}, false}, {{1000, 400, 21}, false}};
+    } quotas[] = {
+        {{1000, 400, 20}, true}, {{1001, 400, 20}, false}, {{1000, 401, 20}, false}, {{1000, 400, 21}, false}};
     for (const auto& q : quotas) {
         const Key other = changed([&q](Key& k) { k.quota = q.other; });
         EXPECT_EQ(quota == other, q.equal);

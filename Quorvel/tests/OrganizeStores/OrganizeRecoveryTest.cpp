@@ -5,10 +5,10 @@
 // history entry, its references carried and no partial copy left. And what
 // a start does with journals it must not take.
 
+#include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/OrganizeFollowUpTestSupport.h"
@@ -66,9 +66,10 @@ QMap<QString, QString> treeOf(const QString& folder)
             continue;
         }
         QFile file(path);
-        tree.insert(relative, file.open(QIODevice::ReadOnly)
-                                  ? QString::fromLatin1(kelvast::Digest::hash(kelvast::Digest::Algorithm::sha256, file.readAll()).toHex())
-                                  : QStringLiteral("?"));
+        tree.insert(relative,
+                    file.open(QIODevice::ReadOnly) ? QString::fromLatin1(
+                        kelvast::Digest::hash(kelvast::Digest::Algorithm::sha256, file.readAll()).toHex())
+                                                   : QStringLiteral("?"));
     }
     return tree;
 }
@@ -160,8 +161,9 @@ protected:
         kelvast::OrganizeRun::Work work;
         work.library = library;
         work.date = date;
-        work.actions.insert(Part::library, {step(Action::Kind::move, place, QStringLiteral("Bibliothek/Reise"),
-                                                 QStringLiteral("Bibliothek/2026/Reise"))});
+        work.actions.insert(Part::library,
+                            {step(Action::Kind::move, place, QStringLiteral("Bibliothek/Reise"),
+                                  QStringLiteral("Bibliothek/2026/Reise"))});
         if (merges) {
             Action merge = step(Action::Kind::move, place, QStringLiteral("Neu"), QStringLiteral("Alt"));
             merge.merges = true;
@@ -181,7 +183,8 @@ protected:
         copy.targetPlace = drive;
         copy.targetVolume = volume;
         work.actions.insert(Part::copy, {copy});
-        Action transfer = step(Action::Kind::transfer, place, QStringLiteral("Projekt"), QStringLiteral("Projekte/Projekt"));
+        Action transfer =
+            step(Action::Kind::transfer, place, QStringLiteral("Projekt"), QStringLiteral("Projekte/Projekt"));
         transfer.targetPlace = drive;
         transfer.targetVolume = volume;
         work.actions.insert(Part::catalogs, {transfer});
@@ -247,7 +250,8 @@ protected:
         if (child == 0) {
             // The disk flushes of the run are no part of what is tested.
             const kelvast::posix::faults::Scope faults;
-            kelvast::posix::faults::add(kelvast::posix::faults::fail(kelvast::posix::faults::Call::syncfs, EIO).always());
+            kelvast::posix::faults::add(
+                kelvast::posix::faults::fail(kelvast::posix::faults::Call::syncfs, EIO).always());
             qint64 count = 1;
             const auto hit = [&count, k] {
                 if (++count == k)
@@ -259,11 +263,26 @@ protected:
                 kelvast::OrganizeJournal::Writer writer(file, header);
                 const kelvast::OrganizeCleanup::JournalSink inner = writer.sink();
                 kelvast::OrganizeCleanup::JournalSink sink;
-                sink.list = [&](const QList<Action>& actions) { hit(); inner.list(actions); };
-                sink.begin = [&](qint64 index) { hit(); inner.begin(index); };
-                sink.step = [&](const QString& from, const QString& to) { hit(); inner.step(from, to); };
-                sink.done = [&](const Done& done) { hit(); inner.done(done); };
-                sink.skipped = [&](const kelvast::OrganizeCleanup::Skipped& skipped) { hit(); inner.skipped(skipped); };
+                sink.list = [&](const QList<Action>& actions) {
+                    hit();
+                    inner.list(actions);
+                };
+                sink.begin = [&](qint64 index) {
+                    hit();
+                    inner.begin(index);
+                };
+                sink.step = [&](const QString& from, const QString& to) {
+                    hit();
+                    inner.step(from, to);
+                };
+                sink.done = [&](const Done& done) {
+                    hit();
+                    inner.done(done);
+                };
+                sink.skipped = [&](const kelvast::OrganizeCleanup::Skipped& skipped) {
+                    hit();
+                    inner.skipped(skipped);
+                };
                 kelvast::OrganizeRun::perform(plan, kelvast::OrganizeCleanup::systemTrash(), {}, {}, sink);
             } catch (...) {
                 ::_exit(3);
@@ -343,8 +362,9 @@ protected:
             ASSERT_TRUE(latest) << what.toStdString() << ": no protocol for a run that changed the tree";
             EXPECT_EQ(latest->outcome.date.toSecsSinceEpoch(), date.toSecsSinceEpoch());
             const auto entries = history.history().entries;
-            EXPECT_EQ(std::count_if(entries.cbegin(), entries.cend(),
-                                    [](const auto& entry) { return entry.kind == kelvast::OrganizeHistory::Entry::Kind::run; }),
+            EXPECT_EQ(std::count_if(
+                          entries.cbegin(), entries.cend(),
+                          [](const auto& entry) { return entry.kind == kelvast::OrganizeHistory::Entry::Kind::run; }),
                       1)
                 << what.toStdString();
             // The stored references follow the moves inside the library.
@@ -514,7 +534,8 @@ TEST_F(OrganizeRecoveryTest, APowerCutAfterTheLastFlushIsToldFromTheDisk)
         const qsizetype cut = flushed + qsizetype(random.bounded(int(bytes.size() - flushed + 1)));
         ASSERT_TRUE(file.resize(cut));
         file.close();
-        ASSERT_NO_FATAL_FAILURE(checkRecovered(before, QStringLiteral("cut at byte %1 after record %2").arg(cut).arg(k)));
+        ASSERT_NO_FATAL_FAILURE(
+            checkRecovered(before, QStringLiteral("cut at byte %1 after record %2").arg(cut).arg(k)));
     }
 }
 

@@ -367,7 +367,9 @@ TEST_F(OrganizeStoresTest, EditsInTheWindowNeverFlushNorRenameAFileOnTheGuiThrea
         {"a new collection", [&] { folder = folders.create(QStringLiteral("Auswahl"), std::nullopt).id; },
          FolderStore::file(), foldersOnDisk},
         {"recordings put into it",
-         [&] { EXPECT_EQ(folders.add({QStringLiteral("a.jpg"), QStringLiteral("b.mov")}, folder), 2); },
+         [&] {
+             EXPECT_EQ(folders.add({QStringLiteral("a.jpg"), QStringLiteral("b.mov")}, folder), 2);
+         },
          FolderStore::file(), foldersOnDisk},
         {"the collection renamed", [&] { folders.rename(folder, QStringLiteral("Beste")); }, FolderStore::file(),
          foldersOnDisk},
@@ -397,12 +399,13 @@ TEST_F(OrganizeStoresTest, EarlierManualCollectionsAreTakenOverOnce)
 {
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(), d = QUuid::createUuid();
     kelvast::LogicalFolderList older;
-    older.folders = {
-        kelvast::LogicalFolder(a, QStringLiteral("A"), std::nullopt, std::nullopt, {organizeRel(QStringLiteral("1.jpg"))}),
-        kelvast::LogicalFolder(b, QStringLiteral("B"), QStringLiteral("2026/Alpen"), a, {organizeRel(QStringLiteral("2.jpg"))}),
-        // C and D are each other's parents.
-        kelvast::LogicalFolder(c, QStringLiteral("C"), std::nullopt, d, {}),
-        kelvast::LogicalFolder(d, QStringLiteral("D"), std::nullopt, c, {})};
+    older.folders = {kelvast::LogicalFolder(a, QStringLiteral("A"), std::nullopt, std::nullopt,
+                                            {organizeRel(QStringLiteral("1.jpg"))}),
+                     kelvast::LogicalFolder(b, QStringLiteral("B"), QStringLiteral("2026/Alpen"), a,
+                                            {organizeRel(QStringLiteral("2.jpg"))}),
+                     // C and D are each other's parents.
+                     kelvast::LogicalFolder(c, QStringLiteral("C"), std::nullopt, d, {}),
+                     kelvast::LogicalFolder(d, QStringLiteral("D"), std::nullopt, c, {})};
     const QByteArray olderBytes = kelvast::LibraryDocument::encode(older.toJson());
     writeBytes(FolderStore::legacyFile(), olderBytes);
 

@@ -3,13 +3,13 @@
 // and place rows; the history log and the date text. Pictures of each land
 // under the build folder.
 
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/OrganizeViews/OrganizeHistoryLog.h"
 #include "Quorvel/OrganizeViews/OrganizeParts.h"
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
@@ -118,7 +118,8 @@ TEST(ScoreRingTest, TheArcStartsAtTwelveRunsClockwiseAndTurnsGreenFrom85)
         for (const double degrees : c.on)
             EXPECT_TRUE(nearColour(ringPixel(picture, 96, degrees), c.colour, 24)) << "on the arc at " << degrees;
         for (const double degrees : c.off)
-            EXPECT_TRUE(nearColour(ringPixel(picture, 96, degrees), Palette::rule(), 24)) << "on the track at " << degrees;
+            EXPECT_TRUE(nearColour(ringPixel(picture, 96, degrees), Palette::rule(), 24))
+                << "on the track at " << degrees;
     }
 }
 
@@ -297,8 +298,9 @@ TEST(OrganizePlaceRowTest, TheCheckBoxTheValueAndTheSelectedStateFollowTheState)
         QColor colour;
         QString value;
     };
-    for (const Case& c : {Case{true, QStringLiteral("checkmark.square.fill"), Palette::accent(), QStringLiteral("gewählt")},
-                          Case{false, QStringLiteral("square"), Palette::inkFaint(), QStringLiteral("nicht gewählt")}}) {
+    for (const Case& c :
+         {Case{true, QStringLiteral("checkmark.square.fill"), Palette::accent(), QStringLiteral("gewählt")},
+          Case{false, QStringLiteral("square"), Palette::inkFaint(), QStringLiteral("nicht gewählt")}}) {
         SCOPED_TRACE(c.on);
         EXPECT_EQ(PlaceCheckBox::symbol(c.on), c.symbol);
         EXPECT_TRUE(Symbols::has(c.symbol));
@@ -323,7 +325,8 @@ TEST(OrganizePlaceRowTest, ALongTitleStaysOnOneLineAndThePlaceCellKeeps180)
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 0, 0, 0);
     const QString title = QStringLiteral("Ein sehr langer Name einer Platte, die nirgends ganz hinpasst");
-    auto* row = new OrganizePlaceRow(0, title, QStringLiteral("3 Ordner"), QStringLiteral("folder"), false, [] {}, &host);
+    auto* row = new OrganizePlaceRow(
+        0, title, QStringLiteral("3 Ordner"), QStringLiteral("folder"), false, [] {}, &host);
     column->addWidget(row);
     host.resize(260, 44);
     host.show();
@@ -339,11 +342,10 @@ TEST(OrganizeHistoryLogTest, TheLogShowsTheLastEightEntriesNewestAtTheBottom)
 {
     registerTestFonts();
     EXPECT_EQ(OrganizeHistoryLog::defaultColumns(),
-              (QList<DataColumn>{{QStringLiteral("Wann"), QStringLiteral("Wann"), 190, Qt::AlignLeft | Qt::AlignVCenter},
-                                 {QStringLiteral("Was"), QStringLiteral("Was"), std::nullopt,
-                                  Qt::AlignLeft | Qt::AlignVCenter},
-                                 {QStringLiteral("Wert"), QStringLiteral("Wert"), 44,
-                                  Qt::AlignRight | Qt::AlignVCenter}}));
+              (QList<DataColumn>{
+                  {QStringLiteral("Wann"), QStringLiteral("Wann"), 190, Qt::AlignLeft | Qt::AlignVCenter},
+                  {QStringLiteral("Was"), QStringLiteral("Was"), std::nullopt, Qt::AlignLeft | Qt::AlignVCenter},
+                  {QStringLiteral("Wert"), QStringLiteral("Wert"), 44, Qt::AlignRight | Qt::AlignVCenter}}));
     struct Case {
         int entries;
         /// The days of the entries shown, top to bottom.
@@ -364,7 +366,8 @@ TEST(OrganizeHistoryLogTest, TheLogShowsTheLastEightEntriesNewestAtTheBottom)
         ASSERT_EQ(rows.size(), c.days.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const QDateTime date(QDate(2026, 5, c.days[i]), QTime(8, 0), Qt::UTC);
-            EXPECT_EQ(rows[i]->findChild<QLabel*>(QStringLiteral("organizeHistoryDate"))->text(), organizeDateText(date));
+            EXPECT_EQ(rows[i]->findChild<QLabel*>(QStringLiteral("organizeHistoryDate"))->text(),
+                      organizeDateText(date));
             EXPECT_EQ(rows[i]->findChild<QLabel*>(QStringLiteral("organizeHistoryValue"))->text(),
                       QString::number(60 + c.days[i]));
             EXPECT_EQ(rows[i]->index(), i);

@@ -249,8 +249,7 @@ TEST_F(PhonePairingTest, TheSheetWithACodeWithoutOneAndWithAProblem)
         PhonePairingSheet sheet(model.get());
         saveGrab(&sheet, QStringLiteral("PhonePairing-code"));
         EXPECT_EQ(sheet.codeLabel()->text(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
-        EXPECT_EQ(sheet.codeLabel()->accessibleName(),
-                  QStringLiteral("Code A B C D - E F G H - J K M N - P Q R S"));
+        EXPECT_EQ(sheet.codeLabel()->accessibleName(), QStringLiteral("Code A B C D - E F G H - J K M N - P Q R S"));
         EXPECT_EQ(labelColour(sheet.codeLabel()), Palette::ink());
         EXPECT_TRUE(sheet.contactLabel()->isVisible());
         EXPECT_TRUE(sheet.contactLabel()->text().startsWith(QStringLiteral("Zuletzt vom iPhone: ")));

@@ -4,8 +4,8 @@
 // background and margin rules, the split and merge sheets and the export
 // picker.
 
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
@@ -111,26 +111,70 @@ TEST(PostEditorPanelsSession, PickPutsTheExportWhereTheTargetSays)
     PostPage appended = offCentre;
     appended.items.append(centred);
     const QList<Case> cases{
-        {"grid page gives a fill page with its background and margin", {grid}, AssignmentFormat::photo, 0,
-         PickTarget::newPage(), {grid, PostPage({centred}, PostLayoutKind::fill, PostBackground::sand, 0.04, 2)},
-         AssignmentFormat::carousel, 1},
-        {"framed page passes its layout on", {framed}, AssignmentFormat::photo, 0, PickTarget::newPage(),
+        {"grid page gives a fill page with its background and margin",
+         {grid},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::newPage(),
+         {grid, PostPage({centred}, PostLayoutKind::fill, PostBackground::sand, 0.04, 2)},
+         AssignmentFormat::carousel,
+         1},
+        {"framed page passes its layout on",
+         {framed},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::newPage(),
          {framed, PostPage({centred}, PostLayoutKind::framed, PostBackground::black, 0.02, 2)},
-         AssignmentFormat::carousel, 1},
-        {"empty post gets a white fill page and becomes a photo", {}, AssignmentFormat::carousel, 0,
-         PickTarget::newPage(), {PostPage({centred}, PostLayoutKind::fill, PostBackground::white, 0, 2)},
-         AssignmentFormat::photo, 0},
-        {"slot index equal to the count appends", {offCentre}, AssignmentFormat::photo, 0,
-         PickTarget::imageSlot(0, 2), {appended}, AssignmentFormat::photo, 0},
-        {"smaller slot index replaces and recentres", {offCentre}, AssignmentFormat::photo, 0,
-         PickTarget::imageSlot(0, 0), {replaced}, AssignmentFormat::photo, 0},
-        {"page out of range changes nothing", {offCentre}, AssignmentFormat::photo, 0, PickTarget::imageSlot(1, 0),
-         {offCentre}, AssignmentFormat::photo, 0},
-        {"negative page changes nothing", {offCentre}, AssignmentFormat::photo, 0, PickTarget::imageSlot(-1, 0),
-         {offCentre}, AssignmentFormat::photo, 0},
-        {"a reel is never refitted", {framed}, AssignmentFormat::reel, 0, PickTarget::newPage(),
+         AssignmentFormat::carousel,
+         1},
+        {"empty post gets a white fill page and becomes a photo",
+         {},
+         AssignmentFormat::carousel,
+         0,
+         PickTarget::newPage(),
+         {PostPage({centred}, PostLayoutKind::fill, PostBackground::white, 0, 2)},
+         AssignmentFormat::photo,
+         0},
+        {"slot index equal to the count appends",
+         {offCentre},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::imageSlot(0, 2),
+         {appended},
+         AssignmentFormat::photo,
+         0},
+        {"smaller slot index replaces and recentres",
+         {offCentre},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::imageSlot(0, 0),
+         {replaced},
+         AssignmentFormat::photo,
+         0},
+        {"page out of range changes nothing",
+         {offCentre},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::imageSlot(1, 0),
+         {offCentre},
+         AssignmentFormat::photo,
+         0},
+        {"negative page changes nothing",
+         {offCentre},
+         AssignmentFormat::photo,
+         0,
+         PickTarget::imageSlot(-1, 0),
+         {offCentre},
+         AssignmentFormat::photo,
+         0},
+        {"a reel is never refitted",
+         {framed},
+         AssignmentFormat::reel,
+         0,
+         PickTarget::newPage(),
          {framed, PostPage({centred}, PostLayoutKind::framed, PostBackground::black, 0.02, 2)},
-         AssignmentFormat::reel, 1},
+         AssignmentFormat::reel,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,12 +355,14 @@ TEST(PostEditorPanelsStrip, ALockedPostChangesNothing)
 
 TEST(PostEditorPanelsStrip, AClickOnEmptySpaceKeepsTheSelection)
 {
-    PanelsHarness harness(panelsPost({panelsPage(PostLayoutKind::fill, 1, "a"), panelsPage(PostLayoutKind::fill, 1, "b")}));
+    PanelsHarness harness(
+        panelsPost({panelsPage(PostLayoutKind::fill, 1, "a"), panelsPage(PostLayoutKind::fill, 1, "b")}));
     PostEditorPages strip(&harness.session, &harness.images);
     strip.resize(176, 600);
     strip.show();
     QCoreApplication::processEvents();
-    QTest::mouseClick(strip.list()->viewport(), Qt::LeftButton, {}, strip.list()->visualItemRect(strip.list()->item(1)).center());
+    QTest::mouseClick(strip.list()->viewport(), Qt::LeftButton, {},
+                      strip.list()->visualItemRect(strip.list()->item(1)).center());
     EXPECT_EQ(harness.session.selection(), 1);
     QTest::mouseClick(strip.list()->viewport(), Qt::LeftButton, {}, QPoint(80, 580));
     QCoreApplication::processEvents();
@@ -365,23 +411,23 @@ TEST(PostEditorPanelsInspector, TheImageTabsRulesForOnePageAndAllPages)
         {"all pages, stacked selected, fill changes only that page", true, 2,
          [](PostEditorInspector& i) { i.chooseLayout(PostLayoutKind::fill); },
          [&](const Assignment& post) {
-             EXPECT_EQ(layouts(post).mid(0, 5), (QList<PostLayoutKind>{PostLayoutKind::fill, PostLayoutKind::framed,
-                                                                      PostLayoutKind::fill, PostLayoutKind::fill,
-                                                                      PostLayoutKind::grid}));
+             EXPECT_EQ(layouts(post).mid(0, 5),
+                       (QList<PostLayoutKind>{PostLayoutKind::fill, PostLayoutKind::framed, PostLayoutKind::fill,
+                                              PostLayoutKind::fill, PostLayoutKind::grid}));
          }},
         {"all pages, filled selected, framed reaches every single-image page", true, 0,
          [](PostEditorInspector& i) { i.chooseLayout(PostLayoutKind::framed); },
          [&](const Assignment& post) {
-             EXPECT_EQ(layouts(post), (QList<PostLayoutKind>{PostLayoutKind::framed, PostLayoutKind::framed,
-                                                            PostLayoutKind::stacked, PostLayoutKind::grid,
-                                                            PostLayoutKind::panorama}));
+             EXPECT_EQ(layouts(post),
+                       (QList<PostLayoutKind>{PostLayoutKind::framed, PostLayoutKind::framed, PostLayoutKind::stacked,
+                                              PostLayoutKind::grid, PostLayoutKind::panorama}));
          }},
         {"one page only: framed reaches the selected page", false, 0,
          [](PostEditorInspector& i) { i.chooseLayout(PostLayoutKind::framed); },
          [&](const Assignment& post) {
-             EXPECT_EQ(layouts(post), (QList<PostLayoutKind>{PostLayoutKind::framed, PostLayoutKind::framed,
-                                                            PostLayoutKind::stacked, PostLayoutKind::grid,
-                                                            PostLayoutKind::panorama}));
+             EXPECT_EQ(layouts(post),
+                       (QList<PostLayoutKind>{PostLayoutKind::framed, PostLayoutKind::framed, PostLayoutKind::stacked,
+                                              PostLayoutKind::grid, PostLayoutKind::panorama}));
              EXPECT_EQ(post.postPages.at(0).layout, PostLayoutKind::framed);
          }},
         {"all pages, a grid is never spread", true, 0,
@@ -448,9 +494,10 @@ TEST(PostEditorPanelsInspector, WhatTheImageTabShows)
     EXPECT_FALSE(inspector.freeRow()->isHidden());
     EXPECT_EQ(inspector.freeNote()->text(), QStringLiteral("3 Plätze sind noch frei."));
     EXPECT_TRUE(inspector.spanRow()->isHidden());
-    EXPECT_EQ(inspector.allPagesNote()->text(),
-              QStringLiteral("Layout, Hintergrund und Rand gelten für alle Seiten. Seiten mit mehreren Bildern behalten "
-                             "ihr Layout."));
+    EXPECT_EQ(
+        inspector.allPagesNote()->text(),
+        QStringLiteral("Layout, Hintergrund und Rand gelten für alle Seiten. Seiten mit mehreren Bildern behalten "
+                       "ihr Layout."));
     harness.session.setApplyToAll(false);
     harness.session.setSelection(1);
     EXPECT_EQ(inspector.allPagesNote()->text(), QStringLiteral("Gilt nur für Seite 2."));
@@ -486,7 +533,8 @@ TEST(PostEditorPanelsInspector, SquareCreatesTheOptions)
     EXPECT_EQ(inspector.aspectSwitch()->selection(), 0);
     inspector.chooseAspect(kelvast::tasks::PostAspect::square);
     ASSERT_TRUE(harness.draft().postOptions);
-    EXPECT_EQ(*harness.draft().postOptions, kelvast::tasks::PostOptions(std::nullopt, {}, kelvast::tasks::PostAspect::square));
+    EXPECT_EQ(*harness.draft().postOptions,
+              kelvast::tasks::PostOptions(std::nullopt, {}, kelvast::tasks::PostAspect::square));
     EXPECT_EQ(inspector.aspectSwitch()->selection(), 1);
 }
 
@@ -513,9 +561,9 @@ TEST(PostEditorPanelsInspector, ALockedPostKeepsOnlyTheTabs)
 
 TEST(PostEditorPanelsSheets, SplitButtonFollowsTheChoice)
 {
-    const Assignment post = panelsPost({panelsPage(PostLayoutKind::fill, 1, "a"),
-                                        panelsPage(PostLayoutKind::panorama, 1, "p"),
-                                        panelsPage(PostLayoutKind::fill, 1, "c")});
+    const Assignment post =
+        panelsPost({panelsPage(PostLayoutKind::fill, 1, "a"), panelsPage(PostLayoutKind::panorama, 1, "p"),
+                    panelsPage(PostLayoutKind::fill, 1, "c")});
     PostEditorImages images(1600);
     QSet<qint64> handed;
     int splits = 0;
@@ -565,11 +613,9 @@ TEST(PostEditorPanelsSheets, MergeCandidatesAreTheOtherEditableSoloPostsOfTheBra
         {"deleted", [](AssignmentEntry& e) { e.assignment.deletedAt = QDateTime::currentDateTimeUtc(); }, false},
         {"posted", [](AssignmentEntry& e) { e.assignment.status = kelvast::tasks::AssignmentStatus::posted; }, false},
         {"running", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::running); }, false},
-        {"published", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::published); },
-         false},
+        {"published", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::published); }, false},
         {"failed", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::failed); }, true},
-        {"withdrawn", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::withdrawn); },
-         true},
+        {"withdrawn", [](AssignmentEntry& e) { e.assignment.release = panelsRelease(PostJobState::withdrawn); }, true},
         {"tiktok", [](AssignmentEntry& e) { e.assignment.platform = kelvast::tasks::Platform::tiktok; }, false},
         {"other brand", [](AssignmentEntry& e) { e.assignment.brandID = QUuid::createUuid(); }, false},
         {"no brand", [](AssignmentEntry& e) { e.assignment.brandID.reset(); }, false},
@@ -637,8 +683,8 @@ TEST(PostEditorPanelsSheets, MergeRowsTooManyTogetherAreDisabledWithTheSuffix)
     Assignment four = panelsPost(six.mid(0, 4));
     four.title = QStringLiteral("Vier");
     four.postPages[0].items.clear();
-    QList<AssignmentEntry> entries{{AssignmentScope::solo(), post}, {AssignmentScope::solo(), five},
-                                   {AssignmentScope::solo(), four}};
+    QList<AssignmentEntry> entries{
+        {AssignmentScope::solo(), post}, {AssignmentScope::solo(), five}, {AssignmentScope::solo(), four}};
     PostMergeSheet::Source source;
     source.entries = [&] { return entries; };
     int merges = 0;
@@ -695,13 +741,14 @@ TEST(PostEditorPanelsSheets, ThePickerOffersTheUnusedExportsOnce)
         PostExportPicker picker(source, QStringLiteral("Seite hinzufügen"), {});
         EXPECT_TRUE(picker.cells().isEmpty());
         EXPECT_FALSE(picker.emptyText()->isHidden());
-        EXPECT_EQ(picker.emptyText()->text(), QStringLiteral("Keine neuen Exporte. Was aus Lightroom kommt und in "
-                                                             "keinem Post steckt, erscheint hier."));
+        EXPECT_EQ(picker.emptyText()->text(),
+                  QStringLiteral("Keine neuen Exporte. Was aus Lightroom kommt und in "
+                                 "keinem Post steckt, erscheint hier."));
     }
     ledger.postingSince = start;
     ledger.neverPost.insert(QStringLiteral("hash-bild-001.jpg"));
-    Assignment user = panelsPost({PostPage({PostItem{panelsRef(QStringLiteral("bild-002.jpg")), {}}},
-                                           PostLayoutKind::fill)});
+    Assignment user =
+        panelsPost({PostPage({PostItem{panelsRef(QStringLiteral("bild-002.jpg")), {}}}, PostLayoutKind::fill)});
     entries.append({AssignmentScope::team(QUuid::createUuid()), user});
     const QList<Entry> shown = PostExportPicker::exports(ledger, entries);
     ASSERT_EQ(shown.size(), 120);
@@ -721,8 +768,7 @@ TEST(PostEditorPanelsSheets, ThePickerOffersTheUnusedExportsOnce)
     EXPECT_TRUE(offeredAgain);
 
     QList<ExportRef> picked;
-    PostExportPicker picker(source, QStringLiteral("Bild wählen"),
-                            [&](const ExportRef& ref) { picked.append(ref); });
+    PostExportPicker picker(source, QStringLiteral("Bild wählen"), [&](const ExportRef& ref) { picked.append(ref); });
     ASSERT_EQ(picker.cells().size(), 120);
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Bild wählen"));
     saveGrab(&picker, QStringLiteral("PostExportPicker-120"), QSize(620, 520));

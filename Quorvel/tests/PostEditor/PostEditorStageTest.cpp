@@ -2,8 +2,8 @@
 // in the test: its geometry and lines, clicks that pick images and place
 // person tags, and the focus drag with its edge cases.
 
-#include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorStage.h"
+#include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -210,14 +210,17 @@ TEST(PostEditorStage, TheHintSaysWhatAClickOrDragDoes)
         QString hint;
     };
     const QList<Case> cases{
-        {"locked", true, true, PostLayoutKind::framed, QStringLiteral("Freigegeben. Zum Ändern die Freigabe zurücknehmen.")},
+        {"locked", true, true, PostLayoutKind::framed,
+         QStringLiteral("Freigegeben. Zum Ändern die Freigabe zurücknehmen.")},
         {"tagging", false, true, PostLayoutKind::framed, QStringLiteral("Klick ins Bild markiert eine Person.")},
         {"framed", false, false, PostLayoutKind::framed, QStringLiteral("Mit Rand zeigt das ganze Bild.")},
-        {"otherwise", false, false, PostLayoutKind::stacked, QStringLiteral("Ziehen im Bild verschiebt den Ausschnitt.")},
+        {"otherwise", false, false, PostLayoutKind::stacked,
+         QStringLiteral("Ziehen im Bild verschiebt den Ausschnitt.")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PostEditorStage::stageHint(c.locked, c.tagging, c.layout), c.hint) << c.name;
-        StageHarness harness(stagePost({stagePage(c.layout, {QStringLiteral("1600x1200.jpg"), QStringLiteral("900x1600.jpg")})}));
+        StageHarness harness(
+            stagePost({stagePage(c.layout, {QStringLiteral("1600x1200.jpg"), QStringLiteral("900x1600.jpg")})}));
         PostPage page = harness.page();
         page.userTags = {PostUserTag(QStringLiteral("anna"), 0.3, 0.4), PostUserTag(QString(), 0.7, 0.6)};
         harness.session.setPage(page);
@@ -258,7 +261,8 @@ TEST(PostEditorStage, AClickOnAnEmptySlotAsksForAnImageAndSetsNoTag)
         if (tagging)
             harness.session.setTab(PostEditorTab::more);
         const PostPage before = harness.page();
-        const QRectF last = PostPageCanvas::pageSlots(before, PostAspect::portrait, harness.stage->slideWidth()).at(3).rect;
+        const QRectF last =
+            PostPageCanvas::pageSlots(before, PostAspect::portrait, harness.stage->slideWidth()).at(3).rect;
         stageClick(harness.area(), last.center());
         EXPECT_EQ(harness.session.picking(), PickTarget::imageSlot(0, 3)) << tagging;
         EXPECT_EQ(harness.page(), before) << tagging;
@@ -292,7 +296,12 @@ TEST(PostEditorStage, AClickWhileTaggingPlacesATagAtTheFractionOfTheWholePage)
     EXPECT_EQ(harness.stage->markers()[0]->accessibleName(), QStringLiteral("Name …"));
     // The marker's corner lies 4 left and 8 above the point.
     EXPECT_EQ(harness.stage->markers()[0]->pos(),
-              QPoint(568 - 4, int(std::round(page.userTags[0].y * harness.stage->canvas()->pageSize(page, PostAspect::portrait, harness.stage->slideWidth()).height() - 8))));
+              QPoint(568 - 4,
+                     int(std::round(page.userTags[0].y
+                                        * harness.stage->canvas()
+                                              ->pageSize(page, PostAspect::portrait, harness.stage->slideWidth())
+                                              .height()
+                                    - 8))));
 }
 
 TEST(PostEditorStage, TheTwentyFirstTagIsAcceptedAndTheMarginCounts)

@@ -3,13 +3,13 @@
 // collaborators, alt text and the time on the brand's clock. Also the
 // zone-aware date-time field the time row is built on.
 
+#include "Quorvel/PostEditor/PostEditorTabs.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/ZonedDateTimeEdit.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorStage.h"
-#include "Quorvel/PostEditor/PostEditorTabs.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -76,10 +76,7 @@ BrandProfile tabsBrand(const std::optional<QString>& zone)
 
 /// Plays the editor: the stored post, one session and a tab in a window.
 struct TabsHarness {
-    explicit TabsHarness(const Assignment& post) : stored(post), session([this] { return stored; })
-    {
-        session.load();
-    }
+    explicit TabsHarness(const Assignment& post) : stored(post), session([this] { return stored; }) { session.load(); }
     std::optional<Assignment> stored;
     PostEditorSession session;
     Assignment draft() const { return *session.draft(); }
@@ -116,7 +113,9 @@ TEST(PostEditorTextTab, TheHashtagFieldAddsEachPieceOnReturnAndEmptiesItself)
         QStringList hashtags;
     };
     const QList<Case> cases{
-        {"comma and two spaces", QStringLiteral("Gipfel"), QStringLiteral("#alpen, berge  wandern"),
+        {"comma and two spaces",
+         QStringLiteral("Gipfel"),
+         QStringLiteral("#alpen, berge  wandern"),
          {QStringLiteral("alpen"), QStringLiteral("berge"), QStringLiteral("wandern")}},
         {"only separators", QStringLiteral("Gipfel\n\n#berg"), QStringLiteral("  , ,, "), {QStringLiteral("berg")}},
         {"another case of a chip", QStringLiteral("Gipfel\n\n#berg"), QStringLiteral("Berg"), {QStringLiteral("berg")}},
@@ -300,13 +299,15 @@ TEST(PostEditorMoreTab, CollaboratorsAreNormalisedAndTheFieldGoesAtThree)
     EXPECT_EQ(tab->collaboratorLabels()[1]->text(), QStringLiteral("@anna"));
     EXPECT_EQ(tab->collaboratorRemoveButtons()[1]->accessibleName(), QStringLiteral("@anna entfernen"));
     tab->collaboratorRemoveButtons()[1]->click();
-    EXPECT_EQ(harness.draft().postOptions->collaborators(), (QStringList{QStringLiteral("ben"), QStringLiteral("cleo")}));
+    EXPECT_EQ(harness.draft().postOptions->collaborators(),
+              (QStringList{QStringLiteral("ben"), QStringLiteral("cleo")}));
     EXPECT_TRUE(tab->collaboratorField()->isVisible());
 }
 
 TEST(PostEditorMoreTab, TagNamesAreNormalisedWhileTypingAndRemovingClearsTheSelection)
 {
-    TabsHarness harness(tabsPost({tabsPage({PostUserTag(QString(), 0.2, 0.3), PostUserTag(QStringLiteral("ben"), 0.6, 0.6)})}));
+    TabsHarness harness(
+        tabsPost({tabsPage({PostUserTag(QString(), 0.2, 0.3), PostUserTag(QStringLiteral("ben"), 0.6, 0.6)})}));
     auto* tab = new PostEditorMoreTab(&harness.session, tabsBrand(std::nullopt));
     const auto window = tabsWindow(tab);
     window->activateWindow();

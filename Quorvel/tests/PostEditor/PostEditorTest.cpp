@@ -6,9 +6,9 @@
 // footer's actions, save, release, split and merge with their partial
 // outcomes, and the sheet's keys and pictures.
 
+#include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
-#include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorStage.h"
@@ -165,9 +165,9 @@ protected:
         post.caption = QStringLiteral("Goldener Herbst am See");
         post.postAt = QDateTime::currentDateTimeUtc().addDays(2);
         for (int i = 0; i < pages; ++i)
-            post.postPages.append(
-                PostPage({PostItem{picture(title + QString::number(i) + QStringLiteral(".jpg"), colours.at(i % 4)), {}}},
-                         PostLayoutKind::fill));
+            post.postPages.append(PostPage(
+                {PostItem{picture(title + QString::number(i) + QStringLiteral(".jpg"), colours.at(i % 4)), {}}},
+                PostLayoutKind::fill));
         if (change)
             change(post);
         return post;
@@ -263,7 +263,8 @@ protected:
 
 TEST_F(PostEditorTest, AnUnknownPostOrOneWithoutItsBrandShowsOnlyTheNotice)
 {
-    const Assignment orphan = addPost(QStringLiteral("Ohne Marke"), 1, [](Assignment& p) { p.brandID = QUuid::createUuid(); });
+    const Assignment orphan =
+        addPost(QStringLiteral("Ohne Marke"), 1, [](Assignment& p) { p.brandID = QUuid::createUuid(); });
     for (const QUuid& id : {QUuid::createUuid(), orphan.id}) {
         auto editor = openEditor(id);
         EXPECT_EQ(editor->content(), nullptr);
@@ -328,18 +329,19 @@ TEST_F(PostEditorTest, TheStatusLineTakesTheFirstRowThatApplies)
     const QString failedJob = QStringLiteral("Instagram hat das Bild abgelehnt.");
     const QString ownText = QStringLiteral("Zurücknehmen ging nicht.");
     const QList<Case> cases{
-        {"own error first", true, PostJobState::failed, true, true, true, true, ownText, PostEditor::Status::Tone::error},
+        {"own error first", true, PostJobState::failed, true, true, true, true, ownText,
+         PostEditor::Status::Tone::error},
         {"release error when not active", false, PostJobState::failed, true, true, true, true, failedJob,
          PostEditor::Status::Tone::error},
         {"problems with their count", false, std::nullopt, false, true, true, true,
          QStringLiteral("Kein Posttermin. (+2)"), PostEditor::Status::Tone::error},
-        {"locked", false, PostJobState::ready, true, true, true, true, QStringLiteral("Erst die Freigabe zurücknehmen."),
-         PostEditor::Status::Tone::muted},
+        {"locked", false, PostJobState::ready, true, true, true, true,
+         QStringLiteral("Erst die Freigabe zurücknehmen."), PostEditor::Status::Tone::muted},
         {"allowed", false, std::nullopt, false, false, true, true, std::nullopt, PostEditor::Status::Tone::muted},
         {"signed in", false, std::nullopt, false, false, false, true,
          QStringLiteral("Posten ist für dein Konto noch nicht freigeschaltet."), PostEditor::Status::Tone::muted},
-        {"signed out", false, std::nullopt, false, false, false, false, QStringLiteral("Zum Freigeben meldest du dich an."),
-         PostEditor::Status::Tone::muted},
+        {"signed out", false, std::nullopt, false, false, false, false,
+         QStringLiteral("Zum Freigeben meldest du dich an."), PostEditor::Status::Tone::muted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,8 +385,8 @@ TEST_F(PostEditorTest, TheActionSetFollowsTheStoredPost)
     access->allowed = true;
     const Assignment prepared = addPost(QStringLiteral("Vorbereitet"), 1,
                                         [](Assignment& p) { p.release = editorRelease(PostJobState::prepared); });
-    const Assignment running = addPost(QStringLiteral("Läuft"), 1,
-                                       [](Assignment& p) { p.release = editorRelease(PostJobState::running); });
+    const Assignment running =
+        addPost(QStringLiteral("Läuft"), 1, [](Assignment& p) { p.release = editorRelease(PostJobState::running); });
     const Assignment posted = addPost(QStringLiteral("Gepostet"), 1, [](Assignment& p) {
         p.status = AssignmentStatus::posted;
         p.release = editorRelease(PostJobState::published);
@@ -417,9 +419,9 @@ TEST_F(PostEditorTest, TheActionSetFollowsTheStoredPost)
     EXPECT_FALSE(d->saveButton()->isEnabled());
     EXPECT_TRUE(d->releaseButton()->isVisible());
     EXPECT_TRUE(d->releaseButton()->isEnabled());
-    EXPECT_EQ(d->releaseButton()->toolTip(), QStringLiteral("Gepostet wird zur Uhrzeit über Instagram, auch wenn der ")
-                                                 + kelvast::PlatformWords::word(QStringLiteral("Mac"))
-                                                 + QStringLiteral(" zu ist."));
+    EXPECT_EQ(d->releaseButton()->toolTip(),
+              QStringLiteral("Gepostet wird zur Uhrzeit über Instagram, auch wenn der ")
+                  + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist."));
     // A tag without a name is no change.
     Assignment tagged = *d->session()->draft();
     tagged.postPages[0].userTags.append(kelvast::tasks::PostUserTag(QString(), 0.5, 0.5));
@@ -607,7 +609,9 @@ TEST_F(PostEditorTest, OnlyAWebPermalinkIsOpened)
     editor->instagramLink()->click();
     EXPECT_TRUE(links.opened.isEmpty());
 
-    changeStored(post.id, [](Assignment& p) { p.release->permalink = QUrl(QStringLiteral("https://www.instagram.com/p/abc/")); });
+    changeStored(post.id, [](Assignment& p) {
+        p.release->permalink = QUrl(QStringLiteral("https://www.instagram.com/p/abc/"));
+    });
     editor->instagramLink()->click();
     EXPECT_EQ(links.opened, QStringList{QStringLiteral("https://www.instagram.com/p/abc/")});
     for (const char* scheme : {"file", "https", "http"})

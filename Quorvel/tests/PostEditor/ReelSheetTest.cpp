@@ -5,6 +5,7 @@
 // sentences, the hand-off from a reminder, marking a reel as posted and its
 // undo, and the reel sheet with its states, keys, saving and pictures.
 
+#include "Quorvel/PostEditor/ReelSheet.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ZonedDateTimeEdit.h"
@@ -14,7 +15,6 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorTabs.h"
-#include "Quorvel/PostEditor/ReelSheet.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPlanList.h"
@@ -290,8 +290,8 @@ TEST_F(ReelTest, TheHandOffCopiesTheTextFirstAndAnswersWithOneOfItsSentences)
     const QString pin = QString::fromUtf8("\xF0\x9F\x93\x8D");
     const ExportRef clip = libraryVideo(QStringLiteral("clip.mp4"));
     const QString clipFile = libraryFolder + QStringLiteral("/Reels/clip.mp4");
-    const QString revealSentence = QStringLiteral(
-        "Edits ist nicht installiert. Das Video liegt im Dateimanager, der Text ist kopiert.");
+    const QString revealSentence =
+        QStringLiteral("Edits ist nicht installiert. Das Video liegt im Dateimanager, der Text ist kopiert.");
     struct Case {
         const char* name;
         QString caption;
@@ -306,21 +306,83 @@ TEST_F(ReelTest, TheHandOffCopiesTheTextFirstAndAnswersWithOneOfItsSentences)
         int launches;
     };
     const QList<Case> cases{
-        {"empty caption with a place", QStringLiteral("  "), QStringLiteral(" Seehütte "), true, false, {}, {},
-         pin + QStringLiteral(" Seehütte"), revealSentence, 1, 0},
-        {"caption ending in a hashtag and a blank", QStringLiteral("Abendlicht #see "), QStringLiteral("Steg"), true,
-         false, {}, {}, QStringLiteral("Abendlicht #see\n\n") + pin + QStringLiteral(" Steg"), revealSentence, 1, 0},
-        {"a place of blanks", QStringLiteral("\nAbendlicht\n"), QStringLiteral("   "), true, false, {}, {},
-         QStringLiteral("Abendlicht"), revealSentence, 1, 0},
-        {"no pages", QStringLiteral("Ohne Video"), {}, false, false, {}, {}, QStringLiteral("Ohne Video"),
-         QStringLiteral("Der Reel hat noch keine Videodatei."), 0, 0},
-        {"a deleted video", QStringLiteral("Weg"), {}, true, true, {}, {}, QStringLiteral("Weg"),
-         QStringLiteral("„clip.mp4“ ist nicht mehr da. Der Text ist kopiert."), 0, 0},
-        {"the bridge takes it", QStringLiteral("Brücke"), {}, true, false, QStringLiteral("Importiert."), {},
-         QStringLiteral("Brücke"), QStringLiteral("Edits hat das Video übernommen. Der Text ist kopiert."), 0, 0},
-        {"the application is found", QStringLiteral("App"), {}, true, false, {},
-         QStringLiteral("/opt/edits/Edits"), QStringLiteral("App"),
-         QStringLiteral("Edits ist offen. Der Text ist kopiert, wähl den Song und poste."), 0, 1},
+        {"empty caption with a place",
+         QStringLiteral("  "),
+         QStringLiteral(" Seehütte "),
+         true,
+         false,
+         {},
+         {},
+         pin + QStringLiteral(" Seehütte"),
+         revealSentence,
+         1,
+         0},
+        {"caption ending in a hashtag and a blank",
+         QStringLiteral("Abendlicht #see "),
+         QStringLiteral("Steg"),
+         true,
+         false,
+         {},
+         {},
+         QStringLiteral("Abendlicht #see\n\n") + pin + QStringLiteral(" Steg"),
+         revealSentence,
+         1,
+         0},
+        {"a place of blanks",
+         QStringLiteral("\nAbendlicht\n"),
+         QStringLiteral("   "),
+         true,
+         false,
+         {},
+         {},
+         QStringLiteral("Abendlicht"),
+         revealSentence,
+         1,
+         0},
+        {"no pages",
+         QStringLiteral("Ohne Video"),
+         {},
+         false,
+         false,
+         {},
+         {},
+         QStringLiteral("Ohne Video"),
+         QStringLiteral("Der Reel hat noch keine Videodatei."),
+         0,
+         0},
+        {"a deleted video",
+         QStringLiteral("Weg"),
+         {},
+         true,
+         true,
+         {},
+         {},
+         QStringLiteral("Weg"),
+         QStringLiteral("„clip.mp4“ ist nicht mehr da. Der Text ist kopiert."),
+         0,
+         0},
+        {"the bridge takes it",
+         QStringLiteral("Brücke"),
+         {},
+         true,
+         false,
+         QStringLiteral("Importiert."),
+         {},
+         QStringLiteral("Brücke"),
+         QStringLiteral("Edits hat das Video übernommen. Der Text ist kopiert."),
+         0,
+         0},
+        {"the application is found",
+         QStringLiteral("App"),
+         {},
+         true,
+         false,
+         {},
+         QStringLiteral("/opt/edits/Edits"),
+         QStringLiteral("App"),
+         QStringLiteral("Edits ist offen. Der Text ist kopiert, wähl den Song und poste."),
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,15 +396,14 @@ TEST_F(ReelTest, TheHandOffCopiesTheTextFirstAndAnswersWithOneOfItsSentences)
         revealed.clear();
         bridgeAnswer = c.bridge;
         editsApp = c.app;
-        const Assignment reel = plannedReel(QStringLiteral("Steg"), c.withVideo ? QList<ExportRef>{clip}
-                                                                                 : QList<ExportRef>{},
-                                            [&c](Assignment& r) {
-                                                r.caption = c.caption;
-                                                if (c.place) {
-                                                    r.postOptions = kelvast::tasks::PostOptions();
-                                                    r.postOptions->place = *c.place;
-                                                }
-                                            });
+        const Assignment reel = plannedReel(
+            QStringLiteral("Steg"), c.withVideo ? QList<ExportRef>{clip} : QList<ExportRef>{}, [&c](Assignment& r) {
+                r.caption = c.caption;
+                if (c.place) {
+                    r.postOptions = kelvast::tasks::PostOptions();
+                    r.postOptions->place = *c.place;
+                }
+            });
         EXPECT_EQ(handOff(reel), c.sentence);
         EXPECT_EQ(clipboard, c.text);
         const bool reachesBridge = c.withVideo && !c.deleteVideo;
@@ -468,8 +529,8 @@ TEST_F(ReelTest, MarkingAPostedReelOrOneThatFailsToStore)
 
 TEST_F(ReelTest, AnOpenReelShowsItsVideoTimeTextAndChecks)
 {
-    const QUuid zoned = makeBrand(QStringLiteral("Nordlicht"), QStringLiteral("nordlicht"),
-                                  QStringLiteral("America/New_York"));
+    const QUuid zoned =
+        makeBrand(QStringLiteral("Nordlicht"), QStringLiteral("nordlicht"), QStringLiteral("America/New_York"));
     const Assignment reel = addReel(QStringLiteral("Abend am Steg"), {ledgerVideo(QStringLiteral("steg.mp4"), 42.4)},
                                     [zoned](Assignment& r) { r.brandID = zoned; });
     auto sheet = openSheet(reel.id);
@@ -481,8 +542,9 @@ TEST_F(ReelTest, AnOpenReelShowsItsVideoTimeTextAndChecks)
     EXPECT_GE(sheet->height(), 680);
     // The floor or what the filled content needs, never a measure of it
     // before its texts came.
-    EXPECT_EQ(sheet->minimumSize(), QSize(ReelSheet::minimumWidthValue, ReelSheet::minimumHeightValue)
-                                        .expandedTo(sheet->layout()->minimumSize()));
+    EXPECT_EQ(
+        sheet->minimumSize(),
+        QSize(ReelSheet::minimumWidthValue, ReelSheet::minimumHeightValue).expandedTo(sheet->layout()->minimumSize()));
     EXPECT_EQ(sheet->focusWidget(), sheet->content());
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet->session()->draft(), storedReel(reel.id));
@@ -618,16 +680,16 @@ TEST_F(ReelTest, SchliessenSavesOnlyWhatChangedAsOneUndoStep)
 
 TEST_F(ReelTest, APostedReelIsShownReadOnlyAndNeverSaved)
 {
-    const QUuid zoned = makeBrand(QStringLiteral("Nordlicht"), QStringLiteral("nordlicht"),
-                                  QStringLiteral("America/New_York"));
+    const QUuid zoned =
+        makeBrand(QStringLiteral("Nordlicht"), QStringLiteral("nordlicht"), QStringLiteral("America/New_York"));
     // 23:30 UTC on Monday, 2 March is 18:30 the same day in New York.
     const QDateTime postedAt(QDate(2026, 3, 2), QTime(23, 30), QTimeZone::utc());
-    const Assignment reel = addReel(QStringLiteral("Online"), {libraryVideo(QStringLiteral("clip.mp4"))},
-                                    [zoned, postedAt](Assignment& r) {
-                                        r.brandID = zoned;
-                                        r.status = AssignmentStatus::posted;
-                                        r.postedAt = postedAt;
-                                    });
+    const Assignment reel =
+        addReel(QStringLiteral("Online"), {libraryVideo(QStringLiteral("clip.mp4"))}, [zoned, postedAt](Assignment& r) {
+            r.brandID = zoned;
+            r.status = AssignmentStatus::posted;
+            r.postedAt = postedAt;
+        });
     auto sheet = openSheet(reel.id);
     ASSERT_TRUE(sheet->showsReel());
     EXPECT_FALSE(sheet->copyButton()->isVisible());
@@ -680,7 +742,8 @@ TEST_F(ReelTest, TheMetaLineGivesTheLengthFromTheLedgerElseFromTheFile)
         probes.clear();
         probedOffGui = false;
         probeAnswer = c.probe;
-        const Assignment reel = addReel(QStringLiteral("Länge"), {ledgerVideo(QStringLiteral("l%1.mp4").arg(++n), c.ledger)});
+        const Assignment reel =
+            addReel(QStringLiteral("Länge"), {ledgerVideo(QStringLiteral("l%1.mp4").arg(++n), c.ledger)});
         auto sheet = openSheet(reel.id);
         if (c.probed) {
             ASSERT_TRUE(waitFor([&] { return probes.size() == 1; }));
@@ -695,10 +758,9 @@ TEST_F(ReelTest, TheMetaLineGivesTheLengthFromTheLedgerElseFromTheFile)
 
     // The real reader on a real ten-second video.
     model->reelDesk.videoDuration = {};
-    const Assignment real = addReel(
-        QStringLiteral("Echt"),
-        {ledgerVideo(QStringLiteral("echt.mp4"), std::nullopt,
-                     kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4"))});
+    const Assignment real = addReel(QStringLiteral("Echt"),
+                                    {ledgerVideo(QStringLiteral("echt.mp4"), std::nullopt,
+                                                 kelvast::testing::sourcePath("files/tests/data/sampler-10s.mp4"))});
     auto sheet = openSheet(real.id);
     EXPECT_TRUE(waitFor([&] { return sheet->metaLabel()->text() == QStringLiteral("Reel · 9:16 · 10 s"); }))
         << sheet->metaLabel()->text().toStdString();
@@ -769,14 +831,13 @@ TEST_F(ReelTest, PermissionIsAskedOnShowingOnlyWhileNoticesAreOn)
 
 TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
 {
-    const Assignment reel = addReel(QStringLiteral("Steg"), {}, [](Assignment& r) {
-        r.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    });
-    Assignment photo = plannedReel(QStringLiteral("Foto"), {libraryVideo(QStringLiteral("bild.jpg"))},
-                                   [](Assignment& p) {
-                                       p.format = AssignmentFormat::photo;
-                                       p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-                                   });
+    const Assignment reel = addReel(QStringLiteral("Steg"), {},
+                                    [](Assignment& r) { r.postAt = QDateTime::currentDateTimeUtc().addSecs(3600); });
+    Assignment photo =
+        plannedReel(QStringLiteral("Foto"), {libraryVideo(QStringLiteral("bild.jpg"))}, [](Assignment& p) {
+            p.format = AssignmentFormat::photo;
+            p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+        });
     ASSERT_EQ(futureError(model->assignments().create(photo, AssignmentScope::solo())), std::nullopt);
     PostPlanPage page(model.get(), &openPostSheet);
     page.resize(1100, 900);

@@ -5,18 +5,18 @@
 // showing, the header's sentences and buttons (as tables over plain facts),
 // the release, and the banner of new exports.
 
-#include "Quorvel/KelvastApp/PostSheets.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Motion.h"
+#include "Quorvel/PostPlanPage/PostPlanPage.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Motion.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/KelvastApp/PostSheets.h"
 #include "Quorvel/PostEditor/PostEditor.h"
 #include "Quorvel/PostEditor/ReelSheet.h"
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 #include "Quorvel/PostPlanPage/PostPlanHeader.h"
-#include "Quorvel/PostPlanPage/PostPlanPage.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostPlanList.h"
@@ -40,7 +40,6 @@
 namespace quorvel::testing {
 namespace {
 
-using kelvast::testing::waitFor;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentFormat;
 using kelvast::tasks::BrandProfile;
@@ -48,6 +47,7 @@ using kelvast::tasks::ExportRef;
 using kelvast::tasks::PostItem;
 using kelvast::tasks::PostLayoutKind;
 using kelvast::tasks::PostPage;
+using kelvast::testing::waitFor;
 using PlanAccess = kelvast::publish::PublishAccess;
 using PlanAction = PostPlanPage::Action;
 
@@ -194,8 +194,8 @@ protected:
     }
     std::unique_ptr<PostPlanPage> makePage(PostPlanPage::SheetOpener opener = &openPostSheet)
     {
-        auto page = std::make_unique<PostPlanPage>(model.get(), std::move(opener), [] { return planNow; },
-                                                   fake.functions());
+        auto page = std::make_unique<PostPlanPage>(
+            model.get(), std::move(opener), [] { return planNow; }, fake.functions());
         page->resize(1200, 900);
         return page;
     }
@@ -224,7 +224,8 @@ TEST_F(PostPlanPageTest, TheShownBrandIsTheChoiceWhileActiveElseTheFirstWithAHan
     EXPECT_EQ(page->brandPicker()->currentIndex(), -1);
 
     // Only the second has a handle: it is shown.
-    changeBrand(second, [](BrandProfile& b) { b.setHandle(QStringLiteral("bergsee"), kelvast::tasks::Platform::instagram); });
+    changeBrand(second,
+                [](BrandProfile& b) { b.setHandle(QStringLiteral("bergsee"), kelvast::tasks::Platform::instagram); });
     ASSERT_TRUE(waitFor([&] { return page->brand() && page->brand()->id == second; }));
     EXPECT_EQ(page->brandPicker()->currentIndex(), -1);
 
@@ -420,11 +421,13 @@ TEST_F(PostPlanPageTest, ShowingStartsPostingWithABrandAndSyncsOnlyWhenTheAccess
     };
     const QString start = QStringLiteral("startPosting ") + planNow.toUTC().toString(Qt::ISODate);
     const QList<Case> cases = {
-        {"no brand, allowed", false, PlanAccess{true, {}, false},
-         {"refreshAccess", "syncJobStates", "resumeUploads"}},
+        {"no brand, allowed", false, PlanAccess{true, {}, false}, {"refreshAccess", "syncJobStates", "resumeUploads"}},
         {"brand, unknown access", true, std::nullopt, {start, "refreshAccess"}},
         {"brand, not allowed", true, PlanAccess{false, {}, true}, {start, "refreshAccess"}},
-        {"brand, allowed", true, PlanAccess{true, {}, false}, {start, "refreshAccess", "syncJobStates", "resumeUploads"}},
+        {"brand, allowed",
+         true,
+         PlanAccess{true, {}, false},
+         {start, "refreshAccess", "syncJobStates", "resumeUploads"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +438,8 @@ TEST_F(PostPlanPageTest, ShowingStartsPostingWithABrandAndSyncsOnlyWhenTheAccess
         auto page = makePage();
         page->show();
         ASSERT_TRUE(waitFor([&] { return page->preparations() == 1; }));
-        EXPECT_EQ(fake.calls.join(QStringLiteral(" | ")).toStdString(), c.calls.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(fake.calls.join(QStringLiteral(" | ")).toStdString(),
+                  c.calls.join(QStringLiteral(" | ")).toStdString());
     }
 }
 
@@ -533,23 +537,63 @@ TEST(PostPlanHeaderTest, ThePostingStatusTakesTheFirstRuleThatApplies)
         {"no brand", false, brand, connected(brand), true, {}, ""},
         {"connection message", true, brand, connected(brand), true, QStringLiteral("Instagram ist verbunden."),
          "Instagram ist verbunden."},
-        {"expired exactly now", true, brand, connected(brand, planNow), true, {},
+        {"expired exactly now",
+         true,
+         brand,
+         connected(brand, planNow),
+         true,
+         {},
          "Die Verbindung zu @nordlicht ist abgelaufen. Verbinde Instagram neu."},
-        {"expires later", true, brand, connected(brand, planNow.addSecs(1)), true, {},
+        {"expires later",
+         true,
+         brand,
+         connected(brand, planNow.addSecs(1)),
+         true,
+         {},
          "Gepostet wird als @nordlicht, " + closed},
         {"connected", true, brand, connected(brand), false, {}, "Gepostet wird als @nordlicht, " + closed},
-        {"mismatch", true, otherHandle, connected(otherHandle), true, {},
+        {"mismatch",
+         true,
+         otherHandle,
+         connected(otherHandle),
+         true,
+         {},
          *kelvast::publish::InstagramConnection::mismatch(QStringLiteral("anders"),
                                                           planConnection(otherHandle.id, QStringLiteral("nordlicht")))},
-        {"signed in, can connect", true, brand, PlanAccess{false, {}, true}, true, {},
+        {"signed in, can connect",
+         true,
+         brand,
+         PlanAccess{false, {}, true},
+         true,
+         {},
          "Verbinde Instagram, dann postet Quorvel zur Uhrzeit, " + closed + " Planen geht auch so."},
-        {"signed in, allowed", true, brand, PlanAccess{true, {}, false}, true, {},
+        {"signed in, allowed",
+         true,
+         brand,
+         PlanAccess{true, {}, false},
+         true,
+         {},
          "Nordlicht ist noch nicht mit Instagram verbunden."},
-        {"signed in, not allowed", true, brand, PlanAccess{false, {}, false}, true, {},
+        {"signed in, not allowed",
+         true,
+         brand,
+         PlanAccess{false, {}, false},
+         true,
+         {},
          "Posten ist für dein Konto noch nicht freigeschaltet. Planen geht auch so."},
-        {"signed in, unknown access", true, brand, std::nullopt, true, {},
+        {"signed in, unknown access",
+         true,
+         brand,
+         std::nullopt,
+         true,
+         {},
          "Posten ist für dein Konto noch nicht freigeschaltet. Planen geht auch so."},
-        {"signed out", true, brand, std::nullopt, false, {},
+        {"signed out",
+         true,
+         brand,
+         std::nullopt,
+         false,
+         {},
          "Melde dich an, dann postet Quorvel zur Uhrzeit. Planen geht auch so."},
     };
     for (const Case& c : cases) {
@@ -591,24 +635,81 @@ TEST(PostPlanHeaderTest, TheActionButtonOffersTheOneNextStep)
         PlanAction action;
     };
     const QList<Case> cases = {
-        {"signed out with a brand", true, false, live, PostPlanMode::week, {}, false, {soon},
+        {"signed out with a brand",
+         true,
+         false,
+         live,
+         PostPlanMode::week,
+         {},
+         false,
+         {soon},
          {K::signIn, "Anmelden …", true, "Mit deinem Quorvel-Konto postet Quorvel zur Uhrzeit, " + closed}},
         {"signed out without a brand", false, false, live, PostPlanMode::week, {}, false, {soon}, {}},
-        {"connect", true, true, PlanAccess{false, {}, true}, PostPlanMode::week, {}, false, {soon},
+        {"connect",
+         true,
+         true,
+         PlanAccess{false, {}, true},
+         PostPlanMode::week,
+         {},
+         false,
+         {soon},
          {K::connect, "Instagram verbinden …", true, connectHelp}},
-        {"expired: connect again", true, true, expired, PostPlanMode::week, {}, false, {soon},
+        {"expired: connect again",
+         true,
+         true,
+         expired,
+         PostPlanMode::week,
+         {},
+         false,
+         {soon},
          {K::connect, "Instagram verbinden …", true, connectHelp}},
-        {"another brand connects", true, true, PlanAccess{false, {}, true}, PostPlanMode::week, other, false, {soon},
+        {"another brand connects",
+         true,
+         true,
+         PlanAccess{false, {}, true},
+         PostPlanMode::week,
+         other,
+         false,
+         {soon},
          {K::connect, "Instagram verbinden …", false, connectHelp}},
-        {"this brand connects", true, true, PlanAccess{false, {}, true}, PostPlanMode::week, brand.id, false, {soon},
+        {"this brand connects",
+         true,
+         true,
+         PlanAccess{false, {}, true},
+         PostPlanMode::week,
+         brand.id,
+         false,
+         {soon},
          {K::connect, "Verbindet …", false, connectHelp}},
         {"neither posting nor connecting", true, true, noConnect, PostPlanMode::week, {}, false, {soon}, {}},
-        {"release the week", true, true, live, PostPlanMode::week, {}, false, {soon},
+        {"release the week",
+         true,
+         true,
+         live,
+         PostPlanMode::week,
+         {},
+         false,
+         {soon},
          {K::release, "Woche freigeben", true, weekHelp}},
         {"nothing in the week", true, true, live, PostPlanMode::week, {}, false, {nextWeek}, {}},
-        {"release all", true, true, live, PostPlanMode::list, {}, false, {nextWeek},
+        {"release all",
+         true,
+         true,
+         live,
+         PostPlanMode::list,
+         {},
+         false,
+         {nextWeek},
          {K::release, "Alle freigeben", true, listHelp}},
-        {"releasing", true, true, live, PostPlanMode::list, {}, true, {soon}, {K::release, "Gibt frei …", false, listHelp}},
+        {"releasing",
+         true,
+         true,
+         live,
+         PostPlanMode::list,
+         {},
+         true,
+         {soon},
+         {K::release, "Gibt frei …", false, listHelp}},
         {"grid never releases", true, true, live, PostPlanMode::grid, {}, false, {soon}, {}},
     };
     for (const Case& c : cases) {
@@ -651,9 +752,8 @@ TEST_F(PostPlanPageTest, TheReleaseSendsTheCandidatesOfTheTapAndShowsWhatFailed)
     const QUuid brand = makeBrand(QStringLiteral("Nordlicht"), QStringLiteral("nordlicht"));
     const Assignment first = store(planPost(brand, QStringLiteral("Erster"), planNow.addDays(1)));
     // A video on a photo post: the rules hold it back.
-    const Assignment video = store(
-        planPost(brand, QStringLiteral("Clip"), planNow.addDays(1).addSecs(60), AssignmentFormat::photo,
-                 QStringLiteral("clip.mov")));
+    const Assignment video = store(planPost(brand, QStringLiteral("Clip"), planNow.addDays(1).addSecs(60),
+                                            AssignmentFormat::photo, QStringLiteral("clip.mov")));
     const Assignment second = store(planPost(brand, QStringLiteral("Zweiter"), planNow.addDays(2)));
     fake.access = PlanAccess{true, {planConnection(brand, QStringLiteral("nordlicht"))}, false};
     auto page = makePage();
@@ -718,10 +818,12 @@ TEST_F(PostPlanPageTest, TheBannerCountsTheNewExportsAndTakesNoSpaceWithoutThem)
     ASSERT_TRUE(waitFor([&] {
         return banner->countLabel()->text() == QStringLiteral("2 neue Bilder aus Lightroom, noch nicht geplant.");
     }));
-    EXPECT_EQ(NewExportsBanner::countText(1200), QStringLiteral("1.200 neue Bilder aus Lightroom, noch nicht geplant."));
+    EXPECT_EQ(NewExportsBanner::countText(1200),
+              QStringLiteral("1.200 neue Bilder aus Lightroom, noch nicht geplant."));
     EXPECT_EQ(banner->copyButton()->text(), QStringLiteral("Satz für Claude kopieren"));
-    EXPECT_EQ(banner->copyButton()->toolTip(),
-              QStringLiteral("„Plan die neuen Bilder für nächste Woche.“ – Claude plant dann über das MCP von Quorvel."));
+    EXPECT_EQ(
+        banner->copyButton()->toolTip(),
+        QStringLiteral("„Plan die neuen Bilder für nächste Woche.“ – Claude plant dann über das MCP von Quorvel."));
     EXPECT_EQ(banner->foldButton()->text(), QStringLiteral("Ansehen"));
     saveGrab(page.get(), QStringLiteral("post-plan-page-banner"));
 

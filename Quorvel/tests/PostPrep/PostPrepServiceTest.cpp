@@ -127,7 +127,10 @@ protected:
             return {};
         return kelvast::Json::parse(file.readAll().toStdString());
     }
-    bool finish(const QFuture<void>& future) { return waitFor([future] { return future.isFinished(); }); }
+    bool finish(const QFuture<void>& future)
+    {
+        return waitFor([future] { return future.isFinished(); });
+    }
     /// The library's listing of one file.
     static kelvast::LibraryFile listedFile(const QString& path)
     {

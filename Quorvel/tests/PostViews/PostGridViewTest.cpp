@@ -6,9 +6,9 @@
 
 #include "Quorvel/tests/SidebarTestSupport.h"
 
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -25,8 +25,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <memory>
 #include "testsupport/TestPaths.h"
+#include <memory>
 
 namespace quorvel::testing {
 
@@ -134,10 +134,13 @@ TEST_F(PostGridViewTest, TheTitleIsTheHandleBehindAnAtSignElseTheName)
         QList<BrandAccount> accounts;
         QString title;
     } cases[]{
-        {"Instagram handle", {BrandAccount(Platform::instagram, QStringLiteral("nordlicht.studio"))},
+        {"Instagram handle",
+         {BrandAccount(Platform::instagram, QStringLiteral("nordlicht.studio"))},
          QStringLiteral("@nordlicht.studio")},
         {"no account", {}, QStringLiteral("Nordlicht")},
-        {"only another platform", {BrandAccount(Platform::tiktok, QStringLiteral("nord"))}, QStringLiteral("Nordlicht")},
+        {"only another platform",
+         {BrandAccount(Platform::tiktok, QStringLiteral("nord"))},
+         QStringLiteral("Nordlicht")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.situation);
@@ -165,7 +168,8 @@ TEST_F(PostGridViewTest, WithoutTilesTheHeaderHasOnlyTheTitleAndTheEmptyStateNam
     bool named = false;
     for (QLabel* label : grid->emptyState()->findChildren<QLabel*>())
         named = named
-            || label->text() == QStringLiteral("Geplante und sichtbare Posts von Nordlicht erscheinen hier, neueste oben.");
+            || label->text()
+                == QStringLiteral("Geplante und sichtbare Posts von Nordlicht erscheinen hier, neueste oben.");
     EXPECT_TRUE(named);
     // The header is one element: the title, no value.
     QAccessibleInterface* header = QAccessible::queryAccessibleInterface(grid->header());
@@ -222,8 +226,9 @@ TEST_F(PostGridViewTest, OnlyPostsStillToComeOrOnlineAppearNewestFirstWithTiesBy
     const auto grid = view();
     // A planned post whose time passed today, no reel and no release under
     // way, and a failed release are left out; a running release stays.
-    EXPECT_EQ(titles(*grid), (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Läuft"),
-                                          QStringLiteral("Online")}));
+    EXPECT_EQ(titles(*grid),
+              (QStringList{QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Läuft"),
+                           QStringLiteral("Online")}));
 }
 
 TEST_F(PostGridViewTest, TilesShowTheirKindBadgeAndPlannedOnesTheirTimeInTheBrandsZoneAndTheBorder)

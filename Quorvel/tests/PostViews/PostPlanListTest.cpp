@@ -2,14 +2,14 @@
 // the 14 days in the brand's zone, the missed posts, the empty state, the
 // rows' detail lines and pills, opening and dragging a row.
 
-#include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/PostPlanTestSupport.h"
+#include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -46,7 +46,6 @@ QDateTime listAt(int year, int month, int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), listBerlin);
 }
-
 
 } // namespace detail_postplanlisttest
 
@@ -95,10 +94,7 @@ protected:
             found << row->titleLabel()->text();
         return found;
     }
-    static QList<PostRow*> rowsOf(QWidget* section)
-    {
-        return section->findChildren<PostRow*>();
-    }
+    static QList<PostRow*> rowsOf(QWidget* section) { return section->findChildren<PostRow*>(); }
 
     BrandProfile brand;
     QDateTime now;
@@ -180,7 +176,8 @@ TEST_F(PostPlanListTest, WithoutPostsOnlyTheEmptyStateShows)
 
 TEST_F(PostPlanListTest, TheFourteenDaysAndTheMissedPostsFollowTheBrandsDay)
 {
-    Assignment passedToday = post(QStringLiteral("Heute früh"), listAt(2025, 12, 16, 9, 30), AssignmentFormat::carousel, 5);
+    Assignment passedToday =
+        post(QStringLiteral("Heute früh"), listAt(2025, 12, 16, 9, 30), AssignmentFormat::carousel, 5);
     Assignment yesterday = post(QStringLiteral("Gestern Abend"), listAt(2025, 12, 15, 21));
     Assignment reel = post(QStringLiteral("Film"), listAt(2025, 12, 18, 18), AssignmentFormat::reel);
     Assignment lastDay = post(QStringLiteral("Letzter Tag"), listAt(2025, 12, 29, 23, 30));
@@ -212,8 +209,9 @@ TEST_F(PostPlanListTest, TheFourteenDaysAndTheMissedPostsFollowTheBrandsDay)
         headings << section->findChild<QLabel*>(QStringLiteral("postDayTitle"))->text();
     // The posted post on the day it went online; the 30th is beyond the
     // fourteen days.
-    EXPECT_EQ(headings, (QStringList{"Dienstag, 16. Dezember", "Mittwoch, 17. Dezember", "Donnerstag, 18. Dezember",
-                                     "Samstag, 20. Dezember", "Montag, 29. Dezember"}));
+    EXPECT_EQ(headings,
+              (QStringList{"Dienstag, 16. Dezember", "Mittwoch, 17. Dezember", "Donnerstag, 18. Dezember",
+                           "Samstag, 20. Dezember", "Montag, 29. Dezember"}));
     const auto row = [&](int section) {
         const QList<PostRow*> rows = rowsOf(sections.at(section));
         EXPECT_EQ(rows.size(), 1);

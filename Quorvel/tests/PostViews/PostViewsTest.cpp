@@ -32,10 +32,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
 #include "testsupport/TestPaths.h"
 #include "testsupport/WaitAsserts.h"
+#include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -219,13 +219,17 @@ TEST_F(PostViewsTest, TheBadgeMarksReelsAndCarouselsOnly)
         std::optional<QString> symbol;
     };
     const QList<Case> cases{
-        {"reel of one page", AssignmentFormat::reel, {postViewsPage(PostLayoutKind::fill, 1)},
+        {"reel of one page",
+         AssignmentFormat::reel,
+         {postViewsPage(PostLayoutKind::fill, 1)},
          QStringLiteral("play.rectangle.fill")},
-        {"reel of three pages", AssignmentFormat::reel,
+        {"reel of three pages",
+         AssignmentFormat::reel,
          {postViewsPage(PostLayoutKind::fill, 1), postViewsPage(PostLayoutKind::grid, 4),
           postViewsPage(PostLayoutKind::fill, 1)},
          QStringLiteral("play.rectangle.fill")},
-        {"two slides", AssignmentFormat::carousel,
+        {"two slides",
+         AssignmentFormat::carousel,
          {postViewsPage(PostLayoutKind::fill, 1), postViewsPage(PostLayoutKind::stacked, 2)},
          QStringLiteral("square.on.square.fill")},
         {"a span-2 panorama", AssignmentFormat::photo, {panorama}, QStringLiteral("square.on.square.fill")},
@@ -418,7 +422,8 @@ TEST_F(PostViewsTest, AnExportImageShowsOnlyThePictureOfItsLatestRef)
         ASSERT_TRUE(loaded.size() > 0 || loaded.wait(3000)) << name.toStdString();
         EXPECT_TRUE(image.image().isNull()) << name.toStdString();
         const QImage placeholder = image.grab().toImage();
-        EXPECT_TRUE(quorvel::testing::nearColour(placeholder.pixelColor(40, 50), Palette::well(), 2)) << name.toStdString();
+        EXPECT_TRUE(quorvel::testing::nearColour(placeholder.pixelColor(40, 50), Palette::well(), 2))
+            << name.toStdString();
     }
 }
 
@@ -524,8 +529,8 @@ TEST_F(PostViewsTest, TheCanvasMarksEmptySlotsOrFillsThemPlain)
             int dashed = 0;
             for (int x = int(slot.rect.left()) + 3; x < int(slot.rect.left()) + 30; ++x)
                 dashed += quorvel::testing::nearColour(picture.pixelColor(x, int(slot.rect.top())), Palette::well(), 4)
-                              ? 0
-                              : 1;
+                    ? 0
+                    : 1;
             if (marked) {
                 EXPECT_GT(dashed, 8);
                 EXPECT_LT(dashed, 24);
@@ -643,7 +648,7 @@ double postViewsDifference(const QImage& a, const QImage& b)
         const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
         for (int x = 0; x < left.width(); ++x)
             sum += std::abs(qRed(l[x]) - qRed(r[x])) + std::abs(qGreen(l[x]) - qGreen(r[x]))
-                 + std::abs(qBlue(l[x]) - qBlue(r[x]));
+                + std::abs(qBlue(l[x]) - qBlue(r[x]));
     }
     return sum / (3.0 * left.width() * left.height());
 }
@@ -671,11 +676,10 @@ TEST_F(PostViewsTest, TheCanvasDrawsEveryLayoutAsTheRendererRendersIt)
             for (const double margin : {0.0, 0.1}) {
                 QList<PostItem> items;
                 const QStringList names = layout == PostLayoutKind::panorama
-                                              ? QStringList{QStringLiteral("weit.jpg")}
-                                              : QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                                            QStringLiteral("c.jpg"), QStringLiteral("d.jpg")};
-                for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), kelvast::tasks::imageCount(layout));
-                     ++i)
+                    ? QStringList{QStringLiteral("weit.jpg")}
+                    : QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                                  QStringLiteral("d.jpg")};
+                for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), kelvast::tasks::imageCount(layout)); ++i)
                     items.append(PostItem{postViewsRef(names.at(i)), kelvast::tasks::PostFocus(0.2, 0.8)});
                 PostPage page(items, layout, background, margin, 3);
                 const QString label = QStringLiteral("%1-%2-%3")

@@ -4,13 +4,13 @@
 // accessibility actions with their undo and refusals, the hint's life, the
 // post card, and the week stepper.
 
-#include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/PostPlanTestSupport.h"
+#include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "Quorvel/AssignmentViews/AssignmentBoardView.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/PostViews/PostCard.h"
 #include "Quorvel/PostViews/PostDrag.h"
 #include "Quorvel/PostViews/PostMarks.h"
@@ -43,7 +43,6 @@ namespace quorvel::testing {
 
 namespace detail_postweekviewtest {
 
-using kelvast::testing::waitFor;
 using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentFormat;
 using kelvast::tasks::BrandProfile;
@@ -54,6 +53,7 @@ using kelvast::tasks::PostJobState;
 using kelvast::tasks::PostLayoutKind;
 using kelvast::tasks::PostPage;
 using kelvast::tasks::RhythmGoal;
+using kelvast::testing::waitFor;
 
 const QTimeZone weekBerlin("Europe/Berlin");
 const QTimeZone weekNewYork("America/New_York");
@@ -62,7 +62,6 @@ QDateTime weekAt(QTimeZone zone, int year, int month, int day, int hour, int min
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), zone);
 }
-
 
 /// A wait the test ends itself.
 class ManualWait : public HintWait {
@@ -130,8 +129,8 @@ protected:
     }
     std::unique_ptr<PostWeekView> view(qint64 offset = 0)
     {
-        auto made = std::make_unique<PostWeekView>(model.get(), brand, offset, noPostPictures(),
-                                                   [this] { return now; });
+        auto made =
+            std::make_unique<PostWeekView>(model.get(), brand, offset, noPostPictures(), [this] { return now; });
         made->resize(1100, 700);
         return made;
     }
@@ -219,8 +218,10 @@ TEST_F(PostWeekViewTest, TheStepperNamesTheWeekAndReturnsToToday)
     const auto range = [](const QDateTime& from, const QDateTime& to) {
         return PostWeekNavigator::rangeLabel(from, to, weekBerlin);
     };
-    EXPECT_EQ(range(weekAt(weekBerlin, 2025, 11, 3, 0), weekAt(weekBerlin, 2025, 11, 9, 0)), QStringLiteral("3. bis 9. Nov."));
-    EXPECT_EQ(range(weekAt(weekBerlin, 2025, 12, 29, 0), weekAt(weekBerlin, 2026, 1, 4, 0)), QStringLiteral("29. Dez. bis 4. Jan."));
+    EXPECT_EQ(range(weekAt(weekBerlin, 2025, 11, 3, 0), weekAt(weekBerlin, 2025, 11, 9, 0)),
+              QStringLiteral("3. bis 9. Nov."));
+    EXPECT_EQ(range(weekAt(weekBerlin, 2025, 12, 29, 0), weekAt(weekBerlin, 2026, 1, 4, 0)),
+              QStringLiteral("29. Dez. bis 4. Jan."));
     // The brand's zone decides the day, not the system's: 23:30 UTC on the
     // 30th is already the 1st in Berlin.
     EXPECT_EQ(PostWeekNavigator::rangeLabel(QDateTime(QDate(2025, 11, 30), QTime(23, 30), QTimeZone::utc()),
@@ -314,11 +315,26 @@ TEST_F(PostWeekViewTest, MovesFollowTheRulesAndAreUndoable)
     running.at = now;
     running.state = PostJobState::running;
     const std::vector<Case> cases{
-        {"later day keeps its time", weekAt(weekBerlin, 2026, 1, 1, 9, 30), weekAt(weekBerlin, 2026, 1, 3, 0), {}, true,
-         weekAt(weekBerlin, 2026, 1, 3, 9, 30), std::nullopt},
-        {"today at a passed hour", weekAt(weekBerlin, 2026, 1, 2, 9, 30), weekAt(weekBerlin, 2025, 12, 31, 0), {}, false,
-         std::nullopt, QStringLiteral("Die Uhrzeit ist an diesem Tag schon vorbei.")},
-        {"own day", weekAt(weekBerlin, 2026, 1, 1, 9, 30), weekAt(weekBerlin, 2026, 1, 1, 0), {}, false, std::nullopt,
+        {"later day keeps its time",
+         weekAt(weekBerlin, 2026, 1, 1, 9, 30),
+         weekAt(weekBerlin, 2026, 1, 3, 0),
+         {},
+         true,
+         weekAt(weekBerlin, 2026, 1, 3, 9, 30),
+         std::nullopt},
+        {"today at a passed hour",
+         weekAt(weekBerlin, 2026, 1, 2, 9, 30),
+         weekAt(weekBerlin, 2025, 12, 31, 0),
+         {},
+         false,
+         std::nullopt,
+         QStringLiteral("Die Uhrzeit ist an diesem Tag schon vorbei.")},
+        {"own day",
+         weekAt(weekBerlin, 2026, 1, 1, 9, 30),
+         weekAt(weekBerlin, 2026, 1, 1, 0),
+         {},
+         false,
+         std::nullopt,
          std::nullopt},
         {"active release", weekAt(weekBerlin, 2026, 1, 1, 9, 30), weekAt(weekBerlin, 2026, 1, 2, 0),
          [running](Assignment& a) { a.release = running; }, false, std::nullopt,
@@ -387,10 +403,11 @@ TEST_F(PostWeekViewTest, EveryIdOfADropIsTriedAndNudgesMoveByCalendarDays)
     // An unknown id first, then both posts: the first move does not end
     // the drop.
     const QString text = PostDrag::idText(QUuid::createUuid()) + QStringLiteral("\n") + PostDrag::idText(first)
-                         + QStringLiteral("\n") + PostDrag::idText(second);
+        + QStringLiteral("\n") + PostDrag::idText(second);
     EXPECT_TRUE(drop(saturday, text));
     ASSERT_TRUE(waitFor([&] {
-        return postAt(first) == weekAt(weekBerlin, 2026, 1, 3, 9) && postAt(second) == weekAt(weekBerlin, 2026, 1, 3, 18);
+        return postAt(first) == weekAt(weekBerlin, 2026, 1, 3, 9)
+            && postAt(second) == weekAt(weekBerlin, 2026, 1, 3, 18);
     }));
     ASSERT_TRUE(waitFor([&] { return saturday->cards().size() == 2; }));
     EXPECT_EQ(undo.count(), 2);
@@ -398,8 +415,9 @@ TEST_F(PostWeekViewTest, EveryIdOfADropIsTriedAndNudgesMoveByCalendarDays)
     // "Einen Tag später" on Sunday goes into the next week, out of sight.
     PostCard* card = saturday->card(first);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(actionsOf(card), (QStringList{QAccessibleActionInterface::pressAction(), PostCard::earlierAction(),
-                                            PostCard::laterAction()}));
+    EXPECT_EQ(
+        actionsOf(card),
+        (QStringList{QAccessibleActionInterface::pressAction(), PostCard::earlierAction(), PostCard::laterAction()}));
     act(card, PostCard::laterAction());
     ASSERT_TRUE(waitFor([&] { return postAt(first) == weekAt(weekBerlin, 2026, 1, 4, 9); }));
     ASSERT_TRUE(waitFor([&] { return week->columns()[6]->card(first) != nullptr; }));
@@ -524,8 +542,8 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
 {
     const BrandProfile shown = brand;
     const auto card = [&](const Assignment& post) {
-        return std::make_unique<PostCard>(noPostPictures(), post, shown, PostDrag::Refuse{}, [] {},
-                                          [this] { return now; });
+        return std::make_unique<PostCard>(
+            noPostPictures(), post, shown, PostDrag::Refuse{}, [] {}, [this] { return now; });
     };
     // Kinds: a reel whatever its pages, one photo, a carousel counting a
     // panorama's span.
@@ -587,8 +605,9 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
         }
         QStringList refusals;
         int clicks = 0;
-        PostCard shownCard(noPostPictures(), made, brand, [&refusals](const QString& text) { refusals << text; },
-                           [&clicks] { ++clicks; }, [this] { return now; });
+        PostCard shownCard(
+            noPostPictures(), made, brand, [&refusals](const QString& text) { refusals << text; },
+            [&clicks] { ++clicks; }, [this] { return now; });
         SCOPED_TRACE(lock.toolTip.toStdString());
         EXPECT_EQ(shownCard.lockSymbol() != nullptr, lock.lockSymbol);
         EXPECT_EQ(shownCard.toolTip(), lock.toolTip);
@@ -621,7 +640,8 @@ TEST_F(PostWeekViewTest, ACardShowsCoverTimeKindStateAndLock)
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Öffnet den Post"));
     // A click opens.
     int opened = 0;
-    PostCard opening(noPostPictures(), carousel, brand, {}, [&opened] { ++opened; }, [this] { return now; });
+    PostCard opening(
+        noPostPictures(), carousel, brand, {}, [&opened] { ++opened; }, [this] { return now; });
     opening.resize(140, 300);
     opening.show();
     QTest::mouseClick(&opening, Qt::LeftButton, {}, QPoint(60, 200));

@@ -5,10 +5,10 @@
 
 #include "Quorvel/tests/SidebarTestSupport.h"
 
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "core/UsageMode.h"
 #include "testsupport/WaitAsserts.h"
@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QVBoxLayout>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,9 +25,10 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
-#include <memory>
 #include "testsupport/TestPaths.h"
+#include <memory>
 
 namespace quorvel::testing {
 
@@ -62,18 +62,25 @@ TEST(RhythmEditorRules, EachGoalStepFollowsTheGoalRule)
         QList<Step> steps;
         Goals result;
     } cases[]{
-        {"reel 2, then the total 5", {}, {{AssignmentFormat::reel, 2}, {none, 5}},
+        {"reel 2, then the total 5",
+         {},
+         {{AssignmentFormat::reel, 2}, {none, 5}},
          {goal(none, 5), goal(AssignmentFormat::reel, 2)}},
         {"a changed goal moves behind the others",
          {goal(none, 5), goal(AssignmentFormat::reel, 2), goal(AssignmentFormat::photo, 1)},
          {{AssignmentFormat::reel, 3}},
          {goal(none, 5), goal(AssignmentFormat::photo, 1), goal(AssignmentFormat::reel, 3)}},
-        {"0 removes the goal", {goal(none, 5), goal(AssignmentFormat::reel, 2)}, {{AssignmentFormat::reel, 0}},
+        {"0 removes the goal",
+         {goal(none, 5), goal(AssignmentFormat::reel, 2)},
+         {{AssignmentFormat::reel, 0}},
          {goal(none, 5)}},
-        {"0 for the total removes only it", {goal(AssignmentFormat::photo, 1), goal(none, 4)}, {{none, 0}},
+        {"0 for the total removes only it",
+         {goal(AssignmentFormat::photo, 1), goal(none, 4)},
+         {{none, 0}},
          {goal(AssignmentFormat::photo, 1)}},
         {"doubled goals of a format go together",
-         {goal(AssignmentFormat::story, 1), goal(AssignmentFormat::story, 2)}, {{AssignmentFormat::story, 4}},
+         {goal(AssignmentFormat::story, 1), goal(AssignmentFormat::story, 2)},
+         {{AssignmentFormat::story, 4}},
          {goal(AssignmentFormat::story, 4)}},
         {"podcast, stock and delivery stay untouched",
          {goal(AssignmentFormat::podcast, 1), goal(AssignmentFormat::stock, 2), goal(AssignmentFormat::delivery, 3)},
@@ -105,8 +112,8 @@ TEST(RhythmEditorRules, RowsFollowTheProfilesFormatOrderWithoutPodcastStockOrDel
     const struct {
         std::optional<F> format;
         const char* label;
-    } labels[]{{none, "Posts pro Woche"},       {F::photo, "davon Fotos"},    {F::carousel, "davon Karussells"},
-               {F::reel, "davon Reels"},         {F::story, "davon Storys"},   {F::youtube, "davon Videos"}};
+    } labels[]{{none, "Posts pro Woche"}, {F::photo, "davon Fotos"},  {F::carousel, "davon Karussells"},
+               {F::reel, "davon Reels"},  {F::story, "davon Storys"}, {F::youtube, "davon Videos"}};
     for (const auto& c : labels)
         EXPECT_EQ(RhythmEditor::rowLabel(c.format), QString::fromUtf8(c.label));
 }
@@ -117,8 +124,12 @@ TEST(RhythmEditorRules, PillarNamesAreTrimmedOfSpacesAndTabsAndComparedIgnoringC
         const char* typed;
         const char* name;
     } trims[]{
-        {" tipps ", "tipps"},     {"Tipps\t", "Tipps"}, {"\t \u00a0Reisen\u2003", "Reisen"},
-        {"   ", ""},               {"", ""},             {"Essen\n", "Essen\n"},
+        {" tipps ", "tipps"},
+        {"Tipps\t", "Tipps"},
+        {"\t \u00a0Reisen\u2003", "Reisen"},
+        {"   ", ""},
+        {"", ""},
+        {"Essen\n", "Essen\n"},
         {"Behind the Scenes", "Behind the Scenes"},
     };
     for (const auto& c : trims)
@@ -241,17 +252,16 @@ TEST_F(RhythmEditorTest, EveryStepperClickIsItsOwnUndoStepOnTheStoredBrand)
 
 TEST_F(RhythmEditorTest, FormatsWithoutARowKeepTheirGoals)
 {
-    write([](BrandProfile& b) {
-        b.goals = {goal(AssignmentFormat::podcast, 2), goal(AssignmentFormat::delivery, 1)};
-    });
+    write([](BrandProfile& b) { b.goals = {goal(AssignmentFormat::podcast, 2), goal(AssignmentFormat::delivery, 1)}; });
     RhythmEditor& shown = host();
     EXPECT_EQ(shown.stepper(AssignmentFormat::podcast), nullptr);
     EXPECT_EQ(shown.stepper(AssignmentFormat::stock), nullptr);
     EXPECT_EQ(shown.stepper(AssignmentFormat::delivery), nullptr);
     step(shown.stepper(AssignmentFormat::photo), true);
     EXPECT_TRUE(waitFor([&] { return brand().goals.size() == 3; }));
-    EXPECT_EQ(brand().goals, (Goals{goal(AssignmentFormat::podcast, 2), goal(AssignmentFormat::delivery, 1),
-                                    goal(AssignmentFormat::photo, 1)}));
+    EXPECT_EQ(brand().goals,
+              (Goals{goal(AssignmentFormat::podcast, 2), goal(AssignmentFormat::delivery, 1),
+                     goal(AssignmentFormat::photo, 1)}));
 }
 
 TEST_F(RhythmEditorTest, AFailedSaveShowsTheOldValueAndRegistersNoUndo)
@@ -391,9 +401,10 @@ TEST_F(RhythmEditorTest, AProfileWithReelsFirstPutsTheReelRowFirst)
     QStringList labels;
     for (QLabel* label : shown.rowLabels())
         labels.append(label->text());
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Posts pro Woche"), QStringLiteral("davon Fotos"),
-                                   QStringLiteral("davon Karussells"), QStringLiteral("davon Reels"),
-                                   QStringLiteral("davon Storys"), QStringLiteral("davon Videos")}));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("Posts pro Woche"), QStringLiteral("davon Fotos"),
+                           QStringLiteral("davon Karussells"), QStringLiteral("davon Reels"),
+                           QStringLiteral("davon Storys"), QStringLiteral("davon Videos")}));
 }
 
 class RhythmGapLinesTest : public RhythmEditorTest {
@@ -422,13 +433,16 @@ protected:
 TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
 {
     write([](BrandProfile& b) { b.goals = {goal(none, 3), goal(AssignmentFormat::reel, 1)}; });
-    RhythmGapLines lines(model.get(), nullptr, [this] { return now; }, calendar());
-    EXPECT_EQ(lines.shownLines(), QStringList{QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel.")});
+    RhythmGapLines lines(
+        model.get(), nullptr, [this] { return now; }, calendar());
+    EXPECT_EQ(lines.shownLines(),
+              QStringList{QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel.")});
     EXPECT_EQ(lines.findChildren<ClampedText*>().size(), 1);
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&lines);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->childCount(), 0);
-    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel."));
+    EXPECT_EQ(read->text(QAccessible::Name),
+              QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel."));
     lines.resize(480, lines.sizeHint().height());
     QDir().mkpath(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT));
     EXPECT_TRUE(lines.grab().save(kelvast::testing::buildPath(QUORVEL_TEST_OUTPUT "/rhythm-gap-lines.png")));
@@ -460,7 +474,8 @@ TEST_F(RhythmGapLinesTest, ABrandNameWithoutABreakWrapsInsideTheLinesWidthAndEnd
         b.name = name;
         b.goals = {goal(none, 3)};
     });
-    RhythmGapLines lines(model.get(), nullptr, [this] { return now; }, calendar());
+    RhythmGapLines lines(
+        model.get(), nullptr, [this] { return now; }, calendar());
     ASSERT_EQ(lines.shownLines().size(), 1);
     EXPECT_TRUE(lines.shownLines().first().contains(name));
     EXPECT_LT(lines.minimumSizeHint().width(), 100) << "the name sets no width";

@@ -5,12 +5,12 @@
 // following a rename and a deletion in the main window.
 
 #include "Quorvel/ProjectPage/ProjectPage.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -70,9 +70,9 @@ protected:
         SidebarModelTest::SetUp();
         for (const kelvast::CampaignProject& project : model->projects().list().projects())
             model->projects().delete_(project.id);
-        kelvast::Trip lofotenTrip = adventure(QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
-                                              {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                               QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+        kelvast::Trip lofotenTrip = adventure(
+            QStringLiteral("2026/Lofoten"), QStringLiteral("Lofoten"),
+            {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
         // The collection context makes candidates only of files with facts.
         for (const kelvast::LibraryFile& photo : lofotenTrip.photos) {
             kelvast::MediaFacts facts;
@@ -114,7 +114,12 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
     const QList<Case> cases{
         {"no subprojects, setting on", false, true, {lofoten("b.jpg")}, false, true, QStringLiteral("-false")},
         {"no subprojects, setting off", false, false, {lofoten("b.jpg")}, false, true, QStringLiteral("-false")},
-        {"subprojects, setting on", true, true, {lofoten("a.jpg"), lofoten("c.jpg"), lofoten("d.jpg")}, true, false,
+        {"subprojects, setting on",
+         true,
+         true,
+         {lofoten("a.jpg"), lofoten("c.jpg"), lofoten("d.jpg")},
+         true,
+         false,
          QStringLiteral("-true")},
         {"subprojects, setting off", true, false, {lofoten("a.jpg")}, true, true, QStringLiteral("-false")},
     };
@@ -148,8 +153,7 @@ TEST_F(ProjectPageTest, TheMediaFollowTheSubprojectsAndTheSetting)
     page.subprojectsCheckbox()->click();
     EXPECT_FALSE(page.includesSubprojects());
     KELVAST_WAIT_TRUE(!page.isComputing());
-    EXPECT_EQ(defaults().boolean(QStringLiteral("projectIncludesSubprojects")),
-              std::optional<bool>(false));
+    EXPECT_EQ(defaults().boolean(QStringLiteral("projectIncludesSubprojects")), std::optional<bool>(false));
     ASSERT_TRUE(page.grid());
     EXPECT_NE(page.grid(), before);
     EXPECT_TRUE(page.shownGridIdentity().endsWith(QStringLiteral("-false")));
@@ -205,7 +209,8 @@ TEST_F(ProjectPageTest, SubprojectRowsCountOwnReferencesAndOpenAssignments)
               Palette::ink());
 
     // The listed assignments: neither archived nor trashed.
-    EXPECT_EQ(projectPageTitles(page.derived().assignments), (QStringList{QStringLiteral("Gepostet"), QStringLiteral("Offen")}));
+    EXPECT_EQ(projectPageTitles(page.derived().assignments),
+              (QStringList{QStringLiteral("Gepostet"), QStringLiteral("Offen")}));
 
     // A click on the row opens the subproject.
     first->activate();
@@ -218,8 +223,8 @@ TEST_F(ProjectPageTest, MissingFilesAndCopyMarks)
     const kelvast::CampaignProject project = make(QStringLiteral("Kunde"));
     model->projects().add({lofoten("a.jpg"), QStringLiteral("2026/Weg/x.jpg"), lofoten("b.jpg"), lofoten("c.jpg")},
                           project.id);
-    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{
-        {projectPagePath(lofoten("a.jpg")), 1}, {projectPagePath(lofoten("b.jpg")), 2}});
+    services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{{projectPagePath(lofoten("a.jpg")), 1},
+                                                                         {projectPagePath(lofoten("b.jpg")), 2}});
     ProjectPage page(model.get(), *model->projects().list().project(project.id), true);
     KELVAST_WAIT_TRUE(!page.isComputing());
     page.resize(900, 900);
@@ -306,7 +311,8 @@ TEST_F(ProjectPageTest, AssignmentsOfTheTreeInDueOrder)
               StatusPill::Style::neutral);
 
     page.assignmentRows().at(1)->activate();
-    EXPECT_EQ(model->windowState().requestedSelection(), std::optional(SidebarSelection::assignment(lateSub.assignment.id)));
+    EXPECT_EQ(model->windowState().requestedSelection(),
+              std::optional(SidebarSelection::assignment(lateSub.assignment.id)));
     page.resize(900, 700);
     saveGrab(&page, QStringLiteral("ProjectPage-assignments"));
 }
@@ -378,8 +384,8 @@ TEST_F(ProjectPageTest, RemovalPassesTheRatingKeys)
     ASSERT_TRUE(page.grid());
     ASSERT_TRUE(page.grid()->actions().removeFromFolder);
     const QList<MediaItem> media = page.derived().media;
-    page.grid()->actions().removeFromFolder({media.at(0), MediaItem(QStringLiteral("ohne"), QStringLiteral("/x")),
-                                             media.at(2)});
+    page.grid()->actions().removeFromFolder(
+        {media.at(0), MediaItem(QStringLiteral("ohne"), QStringLiteral("/x")), media.at(2)});
     KELVAST_WAIT_EQ(model->projects().list().project(project.id)->items(),
                     QList<kelvast::RelativePath>{projectPagePath(lofoten("b.jpg"))});
     KELVAST_WAIT_EQ(page.mediaHeader()->count(), std::optional<qint64>(1));

@@ -5,11 +5,11 @@
 // placeholder project page's menu.
 
 #include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -241,7 +241,8 @@ TEST_F(ProjectViewsTest, ThePickerCountsSortsAndAddsOnlyToALiveProject)
     saveGrab(picker(), QStringLiteral("ProjectMediaPicker"));
 
     // Chosen in any order, added in code-point order; Return confirms.
-    picker()->browser()->setChosen({QStringLiteral("2026/Lofoten/IMG_0002.JPG"), QStringLiteral("2026/Lofoten/IMG_0000.JPG"),
+    picker()->browser()->setChosen({QStringLiteral("2026/Lofoten/IMG_0002.JPG"),
+                                    QStringLiteral("2026/Lofoten/IMG_0000.JPG"),
                                     QStringLiteral("2026/Lofoten/IMG_0001.JPG")});
     press(Qt::Key_Return);
     EXPECT_FALSE(model->windowState().projectMediaPicker());
@@ -249,8 +250,9 @@ TEST_F(ProjectViewsTest, ThePickerCountsSortsAndAddsOnlyToALiveProject)
     EXPECT_EQ(libraryPaths(*live(project.id)),
               (QStringList{QStringLiteral("2026/Lofoten/IMG_0000.JPG"), QStringLiteral("2026/Lofoten/IMG_0001.JPG"),
                            QStringLiteral("2026/Lofoten/IMG_0002.JPG")}));
-    EXPECT_EQ(ProjectMediaPicker::sorted({QStringLiteral("b"), QString::fromUcs4(U"\U0001F600"), QStringLiteral("\uFB01")}),
-              (QStringList{QStringLiteral("b"), QStringLiteral("\uFB01"), QString::fromUcs4(U"\U0001F600")}));
+    EXPECT_EQ(
+        ProjectMediaPicker::sorted({QStringLiteral("b"), QString::fromUcs4(U"\U0001F600"), QStringLiteral("\uFB01")}),
+        (QStringList{QStringLiteral("b"), QStringLiteral("\uFB01"), QString::fromUcs4(U"\U0001F600")}));
 
     // A new request starts fresh; what it had is already there and dimmed.
     model->windowState().setProjectMediaPicker(ProjectPickerRequest{project.id});
@@ -285,8 +287,9 @@ TEST_F(ProjectViewsTest, TheMoveTargetsLeaveOutTheProjectsOwnSubtree)
     const CampaignProject q = make(QStringLiteral("Q"));
     QMenu menu;
     ProjectActions::fill(menu, model.get(), p.id);
-    EXPECT_EQ(titles(menu), (QStringList{"Medien hinzufügen …", "Neuer Auftrag …", "Neues Unterprojekt …", "—",
-                                         "Umbenennen …", "Verschieben nach", "—", "Projekt löschen"}));
+    EXPECT_EQ(titles(menu),
+              (QStringList{"Medien hinzufügen …", "Neuer Auftrag …", "Neues Unterprojekt …", "—", "Umbenennen …",
+                           "Verschieben nach", "—", "Projekt löschen"}));
     EXPECT_TRUE(BrandMenu::isDestructive(entry(menu, QStringLiteral("Projekt löschen"))));
     QMenu* move = entry(menu, QStringLiteral("Verschieben nach"))->menu();
     ASSERT_TRUE(move);
@@ -382,7 +385,8 @@ TEST_F(ProjectViewsTest, TheAddToProjectMenuChecksWhatHoldsAllAndAddsOnlyWhatIsM
         qsizetype paths;
         const char* title;
         bool enabled;
-    } titlesByCount[]{{0, "Zu Projekt hinzufügen", false}, {1, "Zu Projekt hinzufügen", true},
+    } titlesByCount[]{{0, "Zu Projekt hinzufügen", false},
+                      {1, "Zu Projekt hinzufügen", true},
                       {12, "12 zu Projekt hinzufügen", true}};
     for (const auto& c : titlesByCount) {
         QMenu each;
@@ -441,7 +445,8 @@ TEST_F(ProjectViewsTest, TheProjectPageOffersTheActionsAndAddsThroughThePicker)
     entry(*page->moreMenu(), QStringLiteral("Medien hinzufügen …"))->trigger();
     QCoreApplication::processEvents();
     ASSERT_TRUE(picker());
-    picker()->browser()->setChosen({QStringLiteral("2026/Lofoten/IMG_0001.JPG"), QStringLiteral("2026/Lofoten/IMG_0000.JPG")});
+    picker()->browser()->setChosen(
+        {QStringLiteral("2026/Lofoten/IMG_0001.JPG"), QStringLiteral("2026/Lofoten/IMG_0000.JPG")});
     picker()->confirmButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(libraryPaths(*live(project->id)),

@@ -712,7 +712,8 @@ TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange
     };
     const kelvast::SyncPlan backupPlan{{sized("2024/Alpen/a.jpg", 1), sized("2023/Meer/b.jpg", 2)}};
     const kelvast::SyncPlan cloudPlan{{sized("2024/Alpen/c.jpg", 4), sized("2024/Arbeit/d.jpg", 8),
-                                       sized("2023/Meer/e.jpg", 16), sized("2024/Arbeit/f.jpg", 32, kelvast::Side::remote)}};
+                                       sized("2023/Meer/e.jpg", 16),
+                                       sized("2024/Arbeit/f.jpg", 32, kelvast::Side::remote)}};
     protection->setPlan(kelvast::ListingPlan::of(backupPlan));
     protection->setCloudPlan(kelvast::ListingPlan::of(cloudPlan));
     const kelvast::SyncScope whole(kelvast::SyncScope::Direction::both, std::nullopt);
@@ -746,8 +747,8 @@ TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange
         {"everything pending", [] {}, 6, 1 + 2 + 4 + 8 + 16 + 32},
         {"the cloud scope narrows",
          [&] {
-             protection->setCloudScope(kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly,
-                                                          QSet<QString>{QStringLiteral("2024")}));
+             protection->setCloudScope(
+                 kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{QStringLiteral("2024")}));
          },
          4, 1 + 2 + 4 + 8},
         {"the backup scope narrows",
@@ -764,13 +765,13 @@ TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange
              context.ratings.insert(path("2024/Arbeit/d.jpg"), 5);
          },
          2, 2 + 4},
-        {"a star rule to the personal side adds the rated file",
-         [&] { routing.rules.append(starredTo(4, personal)); }, 3, 2 + 4 + 8},
+        {"a star rule to the personal side adds the rated file", [&] { routing.rules.append(starredTo(4, personal)); },
+         3, 2 + 4 + 8},
         {"its rating drops", [&] { context.ratings.insert(path("2024/Arbeit/d.jpg"), 2); }, 2, 2 + 4},
         {"assignment material to the personal side",
          [&] {
-             routing.rules.append(kelvast::UploadRule{QUuid::createUuid(), kelvast::UploadRule::Scope::assignments(),
-                                                      personal});
+             routing.rules.append(
+                 kelvast::UploadRule{QUuid::createUuid(), kelvast::UploadRule::Scope::assignments(), personal});
              context.assignmentMaterial.insert(path("2024/Arbeit/d.jpg"));
          },
          3, 2 + 4 + 8},
@@ -785,10 +786,10 @@ TEST_F(ProtectionTest, ThePendingCountKeptWithThePlansIsTheListsAfterEveryChange
                  kelvast::SyncPlan{{sized("2023/Meer/h.jpg", 128), sized("2023/Meer/i.jpg", 256)}}));
          },
          3, 128 + 256 + 64},
-        {"the backup disk is unplugged",
-         [&] { identities.insert(backup, QStringLiteral("uuid:fremd")); }, 1, 64},
+        {"the backup disk is unplugged", [&] { identities.insert(backup, QStringLiteral("uuid:fremd")); }, 1, 64},
         {"OneDrive disconnects", [&] { oneDrive.setState(kelvast::OneDriveService::State::signedOut); }, 0, 0},
-        {"both back", [&] {
+        {"both back",
+         [&] {
              identities.insert(backup, QStringLiteral("uuid:backup"));
              oneDrive.setState(kelvast::OneDriveService::State::connected);
          },
@@ -1499,8 +1500,9 @@ TEST_F(ComparePassTest, AnOlderFormBackupIdentityIsTakenOverOnlyOverTheRecordedF
     recorded.volume = older;
     for (const char* name : {"alt/a-kopie.jpg", "fremd.jpg"}) {
         const QFileInfo file(backupFolder + QLatin1Char('/') + QLatin1String(name));
-        recorded.entries.insert(QLatin1String(name), {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0,
-                                                      QStringLiteral("0123456789abcdef")});
+        recorded.entries.insert(
+            QLatin1String(name),
+            {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0, QStringLiteral("0123456789abcdef")});
     }
     const auto record = [&cacheFile](const kelvast::FingerprintCache& cache) {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(cacheFile).path()));
@@ -1568,9 +1570,9 @@ TEST_F(ComparePassTest, ARefusedTakeOverIsNotTriedAgainUntilTheRecordChanges)
     kelvast::FingerprintCache recorded;
     recorded.volume = older;
     const QFileInfo file(backupFolder + QStringLiteral("/fremd.jpg"));
-    recorded.entries.insert(QStringLiteral("fremd.jpg"),
-                            {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0,
-                             QStringLiteral("0123456789abcdef")});
+    recorded.entries.insert(
+        QStringLiteral("fremd.jpg"),
+        {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0, QStringLiteral("0123456789abcdef")});
     recorded.save(cacheFile);
     EXPECT_TRUE(protection->isBackupAvailable());
     EXPECT_EQ(tries, 2);

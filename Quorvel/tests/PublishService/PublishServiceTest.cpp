@@ -5,9 +5,9 @@
 // call answered by the transport, which logs every request). The loop's
 // clock is the test's.
 
+#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/OpenURL.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include "KelvastCloud/MorvaneAccountStore.h"
@@ -195,8 +195,9 @@ public:
     std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
     {
         return std::make_unique<kelvast::MorvaneAccountModel>(
-            kelvast::MorvaneAccountClient({QStringLiteral("http://127.0.0.1:9/api/auth"), QStringLiteral("http://127.0.0.1:9")},
-                                          std::make_shared<PublishTestAccountHTTP>()),
+            kelvast::MorvaneAccountClient(
+                {QStringLiteral("http://127.0.0.1:9/api/auth"), QStringLiteral("http://127.0.0.1:9")},
+                std::make_shared<PublishTestAccountHTTP>()),
             accountStore, [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
     }
 };
@@ -204,9 +205,12 @@ public:
 kelvast::MorvaneAccountSession publishTestSession()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return kelvast::MorvaneAccountSession{QStringLiteral("better-auth.session_token"), QStringLiteral("k1"),
-                                          QStringLiteral("u1"), QStringLiteral("lena@studio.de"),
-                                          now.addDays(20), now.addSecs(-60)};
+    return kelvast::MorvaneAccountSession{QStringLiteral("better-auth.session_token"),
+                                          QStringLiteral("k1"),
+                                          QStringLiteral("u1"),
+                                          QStringLiteral("lena@studio.de"),
+                                          now.addDays(20),
+                                          now.addSecs(-60)};
 }
 
 } // namespace detail_publishservicetest
@@ -278,7 +282,8 @@ protected:
     }
     void answer(const std::string& method, const std::string& path, int status, const std::string& body)
     {
-        server.script(method, path, {LocalServer::Answer::text(status, body).header("Content-Type", "application/json")});
+        server.script(method, path,
+                      {LocalServer::Answer::text(status, body).header("Content-Type", "application/json")});
     }
     /// A new loop whose first pass fetched the access.
     void startLoop()
@@ -476,8 +481,9 @@ TEST_F(PublishServiceTest, APostedPostStaysPostedWhenItsResumedReleaseIsSaved)
     const QUuid id = addPost(QStringLiteral("Herbst"), [job](Assignment& p) {
         p.status = AssignmentStatus::posted;
         p.postedAt = publishTestNow.addDays(-1);
-        p.release = PostRelease{job, QStringLiteral("ich"), publishTestNow.addDays(-2), PostJobState::uploading,
-                                std::nullopt, std::nullopt, std::nullopt};
+        p.release = PostRelease{
+            job,          QStringLiteral("ich"), publishTestNow.addDays(-2), PostJobState::uploading, std::nullopt,
+            std::nullopt, std::nullopt};
     });
     backendTakesJobs();
     const int updatesBefore = services.assignments->updates;
@@ -514,8 +520,8 @@ TEST_F(PublishServiceTest, AWithdrawalChangesThePostOnlyAfterTheBackendTookItBac
     const QUuid job = QUuid::createUuid();
     const QUuid id = addPost(QStringLiteral("Herbst"), [job](Assignment& p) {
         p.status = AssignmentStatus::readyToPost;
-        p.release = PostRelease{job, QStringLiteral("ich"), publishTestNow, PostJobState::ready, std::nullopt,
-                                std::nullopt, QStringLiteral("alt")};
+        p.release = PostRelease{job,          QStringLiteral("ich"), publishTestNow,       PostJobState::ready,
+                                std::nullopt, std::nullopt,          QStringLiteral("alt")};
     });
     const QUuid unreleased = addPost(QStringLiteral("Winter"));
     EXPECT_EQ(resultOf(publish().withdrawPost(unreleased)), std::nullopt);
@@ -547,8 +553,8 @@ TEST_F(PublishServiceTest, JobStatesComeBackOntoPersonalPostsOnce)
     const QUuid jobB = QUuid::createUuid();
     const QDateTime earlier = publishTestNow.addDays(-5);
     const auto releasedAs = [](const QUuid& job) {
-        return PostRelease{job, QStringLiteral("ich"), publishTestNow, PostJobState::ready, std::nullopt, std::nullopt,
-                           std::nullopt};
+        return PostRelease{job,          QStringLiteral("ich"), publishTestNow, PostJobState::ready,
+                           std::nullopt, std::nullopt,          std::nullopt};
     };
     const QUuid a = addPost(QStringLiteral("Herbst"), [&](Assignment& p) {
         p.status = AssignmentStatus::readyToPost;
@@ -571,10 +577,8 @@ TEST_F(PublishServiceTest, JobStatesComeBackOntoPersonalPostsOnce)
             + R"(","postAt":"2026-11-21T12:00:00Z")" + extra + "}";
     };
     answer("GET", "/posten/jobs", 200,
-           "[" + status(jobA, a, "published", R"(,"mediaId":"1789")") + ","
-               + status(QUuid::createUuid(), b, "running") + ","
-               + status(team.assignment.release->jobID, team.id(), "published")
-               + "]");
+           "[" + status(jobA, a, "published", R"(,"mediaId":"1789")") + "," + status(QUuid::createUuid(), b, "running")
+               + "," + status(team.assignment.release->jobID, team.id(), "published") + "]");
     ASSERT_EQ(futureError(publish().fetchJobStatuses(brandID)), std::nullopt);
     ASSERT_FALSE(desk->sent("GET", "/posten/jobs").empty());
     EXPECT_EQ(desk->sent("GET", "/posten/jobs").back().query, "brand=" + lower(brandID).toStdString());
@@ -766,9 +770,13 @@ TEST_F(PublishServiceInstagramTest, FailuresOfTheFlowEndInTheBrandsMessage)
         QString text;
     };
     const std::vector<Case> cases = {
-        {"declined, even with a code", QStringLiteral("brevlin://instagram?error=access_denied&code=x&state=zustand-1"),
-         {}, QStringLiteral("Du hast die Anmeldung bei Instagram abgebrochen.")},
-        {"no code", QStringLiteral("brevlin://instagram?state=zustand-1&code=%23_"), {},
+        {"declined, even with a code",
+         QStringLiteral("brevlin://instagram?error=access_denied&code=x&state=zustand-1"),
+         {},
+         QStringLiteral("Du hast die Anmeldung bei Instagram abgebrochen.")},
+        {"no code",
+         QStringLiteral("brevlin://instagram?state=zustand-1&code=%23_"),
+         {},
          QStringLiteral("Instagram hat keinen Code geschickt. Verbinde noch einmal.")},
         {"the backend refuses the start", QString(),
          [](PublishServiceInstagramTest& t) { t.answer("GET", "/instagram/state", 503, ""); },

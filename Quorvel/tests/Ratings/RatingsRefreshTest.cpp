@@ -193,8 +193,8 @@ TEST_F(RatingsRefreshTest, OnlyARawFileWithItsOwnListedSidecarIsReadAndEveryPhot
         {"A/IMG_1.CR3", "A/IMG_1.XMP", true},      {"B/IMG_1.cr3", "C/img_1.xmp", false}, // another folder
         {"D/IMG_1.CR3", "D/IMG_1.CR3.xmp", false}, // keeps the RAW extension
         {"E/IMG_1.CR3", "E/IMG_1.Xmp", true},      {"F/IMG_2.DNG", "F/IMG_2.xmp", false}, // a DNG gets no sidecar
-        {"G/IMG_3.JPG", "G/IMG_3.xmp", false},
-        {"I/IMG_4.nef", "I/IMG_4.XMP", true},      {"J/IMG_5.GPR", "J/IMG_5.xmp", false}, // nor does a GPR
+        {"G/IMG_3.JPG", "G/IMG_3.xmp", false},     {"I/IMG_4.nef", "I/IMG_4.XMP", true},
+        {"J/IMG_5.GPR", "J/IMG_5.xmp", false}, // nor does a GPR
         {"K.arw/IMG_6", "K.arw/IMG_6.xmp", false}, // the folder's extension is not the file's
     };
     QList<kelvast::LibraryFile> files;

@@ -365,7 +365,8 @@ TEST_F(RejectServiceTest, ARefreshRestoresEveryValidMeasurementAndKeepsFindingsA
     // A finding already there stays, also where the measurement says otherwise.
     fresh.setFound(Found{{QStringLiteral("a.jpg"), {kelvast::RejectReason::shaken}}});
     fresh.refresh(m_library, photos);
-    EXPECT_EQ(fresh.found().value(QStringLiteral("a.jpg")), QList<kelvast::RejectReason>{kelvast::RejectReason::shaken});
+    EXPECT_EQ(fresh.found().value(QStringLiteral("a.jpg")),
+              QList<kelvast::RejectReason>{kelvast::RejectReason::shaken});
     EXPECT_EQ(fresh.found().value(QStringLiteral("b.jpg")), measured.value(QStringLiteral("b.jpg")));
 
     // One photo edited: only the other comes back.
@@ -381,8 +382,9 @@ TEST_F(RejectServiceTest, ARefreshRestoresEveryValidMeasurementAndKeepsFindingsA
     ASSERT_TRUE(finished(fresh.analyse(trip(later), m_library)));
     fresh.setFound({});
     fresh.refresh(m_library, {photos[1], later[0]});
-    EXPECT_EQ(fresh.found(), (Found{{QStringLiteral("b.jpg"), measured.value(QStringLiteral("b.jpg"))},
-                                    {QStringLiteral("c.jpg"), measured.value(QStringLiteral("b.jpg"))}}));
+    EXPECT_EQ(fresh.found(),
+              (Found{{QStringLiteral("b.jpg"), measured.value(QStringLiteral("b.jpg"))},
+                     {QStringLiteral("c.jpg"), measured.value(QStringLiteral("b.jpg"))}}));
 }
 
 TEST_F(RejectServiceTest, KeepingRatingAndProtectionHideASuggestion)
@@ -532,8 +534,9 @@ TEST_F(RejectServiceTest, ACancelledRunEndsAfterTheRunningMeasurementAndKeepsIt)
     EXPECT_EQ(service.progress(), std::nullopt);
     QList<QString> measuredPaths = service.stored().cache.entries.keys();
     std::sort(measuredPaths.begin(), measuredPaths.end());
-    EXPECT_EQ(measuredPaths, (QList<QString>{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("3.jpg"),
-                                             QStringLiteral("4.jpg")}));
+    EXPECT_EQ(measuredPaths,
+              (QList<QString>{QStringLiteral("0.jpg"), QStringLiteral("1.jpg"), QStringLiteral("3.jpg"),
+                              QStringLiteral("4.jpg")}));
 }
 
 TEST_F(RejectServiceTest, ADamagedSupportFileIsSetAsideWithTheNotice)

@@ -138,11 +138,12 @@ TEST_F(ReminderSchedulerTest, APassAddsThePlanAndSwitchingRemindersOffRemovesWha
     const QString id = kelvast::json::uuidText(due.id);
     const QString dueTomorrow = QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-vortag-2026060218");
     const QString dueToday = QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-tag-2026060309");
-    const QString reelReady = QStringLiteral("erinnerung-reel-") + kelvast::json::uuidText(reel.id)
-        + QLatin1Char('-') + QString::number(reel.postAt->toSecsSinceEpoch() / 60);
+    const QString reelReady = QStringLiteral("erinnerung-reel-") + kelvast::json::uuidText(reel.id) + QLatin1Char('-')
+        + QString::number(reel.postAt->toSecsSinceEpoch() / 60);
     EXPECT_EQ(pending(), sortedIdentifiers({dueTomorrow, dueToday, reelReady, QStringLiteral("night-1767225600.0")}));
     EXPECT_EQ(scheduler->queue().entry(dueTomorrow)->fireAt, reminderBerlinTime(2026, 6, 2, 18));
-    EXPECT_EQ(scheduler->queue().entry(dueToday)->request, Notifier::request(scheduler->plan(clock)[1], reminderBerlin));
+    EXPECT_EQ(scheduler->queue().entry(dueToday)->request,
+              Notifier::request(scheduler->plan(clock)[1], reminderBerlin));
 
     defaults().setBool(QStringLiteral("remindersEnabled"), false);
     pass();
@@ -160,7 +161,8 @@ TEST_F(ReminderSchedulerTest, APassAddsThePlanAndSwitchingRemindersOffRemovesWha
     EXPECT_TRUE(orphan.plan(clock).isEmpty());
     orphan.apply();
     settle(150);
-    EXPECT_EQ(sortedIdentifiers(orphan.queue().pendingIdentifiers()), sortedIdentifiers({reelReady, QStringLiteral("night-1767225600.0")}));
+    EXPECT_EQ(sortedIdentifiers(orphan.queue().pendingIdentifiers()),
+              sortedIdentifiers({reelReady, QStringLiteral("night-1767225600.0")}));
 }
 
 TEST_F(ReminderSchedulerTest, ASnoozeStaysWhileItsAssignmentIsActive)
@@ -202,7 +204,8 @@ TEST_F(ReminderSchedulerTest, ASnoozeStaysWhileItsAssignmentIsActive)
     scheduler->queue().addNow(notice(QStringLiteral("spaeter-") + kelvast::json::uuidText(QUuid::createUuid())));
     scheduler->queue().addNow(notice(QStringLiteral("spaeter-unbekannt")));
     // Lower case is not the form snoozes are written in.
-    scheduler->queue().addNow(notice(QStringLiteral("spaeter-") + entries.first().assignment.id.toString(QUuid::WithoutBraces)));
+    scheduler->queue().addNow(
+        notice(QStringLiteral("spaeter-") + entries.first().assignment.id.toString(QUuid::WithoutBraces)));
 
     pass();
     staying.sort();
@@ -253,8 +256,9 @@ TEST_F(ReminderSchedulerTest, ABurstOfSettingsChangesGivesOnePassAfterTheQuietTi
     settle(400);
     EXPECT_EQ(counted.passes, 2);
     const QString id = kelvast::json::uuidText(assignments.entries().first().assignment.id);
-    EXPECT_EQ(pending(), (QStringList{QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-tag-2026060307"),
-                                      QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-vortag-2026060220")}));
+    EXPECT_EQ(pending(),
+              (QStringList{QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-tag-2026060307"),
+                           QStringLiteral("erinnerung-auftrag-") + id + QStringLiteral("-vortag-2026060220")}));
 
     // The assignment service's change hook reschedules the same way.
     counted.reschedule();
@@ -266,8 +270,8 @@ TEST_F(ReminderSchedulerTest, ABurstOfSettingsChangesGivesOnePassAfterTheQuietTi
 
 TEST_F(ReminderSchedulerTest, SettingsAreReadByTheirOwnTypeAndRegistered)
 {
-    for (const char* key : {"remindersEnabled", "remindersEveningHour", "remindersMorningHour",
-                            "remindersShotRequests", "departureAt"})
+    for (const char* key :
+         {"remindersEnabled", "remindersEveningHour", "remindersMorningHour", "remindersShotRequests", "departureAt"})
         EXPECT_TRUE(kelvast::platform::DefaultsKeys::all().contains(QString::fromLatin1(key))) << key;
 
     EXPECT_EQ(ReminderScheduler::currentSettings(), kelvast::tasks::ReminderSettings{});
@@ -286,8 +290,8 @@ TEST_F(ReminderSchedulerTest, SettingsAreReadByTheirOwnTypeAndRegistered)
 TEST_F(ReminderSchedulerTest, OnlyAPositiveDateUnderDepartureAtIsAStage)
 {
     const QString key = QStringLiteral("departureAt");
-    const double refused[] = {0, -5, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(), 1e300};
+    const double refused[] = {0, -5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                              1e300};
     for (const double value : refused) {
         SCOPED_TRACE(value);
         defaults().setDouble(key, value);
@@ -387,14 +391,16 @@ TEST_F(ReminderSchedulerTest, ADueReminderReachesTheNotificationServerAtItsTime)
     const auto& shown = server.notified.first();
     EXPECT_EQ(shown.summary, QStringLiteral("Heute fällig: Gipfel & Grat"));
     EXPECT_EQ(shown.body, QStringLiteral("Foto, fertig bis 12:00 Uhr."));
-    EXPECT_EQ(shown.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Öffnen"), QStringLiteral("snooze"),
-                                          QStringLiteral("Später erinnern"), QStringLiteral("default"), QString()}));
+    EXPECT_EQ(shown.actions,
+              (QStringList{QStringLiteral("open"), QStringLiteral("Öffnen"), QStringLiteral("snooze"),
+                           QStringLiteral("Später erinnern"), QStringLiteral("default"), QString()}));
     EXPECT_EQ(shown.hints.value(QStringLiteral("sound-name")).toString(), QStringLiteral("message-new-instant"));
     ASSERT_TRUE(waitFor([&] { return notifier->center().notice(shown.id).has_value(); }));
     const auto kept = *notifier->center().notice(shown.id);
     EXPECT_EQ(kept.category, QStringLiteral("due"));
-    EXPECT_EQ(kept.userInfo, (QMap<QString, QString>{{QStringLiteral("link"), QStringLiteral("auftrag:") + id},
-                                                     {QStringLiteral("assignment"), id}}));
+    EXPECT_EQ(kept.userInfo,
+              (QMap<QString, QString>{{QStringLiteral("link"), QStringLiteral("auftrag:") + id},
+                                      {QStringLiteral("assignment"), id}}));
     EXPECT_TRUE(pending().isEmpty());
 }
 

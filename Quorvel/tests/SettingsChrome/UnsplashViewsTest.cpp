@@ -5,9 +5,9 @@
 // row's help, the text fields and the mark menu entries.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Popover.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"

@@ -3,12 +3,12 @@
 // histories), the key renewal, where the folders lie, and the earlier
 // version's data.
 
+#include "Quorvel/SettingsView/AdvancedSettings.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
-#include "Quorvel/SettingsView/AdvancedSettings.h"
 #include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -66,8 +66,8 @@ private:
 
 } // namespace advancedpane
 
-using advancedpane::AdvancedPaneServices;
 using advancedpane::advancedPaneFreePort;
+using advancedpane::AdvancedPaneServices;
 
 class AdvancedSettingsTest : public AppCoreTest {
 protected:
@@ -183,8 +183,8 @@ TEST_F(AdvancedSettingsTest, AnotherInstanceOrATakenPortShowNoRows)
     makeModel();
     view = pane();
     view->toggleRow()->switchButton()->click();
-    const QString expected = QStringLiteral("Port %1 ist belegt oder nicht erlaubt. Anderen Port wählen.")
-                                 .arg(taken.serverPort());
+    const QString expected =
+        QStringLiteral("Port %1 ist belegt oder nicht erlaubt. Anderen Port wählen.").arg(taken.serverPort());
     ASSERT_TRUE(waitFor([&] { return view->problemLabel()->text() == expected; }));
     EXPECT_TRUE(AdvancedSettings::rowShown(view->problemLabel()));
     EXPECT_EQ(view->problemLabel()->palette().color(QPalette::WindowText), Palette::alert());
@@ -220,8 +220,8 @@ TEST_F(AdvancedSettingsTest, WhereThePortIsTakenAnotherOneCanBeChosen)
     saveGrab(view.get(), QStringLiteral("AdvancedSettings-port-taken"));
 
     // What is not a port from 1024 to 65535 is refused, and nothing else changes.
-    for (const QString& typed : {QString(), QStringLiteral("80"), QStringLiteral("1023"), QStringLiteral("65536"),
-                                 QStringLiteral("99999")}) {
+    for (const QString& typed :
+         {QString(), QStringLiteral("80"), QStringLiteral("1023"), QStringLiteral("65536"), QStringLiteral("99999")}) {
         view->portField()->setText(typed);
         view->portButton()->click();
         EXPECT_EQ(view->portError(), QStringLiteral("Der Port muss eine Zahl von 1024 bis 65535 sein."))
@@ -300,9 +300,9 @@ TEST_F(AdvancedSettingsTest, TheCopiesCarryTheLivePortAndKeyAndStayOutOfHistorie
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(key).hasMatch()) << key.toStdString();
 
     view->copyCommandButton()->click();
-    EXPECT_EQ(board->text(), QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:") + port
-                                 + QStringLiteral("/mcp --header \"Authorization: Bearer ") + key
-                                 + QStringLiteral("\""));
+    EXPECT_EQ(board->text(),
+              QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:") + port
+                  + QStringLiteral("/mcp --header \"Authorization: Bearer ") + key + QStringLiteral("\""));
     ASSERT_TRUE(board->mimeData());
     EXPECT_EQ(board->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
     EXPECT_EQ(view->copied(), QStringLiteral("Befehl kopiert."));
@@ -351,7 +351,8 @@ TEST_F(AdvancedSettingsTest, ANewKeyOnlyAfterTheQuestion)
     renew->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->confirmsRegenerate());
-    ASSERT_TRUE(waitFor([&] { return automation().isRunning() && automation().token() && *automation().token() != key; }));
+    ASSERT_TRUE(
+        waitFor([&] { return automation().isRunning() && automation().token() && *automation().token() != key; }));
     EXPECT_TRUE(connectionRowsShown(*view));
 }
 
@@ -373,9 +374,10 @@ TEST_F(AdvancedSettingsTest, WhereEverythingLiesListsTheFoldersThatAreSet)
     services->library->setFolder(library);
     services->protection->setBackupFolder(backup);
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->shownPlaces(), (QList<AdvancedSettings::Place>{{QStringLiteral("Bibliothek"), library},
-                                                                  {QStringLiteral("Backup"), backup},
-                                                                  {QStringLiteral("Export-Ordner"), exports}}));
+    EXPECT_EQ(view->shownPlaces(),
+              (QList<AdvancedSettings::Place>{{QStringLiteral("Bibliothek"), library},
+                                              {QStringLiteral("Backup"), backup},
+                                              {QStringLiteral("Export-Ordner"), exports}}));
     EXPECT_EQ(view->places(), view->shownPlaces());
     // The path wraps instead of being cut and can be selected.
     auto* path = view->placeRows().at(0)->findChild<QTextEdit*>();
@@ -398,7 +400,7 @@ TEST_F(AdvancedSettingsTest, TheEarlierDataOnlyInAConfinedRunWhileTheyWait)
         OldData state;
         bool shown;
     } cases[]{
-        {true, OldData::waiting, true},   {true, OldData::declined, true}, {true, OldData::none, false},
+        {true, OldData::waiting, true},    {true, OldData::declined, true},  {true, OldData::none, false},
         {true, OldData::takenOver, false}, {false, OldData::waiting, false},
     };
     for (const auto& c : cases) {

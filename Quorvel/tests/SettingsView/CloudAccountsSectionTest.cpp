@@ -3,6 +3,7 @@
 // sign-in and sign-in error; the target sheet opened after the first work
 // sign-in only; the work sign-out through its question.
 
+#include "Quorvel/SettingsView/CloudAccountsSection.h"
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/CloudConnection.h"
 #include "KelvastCloud/CloudTarget.h"
@@ -11,7 +12,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
-#include "Quorvel/SettingsView/CloudAccountsSection.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
@@ -113,27 +113,97 @@ TEST_F(CloudAccountsSectionTest, TheWorkRowAndTheRoutingRowFollowAccountTargetAn
         QStringList menu;
         bool routing;
     } cases[]{
-        {"signed out", std::nullopt, false, false, false, std::nullopt,
-         QStringLiteral("OneDrive oder SharePoint deines Teams"), QStringLiteral("Nicht angemeldet"),
-         StatusPill::Style::neutral, QStringLiteral("Anmelden …"), true, {}, false},
-        {"signed out, work-side target", std::nullopt, false, true, false, std::nullopt,
-         QStringLiteral("OneDrive oder SharePoint deines Teams"), QStringLiteral("Nicht angemeldet"),
-         StatusPill::Style::neutral, QStringLiteral("Anmelden …"), true, {}, true},
-        {"signing in", std::nullopt, false, false, true, std::nullopt,
-         QStringLiteral("OneDrive oder SharePoint deines Teams"), QStringLiteral("Nicht angemeldet"),
-         StatusPill::Style::neutral, QStringLiteral("Anmeldung läuft …"), false, {}, false},
-        {"sign-in failed", std::nullopt, true, false, false, QStringLiteral("Die Anmeldung ist abgebrochen."),
-         QStringLiteral("Die Anmeldung ist abgebrochen."), QStringLiteral("Nicht angemeldet"),
-         StatusPill::Style::neutral, QStringLiteral("Anmelden …"), true, {}, false},
-        {"signed in, no target", casWork, false, false, false, std::nullopt,
-         QStringLiteral("team@nord.example · Noch kein Ziel"), QStringLiteral("Verbunden"), StatusPill::Style::ok,
-         QString(), true, {QStringLiteral("Ziel wählen …"), QStringLiteral("Abmelden …")}, true},
-        {"signed in with target", casWork, true, true, false, std::nullopt,
-         QStringLiteral("team@nord.example · Team · Dokumente · Ordner „Kelvast“"), QStringLiteral("Verbunden"),
-         StatusPill::Style::ok, QString(), true, {QStringLiteral("Ziel …"), QStringLiteral("Abmelden …")}, true},
-        {"signed in without address", casNameless, true, false, false, QStringLiteral("alt"),
-         QStringLiteral("Studio Süd · Team · Dokumente · Ordner „Kelvast“"), QStringLiteral("Verbunden"),
-         StatusPill::Style::ok, QString(), true, {QStringLiteral("Ziel …"), QStringLiteral("Abmelden …")}, true},
+        {"signed out",
+         std::nullopt,
+         false,
+         false,
+         false,
+         std::nullopt,
+         QStringLiteral("OneDrive oder SharePoint deines Teams"),
+         QStringLiteral("Nicht angemeldet"),
+         StatusPill::Style::neutral,
+         QStringLiteral("Anmelden …"),
+         true,
+         {},
+         false},
+        {"signed out, work-side target",
+         std::nullopt,
+         false,
+         true,
+         false,
+         std::nullopt,
+         QStringLiteral("OneDrive oder SharePoint deines Teams"),
+         QStringLiteral("Nicht angemeldet"),
+         StatusPill::Style::neutral,
+         QStringLiteral("Anmelden …"),
+         true,
+         {},
+         true},
+        {"signing in",
+         std::nullopt,
+         false,
+         false,
+         true,
+         std::nullopt,
+         QStringLiteral("OneDrive oder SharePoint deines Teams"),
+         QStringLiteral("Nicht angemeldet"),
+         StatusPill::Style::neutral,
+         QStringLiteral("Anmeldung läuft …"),
+         false,
+         {},
+         false},
+        {"sign-in failed",
+         std::nullopt,
+         true,
+         false,
+         false,
+         QStringLiteral("Die Anmeldung ist abgebrochen."),
+         QStringLiteral("Die Anmeldung ist abgebrochen."),
+         QStringLiteral("Nicht angemeldet"),
+         StatusPill::Style::neutral,
+         QStringLiteral("Anmelden …"),
+         true,
+         {},
+         false},
+        {"signed in, no target",
+         casWork,
+         false,
+         false,
+         false,
+         std::nullopt,
+         QStringLiteral("team@nord.example · Noch kein Ziel"),
+         QStringLiteral("Verbunden"),
+         StatusPill::Style::ok,
+         QString(),
+         true,
+         {QStringLiteral("Ziel wählen …"), QStringLiteral("Abmelden …")},
+         true},
+        {"signed in with target",
+         casWork,
+         true,
+         true,
+         false,
+         std::nullopt,
+         QStringLiteral("team@nord.example · Team · Dokumente · Ordner „Kelvast“"),
+         QStringLiteral("Verbunden"),
+         StatusPill::Style::ok,
+         QString(),
+         true,
+         {QStringLiteral("Ziel …"), QStringLiteral("Abmelden …")},
+         true},
+        {"signed in without address",
+         casNameless,
+         true,
+         false,
+         false,
+         QStringLiteral("alt"),
+         QStringLiteral("Studio Süd · Team · Dokumente · Ordner „Kelvast“"),
+         QStringLiteral("Verbunden"),
+         StatusPill::Style::ok,
+         QString(),
+         true,
+         {QStringLiteral("Ziel …"), QStringLiteral("Abmelden …")},
+         true},
     };
     makeSection();
     WorkAccountRow* row = section->workRow();
@@ -146,8 +216,8 @@ TEST_F(CloudAccountsSectionTest, TheWorkRowAndTheRoutingRowFollowAccountTargetAn
         TeamService& team = model->team();
         // Set while the row watches, as the services change in the running app.
         team.setAccounts(c.work ? casAccounts({casPrivate, *c.work}) : casAccounts({casPrivate}));
-        model->workCloud().setTarget(c.target ? std::optional<kelvast::CloudTarget>(casTarget(
-                                                    c.work ? c.work->id : QStringLiteral("account-work")))
+        model->workCloud().setTarget(c.target ? std::optional<kelvast::CloudTarget>(
+                                         casTarget(c.work ? c.work->id : QStringLiteral("account-work")))
                                               : std::nullopt);
         if (c.furtherWork) {
             kelvast::CloudConnection further;
@@ -298,7 +368,8 @@ TEST_F(CloudAccountsSectionTest, AnotherAccountsTargetStaysWhenTheWorkAccountSig
     ASSERT_TRUE(waitFor([&] { return !team.accounts().hasWork(); }));
     // The forgetting runs queued after the team's call; give it the chance to.
     bool settled = false;
-    QMetaObject::invokeMethod(model.get(), [&] { settled = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        model.get(), [&] { settled = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(waitFor([&] { return settled; }));
     EXPECT_TRUE(model->workCloud().hasTarget());
 }

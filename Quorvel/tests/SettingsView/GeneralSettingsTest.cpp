@@ -3,6 +3,7 @@
 // its buttons; the personal OneDrive row against a service the test drives;
 // and the home time zone's search and labels over ICU's zone database.
 
+#include "Quorvel/SettingsView/GeneralSettings.h"
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/Design/BrandMenu.h"
@@ -11,7 +12,6 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/CloudAccountsSection.h"
-#include "Quorvel/SettingsView/GeneralSettings.h"
 #include "Quorvel/SettingsView/HomeTimeRow.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 #include "Quorvel/SettingsView/UnsplashSection.h"
@@ -124,7 +124,8 @@ TEST_F(GeneralSettingsTest, TheSixBlocksInOrder)
     EXPECT_EQ(headers, (QStringList{"Konto", "Orte", "Konten", "Unsplash", "Unterwegs", "Auf diesem Rechner"}));
     ASSERT_TRUE(pane->computerSection()->footerLabel());
     EXPECT_EQ(pane->computerSection()->footerLabel()->text(),
-              QStringLiteral("Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
+              QStringLiteral(
+                  "Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
     // The computer's rows: card sheet, notifications, start at login.
     EXPECT_EQ(pane->cardRow()->titleLabel()->text(), QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt"));
     EXPECT_EQ(pane->notifyRow()->titleLabel()->text(), QStringLiteral("Mitteilungen zum Sichern"));
@@ -167,8 +168,8 @@ TEST_F(GeneralSettingsTest, ThePlacesAndTheRoadFollowModeFoldersAndPhone)
         {UsageMode::teamClients, false, false, true},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(int(c.mode)) + (c.library ? " library" : "") +
-                                 (c.backup ? " backup" : "") + (c.phone ? " phone" : "");
+        const std::string name = std::to_string(int(c.mode)) + (c.library ? " library" : "")
+            + (c.backup ? " backup" : "") + (c.phone ? " phone" : "");
         model->setUsageMode(c.mode);
         services->library->setFolder(c.library ? std::optional<QString>(library) : std::nullopt);
         services->protection->setBackupFolder(c.backup ? std::optional<QString>(backup) : std::nullopt);
@@ -178,7 +179,8 @@ TEST_F(GeneralSettingsTest, ThePlacesAndTheRoadFollowModeFoldersAndPhone)
             << name;
         EXPECT_EQ(textOf(pane->libraryButton()), c.library ? QStringLiteral("Ändern …") : QStringLiteral("Wählen …"))
             << name;
-        EXPECT_EQ(detailOf(pane->backupRow()), c.backup ? placeLabel(backup) : QStringLiteral("Noch keins eingerichtet"))
+        EXPECT_EQ(detailOf(pane->backupRow()),
+                  c.backup ? placeLabel(backup) : QStringLiteral("Noch keins eingerichtet"))
             << name;
         EXPECT_EQ(textOf(pane->backupButton()), c.backup ? QStringLiteral("Ändern …") : QStringLiteral("Wählen …"))
             << name;
@@ -258,8 +260,9 @@ TEST_F(GeneralSettingsTest, TheHotspotSwitchStoresUrgentOnlyOrWait)
         EXPECT_FALSE(pane->hotspotRow()->isOn());
         EXPECT_EQ(defaults().string(key), QStringLiteral("sometimes"));
     }
-    for (const auto& [stored, on] : {std::pair{"wait", false}, std::pair{"urgentOnly", true},
-                                     std::pair{"everything", true}, std::pair{"", false}, std::pair{"Everything", false}})
+    for (const auto& [stored, on] :
+         {std::pair{"wait", false}, std::pair{"urgentOnly", true}, std::pair{"everything", true}, std::pair{"", false},
+          std::pair{"Everything", false}})
         EXPECT_EQ(GeneralSettings::hotspotShowsOn(QString::fromUtf8(stored)), on) << stored;
     EXPECT_FALSE(GeneralSettings::hotspotShowsOn(std::nullopt));
     EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(key));
@@ -322,7 +325,8 @@ protected:
         AppCoreTest::SetUp();
         window = std::make_unique<QWidget>();
         window->resize(560, 120);
-        row = new OneDriveSettings(&drive, [this] { ++connects; }, window.get());
+        row = new OneDriveSettings(
+            &drive, [this] { ++connects; }, window.get());
         row->resize(560, 60);
         window->show();
     }
@@ -394,8 +398,9 @@ TEST_F(OneDriveSettingsTest, ConnectedNamesAccountAndFolderAndOffersTheFolders)
     // No root folders: the default folder and the sign-out only.
     EXPECT_EQ(menuEntries(), (QStringList{"Ordner in OneDrive", "Wie die Bibliothek: Fotos", "—", "Abmelden …"}));
     drive.setRootFolders({QStringLiteral("Zeta"), QStringLiteral("Alpha")});
-    EXPECT_EQ(menuEntries(), (QStringList{"Ordner in OneDrive", "Wie die Bibliothek: Fotos", "Ordner „Zeta“",
-                                          "Ordner „Alpha“", "—", "Abmelden …"}));
+    EXPECT_EQ(menuEntries(),
+              (QStringList{"Ordner in OneDrive", "Wie die Bibliothek: Fotos", "Ordner „Zeta“", "Ordner „Alpha“", "—",
+                           "Abmelden …"}));
     EXPECT_TRUE(BrandMenu::isDestructive(entry(QStringLiteral("Abmelden …"))));
     saveGrab(window.get(), QStringLiteral("OneDriveSettings-connected"), QSize(560, 64));
 
@@ -417,7 +422,8 @@ TEST_F(OneDriveSettingsTest, TheFolderQuestionHandsTheFolderOverOnlyWhenConfirme
     ASSERT_TRUE(box);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     EXPECT_EQ(box->text(), QStringLiteral("In „Archiv“ sichern?"));
-    EXPECT_EQ(box->informativeText(), QStringLiteral("Quorvel lädt dann die ganze Bibliothek noch einmal in diesen Ordner hoch."));
+    EXPECT_EQ(box->informativeText(),
+              QStringLiteral("Quorvel lädt dann die ganze Bibliothek noch einmal in diesen Ordner hoch."));
     saveGrab(box, QStringLiteral("OneDriveSettings-folderQuestion"));
     box->reject();
     ASSERT_TRUE(waitFor([&] { return !row->folderQuestion(); }));

@@ -4,12 +4,13 @@
 // standing in for Edits), and the Edits connect sheet against a bridge
 // whose checks the test answers, with the in-memory keychain.
 
+#include "Quorvel/SettingsView/HandoffSettings.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/Navigation.h"
+#include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
-#include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/AutomationSecrets.h"
@@ -19,7 +20,6 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/ExportWatchSettings.h"
-#include "Quorvel/SettingsView/HandoffSettings.h"
 #include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
@@ -186,7 +186,8 @@ protected:
         readers.captured = [](const QString&) { return std::optional<QDateTime>(); };
         readers.duration = [](const QString&) { return std::optional<double>(); };
         // Every file is old enough to count as written.
-        store = std::make_unique<ExportWatchStore>(readers, [] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
+        store =
+            std::make_unique<ExportWatchStore>(readers, [] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
         section = std::make_unique<ExportWatchSection>(store.get());
         section->resize(640, section->sizeHint().height());
         section->show();
@@ -271,8 +272,9 @@ TEST_F(ExportWatchSectionTest, TheRowsOfSeveralFoldersNameThemAndTheirPlace)
     EXPECT_EQ(shown.folderRows().at(0)->titleLabel()->text(), QStringLiteral("Lightroom-Exporte"));
     EXPECT_EQ(detailTexts(shown.folderRows().at(0)), QStringList{QStringLiteral("„Lightroom-Exporte“ auf SSD")});
     EXPECT_EQ(shown.folderRows().at(1)->titleLabel()->text(), QStringLiteral("Exporte"));
-    EXPECT_EQ(detailTexts(shown.folderRows().at(1)),
-              QStringList{QStringLiteral("„Exporte“ auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))});
+    EXPECT_EQ(
+        detailTexts(shown.folderRows().at(1)),
+        QStringList{QStringLiteral("„Exporte“ auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac"))});
     for (const QAbstractButton* remove : shown.removeButtons())
         EXPECT_EQ(remove->text(), QStringLiteral("Entfernen"));
 
@@ -373,7 +375,8 @@ TEST_F(HandoffPaneTest, TheSectionsInOrderAndTheProgramRows)
     // The reminders are on by default; switching them off stores false.
     EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(HandoffSettings::remindersKey()));
     EXPECT_EQ(shown.remindersRow()->titleLabel()->text(), QStringLiteral("An Termine erinnern"));
-    EXPECT_EQ(detailTexts(shown.remindersRow()), QStringList{QStringLiteral("Am Vortag um 18 Uhr und am Tag um 9 Uhr")});
+    EXPECT_EQ(detailTexts(shown.remindersRow()),
+              QStringList{QStringLiteral("Am Vortag um 18 Uhr und am Tag um 9 Uhr")});
     EXPECT_TRUE(shown.remindersRow()->isOn());
     shown.remindersRow()->switchButton()->click();
     EXPECT_EQ(defaults().boolean(QStringLiteral("remindersEnabled")), false);
@@ -382,16 +385,16 @@ TEST_F(HandoffPaneTest, TheSectionsInOrderAndTheProgramRows)
 TEST_F(HandoffPaneTest, TheEditsRowInItsThreeStates)
 {
     // A stand-in for Edits' automation that takes the key.
-    kelvast::MCPHTTPServer server(
-        kelvast::MCPServerCore(QStringLiteral("Edits"), QStringLiteral("2.0"), QString(), handoffKey, {},
-                               [](const kelvast::MCPToolCall&) {
-                                   QPromise<kelvast::MCPToolResult> none;
-                                   none.start();
-                                   none.addResult(kelvast::MCPToolResult{});
-                                   none.finish();
-                                   return none.future();
-                               }),
-        0);
+    kelvast::MCPHTTPServer server(kelvast::MCPServerCore(QStringLiteral("Edits"), QStringLiteral("2.0"), QString(),
+                                                         handoffKey, {},
+                                                         [](const kelvast::MCPToolCall&) {
+                                                             QPromise<kelvast::MCPToolResult> none;
+                                                             none.start();
+                                                             none.addResult(kelvast::MCPToolResult{});
+                                                             none.finish();
+                                                             return none.future();
+                                                         }),
+                                  0);
     defaults().setInteger(EditsBridge::portKey(), server.start());
 
     HandoffSettings& shown = showPane();
@@ -419,7 +422,8 @@ TEST_F(HandoffPaneTest, TheEditsRowInItsThreeStates)
     model->editsBridge().setRunningCheck([] { return true; });
     QFuture<void> checked = model->editsBridge().check();
     ASSERT_TRUE(waitFor([&checked] { return checked.isFinished(); }));
-    ASSERT_TRUE(model->editsBridge().isVerified()) << model->editsBridge().lastCheck().value_or(QString()).toStdString();
+    ASSERT_TRUE(model->editsBridge().isVerified())
+        << model->editsBridge().lastCheck().value_or(QString()).toStdString();
     EXPECT_EQ(status(), QStringLiteral("Verbunden | ") + QString::number(int(StatusPill::Style::ok)));
     EXPECT_EQ(stored.editsButton()->text(), QStringLiteral("Neu verbinden …"));
 }
@@ -514,7 +518,8 @@ protected:
     /// Serves events until the step change has faded in (for the pictures).
     static void settled(EditsConnectSheet& shown)
     {
-        EXPECT_TRUE(waitFor([&shown] { return shown.stepper()->body() && !shown.stepper()->body()->graphicsEffect(); }));
+        EXPECT_TRUE(
+            waitFor([&shown] { return shown.stepper()->body() && !shown.stepper()->body()->graphicsEffect(); }));
     }
     static std::optional<QString> storedKey()
     {
@@ -701,8 +706,9 @@ TEST_F(EditsConnectSheetTest, ARefusedKeyShowsTheFirstLineAndKeepsTheStepOpen)
                   false);
     ASSERT_TRUE(waitFor([&shown] { return !shown.isChecking(); }));
     EXPECT_EQ(shown.keyStatus(), EditsConnectSheet::KeyStatus::refused);
-    EXPECT_EQ(shown.statusLabel()->text(), QStringLiteral("Edits antwortet nicht: Zugriff verweigert. Läuft Edits mit "
-                                                          "eingeschalteter Automation?"));
+    EXPECT_EQ(shown.statusLabel()->text(),
+              QStringLiteral("Edits antwortet nicht: Zugriff verweigert. Läuft Edits mit "
+                             "eingeschalteter Automation?"));
     EXPECT_TRUE(nearColour(shown.statusLabel()->palette().color(QPalette::WindowText), Palette::alert()));
     EXPECT_FALSE(shown.trail().answered.contains(QStringLiteral("key")));
     EXPECT_FALSE(shown.trail().canAdvance());

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include <gtest/gtest.h>
 #include "testsupport/TestPaths.h"
+#include <gtest/gtest.h>
 
 namespace quorvel {
 
@@ -62,10 +62,10 @@ TEST_F(ProviderSettingsTest, TheMicrosoftAuthorityIsASettingOnlyOverHttpsOrOnThi
         const char* setting;
         bool taken;
     };
-    for (const Row& row : {Row{"", false}, Row{"http://127.0.0.1:48100/identity", true},
-                           Row{"http://localhost:9/identity", true}, Row{"https://login.example/tenant/v2.0", true},
-                           Row{"http://login.example/identity", false}, Row{"ftp://127.0.0.1/identity", false},
-                           Row{"kein Link", false}}) {
+    for (const Row& row :
+         {Row{"", false}, Row{"http://127.0.0.1:48100/identity", true}, Row{"http://localhost:9/identity", true},
+          Row{"https://login.example/tenant/v2.0", true}, Row{"http://login.example/identity", false},
+          Row{"ftp://127.0.0.1/identity", false}, Row{"kein Link", false}}) {
         SCOPED_TRACE(row.setting);
         defaults().setString(MakerServices::microsoftAuthorityKey(), QString::fromUtf8(row.setting));
         const QString expected = row.taken ? QString::fromUtf8(row.setting) : published;

@@ -2,15 +2,15 @@
 // keeping the chosen pane visible, the window height, the sidebar and the
 // panel with its page bar, sections, rows, switches and settings buttons.
 
+#include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/GeneralSettings.h"
-#include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -58,8 +58,10 @@ TEST_F(SettingsViewTest, TheChosenPaneStaysVisibleForTheMode)
         UsageMode mode;
         const char* kept;
     } cases[]{
-        {"team", UsageMode::solo, "erweitert"},       {"team", UsageMode::backupOnly, "erweitert"},
-        {"uebergeben", UsageMode::backupOnly, "allgemein"}, {"team", UsageMode::teamClients, "team"},
+        {"team", UsageMode::solo, "erweitert"},
+        {"team", UsageMode::backupOnly, "erweitert"},
+        {"uebergeben", UsageMode::backupOnly, "allgemein"},
+        {"team", UsageMode::teamClients, "team"},
         {"uebergeben", UsageMode::soloClients, "uebergeben"},
     };
     for (const auto& c : cases) {
@@ -171,11 +173,12 @@ TEST_F(SettingsViewTest, SectionsDrawHairlinesBetweenRowsOnly)
     auto* pill = three->add(new PlaceRow(QStringLiteral("OneDrive"), QString(),
                                          SettingsStatus{QStringLiteral("Verbunden"), StatusPill::Style::ok},
                                          new SettingsButton(QStringLiteral("Abmelden …"), true)));
-    auto* longRow = three->add(new SettingsLabeledRow(
-        {QStringLiteral("Lang"), QStringLiteral("Ein sehr langer Hinweis, der weit über die Breite der Zeile "
-                                                "hinausgeht und darum umbricht, und noch weiter, bis er nach der "
-                                                "zweiten Zeile abgeschnitten wird, weil mehr nicht hineinpasst.")},
-        new SettingsButton(QStringLiteral("Ändern …"))));
+    auto* longRow = three->add(
+        new SettingsLabeledRow({QStringLiteral("Lang"),
+                                QStringLiteral("Ein sehr langer Hinweis, der weit über die Breite der Zeile "
+                                               "hinausgeht und darum umbricht, und noch weiter, bis er nach der "
+                                               "zweiten Zeile abgeschnitten wird, weil mehr nicht hineinpasst.")},
+                               new SettingsButton(QStringLiteral("Ändern …"))));
     auto* menu = new QMenu;
     menu->addAction(QStringLiteral("Eins"));
     auto* menuButton = new SettingsMenuButton(QStringLiteral("Auswählen"), menu);

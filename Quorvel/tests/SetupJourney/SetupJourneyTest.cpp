@@ -5,24 +5,24 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/JourneyFacts.h"
 #include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/CodeBoxes/CodeBoxes.h"
+#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
+#include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
-#include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -34,16 +34,16 @@
 #include "platform/Clipboard.h"
 
 #include <QAccessible>
+#include <QEnterEvent>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QRegularExpression>
-#include <QTest>
-#include <QEnterEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,9 +63,11 @@ using JourneyMode = kelvast::UsageMode;
 using JourneyAccess = kelvast::publish::PublishAccess;
 using JourneyPlatform = kelvast::tasks::Platform;
 
-kelvast::tasks::BrandProfile journeyBrand(const char* name, QList<kelvast::tasks::BrandAccount> accounts, bool archived = false)
+kelvast::tasks::BrandProfile journeyBrand(const char* name, QList<kelvast::tasks::BrandAccount> accounts,
+                                          bool archived = false)
 {
-    kelvast::tasks::BrandProfile brand(QUuid::createUuid(), QString::fromUtf8(name), QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
+    kelvast::tasks::BrandProfile brand(QUuid::createUuid(), QString::fromUtf8(name),
+                                       QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC));
     brand.accounts = std::move(accounts);
     brand.archived = archived;
     return brand;
@@ -142,11 +144,10 @@ public:
 
     std::unique_ptr<kelvast::MorvaneAccountModel> makeAccount() override
     {
-        kelvast::MorvaneAccountClient client =
-            accountHTTP ? kelvast::MorvaneAccountClient({QStringLiteral("http://127.0.0.1:9/api/auth"),
-                                                         QStringLiteral("http://127.0.0.1:9")},
-                                                        accountHTTP)
-                        : kelvast::MorvaneAccountClient::live({});
+        kelvast::MorvaneAccountClient client = accountHTTP
+            ? kelvast::MorvaneAccountClient(
+                {QStringLiteral("http://127.0.0.1:9/api/auth"), QStringLiteral("http://127.0.0.1:9")}, accountHTTP)
+            : kelvast::MorvaneAccountClient::live({});
         return std::make_unique<kelvast::MorvaneAccountModel>(
             std::move(client), std::make_shared<kelvast::InMemoryMorvaneAccountStore>(session),
             [] { return QDateTime::currentDateTimeUtc(); }, kelvast::AccountDeletionClient::live({}));
@@ -170,31 +171,35 @@ using namespace detail_setupjourneytest;
 TEST(SetupJourneyFacts, EachFactFollowsItsReading)
 {
     const QList<JourneyFactsCase> cases{
-        {"nothing set up", [](JourneyFixture&) {}, [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::brand, JourneyState::open}},
-        {"no brands, but an access record",
-         [](JourneyFixture& f) { f.access = JourneyAccess{true, {}, true}; },
-         [](kelvast::SetupJourney::Facts&) {},
+        {"nothing set up", [](JourneyFixture&) {}, [](kelvast::SetupJourney::Facts&) {},
          std::pair{JourneyStep::brand, JourneyState::open}},
+        {"no brands, but an access record",
+         [](JourneyFixture& f) {
+             f.access = JourneyAccess{true, {}, true};
+         },
+         [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::brand, JourneyState::open}},
         {"an archived brand with a handle does not count",
          [](JourneyFixture& f) {
              f.brands = {journeyBrand("Alt", {journeyAccount(JourneyPlatform::instagram, "alt.studio")}, true)};
              f.access = JourneyAccess{true, {{f.brands[0].id, QStringLiteral("alt.studio"), {}, {}}}, true};
          },
-         [](kelvast::SetupJourney::Facts&) {},
-         std::pair{JourneyStep::brand, JourneyState::open}},
+         [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::brand, JourneyState::open}},
         {"an empty first Instagram handle does not count, whatever comes after it",
          [](JourneyFixture& f) {
-             f.brands = {journeyBrand("Leer", {journeyAccount(JourneyPlatform::instagram, ""),
-                                               journeyAccount(JourneyPlatform::instagram, "zweites")})};
+             f.brands = {journeyBrand("Leer",
+                                      {journeyAccount(JourneyPlatform::instagram, ""),
+                                       journeyAccount(JourneyPlatform::instagram, "zweites")})};
          },
-         [](kelvast::SetupJourney::Facts&) {},
-         std::nullopt},
+         [](kelvast::SetupJourney::Facts&) {}, std::nullopt},
         {"a brand without Instagram does not count",
-         [](JourneyFixture& f) { f.brands = {journeyBrand("Clips", {journeyAccount(JourneyPlatform::tiktok, "clips")})}; },
-         [](kelvast::SetupJourney::Facts&) {},
-         std::nullopt},
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Clips", {journeyAccount(JourneyPlatform::tiktok, "clips")})};
+         },
+         [](kelvast::SetupJourney::Facts&) {}, std::nullopt},
         {"a handle of blanks counts, untrimmed",
-         [](JourneyFixture& f) { f.brands = {journeyBrand("Blank", {journeyAccount(JourneyPlatform::instagram, "  ")})}; },
+         [](JourneyFixture& f) {
+             f.brands = {journeyBrand("Blank", {journeyAccount(JourneyPlatform::instagram, "  ")})};
+         },
          [](kelvast::SetupJourney::Facts& e) { e.brandHasInstagram = true; },
          std::pair{JourneyStep::brand, JourneyState::open}},
         {"a handle without an access record leaves the brand step open",
@@ -213,8 +218,9 @@ TEST(SetupJourneyFacts, EachFactFollowsItsReading)
         {"the connection of a later Instagram brand completes the brand step",
          [](JourneyFixture& f) {
              f.brands = {journeyBrand("Erste", {journeyAccount(JourneyPlatform::instagram, "erste")}),
-                         journeyBrand("Zweite", {journeyAccount(JourneyPlatform::tiktok, "x"),
-                                                 journeyAccount(JourneyPlatform::instagram, "zweite")})};
+                         journeyBrand("Zweite",
+                                      {journeyAccount(JourneyPlatform::tiktok, "x"),
+                                       journeyAccount(JourneyPlatform::instagram, "zweite")})};
              f.access = JourneyAccess{true, {{f.brands[1].id, QStringLiteral("zweite"), {}, {}}}, true};
          },
          [](kelvast::SetupJourney::Facts& e) {
@@ -234,30 +240,23 @@ TEST(SetupJourneyFacts, EachFactFollowsItsReading)
          [](JourneyFixture& f) { f.readings.hasTrips = true; },
          [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
          std::pair{JourneyStep::card, JourneyState::done}},
-        {"a released card marks the card",
-         [](JourneyFixture& f) { f.readings.cardSecured = true; },
-         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; },
-         std::nullopt},
+        {"a released card marks the card", [](JourneyFixture& f) { f.readings.cardSecured = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.cardSecured = true; }, std::nullopt},
         {"anything under the work setup key means the mode is chosen",
          [](JourneyFixture& f) { f.readings.workSetupStored = true; },
          [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
          std::pair{JourneyStep::welcome, JourneyState::done}},
-        {"a finished onboarding means the mode is chosen",
-         [](JourneyFixture& f) { f.readings.onboardingDone = true; },
-         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
-         std::nullopt},
+        {"a finished onboarding means the mode is chosen", [](JourneyFixture& f) { f.readings.onboardingDone = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; }, std::nullopt},
         {"the caller's answer wins over what is stored",
          [](JourneyFixture& f) {
              f.readings.onboardingDone = true;
              f.readings.workSetupStored = true;
              f.readings.modeChosen = false;
          },
-         [](kelvast::SetupJourney::Facts&) {},
-         std::pair{JourneyStep::welcome, JourneyState::open}},
-        {"the caller's answer counts without anything stored",
-         [](JourneyFixture& f) { f.readings.modeChosen = true; },
-         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; },
-         std::nullopt},
+         [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::welcome, JourneyState::open}},
+        {"the caller's answer counts without anything stored", [](JourneyFixture& f) { f.readings.modeChosen = true; },
+         [](kelvast::SetupJourney::Facts& e) { e.modeChosen = true; }, std::nullopt},
         {"a team assignment with a post page is a post",
          [](JourneyFixture& f) {
              f.entries = {journeyEntry(AssignmentScope::solo(), 0),
@@ -267,8 +266,7 @@ TEST(SetupJourneyFacts, EachFactFollowsItsReading)
          std::pair{JourneyStep::postPlan, JourneyState::done}},
         {"assignments without post pages are no post",
          [](JourneyFixture& f) { f.entries = {journeyEntry(AssignmentScope::solo(), 0)}; },
-         [](kelvast::SetupJourney::Facts&) {},
-         std::pair{JourneyStep::postPlan, JourneyState::open}},
+         [](kelvast::SetupJourney::Facts&) {}, std::pair{JourneyStep::postPlan, JourneyState::open}},
         {"the plain readings",
          [](JourneyFixture& f) {
              f.readings.signedIn = true;
@@ -317,14 +315,16 @@ TEST(SetupJourneyFacts, BackupOnlyIsCompleteAfterFourStepsAndSkippingCompletesNo
     EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::solo, facts, {}}.isComplete()));
 
     // Every open step of the solo journey skipped: still not complete.
-    const std::set<JourneyStep> skipped{JourneyStep::phone, JourneyStep::exports, JourneyStep::brand, JourneyStep::claude, JourneyStep::postPlan};
+    const std::set<JourneyStep> skipped{JourneyStep::phone, JourneyStep::exports, JourneyStep::brand,
+                                        JourneyStep::claude, JourneyStep::postPlan};
     const kelvast::SetupJourney solo{JourneyMode::solo, facts, skipped};
     EXPECT_FALSE(solo.isComplete());
     EXPECT_EQ(solo.state(JourneyStep::phone), JourneyState::skipped);
     EXPECT_EQ(solo.open().size(), 5);
     // The library step open again in backup-only mode: skipping it does not help.
     fixture.readings.libraryChosen = false;
-    EXPECT_FALSE((kelvast::SetupJourney{JourneyMode::backupOnly, fixture.facts(), {JourneyStep::library}}.isComplete()));
+    EXPECT_FALSE(
+        (kelvast::SetupJourney{JourneyMode::backupOnly, fixture.facts(), {JourneyStep::library}}.isComplete()));
 }
 
 class SetupJourneyTest : public AppCoreTest {
@@ -416,7 +416,8 @@ TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
     // The journey is built from the usage mode, the facts and the skipped steps.
     model->setUsageMode(JourneyMode::team);
     model->setSetupSkipped({JourneyStep::phone});
-    EXPECT_EQ(model->setupJourney(), (kelvast::SetupJourney{JourneyMode::team, model->journeyFacts(), {JourneyStep::phone}}));
+    EXPECT_EQ(model->setupJourney(),
+              (kelvast::SetupJourney{JourneyMode::team, model->journeyFacts(), {JourneyStep::phone}}));
 }
 
 TEST_F(SetupJourneyTest, ASignedInAccountCountsAndBackupOnlyCompletesAfterFourSteps)
@@ -629,7 +630,8 @@ TEST_F(SetupJourneyTest, ChecklistRowsShowTheStateAndFollowThePointer)
     int clicks = 0;
     QList<JourneySummaryRow*> made;
     for (const Row& row : rows) {
-        auto* summary = new JourneySummaryRow(QStringLiteral("Bibliothek"), row.state, [&clicks] { ++clicks; }, &list);
+        auto* summary = new JourneySummaryRow(
+            QStringLiteral("Bibliothek"), row.state, [&clicks] { ++clicks; }, &list);
         column->addWidget(summary);
         made.append(summary);
         EXPECT_EQ(summary->pill()->text(), QString::fromUtf8(row.text));
@@ -690,11 +692,12 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
     QStringList titles;
     for (JourneySummaryRow* row : rows)
         titles << row->titleLabel()->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("So arbeitest du"), QStringLiteral("Quorvel-Konto"),
-                                   QStringLiteral("Bibliothek"), QStringLiteral("Erste Karte sichern"),
-                                   QStringLiteral("iPhone koppeln"), QStringLiteral("Export-Ordner"),
-                                   QStringLiteral("Marke mit Instagram"), QStringLiteral("Claude verbinden"),
-                                   QStringLiteral("Erster Postplan")}));
+    EXPECT_EQ(
+        titles,
+        (QStringList{QStringLiteral("So arbeitest du"), QStringLiteral("Quorvel-Konto"), QStringLiteral("Bibliothek"),
+                     QStringLiteral("Erste Karte sichern"), QStringLiteral("iPhone koppeln"),
+                     QStringLiteral("Export-Ordner"), QStringLiteral("Marke mit Instagram"),
+                     QStringLiteral("Claude verbinden"), QStringLiteral("Erster Postplan")}));
     EXPECT_EQ(rows[2]->state(), JourneyState::done);
     EXPECT_EQ(rows[1]->state(), JourneyState::open);
 
@@ -1064,14 +1067,16 @@ TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
         {"a name that looks like markup", journeyBrand("<b>Studio</b>", {}), Mode::handleOnly,
          QStringLiteral("Instagram von <b>Studio</b>")},
         {"the first Instagram account has an empty handle",
-         journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, ""),
-                                        journeyAccount(JourneyPlatform::instagram, "studio.see")}),
+         journeyBrand("Studio am See",
+                      {journeyAccount(JourneyPlatform::instagram, ""),
+                       journeyAccount(JourneyPlatform::instagram, "studio.see")}),
          Mode::handleOnly, QStringLiteral("Instagram von Studio am See")},
         {"a handle on another platform only",
          journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::tiktok, "studio.see")}), Mode::handleOnly,
          QStringLiteral("Instagram von Studio am See")},
-        {"an Instagram handle", journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")}),
-         Mode::connection, std::nullopt},
+        {"an Instagram handle",
+         journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")}), Mode::connection,
+         std::nullopt},
     };
     ASSERT_NO_FATAL_FAILURE(start());
     for (const Case& c : cases) {
@@ -1239,15 +1244,18 @@ TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasT
     ASSERT_TRUE(step && step->nameField());
     EXPECT_EQ(step->nameField()->text(), QStringLiteral("Studio am See"));
 
-    QFuture<std::optional<kelvast::tasks::BrandProfile>> made = model->brands().createBrand(QStringLiteral("Studio am See"));
+    QFuture<std::optional<kelvast::tasks::BrandProfile>> made =
+        model->brands().createBrand(QStringLiteral("Studio am See"));
     ASSERT_EQ(futureError(made), std::nullopt);
     ASSERT_TRUE(made.result()) << model->brands().message().value_or(QString()).toStdString();
     ASSERT_TRUE(waitFor([step] { return step->mode() == JourneyBrandStep::Mode::handleOnly; }));
     EXPECT_EQ(step->handleLabel()->text(), QStringLiteral("Instagram von Studio am See"));
     const QUuid id = made.result()->id;
-    ASSERT_EQ(futureError(model->brands().updateBrand(id, [](kelvast::tasks::BrandProfile& b) {
-                  b.setHandle(QStringLiteral("studio.see"), JourneyPlatform::instagram);
-              })),
+    ASSERT_EQ(futureError(model->brands().updateBrand(id,
+                                                      [](kelvast::tasks::BrandProfile& b) {
+                                                          b.setHandle(QStringLiteral("studio.see"),
+                                                                      JourneyPlatform::instagram);
+                                                      })),
               std::nullopt);
     ASSERT_TRUE(waitFor([step] { return step->mode() == JourneyBrandStep::Mode::connection; }));
     EXPECT_EQ(step->connectionRow()->detailLabel()->text(), QStringLiteral("@studio.see"));
@@ -1287,10 +1295,8 @@ TEST(SetupJourneyClaude, TheEntriesNeedAPortAndAKey)
         bool offered;
     };
     const QList<Case> cases = {
-        {"neither", std::nullopt, std::nullopt, false},
-        {"no port", std::nullopt, QStringLiteral("geheim"), false},
-        {"no key", 19502, std::nullopt, false},
-        {"an empty key", 19502, QString(), false},
+        {"neither", std::nullopt, std::nullopt, false},  {"no port", std::nullopt, QStringLiteral("geheim"), false},
+        {"no key", 19502, std::nullopt, false},          {"an empty key", 19502, QString(), false},
         {"both", 19502, QStringLiteral("geheim"), true},
     };
     for (const Case& c : cases) {
@@ -1364,23 +1370,26 @@ TEST_F(JourneyClaudeStepTest, TheStepCopiesTheEntriesOfTheRunningServerAndSeesCl
         EXPECT_EQ(step.copyButton(Entry::desktop)->text(), c.desktopLabel);
         const QString copied = kelvast::platform::Clipboard::text();
         if (c.entry == Entry::code) {
-            EXPECT_EQ(copied, QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:")
-                                  + QString::number(port) + QStringLiteral("/mcp --header \"Authorization: Bearer ")
-                                  + token + QStringLiteral("\""));
+            EXPECT_EQ(copied,
+                      QStringLiteral("claude mcp add --transport http kelvast http://127.0.0.1:")
+                          + QString::number(port) + QStringLiteral("/mcp --header \"Authorization: Bearer ") + token
+                          + QStringLiteral("\""));
             continue;
         }
         EXPECT_TRUE(copied.contains(QStringLiteral("\"http://127.0.0.1:") + QString::number(port)))
             << "slashes unescaped: " << copied.toStdString();
         const QJsonObject config = QJsonDocument::fromJson(copied.toUtf8()).object();
         ASSERT_EQ(config.keys(), QStringList{QStringLiteral("mcpServers")});
-        const QJsonObject server = config.value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("kelvast")).toObject();
+        const QJsonObject server =
+            config.value(QStringLiteral("mcpServers")).toObject().value(QStringLiteral("kelvast")).toObject();
         EXPECT_EQ(server.value(QStringLiteral("command")).toString(), QStringLiteral("npx"));
         QStringList args;
         for (const QJsonValue& arg : server.value(QStringLiteral("args")).toArray())
             args << arg.toString();
-        EXPECT_EQ(args, (QStringList{QStringLiteral("-y"), QStringLiteral("mcp-remote"),
-                                     QStringLiteral("http://127.0.0.1:") + QString::number(port) + QStringLiteral("/mcp"),
-                                     QStringLiteral("--header"), QStringLiteral("Authorization: Bearer ") + token}));
+        EXPECT_EQ(args,
+                  (QStringList{QStringLiteral("-y"), QStringLiteral("mcp-remote"),
+                               QStringLiteral("http://127.0.0.1:") + QString::number(port) + QStringLiteral("/mcp"),
+                               QStringLiteral("--header"), QStringLiteral("Authorization: Bearer ") + token}));
     }
     saveGrab(&step, QStringLiteral("JourneyClaudeStep-waiting"), QSize(600, 260));
 
@@ -1428,7 +1437,9 @@ TEST_F(SetupJourneyTest, ThePostPlanStepCopiesItsSentenceWithoutQuotationMarks)
         EXPECT_TRUE(step.sentenceLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
         EXPECT_EQ(step.copyButton()->text(), QStringLiteral("Satz kopieren"));
         EXPECT_FALSE(step.copied());
-        saveGrab(&step, QStringLiteral("JourneyPostPlanStep-") + (c.claudeOn ? QStringLiteral("claude") : QStringLiteral("plain")),
+        saveGrab(&step,
+                 QStringLiteral("JourneyPostPlanStep-")
+                     + (c.claudeOn ? QStringLiteral("claude") : QStringLiteral("plain")),
                  QSize(560, 170));
     }
 

@@ -4,10 +4,10 @@
 // with a wrong and a right code, the resend link, and going back or
 // cancelling, which leave nothing pending.
 
+#include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"

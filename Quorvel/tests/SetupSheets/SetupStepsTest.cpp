@@ -3,29 +3,28 @@
 // them, their dispatcher and the presentation every opener shares.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/QuickChip.h"
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
+#include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
 #include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/SetupSheets/AccountSheets.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
-#include "Quorvel/SetupSteps/EditsConnectSheet.h"
-#include "Quorvel/SetupSteps/RoutingSheet.h"
-#include "Quorvel/SetupSteps/SetupSheetDialog.h"
-#include "Quorvel/CloudTargetViews/NewCloudTargetSheet.h"
-#include "Quorvel/KelvastApp/MainWindow.h"
-#include "Quorvel/KelvastApp/MainWindowSheets.h"
-#include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
+#include "Quorvel/SetupSteps/EditsConnectSheet.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
 #include "Quorvel/SetupSteps/OneDriveStep.h"
+#include "Quorvel/SetupSteps/RoutingSheet.h"
+#include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
-#include "Quorvel/Design/Palette.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/GermanFormat.h"
@@ -229,8 +228,9 @@ TEST_F(SetupStepsTest, TheLibraryStepFindsLibrariesOnTheDisks)
     makeFolders(ssd, {"Fotos/2023", "Fotos/2024", "Nur/2024"});
     makeFolders(archive, {"Archiv/Fotos/2021", "Archiv/Sonstiges"});
     makeFolders(root, {"2021", "Leer"});
-    makeFolders(names, {"Falsch/1989", "Falsch/2101", "Falsch/024", "Falsch/20a4", "Falsch/.2020", "Grenzen/1990",
-                        "Grenzen/2100"});
+    makeFolders(
+        names,
+        {"Falsch/1989", "Falsch/2101", "Falsch/024", "Falsch/20a4", "Falsch/.2020", "Grenzen/1990", "Grenzen/2100"});
     makeFolders(links, {"Leer"});
     makeFolders(disks, {"Woanders/Fotos/2019"});
     ASSERT_TRUE(QFile::link(disks + QStringLiteral("/Woanders/Fotos"), links + QStringLiteral("/Verweis")));
@@ -254,13 +254,13 @@ TEST_F(SetupStepsTest, TheLibraryStepFindsLibrariesOnTheDisks)
     EXPECT_FALSE(step.searchingRow()->isVisibleTo(&step));
 
     const QString here = kelvast::PlatformWords::word(QStringLiteral("Dieser Mac"));
-    EXPECT_EQ(titles(step.cardWidgets()), (QStringList{QStringLiteral("Fotos"), QStringLiteral("Nur"),
-                                                       QStringLiteral("Fotos"), QStringLiteral("Grenzen"),
-                                                       QStringLiteral("Anderer Ordner …")}));
-    EXPECT_EQ(details(step.cardWidgets()),
-              (QStringList{here + QStringLiteral(" · jetzt"), QStringLiteral("SSD · 2024"),
-                           QStringLiteral("Archiv · 2021"), QStringLiteral("Namen · 1990–2100"),
-                           QStringLiteral("Im Dateimanager wählen")}));
+    EXPECT_EQ(titles(step.cardWidgets()),
+              (QStringList{QStringLiteral("Fotos"), QStringLiteral("Nur"), QStringLiteral("Fotos"),
+                           QStringLiteral("Grenzen"), QStringLiteral("Anderer Ordner …")}));
+    EXPECT_EQ(
+        details(step.cardWidgets()),
+        (QStringList{here + QStringLiteral(" · jetzt"), QStringLiteral("SSD · 2024"), QStringLiteral("Archiv · 2021"),
+                     QStringLiteral("Namen · 1990–2100"), QStringLiteral("Im Dateimanager wählen")}));
     EXPECT_EQ(step.found().first().detail, QStringLiteral("SSD · 2023–2024")); // found again, shown once
     EXPECT_EQ(step.found().size(), 4);
 
@@ -276,7 +276,8 @@ TEST_F(SetupStepsTest, TheLibraryStepFindsLibrariesOnTheDisks)
     // Another folder is one more card at the end, selected.
     step.chooseInFinder();
     ASSERT_EQ(step.cards().size(), 5);
-    EXPECT_EQ(step.cards().last(), (PendingLibrary{disks + QStringLiteral("/Woanders"), QStringLiteral("Woanders"), here}));
+    EXPECT_EQ(step.cards().last(),
+              (PendingLibrary{disks + QStringLiteral("/Woanders"), QStringLiteral("Woanders"), here}));
     EXPECT_TRUE(step.cardWidgets()[4]->isSelected());
     // A cancelled panel keeps the choice.
     step.chooseInFinder();
@@ -320,9 +321,9 @@ TEST_F(SetupStepsTest, TheBackupStepOffersTheOtherDisksByFreeSpace)
            volume(big, QStringLiteral("Groß"), qint64(2'000'000'000'000))});
 
     BackupChoiceStep step(model.get(), std::nullopt, nullptr, picking({}));
-    EXPECT_EQ(titles(step.cardWidgets()), (QStringList{QStringLiteral("Groß"), QStringLiteral("Klein"),
-                                                       QStringLiteral("SSD2"), QStringLiteral("Ohne"),
-                                                       QStringLiteral("Anderer Ort …")}));
+    EXPECT_EQ(titles(step.cardWidgets()),
+              (QStringList{QStringLiteral("Groß"), QStringLiteral("Klein"), QStringLiteral("SSD2"),
+                           QStringLiteral("Ohne"), QStringLiteral("Anderer Ort …")}));
     EXPECT_EQ(details(step.cardWidgets()),
               (QStringList{kelvast::GermanFormat::bytes(2'000'000'000'000) + QStringLiteral(" frei"),
                            kelvast::GermanFormat::bytes(500'000'000'000) + QStringLiteral(" frei"),
@@ -333,11 +334,13 @@ TEST_F(SetupStepsTest, TheBackupStepOffersTheOtherDisksByFreeSpace)
     // The proposals: an existing folder, a new one, and with no library.
     const QList<kelvast::SetupFlow::Drive> drives = step.drives();
     const PendingBackup existing(drives[0], ssd + QStringLiteral("/Fotos"));
-    EXPECT_EQ(existing, PendingBackup(big + QStringLiteral("/Fotos Backup"), QStringLiteral("Groß"),
-                                      QStringLiteral("Ordner „Fotos Backup“, gibt es schon"), false));
+    EXPECT_EQ(existing,
+              PendingBackup(big + QStringLiteral("/Fotos Backup"), QStringLiteral("Groß"),
+                            QStringLiteral("Ordner „Fotos Backup“, gibt es schon"), false));
     const PendingBackup fresh(drives[1], ssd + QStringLiteral("/Fotos/"));
-    EXPECT_EQ(fresh, PendingBackup(small + QStringLiteral("/Fotos Backup"), QStringLiteral("Klein"),
-                                   QStringLiteral("Ordner „Fotos Backup“"), true));
+    EXPECT_EQ(fresh,
+              PendingBackup(small + QStringLiteral("/Fotos Backup"), QStringLiteral("Klein"),
+                            QStringLiteral("Ordner „Fotos Backup“"), true));
     EXPECT_EQ(PendingBackup(drives[1], std::nullopt).url, small + QStringLiteral("/Kelvast Backup"));
 
     // Tapping a disk proposes its folder; only that card is selected.
@@ -447,8 +450,9 @@ TEST_F(SetupStepsTest, TakingABackupFolderIntoUse)
     // Taken: created, flushed into its disk, stored once.
     {
         kelvast::posix::faults::Scope scope;
-        kelvast::posix::faults::add(
-            kelvast::posix::faults::run(kelvast::posix::faults::Call::fsync, [] {}).onPath(backupDisk.toStdString()).always());
+        kelvast::posix::faults::add(kelvast::posix::faults::run(kelvast::posix::faults::Call::fsync, [] {})
+                                        .onPath(backupDisk.toStdString())
+                                        .always());
         EXPECT_EQ(model->useAsBackup(proposal), std::nullopt);
         EXPECT_GE(kelvast::posix::faults::struck(), 1);
     }
@@ -475,9 +479,9 @@ TEST_F(SetupStepsTest, TheBackupStepsPanelPick)
     services->library->ready(library, 1);
     services->protection->setBackupFolder(disks + QStringLiteral("/Platte/Alt"));
     mount({volume(disks + QStringLiteral("/Platte"), QStringLiteral("Platte"), 500)});
-    BackupChoiceStep step(model.get(), std::nullopt, nullptr,
-                          picking({library, disks + QStringLiteral("/Platte/Eigen"),
-                                   disks + QStringLiteral("/Platte/Alt")}));
+    BackupChoiceStep step(
+        model.get(), std::nullopt, nullptr,
+        picking({library, disks + QStringLiteral("/Platte/Eigen"), disks + QStringLiteral("/Platte/Alt")}));
     step.cardWidgets()[0]->click();
     const std::optional<PendingBackup> proposed = step.pending();
     // The library itself: its sentence under the grid, the choice kept.
@@ -486,7 +490,8 @@ TEST_F(SetupStepsTest, TheBackupStepsPanelPick)
     EXPECT_EQ(panels[0].prompt, QStringLiteral("Als Backup nehmen"));
     EXPECT_EQ(panels[0].startFolder, disks + QStringLiteral("/Platte/Alt"));
     EXPECT_TRUE(panels[0].canCreateFolders);
-    EXPECT_EQ(step.problem(), QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte."));
+    EXPECT_EQ(step.problem(),
+              QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte."));
     EXPECT_TRUE(step.problemLine()->isVisibleTo(&step));
     EXPECT_EQ(step.pending(), proposed);
     // A foreign folder: "Anderer Ort …" is the one selected.
@@ -532,7 +537,8 @@ TEST_F(SetupStepsTest, TheOneDriveStep)
     step.chips()->chips()[1]->click();
     EXPECT_EQ(step.folder(), QStringLiteral("Bilder"));
     EXPECT_TRUE(step.chips()->chips()[1]->isSelected());
-    services->oneDrive->setAccount(kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
+    services->oneDrive->setAccount(
+        kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
     EXPECT_EQ(step.card()->detailLabel()->text(), QStringLiteral("anna@example.org"));
     step.resize(560, 260);
     saveGrab(&step, QStringLiteral("setup-onedrive-step"));
@@ -565,7 +571,8 @@ TEST_F(SetupStepsTest, TheExportFolderStep)
     }
     ExportFolderStep step(model.get(), nullptr, environment);
     EXPECT_EQ(details(step.cardWidgets()),
-              (QStringList{QStringLiteral("jetzt"), QStringLiteral("Wird angelegt"), QStringLiteral("Im Dateimanager wählen")}));
+              (QStringList{QStringLiteral("jetzt"), QStringLiteral("Wird angelegt"),
+                           QStringLiteral("Im Dateimanager wählen")}));
     makeFolders(pictures, {"Exporte"});
     step.cardWidgets()[1]->click();
     EXPECT_EQ(step.pending(), suggestion);
@@ -609,7 +616,8 @@ TEST_F(SetupStepsTest, TheSuggestedExportFolderLiesInTheDesktopsPicturesFolderOf
         QString expected;
     };
     const Case cases[] = {
-        {"a German desktop", QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"), home + QStringLiteral("/Bilder/Exporte/")},
+        {"a German desktop", QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"),
+         home + QStringLiteral("/Bilder/Exporte/")},
         {"no user folders set", std::nullopt, home + QStringLiteral("/Pictures/Exporte/")},
         {"pictures set to home itself", QByteArray("XDG_PICTURES_DIR=\"$HOME/\"\n"),
          home + QStringLiteral("/Pictures/Exporte/")},
@@ -644,7 +652,8 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
     EXPECT_TRUE(offered.trail().isSummary());
 
     int dismissed = 0;
-    BackupSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, std::nullopt, nullptr, picking({}));
+    BackupSetupSheet sheet(
+        model.get(), [&dismissed] { ++dismissed; }, std::nullopt, nullptr, picking({}));
     sheet.show();
     ASSERT_NE(sheet.step(), nullptr);
     EXPECT_FALSE(sheet.trail().canAdvance());
@@ -661,7 +670,6 @@ TEST_F(SetupStepsTest, TheBackupSheetTakesADiskIntoUse)
 }
 
 // ---- The setup sheets -------------------------------------------------------
-
 
 TEST(SetupSheetValue, IdsEqualityAndHashFollowTheCaseAndItsPayload)
 {
@@ -700,10 +708,11 @@ TEST(SetupSheetValue, IdsEqualityAndHashFollowTheCaseAndItsPayload)
     library.drive = QStringLiteral("/media/a");
     EXPECT_EQ(library, SetupSheet::library());
     EXPECT_EQ(qHash(library), qHash(SetupSheet::library()));
-    EXPECT_EQ(QSet<SetupSheet>({SetupSheet::useAsBackup(QStringLiteral("/a")), SetupSheet::useAsBackup(QStringLiteral("/a")),
-                                SetupSheet::useAsBackup(QStringLiteral("/b"))})
-                  .size(),
-              2);
+    EXPECT_EQ(
+        QSet<SetupSheet>({SetupSheet::useAsBackup(QStringLiteral("/a")), SetupSheet::useAsBackup(QStringLiteral("/a")),
+                          SetupSheet::useAsBackup(QStringLiteral("/b"))})
+            .size(),
+        2);
 }
 
 TEST_F(SetupStepsTest, TheModelTellsOnlyAChangedSetupSheet)
@@ -844,7 +853,8 @@ TEST_F(SetupStepsTest, TheLibrarySheetStartsWithTheLibraryInUse)
     // Cancelled: the library stays.
     int dismissed = 0;
     {
-        LibrarySetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+        LibrarySetupSheet sheet(
+            model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
         ASSERT_TRUE(sheet.pending());
         EXPECT_EQ(sheet.pending()->url, inUse);
         EXPECT_EQ(sheet.pending()->title, QStringLiteral("Fotos"));
@@ -856,7 +866,8 @@ TEST_F(SetupStepsTest, TheLibrarySheetStartsWithTheLibraryInUse)
         EXPECT_EQ(model->library().folder(), inUse);
     }
     // Finished: the folder picked becomes the library.
-    LibrarySetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
+    LibrarySetupSheet sheet(
+        model.get(), [&dismissed] { ++dismissed; }, nullptr, picking({other}));
     sheet.show();
     ASSERT_TRUE(sheet.step());
     saveGrab(&sheet, QStringLiteral("setup-sheet-library-question"));
@@ -890,7 +901,8 @@ TEST_F(SetupStepsTest, TheBackupSheetOpensOnTheOfferedDiskAndStaysOnARefusal)
         saveGrab(&gone, QStringLiteral("setup-sheet-backup-question"));
     }
     int dismissed = 0;
-    BackupSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; }, backupDisk, nullptr, picking({}));
+    BackupSetupSheet sheet(
+        model.get(), [&dismissed] { ++dismissed; }, backupDisk, nullptr, picking({}));
     sheet.show();
     EXPECT_TRUE(sheet.trail().isSummary());
     ASSERT_TRUE(sheet.summaryCard());
@@ -930,7 +942,8 @@ TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFold
     }
     // Already connected when shown.
     services->oneDrive->setRootFolders({QStringLiteral("Bilder")});
-    services->oneDrive->setAccount(kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
+    services->oneDrive->setAccount(
+        kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
     OneDriveSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; });
     sheet.show();
     EXPECT_TRUE(sheet.trail().canAdvance());
@@ -971,7 +984,8 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
 
     // Cancelled: nothing stored, nothing made.
     {
-        ExportFolderSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+        ExportFolderSheet sheet(
+            model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
         EXPECT_EQ(sheet.pending(), suggestion);
         sheet.cancel();
         EXPECT_EQ(dismissed, 1);
@@ -979,7 +993,8 @@ TEST_F(SetupStepsTest, TheExportSheetProposesCreatesAndRefuses)
         EXPECT_FALSE(QFileInfo::exists(suggestion));
     }
 
-    ExportFolderSheet sheet(model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
+    ExportFolderSheet sheet(
+        model.get(), [&dismissed] { ++dismissed; }, nullptr, environment);
     sheet.show();
     saveGrab(&sheet, QStringLiteral("setup-sheet-export-question"));
     sheet.stepper()->advance();

@@ -24,8 +24,8 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/ErrorMessage.h"
-#include "testsupport/TestHelpers.h"
 #include "testsupport/FakeGraph.h"
+#include "testsupport/TestHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +130,8 @@ bool wtsSettled()
     if (!kelvast::testing::waitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }))
         return false;
     bool reached = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return kelvast::testing::waitFor([&reached] { return reached; });
 }
 

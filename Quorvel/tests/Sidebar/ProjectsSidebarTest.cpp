@@ -4,9 +4,9 @@
 // counts, drops onto a row, the empty block, the block's open state, the
 // context menu, and the block in the main window.
 
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
@@ -208,7 +208,8 @@ TEST(ProjectsSidebarSectionTest, VisibleRowsHideEverythingBelowAFoldedProject)
         {"A folded: up to E", ids({"A"}), {"A 0 -", "E 0 ."}},
         {"A and B folded: B lies in A's subtree", ids({"A", "B"}), {"A 0 -", "E 0 ."}},
         {"A unfolded again, B still folded", ids({"B"}), {"A 0 +", "B 1 -", "D 1 .", "E 0 ."}},
-        {"a folded leaf hides nothing and keeps no chevron", ids({"C", "E"}),
+        {"a folded leaf hides nothing and keeps no chevron",
+         ids({"C", "E"}),
          {"A 0 +", "B 1 +", "C 2 .", "D 1 .", "E 0 ."}},
         {"an id of no project hides nothing", {QUuid::createUuid()}, {"A 0 +", "B 1 +", "C 2 .", "D 1 .", "E 0 ."}},
     };
@@ -235,9 +236,12 @@ TEST(ProjectsSidebarSectionTest, TheCollapsedTextKeepsOnlyUUIDTextsAndIsWrittenS
         {"only commas", ",,,", {}},
         {"junk", "Alpen,12345,not-a-uuid", {}},
         {"one id in lower case between empty pieces", ",0b7a6c1e-2f3d-4e5a-8b9c-0d1e2f3a4b5c,,", {one}},
-        {"upper and lower case", "9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A,0B7A6C1E-2F3D-4E5A-8B9C-0D1E2F3A4B5C", {one, two}},
+        {"upper and lower case",
+         "9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A,0B7A6C1E-2F3D-4E5A-8B9C-0D1E2F3A4B5C",
+         {one, two}},
         {"braces, blanks and a junk piece are skipped",
-         "{0b7a6c1e-2f3d-4e5a-8b9c-0d1e2f3a4b5c}, 9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A,x", {}},
+         "{0b7a6c1e-2f3d-4e5a-8b9c-0d1e2f3a4b5c}, 9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A,x",
+         {}},
         {"an id twice is one", "0b7a6c1e-2f3d-4e5a-8b9c-0d1e2f3a4b5c,0B7A6C1E-2F3D-4E5A-8B9C-0D1E2F3A4B5C", {one}},
     };
     for (const auto& row : cases)
@@ -257,8 +261,9 @@ TEST_F(ProjectsSidebarTest, AMessySettingFoldsItsValidIdsAndTheNextToggleRewrite
     make(QStringLiteral("Dx"), d.id);
     const CampaignProject gone = make(QStringLiteral("Weg"));
     model->projects().delete_(gone.id);
-    defaults().setString(Section::collapsedKey, QStringLiteral(",Alpen,,") + b.id.toString(QUuid::WithoutBraces)
-                                                    + QStringLiteral(",") + upperID(gone.id) + QStringLiteral(",x,"));
+    defaults().setString(Section::collapsedKey,
+                         QStringLiteral(",Alpen,,") + b.id.toString(QUuid::WithoutBraces) + QStringLiteral(",")
+                             + upperID(gone.id) + QStringLiteral(",x,"));
     Sidebar sidebar(model.get(), providers());
     EXPECT_EQ(blockLines(sidebar), (QStringList{"A 0 +", "B 1 -", "D 1 +", "Dx 2 ."}))
         << "only B folds; the deleted project's id hides nothing";
@@ -559,8 +564,9 @@ TEST_F(ProjectsSidebarTest, GrabsOfTheTreeAtTwoDepthsWithOneFoldedProject)
     Sidebar sidebar(model.get(), providers());
     sidebar.setSelection(SidebarSelection::project(kampagne.id));
     const QImage picture = saveGrab(&sidebar, QStringLiteral("projects-sidebar-tree"), QSize(260, 420));
-    EXPECT_EQ(blockLines(sidebar), (QStringList{"Kunde Nord 0 +", "Kampagne Frühling mit einem sehr langen Namen 1 +",
-                                                "Shooting 2 .", "Sommer 0 -"}));
+    EXPECT_EQ(blockLines(sidebar),
+              (QStringList{"Kunde Nord 0 +", "Kampagne Frühling mit einem sehr langen Namen 1 +", "Shooting 2 .",
+                           "Sommer 0 -"}));
     // The chevron of a row at depth 1 is drawn inside its box; a leaf at
     // depth 2 has none there.
     const QPoint offset = sidebar.list()->viewport()->mapTo(&sidebar, QPoint(0, 0));
@@ -578,9 +584,9 @@ TEST_F(ProjectsSidebarTest, GrabsOfTheTreeAtTwoDepthsWithOneFoldedProject)
     EXPECT_GT(inked(SidebarDelegate::chevronRect(sidebar.list()->visualRect(row), row)), 0);
     const QModelIndex leaf = rowOf(sidebar, shooting.id);
     const QRect leafRect = sidebar.list()->visualRect(leaf);
-    EXPECT_EQ(inked(Section::chevronRect(SidebarDelegate::labelLeft(leafRect, leaf), leafRect.top(),
-                                         leafRect.height(), 2)),
-              0);
+    EXPECT_EQ(
+        inked(Section::chevronRect(SidebarDelegate::labelLeft(leafRect, leaf), leafRect.top(), leafRect.height(), 2)),
+        0);
 }
 
 // ---- in the main window ------------------------------------------------------------------

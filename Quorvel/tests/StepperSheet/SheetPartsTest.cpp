@@ -386,9 +386,10 @@ TEST(ChoiceCardsTest, ANameWithoutABreakWrapsInsideTheSummaryInsteadOfWideningIt
     constexpr int width = 460;
     for (const bool editable : {false, true}) {
         SCOPED_TRACE(editable ? "editable title" : "fixed title");
-        SummaryCard card(word, QStringLiteral("Foto · ") + word + QStringLiteral(" · fertig bis Samstag"),
-                         QStringLiteral("photo"), {{QStringLiteral("Abenteuer"), word, 2}}, [](int) {},
-                         editable ? std::optional<QString>(QString()) : std::nullopt);
+        SummaryCard card(
+            word, QStringLiteral("Foto · ") + word + QStringLiteral(" · fertig bis Samstag"), QStringLiteral("photo"),
+            {{QStringLiteral("Abenteuer"), word, 2}}, [](int) {},
+            editable ? std::optional<QString>(QString()) : std::nullopt);
         EXPECT_LT(card.minimumSizeHint().width(), width);
         card.resize(width, card.heightForWidth(width));
         card.layout()->activate();

@@ -1,9 +1,9 @@
+#include "Quorvel/Components/AdventureStepper.h"
+#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedButtons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Components/AdventureStepper.h"
-#include "Quorvel/Components/TrailView.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 

@@ -128,8 +128,8 @@ TEST_F(SupportFileTest, AFailedSaveSoonIsToldAndAnswered)
         EXPECT_FALSE(SupportFile::waitForWrite(path));
     }
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
-    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(
-        QStringLiteral("„") + QFileInfo(path).fileName() + QStringLiteral("“ ließ sich nicht speichern: ")))
+    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
+                                                                   + QStringLiteral("“ ließ sich nicht speichern: ")))
         << AppNotices::shared().messages().first().toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 1}}, path));

@@ -13,13 +13,13 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/GraphTeamServices.h"
 #include "core/Json.h"
-#include "team/ProjectLayout.h"
 #include "tasks/Assignment.h"
+#include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
+#include "testsupport/FakeGraph.h"
 
 #include <memory>
 
@@ -158,9 +158,9 @@ TEST_F(TeamModelTest, PollingAnnouncesANewlyAssignedPostAndHandsADuePostToEditsO
                                                    std::nullopt};
     defaults().setData(QStringLiteral("teamConnections"), kelvast::team::encodeTeamConnections({connection}));
     defaults().setString(MakerServices::graphBaseKey(), graph.baseURL());
-    defaults().setDictionary(QStringLiteral("teamSeen"),
-                             QVariantMap{{kelvast::json::uuidText(connection.id),
-                                          kelvast::json::secondsSince1970(earlier.addSecs(1800))}});
+    defaults().setDictionary(
+        QStringLiteral("teamSeen"),
+        QVariantMap{{kelvast::json::uuidText(connection.id), kelvast::json::secondsSince1970(earlier.addSecs(1800))}});
 
     TeamModelNoticeRecorder notices;
     Notifier::setShared(&notices);

@@ -118,9 +118,12 @@ protected:
 
     static TeamConnection project(const QString& name)
     {
-        return TeamConnection{QUuid::createUuid(),          QStringLiteral("account-1"),
-                              kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                              QStringLiteral("Team/") + name, name,
+        return TeamConnection{QUuid::createUuid(),
+                              QStringLiteral("account-1"),
+                              kelvast::DriveLocation::personal(),
+                              QStringLiteral("OneDrive"),
+                              QStringLiteral("Team/") + name,
+                              name,
                               std::nullopt};
     }
     std::unique_ptr<PollingTeam> make(const QList<TeamConnection>& connections)
@@ -165,8 +168,9 @@ TEST_F(TeamPollingTest, APassRefreshesThenReloadsThenPublishesEveryProjectInTurn
     const TeamConnection b = project(QStringLiteral("B"));
     const std::unique_ptr<PollingTeam> team = make({a, b});
     ASSERT_TRUE(passed(*team));
-    EXPECT_EQ(team->events, (QStringList{"refresh Team/A", "refresh Team/B", "reload Team/A", "reload Team/B",
-                                         "publish Team/A", "publish Team/B"}));
+    EXPECT_EQ(team->events,
+              (QStringList{"refresh Team/A", "refresh Team/B", "reload Team/A", "reload Team/B", "publish Team/A",
+                           "publish Team/B"}));
     ASSERT_EQ(team->runs.size(), 2);
     EXPECT_EQ(team->runs.at(0).at, tenOClock);
     EXPECT_EQ(team->runs.at(0).othersWait, 600);
@@ -224,7 +228,9 @@ TEST_F(TeamPollingTest, APostThatFailedIsLeftOutForAQuarterOfAnHourFromTheEndOfI
     struct Case {
         QDateTime start;
         bool excluded;
-    } cases[]{{tenOClock.addSecs(60), true}, {tenOClock.addSecs(899), true}, {tenOClock.addSecs(900), false},
+    } cases[]{{tenOClock.addSecs(60), true},
+              {tenOClock.addSecs(899), true},
+              {tenOClock.addSecs(900), false},
               {tenOClock.addSecs(3600), false}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.start.toString(Qt::ISODate).toStdString());
@@ -242,7 +248,8 @@ TEST_F(TeamPollingTest, HandedOverPostsAreToldAndAnythingButUnsavedRefreshesTheP
     const TeamConnection a = project(QStringLiteral("A"));
     const TeamPost berg = pollingPost(QStringLiteral("Berg"));
     const TeamPost see = pollingPost(QStringLiteral("See"));
-    const QString handedBody = QStringLiteral(" | Dateien und Text liegen in Edits. Nach dem Posten in Quorvel bestätigen.");
+    const QString handedBody =
+        QStringLiteral(" | Dateien und Text liegen in Edits. Nach dem Posten in Quorvel bestätigen.");
     struct Case {
         const char* name;
         PublishOutcome outcome;
@@ -280,8 +287,9 @@ TEST_F(TeamPollingTest, AProjectConnectedDuringAPassJoinsFromTheNextStep)
             team->setConnections({a, b, c});
     };
     ASSERT_TRUE(passed(*team));
-    EXPECT_EQ(team->events, (QStringList{"refresh Team/A", "refresh Team/B", "reload Team/A", "reload Team/B",
-                                         "reload Team/C", "publish Team/A", "publish Team/B", "publish Team/C"}));
+    EXPECT_EQ(team->events,
+              (QStringList{"refresh Team/A", "refresh Team/B", "reload Team/A", "reload Team/B", "reload Team/C",
+                           "publish Team/A", "publish Team/B", "publish Team/C"}));
 }
 
 TEST_F(TeamPollingTest, TheNextPassFollowsSixtySecondsOnTheClockThatCountsThroughSuspend)

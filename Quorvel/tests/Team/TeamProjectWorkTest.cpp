@@ -33,7 +33,6 @@ namespace quorvel::testing {
 
 namespace detail_teamprojectworktest {
 
-using kelvast::test::FakeGraph;
 using kelvast::team::MemberStatus;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamMember;
@@ -41,6 +40,7 @@ using kelvast::team::TeamPost;
 using kelvast::team::TeamPostStatus;
 using kelvast::team::TeamProject;
 using kelvast::team::TeamRole;
+using kelvast::test::FakeGraph;
 
 const QDateTime workNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
@@ -69,9 +69,12 @@ protected:
         defaults().setData(QStringLiteral("teamAccounts"), list.encode());
         kelvast::keychainScope::tokenStore(MakerServices::keychainScope(), QStringLiteral("account-1"))
             ->save(kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), workNow.addDays(1)});
-        connection = TeamConnection{QUuid::createUuid(),          QStringLiteral("account-1"),
-                                    kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                    layout.root(),                QStringLiteral("Alpen"),
+        connection = TeamConnection{QUuid::createUuid(),
+                                    QStringLiteral("account-1"),
+                                    kelvast::DriveLocation::personal(),
+                                    QStringLiteral("OneDrive"),
+                                    layout.root(),
+                                    QStringLiteral("Alpen"),
                                     std::nullopt};
     }
     void TearDown() override
@@ -168,10 +171,11 @@ TEST_F(TeamProjectWorkTest, ConnectingToAnEmptyFolderCreatesTheProjectWithMeAsIt
     ASSERT_TRUE(created.has_value());
     EXPECT_EQ(created->name, QStringLiteral("Neu"));
     EXPECT_EQ(created->schemaVersion, 1);
-    EXPECT_EQ(created->members, (QList<TeamMember>{TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"),
-                                                              TeamRole::owner, MemberStatus::joined)}));
-    for (const QString& folder : {QStringLiteral("01 Roh"), QStringLiteral("02 Bearbeitet"),
-                                  QStringLiteral("03 Veröffentlicht")}) {
+    EXPECT_EQ(created->members,
+              (QList<TeamMember>{TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"), TeamRole::owner,
+                                            MemberStatus::joined)}));
+    for (const QString& folder :
+         {QStringLiteral("01 Roh"), QStringLiteral("02 Bearbeitet"), QStringLiteral("03 Veröffentlicht")}) {
         const std::optional<FakeGraph::Item> made = graph.item((layout.root() + u'/' + folder).toStdString());
         ASSERT_TRUE(made.has_value()) << folder.toStdString();
         EXPECT_TRUE(made->folder);
@@ -189,7 +193,8 @@ TEST_F(TeamProjectWorkTest, ConnectingToAnEmptyFolderCreatesTheProjectWithMeAsIt
 
 TEST_F(TeamProjectWorkTest, JoiningTakesTheProjectAsItIsAndOnlyInvitedPeopleJoin)
 {
-    const TeamMember chef(QStringLiteral("chef@firma.de"), QStringLiteral("Chef"), TeamRole::owner, MemberStatus::joined);
+    const TeamMember chef(QStringLiteral("chef@firma.de"), QStringLiteral("Chef"), TeamRole::owner,
+                          MemberStatus::joined);
     struct Case {
         const char* name;
         std::optional<MemberStatus> mine;
@@ -203,8 +208,12 @@ TEST_F(TeamProjectWorkTest, JoiningTakesTheProjectAsItIsAndOnlyInvitedPeopleJoin
          QStringLiteral("Alpen Team")},
         {"name not fit to show", MemberStatus::invited, QStringLiteral("Alpen\nTeam"), std::nullopt, 1,
          QStringLiteral("Neu")},
-        {"not invited", std::nullopt, QStringLiteral("Alpen Team"),
-         QStringLiteral("Du bist in diesem Projekt nicht eingeladen. Bitte den Inhaber, dich einzuladen."), 0, {}},
+        {"not invited",
+         std::nullopt,
+         QStringLiteral("Alpen Team"),
+         QStringLiteral("Du bist in diesem Projekt nicht eingeladen. Bitte den Inhaber, dich einzuladen."),
+         0,
+         {}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -239,9 +248,9 @@ TEST_F(TeamProjectWorkTest, JoiningTakesTheProjectAsItIsAndOnlyInvitedPeopleJoin
 TEST_F(TeamProjectWorkTest, AFolderPathNotInItsNormalFormIsRefusedBeforeAnyRequest)
 {
     const std::unique_ptr<TeamService> team = make();
-    for (const QString& root : {QStringLiteral("/Team"), QStringLiteral("Team/../x"), QStringLiteral("Team//x"),
-                                QStringLiteral("Team/./x"), QStringLiteral("Team/"), QString(),
-                                QString(QStringLiteral("Team/") + QChar(7) + u'x')}) {
+    for (const QString& root :
+         {QStringLiteral("/Team"), QStringLiteral("Team/../x"), QStringLiteral("Team//x"), QStringLiteral("Team/./x"),
+          QStringLiteral("Team/"), QString(), QString(QStringLiteral("Team/") + QChar(7) + u'x')}) {
         SCOPED_TRACE(root.toStdString());
         EXPECT_EQ(futureError(connectTo(*team, root)), QStringLiteral("Der Ordner der Einladung taugt nicht."));
     }
@@ -249,9 +258,9 @@ TEST_F(TeamProjectWorkTest, AFolderPathNotInItsNormalFormIsRefusedBeforeAnyReque
     EXPECT_TRUE(team->connections().isEmpty());
 
     // An account this computer has no tokens for.
-    const QFuture<void> unknown = team->connect(QStringLiteral("account-x"), kelvast::DriveLocation::personal(),
-                                                QStringLiteral("OneDrive"), layout.root(), QStringLiteral("Neu"),
-                                                std::nullopt);
+    const QFuture<void> unknown =
+        team->connect(QStringLiteral("account-x"), kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
+                      layout.root(), QStringLiteral("Neu"), std::nullopt);
     EXPECT_EQ(futureError(unknown), QStringLiteral("Das Konto ist nicht angemeldet."));
     EXPECT_TRUE(graph.requests().empty());
 }
@@ -333,8 +342,8 @@ TEST_F(TeamProjectWorkTest, AFolderConnectedAgainForAnAdventureBecomesItsProject
         {"for no adventure, the link stays", alpen, std::nullopt, std::nullopt, std::nullopt, alpen, std::nullopt,
          false},
         {"for its own adventure", alpen, std::nullopt, alpen, std::nullopt, alpen, std::nullopt, false},
-        {"without an adventure, it gets the one it is connected for", std::nullopt, std::nullopt, alpen,
-         std::nullopt, alpen, std::nullopt, true},
+        {"without an adventure, it gets the one it is connected for", std::nullopt, std::nullopt, alpen, std::nullopt,
+         alpen, std::nullopt, true},
         {"the adventure leaves the connection that had it", std::nullopt, alpen, alpen, std::nullopt, alpen,
          std::nullopt, true},
         {"another adventure's project stays that adventure's", dolomiten, std::nullopt, alpen,
@@ -382,13 +391,13 @@ TEST_F(TeamProjectWorkTest, AFolderConnectedAgainForAnAdventureBecomesItsProject
 
 TEST_F(TeamProjectWorkTest, AJoinedOwnerInvitesAndTheStateAndMessageFollow)
 {
-    storeProject({TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"), TeamRole::owner,
-                             MemberStatus::joined)});
+    storeProject(
+        {TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"), TeamRole::owner, MemberStatus::joined)});
     const std::unique_ptr<TeamService> team = make({connection});
     ASSERT_TRUE(refreshed(*team));
 
-    const QFuture<void> invited = team->addMember(QStringLiteral(" Bernd@Firma.DE "), QStringLiteral("Bernd"),
-                                                  TeamRole::editor, connection);
+    const QFuture<void> invited =
+        team->addMember(QStringLiteral(" Bernd@Firma.DE "), QStringLiteral("Bernd"), TeamRole::editor, connection);
     ASSERT_TRUE(waitFor([&] { return invited.isFinished(); }));
     EXPECT_EQ(team->message(), QStringLiteral("Bernd ist zu Alpen eingeladen."));
     const std::optional<TeamProject> stored = storedProject();
@@ -418,8 +427,8 @@ TEST_F(TeamProjectWorkTest, OnlyAJoinedOwnerOfTheProjectAsReadNowMayInvite)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        storeProject({TeamMember(QStringLiteral("chef@firma.de"), QString(), TeamRole::owner, MemberStatus::joined),
-                      row.me});
+        storeProject(
+            {TeamMember(QStringLiteral("chef@firma.de"), QString(), TeamRole::owner, MemberStatus::joined), row.me});
         graph.clearLog();
         const std::unique_ptr<TeamService> team = make({connection});
         // Not even herself an owner: the role change would come with the invitation.
@@ -448,7 +457,8 @@ TEST_F(TeamProjectWorkTest, TwoComputersInvitingAtOnceKeepBothMembers)
         return std::nullopt;
     });
     const std::unique_ptr<TeamService> team = make({connection});
-    const QFuture<void> done = team->addMember(QStringLiteral("bernd@firma.de"), QString(), TeamRole::editor, connection);
+    const QFuture<void> done =
+        team->addMember(QStringLiteral("bernd@firma.de"), QString(), TeamRole::editor, connection);
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
 
     EXPECT_TRUE(otherWrote);
@@ -464,10 +474,12 @@ TEST_F(TeamProjectWorkTest, AFailedInvitationSaysWhyAndWithoutAnAccountNothingHa
 {
     // No project file: the update has nothing to change.
     const std::unique_ptr<TeamService> team = make({connection});
-    const QFuture<void> done = team->addMember(QStringLiteral("bernd@firma.de"), QString(), TeamRole::editor, connection);
+    const QFuture<void> done =
+        team->addMember(QStringLiteral("bernd@firma.de"), QString(), TeamRole::editor, connection);
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
     ASSERT_TRUE(team->message().has_value());
-    EXPECT_TRUE(team->message()->startsWith(QStringLiteral("Mitglied nicht gespeichert: "))) << team->message()->toStdString();
+    EXPECT_TRUE(team->message()->startsWith(QStringLiteral("Mitglied nicht gespeichert: ")))
+        << team->message()->toStdString();
 
     team->setMessage(std::nullopt);
     TeamConnection foreign = connection;
@@ -494,8 +506,8 @@ TEST_F(TeamProjectWorkTest, NewEditedFilesOfPostsNotYetPlannedAreRecordedOnThePo
     const TeamPost tal = storePost(QStringLiteral("Tal"), TeamPostStatus::published);
     putEdited(tal, QStringLiteral("neu.jpg"));
     // Known already, in another case.
-    const TeamPost hang = storePost(QStringLiteral("Hang"), TeamPostStatus::edited,
-                                    {QStringLiteral("02 Bearbeitet/Hang/FINAL.JPG")});
+    const TeamPost hang =
+        storePost(QStringLiteral("Hang"), TeamPostStatus::edited, {QStringLiteral("02 Bearbeitet/Hang/FINAL.JPG")});
     putEdited(hang, QStringLiteral("final.jpg"));
     // No folder for edited files at all.
     const TeamPost wald = storePost(QStringLiteral("Wald"), TeamPostStatus::inEdit);
@@ -542,7 +554,8 @@ TEST_F(TeamProjectWorkTest, APostSavedHereWhileEditedFilesAreRecordedIsNotOverwr
     graph.setIntercept([&](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
         if (request.method == "GET" && request.target.find("Bearbeitet") != std::string::npos && !savedMeanwhile) {
             savedMeanwhile = true;
-            QMetaObject::invokeMethod(qApp, [&] { team->applyLocally(mine, connection.id); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [&] { team->applyLocally(mine, connection.id); }, Qt::BlockingQueuedConnection);
         }
         return std::nullopt;
     });
@@ -574,9 +587,9 @@ TEST_F(TeamProjectWorkTest, EachNewlyAssignedPostIsAnnouncedOncePerRun)
     EXPECT_EQ(notices.notices,
               (QList<std::pair<QString, QString>>{
                   {title, QStringLiteral("„Berg“ wartet auf dich.")},
-                  {title, QStringLiteral("„See“ wartet auf dich, fällig ")
-                              + kelvast::GermanFormat::weekdayDayMonth(*see.due, QTimeZone::systemTimeZone())
-                              + u'.'}}))
+                  {title,
+                   QStringLiteral("„See“ wartet auf dich, fällig ")
+                       + kelvast::GermanFormat::weekdayDayMonth(*see.due, QTimeZone::systemTimeZone()) + u'.'}}))
         << notices.notices.size();
     EXPECT_EQ(team->newlyAssigned(connection).size(), 2);
 
@@ -621,8 +634,7 @@ TEST_F(TeamProjectWorkTest, APostTitleReachesTheNoticeUnchangedAndIsEscapedOnceF
     ASSERT_TRUE(refreshed(*team));
     ASSERT_TRUE(waitFor([&] { return !server.notified.isEmpty(); }));
     EXPECT_EQ(server.notified.constFirst().summary, QStringLiteral("Neu für dich in Alpen"));
-    EXPECT_EQ(server.notified.constFirst().body,
-              QStringLiteral("„&lt;b&gt;x&lt;/b&gt; &amp; y“ wartet auf dich."));
+    EXPECT_EQ(server.notified.constFirst().body, QStringLiteral("„&lt;b&gt;x&lt;/b&gt; &amp; y“ wartet auf dich."));
     Notifier::setShared(&notices);
 }
 
@@ -642,8 +654,8 @@ TEST_F(TeamProjectWorkTest, ConfirmingByHandPlansAnEditedPostForNowAndPublishesT
 
     TeamPost handed = storePost(QStringLiteral("See"), TeamPostStatus::scheduled);
     handed.scheduled = workNow.addSecs(-60);
-    handed.handover = kelvast::team::TeamHandover{QStringLiteral("Edits"), QStringLiteral("chef@firma.de"),
-                                                  workNow.addSecs(-30)};
+    handed.handover =
+        kelvast::team::TeamHandover{QStringLiteral("Edits"), QStringLiteral("chef@firma.de"), workNow.addSecs(-30)};
     team->confirmPublished(handed, me, QStringLiteral("Instagram"));
     EXPECT_EQ(handed.status, TeamPostStatus::published);
     EXPECT_EQ(handed.activity.constLast().what, QStringLiteral("Veröffentlicht über Edits"));

@@ -8,11 +8,10 @@
 
 #include "KelvastCloud/KeychainScope.h"
 #include "KelvastCloud/OneDriveService.h"
-#include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/TeamUIError.h"
+#include "KelvastCloud/TokenManager.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "core/Json.h"
@@ -20,6 +19,7 @@
 #include "platform/WebAuthSession.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
+#include "testsupport/FakeGraph.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QFile>
@@ -40,9 +40,9 @@ namespace quorvel::testing {
 
 namespace detail_teamrefreshtest {
 
-using kelvast::test::FakeGraph;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamPost;
+using kelvast::test::FakeGraph;
 
 const QDateTime refreshNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
@@ -106,9 +106,12 @@ protected:
              kelvast::team::TeamMember(QStringLiteral("anna@firma.de"), QStringLiteral("Anna"),
                                        kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined)});
         graph.addFile(layout.projectFile().toStdString(), kelvast::team::codec::encode(project).toStdString());
-        connection = TeamConnection{QUuid::createUuid(),          QStringLiteral("account-1"),
-                                    kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                    layout.root(),                QStringLiteral("Alpen"),
+        connection = TeamConnection{QUuid::createUuid(),
+                                    QStringLiteral("account-1"),
+                                    kelvast::DriveLocation::personal(),
+                                    QStringLiteral("OneDrive"),
+                                    layout.root(),
+                                    QStringLiteral("Alpen"),
                                     std::nullopt};
     }
     void TearDown() override
@@ -154,10 +157,9 @@ protected:
 
     TeamPost addPost(const QString& title)
     {
-        const TeamPost post = TeamPost::share(project.id, title, kelvast::PostFormat::reel,
-                                              {kelvast::team::TeamPlatform::instagram}, {QStringLiteral("a.jpg")},
-                                              title, QStringLiteral("chef@firma.de"), refreshNow, QString(),
-                                              std::nullopt);
+        const TeamPost post = TeamPost::share(
+            project.id, title, kelvast::PostFormat::reel, {kelvast::team::TeamPlatform::instagram},
+            {QStringLiteral("a.jpg")}, title, QStringLiteral("chef@firma.de"), refreshNow, QString(), std::nullopt);
         graph.addFile(layout.postFile(post.id).toStdString(), kelvast::team::codec::encode(post).toStdString());
         return post;
     }
@@ -185,7 +187,10 @@ protected:
         const auto state = team.state(connection);
         return state ? *state : kelvast::team::TeamProjectState{};
     }
-    bool settle(const QFuture<void>& future) { return waitFor([&] { return future.isFinished(); }); }
+    bool settle(const QFuture<void>& future)
+    {
+        return waitFor([&] { return future.isFinished(); });
+    }
 
     /// The authorize page answered: its redirect goes to the link router.
     bool followAuthorize(const QString& url, const std::function<QString(QString)>& changeLocation = {})
@@ -417,8 +422,13 @@ TEST_F(TeamRefreshTest, ClientsAreBuiltPerCallWithTheAccountsTokens)
     EXPECT_EQ(team->tokenProvider(QStringLiteral("account-1")), team->tokenProvider(QStringLiteral("account-1")));
     EXPECT_EQ(team->tokenProvider(QStringLiteral("account-2")), nullptr);
     EXPECT_EQ(team->oneDriveClient(QStringLiteral("account-2"), kelvast::DriveLocation::personal()), nullptr);
-    EXPECT_EQ(team->repository(TeamConnection{QUuid::createUuid(), QStringLiteral("account-2"),
-                                              kelvast::DriveLocation::personal(), {}, {}, {}, std::nullopt}),
+    EXPECT_EQ(team->repository(TeamConnection{QUuid::createUuid(),
+                                              QStringLiteral("account-2"),
+                                              kelvast::DriveLocation::personal(),
+                                              {},
+                                              {},
+                                              {},
+                                              std::nullopt}),
               nullptr);
 
     kelvast::OneDriveService::Setup setup;
@@ -527,16 +537,14 @@ TEST_F(TeamRefreshTest, SigningInAddsTheAccountAndKeepsItsTokensInTheKeychain)
     EXPECT_EQ(added.kind, kelvast::CloudAccountKind::work);
     EXPECT_EQ(order, (QStringList{QStringLiteral("told -"), QStringLiteral("2")}));
     EXPECT_EQ(team->message(), QStringLiteral("Bernd (bernd@firma.de) ist angemeldet."));
-    const auto stored =
-        kelvast::keychainScope::tokenStore(MakerServices::keychainScope(), added.id)->load();
+    const auto stored = kelvast::keychainScope::tokenStore(MakerServices::keychainScope(), added.id)->load();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->accessToken, QStringLiteral("token-neu"));
     // No token reaches the stored settings.
-    EXPECT_FALSE(QFile(defaults().filePath()).exists()
-                 && [&] {
-                        QFile file(defaults().filePath());
-                        return file.open(QIODevice::ReadOnly) && file.readAll().contains("token-neu");
-                    }());
+    EXPECT_FALSE(QFile(defaults().filePath()).exists() && [&] {
+        QFile file(defaults().filePath());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("token-neu");
+    }());
 
     // The same address again, in a private account: one entry, renamed.
     answerMe(R"({"displayName":"Bernd B.","userPrincipalName":"BERND@firma.de"})");
@@ -647,12 +655,11 @@ TEST(EditsTeamPublisherTest, HandsTheFilesTitleAndCaptionToEditsAndNeverPosts)
 
     // Files that cannot be had: nothing goes to Edits, the error is the failure.
     handed.clear();
-    EditsTeamPublisher failing([](const TeamPost&, std::stop_token) -> QStringList {
-        throw kelvast::TeamUIError(QStringLiteral("Keine Dateien."));
-    },
-                               [&handed](const QStringList& files, const QString&, const std::optional<QString>&) {
-                                   handed = files;
-                               });
+    EditsTeamPublisher failing(
+        [](const TeamPost&, std::stop_token) -> QStringList {
+            throw kelvast::TeamUIError(QStringLiteral("Keine Dateien."));
+        },
+        [&handed](const QStringList& files, const QString&, const std::optional<QString>&) { handed = files; });
     EXPECT_THROW(failing.publish(post, {}), kelvast::TeamUIError);
     EXPECT_EQ(handed, QStringList{});
 

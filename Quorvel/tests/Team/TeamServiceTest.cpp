@@ -108,30 +108,59 @@ TEST_F(TeamServiceTest, ConstructionReadsWhatIsStoredAndAdoptsTheOwnSignIn)
              signIn();
              defaults().setData(QStringLiteral("teamAccounts"), workThenPrimary);
          },
-         {"account-1", "default"}, 0, true, {}, {}},
+         {"account-1", "default"},
+         0,
+         true,
+         {},
+         {}},
         {"publishing switch stored as text",
          [this] { defaults().setString(QStringLiteral("teamPublishesHere"), QStringLiteral("false")); },
-         {}, 0, true, {}, {}},
+         {},
+         0,
+         true,
+         {},
+         {}},
         {"publishing switch off",
-         [this] { defaults().setBool(QStringLiteral("teamPublishesHere"), false); }, {}, 0, false, {},
+         [this] { defaults().setBool(QStringLiteral("teamPublishesHere"), false); },
+         {},
+         0,
+         false,
+         {},
          {}},
         {"a stored connection",
-         [this] { defaults().setData(QStringLiteral("teamConnections"), oneConnection); }, {}, 1, true,
-         {}, {}},
+         [this] { defaults().setData(QStringLiteral("teamConnections"), oneConnection); },
+         {},
+         1,
+         true,
+         {},
+         {}},
         {"damaged accounts",
-         [this] { defaults().setData(QStringLiteral("teamAccounts"), "kaputt"); }, {}, 0, true,
-         {"teamAccounts.defekt-1800000000"}, QStringLiteral("teamAccounts")},
+         [this] { defaults().setData(QStringLiteral("teamAccounts"), "kaputt"); },
+         {},
+         0,
+         true,
+         {"teamAccounts.defekt-1800000000"},
+         QStringLiteral("teamAccounts")},
         {"damaged connections",
          [this] {
-             defaults().setData(QStringLiteral("teamConnections"), R"([{"id":"0C9D7A3E-5B1F-4E2A-9C8D-1A2B3C4D5E6F"}])");
+             defaults().setData(QStringLiteral("teamConnections"),
+                                R"([{"id":"0C9D7A3E-5B1F-4E2A-9C8D-1A2B3C4D5E6F"}])");
          },
-         {}, 0, true, {"teamConnections.defekt-1800000000"}, QStringLiteral("teamConnections")},
+         {},
+         0,
+         true,
+         {"teamConnections.defekt-1800000000"},
+         QStringLiteral("teamConnections")},
         {"keychain fails",
          [this] {
              signIn();
              keychain->failWith(kelvast::platform::InMemorySecretStore::Operation::read, -25308);
          },
-         {}, 0, true, {}, {}},
+         {},
+         0,
+         true,
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         for (const QString& key : defaults().keys())
@@ -191,9 +220,13 @@ TEST_F(TeamServiceTest, SavedConnectionsAndAccountsAreReadBackByTheNextStart)
                                          QStringLiteral("Team/Messe"),
                                          QStringLiteral("Messe"),
                                          QStringLiteral("2026/Messe")};
-    kelvast::team::TeamConnection plain{QUuid::createUuid(), QStringLiteral("default"),
-                                        kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                        QStringLiteral("Team/Alpen"), QStringLiteral("Alpen"), std::nullopt};
+    kelvast::team::TeamConnection plain{QUuid::createUuid(),
+                                        QStringLiteral("default"),
+                                        kelvast::DriveLocation::personal(),
+                                        QStringLiteral("OneDrive"),
+                                        QStringLiteral("Team/Alpen"),
+                                        QStringLiteral("Alpen"),
+                                        std::nullopt};
     team->setConnections({linked, plain});
     team->saveConnections();
     team->setAccounts(kelvast::CloudAccountList::decode(workThenPrimary));
@@ -282,10 +315,15 @@ TEST_F(TeamServiceTest, ObservedValuesSignalOnlyRealChanges)
         {"signing in", &TeamService::signingInChanged, [t] { t->setSigningIn(true); }},
         {"connecting", &TeamService::connectingChanged, [t] { t->setConnecting(true); }},
         {"prefill", &TeamService::connectPrefillChanged,
-         [t] { t->setConnectPrefill(kelvast::team::ConnectPrefill{QStringLiteral("Alpen"), QStringLiteral("2026/Alpen")}); }},
-        {"invitation", &TeamService::pendingInvitationChanged, [t, invitation] { t->setPendingInvitation(invitation); }},
+         [t] {
+             t->setConnectPrefill(kelvast::team::ConnectPrefill{QStringLiteral("Alpen"), QStringLiteral("2026/Alpen")});
+         }},
+        {"invitation", &TeamService::pendingInvitationChanged,
+         [t, invitation] { t->setPendingInvitation(invitation); }},
         {"progress", &TeamService::progressChanged,
-         [t, post] { t->setProgress({{post, QStringLiteral("Lade hoch: 1 von 3")}}); }},
+         [t, post] {
+             t->setProgress({{post, QStringLiteral("Lade hoch: 1 von 3")}});
+         }},
         {"accounts", &TeamService::accountsChanged,
          [t] { t->setAccounts(kelvast::CloudAccountList::decode(workThenPrimary)); }},
         {"connections", &TeamService::connectionsChanged,
@@ -320,8 +358,8 @@ TEST_F(TeamServiceTest, MyAddressAndThePrimaryAccount)
 {
     const std::unique_ptr<TeamService> team = make();
     team->setAccounts(kelvast::CloudAccountList::decode(workThenPrimary));
-    kelvast::team::TeamConnection connection{QUuid::createUuid(), QStringLiteral("account-1"),
-                                             kelvast::DriveLocation::personal(), {}, {}, {}, std::nullopt};
+    kelvast::team::TeamConnection connection{
+        QUuid::createUuid(), QStringLiteral("account-1"), kelvast::DriveLocation::personal(), {}, {}, {}, std::nullopt};
     EXPECT_EQ(team->myEmail(connection), QStringLiteral("anna@firma.de"));
     connection.accountID = QStringLiteral("unbekannt");
     EXPECT_EQ(team->myEmail(connection), std::nullopt);
@@ -343,8 +381,13 @@ TEST_F(TeamServiceTest, MyAddressAndThePrimaryAccount)
 TEST_F(TeamServiceTest, LocalChangesAndLookupsReadTheProjectStates)
 {
     const std::unique_ptr<TeamService> team = make();
-    const kelvast::team::TeamConnection first{QUuid::createUuid(), QStringLiteral("default"),
-                                              kelvast::DriveLocation::personal(), {}, {}, QStringLiteral("Eins"), {}};
+    const kelvast::team::TeamConnection first{QUuid::createUuid(),
+                                              QStringLiteral("default"),
+                                              kelvast::DriveLocation::personal(),
+                                              {},
+                                              {},
+                                              QStringLiteral("Eins"),
+                                              {}};
     kelvast::team::TeamConnection second = first;
     second.id = QUuid::createUuid();
     second.projectName = QStringLiteral("Zwei");
@@ -393,8 +436,13 @@ TEST_F(TeamServiceTest, RefreshAllTakesTheConnectionsOfItsStartOneAfterAnother)
     EXPECT_TRUE(team.refreshAll().isFinished());
 
     const auto project = [](const char* name) {
-        return kelvast::team::TeamConnection{QUuid::createUuid(), QStringLiteral("default"),
-                                             kelvast::DriveLocation::personal(), {}, {}, QString::fromUtf8(name), {}};
+        return kelvast::team::TeamConnection{QUuid::createUuid(),
+                                             QStringLiteral("default"),
+                                             kelvast::DriveLocation::personal(),
+                                             {},
+                                             {},
+                                             QString::fromUtf8(name),
+                                             {}};
     };
     team.setConnections({project("Eins"), project("Zwei")});
     const QFuture<void> all = team.refreshAll();

@@ -13,13 +13,13 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
-#include "testsupport/FakeGraph.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "core/QuickXorHash.h"
 #include "tasks/Assignment.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
+#include "testsupport/FakeGraph.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QDirIterator>
@@ -34,10 +34,10 @@ namespace quorvel::testing {
 
 namespace detail_teamtransferstest {
 
-using kelvast::test::FakeGraph;
 using kelvast::team::TeamConnection;
 using kelvast::team::TeamPost;
 using kelvast::team::TeamPostStatus;
+using kelvast::test::FakeGraph;
 
 const QDateTime transfersNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 
@@ -106,12 +106,16 @@ protected:
                                                QStringLiteral("anna@firma.de"), kelvast::CloudAccountKind::work)};
         defaults().setData(QStringLiteral("teamAccounts"), list.encode());
         kelvast::keychainScope::tokenStore(MakerServices::keychainScope(), QStringLiteral("account-1"))
-            ->save(kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), transfersNow.addDays(1)});
+            ->save(
+                kelvast::OAuthTokens{QStringLiteral("token-1"), QStringLiteral("erneuern"), transfersNow.addDays(1)});
         project = kelvast::team::TeamProject(QUuid::createUuid(), QStringLiteral("Alpen"), std::nullopt, {chef, anna});
         graph.addFile(layout.projectFile().toStdString(), kelvast::team::codec::encode(project).toStdString());
-        connection = TeamConnection{QUuid::createUuid(),          QStringLiteral("account-1"),
-                                    kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                    layout.root(),                QStringLiteral("Sommer 26"),
+        connection = TeamConnection{QUuid::createUuid(),
+                                    QStringLiteral("account-1"),
+                                    kelvast::DriveLocation::personal(),
+                                    QStringLiteral("OneDrive"),
+                                    layout.root(),
+                                    QStringLiteral("Sommer 26"),
                                     std::nullopt};
         library = std::make_unique<TransfersLibrary>();
         library->ready(libraryDir.path(), 1);
@@ -145,10 +149,9 @@ protected:
     /// A post in the fake drive, shared by the chef with the raw files named.
     TeamPost addPost(const QString& title, const std::optional<kelvast::team::TeamMember>& assignee = {})
     {
-        TeamPost post = TeamPost::share(project.id, title, kelvast::PostFormat::reel,
-                                        {kelvast::team::TeamPlatform::instagram}, {}, title,
-                                        QStringLiteral("chef@firma.de"), transfersNow.addDays(-1), QString(),
-                                        std::nullopt);
+        TeamPost post =
+            TeamPost::share(project.id, title, kelvast::PostFormat::reel, {kelvast::team::TeamPlatform::instagram}, {},
+                            title, QStringLiteral("chef@firma.de"), transfersNow.addDays(-1), QString(), std::nullopt);
         if (assignee)
             post.assign(*assignee, std::nullopt, QStringLiteral("chef@firma.de"), transfersNow.addDays(-1));
         storePost(post);
@@ -179,7 +182,10 @@ protected:
         EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
         return future.result();
     }
-    void settle(const QFuture<void>& future) { EXPECT_TRUE(waitFor([&] { return future.isFinished(); })); }
+    void settle(const QFuture<void>& future)
+    {
+        EXPECT_TRUE(waitFor([&] { return future.isFinished(); }));
+    }
 
     /// Answers the children listing of the drive folder `path` with `items`
     /// (a JSON array) instead of the drive's own.
@@ -199,7 +205,7 @@ protected:
     {
         const QString hash = kelvast::QuickXorHash::hash(content.data(), content.size()).base64();
         return R"({"id":")" + id + R"(","name":")" + name + R"(","size":)" + std::to_string(content.size())
-               + R"(,"file":{"hashes":{"quickXorHash":")" + hash.toStdString() + R"("}}})";
+            + R"(,"file":{"hashes":{"quickXorHash":")" + hash.toStdString() + R"("}}})";
     }
 
     kelvast::team::TeamMember chef{QStringLiteral("chef@firma.de"), QStringLiteral("Chef"),
@@ -239,8 +245,9 @@ TEST_F(TeamTransfersTest, AFetchBringsEveryFileOnceAndPlacesOtherContentBesideTh
     EXPECT_EQ(TeamService::summary(first, QStringLiteral("Reel Alpen")),
               QStringLiteral("3 Dateien geprüft nach „Reel Alpen“ geholt."));
     // Plain code-point order: "IMG_…" before "a/…".
-    EXPECT_EQ(progressLines, (QStringList{QStringLiteral("Hole: 1 von 3"), QStringLiteral("Hole: 2 von 3"),
-                                          QStringLiteral("Hole: 3 von 3")}));
+    EXPECT_EQ(progressLines,
+              (QStringList{QStringLiteral("Hole: 1 von 3"), QStringLiteral("Hole: 2 von 3"),
+                           QStringLiteral("Hole: 3 von 3")}));
     EXPECT_FALSE(team->progress().contains(key));
 
     const TeamService::FetchResult second = settled(team->fetch(remote, work, connection, key));
@@ -252,16 +259,19 @@ TEST_F(TeamTransfersTest, AFetchBringsEveryFileOnceAndPlacesOtherContentBesideTh
     // with that name taken too, the next one gets "-2".
     addRaw(QStringLiteral("Reel Alpen"), QStringLiteral("IMG_1.jpg"), "eins, neu");
     const QString shortNew = transfersShortHash("eins, neu");
-    transfersWrite(work + QStringLiteral("/IMG_2 (") + transfersShortHash("zwei, neu") + QStringLiteral(").jpg"), "fremd");
+    transfersWrite(work + QStringLiteral("/IMG_2 (") + transfersShortHash("zwei, neu") + QStringLiteral(").jpg"),
+                   "fremd");
     addRaw(QStringLiteral("Reel Alpen"), QStringLiteral("IMG_2.jpg"), "zwei, neu");
     const TeamService::FetchResult third = settled(team->fetch(remote, work, connection, key));
     EXPECT_EQ(third.fetched, 2);
     EXPECT_EQ(third.besideOld, 2);
     EXPECT_EQ(third.alreadyThere, 1);
     EXPECT_EQ(transfersRead(work + QStringLiteral("/IMG_1.jpg")), QByteArray("eins"));
-    EXPECT_EQ(transfersRead(work + QStringLiteral("/IMG_1 (") + shortNew + QStringLiteral(").jpg")), QByteArray("eins, neu"));
-    EXPECT_EQ(transfersRead(work + QStringLiteral("/IMG_2 (") + transfersShortHash("zwei, neu") + QStringLiteral("-2).jpg")),
-              QByteArray("zwei, neu"));
+    EXPECT_EQ(transfersRead(work + QStringLiteral("/IMG_1 (") + shortNew + QStringLiteral(").jpg")),
+              QByteArray("eins, neu"));
+    EXPECT_EQ(
+        transfersRead(work + QStringLiteral("/IMG_2 (") + transfersShortHash("zwei, neu") + QStringLiteral("-2).jpg")),
+        QByteArray("zwei, neu"));
     EXPECT_EQ(TeamService::summary(third, QStringLiteral("Reel Alpen")),
               QStringLiteral("2 Dateien geprüft nach „Reel Alpen“ geholt, 1 lagen schon da, 2 neue Fassungen liegen "
                              "neben der alten."));
@@ -276,8 +286,9 @@ TEST_F(TeamTransfersTest, FilesThatCannotBeFetchedAreNamedAndTheOthersStillArriv
     graph.setReported((layout.rawFolder(QStringLiteral("Reel")) + QStringLiteral("/ohne.jpg")).toStdString(), false,
                       true);
     // The drive sends other bytes than it listed for one file.
-    graph.setDownloadBody(graph.item((layout.rawFolder(QStringLiteral("Reel")) + QStringLiteral("/kaputt.jpg")).toStdString())->id,
-                          "anders");
+    graph.setDownloadBody(
+        graph.item((layout.rawFolder(QStringLiteral("Reel")) + QStringLiteral("/kaputt.jpg")).toStdString())->id,
+        "anders");
     const QString work = workFolderOf(QStringLiteral("Reel"));
 
     const TeamService::FetchResult result =
@@ -285,7 +296,8 @@ TEST_F(TeamTransfersTest, FilesThatCannotBeFetchedAreNamedAndTheOthersStillArriv
     EXPECT_EQ(result.fetched, 1);
     EXPECT_EQ(result.localFiles, QStringList{work + QStringLiteral("/gut.jpg")});
     ASSERT_EQ(result.notFetched.size(), 2);
-    EXPECT_TRUE(result.notFetched.at(0).startsWith(QStringLiteral("kaputt.jpg: "))) << result.notFetched.at(0).toStdString();
+    EXPECT_TRUE(result.notFetched.at(0).startsWith(QStringLiteral("kaputt.jpg: ")))
+        << result.notFetched.at(0).toStdString();
     EXPECT_EQ(result.notFetched.at(1), QStringLiteral("ohne.jpg: ohne Prüfsumme, nicht geholt"));
     EXPECT_EQ(transfersFilesBelow(work), QStringList{QStringLiteral("gut.jpg")});
     EXPECT_TRUE(TeamService::summary(result, QStringLiteral("Reel"))
@@ -309,8 +321,8 @@ TEST_F(TeamTransfersTest, AFailedListingIsTheOnlyProblemAndAnEmptyFolderSaysSo)
         return std::nullopt;
     });
     const QUuid key = QUuid::createUuid();
-    const TeamService::FetchResult failed =
-        settled(team->fetch(layout.rawFolder(QStringLiteral("Reel")), workFolderOf(QStringLiteral("Reel")), connection, key));
+    const TeamService::FetchResult failed = settled(
+        team->fetch(layout.rawFolder(QStringLiteral("Reel")), workFolderOf(QStringLiteral("Reel")), connection, key));
     EXPECT_EQ(failed.fetched, 0);
     EXPECT_EQ(failed.localFiles, QStringList{});
     ASSERT_EQ(failed.notFetched.size(), 1);
@@ -330,7 +342,8 @@ TEST_F(TeamTransfersTest, ListedNamesThatLeaveTheWorkFolderOrHaveNoItemAreReport
 {
     const std::unique_ptr<TeamService> team = make();
     addRaw(QStringLiteral("Reel"), QStringLiteral("echt.jpg"), "echt");
-    const std::string realID = graph.item((layout.rawFolder(QStringLiteral("Reel")) + QStringLiteral("/echt.jpg")).toStdString())->id;
+    const std::string realID =
+        graph.item((layout.rawFolder(QStringLiteral("Reel")) + QStringLiteral("/echt.jpg")).toStdString())->id;
     // Every entry points at a real item whose download would succeed.
     answerChildren(layout.rawFolder(QStringLiteral("Reel")).toStdString(),
                    "[" + listedFile(realID, "../x", "echt") + "," + listedFile(realID, "a/../../x", "echt") + ","
@@ -375,7 +388,8 @@ TEST_F(TeamTransfersTest, EditedFilesNeedTheLibraryAndEveryFile)
     graph.setDownloadBody(graph.item(edited + "/zweit.mp4")->id, "verdorben");
     const std::optional<QString> failure = futureError(team->editedFiles(post, connection));
     ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("Eine Datei geprüft nach „Bearbeitet“ geholt, 1 nicht: zweit.mp4: ")))
+    EXPECT_TRUE(
+        failure->startsWith(QStringLiteral("Eine Datei geprüft nach „Bearbeitet“ geholt, 1 nicht: zweit.mp4: ")))
         << failure->toStdString();
     const QString local = workFolderOf(QStringLiteral("Reel Alpen")) + QStringLiteral("/Bearbeitet");
     EXPECT_EQ(transfersFilesBelow(local), QStringList{QStringLiteral("final.mp4")});
@@ -492,13 +506,12 @@ TEST_F(TeamTransfersTest, PublishingNowHandsTheEditedFilesToEditsAndRefreshes)
 {
     const std::unique_ptr<TeamService> team = make();
     TeamPost post = addPost(QStringLiteral("Gipfel"), anna);
-    post.recordEdited({layout.editedFolder(post.folder) + QStringLiteral("/final.mp4")}, QStringLiteral("anna@firma.de"),
-                      transfersNow);
+    post.recordEdited({layout.editedFolder(post.folder) + QStringLiteral("/final.mp4")},
+                      QStringLiteral("anna@firma.de"), transfersNow);
     storePost(post);
     graph.addFile((layout.editedFolder(post.folder) + QStringLiteral("/final.mp4")).toStdString(), "fertig");
     QStringList handed;
-    team->handOffToEdits = [&handed](const QStringList& files, const QString& title,
-                                     const std::optional<QString>&) {
+    team->handOffToEdits = [&handed](const QStringList& files, const QString& title, const std::optional<QString>&) {
         handed = files;
         handed.append(title);
         QPromise<QString> answer;
@@ -585,13 +598,14 @@ protected:
 TEST_F(TeamUploadTest, MaterialBecomesANewPostWithVerifiedFilesAndItsFolders)
 {
     const std::unique_ptr<TeamService> team = make();
-    graph.addFolder((layout.absolute(kelvast::team::ProjectLayout::rawFolderName) + QStringLiteral("/reel")).toStdString());
+    graph.addFolder(
+        (layout.absolute(kelvast::team::ProjectLayout::rawFolderName) + QStringLiteral("/reel")).toStdString());
     const kelvast::tasks::Assignment reel = assignment(QStringLiteral("Reel"), kelvast::tasks::AssignmentFormat::reel);
     const QStringList files{localFile(QStringLiteral("a/IMG_1.jpg"), "eins"), localFile(QStringLiteral("bild."), "x"),
                             localFile(QStringLiteral("b/IMG_1.jpg"), "anders"),
                             localFile(QStringLiteral("clip.mov"), "film")};
-    const kelvast::team::TeamMember nameless(QStringLiteral("lena@firma.de"), QString(), kelvast::team::TeamRole::editor,
-                                             kelvast::team::MemberStatus::joined);
+    const kelvast::team::TeamMember nameless(QStringLiteral("lena@firma.de"), QString(),
+                                             kelvast::team::TeamRole::editor, kelvast::team::MemberStatus::joined);
 
     EXPECT_TRUE(settled(team->upload(reel, files, connection, nameless, transfersNow.addDays(3), {})));
     const QString folder = QStringLiteral("Reel (2)");
@@ -601,18 +615,20 @@ TEST_F(TeamUploadTest, MaterialBecomesANewPostWithVerifiedFilesAndItsFolders)
     EXPECT_FALSE(graph.item((raw + QStringLiteral("/bild.")).toStdString()).has_value());
     EXPECT_TRUE(graph.item(layout.editedFolder(folder).toStdString())->folder);
     EXPECT_TRUE(graph.item(layout.publishedFolder(folder).toStdString())->folder);
-    EXPECT_EQ(progressLines, (QStringList{QStringLiteral("Lade hoch: 1 von 4"), QStringLiteral("Lade hoch: 2 von 4"),
-                                          QStringLiteral("Lade hoch: 3 von 4"), QStringLiteral("Lade hoch: 4 von 4")}));
+    EXPECT_EQ(progressLines,
+              (QStringList{QStringLiteral("Lade hoch: 1 von 4"), QStringLiteral("Lade hoch: 2 von 4"),
+                           QStringLiteral("Lade hoch: 3 von 4"), QStringLiteral("Lade hoch: 4 von 4")}));
     EXPECT_FALSE(team->progress().contains(reel.id));
 
     const std::optional<TeamPost> post = newPost();
     ASSERT_TRUE(post.has_value());
     EXPECT_EQ(post->folder, folder);
-    EXPECT_EQ(post->rawAssets, (QStringList{QStringLiteral("01 Roh/Reel (2)/IMG_1.jpg"),
-                                            QStringLiteral("01 Roh/Reel (2)/clip.mov")}));
+    EXPECT_EQ(post->rawAssets,
+              (QStringList{QStringLiteral("01 Roh/Reel (2)/IMG_1.jpg"), QStringLiteral("01 Roh/Reel (2)/clip.mov")}));
     EXPECT_EQ(post->format, kelvast::PostFormat::reel);
     EXPECT_EQ(post->platforms,
-              (QList<kelvast::team::TeamPlatform>{kelvast::team::TeamPlatform::instagram, kelvast::team::TeamPlatform::tiktok}));
+              (QList<kelvast::team::TeamPlatform>{kelvast::team::TeamPlatform::instagram,
+                                                  kelvast::team::TeamPlatform::tiktok}));
     EXPECT_EQ(post->status, TeamPostStatus::assigned);
     EXPECT_EQ(post->assignee, QStringLiteral("lena@firma.de"));
     EXPECT_EQ(post->sourcePostID, reel.id);
@@ -637,16 +653,31 @@ TEST_F(TeamUploadTest, FormatsPlatformsAndTheOutcomeSentences)
         kelvast::PostFormat postFormat;
         QList<kelvast::team::TeamPlatform> platforms;
     } cases[]{
-        {"photo", kelvast::tasks::AssignmentFormat::photo, {}, kelvast::PostFormat::single,
+        {"photo",
+         kelvast::tasks::AssignmentFormat::photo,
+         {},
+         kelvast::PostFormat::single,
          {kelvast::team::TeamPlatform::instagram}},
-        {"carousel", kelvast::tasks::AssignmentFormat::carousel, {}, kelvast::PostFormat::carousel,
+        {"carousel",
+         kelvast::tasks::AssignmentFormat::carousel,
+         {},
+         kelvast::PostFormat::carousel,
          {kelvast::team::TeamPlatform::instagram}},
-        {"story", kelvast::tasks::AssignmentFormat::story, {}, kelvast::PostFormat::story,
+        {"story",
+         kelvast::tasks::AssignmentFormat::story,
+         {},
+         kelvast::PostFormat::story,
          {kelvast::team::TeamPlatform::instagram}},
-        {"podcast", kelvast::tasks::AssignmentFormat::podcast, {}, kelvast::PostFormat::single,
+        {"podcast",
+         kelvast::tasks::AssignmentFormat::podcast,
+         {},
+         kelvast::PostFormat::single,
          {kelvast::team::TeamPlatform::instagram}},
-        {"reel for TikTok", kelvast::tasks::AssignmentFormat::reel, {kelvast::team::TeamPlatform::tiktok},
-         kelvast::PostFormat::reel, {kelvast::team::TeamPlatform::tiktok}},
+        {"reel for TikTok",
+         kelvast::tasks::AssignmentFormat::reel,
+         {kelvast::team::TeamPlatform::tiktok},
+         kelvast::PostFormat::reel,
+         {kelvast::team::TeamPlatform::tiktok}},
     };
     for (const Case& c : cases) {
         for (const auto& [path, content] : graph.files())
@@ -654,9 +685,9 @@ TEST_F(TeamUploadTest, FormatsPlatformsAndTheOutcomeSentences)
                 graph.remove(path);
         const std::unique_ptr<TeamService> team = make();
         const QString title = QString::fromUtf8(c.name);
-        EXPECT_TRUE(settled(team->upload(assignment(title, c.format),
-                                         {localFile(title + QStringLiteral("/a.jpg"), "a")}, connection, std::nullopt,
-                                         std::nullopt, c.given)))
+        EXPECT_TRUE(
+            settled(team->upload(assignment(title, c.format), {localFile(title + QStringLiteral("/a.jpg"), "a")},
+                                 connection, std::nullopt, std::nullopt, c.given)))
             << c.name;
         const std::optional<TeamPost> post = newPost();
         ASSERT_TRUE(post.has_value()) << c.name;
@@ -664,22 +695,25 @@ TEST_F(TeamUploadTest, FormatsPlatformsAndTheOutcomeSentences)
         EXPECT_EQ(post->platforms, c.platforms) << c.name;
         EXPECT_EQ(post->status, TeamPostStatus::shared) << c.name;
         // "01 Roh" did not exist before the first upload made it.
-        EXPECT_EQ(team->message(), QStringLiteral("„") + title
-                                       + QStringLiteral("“ ist im Projekt Sommer 26: 1 Dateien geprüft hochgeladen."));
+        EXPECT_EQ(team->message(),
+                  QStringLiteral("„") + title
+                      + QStringLiteral("“ ist im Projekt Sommer 26: 1 Dateien geprüft hochgeladen."));
     }
 }
 
 TEST_F(TeamUploadTest, NothingUploadedOrNoPostFileMeansFalse)
 {
     const std::unique_ptr<TeamService> team = make();
-    const kelvast::tasks::Assignment photo = assignment(QStringLiteral("Foto"), kelvast::tasks::AssignmentFormat::photo);
+    const kelvast::tasks::Assignment photo =
+        assignment(QStringLiteral("Foto"), kelvast::tasks::AssignmentFormat::photo);
     EXPECT_FALSE(settled(team->upload(photo, {}, connection, std::nullopt, std::nullopt, {})));
     EXPECT_EQ(team->message(), QStringLiteral("Nichts freigegeben. "));
     EXPECT_TRUE(progressLines.isEmpty());
 
     EXPECT_FALSE(settled(
         team->upload(photo, {localFile(QStringLiteral("bild."), "x")}, connection, std::nullopt, std::nullopt, {})));
-    EXPECT_EQ(team->message(), QStringLiteral("Nichts freigegeben. ") + *kelvast::OneDriveNames::problem(QStringLiteral("bild.")));
+    EXPECT_EQ(team->message(),
+              QStringLiteral("Nichts freigegeben. ") + *kelvast::OneDriveNames::problem(QStringLiteral("bild.")));
     EXPECT_FALSE(graph.item(layout.rawFolder(QStringLiteral("Foto")).toStdString()).has_value());
 
     // The post file cannot be written: the files stay, and so do the folders.
@@ -692,7 +726,8 @@ TEST_F(TeamUploadTest, NothingUploadedOrNoPostFileMeansFalse)
         team->upload(photo, {localFile(QStringLiteral("ok.jpg"), "ok")}, connection, std::nullopt, std::nullopt, {})));
     EXPECT_TRUE(team->message()->startsWith(QStringLiteral("Hochgeladen, aber der Post ließ sich nicht anlegen: ")))
         << team->message()->toStdString();
-    EXPECT_EQ(graph.item((layout.rawFolder(QStringLiteral("Foto")) + QStringLiteral("/ok.jpg")).toStdString())->content, "ok");
+    EXPECT_EQ(graph.item((layout.rawFolder(QStringLiteral("Foto")) + QStringLiteral("/ok.jpg")).toStdString())->content,
+              "ok");
     EXPECT_TRUE(graph.item(layout.editedFolder(QStringLiteral("Foto")).toStdString()).has_value());
     EXPECT_TRUE(graph.item(layout.publishedFolder(QStringLiteral("Foto")).toStdString()).has_value());
     EXPECT_EQ(team->state(connection), nullptr);
@@ -700,8 +735,8 @@ TEST_F(TeamUploadTest, NothingUploadedOrNoPostFileMeansFalse)
     TeamConnection signedOut = connection;
     signedOut.accountID = QStringLiteral("unbekannt");
     graph.clearLog();
-    EXPECT_FALSE(settled(team->upload(photo, {localFile(QStringLiteral("ok.jpg"), "ok")}, signedOut, std::nullopt,
-                                      std::nullopt, {})));
+    EXPECT_FALSE(settled(
+        team->upload(photo, {localFile(QStringLiteral("ok.jpg"), "ok")}, signedOut, std::nullopt, std::nullopt, {})));
     EXPECT_EQ(team->message(), QStringLiteral("Das Konto ist nicht angemeldet."));
     EXPECT_TRUE(graph.requests().empty());
 }

@@ -12,9 +12,9 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/AppServices.h"
 #include "Quorvel/AppModel/MakerServices.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
@@ -25,9 +25,9 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/TokenStore.h"
 #include "KelvastCloud/tests/OAuthTestSupport.h"
+#include "Quorvel/Components/GermanDate.h"
 #include "core/ErrorMessage.h"
 #include "core/KelvastError.h"
-#include "Quorvel/Components/GermanDate.h"
 #include "team/ProjectLayout.h"
 #include "team/TeamPost.h"
 #include "testsupport/FakeGraph.h"
@@ -93,7 +93,10 @@ public:
         }
         return QtFuture::makeReadyFuture(false);
     }
-    QFuture<void> fetchRaw(TeamPost post, TeamConnection) override { return waiting(QStringLiteral("holen ") + post.title); }
+    QFuture<void> fetchRaw(TeamPost post, TeamConnection) override
+    {
+        return waiting(QStringLiteral("holen ") + post.title);
+    }
     QFuture<void> publishNow(TeamPost post, TeamConnection) override
     {
         return waiting(QStringLiteral("posten ") + post.title);
@@ -257,8 +260,8 @@ TEST_F(TeamPostSheetTest, EachStatusShowsEnablesAndSuggestsItsOwnControls)
          "Planen", "Als veröffentlicht markieren"},
         {"scheduled", TeamPostStatus::scheduled, false, true, false, true, true, "Jetzt in Edits posten", true, true,
          true, true, true, "Neu planen", "Als veröffentlicht markieren"},
-        {"scheduled-handover", TeamPostStatus::scheduled, true, false, false, true, true, "Jetzt in Edits posten",
-         true, true, false, true, true, "Neu planen", "Veröffentlichen bestätigen"},
+        {"scheduled-handover", TeamPostStatus::scheduled, true, false, false, true, true, "Jetzt in Edits posten", true,
+         true, false, true, true, "Neu planen", "Veröffentlichen bestätigen"},
         {"published", TeamPostStatus::published, false, false, false, false, false, "", false, false, true, false,
          false, "Planen", "Als veröffentlicht markieren"},
     };
@@ -277,8 +280,8 @@ TEST_F(TeamPostSheetTest, EachStatusShowsEnablesAndSuggestsItsOwnControls)
         const auto sheet = open(post);
 
         EXPECT_EQ(sheet->statusPill()->text(), kelvast::team::label(c.status));
-        EXPECT_EQ(sheet->statusPill()->style(), c.status == TeamPostStatus::published ? StatusPill::Style::neutral
-                                                                                      : StatusPill::Style::status);
+        EXPECT_EQ(sheet->statusPill()->style(),
+                  c.status == TeamPostStatus::published ? StatusPill::Style::neutral : StatusPill::Style::status);
         ASSERT_TRUE(sheet->stepButton("Zuweisen"));
         EXPECT_EQ(sheet->stepButton("Zuweisen")->isEnabled(), c.assignEnabled);
         EXPECT_TRUE(sheet->stepButton("Holen")->isEnabled());
@@ -293,16 +296,16 @@ TEST_F(TeamPostSheetTest, EachStatusShowsEnablesAndSuggestsItsOwnControls)
         }
         EXPECT_EQ(sheet->uploadButton()->isEnabled(), c.uploadEnabled);
         EXPECT_EQ(sheet->planningSection()->isEnabled(), c.planningEnabled);
-        for (const QString title : {"Zuweisen", "Holen", "Als bearbeitet markieren", "Planen", "Neu planen",
-                                    "Jetzt in Edits posten"}) {
+        for (const QString title :
+             {"Zuweisen", "Holen", "Als bearbeitet markieren", "Planen", "Neu planen", "Jetzt in Edits posten"}) {
             if (sheet->stepButton(title)) {
                 EXPECT_EQ(sheet->isNextStep(title), title == c.next) << title.toStdString();
             }
         }
         EXPECT_EQ(sheet->handoverNote()->isVisibleTo(sheet.get()), c.handover);
         if (c.handover) {
-            EXPECT_TRUE(sheet->handoverNote()->text().endsWith(
-                " an Edits übergeben. Ob der Post online ist, sieht Quorvel nicht. Bestätige es, sobald er online ist."));
+            EXPECT_TRUE(sheet->handoverNote()->text().endsWith(" an Edits übergeben. Ob der Post online ist, sieht "
+                                                               "Quorvel nicht. Bestätige es, sobald er online ist."));
         }
         EXPECT_EQ(sheet->unclearNote()->isVisibleTo(sheet.get()), c.unclear);
         saveGrab(sheet.get(), QStringLiteral("team-post-sheet-") + c.name);
@@ -549,12 +552,12 @@ class TeamPostSheetGraphTest : public KeychainAppTest {};
 TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStoredPost)
 {
     kelvast::test::FakeGraph graph;
-    graph.setIntercept([](const kelvast::test::FakeGraph::Request& request)
-                           -> std::optional<kelvast::test::FakeGraph::Answer> {
-        if (request.target.rfind("/me?", 0) == 0)
-            return kelvast::test::FakeGraph::Answer::json(200, R"({"displayName":"Ich","mail":"ich@privat.de"})");
-        return std::nullopt;
-    });
+    graph.setIntercept(
+        [](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            if (request.target.rfind("/me?", 0) == 0)
+                return kelvast::test::FakeGraph::Answer::json(200, R"({"displayName":"Ich","mail":"ich@privat.de"})");
+            return std::nullopt;
+        });
     registerTestFonts();
     const kelvast::team::ProjectLayout layout(QStringLiteral("Team/Alpen"));
     const TeamMember me(QStringLiteral("ich@privat.de"), QStringLiteral("Ich"), TeamRole::owner, MemberStatus::joined);
@@ -566,14 +569,18 @@ TEST_F(TeamPostSheetGraphTest, TheSheetAssignsPlansAndSavesTheCaptionIntoTheStor
                                             {TeamPlatform::instagram}, {QStringLiteral("a.jpg")},
                                             QStringLiteral("Gipfel"), me.email, sheetNow, QString(), std::nullopt);
     graph.addFile(layout.postFile(shared.id).toStdString(), kelvast::team::codec::encode(shared).toStdString());
-    TeamPost edited = TeamPost::share(project.id, QStringLiteral("Tal"), kelvast::PostFormat::single, {},
-                                      {QStringLiteral("b.jpg")}, QStringLiteral("Tal"), me.email, sheetNow, QString(),
-                                      std::nullopt);
+    TeamPost edited =
+        TeamPost::share(project.id, QStringLiteral("Tal"), kelvast::PostFormat::single, {}, {QStringLiteral("b.jpg")},
+                        QStringLiteral("Tal"), me.email, sheetNow, QString(), std::nullopt);
     edited.assign(lena, std::nullopt, me.email, sheetNow);
     edited.recordEdited({QStringLiteral("b-final.jpg")}, lena.email, sheetNow);
     graph.addFile(layout.postFile(edited.id).toStdString(), kelvast::team::codec::encode(edited).toStdString());
-    const TeamConnection connection{QUuid::createUuid(), QStringLiteral("default"), kelvast::DriveLocation::personal(),
-                                    QStringLiteral("OneDrive"),  layout.root(),          QStringLiteral("Alpen"),
+    const TeamConnection connection{QUuid::createUuid(),
+                                    QStringLiteral("default"),
+                                    kelvast::DriveLocation::personal(),
+                                    QStringLiteral("OneDrive"),
+                                    layout.root(),
+                                    QStringLiteral("Alpen"),
                                     std::nullopt};
     defaults().setData(QStringLiteral("teamConnections"), kelvast::team::encodeTeamConnections({connection}));
     defaults().setString(MakerServices::graphBaseKey(), graph.baseURL());

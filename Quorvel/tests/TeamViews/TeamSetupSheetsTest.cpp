@@ -18,13 +18,13 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/SetupSheets/SetupSheetView.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamIntent.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/GraphTeamServices.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -80,9 +80,8 @@ public:
     {
         if (!accounts().account(accountID) || withoutClient.contains(accountID))
             return nullptr;
-        return std::make_shared<const kelvast::OneDriveClient>(kelvast::test::ownClient(),
-                                                               std::make_shared<SetupGraphToken>(), baseURL,
-                                                               uploadChunkSize, drive);
+        return std::make_shared<const kelvast::OneDriveClient>(
+            kelvast::test::ownClient(), std::make_shared<SetupGraphToken>(), baseURL, uploadChunkSize, drive);
     }
 
     QString baseURL;
@@ -105,9 +104,9 @@ public:
 };
 
 const CloudAccount setupWorkAccount(QStringLiteral("account-work"), QStringLiteral("Studio Nord"),
-                               QStringLiteral("team@nord.example"), CloudAccountKind::work);
-const CloudAccount setupPrivateAccount(QStringLiteral("default"), QStringLiteral("Mara"), QStringLiteral("mara@example.com"),
-                                  CloudAccountKind::personal);
+                                    QStringLiteral("team@nord.example"), CloudAccountKind::work);
+const CloudAccount setupPrivateAccount(QStringLiteral("default"), QStringLiteral("Mara"),
+                                       QStringLiteral("mara@example.com"), CloudAccountKind::personal);
 
 CloudAccountList setupList(const QList<CloudAccount>& accounts)
 {
@@ -249,17 +248,30 @@ TEST_F(TeamSetupSheetsTest, AccountCardsFollowTheListedAccountsAndTheWorkAccount
         QStringList details;
         std::optional<QString> chosen;
     } cases[]{
-        {"none", {}, {"Arbeitskonto hinzufügen", "Privates Konto hinzufügen"},
-         {"Das Konto deines Teams: OneDrive oder SharePoint", "Für einen Ordner in deinem OneDrive"}, std::nullopt},
-        {"private", {setupPrivateAccount}, {"Arbeitskonto hinzufügen", "Mara"},
-         {"Das Konto deines Teams: OneDrive oder SharePoint", "mara@example.com · Privat"}, QStringLiteral("default")},
-        {"work-then-private", {setupWorkAccount, setupPrivateAccount}, {"Studio Nord", "Mara", "Weiteres Arbeitskonto"},
+        {"none",
+         {},
+         {"Arbeitskonto hinzufügen", "Privates Konto hinzufügen"},
+         {"Das Konto deines Teams: OneDrive oder SharePoint", "Für einen Ordner in deinem OneDrive"},
+         std::nullopt},
+        {"private",
+         {setupPrivateAccount},
+         {"Arbeitskonto hinzufügen", "Mara"},
+         {"Das Konto deines Teams: OneDrive oder SharePoint", "mara@example.com · Privat"},
+         QStringLiteral("default")},
+        {"work-then-private",
+         {setupWorkAccount, setupPrivateAccount},
+         {"Studio Nord", "Mara", "Weiteres Arbeitskonto"},
          {"team@nord.example · Arbeit", "mara@example.com · Privat", "Ein zweites Team"},
          QStringLiteral("account-work")},
-        {"private-then-work", {setupPrivateAccount, setupWorkAccount}, {"Studio Nord", "Mara", "Weiteres Arbeitskonto"},
+        {"private-then-work",
+         {setupPrivateAccount, setupWorkAccount},
+         {"Studio Nord", "Mara", "Weiteres Arbeitskonto"},
          {"team@nord.example · Arbeit", "mara@example.com · Privat", "Ein zweites Team"},
          QStringLiteral("account-work")},
-        {"work-without-address", {nameless}, {"Arbeit", "Weiteres Arbeitskonto"}, {"Arbeit", "Ein zweites Team"},
+        {"work-without-address",
+         {nameless},
+         {"Arbeit", "Weiteres Arbeitskonto"},
+         {"Arbeit", "Ein zweites Team"},
          QStringLiteral("account-blank")},
     };
     for (const auto& each : cases) {
@@ -327,8 +339,8 @@ TEST_F(TeamSetupSheetsTest, ASignInInProgressLocksTheCardsAndTheFirstArrivingAcc
 TEST_F(TeamSetupSheetsTest, AnInvitationWithADriveSetsTheLibraryAndIsCheckedAgainstThatDrive)
 {
     team->setAccounts(setupList({setupWorkAccount}));
-    team->setPendingInvitation(TeamInvitation{QString::fromStdString(FakeGraph::driveID()), QStringLiteral("/Team//Sommer/"),
-                                              QStringLiteral("Sommer")});
+    team->setPendingInvitation(TeamInvitation{QString::fromStdString(FakeGraph::driveID()),
+                                              QStringLiteral("/Team//Sommer/"), QStringLiteral("Sommer")});
     graph.addFolder("Team/Sommer/Bilder");
     graph.addFolder("Team/Sommer/Filme");
     // Before any answer can arrive.
@@ -365,8 +377,9 @@ TEST_F(TeamSetupSheetsTest, AnInvitationThatCannotBeFollowedSaysWhyAndLeavesTheP
     // A drive whose identifier differs only in letter case is another drive.
     graph.setIntercept([](const FakeGraph::Request& request) -> std::optional<FakeGraph::Answer> {
         if (request.target.rfind("/drives/b%21drive-1?", 0) == 0)
-            return FakeGraph::Answer::json(200, R"({"id":"b!Drive-1","name":"Dokumente","driveType":"documentLibrary",)"
-                                                R"("webUrl":"https://contoso.example/sites/team/Dokumente"})");
+            return FakeGraph::Answer::json(200,
+                                           R"({"id":"b!Drive-1","name":"Dokumente","driveType":"documentLibrary",)"
+                                           R"("webUrl":"https://contoso.example/sites/team/Dokumente"})");
         return std::nullopt;
     });
     const QString lead = QStringLiteral("Die Einladung führt in eine Bibliothek, die dieses Konto nicht öffnen kann. "
@@ -378,11 +391,13 @@ TEST_F(TeamSetupSheetsTest, AnInvitationThatCannotBeFollowedSaysWhyAndLeavesTheP
         QString reason;
         ConnectProjectSheet::Place place;
     } cases[]{
-        {"drive-case", setupWorkAccount, TeamInvitation{QStringLiteral("b!drive-1"), QStringLiteral("Team"), QStringLiteral("Team")},
+        {"drive-case", setupWorkAccount,
+         TeamInvitation{QStringLiteral("b!drive-1"), QStringLiteral("Team"), QStringLiteral("Team")},
          QStringLiteral("Die Bibliothek passt nicht zum Link."), ConnectProjectSheet::Place::sharePoint},
         {"folder-missing", setupPrivateAccount,
          TeamInvitation{std::nullopt, QStringLiteral("Fehlt/Hier"), QStringLiteral("Hier")},
-         QStringLiteral("Den Ordner „Fehlt/Hier“ gibt es in diesem OneDrive nicht."), ConnectProjectSheet::Place::oneDrive},
+         QStringLiteral("Den Ordner „Fehlt/Hier“ gibt es in diesem OneDrive nicht."),
+         ConnectProjectSheet::Place::oneDrive},
         {"drive-unknown", setupWorkAccount,
          TeamInvitation{QStringLiteral("b!Other"), QStringLiteral("Team"), QStringLiteral("Team")}, QString(),
          ConnectProjectSheet::Place::sharePoint},
@@ -718,9 +733,13 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetNormalisesTheAddressAndAddsAnEditor
                               {TeamMember(QStringLiteral("mara@example.com"), QStringLiteral("Mara"), TeamRole::owner,
                                           MemberStatus::joined)});
     addProject(QStringLiteral("Alpen"), project);
-    const kelvast::team::TeamConnection connection{QUuid::createUuid(), QStringLiteral("default"),
-                                                   kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                                   QStringLiteral("Alpen"), QStringLiteral("Alpen"), std::nullopt};
+    const kelvast::team::TeamConnection connection{QUuid::createUuid(),
+                                                   QStringLiteral("default"),
+                                                   kelvast::DriveLocation::personal(),
+                                                   QStringLiteral("OneDrive"),
+                                                   QStringLiteral("Alpen"),
+                                                   QStringLiteral("Alpen"),
+                                                   std::nullopt};
     const struct {
         const char* name;
         QString typedEmail;
@@ -783,9 +802,13 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetMovesOnOnlyWithAnAddressAndCancelli
                               {TeamMember(QStringLiteral("mara@example.com"), QStringLiteral("Mara"), TeamRole::owner,
                                           MemberStatus::joined)});
     addProject(QStringLiteral("Alpen"), project);
-    const kelvast::team::TeamConnection connection{QUuid::createUuid(), QStringLiteral("default"),
-                                                   kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                                   QStringLiteral("Alpen"), QStringLiteral("Alpen"), std::nullopt};
+    const kelvast::team::TeamConnection connection{QUuid::createUuid(),
+                                                   QStringLiteral("default"),
+                                                   kelvast::DriveLocation::personal(),
+                                                   QStringLiteral("OneDrive"),
+                                                   QStringLiteral("Alpen"),
+                                                   QStringLiteral("Alpen"),
+                                                   std::nullopt};
     AddMemberSheet sheet(model.get(), connection);
     sheet.show();
     QCoreApplication::processEvents();
@@ -813,7 +836,8 @@ TEST_F(TeamSetupSheetsTest, TheAddMemberSheetMovesOnOnlyWithAnAddressAndCancelli
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.trail().position, 1);
 
-    const std::string before = graph.item(kelvast::team::ProjectLayout(connection.root).projectFile().toStdString())->content;
+    const std::string before =
+        graph.item(kelvast::team::ProjectLayout(connection.root).projectFile().toStdString())->content;
     sheet.reject();
     QTest::qWait(300);
     EXPECT_EQ(graph.item(kelvast::team::ProjectLayout(connection.root).projectFile().toStdString())->content, before);
@@ -928,7 +952,8 @@ TEST_F(TeamSetupSheetsTest, TheNewTeamSheetShowsTheTeamPaneAndCloses)
     EXPECT_EQ(SetupSheet::newTeam().id(), QStringLiteral("new-team"));
     EXPECT_NE(SetupSheet::newTeam(), SetupSheet::account());
     int dismissed = 0;
-    SetupSheetView view(SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
+    SetupSheetView view(
+        SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
     ASSERT_TRUE(view.shown());
     EXPECT_EQ(view.shown()->windowTitle(), QStringLiteral("Team"));
     EXPECT_TRUE(view.shown()->findChild<TeamSettings*>());

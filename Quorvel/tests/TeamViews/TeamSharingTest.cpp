@@ -10,8 +10,8 @@
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
 #include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/GraphTeamServices.h"
@@ -107,7 +107,8 @@ public:
     void setMembers(const TeamConnection& connection, const QList<TeamMember>& members)
     {
         QHash<QUuid, TeamProjectState> changed = states();
-        changed[connection.id].project = TeamProject(QUuid::createUuid(), connection.projectName, std::nullopt, members);
+        changed[connection.id].project =
+            TeamProject(QUuid::createUuid(), connection.projectName, std::nullopt, members);
         setStates(changed);
     }
 
@@ -233,9 +234,12 @@ protected:
 
     TeamConnection connect(const QString& name, const std::optional<QString>& adventure = std::nullopt)
     {
-        TeamConnection connection{QUuid::createUuid(),      QStringLiteral("default"),
-                                  kelvast::DriveLocation::personal(), QStringLiteral("Dokumente"),
-                                  QStringLiteral("Team/") + name, name,
+        TeamConnection connection{QUuid::createUuid(),
+                                  QStringLiteral("default"),
+                                  kelvast::DriveLocation::personal(),
+                                  QStringLiteral("Dokumente"),
+                                  QStringLiteral("Team/") + name,
+                                  name,
                                   adventure};
         QList<TeamConnection> listed = team->connections();
         listed.append(connection);
@@ -247,8 +251,8 @@ protected:
                            AssignmentScope scope = AssignmentScope::solo(),
                            QStringList material = {QStringLiteral("2026/Alpen/a.jpg")})
     {
-        AssignmentEntry entry{scope, kelvast::tasks::Assignment(QUuid::createUuid(), QStringLiteral("Gipfelblick"),
-                                                                format, sharingNow)};
+        AssignmentEntry entry{
+            scope, kelvast::tasks::Assignment(QUuid::createUuid(), QStringLiteral("Gipfelblick"), format, sharingNow)};
         for (const QString& path : material)
             entry.assignment.material.append(*kelvast::RelativePath::make(path));
         QList<AssignmentEntry> entries = assignments->entries();
@@ -300,11 +304,29 @@ TEST_F(TeamSharingTest, PreparationFollowsTheConnectionsAndTheAssignment)
     const Case cases[] = {
         {"no project", 0, false, false, false, {"who", "due"}, -1, {"Wer: noch offen @0", "Bis: ohne Termin @1"}},
         {"one project", 1, false, false, true, {"who", "due"}, 0, {"Wer: noch offen @0", "Bis: Fr., 8. Mai @1"}},
-        {"two projects", 2, false, false, false, {"project", "who", "due"}, 0,
+        {"two projects",
+         2,
+         false,
+         false,
+         false,
+         {"project", "who", "due"},
+         0,
          {"Wer: noch offen @1", "Bis: ohne Termin @2"}},
-        {"adventure of the second", 2, false, true, false, {"project", "who", "due"}, 1,
+        {"adventure of the second",
+         2,
+         false,
+         true,
+         false,
+         {"project", "who", "due"},
+         1,
          {"Wer: noch offen @1", "Bis: ohne Termin @2"}},
-        {"team assignment of the second", 2, true, false, false, {"project", "who", "due"}, 1,
+        {"team assignment of the second",
+         2,
+         true,
+         false,
+         false,
+         {"project", "who", "due"},
+         1,
          {"Wer: noch offen @1", "Bis: ohne Termin @2"}},
     };
     for (const Case& c : cases) {
@@ -340,8 +362,8 @@ TEST_F(TeamSharingTest, PreparationFollowsTheConnectionsAndTheAssignment)
         EXPECT_EQ(sheet->stepper()->size(), QSize(780, 600)) << c.name;
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal) << c.name;
         if (c.chosen >= 0) {
-            EXPECT_EQ(sheet->summaryLine(), QStringLiteral("nach ") + made.at(c.chosen).projectName
-                                                + QStringLiteral(" · 01 Roh"))
+            EXPECT_EQ(sheet->summaryLine(),
+                      QStringLiteral("nach ") + made.at(c.chosen).projectName + QStringLiteral(" · 01 Roh"))
                 << c.name;
         } else {
             EXPECT_EQ(sheet->summaryLine(), std::nullopt) << c.name;
@@ -564,7 +586,8 @@ TEST_F(TeamSharingTest, FinishingSharesOnceAndClosesOnlyOnSuccess)
         EXPECT_EQ(call.assignee, kai);
         EXPECT_EQ(call.platforms, (QList<TeamPlatform>{TeamPlatform::instagram, TeamPlatform::tiktok}));
         const QString library = *model->library().folder();
-        EXPECT_EQ(call.files, (QStringList{library + QStringLiteral("/A/1.jpg"), library + QStringLiteral("/A/2.mov")}));
+        EXPECT_EQ(call.files,
+                  (QStringList{library + QStringLiteral("/A/1.jpg"), library + QStringLiteral("/A/2.mov")}));
 
         team->answer(false);
         EXPECT_FALSE(sheet->isBusy());
@@ -621,9 +644,10 @@ TEST_F(TeamSharingTest, MaterialItemsStayInsideTheLibraryInOrder)
     for (const MediaItem& item : items)
         lines.append(item.id() + QStringLiteral(" | ") + item.url() + QStringLiteral(" | ") + item.name()
                      + (item.isVideo() ? QStringLiteral(" | Video") : QString()));
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("A/1.jpg | ") + library + QStringLiteral("/A/1.jpg | 1.jpg"),
-                                  QStringLiteral("B/clip.MOV | ") + library + QStringLiteral("/B/clip.MOV | clip.MOV | Video"),
-                                  QStringLiteral("A/0.heic | ") + library + QStringLiteral("/A/0.heic | 0.heic")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("A/1.jpg | ") + library + QStringLiteral("/A/1.jpg | 1.jpg"),
+                           QStringLiteral("B/clip.MOV | ") + library + QStringLiteral("/B/clip.MOV | clip.MOV | Video"),
+                           QStringLiteral("A/0.heic | ") + library + QStringLiteral("/A/0.heic | 0.heic")}));
     EXPECT_EQ(items.first().ratingKey(), QStringLiteral("A/1.jpg"));
 
     services->library->setFolder(std::nullopt);
@@ -642,10 +666,10 @@ TEST_F(TeamSharingTest, TheProblemLineFollowsTheLibrary)
     const QString locked = QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen.");
     const QString missing = QStringLiteral("Die SSD ist nicht angesteckt.");
     const Case cases[] = {
-        {State::ready, false, std::nullopt, false},   {State::ready, true, std::nullopt, false},
+        {State::ready, false, std::nullopt, false},    {State::ready, true, std::nullopt, false},
         {State::scanning, false, std::nullopt, false}, {State::scanning, true, std::nullopt, false},
-        {State::offline, false, missing, false},      {State::offline, true, locked, true},
-        {State::notChosen, false, missing, false},    {State::notChosen, true, locked, true},
+        {State::offline, false, missing, false},       {State::offline, true, locked, true},
+        {State::notChosen, false, missing, false},     {State::notChosen, true, locked, true},
     };
     connect(QStringLiteral("Alpen"));
     const auto sheet = sheetFor(listed());
@@ -728,9 +752,12 @@ TEST_F(TeamSharingGraphTest, TheSheetSharesTheMaterialAsAnAssignedTeamPost)
                           MemberStatus::joined);
     const TeamProject project(QUuid::createUuid(), QStringLiteral("Alpen"), std::nullopt, {me, anna});
     graph.addFile(layout.projectFile().toStdString(), kelvast::team::codec::encode(project).toStdString());
-    const TeamConnection connection{QUuid::createUuid(),          QStringLiteral("default"),
-                                    kelvast::DriveLocation::personal(), QStringLiteral("OneDrive"),
-                                    layout.root(),                QStringLiteral("Alpen"),
+    const TeamConnection connection{QUuid::createUuid(),
+                                    QStringLiteral("default"),
+                                    kelvast::DriveLocation::personal(),
+                                    QStringLiteral("OneDrive"),
+                                    layout.root(),
+                                    QStringLiteral("Alpen"),
                                     std::nullopt};
     defaults().setData(QStringLiteral("teamConnections"), kelvast::team::encodeTeamConnections({connection}));
     defaults().setString(MakerServices::graphBaseKey(), graph.baseURL());
@@ -754,9 +781,9 @@ TEST_F(TeamSharingGraphTest, TheSheetSharesTheMaterialAsAnAssignedTeamPost)
         return state && state->project.has_value() && team.myEmail(connection).has_value();
     }));
 
-    AssignmentEntry entry{AssignmentScope::solo(),
-                          kelvast::tasks::Assignment(QUuid::createUuid(), QStringLiteral("Gipfel"),
-                                                     AssignmentFormat::reel, sharingNow)};
+    AssignmentEntry entry{
+        AssignmentScope::solo(),
+        kelvast::tasks::Assignment(QUuid::createUuid(), QStringLiteral("Gipfel"), AssignmentFormat::reel, sharingNow)};
     entry.assignment.material = {*kelvast::RelativePath::make(QStringLiteral("2026/Alpen/a.jpg")),
                                  *kelvast::RelativePath::make(QStringLiteral("2026/Alpen/b.mov"))};
     model.assignments().setEntries({entry});

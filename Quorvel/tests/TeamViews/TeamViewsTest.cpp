@@ -5,11 +5,11 @@
 
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Design/Text.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/SymbolGlyph.h"
+#include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/Text.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
@@ -81,8 +81,8 @@ public:
     QFuture<void> refresh(const TeamConnection& connection) override
     {
         const bool seen = lastSeen(connection.id) > QDateTime::fromSecsSinceEpoch(0);
-        log.append(connection.projectName + (seen ? QStringLiteral(" gesehen, dann geladen")
-                                                  : QStringLiteral(" geladen, nicht gesehen")));
+        log.append(connection.projectName
+                   + (seen ? QStringLiteral(" gesehen, dann geladen") : QStringLiteral(" geladen, nicht gesehen")));
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         pending.append(promise);
@@ -189,8 +189,8 @@ protected:
         TeamConnection connection;
         connection.id = QUuid::createUuid();
         connection.accountID = QStringLiteral("default");
-        connection.drive = personal ? kelvast::DriveLocation::personal()
-                                    : kelvast::DriveLocation::drive(QStringLiteral("b!drive"));
+        connection.drive =
+            personal ? kelvast::DriveLocation::personal() : kelvast::DriveLocation::drive(QStringLiteral("b!drive"));
         connection.driveName = QStringLiteral("Dokumente");
         connection.root = QStringLiteral("Team/") + name;
         connection.projectName = name;
@@ -281,8 +281,7 @@ TEST_F(TeamViewsTest, TheSectionsListWhatNoAssignmentCarries)
     // Another project without a known address contributes nothing.
     const TeamConnection fremd = connect("Fremd");
     project(fremd, {}, {teamPost("Fremd zugewiesen", TeamPostStatus::assigned, me, teamTime(2))});
-    model->assignments().setEntries(
-        {carrying(archivedCarried, alpen, true), carrying(activeCarried, alpen, false)});
+    model->assignments().setEntries({carrying(archivedCarried, alpen, true), carrying(activeCarried, alpen, false)});
 
     ProjectPostsSection projectPosts(model.get(), alpen);
     QStringList titles;
@@ -344,8 +343,9 @@ TEST_F(TeamViewsTest, TheSettingsPaneShowsProjectsMembersAndTheWorkAccount)
     alpen = connect("Alpen");
     const TeamConnection see = connect("See");
     team->addresses[alpen.id] = QStringLiteral("ich@x.de");
-    project(alpen, {teamMember("ich@x.de", "Ich Selbst", TeamRole::owner), teamMember("lena@x.de", ""),
-                    teamMember("kai@x.de", "Kai", TeamRole::editor, MemberStatus::invited)},
+    project(alpen,
+            {teamMember("ich@x.de", "Ich Selbst", TeamRole::owner), teamMember("lena@x.de", ""),
+             teamMember("kai@x.de", "Kai", TeamRole::editor, MemberStatus::invited)},
             {});
     // In "See" someone else is the owner and I only edit: no invitation.
     team->addresses[see.id] = QStringLiteral("ich@x.de");
@@ -363,12 +363,12 @@ TEST_F(TeamViewsTest, TheSettingsPaneShowsProjectsMembersAndTheWorkAccount)
     QStringList members;
     for (MemberRow* row : pane.findChildren<MemberRow*>())
         members.append(row->title() + " | " + row->detail() + (row->showsInvited() ? " | eingeladen" : ""));
-    EXPECT_EQ(members, (QStringList{"Ich Selbst (du) | Inhaber · ich@x.de", "lena@x.de | Bearbeitung · lena@x.de",
-                                    "Kai | Bearbeitung · kai@x.de | eingeladen", "Chef | Inhaber · chef@x.de",
-                                    "Ich (du) | Bearbeitung · ich@x.de"}));
+    EXPECT_EQ(members,
+              (QStringList{"Ich Selbst (du) | Inhaber · ich@x.de", "lena@x.de | Bearbeitung · lena@x.de",
+                           "Kai | Bearbeitung · kai@x.de | eingeladen", "Chef | Inhaber · chef@x.de",
+                           "Ich (du) | Bearbeitung · ich@x.de"}));
     EXPECT_EQ(pane.findChildren<SettingsLabeledRow*>(QStringLiteral("inviteRow")).size(), 1);
-    EXPECT_EQ(pane.findChild<SettingsLabeledRow*>(QStringLiteral("inviteRow"))->titleLabel()->text(),
-              "Leute einladen");
+    EXPECT_EQ(pane.findChild<SettingsLabeledRow*>(QStringLiteral("inviteRow"))->titleLabel()->text(), "Leute einladen");
     EXPECT_EQ(pane.findChild<SettingsButton*>(QStringLiteral("connectProject"))->text(),
               "Weiteres Projekt verbinden …");
     EXPECT_EQ(pane.findChild<SettingsToggleRow*>(QStringLiteral("publishesHere"))->titleLabel()->text(),
@@ -399,8 +399,8 @@ TEST_F(TeamViewsTest, CopyingInvitingAndDisconnecting)
     EXPECT_FALSE(kelvast::platform::Clipboard::text().contains("drive"));
     EXPECT_EQ(team->message(), "Einladung für „Privat“ kopiert.");
     pane.copyInvitation(see);
-    EXPECT_TRUE(kelvast::platform::Clipboard::text().contains("b%21drive") ||
-                kelvast::platform::Clipboard::text().contains("b!drive"));
+    EXPECT_TRUE(kelvast::platform::Clipboard::text().contains("b%21drive")
+                || kelvast::platform::Clipboard::text().contains("b!drive"));
 
     QStringList asked;
     bool answer = false;
@@ -409,8 +409,9 @@ TEST_F(TeamViewsTest, CopyingInvitingAndDisconnecting)
         return answer;
     });
     pane.askToDisconnect(personal);
-    EXPECT_EQ(asked, QStringList{"„Privat“ trennen? Das Team sieht deine Aufträge aus diesem Rechner dann nicht mehr. "
-                                 "Im Projektordner bleibt alles."});
+    EXPECT_EQ(asked,
+              QStringList{"„Privat“ trennen? Das Team sieht deine Aufträge aus diesem Rechner dann nicht mehr. "
+                          "Im Projektordner bleibt alles."});
     EXPECT_EQ(team->connections(), (QList<TeamConnection>{alpen, personal, see}));
     answer = true;
     pane.askToDisconnect(personal);
@@ -427,7 +428,8 @@ TEST_F(TeamViewsTest, TheAssignmentsPageHostsTheStripForATeamProjectAndMyPostsOt
 {
     team->addresses[alpen.id] = QStringLiteral("ich@x.de");
     project(alpen, {teamMember("ich@x.de", "Ich")},
-            {teamPost("Frei", TeamPostStatus::shared), teamPost("Meins", TeamPostStatus::assigned, "ich@x.de", teamTime(1))});
+            {teamPost("Frei", TeamPostStatus::shared),
+             teamPost("Meins", TeamPostStatus::assigned, "ich@x.de", teamTime(1))});
     AssignmentsPage teamPage(model.get(), alpen.id);
     ASSERT_TRUE(teamPage.projectStrip());
     ASSERT_TRUE(teamPage.projectPosts());

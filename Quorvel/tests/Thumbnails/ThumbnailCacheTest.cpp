@@ -1,6 +1,6 @@
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/Thumbnail.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Posix.h"
 
@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include "testsupport/TestPaths.h"
+#include <atomic>
 
 namespace quorvel {
 

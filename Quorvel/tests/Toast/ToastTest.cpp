@@ -4,10 +4,10 @@
 // reader alert and its fades).
 
 #include "Quorvel/AppModel/ModelCommand.h"
+#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -451,10 +451,11 @@ TEST_F(ToastViewTest, PlacementFollowsTheViewerAndTheGridSelection)
               {"viewer", true, true, 84},
               {"viewer alone", true, false, 84}};
     for (const auto& entry : cases) {
-        model->windowState().setViewer(entry.viewer ? std::optional<ViewerState>(ViewerState{{item}, 0}) : std::nullopt);
-        model->windowState().setSelectionInfo(entry.selection
-                                    ? std::optional<SelectionInfo>(SelectionInfo{{item}, {item}, false, false, {}})
-                                    : std::nullopt);
+        model->windowState().setViewer(entry.viewer ? std::optional<ViewerState>(ViewerState{{item}, 0})
+                                                    : std::nullopt);
+        model->windowState().setSelectionInfo(
+            entry.selection ? std::optional<SelectionInfo>(SelectionInfo{{item}, {item}, false, false, {}})
+                            : std::nullopt);
         const QRect rest = root.toastView()->restingGeometry();
         EXPECT_EQ(700 - (rest.bottom() + 1), entry.bottom) << entry.name;
         EXPECT_EQ(1000 - (rest.right() + 1), 24) << entry.name;

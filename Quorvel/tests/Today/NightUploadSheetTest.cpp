@@ -221,15 +221,30 @@ TEST_F(NightUploadSheetTest, PillFollowsTheRunLog)
         {"begun", running, 0.004, std::nullopt, {QStringLiteral("Lädt · 1 %"), Style::running, std::nullopt}},
         {"half", running, 0.5, std::nullopt, {QStringLiteral("Lädt · 50 %"), Style::running, std::nullopt}},
         {"almost", running, 0.996, std::nullopt, {QStringLiteral("Lädt · 99 %"), Style::running, std::nullopt}},
-        {"paused 3 hours", running, 0.5, now.addSecs(3 * 3600),
+        {"paused 3 hours",
+         running,
+         0.5,
+         now.addSecs(3 * 3600),
          {QStringLiteral("Pausiert bis 00:30"), Style::neutral, QStringLiteral("pause.fill")}},
-        {"stopped", nightSheetFinished(kelvast::NightLog::Outcome::stopped()), 1, std::nullopt,
+        {"stopped",
+         nightSheetFinished(kelvast::NightLog::Outcome::stopped()),
+         1,
+         std::nullopt,
          {QStringLiteral("angehalten"), Style::neutral, std::nullopt}},
-        {"gave up", nightSheetFinished(kelvast::NightLog::Outcome::gaveUp(QStringLiteral("OneDrive ist voll."))), 1,
-         std::nullopt, {QStringLiteral("nicht alles angekommen"), Style::alert, std::nullopt}},
-        {"done with failures", nightSheetFinished(kelvast::NightLog::Outcome::done(), {QStringLiteral("a.jpg")}), 1,
-         std::nullopt, {QStringLiteral("nicht alles angekommen"), Style::alert, std::nullopt}},
-        {"done", nightSheetFinished(kelvast::NightLog::Outcome::done()), 1, std::nullopt,
+        {"gave up",
+         nightSheetFinished(kelvast::NightLog::Outcome::gaveUp(QStringLiteral("OneDrive ist voll."))),
+         1,
+         std::nullopt,
+         {QStringLiteral("nicht alles angekommen"), Style::alert, std::nullopt}},
+        {"done with failures",
+         nightSheetFinished(kelvast::NightLog::Outcome::done(), {QStringLiteral("a.jpg")}),
+         1,
+         std::nullopt,
+         {QStringLiteral("nicht alles angekommen"), Style::alert, std::nullopt}},
+        {"done",
+         nightSheetFinished(kelvast::NightLog::Outcome::done()),
+         1,
+         std::nullopt,
          {QStringLiteral("fertig"), Style::ok, QStringLiteral("checkmark")}},
     };
     for (const auto& c : cases)
@@ -287,7 +302,8 @@ TEST_F(NightUploadSheetTest, PreflightWithoutComparisonOffersTheComparison)
     ASSERT_TRUE(face);
     EXPECT_EQ(face->libraryName(), QStringLiteral("Die SSD")) << "no library folder";
     EXPECT_FALSE(face->check());
-    EXPECT_EQ(nightSheetLabels(face, QStringLiteral("faceTitle")), QStringList{QStringLiteral("Noch nicht verglichen.")});
+    EXPECT_EQ(nightSheetLabels(face, QStringLiteral("faceTitle")),
+              QStringList{QStringLiteral("Noch nicht verglichen.")});
     EXPECT_GE(face->body()->footer()->height(), NightSheetBody::footerHeight);
     ASSERT_TRUE(face->actionButton());
     EXPECT_EQ(face->actionButton()->text(), QStringLiteral("Jetzt vergleichen"));
@@ -413,12 +429,12 @@ TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
     night().estimate = QStringLiteral("fertig etwa Fr., 14:05");
     night().setRunState(nightSheetLog(987654321000), 123456789000, QStringLiteral("Lädt nach OneDrive …"));
     KELVAST_WAIT_TRUE(sheet.running());
-    KELVAST_WAIT_EQ(nightSheetReadValues(sheet.running()->figures()),
-                    (QStringList{kelvast::GermanFormat::bytes(123456789000),
-                                 kelvast::GermanFormat::bytes(987654321000 - 123456789000),
-                                 QStringLiteral("etwa Fr., 14:05")}
-                         .join(QStringLiteral(" | "))
-                         .toStdString()));
+    KELVAST_WAIT_EQ(
+        nightSheetReadValues(sheet.running()->figures()),
+        (QStringList{kelvast::GermanFormat::bytes(123456789000),
+                     kelvast::GermanFormat::bytes(987654321000 - 123456789000), QStringLiteral("etwa Fr., 14:05")}
+             .join(QStringLiteral(" | "))
+             .toStdString()));
     EXPECT_EQ(sheet.width(), NightUploadSheet::sheetWidth);
 }
 
@@ -616,10 +632,10 @@ TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKe
     };
     // As it opens, with no turn of the event loop: each figure stands
     // there with its value, drawn in ink, not waiting to fade in.
-    const std::string values = (QStringList{kelvast::GermanFormat::bytes(500), kelvast::GermanFormat::bytes(500),
-                                            QStringLiteral("05:30")})
-                                   .join(QStringLiteral(" | "))
-                                   .toStdString();
+    const std::string values =
+        (QStringList{kelvast::GermanFormat::bytes(500), kelvast::GermanFormat::bytes(500), QStringLiteral("05:30")})
+            .join(QStringLiteral(" | "))
+            .toStdString();
     EXPECT_EQ(nightSheetReadValues(face->figures()), values);
     ASSERT_EQ(face->figures()->figures().size(), 3);
     for (QWidget* figure : face->figures()->figures()) {
@@ -638,11 +654,11 @@ TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKe
     KELVAST_WAIT_TRUE(sheet.running() && sheet.running()->events()->lines().size() == 3);
     EXPECT_EQ(sheet.running(), face);
     EXPECT_EQ(face->events()->lines().last().second, QStringLiteral("Durchlauf 2: 4 Dateien offen."));
-    KELVAST_WAIT_EQ(nightSheetReadValues(face->figures()),
-                    (QStringList{kelvast::GermanFormat::bytes(600), kelvast::GermanFormat::bytes(400),
-                                 QStringLiteral("05:30")})
-                        .join(QStringLiteral(" | "))
-                        .toStdString());
+    KELVAST_WAIT_EQ(
+        nightSheetReadValues(face->figures()),
+        (QStringList{kelvast::GermanFormat::bytes(600), kelvast::GermanFormat::bytes(400), QStringLiteral("05:30")})
+            .join(QStringLiteral(" | "))
+            .toStdString());
     ASSERT_EQ(face->figures()->figures().size(), shown.size());
     for (qsizetype i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(face->figures()->figures()[i], shown[i].data());

@@ -5,8 +5,8 @@
 // (saved as PNG under the build folder).
 
 #include "Quorvel/Today/SyncDetailsSheet.h"
-#include "Quorvel/Design/Palette.h"
 #include "Quorvel/Components/StatusPill.h"
+#include "Quorvel/Design/Palette.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/StatusTestSupport.h"
@@ -19,8 +19,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolTip>
 #include <QTimeZone>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -215,13 +215,15 @@ TEST_F(SyncDetailsSheetTest, TheTableTicksAdventuresInAndOutOfBothScopes)
     const QImage shot = saveGrab(&sheet, QStringLiteral("SyncDetailsSheet-table"), sheet.size());
     // The first row's hairline is drawn at full strength (an unpainted row
     // would leave the paper there).
-    const QPoint hairline = list->viewport()->mapTo(&sheet, QPoint(list->width() / 2, TripPlacesDelegate::rowHeight - 1));
+    const QPoint hairline =
+        list->viewport()->mapTo(&sheet, QPoint(list->width() / 2, TripPlacesDelegate::rowHeight - 1));
     EXPECT_TRUE(nearColour(shot.pixelColor(hairline), Palette::hairline(), 3))
         << shot.pixelColor(hairline).name().toStdString();
 
     // The tick's help, and a click on it puts Rom into both scopes: every
     // adventure again.
-    QHelpEvent help(QEvent::ToolTip, list->checkRect(1).center(), list->viewport()->mapToGlobal(list->checkRect(1).center()));
+    QHelpEvent help(QEvent::ToolTip, list->checkRect(1).center(),
+                    list->viewport()->mapToGlobal(list->checkRect(1).center()));
     QCoreApplication::sendEvent(list->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Wird nicht gesichert"));
     QToolTip::hideText();

@@ -4,20 +4,20 @@
 // saved as PNG under the build folder).
 
 #include "Quorvel/Today/TodayView.h"
-#include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "files/VolumeCheck.h"
-#include "platform/Defaults.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
+#include "files/VolumeCheck.h"
+#include "platform/Defaults.h"
 #include "platform/WebAuthSession.h"
 
 #include <QAbstractButton>
@@ -174,8 +174,8 @@ protected:
         // the files again, so the adventures are set only once it is done.
         ASSERT_TRUE(waitFor(
             [this] {
-                return services->library->state() == LibraryStore::State::ready
-                    && !services->library->isRefreshing() && !services->library->metadataProgress();
+                return services->library->state() == LibraryStore::State::ready && !services->library->isRefreshing()
+                    && !services->library->metadataProgress();
             },
             30000));
         services->library->setTrips(trips);
@@ -617,8 +617,8 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
                 && !services->library->metadataProgress();
         },
         30000));
-    const kelvast::Trip longTrip = dated(QStringLiteral("2025/Weltreise"), QStringLiteral("Weltreise"),
-                                         {QDate(2025, 5, 3), QDate(2026, 12, 19)});
+    const kelvast::Trip longTrip =
+        dated(QStringLiteral("2025/Weltreise"), QStringLiteral("Weltreise"), {QDate(2025, 5, 3), QDate(2026, 12, 19)});
     const kelvast::Trip shortTrip =
         dated(QStringLiteral("2026/Ausflug"), QStringLiteral("Ausflug"), {QDate(2026, 10, 3), QDate(2026, 10, 3)});
     services->library->setTrips({longTrip, shortTrip});

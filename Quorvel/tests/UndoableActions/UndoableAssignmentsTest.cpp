@@ -136,7 +136,8 @@ TEST_F(UndoableAssignmentsTest, EachActionConfirmsOrReportsAndRegistersOnlyOnSuc
          "archivebox | „Reel Alpen“ archiviert | undo", false},
         {"trash", [](AppModel& m, const QUuid& id) { return m.trash(id); }, "Löschen",
          "trash | „Reel Alpen“ gelöscht | undo", true},
-        {"material", [](AppModel& m, const QUuid& id) { return m.removeMaterial(assignmentFile("2026/Alpen/A.jpg"), id); },
+        {"material",
+         [](AppModel& m, const QUuid& id) { return m.removeMaterial(assignmentFile("2026/Alpen/A.jpg"), id); },
          "Verweis entfernen", "minus.circle | Verweis entfernt · die Datei bleibt | undo", false},
         {"change",
          [](AppModel& m, const QUuid& id) {
@@ -241,8 +242,10 @@ TEST_F(UndoableAssignmentsTest, AStatusChangeUndoesAndRedoesWithFeedbackAtOnce)
     // A refused undo replaces the feedback with the error toast.
     breakStore();
     undo.undo();
-    EXPECT_TRUE(
-        waitFor([&] { return model->windowState().toast() && model->windowState().toast()->symbol == QStringLiteral("exclamationmark.circle"); }));
+    EXPECT_TRUE(waitFor([&] {
+        return model->windowState().toast()
+            && model->windowState().toast()->symbol == QStringLiteral("exclamationmark.circle");
+    }));
     EXPECT_EQ(undo.count(), 1);
 }
 
@@ -355,8 +358,8 @@ TEST_F(UndoableAssignmentsTest, ANamedChangeTakesBackItsFieldsAndLeavesOthersAlo
         });
     EXPECT_EQ(futureError(titled), std::nullopt);
     EXPECT_TRUE(titled.result());
-    EXPECT_EQ(futureError(
-                  service().update(id, [](Assignment& a, const QString&) { a.material = {assignmentFile("2026/Alpen/Z.jpg")}; })),
+    EXPECT_EQ(futureError(service().update(
+                  id, [](Assignment& a, const QString&) { a.material = {assignmentFile("2026/Alpen/Z.jpg")}; })),
               std::nullopt);
     undo.undo();
     EXPECT_TRUE(waitFor([&] { return current(id).title == QStringLiteral("Reel"); }));

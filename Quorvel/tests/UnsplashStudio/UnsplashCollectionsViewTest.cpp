@@ -5,8 +5,8 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashCollectionsView.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 #include "Quorvel/tests/UnsplashPagesTestSupport.h"

@@ -7,11 +7,11 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashPhotosView.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/Headers.h"
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Surface.h"
-#include "Quorvel/Components/Headers.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotoEditor.h"

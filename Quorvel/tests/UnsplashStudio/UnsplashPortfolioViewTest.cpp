@@ -8,9 +8,9 @@
 #include "Quorvel/tests/UnsplashSyncTestSupport.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
+#include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
-#include "Quorvel/Components/Headers.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"

@@ -4,8 +4,8 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashProfileView.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 #include "Quorvel/tests/UnsplashPagesTestSupport.h"

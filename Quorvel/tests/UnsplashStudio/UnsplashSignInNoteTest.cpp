@@ -4,8 +4,8 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashSignInNote.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/tests/UnsplashPagesTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"

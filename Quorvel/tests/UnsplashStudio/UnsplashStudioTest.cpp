@@ -5,11 +5,11 @@
 
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/Components/Navigation.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"

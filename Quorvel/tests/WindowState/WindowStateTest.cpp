@@ -63,7 +63,6 @@ const QList<PropertyRow<AppModel>>& modelRows()
     return rows;
 }
 
-
 const QList<PropertyRow<WindowState>>& windowRows()
 {
     using kelvast::SetupJourney;
@@ -242,14 +241,13 @@ TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
     // Window-wide state: the sheets show their triggers; the root view
     // follows the workspace and the requests by showing another page.
     const std::set<QString> shownBySheets{
-        QStringLiteral("showsSetupChanged"),       QStringLiteral("helpSheetChanged"),
-        QStringLiteral("collectionSheetChanged"),  QStringLiteral("showsNewAdventureChanged"),
-        QStringLiteral("mergeSourceChanged"),      QStringLiteral("setupSheetChanged"),
-        QStringLiteral("folderPromptChanged"),     QStringLiteral("projectPromptChanged"),
-        QStringLiteral("projectMediaPickerChanged"),
-        QStringLiteral("showsSyncDetailsChanged"), QStringLiteral("showsDepartureCheckChanged"),
-        QStringLiteral("showsNightUploadChanged"), QStringLiteral("workbenchUntrustedChanged"),
-        QStringLiteral("showsPhonePairingChanged")};
+        QStringLiteral("showsSetupChanged"),          QStringLiteral("helpSheetChanged"),
+        QStringLiteral("collectionSheetChanged"),     QStringLiteral("showsNewAdventureChanged"),
+        QStringLiteral("mergeSourceChanged"),         QStringLiteral("setupSheetChanged"),
+        QStringLiteral("folderPromptChanged"),        QStringLiteral("projectPromptChanged"),
+        QStringLiteral("projectMediaPickerChanged"),  QStringLiteral("showsSyncDetailsChanged"),
+        QStringLiteral("showsDepartureCheckChanged"), QStringLiteral("showsNightUploadChanged"),
+        QStringLiteral("workbenchUntrustedChanged"),  QStringLiteral("showsPhonePairingChanged")};
     const std::set<QString> movePage{QStringLiteral("workspaceChanged"), QStringLiteral("requestedSelectionChanged")};
     Refreshes total;
     const auto walk = [&](auto& holder, const auto& rows) {

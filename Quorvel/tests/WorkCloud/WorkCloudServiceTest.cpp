@@ -3,8 +3,8 @@
 // copy run with its stops, and the model's wiring that sends a starred file
 // to the work drive and not to the personal side.
 
-#include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
+#include "KelvastCloud/tests/support/GraphClientFixture.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include <QSignalSpy>
@@ -71,7 +71,11 @@ protected:
         routing.defaultRealms = kelvast::RealmSet{kelvast::Realm::work};
         service->setRouting(routing);
     }
-    void chooseTarget() { service->choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Team/Fotos"), QStringLiteral("Firma")); }
+    void chooseTarget()
+    {
+        service->choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Team/Fotos"),
+                        QStringLiteral("Firma"));
+    }
     void refreshed()
     {
         bool finished = false;
@@ -127,7 +131,8 @@ TEST_F(WorkCloudServiceTest, ChoosingCleansTheFolderStoresTheTargetAndStartsAfre
         ASSERT_TRUE(service->target());
         EXPECT_EQ(service->target()->folder, *c.stored);
         EXPECT_EQ(service->target()->realm, kelvast::Realm::work);
-        EXPECT_EQ(kelvast::CloudTarget::decode(*defaults().data(QStringLiteral("cloudWorkTarget"))), *service->target());
+        EXPECT_EQ(kelvast::CloudTarget::decode(*defaults().data(QStringLiteral("cloudWorkTarget"))),
+                  *service->target());
         // A second service reads the same target back.
         EXPECT_EQ(WorkCloudService().target(), service->target());
     }
@@ -139,7 +144,8 @@ TEST_F(WorkCloudServiceTest, ChoosingCleansTheFolderStoresTheTargetAndStartsAfre
     refreshed();
     ASSERT_TRUE(service->remote() && service->plan() && service->lastChecked());
     const QDateTime checked = *service->lastChecked();
-    service->choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Anderes"), std::nullopt);
+    service->choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Anderes"),
+                    std::nullopt);
     EXPECT_FALSE(service->remote());
     EXPECT_FALSE(service->plan());
     EXPECT_FALSE(service->lastError());
@@ -214,12 +220,14 @@ TEST_F(WorkCloudServiceTest, ARefreshListsPlansAndKeepsTheOldStateWhenItFails)
     const auto remote = service->remote();
     const auto plan = service->plan();
     const auto checked = service->lastChecked();
-    graph.graph.setIntercept([](const kelvast::test::FakeGraph::Request&) -> std::optional<kelvast::test::FakeGraph::Answer> {
-        return kelvast::test::FakeGraph::Answer::error(403, "accessDenied", "Kein Zugriff");
-    });
+    graph.graph.setIntercept(
+        [](const kelvast::test::FakeGraph::Request&) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            return kelvast::test::FakeGraph::Answer::error(403, "accessDenied", "Kein Zugriff");
+        });
     refreshed();
     ASSERT_TRUE(service->lastError());
-    EXPECT_TRUE(service->lastError()->startsWith(QStringLiteral("Arbeit war nicht erreichbar: "))) << service->lastError()->toStdString();
+    EXPECT_TRUE(service->lastError()->startsWith(QStringLiteral("Arbeit war nicht erreichbar: ")))
+        << service->lastError()->toStdString();
     EXPECT_EQ(service->remote(), remote);
     EXPECT_EQ(service->plan(), plan);
     EXPECT_EQ(service->lastChecked(), checked);
@@ -259,17 +267,18 @@ TEST_F(WorkCloudServiceTest, ACopyRunUploadsThePlanAndKeepsWhatWasNotDone)
     EXPECT_TRUE(returned); // nothing planned
     EXPECT_FALSE(service->lastReport());
 
-    for (const char* name : {"2026/Alpen/1.jpg", "2026/Alpen/2.jpg", "2026/Alpen/3.jpg", "2026/Alpen/4.jpg",
-                             "2026/Alpen/5.jpg"})
+    for (const char* name :
+         {"2026/Alpen/1.jpg", "2026/Alpen/2.jpg", "2026/Alpen/3.jpg", "2026/Alpen/4.jpg", "2026/Alpen/5.jpg"})
         addFile(name, std::string("inhalt ") + name);
     refreshed();
     ASSERT_EQ(service->plan()->transfers.size(), 5);
     // Two uploads are refused by the drive.
-    graph.graph.setIntercept([](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
-        if (request.target.find("4.jpg") != std::string::npos || request.target.find("5.jpg") != std::string::npos)
-            return kelvast::test::FakeGraph::Answer::error(403, "accessDenied");
-        return std::nullopt;
-    });
+    graph.graph.setIntercept(
+        [](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            if (request.target.find("4.jpg") != std::string::npos || request.target.find("5.jpg") != std::string::npos)
+                return kelvast::test::FakeGraph::Answer::error(403, "accessDenied");
+            return std::nullopt;
+        });
     copied();
     ASSERT_TRUE(service->lastReport());
     EXPECT_EQ(service->lastReport()->done.size(), 3);
@@ -290,11 +299,12 @@ TEST_F(WorkCloudServiceTest, AnUnpluggedLibraryOrAChangedRoutingStopsTheRun)
 
     // The library's disk goes after the first upload.
     refreshed();
-    graph.graph.setIntercept([this](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
-        if (request.method == "PUT" || request.method == "POST")
-            plugged = false;
-        return std::nullopt;
-    });
+    graph.graph.setIntercept(
+        [this](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            if (request.method == "PUT" || request.method == "POST")
+                plugged = false;
+            return std::nullopt;
+        });
     copied();
     EXPECT_EQ(service->phase(), WorkCloudService::Phase::idle());
     EXPECT_EQ(service->lastReport()->done.size(), 1);
@@ -312,14 +322,19 @@ TEST_F(WorkCloudServiceTest, AnUnpluggedLibraryOrAChangedRoutingStopsTheRun)
     bool finished = false;
     QPointer<WorkCloudService> guarded(service.get());
     std::atomic_bool once{false};
-    graph.graph.setIntercept([&guarded, &once](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
-        if ((request.method == "PUT" || request.method == "POST") && !once.exchange(true))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [guarded] {
-                if (guarded)
-                    guarded->setRouting(kelvast::CloudRouting::standard());
-            }, Qt::BlockingQueuedConnection);
-        return std::nullopt;
-    });
+    graph.graph.setIntercept(
+        [&guarded,
+         &once](const kelvast::test::FakeGraph::Request& request) -> std::optional<kelvast::test::FakeGraph::Answer> {
+            if ((request.method == "PUT" || request.method == "POST") && !once.exchange(true))
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [guarded] {
+                        if (guarded)
+                            guarded->setRouting(kelvast::CloudRouting::standard());
+                    },
+                    Qt::BlockingQueuedConnection);
+            return std::nullopt;
+        });
     service->copy(library.path(), {}, {}, [&finished] { finished = true; });
     // A refresh while the copy runs returns at once.
     bool refreshReturned = false;
@@ -350,7 +365,8 @@ TEST_F(WorkCloudServiceTest, TheModelSendsWhatTheRoutingSaysToTheWorkDriveAndKee
     routing.setAdventure(QStringLiteral("2026/Alpen"), kelvast::RealmSet{kelvast::Realm::work});
     routing.setStarsToWork(4);
     work.setRouting(routing);
-    work.choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Team/Fotos"), std::nullopt);
+    work.choose(QStringLiteral("work-1"), kelvast::DriveLocation::personal(), QStringLiteral("Team/Fotos"),
+                std::nullopt);
     QCoreApplication::processEvents();
 
     bool finished = false;

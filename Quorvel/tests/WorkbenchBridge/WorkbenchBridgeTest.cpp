@@ -3,23 +3,23 @@
 // signed inbox files: the sheet it builds, its runs, the intake of the
 // phone's changes, and the writer that drives it in the application.
 
+#include "Quorvel/WorkbenchBridge/WorkbenchBridge.h"
 #include "KelvastCloud/PairingKeychain.h"
 #include "Quorvel/AppModel/GlanceWriter.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditedStore/EditedStore.h"
-#include "Quorvel/WorkbenchBridge/WorkbenchBridge.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
 #include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
-#include "platform/Keychain.h"
 #include "core/PosixError.h"
+#include "platform/Keychain.h"
 #include "tasks/WorkbenchApply.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QPromise>
+#include <QThread>
 
 #include <list>
 
@@ -123,9 +123,11 @@ kelvast::RelativePath bridgeTestPath(const char* text)
     return *kelvast::RelativePath::make(QString::fromUtf8(text));
 }
 
-bridgewx::InboxChange bridgeStatusChange(const QUuid& assignment, kelvast::tasks::AssignmentStatus to, const QDateTime& at)
+bridgewx::InboxChange bridgeStatusChange(const QUuid& assignment, kelvast::tasks::AssignmentStatus to,
+                                         const QDateTime& at)
 {
-    return bridgewx::InboxChange{QUuid::createUuid(), at, bridgewx::Change{bridgewx::Change::Status{assignment, to, std::nullopt}}};
+    return bridgewx::InboxChange{QUuid::createUuid(), at,
+                                 bridgewx::Change{bridgewx::Change::Status{assignment, to, std::nullopt}}};
 }
 
 } // namespace detail_workbenchbridgetest
@@ -165,7 +167,8 @@ protected:
         AppCoreTest::TearDown();
     }
 
-    Assignment stored(const QString& title, kelvast::tasks::AssignmentStatus status = kelvast::tasks::AssignmentStatus::idea)
+    Assignment stored(const QString& title,
+                      kelvast::tasks::AssignmentStatus status = kelvast::tasks::AssignmentStatus::idea)
     {
         Assignment assignment(QUuid::createUuid(), title, AssignmentFormat::reel, now.addDays(-1));
         assignment.status = status;
@@ -180,7 +183,8 @@ protected:
     }
     /// The phone writes a signed file with the changes.
     void phoneWrites(const QList<InboxChange>& changes, const QString& name = QStringLiteral("iphone-1.json"),
-                     const std::optional<PairingKey>& key = std::nullopt, const QString& device = QStringLiteral("Studio iPhone"),
+                     const std::optional<PairingKey>& key = std::nullopt,
+                     const QString& device = QStringLiteral("Studio iPhone"),
                      const std::optional<QString>& into = std::nullopt)
     {
         bridgewx::writeInbox(changes, name, device, key.value_or(phoneKey), into.value_or(library));
@@ -196,7 +200,10 @@ protected:
     {
         return bridgewx::readReceipt(folder.value_or(library), phoneKey);
     }
-    QString receiptFile(const QString& folder) const { return folder + QStringLiteral("/.kelvast/werkbank-applied.json"); }
+    QString receiptFile(const QString& folder) const
+    {
+        return folder + QStringLiteral("/.kelvast/werkbank-applied.json");
+    }
     kelvast::tasks::AssignmentStatus statusOf(const QUuid& id) const { return service.entry(id)->assignment.status; }
 
     QDateTime now = bridgeTestNow;
@@ -385,9 +392,12 @@ TEST_F(WorkbenchBridgeTest, PairedChangesAreAppliedConfirmedRememberedAndToldOnc
 {
     const Assignment first = stored(QStringLiteral("Gipfel"));
     const Assignment second = stored(QStringLiteral("Hütte"), kelvast::tasks::AssignmentStatus::planned);
-    const InboxChange moveFirst = bridgeStatusChange(first.id, kelvast::tasks::AssignmentStatus::planned, now.addSecs(-30));
-    const InboxChange moveSecond = bridgeStatusChange(second.id, kelvast::tasks::AssignmentStatus::inProgress, now.addSecs(-20));
-    const InboxChange unknown = bridgeStatusChange(QUuid::createUuid(), kelvast::tasks::AssignmentStatus::planned, now.addSecs(-10));
+    const InboxChange moveFirst =
+        bridgeStatusChange(first.id, kelvast::tasks::AssignmentStatus::planned, now.addSecs(-30));
+    const InboxChange moveSecond =
+        bridgeStatusChange(second.id, kelvast::tasks::AssignmentStatus::inProgress, now.addSecs(-20));
+    const InboxChange unknown =
+        bridgeStatusChange(QUuid::createUuid(), kelvast::tasks::AssignmentStatus::planned, now.addSecs(-10));
     phoneWrites({moveFirst, moveSecond, unknown});
     run();
 
@@ -401,7 +411,8 @@ TEST_F(WorkbenchBridgeTest, PairedChangesAreAppliedConfirmedRememberedAndToldOnc
     EXPECT_FALSE(written->isDone(unknown.id));
     EXPECT_TRUE(written->waiting.contains(unknown.id.toString(QUuid::WithoutBraces).toUpper()));
     ASSERT_EQ(host.toasts.size(), 1);
-    EXPECT_TRUE(host.toasts[0].startsWith(QStringLiteral("iphone | Vom iPhone übernommen: "))) << host.toasts[0].toStdString();
+    EXPECT_TRUE(host.toasts[0].startsWith(QStringLiteral("iphone | Vom iPhone übernommen: ")))
+        << host.toasts[0].toStdString();
     EXPECT_EQ(bridge->storedDone(library), written->done);
     // The sheet tells the phone what is done.
     const std::optional<bridgewx::Sheet> sheet = bridgewx::readSheet(library);

@@ -191,7 +191,7 @@ TEST_F(WorkflowStoreTest, ADamagedFileLeavesNoPlansAndIsNeverWritten)
     const QString library = tempPath(QStringLiteral("Bibliothek"));
     const QString file = SupportFile::url(QStringLiteral("workflow"), library);
     ASSERT_TRUE(writeWorkflowFile(SupportFile::url(QStringLiteral("workflow"), tempPath(QStringLiteral("Gut"))),
-                           workflowFile({QStringLiteral("Gipfel")})));
+                                  workflowFile({QStringLiteral("Gipfel")})));
     ASSERT_TRUE(writeWorkflowFile(file, "{\"posts\": [kaputt"));
 
     WorkflowStore store;
@@ -221,9 +221,9 @@ TEST_F(WorkflowStoreTest, MediaFilesVisitTwoLevelsWithoutFollowingLinks)
     for (const char* name : {"Gipfel.jpg", ".versteckt.mov", "Gipfel.xmp", "Serie/Tal.ARW", "Serie/notiz.txt",
                              "Serie/Tiefer/See.jpg", "Woanders/Wald.jpg"})
         ASSERT_TRUE(writeWorkflowFile(tempPath(QString::fromLatin1(name).startsWith(QStringLiteral("Woanders"))
-                                            ? QString::fromLatin1(name)
-                                            : QStringLiteral("Exporte/") + QString::fromLatin1(name)),
-                               "x"));
+                                                   ? QString::fromLatin1(name)
+                                                   : QStringLiteral("Exporte/") + QString::fromLatin1(name)),
+                                      "x"));
     // A link to a folder elsewhere is an entry, never a folder to descend into.
     std::filesystem::create_directory_symlink(QFile::encodeName(tempPath(QStringLiteral("Woanders"))).toStdString(),
                                               QFile::encodeName(folder + QStringLiteral("/Verweis")).toStdString());

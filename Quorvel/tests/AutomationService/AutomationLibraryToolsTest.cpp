@@ -95,6 +95,7 @@ protected:
         model.reset();
         services.reset();
         cache.reset();
+        SupportFile::waitForWrites();
         altRemoveStores();
         AppNotices::shared().clearForTesting();
         AccessCoreTest::TearDown();

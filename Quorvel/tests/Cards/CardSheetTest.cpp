@@ -11,6 +11,7 @@
 #include "Quorvel/Components/TrailView.h"
 #include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/StatusMark.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/SetupSheets/PlaceSetupSheets.h"
 #include "Quorvel/SetupSteps/BackupChoiceStep.h"
 #include "Quorvel/SetupSteps/LibraryChoiceStep.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -162,6 +164,9 @@ protected:
     void SetUp() override
     {
         AppCoreTest::SetUp();
+        // Planned adventures live in the support folder, which tests share:
+        // the destination menu starts from none.
+        QFile::remove(PlannedAdventureStore::file());
         registerTestFonts();
         services = std::make_unique<CardSheetServices>();
         model = std::make_unique<AppModel>(services.get());

@@ -182,6 +182,7 @@ protected:
     }
     void TearDown() override
     {
+        SupportFile::waitForWrites();
         QFile::remove(ledgerFile());
         AppCoreTest::TearDown();
     }

@@ -152,6 +152,7 @@ protected:
         kelvast::platform::FileReveal::setFolderOpener({});
         model.reset();
         services.reset();
+        SupportFile::waitForWrites();
         QFile::remove(FolderStore::file());
         AppCoreTest::TearDown();
     }

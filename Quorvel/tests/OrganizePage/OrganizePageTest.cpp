@@ -160,6 +160,7 @@ protected:
         environment.reset();
         model.reset();
         services.reset();
+        SupportFile::waitForWrites();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
         QFile::remove(OrganizeHistoryStore::file());
         AccessCoreTest::TearDown();

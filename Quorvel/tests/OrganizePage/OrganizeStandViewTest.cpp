@@ -446,6 +446,7 @@ protected:
     }
     void TearDown() override
     {
+        SupportFile::waitForWrites();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
         QFile::remove(OrganizeHistoryStore::file());
         AccessCoreTest::TearDown();

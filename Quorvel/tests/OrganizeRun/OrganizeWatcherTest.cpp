@@ -79,6 +79,7 @@ protected:
     {
         watcher.reset();
         Notifier::setShared(nullptr);
+        SupportFile::waitForWrites();
         QFile::remove(OrganizeHistoryStore::file());
         AccessCoreTest::TearDown();
     }

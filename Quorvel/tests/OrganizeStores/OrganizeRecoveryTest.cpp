@@ -119,6 +119,7 @@ protected:
     {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+        SupportFile::waitForWrites();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
         QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();
         QFile::remove(OrganizeHistoryStore::file());

@@ -126,6 +126,7 @@ protected:
     {
         model.reset();
         Notifier::setShared(nullptr);
+        SupportFile::waitForWrites();
         // The export ledger lies in the run's support folder: the next test
         // of this program starts without this one's exports.
         QFile::remove(ExportWatchStore::ledgerFile());

@@ -86,6 +86,7 @@ protected:
     }
     void TearDown() override
     {
+        SupportFile::waitForWrites();
         QFile::remove(PlannedAdventureStore::file());
         SidebarModelTest::TearDown();
     }

@@ -7,8 +7,8 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/RunDetached.h"
-#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QHBoxLayout>
@@ -75,11 +75,10 @@ AdventureMergeHint::AdventureMergeHint(AdventureModel* model, kelvast::Trip trip
     connect(m_decline, &QAbstractButton::clicked, this, &AdventureMergeHint::decline);
     if (m_model)
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AdventureMergeHint::recompute);
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == dismissedKey())
-                    refresh();
-            });
+    ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+        if (choice == ViewChoices::Choice::mergeHintsDismissed)
+            refresh();
+    });
     setVisible(false);
     recompute();
 }
@@ -129,8 +128,7 @@ bool AdventureMergeHint::isShown() const
 {
     if (!m_candidate)
         return false;
-    const QString dismissed = kelvast::platform::Defaults::standard().string(dismissedKey()).value_or(QString());
-    return !isDismissed(dismissed, m_trip.folder);
+    return !isDismissed(ViewChoices::mergeHintsDismissed(), m_trip.folder);
 }
 
 QString AdventureMergeHint::text() const
@@ -148,10 +146,9 @@ void AdventureMergeHint::refresh()
 
 void AdventureMergeHint::decline()
 {
-    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
-    const QString old = defaults.string(dismissedKey()).value_or(QString());
+    const QString old = ViewChoices::mergeHintsDismissed();
     if (!isDismissed(old, m_trip.folder))
-        defaults.setString(dismissedKey(), old + (old.isEmpty() ? QString() : QStringLiteral("\n")) + m_trip.folder);
+        ViewChoices::setMergeHintsDismissed(old + (old.isEmpty() ? QString() : QStringLiteral("\n")) + m_trip.folder);
     refresh();
 }
 

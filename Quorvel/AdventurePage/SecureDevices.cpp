@@ -9,8 +9,8 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -160,11 +160,10 @@ SecureDevices::SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget*
 
     if (model)
         connect(&model->protection(), &Protection::copiesChanged, this, &SecureDevices::refresh);
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == openKey)
-                    refresh();
-            });
+    ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+        if (choice == ViewChoices::Choice::devicesOpen)
+            refresh();
+    });
     refresh();
 }
 
@@ -215,12 +214,12 @@ std::optional<kelvast::PlaceCoverage> SecureDevices::coverage(const kelvast::Tri
 
 bool SecureDevices::isOpen()
 {
-    return kelvast::platform::Defaults::standard().boolean(openKey).value_or(false);
+    return ViewChoices::devicesOpen();
 }
 
 void SecureDevices::setOpen(bool open)
 {
-    kelvast::platform::Defaults::standard().setBool(openKey, open);
+    ViewChoices::setDevicesOpen(open);
 }
 
 void SecureDevices::refresh()

@@ -21,11 +21,11 @@
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "library/MediaClassifier.h"
 #include "library/TripDevices.h"
-#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 #include "workflow/AestheticScore.h"
 
@@ -332,12 +332,12 @@ QString SelectStageView::bestOfBurstOnlyKey()
 
 bool SelectStageView::bestOfBurstOnly()
 {
-    return kelvast::platform::Defaults::standard().boolean(bestOfBurstOnlyKey()).value_or(true);
+    return ViewChoices::bestOfBurstOnly();
 }
 
 void SelectStageView::setBestOfBurstOnly(bool on)
 {
-    kelvast::platform::Defaults::standard().setBool(bestOfBurstOnlyKey(), on);
+    ViewChoices::setBestOfBurstOnly(on);
 }
 
 SelectStageView::SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* parent)
@@ -391,11 +391,10 @@ SelectStageView::SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* p
             }
         });
     }
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == bestOfBurstOnlyKey())
-                    scheduleRefresh();
-            });
+    ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+        if (choice == ViewChoices::Choice::bestOfBurstOnly)
+            scheduleRefresh();
+    });
     refresh();
 }
 

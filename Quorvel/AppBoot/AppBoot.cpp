@@ -168,6 +168,12 @@ kelvast::FirstStartPlan::OldData AppBoot::oldDataState()
     return OldData::waiting;
 }
 
+void AppBoot::askAgainAtNextStart()
+{
+    kelvast::platform::Defaults::standard().remove(detail_appboot::firstStartDoneKey);
+    kelvast::platform::Defaults::standard().remove(detail_appboot::takeoverDeclinedKey);
+}
+
 QString AppBoot::applicationIdentifier()
 {
     const QString organisation = QCoreApplication::organizationName().toLower();

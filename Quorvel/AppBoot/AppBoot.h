@@ -68,6 +68,10 @@ public:
     /// when it looks like the earlier version's data folder.
     static std::optional<QString> oldDataFolder();
     static kelvast::FirstStartPlan::OldData oldDataState();
+    /// Forgets that the first start was done and the take-over declined
+    /// ("ersterStartErledigt", "umstiegAbgelehnt"), so the next start asks
+    /// again.
+    static void askAgainAtNextStart();
     /// "Library/Preferences/" + the application identifier + ".plist" below
     /// the real home folder, when that file exists.
     static std::optional<QString> oldPreferencesFile();

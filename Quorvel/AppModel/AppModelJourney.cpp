@@ -3,6 +3,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/JourneyFacts.h"
+#include "Quorvel/AppModel/OnboardingRecord.h"
 
 #include "platform/Defaults.h"
 
@@ -14,7 +15,7 @@ kelvast::SetupJourney::Facts AppModel::journeyFacts(std::optional<bool> modeChos
     JourneyReadings readings;
     readings.modeChosen = modeChosen;
     if (!modeChosen) {
-        readings.onboardingDone = defaults.boolean(QStringLiteral("onboardingDone")).value_or(false);
+        readings.onboardingDone = OnboardingRecord::done();
         readings.workSetupStored = defaults.contains(kelvast::WorkSetup::defaultsKey());
     }
     readings.signedIn = m_account->isSignedIn();

@@ -7,6 +7,7 @@
 #include "Quorvel/SupportFile/DefaultsRecords.h"
 #include "Quorvel/SupportFile/Keychain.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QDesktopServices>
@@ -115,6 +116,16 @@ std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::Clou
 QStringList callbackSchemes(const kelvast::platform::Defaults& defaults)
 {
     return kelvast::CloudProviderConfig::callbackSchemes(providerSettings(defaults));
+}
+
+QStringList callbackSchemes()
+{
+    return callbackSchemes(kelvast::platform::Defaults::standard());
+}
+
+kelvast::CloudProviderConfig::Settings providerSettings()
+{
+    return providerSettings(kelvast::platform::Defaults::standard());
 }
 
 kelvast::MorvaneAccountEndpoint accountEndpoint(const kelvast::platform::Defaults& defaults)

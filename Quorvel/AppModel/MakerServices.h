@@ -37,6 +37,8 @@ QStringList providerKeys();
 /// The providers' sign-in settings: each stored text when not empty, else
 /// the build's value.
 kelvast::CloudProviderConfig::Settings providerSettings(const kelvast::platform::Defaults& defaults);
+/// The same from the standard settings.
+kelvast::CloudProviderConfig::Settings providerSettings();
 /// The sign-in of a provider from the settings, the Box client secret from
 /// the keychain; none when the provider is not set up.
 std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::CloudProvider provider,
@@ -44,6 +46,8 @@ std::optional<kelvast::CloudProviderConfig::SignIn> providerSignIn(kelvast::Clou
 /// The link schemes besides "brevlin" that end a sign-in of a set-up
 /// provider; the desktop registration lists them too.
 QStringList callbackSchemes(const kelvast::platform::Defaults& defaults);
+/// The same from the standard settings.
+QStringList callbackSchemes();
 
 /// The keychain names this installation uses, from its desktop id.
 kelvast::KeychainScope keychainScope();

@@ -22,6 +22,16 @@ QString AppUpdates::automaticKey()
     return QStringLiteral("SUEnableAutomaticChecks");
 }
 
+std::optional<QString> AppUpdates::lastSeenVersion()
+{
+    return kelvast::platform::Defaults::standard().string(QStringLiteral("lastSeenVersion"));
+}
+
+void AppUpdates::setLastSeenVersion(const QString& version)
+{
+    kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), version);
+}
+
 AppUpdates::AppUpdates(const QVariantMap& info, const QString& currentVersion, QObject* parent)
     : QObject(parent), m_current(currentVersion)
 {

@@ -29,6 +29,10 @@ class AppUpdates : public QObject {
 public:
     /// The user-defaults key of the automatic daily check.
     static QString automaticKey();
+    /// "lastSeenVersion": the version that last showed its window; none
+    /// when absent or of another type.
+    static std::optional<QString> lastSeenVersion();
+    static void setLastSeenVersion(const QString& version);
     static constexpr qsizetype maximumFeedSize = 1024 * 1024;
 
     /// `info` is the application's information list ("SUFeedURL").

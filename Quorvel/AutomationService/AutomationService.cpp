@@ -161,6 +161,21 @@ quint16 AutomationService::requestedPort() const
     return quint16(stored);
 }
 
+void AutomationService::setRequestedPort(quint16 port)
+{
+    defaults().setInteger(portKey(), port);
+}
+
+bool AutomationService::enabled() const
+{
+    return defaults().boolean(enabledKey()).value_or(false);
+}
+
+void AutomationService::setEnabled(bool on)
+{
+    defaults().setBool(enabledKey(), on);
+}
+
 QString AutomationService::portProblem() const
 {
     return QStringLiteral("Port ") + QString::number(requestedPort())
@@ -172,7 +187,7 @@ QString AutomationService::portProblem() const
 void AutomationService::attach(QObject* model)
 {
     m_model = model;
-    if (defaults().boolean(enabledKey()).value_or(false)) {
+    if (enabled()) {
         startServer();
         return;
     }

@@ -184,6 +184,13 @@ public:
     /// The port a start asks for: "automationPort" when it lies in
     /// 1024…65535, else 19502.
     quint16 requestedPort() const;
+    /// Stores the port the next start asks for ("automationPort").
+    void setRequestedPort(quint16 port);
+    /// "automationEnabled": the user wants the server; false when absent or
+    /// of another type.
+    bool enabled() const;
+    /// Stores the wish only; starting and stopping stay with the caller.
+    void setEnabled(bool on);
 
     bool isRunning() const { return m_isRunning; }
     std::optional<quint16> port() const { return m_port; }

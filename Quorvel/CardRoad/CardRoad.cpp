@@ -9,6 +9,7 @@
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 
@@ -227,6 +228,21 @@ QString CardRoad::cardKey(const CardSession& session)
         + QString::number(bytes);
 }
 
+bool CardRoad::sheetOnCard()
+{
+    return kelvast::platform::Defaults::standard().boolean(QStringLiteral("wizardOnCard")).value_or(true);
+}
+
+void CardRoad::setSheetOnCard(bool on)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("wizardOnCard"), on);
+}
+
+QMetaObject::Connection CardRoad::connectSheetOnCardChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {QStringLiteral("wizardOnCard")}, std::move(changed));
+}
+
 void CardRoad::announceCards()
 {
     using kelvast::platform::Defaults;
@@ -240,7 +256,7 @@ void CardRoad::announceCards()
         if (noticeCardFound)
             noticeCardFound(*session);
         emit cardAnnounced(url);
-        const bool wizard = defaults.boolean(QStringLiteral("wizardOnCard")).value_or(true);
+        const bool wizard = sheetOnCard();
         // "seenCards" is kept oldest first; a known key moves to the end.
         QStringList seen;
         for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {

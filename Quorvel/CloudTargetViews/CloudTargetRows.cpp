@@ -9,7 +9,6 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
-#include "platform/Defaults.h"
 
 #include <QAction>
 #include <QLabel>
@@ -86,8 +85,7 @@ QList<CloudProvider> CloudTargetRows::offeredProviders() const
 {
     if (m_offered)
         return m_offered();
-    return kelvast::CloudTargetsService::offeredProviders(
-        MakerServices::providerSettings(kelvast::platform::Defaults::standard()));
+    return kelvast::CloudTargetsService::offeredProviders(MakerServices::providerSettings());
 }
 
 QMenu* CloudTargetRows::changeMenu(int index) const

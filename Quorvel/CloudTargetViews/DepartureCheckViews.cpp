@@ -11,9 +11,8 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -33,8 +32,6 @@ using kelvast::Calendar;
 using kelvast::DepartureCheck;
 
 namespace detail_departurecheckviews {
-
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("departureAt")});
 
 /// The number of a row in its circle: paper on ink for the first row, muted
 /// on light grey for the others.
@@ -330,12 +327,7 @@ QString DepartureCheckPanel::defaultsKey()
 
 double DepartureCheckPanel::storedDeparture()
 {
-    const kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
-    if (const std::optional<double> seconds = defaults.doubleValue(defaultsKey()))
-        return *seconds;
-    if (const std::optional<qint64> whole = defaults.integer(defaultsKey()))
-        return double(*whole);
-    return 0;
+    return ReminderScheduler::storedDeparture();
 }
 
 QDateTime DepartureCheckPanel::defaultDeparture(const QDateTime& now, const Calendar& calendar)
@@ -455,11 +447,7 @@ DepartureCheckPanel::DepartureCheckPanel(AppModel* model, bool compact, std::opt
         connect(&model->library(), &LibraryStore::folderChanged, this, &DepartureCheckPanel::refresh);
     }
     // A departure picked elsewhere shows here too.
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == defaultsKey())
-                    refresh();
-            });
+    ReminderScheduler::connectDepartureChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -501,7 +489,7 @@ QDateTime DepartureCheckPanel::departure() const
 
 void DepartureCheckPanel::setDeparture(const QDateTime& departure)
 {
-    kelvast::platform::Defaults::standard().setDouble(defaultsKey(), double(departure.toMSecsSinceEpoch()) / 1000.0);
+    ReminderScheduler::setDeparture(departure);
     refresh();
 }
 

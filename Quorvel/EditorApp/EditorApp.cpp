@@ -2,6 +2,7 @@
 
 #include "core/PlatformWords.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/DesktopApps.h"
 
@@ -102,6 +103,21 @@ EditorApp storedPhotoEditor(const kelvast::platform::Defaults& defaults)
         .value_or(EditorApp::lightroomClassic);
 }
 
+EditorApp storedPhotoEditor()
+{
+    return storedPhotoEditor(kelvast::platform::Defaults::standard());
+}
+
+void setPhotoEditor(EditorApp app)
+{
+    kelvast::platform::Defaults::standard().setString(photoEditorKey(), toString(app));
+}
+
+QMetaObject::Connection connectPhotoEditorChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {photoEditorKey()}, std::move(changed));
+}
+
 EditorApp currentEditorApp(EditorApp stored, const std::function<bool(EditorApp)>& installed)
 {
     if (installed(stored))
@@ -115,8 +131,7 @@ EditorApp currentEditorApp(EditorApp stored, const std::function<bool(EditorApp)
 
 EditorApp currentEditorApp()
 {
-    return currentEditorApp(storedPhotoEditor(kelvast::platform::Defaults::standard()),
-                            [](EditorApp app) { return isInstalled(app); });
+    return currentEditorApp(storedPhotoEditor(), [](EditorApp app) { return isInstalled(app); });
 }
 
 bool isInstalled(EditorApp app)

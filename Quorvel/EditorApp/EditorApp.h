@@ -7,6 +7,7 @@
 // never installed (callers then say so with `notInstalledSentence`).
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -14,6 +15,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+class QObject;
 
 namespace kelvast::platform {
 class Defaults;
@@ -44,6 +47,12 @@ QString photoEditorKey();
 /// The stored choice; nothing stored or any other text counts as
 /// Lightroom Classic.
 EditorApp storedPhotoEditor(const kelvast::platform::Defaults& defaults);
+/// The choice stored in the standard settings.
+EditorApp storedPhotoEditor();
+/// Stores the choice under "photoEditor" as its raw value.
+void setPhotoEditor(EditorApp app);
+/// Calls `changed` on each change of "photoEditor" while `context` lives.
+QMetaObject::Connection connectPhotoEditorChanges(QObject* context, std::function<void()> changed);
 
 /// The program for photos given the stored choice and which programs are
 /// installed: the choice when installed, else Lightroom Classic, else

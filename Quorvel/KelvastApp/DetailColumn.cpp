@@ -24,9 +24,8 @@
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
+#include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Today/TodayView.h"
-#include "platform/Defaults.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QAction>
 #include <QEvent>
@@ -42,8 +41,6 @@ using Case = SidebarSelection::Case;
 using Kind = DetailPage::Kind;
 
 namespace detail_detailcolumn {
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("projectIncludesSubprojects")});
-
 constexpr int notFoundWidth = 960;
 constexpr int inspectorWidth = 300;
 
@@ -286,7 +283,7 @@ NotFound::NotFound(AppModel* model, const QString& title, QWidget* parent) : QWi
 
 bool DetailColumn::projectIncludesSubprojects()
 {
-    return kelvast::platform::Defaults::standard().boolean(QStringLiteral("projectIncludesSubprojects")).value_or(true);
+    return ProjectStore::includesSubprojects();
 }
 
 QString DetailColumn::inspectorHelp(bool shown)

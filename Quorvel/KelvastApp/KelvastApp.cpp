@@ -34,7 +34,6 @@
 #include "core/UpdateFeed.h"
 #include "files/VerifiedCopier.h"
 #include "glance/GlanceLink.h"
-#include "platform/Defaults.h"
 #include "platform/FirstFrame.h"
 #include "platform/OwnFileWriter.h"
 #include "platform/ProcessSignals.h"
@@ -323,9 +322,7 @@ void KelvastApp::start(bool background)
         kelvast::platform::FirstFrame::drawn();
     }
     // The version last seen is stored once the window shows.
-    QTimer::singleShot(0, this, [] {
-        kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), appVersionString());
-    });
+    QTimer::singleShot(0, this, [] { AppUpdates::setLastSeenVersion(appVersionString()); });
 
     didFinishLaunching();
 }
@@ -671,7 +668,7 @@ void KelvastApp::open(const QStringList& arguments)
     showMainWindow();
     if (!m_main)
         return;
-    const QStringList signInSchemes = MakerServices::callbackSchemes(kelvast::platform::Defaults::standard());
+    const QStringList signInSchemes = MakerServices::callbackSchemes();
     for (const QString& link : SingleInstance::linksIn(arguments, signInSchemes)) {
         m_main->openURL(link);
         // The settings link opens the settings window beside the window's page.

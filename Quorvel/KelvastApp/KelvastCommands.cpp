@@ -3,6 +3,7 @@
 #include "Quorvel/AdventurePage/AdventurePage.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
@@ -10,7 +11,6 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
-#include "platform/Defaults.h"
 #include "platform/FileReveal.h"
 #include "workflow/WorkflowStage.h"
 
@@ -320,7 +320,7 @@ void KelvastCommands::setAssignmentsView(const QString& mode)
     if (!m_model)
         return;
     // The assignments page follows the setting with its own transition.
-    kelvast::platform::Defaults::standard().setString(QStringLiteral("assignmentsView"), mode);
+    m_model->assignments().storeView(mode);
 }
 
 // ---- "Gehe zu" -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/OnboardingRecord.h"
 #include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
@@ -27,7 +28,6 @@
 #include "Quorvel/Today/NightUploadSheet.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "Quorvel/UnsplashStudio/UnsplashStudio.h"
-#include "platform/Defaults.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -41,7 +41,6 @@
 namespace quorvel {
 
 namespace detail_mainwindowsheets {
-const QString onboardingDoneKey = QStringLiteral("onboardingDone");
 
 /// The assistant's one pending change. Its answers count only while the
 /// pending change is still the one this sheet was built with: a replaced
@@ -122,7 +121,7 @@ bool MainWindowSheets::eventFilter(QObject* watched, QEvent* event)
 
 bool MainWindowSheets::onboardingDone()
 {
-    return kelvast::platform::Defaults::standard().boolean(detail_mainwindowsheets::onboardingDoneKey).value_or(false);
+    return OnboardingRecord::done();
 }
 
 bool MainWindowSheets::onboardingPresented(const AppModel& model)
@@ -133,14 +132,14 @@ bool MainWindowSheets::onboardingPresented(const AppModel& model)
         return false;
     if (model.hasNoLibraryFolder())
         return true;
-    return kelvast::platform::Defaults::standard().contains(detail_mainwindowsheets::onboardingDoneKey);
+    return OnboardingRecord::stored();
 }
 
 void MainWindowSheets::setOnboardingPresented(AppModel& model, bool presented)
 {
     if (presented)
         return;
-    kelvast::platform::Defaults::standard().setBool(detail_mainwindowsheets::onboardingDoneKey, true);
+    OnboardingRecord::setDone();
     model.windowState().setShowsSetup(false);
 }
 

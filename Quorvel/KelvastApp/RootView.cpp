@@ -19,9 +19,9 @@
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/DeepLink.h"
 #include "core/RelativePath.h"
-#include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QAccessibleWidget>
@@ -553,7 +553,7 @@ void RootView::resizeEvent(QResizeEvent* event)
 
 void RootView::applyStoredRoute()
 {
-    const std::optional<QString> text = kelvast::platform::Defaults::standard().string(routeKey);
+    const std::optional<QString> text = ViewChoices::route();
     if (!text || !m_model)
         return;
     // A deep link moves the window through the request, which is applied
@@ -580,7 +580,7 @@ void RootView::applyRoute(const QString& text)
     else if (text == QLatin1String("abreise"))
         model.windowState().setShowsDepartureCheck(true);
     else if (text == QLatin1String("tasks")) {
-        kelvast::platform::Defaults::standard().setBool(assignmentsMineKey, true);
+        model.assignments().storeMine(true);
         setSelection(SidebarSelection::assignments());
     } else if (text == QLatin1String("auftraege"))
         setSelection(SidebarSelection::assignments());

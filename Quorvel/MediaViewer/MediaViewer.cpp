@@ -20,9 +20,9 @@
 #include "Quorvel/ViewerBars/VersionsBar.h"
 #include "Quorvel/ViewerBars/ViewerFooter.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "files/VideoFrameSampler.h"
-#include "platform/Defaults.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -43,9 +43,6 @@
 namespace quorvel {
 
 namespace detail_mediaviewer {
-
-const QString sessionsKey = QStringLiteral("viewerSessions");
-const QString profileKey = QStringLiteral("safeZoneProfile");
 
 MediaViewer::AccessButtonMaker& accessButtonMaker()
 {
@@ -432,7 +429,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* p
     m_formatBar->setFormat = [this](std::optional<QString> format) { setFormat(format); };
     m_formatBar->profileID = [] { return profileID(); };
     m_formatBar->setProfileID = [this](QString id) {
-        kelvast::platform::Defaults::standard().setString(detail_mediaviewer::profileKey, id);
+        ViewChoices::setViewerProfile(id);
         refresh();
     };
     m_formatBar->reset = [this] { resetCrop(); };
@@ -803,7 +800,7 @@ void MediaViewer::setCropActive(bool active)
 
 QString MediaViewer::profileID()
 {
-    return kelvast::platform::Defaults::standard().string(detail_mediaviewer::profileKey).value_or(QString());
+    return ViewChoices::viewerProfile();
 }
 
 std::optional<double> MediaViewer::imageAspect() const
@@ -1125,9 +1122,8 @@ void MediaViewer::showEvent(QShowEvent* event)
     m_monitor->install();
     if (std::exchange(m_appeared, true))
         return;
-    auto& defaults = kelvast::platform::Defaults::standard();
-    m_sessionsBefore = defaults.integer(detail_mediaviewer::sessionsKey).value_or(0);
-    defaults.setInteger(detail_mediaviewer::sessionsKey, m_sessionsBefore + 1);
+    m_sessionsBefore = ViewChoices::viewerSessions();
+    ViewChoices::setViewerSessions(m_sessionsBefore + 1);
     load();
     startTasks();
     refresh();

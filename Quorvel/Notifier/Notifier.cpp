@@ -8,6 +8,7 @@
 #include "core/Unicode.h"
 #include "ingest/ImportCheck.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "sync/NightLog.h"
 #include "tasks/Assignment.h"
@@ -217,6 +218,16 @@ NoticeModel* Notifier::model() const
 bool Notifier::noticesEnabled()
 {
     return kelvast::platform::Defaults::standard().boolean(QStringLiteral("notifyOnCard")).value_or(true);
+}
+
+void Notifier::setNoticesEnabled(bool on)
+{
+    kelvast::platform::Defaults::standard().setBool(QStringLiteral("notifyOnCard"), on);
+}
+
+QMetaObject::Connection Notifier::connectNoticesEnabledChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {QStringLiteral("notifyOnCard")}, std::move(changed));
 }
 
 // ---- posting ------------------------------------------------------------------------

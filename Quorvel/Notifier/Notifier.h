@@ -152,6 +152,9 @@ public:
     NoticeModel* model() const;
     /// "notifyOnCard": a stored Bool decides; missing or of another type: on.
     static bool noticesEnabled();
+    static void setNoticesEnabled(bool on);
+    /// Calls `changed` on each change of "notifyOnCard" while `context` lives.
+    static QMetaObject::Connection connectNoticesEnabledChanges(QObject* context, std::function<void()> changed);
     /// The buttons of a category, in order.
     static QList<NoticeButton> buttons(NoticeCategory category);
     /// Whether a notice of the category shows while the application is the

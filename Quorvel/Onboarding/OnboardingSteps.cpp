@@ -16,7 +16,6 @@
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 #include "platform/Clipboard.h"
-#include "platform/Defaults.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -511,7 +510,7 @@ public:
                     if (!owner || !owner->model())
                         return;
                     // Stored at once, whether or not the server then starts.
-                    kelvast::platform::Defaults::standard().setBool(QStringLiteral("automationEnabled"), true);
+                    owner->model()->automation().setEnabled(true);
                     owner->model()->automation().startServer();
                 }};
     }

@@ -1,6 +1,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 
+#include "Quorvel/AppModel/OnboardingRecord.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
@@ -23,7 +24,6 @@
 #include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
-#include "platform/Defaults.h"
 
 #include "KelvastCloud/MorvaneAccountModel.h"
 
@@ -44,7 +44,6 @@ namespace quorvel {
 
 namespace detail_OnboardingView {
 
-const QString onboardingDoneKey = QStringLiteral("onboardingDone");
 /// The page's side margins; the transition shifts them.
 constexpr int pageMargin = 56;
 /// How far a page slides in.
@@ -425,7 +424,7 @@ void OnboardingView::finish()
 {
     if (m_firstRun || m_position == 0)
         commitSetup();
-    kelvast::platform::Defaults::standard().setBool(onboardingDoneKey, true);
+    OnboardingRecord::setDone();
     if (m_model)
         m_model->windowState().setShowsSetup(false);
     accept();

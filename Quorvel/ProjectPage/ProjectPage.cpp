@@ -27,7 +27,6 @@
 #include "core/Json.h"
 #include "core/RunDetached.h"
 #include "core/UsageMode.h"
-#include "platform/Defaults.h"
 #include "tasks/Assignment.h"
 
 #include <QCheckBox>
@@ -322,7 +321,7 @@ void ProjectPage::setIncludesSubprojects(bool includes)
     if (includes == m_includesSubprojects)
         return;
     m_includesSubprojects = includes;
-    kelvast::platform::Defaults::standard().setBool(QStringLiteral("projectIncludesSubprojects"), includes);
+    ProjectStore::setIncludesSubprojects(includes);
     if (m_withSubs->isChecked() != includes)
         m_withSubs->setChecked(includes);
     refresh();

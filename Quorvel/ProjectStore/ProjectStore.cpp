@@ -3,6 +3,8 @@
 #include "Quorvel/OrganizeStores/IdOrName.h"
 #include "Quorvel/OrganizeStores/StoreDocuments.h"
 #include "core/Json.h"
+#include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QDateTime>
 
@@ -15,6 +17,23 @@ using kelvast::RelativePath;
 ProjectStore::ProjectStore()
 {
     m_list = StoreDocuments::load<CampaignProjectList>(file()).value_or(CampaignProjectList{});
+}
+
+namespace detail_projectstore {
+
+const QString includesSubprojectsKey = QStringLiteral("projectIncludesSubprojects");
+const kelvast::platform::DefaultsKeys::Registration registration({includesSubprojectsKey});
+
+} // namespace detail_projectstore
+
+bool ProjectStore::includesSubprojects()
+{
+    return kelvast::platform::Defaults::standard().boolean(detail_projectstore::includesSubprojectsKey).value_or(true);
+}
+
+void ProjectStore::setIncludesSubprojects(bool includes)
+{
+    kelvast::platform::Defaults::standard().setBool(detail_projectstore::includesSubprojectsKey, includes);
 }
 
 QString ProjectStore::file()

@@ -43,6 +43,11 @@ public:
     /// "projekte.json" in the support folder.
     static QString file();
 
+    /// "projectIncludesSubprojects": a project's page shows its subprojects'
+    /// recordings too; true when absent or of another type.
+    static bool includesSubprojects();
+    static void setIncludesSubprojects(bool includes);
+
     /// The live project with this id (as UUID text), else the first in
     /// outline order whose whole name equals the text ignoring letter case.
     std::optional<kelvast::CampaignProject> project(const QString& idOrName) const;

@@ -14,6 +14,7 @@
 #include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/SleepGuard.h"
 #include "platform/UserFolders.h"
@@ -1738,6 +1739,16 @@ kelvast::MeteredUploads meteredUploadSetting()
         kelvast::platform::Defaults::standard().string(kelvast::meteredUploads::defaultsKey);
     return stored ? kelvast::meteredUploads::fromString(*stored).value_or(kelvast::MeteredUploads::wait)
                   : kelvast::MeteredUploads::wait;
+}
+
+void setMeteredUploadSetting(kelvast::MeteredUploads policy)
+{
+    kelvast::platform::Defaults::standard().setString(kelvast::meteredUploads::defaultsKey, kelvast::toString(policy));
+}
+
+QMetaObject::Connection connectMeteredUploadChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {kelvast::meteredUploads::defaultsKey}, std::move(changed));
 }
 
 } // namespace quorvel

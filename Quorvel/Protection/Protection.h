@@ -769,5 +769,10 @@ private:
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";
 /// absent or unknown text waits.
 kelvast::MeteredUploads meteredUploadSetting();
+/// Stores the policy as its raw text.
+void setMeteredUploadSetting(kelvast::MeteredUploads policy);
+/// Calls `changed` on each change of "cloudMeteredUploads" while `context`
+/// lives.
+QMetaObject::Connection connectMeteredUploadChanges(QObject* context, std::function<void()> changed);
 
 } // namespace quorvel

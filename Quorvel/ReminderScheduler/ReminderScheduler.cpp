@@ -4,6 +4,7 @@
 #include "Quorvel/Notifier/Notifier.h"
 #include "core/Json.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/MyWork.h"
@@ -59,17 +60,50 @@ kelvast::tasks::ReminderSettings ReminderScheduler::currentSettings()
 
 std::optional<kelvast::tasks::StageStart> ReminderScheduler::departureStage()
 {
-    const kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
-    std::optional<double> seconds = defaults.doubleValue(detail_reminderscheduler::departureKey);
-    if (!seconds)
-        if (const std::optional<qint64> whole = defaults.integer(detail_reminderscheduler::departureKey))
-            seconds = double(*whole);
-    if (!seconds || !std::isfinite(*seconds) || *seconds <= 0)
+    const double seconds = storedDeparture();
+    if (!std::isfinite(seconds) || seconds <= 0)
         return std::nullopt;
-    const std::optional<QDateTime> start = kelvast::json::dateFromSeconds1970(*seconds);
+    const std::optional<QDateTime> start = kelvast::json::dateFromSeconds1970(seconds);
     if (!start)
         return std::nullopt;
     return kelvast::tasks::StageStart{std::nullopt, QStringLiteral("der Abreise"), *start};
+}
+
+bool ReminderScheduler::remindersEnabled()
+{
+    return currentSettings().isEnabled;
+}
+
+void ReminderScheduler::setRemindersEnabled(bool on)
+{
+    kelvast::platform::Defaults::standard().setBool(detail_reminderscheduler::enabledKey, on);
+}
+
+QMetaObject::Connection ReminderScheduler::connectRemindersEnabledChanges(QObject* context,
+                                                                          std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {detail_reminderscheduler::enabledKey}, std::move(changed));
+}
+
+double ReminderScheduler::storedDeparture()
+{
+    const kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    if (const std::optional<double> seconds = defaults.doubleValue(detail_reminderscheduler::departureKey))
+        return *seconds;
+    if (const std::optional<qint64> whole = defaults.integer(detail_reminderscheduler::departureKey))
+        return double(*whole);
+    return 0;
+}
+
+void ReminderScheduler::setDeparture(const QDateTime& departure)
+{
+    kelvast::platform::Defaults::standard().setDouble(detail_reminderscheduler::departureKey,
+                                                      double(departure.toMSecsSinceEpoch()) / 1000.0);
+}
+
+QMetaObject::Connection ReminderScheduler::connectDepartureChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {detail_reminderscheduler::departureKey}, std::move(changed));
 }
 
 ReminderScheduler::ReminderScheduler(QObject* parent) : ReminderScheduler(std::make_unique<ReminderQueue>(), parent)

@@ -49,6 +49,19 @@ public:
     /// the departure check) as the stage "der Abreise"; none for a missing
     /// value, one that is not a number, not above 0, or not a date.
     static std::optional<kelvast::tasks::StageStart> departureStage();
+    /// "remindersEnabled"; true when absent or of another type.
+    static bool remindersEnabled();
+    static void setRemindersEnabled(bool on);
+    /// Calls `changed` on each change of "remindersEnabled" while `context`
+    /// lives.
+    static QMetaObject::Connection connectRemindersEnabledChanges(QObject* context, std::function<void()> changed);
+    /// "departureAt" as stored, in seconds since 1970 (a whole number
+    /// counts too); 0 when absent or of another type.
+    static double storedDeparture();
+    /// Stores the departure in seconds since 1970, with its milliseconds.
+    static void setDeparture(const QDateTime& departure);
+    /// Calls `changed` on each change of "departureAt" while `context` lives.
+    static QMetaObject::Connection connectDepartureChanges(QObject* context, std::function<void()> changed);
 
     /// Over a reminder queue of its own and the shared notifier.
     explicit ReminderScheduler(QObject* parent = nullptr);

@@ -15,7 +15,6 @@
 #include "core/PlatformWords.h"
 #include "mcp/MCPConnectionFile.h"
 #include "platform/Clipboard.h"
-#include "platform/Defaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,12 +30,9 @@
 namespace quorvel {
 
 using kelvast::FirstStartPlan::OldData;
-using kelvast::platform::Defaults;
 
 namespace detail_AdvancedSettings {
 
-const QString enabledKey = QStringLiteral("automationEnabled");
-const QString portKey = QStringLiteral("automationPort");
 const QString portRange = QStringLiteral("Der Port muss eine Zahl von 1024 bis 65535 sein.");
 
 /// A path as plain text: selectable, and wrapping onto further lines
@@ -132,7 +128,7 @@ AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environme
     setObjectName(QStringLiteral("AdvancedSettings"));
     if (!m_environment.oldData)
         m_environment.oldData = &AppBoot::oldDataState;
-    m_enabled = Defaults::standard().boolean(enabledKey).value_or(false);
+    m_enabled = automation() && automation()->enabled();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -277,8 +273,8 @@ bool AdvancedSettings::rowShown(const QWidget* row)
 void AdvancedSettings::setEnabledByUser(bool on)
 {
     m_enabled = on;
-    Defaults::standard().setBool(enabledKey, on);
     if (AutomationService* service = automation()) {
+        service->setEnabled(on);
         if (on)
             service->startServer();
         else
@@ -326,7 +322,7 @@ void AdvancedSettings::choosePort()
     m_portError.reset();
     // As the switch does: the setting first, then the service, which reads
     // it at its start.
-    Defaults::standard().setInteger(portKey, port);
+    service->setRequestedPort(quint16(port));
     service->stopServer();
     service->startServer();
     followServer();
@@ -459,8 +455,7 @@ void AdvancedSettings::followEarlierData()
 
 void AdvancedSettings::askAgainAtNextStart()
 {
-    Defaults::standard().remove(QStringLiteral("ersterStartErledigt"));
-    Defaults::standard().remove(QStringLiteral("umstiegAbgelehnt"));
+    AppBoot::askAgainAtNextStart();
     m_asksAgain = true;
     followEarlierData();
 }

@@ -2,7 +2,9 @@
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
+#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/LoginItemToggle.h"
@@ -15,7 +17,6 @@
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "core/PlatformWords.h"
-#include "platform/Defaults.h"
 
 #include <QDialog>
 #include <QSignalBlocker>
@@ -23,8 +24,6 @@
 #include <QWindow>
 
 namespace quorvel {
-
-using kelvast::platform::Defaults;
 
 namespace detail_generalsettings {
 
@@ -57,7 +56,6 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     m_sections = new SettingsSections(this);
     layout->addWidget(m_sections);
-    Defaults& defaults = Defaults::standard();
 
     if (model) {
         // 1. The Quorvel-Konto; its buttons open the sign-in and the deletion
@@ -109,9 +107,9 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
         m_hotspot =
             m_road->add(new SettingsToggleRow({QStringLiteral("Über Hotspot nur Wichtiges hochladen"),
                                                QStringLiteral("Aufträge und Bearbeitetes, der Rest wartet auf WLAN")},
-                                              hotspotShowsOn(defaults.string(meteredKey()))));
+                                              meteredUploadSetting() != kelvast::MeteredUploads::wait));
         connect(m_hotspot, &SettingsToggleRow::toggled, this, [](bool on) {
-            Defaults::standard().setString(meteredKey(), on ? QStringLiteral("urgentOnly") : QStringLiteral("wait"));
+            setMeteredUploadSetting(on ? kelvast::MeteredUploads::urgentOnly : kelvast::MeteredUploads::wait);
         });
         model->connectUsageModeChanges(this, [this] { refreshPhone(); });
         model->connectWorkbenchLastPhoneChanges(this, [this] { refreshPhone(); });
@@ -123,16 +121,14 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
         QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
         QStringLiteral(
             "Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
-    m_card = m_computer->add(new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")},
-                                                   defaults.boolean(sheetOnCardKey()).value_or(true)));
-    connect(m_card, &SettingsToggleRow::toggled, this,
-            [](bool on) { Defaults::standard().setBool(sheetOnCardKey(), on); });
+    m_card = m_computer->add(
+        new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")}, CardRoad::sheetOnCard()));
+    connect(m_card, &SettingsToggleRow::toggled, this, [](bool on) { CardRoad::setSheetOnCard(on); });
     m_notify = m_computer->add(
         new SettingsToggleRow({QStringLiteral("Mitteilungen zum Sichern"),
                                QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten")},
-                              defaults.boolean(notifyOnCardKey()).value_or(true)));
-    connect(m_notify, &SettingsToggleRow::toggled, this,
-            [](bool on) { Defaults::standard().setBool(notifyOnCardKey(), on); });
+                              Notifier::noticesEnabled()));
+    connect(m_notify, &SettingsToggleRow::toggled, this, [](bool on) { Notifier::setNoticesEnabled(on); });
     m_loginItem = m_computer->add(new LoginItemToggle);
 
     if (updates && updates->hasFeed()) {
@@ -150,7 +146,14 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
         m_computer->add(new SettingsLabeledRow({QStringLiteral("Updates")}, check));
     }
 
-    connect(&defaults, &Defaults::changed, this, &GeneralSettings::followDefaults);
+    // Another window may change the stored switches.
+    CardRoad::connectSheetOnCardChanges(this,
+                                        [this] { detail_generalsettings::showOn(m_card, CardRoad::sheetOnCard()); });
+    Notifier::connectNoticesEnabledChanges(
+        this, [this] { detail_generalsettings::showOn(m_notify, Notifier::noticesEnabled()); });
+    connectMeteredUploadChanges(this, [this] {
+        detail_generalsettings::showOn(m_hotspot, meteredUploadSetting() != kelvast::MeteredUploads::wait);
+    });
 }
 
 SettingsSection* GeneralSettings::accountsSection() const
@@ -214,17 +217,6 @@ void GeneralSettings::refreshPlaces()
     m_backupRow->setDetail(backup ? placeLabel(*backup) : QStringLiteral("Noch keins eingerichtet"));
     m_backupButton->setText(detail_generalsettings::chooseOrChange(backup.has_value()));
     m_backupButton->updateGeometry();
-}
-
-void GeneralSettings::followDefaults(const QString& key)
-{
-    const Defaults& defaults = Defaults::standard();
-    if (key == sheetOnCardKey())
-        detail_generalsettings::showOn(m_card, defaults.boolean(key).value_or(true));
-    else if (key == notifyOnCardKey())
-        detail_generalsettings::showOn(m_notify, defaults.boolean(key).value_or(true));
-    else if (key == meteredKey())
-        detail_generalsettings::showOn(m_hotspot, hotspotShowsOn(defaults.string(key)));
 }
 
 } // namespace quorvel

@@ -94,8 +94,6 @@ public:
 private:
     void refreshPhone();
     void refreshPlaces();
-    /// Shows the stored switches (another window may have changed them).
-    void followDefaults(const QString& key);
 
     SetupModelPointer m_model;
     SettingsSections* m_sections = nullptr;

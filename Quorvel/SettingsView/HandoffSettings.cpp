@@ -8,11 +8,11 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/ExportWatchSettings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
-#include "platform/Defaults.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,8 +20,6 @@
 #include <iterator>
 
 namespace quorvel {
-
-using kelvast::platform::Defaults;
 
 namespace detail_handoffsettings {
 
@@ -54,7 +52,7 @@ HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(p
     connect(m_photoEditor, &SelectionControl::selectionRequested, this, [](int index) {
         if (index < 0 || index >= int(std::size(detail_handoffsettings::photoPrograms)))
             return;
-        Defaults::standard().setString(photoEditorKey(), toString(detail_handoffsettings::photoPrograms[index]));
+        setPhotoEditor(detail_handoffsettings::photoPrograms[index]);
     });
     m_programs->add(new SettingsLabeledRow({QStringLiteral("Fotos öffnen in")}, m_photoEditor));
     QLabel* video = makeLabel(label(EditorApp::davinci), Font::text(14), Palette::inkMuted());
@@ -81,18 +79,14 @@ HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(p
     m_appointments = m_sections->addSection(QStringLiteral("Termine"));
     m_reminders = m_appointments->add(new SettingsToggleRow(
         {QStringLiteral("An Termine erinnern"), QStringLiteral("Am Vortag um 18 Uhr und am Tag um 9 Uhr")},
-        Defaults::standard().boolean(remindersKey()).value_or(true)));
+        ReminderScheduler::remindersEnabled()));
     connect(m_reminders, &SettingsToggleRow::toggled, this, [](bool on) {
-        if (Defaults::standard().boolean(remindersKey()).value_or(true) != on)
-            Defaults::standard().setBool(remindersKey(), on);
+        if (ReminderScheduler::remindersEnabled() != on)
+            ReminderScheduler::setRemindersEnabled(on);
     });
 
-    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == photoEditorKey())
-            refreshPhotoEditor();
-        else if (key == remindersKey())
-            refreshReminders();
-    });
+    connectPhotoEditorChanges(this, [this] { refreshPhotoEditor(); });
+    ReminderScheduler::connectRemindersEnabledChanges(this, [this] { refreshReminders(); });
     if (m_model) {
         connect(&m_model->editsBridge(), &EditsBridge::isVerifiedChanged, this, &HandoffSettings::refreshEdits);
         connect(&m_model->editsBridge(), &EditsBridge::lastCheckChanged, this, &HandoffSettings::refreshEdits);
@@ -118,7 +112,7 @@ void HandoffSettings::setSetup(const std::optional<SetupSheet>& sheet)
 
 void HandoffSettings::refreshPhotoEditor()
 {
-    const EditorApp stored = storedPhotoEditor(Defaults::standard());
+    const EditorApp stored = storedPhotoEditor();
     int index = 0;
     for (int i = 0; i < int(std::size(detail_handoffsettings::photoPrograms)); ++i)
         if (detail_handoffsettings::photoPrograms[i] == stored)
@@ -150,7 +144,7 @@ void HandoffSettings::refreshExportFolder()
 
 void HandoffSettings::refreshReminders()
 {
-    m_reminders->setOn(Defaults::standard().boolean(remindersKey()).value_or(true));
+    m_reminders->setOn(ReminderScheduler::remindersEnabled());
 }
 
 } // namespace quorvel

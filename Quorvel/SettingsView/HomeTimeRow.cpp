@@ -3,8 +3,8 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/Unicode.h"
-#include "platform/Defaults.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,7 +108,7 @@ QString HomeTimeRow::homeTimeLabel(const QString& identifier)
 
 QString HomeTimeRow::storedZone()
 {
-    return kelvast::platform::Defaults::standard().string(defaultsKey()).value_or(defaultZone());
+    return WorkflowStore::storedHomeTimeZone().value_or(defaultZone());
 }
 
 HomeTimeRow::HomeTimeRow(QWidget* parent)
@@ -120,11 +120,7 @@ HomeTimeRow::HomeTimeRow(QWidget* parent)
     connect(m_change, &QAbstractButton::clicked, this, &HomeTimeRow::pick);
     // Another place (a second window, the take-over of old settings) may
     // change the zone too; the row shows what is stored.
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == defaultsKey())
-                    refresh();
-            });
+    WorkflowStore::connectHomeTimeZoneChanges(this, [this] { refresh(); });
 }
 
 void HomeTimeRow::refresh()
@@ -210,7 +206,7 @@ void HomeTimeRow::fillList()
 
 void HomeTimeRow::choose(const QString& identifier)
 {
-    kelvast::platform::Defaults::standard().setString(defaultsKey(), identifier);
+    WorkflowStore::setHomeTimeZone(identifier);
     refresh();
     if (m_popover)
         m_popover->finish();

@@ -12,7 +12,7 @@
 #include "Quorvel/SettingsView/GeneralSettings.h"
 #include "Quorvel/SettingsView/HandoffSettings.h"
 #include "Quorvel/TeamViews/TeamSettings.h"
-#include "platform/Defaults.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 
 #include <QAccessibleWidget>
 #include <QEnterEvent>
@@ -28,7 +28,6 @@
 namespace quorvel {
 
 using kelvast::ModeProfile;
-using kelvast::platform::Defaults;
 
 // --- SettingsSidebarRow -----------------------------------------------------
 
@@ -249,12 +248,12 @@ QList<SettingsView::Pane> SettingsView::visiblePanes(kelvast::UsageMode mode)
 
 SettingsView::Pane SettingsView::storedPane()
 {
-    return paneFromStored(Defaults::standard().string(defaultsKey()));
+    return paneFromStored(ViewChoices::settingsPane());
 }
 
 void SettingsView::storePane(Pane pane)
 {
-    Defaults::standard().setString(defaultsKey(), rawValue(pane));
+    ViewChoices::setSettingsPane(rawValue(pane));
 }
 
 void SettingsView::keepPaneVisible(kelvast::UsageMode mode)
@@ -324,8 +323,8 @@ SettingsView::SettingsView(SetupModel* model, AppUpdates* updates, QWidget* pare
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, m_fade, &QWidget::hide);
 
-    connect(&Defaults::standard(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == defaultsKey())
+    ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+        if (choice == ViewChoices::Choice::settingsPane)
             follow();
     });
     if (m_model)

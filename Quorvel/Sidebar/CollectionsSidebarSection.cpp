@@ -4,7 +4,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
-#include "platform/Defaults.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QMetaObject>
@@ -20,17 +20,14 @@ const kelvast::platform::DefaultsKeys::Registration registration({CollectionsSid
 
 } // namespace detail_collectionssidebarsection
 
-using kelvast::platform::Defaults;
-
 bool CollectionsSidebarSection::isOpen()
 {
-    return Defaults::standard().boolean(openKey).value_or(false);
+    return ViewChoices::collectionsOpen();
 }
 
 void CollectionsSidebarSection::setOpen(bool open)
 {
-    if (Defaults::standard().boolean(openKey) != open)
-        Defaults::standard().setBool(openKey, open);
+    ViewChoices::setCollectionsOpen(open);
 }
 
 QList<SidebarRow> CollectionsSidebarSection::rows(AppModel& model)

@@ -7,7 +7,7 @@
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
-#include "platform/Defaults.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QHBoxLayout>
@@ -33,8 +33,6 @@ constexpr qsizetype uuidTextLength = 36;
 } // namespace detail_projectssidebarsection
 
 namespace ProjectsSidebarSection {
-
-using kelvast::platform::Defaults;
 
 QSet<QUuid> parseCollapsed(const QString& text)
 {
@@ -63,7 +61,7 @@ QString collapsedText(const QSet<QUuid>& ids)
 
 QSet<QUuid> collapsedIDs()
 {
-    return parseCollapsed(Defaults::standard().string(collapsedKey).value_or(QString()));
+    return parseCollapsed(ViewChoices::projectsCollapsed());
 }
 
 QList<VisibleRow> visibleRows(const kelvast::CampaignProjectList& list, const QSet<QUuid>& collapsed)
@@ -99,19 +97,18 @@ QSet<QUuid> toggle(const QUuid& project, const QSet<QUuid>& collapsed)
     QSet<QUuid> changed = collapsed;
     if (!changed.remove(project))
         changed.insert(project);
-    Defaults::standard().setString(collapsedKey, collapsedText(changed));
+    ViewChoices::setProjectsCollapsed(collapsedText(changed));
     return changed;
 }
 
 bool isOpen()
 {
-    return Defaults::standard().boolean(openKey).value_or(true);
+    return ViewChoices::projectsOpen();
 }
 
 void setOpen(bool open)
 {
-    if (Defaults::standard().boolean(openKey) != open)
-        Defaults::standard().setBool(openKey, open);
+    ViewChoices::setProjectsOpen(open);
 }
 
 void promptNewProject(AppModel& model)

@@ -17,8 +17,8 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -597,16 +597,15 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
         m_list->viewport()->update();
     });
     // The projects block opens and closes with its setting.
-    connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-            [this](const QString& key) {
-                if (key == CollectionsSidebarSection::openKey)
-                    applyExpansion();
-                if (key != ProjectsSidebarSection::openKey)
-                    return;
-                applyExpansion();
-                if (ProjectsSidebarHeader* header = projectsHeader())
-                    header->update();
-            });
+    ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+        if (choice == ViewChoices::Choice::collectionsOpen)
+            applyExpansion();
+        if (choice != ViewChoices::Choice::projectsOpen)
+            return;
+        applyExpansion();
+        if (ProjectsSidebarHeader* header = projectsHeader())
+            header->update();
+    });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { picked(current); });
     connect(m_list, &QTreeView::clicked, this, [this](const QModelIndex& index) {

@@ -10,9 +10,9 @@
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
-#include "platform/Defaults.h"
 
 #include <QKeySequence>
 #include <QMimeData>
@@ -162,11 +162,10 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         // The projects block: the tree, names and counts, and the folding.
         if (m_providers.projects) {
             connect(&model->projects(), &ProjectStore::listChanged, this, &SidebarModel::scheduleRebuild);
-            connect(&kelvast::platform::Defaults::standard(), &kelvast::platform::Defaults::changed, this,
-                    [this](const QString& key) {
-                        if (key == ProjectsSidebarSection::collapsedKey)
-                            scheduleRebuild();
-                    });
+            ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
+                if (choice == ViewChoices::Choice::projectsCollapsed)
+                    scheduleRebuild();
+            });
         }
     }
     rebuild();

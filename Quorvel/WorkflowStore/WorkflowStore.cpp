@@ -9,6 +9,7 @@
 #include "files/ExistingVersion.h"
 #include "files/FileFingerprinter.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QCoreApplication>
@@ -196,6 +197,21 @@ void WorkflowStore::setExportFolder(const std::optional<QString>& folder)
 }
 
 // ---- home time zone -------------------------------------------------------------
+
+std::optional<QString> WorkflowStore::storedHomeTimeZone()
+{
+    return kelvast::platform::Defaults::standard().string(homeTimeZoneKey());
+}
+
+void WorkflowStore::setHomeTimeZone(const QString& identifier)
+{
+    kelvast::platform::Defaults::standard().setString(homeTimeZoneKey(), identifier);
+}
+
+QMetaObject::Connection WorkflowStore::connectHomeTimeZoneChanges(QObject* context, std::function<void()> changed)
+{
+    return kelvast::platform::connectKeyChanges(context, {homeTimeZoneKey()}, std::move(changed));
+}
 
 QTimeZone WorkflowStore::homeTimeZone()
 {

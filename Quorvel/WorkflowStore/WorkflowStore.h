@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -105,6 +106,14 @@ public:
     static QTimeZone homeTimeZone();
     /// The same rule for a stored text.
     static QTimeZone homeTimeZone(const std::optional<QString>& stored);
+    /// "homeTimeZone" as stored; none when absent or of another type. On
+    /// the GUI thread.
+    static std::optional<QString> storedHomeTimeZone();
+    /// Stores a zone's identifier under "homeTimeZone".
+    static void setHomeTimeZone(const QString& identifier);
+    /// Calls `changed` on each change of "homeTimeZone" while `context`
+    /// lives.
+    static QMetaObject::Connection connectHomeTimeZoneChanges(QObject* context, std::function<void()> changed);
     /// The hour a post date chosen without a time lands on: "homeHour" when
     /// it holds a whole number from 6 to 23, else 19 (also without the key).
     static int homeHour();

@@ -340,4 +340,19 @@ TEST_F(AppBootTest, TheStartSweepsTemporariesAKilledWriteLeftAndMakesItsFoldersP
     EXPECT_FALSE(QFileInfo::exists(left));
 }
 
+// Asking again forgets the first start and the declined take-over, and
+// only those.
+TEST_F(AppBootTest, AskingAgainForgetsTheFirstStartAndTheDeclinedTakeOver)
+{
+    defaults().setBool(QStringLiteral("ersterStartErledigt"), true);
+    defaults().setBool(QStringLiteral("umstiegAbgelehnt"), true);
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    AppBoot::askAgainAtNextStart();
+    EXPECT_FALSE(defaults().contains(QStringLiteral("ersterStartErledigt")));
+    EXPECT_FALSE(defaults().contains(QStringLiteral("umstiegAbgelehnt")));
+    EXPECT_EQ(defaults().boolean(QStringLiteral("onboardingDone")), true);
+    makeOldData();
+    EXPECT_EQ(AppBoot::oldDataState(), OldData::waiting);
+}
+
 } // namespace quorvel::testing

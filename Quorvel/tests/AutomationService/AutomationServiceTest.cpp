@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtConcurrent/QtConcurrentRun>
@@ -804,6 +805,38 @@ TEST_F(AutomationStatusTest, EveryMountedCardHasItsLine)
     const QStringList shown = lines();
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.mid(shown.size() - 2), (QStringList{"Karte angesteckt: EOS_DIGITAL.", "Karte angesteckt: NIKON."}));
+}
+
+// The wish and the port live in the service's defaults: the wish is off
+// while absent or of another type, each setter stores once, and a start
+// asks for the port stored.
+TEST_F(AutomationServiceTest, TheWishAndThePortAreStoredThroughTheService)
+{
+    AutomationService& made = make();
+    const struct {
+        const char* what;
+        std::function<void()> store;
+        bool enabled;
+    } rows[] = {
+        {"nothing", [this] { defaults().remove(QStringLiteral("automationEnabled")); }, false},
+        {"text", [this] { defaults().setString(QStringLiteral("automationEnabled"), QStringLiteral("ja")); }, false},
+        {"true", [this] { defaults().setBool(QStringLiteral("automationEnabled"), true); }, true},
+    };
+    for (const auto& row : rows) {
+        row.store();
+        EXPECT_EQ(made.enabled(), row.enabled) << row.what;
+    }
+
+    QSignalSpy stores(&defaults(), &kelvast::platform::Defaults::changed);
+    made.setEnabled(false);
+    EXPECT_EQ(defaults().boolean(QStringLiteral("automationEnabled")), false);
+    made.setRequestedPort(20001);
+    EXPECT_EQ(defaults().integer(QStringLiteral("automationPort")), 20001);
+    EXPECT_EQ(made.requestedPort(), 20001);
+    ASSERT_EQ(stores.size(), 2);
+    EXPECT_EQ(stores[0][0].toString(), QStringLiteral("automationEnabled"));
+    EXPECT_EQ(stores[1][0].toString(), QStringLiteral("automationPort"));
+    EXPECT_FALSE(made.isRunning());
 }
 
 } // namespace detail_AutomationServiceTest

@@ -65,6 +65,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Toast/ToastState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
@@ -263,7 +264,7 @@ public:
     /// Makes and stores a new pairing key. The German problem sentence when
     /// it could not be stored; then the key of this run is forgotten, so the
     /// next use reads the keychain again.
-    std::optional<QString> renewWorkbenchKey();
+    std::optional<QString> renewWorkbenchKey() override;
     /// The key as last loaded, made or renewed (not observed).
     const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey>& loadedWorkbenchKey() const
     {
@@ -313,21 +314,24 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false) override;
+    void showToast(const QString& text, const QString& symbol, bool undoable = false) override
+    {
+        m_toast->show(text, symbol, undoable && m_undoManager);
+    }
     /// The pointer rests on the toast (true): it stays. It left (false): the
     /// toast's time starts afresh, whether or not a toast shows.
-    void holdToast(bool held);
-    bool toastHeld() const { return m_toastHeld; }
+    void holdToast(bool held) { m_toast->hold(held); }
+    bool toastHeld() const { return m_toast->held(); }
     /// Stops the pending dismissal and, unless the toast is held, starts a
     /// new one; at most one is ever pending.
-    void scheduleToastDismissal();
+    void scheduleToastDismissal() { m_toast->scheduleDismissal(); }
     /// Whether a dismissal of the toast is pending.
-    bool toastDismissalPending() const;
+    bool toastDismissalPending() const { return m_toast->dismissalPending(); }
     /// How long a toast stays.
-    static constexpr int toastSeconds = 4;
+    static constexpr int toastSeconds = ToastState::seconds;
     /// The same in milliseconds; tests shorten it.
-    int toastInterval() const { return m_toastInterval; }
-    void setToastInterval(int ms) { m_toastInterval = ms; }
+    int toastInterval() const { return m_toast->interval(); }
+    void setToastInterval(int ms) { m_toast->setInterval(ms); }
     /// The confirmation of a performed undo ("Widerrufen: " + name) or redo
     /// ("Wiederholt: " + name), not undoable.
     void showUndoFeedback(const QString& actionName);
@@ -983,10 +987,8 @@ private:
     std::optional<std::int32_t> m_workbenchKeyFailure;
 
     QPointer<QUndoStack> m_undoManager;
-    // The toast's dismissal (made on first use) and the undo flags.
-    QTimer* m_toastTimer = nullptr;
-    bool m_toastHeld = false;
-    int m_toastInterval = toastSeconds * 1000;
+    // The toast with its dismissal, and the undo flags.
+    std::unique_ptr<ToastState> m_toast;
     bool m_undoing = false;
     bool m_redoing = false;
     friend class ModelCommand;

@@ -23,6 +23,7 @@
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
+#include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
@@ -135,7 +136,8 @@ class AppModel : public QObject,
                  public AdventureModel,
                  public SetupModel,
                  public TodayModel,
-                 public LibraryPagesModel {
+                 public LibraryPagesModel,
+                 public NavigationModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -193,7 +195,7 @@ public:
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
     void checkCloudTargets() override;
-    OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
+    OrganizeWatcher& organizeWatcher() override { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
@@ -440,13 +442,15 @@ public:
     /// Makes a group with the trimmed name, moves `folders` into it and sets
     /// the sort; none (and nothing else) for an empty name.
     std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
-                                                  std::optional<kelvast::TripSort> sort, const QString& actionName);
+                                                  std::optional<kelvast::TripSort> sort,
+                                                  const QString& actionName) override;
     /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
     /// a missing or built-in group or an unchanged name.
-    void renameGroup(const QString& groupID, const QString& name);
+    void renameGroup(const QString& groupID, const QString& name) override;
     /// Deletes an own group, then moves the folders of `restoring` into their
     /// groups; its undo makes the group again with its id, name, members and sort.
-    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
+    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
+                     const QString& actionName) override;
     /// How the model reaches the desktop to draw the user's attention; the
     /// window side fills it in, tests give their own.
     struct Attention {
@@ -561,7 +565,7 @@ public:
     kelvast::Realm activeRealm() const override;
     /// The realms the routing gives the adventure folder, with work added
     /// when a team project is linked to it.
-    kelvast::RealmSet realmsOfAdventure(const QString& folder) const;
+    kelvast::RealmSet realmsOfAdventure(const QString& folder) const override;
     /// Ratings of the current upload signals and the paths with a deadline.
     kelvast::CloudRouting::Context routingContext();
     /// The inventories that count as copies beyond backup and OneDrive: the
@@ -831,6 +835,15 @@ public:
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
+
+    // NavigationModel, for the sidebar: the services and calls of the same
+    // names above, and these.
+    QObject* navigationModelObject() override { return this; }
+    LibraryPagesModel& libraryPages() override { return *this; }
+    void connectComparisonFinished(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &AppModel::comparisonFinished, context, std::move(changed));
+    }
 
     // TodayModel and its StatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.

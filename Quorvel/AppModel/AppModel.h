@@ -148,7 +148,7 @@ public:
     static AppModel* current();
 
     // Services, built in this order (see the constructor).
-    VolumeMonitor& monitor() { return *m_monitor; }
+    VolumeMonitor& monitor() override { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
@@ -836,8 +836,8 @@ public:
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
-    // NavigationModel, for the sidebar: the services and calls of the same
-    // names above, and these.
+    // NavigationModel, for the sidebar and the organize page: the services and
+    // calls of the same names above, and these.
     QObject* navigationModelObject() override { return this; }
     LibraryPagesModel& libraryPages() override { return *this; }
     void connectComparisonFinished(QObject* context, std::function<void()> changed) override

@@ -2078,6 +2078,7 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheLis
     EXPECT_EQ(navigation.navigationModelObject(), &built);
     EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(&navigation.monitor(), &built.monitor());
     EXPECT_EQ(&navigation.organizeWatcher(), &built.organizeWatcher());
     int comparisonsTold = 0;
     auto context = std::make_unique<QObject>();

@@ -179,6 +179,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     }
     m_services = services;
     m_windowState = std::make_unique<WindowState>();
+    m_toast = std::make_unique<ToastState>(*m_windowState);
     // Every choice of an adventure stamps it, also the same one again.
     m_windowState->chosen = [this](const std::optional<SidebarSelection>& selection) {
         if (selection && selection->which == SidebarSelection::Case::trip)

@@ -23,6 +23,7 @@
 #include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
+#include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/AppModel/SpotlightIndexer.h"
@@ -65,6 +66,7 @@
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Toast/ToastState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
@@ -134,7 +136,8 @@ class AppModel : public QObject,
                  public AdventureModel,
                  public SetupModel,
                  public TodayModel,
-                 public LibraryPagesModel {
+                 public LibraryPagesModel,
+                 public NavigationModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -145,7 +148,7 @@ public:
     static AppModel* current();
 
     // Services, built in this order (see the constructor).
-    VolumeMonitor& monitor() { return *m_monitor; }
+    VolumeMonitor& monitor() override { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
@@ -192,7 +195,7 @@ public:
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
     void checkCloudTargets() override;
-    OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
+    OrganizeWatcher& organizeWatcher() override { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
@@ -263,7 +266,7 @@ public:
     /// Makes and stores a new pairing key. The German problem sentence when
     /// it could not be stored; then the key of this run is forgotten, so the
     /// next use reads the keychain again.
-    std::optional<QString> renewWorkbenchKey();
+    std::optional<QString> renewWorkbenchKey() override;
     /// The key as last loaded, made or renewed (not observed).
     const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey>& loadedWorkbenchKey() const
     {
@@ -313,21 +316,24 @@ public:
     /// Replaces any toast with a new one (a new id) and starts its time; it
     /// offers undo only when `undoable` and the window has an undo stack now.
     /// Clears a hold left over from the toast before.
-    void showToast(const QString& text, const QString& symbol, bool undoable = false) override;
+    void showToast(const QString& text, const QString& symbol, bool undoable = false) override
+    {
+        m_toast->show(text, symbol, undoable && m_undoManager);
+    }
     /// The pointer rests on the toast (true): it stays. It left (false): the
     /// toast's time starts afresh, whether or not a toast shows.
-    void holdToast(bool held);
-    bool toastHeld() const { return m_toastHeld; }
+    void holdToast(bool held) { m_toast->hold(held); }
+    bool toastHeld() const { return m_toast->held(); }
     /// Stops the pending dismissal and, unless the toast is held, starts a
     /// new one; at most one is ever pending.
-    void scheduleToastDismissal();
+    void scheduleToastDismissal() { m_toast->scheduleDismissal(); }
     /// Whether a dismissal of the toast is pending.
-    bool toastDismissalPending() const;
+    bool toastDismissalPending() const { return m_toast->dismissalPending(); }
     /// How long a toast stays.
-    static constexpr int toastSeconds = 4;
+    static constexpr int toastSeconds = ToastState::seconds;
     /// The same in milliseconds; tests shorten it.
-    int toastInterval() const { return m_toastInterval; }
-    void setToastInterval(int ms) { m_toastInterval = ms; }
+    int toastInterval() const { return m_toast->interval(); }
+    void setToastInterval(int ms) { m_toast->setInterval(ms); }
     /// The confirmation of a performed undo ("Widerrufen: " + name) or redo
     /// ("Wiederholt: " + name), not undoable.
     void showUndoFeedback(const QString& actionName);
@@ -436,13 +442,15 @@ public:
     /// Makes a group with the trimmed name, moves `folders` into it and sets
     /// the sort; none (and nothing else) for an empty name.
     std::optional<kelvast::TripGroup> createGroup(const QString& name, const QStringList& folders,
-                                                  std::optional<kelvast::TripSort> sort, const QString& actionName);
+                                                  std::optional<kelvast::TripSort> sort,
+                                                  const QString& actionName) override;
     /// Renames an own group ("Gruppe umbenennen"); nothing for an empty name,
     /// a missing or built-in group or an unchanged name.
-    void renameGroup(const QString& groupID, const QString& name);
+    void renameGroup(const QString& groupID, const QString& name) override;
     /// Deletes an own group, then moves the folders of `restoring` into their
     /// groups; its undo makes the group again with its id, name, members and sort.
-    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring, const QString& actionName);
+    void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
+                     const QString& actionName) override;
     /// How the model reaches the desktop to draw the user's attention; the
     /// window side fills it in, tests give their own.
     struct Attention {
@@ -557,7 +565,7 @@ public:
     kelvast::Realm activeRealm() const override;
     /// The realms the routing gives the adventure folder, with work added
     /// when a team project is linked to it.
-    kelvast::RealmSet realmsOfAdventure(const QString& folder) const;
+    kelvast::RealmSet realmsOfAdventure(const QString& folder) const override;
     /// Ratings of the current upload signals and the paths with a deadline.
     kelvast::CloudRouting::Context routingContext();
     /// The inventories that count as copies beyond backup and OneDrive: the
@@ -828,6 +836,15 @@ public:
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
+    // NavigationModel, for the sidebar and the organize page: the services and
+    // calls of the same names above, and these.
+    QObject* navigationModelObject() override { return this; }
+    LibraryPagesModel& libraryPages() override { return *this; }
+    void connectComparisonFinished(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &AppModel::comparisonFinished, context, std::move(changed));
+    }
+
     // TodayModel and its StatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.
     QObject* statusModelObject() override { return this; }
@@ -983,10 +1000,8 @@ private:
     std::optional<std::int32_t> m_workbenchKeyFailure;
 
     QPointer<QUndoStack> m_undoManager;
-    // The toast's dismissal (made on first use) and the undo flags.
-    QTimer* m_toastTimer = nullptr;
-    bool m_toastHeld = false;
-    int m_toastInterval = toastSeconds * 1000;
+    // The toast with its dismissal, and the undo flags.
+    std::unique_ptr<ToastState> m_toast;
     bool m_undoing = false;
     bool m_redoing = false;
     friend class ModelCommand;

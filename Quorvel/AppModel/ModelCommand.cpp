@@ -69,6 +69,14 @@ void SwapCommand::tell(AppModel& model)
     model.showUndoFeedback(text());
 }
 
+void AppModel::showUndoFeedback(const QString& actionName)
+{
+    if (!m_undoManager || m_undoing)
+        showToast(QStringLiteral("Widerrufen: ") + actionName, QStringLiteral("arrow.uturn.backward"), false);
+    else
+        showToast(QStringLiteral("Wiederholt: ") + actionName, QStringLiteral("arrow.uturn.forward"), false);
+}
+
 bool AppModel::registerUndo(std::unique_ptr<QUndoCommand> command)
 {
     if (!m_undoManager || !command)

@@ -116,6 +116,9 @@ public:
     virtual void setSetupLineHidden(bool hidden) = 0;
     /// The pairing key shared with the phone; absent while the keychain fails.
     virtual std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey() = 0;
+    /// Makes and stores a new pairing key; the German problem sentence when
+    /// it could not be stored.
+    virtual std::optional<QString> renewWorkbenchKey() = 0;
     /// The keychain status of the last failed load or store of the pairing code.
     virtual const std::optional<std::int32_t>& workbenchKeyFailure() const = 0;
     /// When the phone last got in touch; `connectWorkbenchLastPhoneChanges` tells its changes.

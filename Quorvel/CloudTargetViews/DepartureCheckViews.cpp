@@ -1,7 +1,6 @@
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
@@ -11,10 +10,13 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "core/GermanFormat.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -370,7 +372,7 @@ QString DepartureCheckPanel::verdictText(bool fits)
                                  "Bearbeitetes, dann die besten Sterne.");
 }
 
-DepartureCheckPanel::DepartureCheckPanel(AppModel* model, bool compact, std::optional<DepartureCheck> preview,
+DepartureCheckPanel::DepartureCheckPanel(TodayModel* model, bool compact, std::optional<DepartureCheck> preview,
                                          QWidget* parent)
     : QWidget(parent), m_model(model), m_compact(compact), m_preview(std::move(preview))
 {
@@ -430,10 +432,11 @@ DepartureCheckPanel::DepartureCheckPanel(AppModel* model, bool compact, std::opt
     column->addStretch();
 
     if (model) {
-        connect(compare, &QAbstractButton::clicked, model, [model] { model->protection().startCompare(); });
-        connect(upload, &QAbstractButton::clicked, model,
+        QObject* context = model->todayModelObject();
+        connect(compare, &QAbstractButton::clicked, context, [model] { model->protection().startCompare(); });
+        connect(upload, &QAbstractButton::clicked, context,
                 [model] { model->protection().startSecuring(std::nullopt, std::nullopt); });
-        connect(test, &QAbstractButton::clicked, model, [model] { model->oneDrive().testUploadSpeed(); });
+        connect(test, &QAbstractButton::clicked, context, [model] { model->oneDrive().testUploadSpeed(); });
         Protection& protection = model->protection();
         for (auto changed : {&Protection::phaseChanged, &Protection::departureChanged, &Protection::copiesChanged,
                              &Protection::inventoryChanged, &Protection::backupChanged, &Protection::planChanged,
@@ -555,7 +558,7 @@ void DepartureCheckPanel::refresh()
 
 // ---- DepartureCheckSheet ------------------------------------------------------------
 
-DepartureCheckSheet::DepartureCheckSheet(AppModel* model, QWidget* parent) : QDialog(parent)
+DepartureCheckSheet::DepartureCheckSheet(TodayModel* model, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DepartureCheckSheet"));
     setWindowTitle(QStringLiteral("Abreise"));

@@ -14,6 +14,7 @@
 // the user defaults under "departureAt" (seconds since 1970) and written
 // only when the user picks a time.
 
+#include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Design/Popover.h"
 #include "core/Calendar.h"
 #include "sync/DepartureCheck.h"
@@ -37,7 +38,6 @@ class QTimeEdit;
 
 namespace quorvel {
 
-class AppModel;
 class QuickChip;
 class SymbolGlyph;
 
@@ -134,7 +134,7 @@ class DepartureCheckPanel : public QWidget {
 public:
     static constexpr int fullWidth = 380;
 
-    DepartureCheckPanel(AppModel* model, bool compact, std::optional<kelvast::DepartureCheck> preview = std::nullopt,
+    DepartureCheckPanel(TodayModel* model, bool compact, std::optional<kelvast::DepartureCheck> preview = std::nullopt,
                         QWidget* parent = nullptr);
 
     /// "departureAt".
@@ -183,7 +183,7 @@ private:
     QDateTime now() const;
     QString libraryLabel() const;
 
-    QPointer<AppModel> m_model;
+    TodayPointer m_model;
     bool m_compact;
     std::optional<kelvast::DepartureCheck> m_preview;
     std::function<QDateTime()> m_now;
@@ -208,7 +208,7 @@ class DepartureCheckSheet : public QDialog {
 public:
     static constexpr int sheetWidth = 420;
 
-    explicit DepartureCheckSheet(AppModel* model, QWidget* parent = nullptr);
+    explicit DepartureCheckSheet(TodayModel* model, QWidget* parent = nullptr);
     DepartureCheckPanel* panel() const { return m_panel; }
     QAbstractButton* doneButton() const { return m_done; }
 

@@ -1,7 +1,6 @@
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -17,6 +16,8 @@
 #include "Quorvel/OrganizePage/OrganizeSummary.h"
 #include "Quorvel/OrganizePage/OrganizeTargetCard.h"
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -88,7 +89,7 @@ QWidget* undoLine(const QString& text, QLabel** label, QWidget* parent)
 }
 
 /// What the wizard uses of the application: the model's own stores.
-OrganizeWizard::Services wizardServices(AppModel& model)
+OrganizeWizard::Services wizardServices(NavigationModel& model)
 {
     OrganizeWizard::Services services;
     services.log = &model.cleanupLog();
@@ -117,7 +118,7 @@ OrganizeWizard::Services wizardServices(AppModel& model)
 
 using namespace detail_organizeflow;
 
-OrganizeFlow::OrganizeFlow(AppModel* model, Inputs inputs, QWidget* parent)
+OrganizeFlow::OrganizeFlow(NavigationModel* model, Inputs inputs, QWidget* parent)
     : QWidget(parent), m_model(model), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("organizeFlow"));

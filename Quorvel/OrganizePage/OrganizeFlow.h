@@ -13,6 +13,7 @@
 // `finished` date clears them. Setting up and cleaning up happen in the
 // organize wizard, which the flow opens as a window-modal sheet at a step.
 
+#include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
@@ -32,7 +33,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class OrganizeMonitor;
 class OrganizeStepCard;
 class OrganizeSummary;
@@ -76,7 +76,7 @@ public:
     };
 
     /// `model` may be null (tests): then no monitor sources, no undo.
-    OrganizeFlow(AppModel* model, Inputs inputs, QWidget* parent = nullptr);
+    OrganizeFlow(NavigationModel* model, Inputs inputs, QWidget* parent = nullptr);
     ~OrganizeFlow() override;
 
     // ---- inputs ---------------------------------------------------------------
@@ -162,7 +162,7 @@ private:
     void loadLastCleanup();
     void chooseTemplate(TemplateID id);
 
-    QPointer<AppModel> m_model;
+    NavigationPointer m_model;
     Inputs m_inputs;
     std::shared_ptr<const Derived> m_derived;
     quint64 m_generation = 0;

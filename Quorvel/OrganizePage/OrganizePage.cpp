@@ -1,6 +1,5 @@
 #include "Quorvel/OrganizePage/OrganizePage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
@@ -20,6 +19,8 @@
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
 #include "Quorvel/Protection/Protection.h"
@@ -120,7 +121,7 @@ void retire(QWidget* section)
 }
 
 /// The parts of the model the stand view reads and calls.
-OrganizeStandView::Sources standSources(AppModel& model)
+OrganizeStandView::Sources standSources(NavigationModel& model)
 {
     return {&model.organizeWatcher(), &model.organizeHistory(), &model.monitor(), &model.cleanupLog(),
             &model.followUp()};
@@ -139,7 +140,7 @@ struct OrganizePage::Run {
     bool posted = false;
 };
 
-OrganizePage::OrganizePage(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OrganizePage::OrganizePage(NavigationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("organizePage"));
     setMaximumWidth(1120 + 48);
@@ -415,7 +416,7 @@ void OrganizePage::startScan(const QList<Source>& sources)
                               .recommended;
         return {std::move(found), recommended};
     };
-    QObject* context = m_model ? static_cast<QObject*>(m_model.data()) : QCoreApplication::instance();
+    QObject* context = m_model ? m_model.object() : QCoreApplication::instance();
     kelvast::whenFinished(context, kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work)),
                           [page, run](const QFuture<std::pair<Survey, std::optional<TemplateID>>>& future) {
                               if (!page || page->m_running != run || run->stop.stop_requested()
@@ -522,8 +523,8 @@ bool OrganizePage::createStructure(const std::optional<QString>& suggestion)
     const QString folder = QDir::cleanPath(*chosen);
     const QStringList folders = kelvast::OrganizeLayout::onDrive(id, folder, libraryPath()).folders();
     const QPointer<OrganizePage> page(this);
-    const QPointer<AppModel> model(m_model);
-    QObject* context = m_model ? static_cast<QObject*>(m_model.data()) : QCoreApplication::instance();
+    const NavigationPointer model(m_model);
+    QObject* context = m_model ? m_model.object() : QCoreApplication::instance();
     struct Made {
         qint64 count = 0;
         std::optional<QString> error;

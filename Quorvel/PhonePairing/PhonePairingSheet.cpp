@@ -1,7 +1,6 @@
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "platform/DesktopHandoff.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -91,7 +90,7 @@ QString PhonePairingSheet::spelled(const QString& code)
     return text;
 }
 
-PhonePairingSheet::PhonePairingSheet(AppModel* model, QWidget* parent, Environment environment)
+PhonePairingSheet::PhonePairingSheet(SetupModel* model, QWidget* parent, Environment environment)
     : QDialog(parent), m_model(model), m_environment(std::move(environment))
 {
     setWindowModality(Qt::WindowModal);
@@ -167,7 +166,7 @@ PhonePairingSheet::PhonePairingSheet(AppModel* model, QWidget* parent, Environme
     connect(m_done, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_copy, &QAbstractButton::clicked, this, &PhonePairingSheet::copy);
     if (m_model)
-        connect(m_model, &AppModel::workbenchLastPhoneChanged, this, &PhonePairingSheet::refresh);
+        m_model->connectWorkbenchLastPhoneChanges(this, [this] { refresh(); });
     refresh();
 }
 

@@ -7,8 +7,9 @@
 //
 // The code is a secret: this sheet shows it and copies it when asked;
 // nothing here logs it or writes it anywhere but through the keychain of
-// the application model.
+// the application model, reached through its setup surface.
 
+#include "Quorvel/AppModel/SetupModel.h"
 #include "core/Calendar.h"
 #include "platform/Clipboard.h"
 
@@ -26,8 +27,6 @@ class QLabel;
 
 namespace quorvel {
 
-class AppModel;
-
 class PhonePairingSheet : public QDialog {
     Q_OBJECT
 public:
@@ -38,7 +37,7 @@ public:
         static Environment standard();
     };
 
-    explicit PhonePairingSheet(AppModel* model, QWidget* parent = nullptr,
+    explicit PhonePairingSheet(SetupModel* model, QWidget* parent = nullptr,
                                Environment environment = Environment::standard());
 
     /// The status in words ("Kein Schlüsselbund-Dienst erreichbar …"), then
@@ -82,7 +81,7 @@ protected:
 private:
     void refresh();
 
-    QPointer<AppModel> m_model;
+    SetupModelPointer m_model;
     Environment m_environment;
     bool m_copied = false;
     QString m_code;

@@ -1,10 +1,10 @@
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QMetaObject>
@@ -30,7 +30,7 @@ void CollectionsSidebarSection::setOpen(bool open)
     ViewChoices::setCollectionsOpen(open);
 }
 
-QList<SidebarRow> CollectionsSidebarSection::rows(AppModel& model)
+QList<SidebarRow> CollectionsSidebarSection::rows(NavigationModel& model)
 {
     SidebarRow block;
     block.kind = SidebarRow::Kind::block;
@@ -85,14 +85,14 @@ QString CollectionsSidebarSection::removalTitle(const QString& name)
     return QStringLiteral("„") + name + QStringLiteral("“ entfernen?");
 }
 
-void CollectionsSidebarSection::readLibraryFacts(AppModel& model)
+void CollectionsSidebarSection::readLibraryFacts(NavigationModel& model)
 {
     const LibraryStore& library = model.library();
     model.collections().readPixelSizes(library.folder(), library.files(), library.generation(), false);
     model.collections().readDurations(library.folder(), library.files(), library.generation(), false);
 }
 
-CollectionsSidebarSection::CollectionsSidebarSection(AppModel* model, QObject* parent)
+CollectionsSidebarSection::CollectionsSidebarSection(NavigationModel* model, QObject* parent)
     : QObject(parent), m_model(model), m_stop(std::make_shared<std::atomic_bool>(false))
 {
     // One thread: a newer pass waits for the stopped older one, which ends

@@ -38,8 +38,6 @@
 
 namespace quorvel {
 
-class AppModel;
-
 class CollectionsSidebarSection : public QObject {
     Q_OBJECT
 public:
@@ -70,7 +68,7 @@ public:
 
     /// The collections block: the header, the manual rows, the rule-based
     /// rows, or only the create button when neither kind exists.
-    static QList<SidebarRow> rows(AppModel& model);
+    static QList<SidebarRow> rows(NavigationModel& model);
     /// The rule-based collection a row stands for.
     static std::optional<QUuid> collectionOf(const SidebarRow& row);
     static bool isHeader(const SidebarRow& row);
@@ -81,10 +79,10 @@ public:
     /// Starts the reading of pixel sizes, then of durations, for the
     /// library's folder, files and generation, without force: the store
     /// reads only what a stored collection needs, once per library state.
-    static void readLibraryFacts(AppModel& model);
+    static void readLibraryFacts(NavigationModel& model);
 
     /// Starts the facts reading and the first count.
-    explicit CollectionsSidebarSection(AppModel* model, QObject* parent = nullptr);
+    explicit CollectionsSidebarSection(NavigationModel* model, QObject* parent = nullptr);
     /// Stops a running pass and waits for it.
     ~CollectionsSidebarSection() override;
 
@@ -138,7 +136,7 @@ private:
     void apply(const QHash<QUuid, int>& counts, qint64 nanoseconds, qint64 work);
     void noteStall(const QElapsedTimer& timer);
 
-    QPointer<AppModel> m_model;
+    NavigationPointer m_model;
     std::optional<kelvast::SmartCollection> m_deleting;
     QHash<QUuid, int> m_counts;
     QThreadPool m_pool;

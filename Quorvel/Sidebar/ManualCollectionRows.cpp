@@ -1,9 +1,10 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -12,7 +13,7 @@
 
 namespace quorvel::ManualCollectionRows {
 
-QList<SidebarRow> rows(AppModel& model)
+QList<SidebarRow> rows(NavigationModel& model)
 {
     const QList<kelvast::LogicalFolder>& folders = model.folders().list().folders;
     if (folders.isEmpty())
@@ -38,7 +39,7 @@ std::optional<QUuid> folderOf(const SidebarRow& row)
     return row.tag->id;
 }
 
-int count(AppModel& model, const QUuid& id)
+int count(NavigationModel& model, const QUuid& id)
 {
     const kelvast::LogicalFolder* folder = model.folders().list().folder(id);
     return folder ? int(folder->items.size()) : 0;
@@ -55,12 +56,12 @@ QStringList droppedTexts(const QMimeData& data)
     return texts;
 }
 
-QStringList droppedPaths(AppModel& model, const QMimeData& data)
+QStringList droppedPaths(NavigationModel& model, const QMimeData& data)
 {
     return droppedLibraryPaths(droppedTexts(data), model.library());
 }
 
-bool drop(AppModel& model, const QMimeData& data, const QUuid& id)
+bool drop(NavigationModel& model, const QMimeData& data, const QUuid& id)
 {
     const QStringList paths = droppedPaths(model, data);
     if (paths.isEmpty())
@@ -69,10 +70,10 @@ bool drop(AppModel& model, const QMimeData& data, const QUuid& id)
     return true;
 }
 
-void addMenuEntries(QMenu& menu, AppModel* model, const QUuid& id,
+void addMenuEntries(QMenu& menu, NavigationModel* model, const QUuid& id,
                     const std::function<void(const kelvast::LogicalFolder&)>& askRemove)
 {
-    const QPointer<AppModel> guarded(model);
+    const NavigationPointer guarded(model);
     menu.addAction(QStringLiteral("Umbenennen …"), &menu, [guarded, id] {
         if (guarded)
             guarded->windowState().setFolderPrompt(FolderPromptModifier::rename(id));

@@ -22,8 +22,6 @@ class QMimeData;
 
 namespace quorvel {
 
-class AppModel;
-
 namespace ManualCollectionRows {
 
 /// The symbol of a row, and of the row a drag hovers over.
@@ -32,23 +30,23 @@ inline const QString targetedSymbol = QStringLiteral("rectangle.stack.fill.badge
 
 /// The collections block: the header and one row per manual collection;
 /// none while there is no collection.
-QList<SidebarRow> rows(AppModel& model);
+QList<SidebarRow> rows(NavigationModel& model);
 /// The collection a row stands for.
 std::optional<QUuid> folderOf(const SidebarRow& row);
 /// The row's count: every reference, found or not.
-int count(AppModel& model, const QUuid& id);
+int count(NavigationModel& model, const QUuid& id);
 
 /// The texts of a drop: each URL as its "file://" text, then the text.
 QStringList droppedTexts(const QMimeData& data);
 /// The library paths the drop names, in drop order (repeats kept).
-QStringList droppedPaths(AppModel& model, const QMimeData& data);
+QStringList droppedPaths(NavigationModel& model, const QMimeData& data);
 /// Adds what the drop names to the collection; false (refused) when it
 /// names nothing of the library, true otherwise, also when nothing was new.
-bool drop(AppModel& model, const QMimeData& data, const QUuid& id);
+bool drop(NavigationModel& model, const QMimeData& data, const QUuid& id);
 
 /// "Umbenennen …", a divider and "Sammlung entfernen …" (which calls
 /// `askRemove` with the collection as it is then).
-void addMenuEntries(QMenu& menu, AppModel* model, const QUuid& id,
+void addMenuEntries(QMenu& menu, NavigationModel* model, const QUuid& id,
                     const std::function<void(const kelvast::LogicalFolder&)>& askRemove);
 
 } // namespace ManualCollectionRows

@@ -1,13 +1,14 @@
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "platform/DefaultsKeys.h"
 
 #include <QHBoxLayout>
@@ -111,12 +112,12 @@ void setOpen(bool open)
     ViewChoices::setProjectsOpen(open);
 }
 
-void promptNewProject(AppModel& model)
+void promptNewProject(NavigationModel& model)
 {
     model.windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt));
 }
 
-QList<SidebarRow> rows(AppModel& model)
+QList<SidebarRow> rows(NavigationModel& model)
 {
     SidebarRow block;
     block.kind = SidebarRow::Kind::block;
@@ -164,23 +165,23 @@ bool isCreateButton(const SidebarRow& row)
     return row.kind == SidebarRow::Kind::action && row.groupID == blockID;
 }
 
-int count(AppModel& model, const QUuid& project)
+int count(NavigationModel& model, const QUuid& project)
 {
     const std::optional<kelvast::CampaignProject> found = model.projects().list().project(project);
     return found ? int(found->items().size()) : 0;
 }
 
-QStringList droppedPaths(AppModel& model, const QStringList& texts)
+QStringList droppedPaths(NavigationModel& model, const QStringList& texts)
 {
     return droppedLibraryPaths(texts, model.library());
 }
 
-QStringList droppedPaths(AppModel& model, const QMimeData& data)
+QStringList droppedPaths(NavigationModel& model, const QMimeData& data)
 {
     return droppedPaths(model, ManualCollectionRows::droppedTexts(data));
 }
 
-bool acceptDrop(AppModel& model, const QStringList& texts, const QUuid& project)
+bool acceptDrop(NavigationModel& model, const QStringList& texts, const QUuid& project)
 {
     const QStringList paths = droppedPaths(model, texts);
     if (paths.isEmpty())
@@ -189,7 +190,7 @@ bool acceptDrop(AppModel& model, const QStringList& texts, const QUuid& project)
     return true;
 }
 
-bool acceptDrop(AppModel& model, const QMimeData& data, const QUuid& project)
+bool acceptDrop(NavigationModel& model, const QMimeData& data, const QUuid& project)
 {
     return acceptDrop(model, ManualCollectionRows::droppedTexts(data), project);
 }
@@ -210,7 +211,7 @@ QRectF chevronRect(double labelLeft, double rowTop, double rowHeight, int depth)
 
 // ---- ProjectsSidebarHeader -----------------------------------------------------
 
-ProjectsSidebarHeader::ProjectsSidebarHeader(AppModel* model, std::function<bool()> isOpen, QWidget* parent)
+ProjectsSidebarHeader::ProjectsSidebarHeader(NavigationModel* model, std::function<bool()> isOpen, QWidget* parent)
     : QWidget(parent), m_model(model), m_isOpen(std::move(isOpen)),
       m_title(new QLabel(ProjectsSidebarSection::title, this)), m_plus(new QToolButton(this))
 {

@@ -36,8 +36,6 @@ class QToolButton;
 
 namespace quorvel {
 
-class AppModel;
-
 namespace ProjectsSidebarSection {
 
 /// The user-defaults keys: whether the block is open (default true), and
@@ -92,26 +90,26 @@ void setOpen(bool open);
 
 /// Asks for the name of a new top-level project (the prompt the main
 /// window shows).
-void promptNewProject(AppModel& model);
+void promptNewProject(NavigationModel& model);
 
 /// The projects block: the header and its rows (or the one button).
-QList<SidebarRow> rows(AppModel& model);
+QList<SidebarRow> rows(NavigationModel& model);
 /// The project a row stands for.
 std::optional<QUuid> projectOf(const SidebarRow& row);
 /// Whether the row is the block's header, or the button of an empty block.
 bool isHeader(const SidebarRow& row);
 bool isCreateButton(const SidebarRow& row);
 /// The row's count: the project's own items (subprojects not counted).
-int count(AppModel& model, const QUuid& project);
+int count(NavigationModel& model, const QUuid& project);
 
 /// The library paths the dropped texts name, in drop order.
-QStringList droppedPaths(AppModel& model, const QStringList& texts);
-QStringList droppedPaths(AppModel& model, const QMimeData& data);
+QStringList droppedPaths(NavigationModel& model, const QStringList& texts);
+QStringList droppedPaths(NavigationModel& model, const QMimeData& data);
 /// Adds what the drop names to the project (undoably, with its toast);
 /// false (refused, nothing changed) when it names no library file, true
 /// otherwise, also when everything was in the project already.
-bool acceptDrop(AppModel& model, const QStringList& texts, const QUuid& project);
-bool acceptDrop(AppModel& model, const QMimeData& data, const QUuid& project);
+bool acceptDrop(NavigationModel& model, const QStringList& texts, const QUuid& project);
+bool acceptDrop(NavigationModel& model, const QMimeData& data, const QUuid& project);
 
 /// "Unterprojekte zuklappen" while the subprojects show, else
 /// "Unterprojekte aufklappen".
@@ -129,7 +127,7 @@ QRectF chevronRect(double labelLeft, double rowTop, double rowHeight, int depth)
 class ProjectsSidebarHeader : public QWidget {
     Q_OBJECT
 public:
-    ProjectsSidebarHeader(AppModel* model, std::function<bool()> isOpen, QWidget* parent = nullptr);
+    ProjectsSidebarHeader(NavigationModel* model, std::function<bool()> isOpen, QWidget* parent = nullptr);
     QToolButton* plusButton() const { return m_plus; }
     /// Called when the header is pressed outside its button.
     std::function<void()> onToggle;
@@ -140,7 +138,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QPointer<AppModel> m_model;
+    NavigationPointer m_model;
     std::function<bool()> m_isOpen;
     QLabel* m_title;
     QToolButton* m_plus;

@@ -1,6 +1,7 @@
 #include "Quorvel/Sidebar/Sidebar.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/RealmSwitch.h"
@@ -11,13 +12,16 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/WindowState/ViewChoices.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 
 #include <QDialog>
@@ -63,7 +67,7 @@ QString trimmedOfBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
-kelvast::ModeProfile profileOf(const AppModel* model)
+kelvast::ModeProfile profileOf(const NavigationModel* model)
 {
     return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
 }
@@ -506,7 +510,7 @@ void SidebarList::startDrag(Qt::DropActions)
 
 // ---- Sidebar ------------------------------------------------------------------
 
-Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
+Sidebar::Sidebar(NavigationModel* model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
       m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
       m_folderRemoval(new DeleteFolderDialog(model ? &model->folders() : nullptr, this)),
@@ -624,7 +628,7 @@ Sidebar::Sidebar(AppModel* model, SidebarProviders providers, QWidget* parent)
         }
     });
     if (model)
-        connect(model, &AppModel::workspaceChanged, this, [this] { m_new->setToolTip(newMenuHelp()); });
+        model->connectWorkspaceChanges(this, [this] { m_new->setToolTip(newMenuHelp()); });
     m_new->setToolTip(newMenuHelp());
     rowsReset();
 }
@@ -747,7 +751,7 @@ void Sidebar::placeIndexWidgets()
             auto* holder = new QWidget;
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(14, 0, 14, 12);
-            layout->addWidget(new RealmSwitch(m_model, holder));
+            layout->addWidget(new RealmSwitch(&m_model->libraryPages(), holder));
             m_list->setIndexWidget(index, holder);
         } else if (row->kind == SidebarRow::Kind::brands) {
             auto* button = new RowButton(row->title, row->symbol, nullptr);
@@ -821,7 +825,7 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (!m_model)
         return;
     const kelvast::ModeProfile profile = profileOf(m_model);
-    QPointer<AppModel> model = m_model;
+    NavigationPointer model = m_model;
     for (const kelvast::ModeProfile::NewItem item : profile.newItems) {
         switch (item) {
         case kelvast::ModeProfile::NewItem::adventure:
@@ -872,7 +876,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         return nullptr;
     const kelvast::TripArrangement& arrangement = m_model->library().arrangement();
     const kelvast::ModeProfile profile = profileOf(m_model);
-    QPointer<AppModel> model = m_model;
+    NavigationPointer model = m_model;
     const QIcon check = Symbols::icon(QStringLiteral("checkmark"), Palette::ink());
     const auto groupTitle = [&profile](const kelvast::TripGroup& group) {
         return group.id == kelvast::TripGroup::adventures().id ? profile.words.adventures : group.name;
@@ -902,7 +906,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     }
     if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*row)) {
         auto* menu = new QMenu(this);
-        ProjectActions::fill(*menu, m_model, *project);
+        ProjectActions::fill(*menu, &m_model->contentPlan(), *project);
         return menu;
     }
     if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*row)) {

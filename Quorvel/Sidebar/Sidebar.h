@@ -31,7 +31,6 @@ class QVariantAnimation;
 
 namespace quorvel {
 
-class AppModel;
 class DeleteFolderDialog;
 class CollectionsSidebarSection;
 class ProjectsSidebarHeader;
@@ -144,7 +143,7 @@ private:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    Sidebar(AppModel* model, SidebarProviders providers = {}, QWidget* parent = nullptr);
+    Sidebar(NavigationModel* model, SidebarProviders providers = {}, QWidget* parent = nullptr);
 
     /// The page the window shows: selects its row (none when no row has it).
     void setSelection(const std::optional<SidebarSelection>& selection);
@@ -216,7 +215,7 @@ private:
     /// Opens or closes the collection removal confirmation with the section's `deleting`.
     void followCollectionRemoval();
 
-    QPointer<AppModel> m_model;
+    NavigationPointer m_model;
     SidebarModel* m_rows;
     SidebarList* m_list;
     SidebarDelegate* m_delegate;

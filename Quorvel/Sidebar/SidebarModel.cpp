@@ -1,13 +1,22 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Components/KeyCommands.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
+#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/WindowState/ViewChoices.h"
@@ -35,7 +44,7 @@ SidebarRow entryRow(SidebarRow::Kind kind, const QString& title, const QString& 
 }
 
 /// The adventure groups: one section per group of the arranged library.
-void appendGroups(QList<SidebarRow>& rows, AppModel& model, const kelvast::ModeProfile& profile)
+void appendGroups(QList<SidebarRow>& rows, NavigationModel& model, const kelvast::ModeProfile& profile)
 {
     const LibraryStore& library = model.library();
     const kelvast::ArrangedLibrary arranged = library.arrangement().apply(library.trips());
@@ -115,7 +124,7 @@ bool sameRows(const QList<SidebarRow>& a, const QList<SidebarRow>& b)
     return true;
 }
 
-SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject* parent)
+SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, QObject* parent)
     : QAbstractItemModel(parent), m_model(model), m_providers(std::move(providers))
 {
     if (model) {
@@ -124,11 +133,11 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(&model->library(), &LibraryStore::tripsChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->library(), &LibraryStore::arrangementChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->library(), &LibraryStore::folderChanged, this, &SidebarModel::scheduleRebuild);
-        connect(model, &AppModel::usageModeChanged, this, &SidebarModel::scheduleRebuild);
-        connect(model, &AppModel::workspaceChanged, this, &SidebarModel::scheduleRebuild);
-        connect(model, &AppModel::realmChanged, this, &SidebarModel::scheduleRebuild);
+        model->connectUsageModeChanges(this, [this] { scheduleRebuild(); });
+        model->connectWorkspaceChanges(this, [this] { scheduleRebuild(); });
+        model->connectRealmChanges(this, [this] { scheduleRebuild(); });
         connect(&model->unsplash(), &UnsplashService::inUseChanged, this, &SidebarModel::scheduleRebuild);
-        connect(model, &AppModel::libraryUpdated, this, &SidebarModel::scheduleRebuild);
+        model->connectLibraryUpdates(this, [this] { scheduleRebuild(); });
         connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
         // The manual collections: names, order and counts.
         connect(&model->folders(), &FolderStore::listChanged, this, &SidebarModel::scheduleRebuild);
@@ -145,7 +154,7 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
         connect(&model->releases(), &CardReleaseStore::bookChanged, this,
                 [this] { rowChanged(SidebarRow::Kind::today); });
         // What the adventure rows show.
-        connect(model, &AppModel::comparisonFinished, this, &SidebarModel::forgetTripValues);
+        model->connectComparisonFinished(this, [this] { forgetTripValues(); });
         connect(&model->protection(), &Protection::copiesChanged, this, &SidebarModel::forgetTripValues);
         // The rule-based collections: names and order from the store, counts
         // from the section, row by row.
@@ -171,7 +180,7 @@ SidebarModel::SidebarModel(AppModel* model, SidebarProviders providers, QObject*
     rebuild();
 }
 
-QList<SidebarRow> SidebarModel::rowsFor(AppModel& model, const SidebarProviders& providers)
+QList<SidebarRow> SidebarModel::rowsFor(NavigationModel& model, const SidebarProviders& providers)
 {
     using Entry = kelvast::ModeProfile::SidebarEntry;
     using Kind = SidebarRow::Kind;

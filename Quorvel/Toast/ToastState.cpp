@@ -1,56 +1,49 @@
-// The toast of the main window as the model keeps it: one toast at a time,
-// gone four seconds after it showed or after the pointer left it. The views
-// animate its coming and going and announce its text; the model only holds
-// the value and the one pending dismissal.
+#include "Quorvel/Toast/ToastState.h"
 
-#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QTimer>
+#include <QUuid>
 
 namespace quorvel {
 
-void AppModel::showToast(const QString& text, const QString& symbol, bool undoable)
+ToastState::ToastState(WindowState& window) : m_window(window)
+{}
+
+ToastState::~ToastState() = default;
+
+void ToastState::show(const QString& text, const QString& symbol, bool canUndo)
 {
-    const bool canUndo = undoable && m_undoManager;
-    m_toastHeld = false;
-    m_windowState->setToast(Toast{QUuid::createUuid(), symbol, text, canUndo});
-    scheduleToastDismissal();
+    m_held = false;
+    m_window.setToast(Toast{QUuid::createUuid(), symbol, text, canUndo});
+    scheduleDismissal();
 }
 
-void AppModel::holdToast(bool held)
+void ToastState::hold(bool held)
 {
-    m_toastHeld = held;
-    scheduleToastDismissal();
+    m_held = held;
+    scheduleDismissal();
 }
 
-void AppModel::scheduleToastDismissal()
+void ToastState::scheduleDismissal()
 {
-    if (!m_toastTimer) {
-        // Owned by the model: it never fires for a model that is gone.
-        m_toastTimer = new QTimer(this);
-        m_toastTimer->setSingleShot(true);
-        connect(m_toastTimer, &QTimer::timeout, this, [this] {
-            if (!m_toastHeld)
-                m_windowState->setToast(std::nullopt);
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
+            if (!m_held)
+                m_window.setToast(std::nullopt);
         });
     }
-    m_toastTimer->stop();
-    if (m_toastHeld)
+    m_timer->stop();
+    if (m_held)
         return;
-    m_toastTimer->start(m_toastInterval);
+    m_timer->start(m_interval);
 }
 
-bool AppModel::toastDismissalPending() const
+bool ToastState::dismissalPending() const
 {
-    return m_toastTimer && m_toastTimer->isActive();
-}
-
-void AppModel::showUndoFeedback(const QString& actionName)
-{
-    if (!m_undoManager || m_undoing)
-        showToast(QStringLiteral("Widerrufen: ") + actionName, QStringLiteral("arrow.uturn.backward"), false);
-    else
-        showToast(QStringLiteral("Wiederholt: ") + actionName, QStringLiteral("arrow.uturn.forward"), false);
+    return m_timer && m_timer->isActive();
 }
 
 } // namespace quorvel

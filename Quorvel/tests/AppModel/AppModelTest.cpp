@@ -2071,6 +2071,33 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(held.object(), nullptr);
 }
 
+TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
+{
+    AppModel& built = build();
+    NavigationModel& navigation = built;
+    EXPECT_EQ(navigation.navigationModelObject(), &built);
+    EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(&navigation.monitor(), &built.monitor());
+    EXPECT_EQ(&navigation.organizeWatcher(), &built.organizeWatcher());
+    int comparisonsTold = 0;
+    auto context = std::make_unique<QObject>();
+    navigation.connectComparisonFinished(context.get(), [&comparisonsTold] { ++comparisonsTold; });
+    emit built.comparisonFinished();
+    EXPECT_EQ(comparisonsTold, 1);
+
+    context.reset();
+    emit built.comparisonFinished();
+    EXPECT_EQ(comparisonsTold, 1);
+
+    const NavigationPointer held(&built);
+    EXPECT_EQ(held.data(), &navigation);
+    EXPECT_EQ(held.object(), &built);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
 TEST_F(AppModelTest, TheActiveWorkspaceFollowsTheModeWithoutRewritingTheStoredOne)
 {
     AppModel& built = build();

@@ -9,6 +9,8 @@
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/Toast/ToastState.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -147,6 +149,37 @@ TEST_F(ToastStateTest, AHeldToastStaysUntilThePointerLeaves)
     idle(shortInterval * 2);
     EXPECT_FALSE(model->windowState().toast());
     EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(ToastStateAloneTest, TheToastLivesInTheWindowStateItIsGivenWithItsOwnDismissal)
+{
+    WindowState window;
+    ToastState toast(window);
+    toast.setInterval(shortInterval);
+    EXPECT_FALSE(toast.dismissalPending());
+    toast.show(QStringLiteral("Verschoben"), QStringLiteral("folder"), true);
+    ASSERT_TRUE(window.toast());
+    EXPECT_EQ(window.toast()->text, QStringLiteral("Verschoben"));
+    EXPECT_EQ(window.toast()->symbol, QStringLiteral("folder"));
+    EXPECT_TRUE(window.toast()->canUndo);
+    EXPECT_TRUE(toast.dismissalPending());
+
+    // Held, it stays; released, it goes after its interval.
+    toast.hold(true);
+    EXPECT_TRUE(toast.held());
+    EXPECT_FALSE(toast.dismissalPending());
+    toast.hold(false);
+    EXPECT_FALSE(toast.held());
+    EXPECT_TRUE(toast.dismissalPending());
+    ASSERT_TRUE(kelvast::testing::waitFor([&window] { return !window.toast(); }));
+    EXPECT_FALSE(toast.dismissalPending());
+
+    // A new toast drops a hold left over from the one before.
+    toast.hold(true);
+    toast.show(QStringLiteral("Zwei"), QStringLiteral("xmark"), false);
+    EXPECT_FALSE(toast.held());
+    EXPECT_FALSE(window.toast()->canUndo);
+    EXPECT_TRUE(toast.dismissalPending());
 }
 
 TEST_F(ToastStateTest, UndoOnlyWithAStackAndFeedbackNamesTheDirection)

@@ -3,7 +3,6 @@
 #include "Quorvel/AdventurePage/AdventureDevices.h"
 #include "Quorvel/AdventurePage/RejectStackSection.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -94,7 +93,7 @@ struct BurstScoring::Run {
     std::atomic<bool> cancelled{false};
 };
 
-BurstScoring::BurstScoring(AppModel* model, QObject* parent) : QObject(parent), m_model(model)
+BurstScoring::BurstScoring(AdventureModel* model, QObject* parent) : QObject(parent), m_model(model)
 {}
 
 BurstScoring::~BurstScoring()
@@ -152,23 +151,23 @@ void BurstScoring::request(const std::shared_ptr<Run>& run)
     const QString path = run->candidates[run->next++];
     ++run->pending;
     QPointer<BurstScoring> self(this);
-    m_model->thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
-                            [self, run, path](const std::optional<QImage>& image) {
-                                if (!self || run->cancelled)
-                                    return;
-                                if (!image || image->isNull()) {
-                                    self->scored(run, path, std::nullopt);
-                                    return;
-                                }
-                                QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
-                                    if (run->cancelled)
-                                        return std::nullopt;
-                                    return kelvast::AestheticScore::score(picture);
-                                }).then(self.data(), [self, run, path](std::optional<float> score) {
-                                    if (self)
-                                        self->scored(run, path, score);
-                                });
-                            });
+    m_model->contentPlan().thumbnailImage(fileOf(run->folder, path), thumbnailSide, this,
+                                          [self, run, path](const std::optional<QImage>& image) {
+                                              if (!self || run->cancelled)
+                                                  return;
+                                              if (!image || image->isNull()) {
+                                                  self->scored(run, path, std::nullopt);
+                                                  return;
+                                              }
+                                              QtConcurrent::run([run, picture = *image]() -> std::optional<float> {
+                                                  if (run->cancelled)
+                                                      return std::nullopt;
+                                                  return kelvast::AestheticScore::score(picture);
+                                              }).then(self.data(), [self, run, path](std::optional<float> score) {
+                                                  if (self)
+                                                      self->scored(run, path, score);
+                                              });
+                                          });
 }
 
 void BurstScoring::scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score)
@@ -340,11 +339,11 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+SelectStageView::SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model ? &model->adventureModel() : nullptr), m_gridModel(model), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
-    m_scoring = new BurstScoring(model, this);
+    m_scoring = new BurstScoring(m_model, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
@@ -363,26 +362,26 @@ SelectStageView::SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* p
     });
     connect(&m_fade, &QVariantAnimation::finished, this, [this] { m_content->setGraphicsEffect(nullptr); });
 
-    if (model) {
+    if (AdventureModel* adventure = m_model) {
         const auto follow = [this](auto* sender, auto signal) {
             connect(sender, signal, this, &SelectStageView::scheduleRefresh);
         };
-        Ratings* ratings = &model->ratings();
+        Ratings* ratings = &adventure->ratings();
         follow(ratings, &Ratings::ownChanged);
         follow(ratings, &Ratings::sidecarChanged);
         follow(ratings, &Ratings::cameraChanged);
         follow(ratings, &Ratings::cameraProtectedChanged);
-        WorkflowStore* workflow = &model->workflow();
+        WorkflowStore* workflow = &adventure->workflow();
         follow(workflow, &WorkflowStore::aestheticsChanged);
         follow(workflow, &WorkflowStore::shownDayChanged);
         follow(workflow, &WorkflowStore::shownDeviceChanged);
-        RejectService* rejects = &model->rejects();
+        RejectService* rejects = &adventure->rejects();
         follow(rejects, &RejectService::foundChanged);
         follow(rejects, &RejectService::keptChanged);
         follow(rejects, &RejectService::progressChanged);
-        follow(&model->edited(), &EditedStore::indexChanged);
-        follow(&model->library(), &LibraryStore::tripsChanged);
-        connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
+        follow(&adventure->contentPlan().edited(), &EditedStore::indexChanged);
+        follow(&adventure->library(), &LibraryStore::tripsChanged);
+        connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
             scheduleRefresh();
             // A new library: the work starts over on its files.
             if (m_working) {
@@ -456,7 +455,7 @@ void SelectStageView::buildFilterRow(QVBoxLayout* column)
     m_chipRow->addStretch(1);
     m_chipScroll->setWidget(chips);
     row->addWidget(m_chipScroll, 1, Qt::AlignVCenter);
-    m_zoom = new GridZoomControl(m_model, filterRow);
+    m_zoom = new GridZoomControl(m_gridModel, filterRow);
     row->addWidget(m_zoom, 0, Qt::AlignVCenter);
     column->addWidget(filterRow);
 }
@@ -655,7 +654,7 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
     s.cameraProtected = ratings->cameraProtected();
-    const kelvast::EditedVersionIndex* index = &m_model->edited().index();
+    const kelvast::EditedVersionIndex* index = &m_model->contentPlan().edited().index();
     s.isEdited = [index](const QString& path) {
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
         return relative && index->isEdited(*relative);
@@ -868,7 +867,7 @@ void SelectStageView::showContent()
         // adventure gets a new one.
         if (!m_edited || m_edited->trip() != m_trip) {
             clearContent();
-            m_edited = new EditedPairsView(*m_model, m_trip, m_content);
+            m_edited = new EditedPairsView(m_gridModel->libraryPages(), m_trip, m_content);
             m_edited->setMinimumHeight(420);
             m_contentColumn->addWidget(m_edited);
         }
@@ -892,7 +891,7 @@ void SelectStageView::showContent()
     }
     clearContent();
     MediaGridActions actions;
-    QPointer<AppModel> model = m_model;
+    const AdventurePointer model = m_model;
     const QString folder = m_trip.folder;
     actions.setCover = [model, folder](const MediaItem& item) {
         if (!model)
@@ -903,7 +902,7 @@ void SelectStageView::showContent()
             model->library().setCover(kelvast::RelativePath::make(*key), *trip);
     };
     actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-    m_grid = new MediaGrid(m_model, items, true, actions, true, m_content);
+    m_grid = new MediaGrid(m_gridModel, items, true, actions, true, m_content);
     m_gridFilter = m_filter;
     ++m_gridsBuilt;
     m_contentColumn->addWidget(m_grid);

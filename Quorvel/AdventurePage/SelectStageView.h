@@ -15,6 +15,8 @@
 // background work for the adventure's folder: the reject analysis and the
 // aesthetic scoring of burst photos (`BurstScoring`).
 
+#include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "library/TripCatalog.h"
 #include "workflow/SelectStage.h"
@@ -38,7 +40,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class DevicePicker;
 class EditedPairsView;
 class EmptyState;
@@ -65,7 +66,7 @@ public:
     static constexpr qsizetype mergeEvery = 20;
     static constexpr double thumbnailSide = 220;
 
-    explicit BurstScoring(AppModel* model, QObject* parent = nullptr);
+    explicit BurstScoring(AdventureModel* model, QObject* parent = nullptr);
     ~BurstScoring() override;
 
     /// The photos of the multi bursts, in burst order, without a score yet;
@@ -86,7 +87,7 @@ private:
     void request(const std::shared_ptr<Run>& run);
     void scored(const std::shared_ptr<Run>& run, const QString& path, std::optional<float> score);
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
     std::shared_ptr<Run> m_run;
 };
 
@@ -140,7 +141,9 @@ public:
     using Filter = kelvast::SelectStage::Filter;
     using Kind = kelvast::SelectStage::Kind;
 
-    SelectStageView(AppModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    /// The stage reads the model's adventure surface and hands the grid, its
+    /// zoom control and the edited pairs theirs.
+    SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
     const kelvast::Trip& trip() const { return m_trip; }
@@ -230,7 +233,8 @@ private:
     void stopWork();
     QList<kelvast::LibraryFile> filesOf(const QStringList& paths) const;
 
-    QPointer<AppModel> m_model;
+    AdventurePointer m_model;
+    MediaGridPointer m_gridModel;
     kelvast::Trip m_trip;
     Filter m_filter = Filter::all;
     Kind m_kind = Kind::all;

@@ -46,6 +46,7 @@
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Notifier/Notifier.h"
@@ -137,7 +138,8 @@ class AppModel : public QObject,
                  public SetupModel,
                  public TodayModel,
                  public LibraryPagesModel,
-                 public NavigationModel {
+                 public NavigationModel,
+                 public MediaGridModel {
     Q_OBJECT
 public:
     /// The only constructor; `services` null uses the standard services.
@@ -235,8 +237,8 @@ public:
     // Window-wide state read from the user defaults.
     kelvast::Realm realm() const override { return m_realm; }
     void setRealm(kelvast::Realm realm) override;
-    kelvast::GridZoom gridZoom() const { return m_gridZoom; }
-    void setGridZoom(kelvast::GridZoom zoom);
+    kelvast::GridZoom gridZoom() const override { return m_gridZoom; }
+    void setGridZoom(kelvast::GridZoom zoom) override;
     kelvast::UsageMode usageMode() const override { return m_usageMode; }
     void connectUsageModeChanges(QObject* context, std::function<void()> changed) override;
     void setUsageMode(kelvast::UsageMode mode);
@@ -828,7 +830,7 @@ public:
     // readings above (cardRoad, cardFlows, cardNight, ...) answer the rest.
     QObject* cardRoadModelObject() override { return this; }
     void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
-    AppModel* setupSheetModel() override { return this; }
+    SetupModel* setupSheetModel() override { return this; }
 
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
@@ -844,6 +846,21 @@ public:
     {
         connect(this, &AppModel::comparisonFinished, context, std::move(changed));
     }
+    // MediaGridModel: the services and calls of the same names above (with
+    // libraryPages of the block before), and these.
+    QObject* mediaGridObject() override { return this; }
+    void connectGridZoomChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
+    }
+    void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) override
+    {
+        setCoverAction = std::move(setCover);
+        removeFromFolderAction = std::move(removeFromFolder);
+    }
+    CoverAction selectionCoverAction() const override { return setCoverAction; }
+    RemoveAction selectionRemoveAction() const override { return removeFromFolderAction; }
+    AdventureModel& adventureModel() override { return *this; }
 
     // TodayModel and its StatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.
@@ -865,7 +882,7 @@ public:
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
-    AppModel* sharedViewsModel() override { return this; }
+    MediaGridModel& mediaGrid() override { return *this; }
     void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
     void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 

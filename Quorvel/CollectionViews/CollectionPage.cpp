@@ -332,7 +332,7 @@ void CollectionPage::present(const Evaluation& evaluation, const QString& identi
     if (!items.isEmpty() && !m_grid) {
         MediaGridActions actions;
         actions.removeTitle = removeTitle;
-        m_grid = new MediaGrid(m_model ? m_model->sharedViewsModel() : nullptr, items, true, actions, false, this);
+        m_grid = new MediaGrid(m_model ? &m_model->mediaGrid() : nullptr, items, true, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_empty), m_grid);
         m_gridIdentity = identity;

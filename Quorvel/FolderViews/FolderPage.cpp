@@ -301,7 +301,7 @@ void FolderPage::present(Values values)
                 model->removeReferences(keys, id);
         };
         actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-        m_grid = new MediaGrid(m_model ? m_model->sharedViewsModel() : nullptr, {}, false, actions, false, this);
+        m_grid = new MediaGrid(m_model ? &m_model->mediaGrid() : nullptr, {}, false, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_missingSection), m_grid);
     }

@@ -291,9 +291,10 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
 {
     setObjectName(QStringLiteral("RootView"));
     // The viewer's access button and Quick Look's player come from their page areas.
-    MediaViewer::setAccessButtonMaker([](AppModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
-        return new LibraryAccessButton(m ? &m->grantRequests() : nullptr, quiet, std::move(granted), parent);
-    });
+    MediaViewer::setAccessButtonMaker(
+        [](LibraryPagesModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
+            return new LibraryAccessButton(m ? &m->grantRequests() : nullptr, quiet, std::move(granted), parent);
+        });
     QuickLookPanel::setVideoView([](const QString& path, QWidget* parent) -> QWidget* {
         std::unique_ptr<VideoPlayer> player = makeMediaPlayer(path);
         if (!player)

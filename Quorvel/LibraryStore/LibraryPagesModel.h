@@ -29,7 +29,6 @@ class OneDriveService;
 
 namespace quorvel {
 
-class AppModel;
 class AssignmentService;
 class CollectionStore;
 class ContentPlanModel;
@@ -37,6 +36,7 @@ class EditedStore;
 class FolderStore;
 class GrantRequests;
 class LibraryStore;
+class MediaGridModel;
 class MediaItem;
 class PostPrepService;
 class Protection;
@@ -72,9 +72,9 @@ public:
     /// What the assignment views read, for the material strip a recipe shows
     /// and the viewer's format bar and cover panel.
     virtual ContentPlanModel& contentPlan() = 0;
-    /// The model itself, for the shared views that are still built on it:
-    /// the media grid, the viewer's header and access button.
-    virtual AppModel* sharedViewsModel() = 0;
+    /// What the media grid and the viewer's header read, for the grids of
+    /// the collection and folder pages and the viewer's header.
+    virtual MediaGridModel& mediaGrid() = 0;
 
     /// The stored realm; `connectRealmChanges` tells its changes.
     virtual kelvast::Realm realm() const = 0;

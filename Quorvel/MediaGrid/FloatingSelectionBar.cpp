@@ -1,6 +1,5 @@
 #include "Quorvel/MediaGrid/FloatingSelectionBar.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Design/Appear.h"
@@ -14,6 +13,7 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -133,7 +133,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
 
 // ---- RatingButtons ----------------------------------------------------------------
 
-RatingButtons::RatingButtons(AppModel* model, QList<MediaItem> items, QWidget* parent)
+RatingButtons::RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWidget* parent)
     : QWidget(parent), m_model(model), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("RatingButtons"));
@@ -244,14 +244,15 @@ FloatingSelectionBar::Values FloatingSelectionBar::values(const SelectionInfo& i
     return values;
 }
 
-QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info, const AppModel* model,
+QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info,
+                                                                   const MediaGridModel* model,
                                                                    const MediaGrid::Programs& programs)
 {
     return shownSlots(info, values(info), model, programs);
 }
 
 QList<FloatingSelectionBar::Slot> FloatingSelectionBar::shownSlots(const SelectionInfo& info, const Values& values,
-                                                                   const AppModel* model,
+                                                                   const MediaGridModel* model,
                                                                    const MediaGrid::Programs& programs)
 {
     const auto installed = [&programs](EditorApp app) { return programs.installed && programs.installed(app); };
@@ -282,7 +283,7 @@ QString FloatingSelectionBar::countText(qsizetype count)
     return kelvast::GermanFormat::number(count) + QStringLiteral(" ausgewählt");
 }
 
-FloatingSelectionBar::FloatingSelectionBar(AppModel* model, SelectionInfo info, QWidget* parent)
+FloatingSelectionBar::FloatingSelectionBar(MediaGridModel* model, SelectionInfo info, QWidget* parent)
     : QWidget(parent), m_model(model), m_info(std::move(info)), m_programs(MediaGrid::Programs::system())
 {
     setObjectName(QStringLiteral("FloatingSelectionBar"));
@@ -375,7 +376,7 @@ FloatingSelectionBar::FloatingSelectionBar(AppModel* model, SelectionInfo info, 
         }
     });
     if (model)
-        connect(model, &AppModel::usageModeChanged, this, &FloatingSelectionBar::refresh);
+        model->connectUsageModeChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -585,7 +586,7 @@ void FloatingSelectionBar::run(Slot slot)
 {
     // The selection and the model as they are at the click.
     const SelectionInfo info = m_info;
-    const QPointer<AppModel> model = m_model;
+    const MediaGridPointer model = m_model;
     switch (slot) {
     case Slot::openPhotos:
         if (m_programs.open && m_programs.photoProgram)
@@ -596,15 +597,16 @@ void FloatingSelectionBar::run(Slot slot)
             m_programs.open(EditorApp::davinci, fileURLs(values(info).videos));
         break;
     case Slot::remove:
-        if (model && model->removeFromFolderAction)
-            model->removeFromFolderAction(info.selected);
+        if (const MediaGridModel::RemoveAction remove = model ? model->selectionRemoveAction() : nullptr)
+            remove(info.selected);
         // The selection goes even when the page took its action away.
         if (model)
             model->windowState().setGridSelection({});
         break;
     case Slot::setCover:
-        if (model && model->setCoverAction && info.selected.size() == 1)
-            model->setCoverAction(info.selected.first());
+        if (const MediaGridModel::CoverAction cover = model ? model->selectionCoverAction() : nullptr;
+            cover && info.selected.size() == 1)
+            cover(info.selected.first());
         break;
     case Slot::addToFolder:
     case Slot::addToProject:
@@ -623,11 +625,11 @@ QMenu* FloatingSelectionBar::slotMenu(Slot slot)
     const Values& values = m_values;
     switch (slot) {
     case Slot::addToFolder:
-        return AddToFolderMenu::add(*m_buttonMenu, m_model, values.paths, std::nullopt);
+        return AddToFolderMenu::add(*m_buttonMenu, libraryPagesOf(m_model), values.paths, std::nullopt);
     case Slot::addToProject:
-        return AddToProjectMenu::add(*m_buttonMenu, m_model, values.paths);
+        return AddToProjectMenu::add(*m_buttonMenu, contentPlanOf(m_model), values.paths);
     case Slot::addToAssignment:
-        return AddToAssignmentMenu::add(*m_buttonMenu, m_model, m_info.selected);
+        return AddToAssignmentMenu::add(*m_buttonMenu, contentPlanOf(m_model), m_info.selected);
     default:
         return nullptr;
     }
@@ -651,13 +653,13 @@ void FloatingSelectionBar::fillMore(QMenu& menu)
     for (const Slot slot : std::as_const(m_slots)) {
         switch (slot) {
         case Slot::addToFolder:
-            AddToFolderMenu::add(menu, m_model, values.paths, std::nullopt);
+            AddToFolderMenu::add(menu, libraryPagesOf(m_model), values.paths, std::nullopt);
             break;
         case Slot::addToProject:
-            AddToProjectMenu::add(menu, m_model, values.paths);
+            AddToProjectMenu::add(menu, contentPlanOf(m_model), values.paths);
             break;
         case Slot::addToAssignment:
-            AddToAssignmentMenu::add(menu, m_model, m_info.selected);
+            AddToAssignmentMenu::add(menu, contentPlanOf(m_model), m_info.selected);
             break;
         default: {
             QAction* action = menu.addAction(slotTitle(slot));

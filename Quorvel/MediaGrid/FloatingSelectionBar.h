@@ -35,7 +35,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class FadeShiftEffect;
 class LinkButton;
 class PrimaryButton;
@@ -71,7 +70,7 @@ private:
 class RatingButtons : public QWidget {
     Q_OBJECT
 public:
-    RatingButtons(AppModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
     void setItems(QList<MediaItem> items);
     const QList<MediaItem>& items() const { return m_items; }
 
@@ -94,7 +93,7 @@ private:
     void refresh();
     void click(qint64 value);
 
-    QPointer<AppModel> m_model;
+    MediaGridPointer m_model;
     QList<MediaItem> m_items;
     std::optional<qint64> m_common;
     std::array<SymbolButton*, 5> m_stars{};
@@ -117,16 +116,16 @@ public:
     /// One action of the row (and entry of the "Mehr" menu), in order.
     enum class Slot { openPhotos, openVideos, addToFolder, addToProject, remove, addToAssignment, setCover };
     /// The slots shown for the selection and the programs installed now.
-    static QList<Slot> shownSlots(const SelectionInfo& info, const AppModel* model,
+    static QList<Slot> shownSlots(const SelectionInfo& info, const MediaGridModel* model,
                                   const MediaGrid::Programs& programs);
-    static QList<Slot> shownSlots(const SelectionInfo& info, const Values& values, const AppModel* model,
+    static QList<Slot> shownSlots(const SelectionInfo& info, const Values& values, const MediaGridModel* model,
                                   const MediaGrid::Programs& programs);
 
     /// Room outside the capsule: 24 left and right, 22 below.
     static constexpr int sideMargin = 24;
     static constexpr int bottomMargin = 22;
 
-    FloatingSelectionBar(AppModel* model, SelectionInfo info, QWidget* parent = nullptr);
+    FloatingSelectionBar(MediaGridModel* model, SelectionInfo info, QWidget* parent = nullptr);
     void setInfo(const SelectionInfo& info);
     const SelectionInfo& info() const { return m_info; }
     /// The programs the two opening slots hand files to; tests give fakes.
@@ -199,7 +198,7 @@ private:
     void fillMore(QMenu& menu);
     void animateTo(double amount);
 
-    QPointer<AppModel> m_model;
+    MediaGridPointer m_model;
     SelectionInfo m_info;
     /// Read off `m_info` once per change.
     Values m_values;

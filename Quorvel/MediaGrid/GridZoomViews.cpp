@@ -1,6 +1,5 @@
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -113,7 +112,7 @@ void resetPinch(double& base)
 
 // ---- GridZoomControl --------------------------------------------------------------
 
-GridZoomControl::GridZoomControl(AppModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+GridZoomControl::GridZoomControl(MediaGridModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +162,7 @@ GridZoomControl::GridZoomControl(AppModel* model, QWidget* parent) : QWidget(par
             Qt::QueuedConnection);
     });
     if (model)
-        connect(model, &AppModel::gridZoomChanged, this, &GridZoomControl::follow);
+        model->connectGridZoomChanges(this, [this] { follow(); });
     follow();
 }
 

@@ -6,6 +6,7 @@
 // zoom step shows, one strip of thumbnails per day.
 
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/GridZoom.h"
@@ -28,7 +29,6 @@ class QSlider;
 
 namespace quorvel {
 
-class AppModel;
 class ToolbarIconButton;
 
 /// What of the grid is at least half on screen: the tiles' ids in the grid
@@ -95,7 +95,7 @@ void resetPinch(double& base);
 class GridZoomControl : public QWidget {
     Q_OBJECT
 public:
-    explicit GridZoomControl(AppModel* model, QWidget* parent = nullptr);
+    explicit GridZoomControl(MediaGridModel* model, QWidget* parent = nullptr);
 
     ToolbarIconButton* smallerButton() const { return m_smaller; }
     ToolbarIconButton* largerButton() const { return m_larger; }
@@ -116,7 +116,7 @@ private:
     void follow();
     void step(const std::optional<kelvast::GridZoom>& to);
 
-    QPointer<AppModel> m_model;
+    MediaGridPointer m_model;
     ToolbarIconButton* m_smaller;
     QSlider* m_slider;
     ToolbarIconButton* m_larger;

@@ -1,6 +1,5 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Design/Font.h"
@@ -9,6 +8,7 @@
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/DistantDates.h"
 #include "core/GermanFormat.h"
 
@@ -319,7 +319,7 @@ QString MediaGrid::shortDayTitle(const QDateTime& day, const kelvast::Calendar& 
 
 // ---- construction and lifecycle -----------------------------------------------------
 
-MediaGrid::MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
+MediaGrid::MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
                      bool zoomable, QWidget* parent)
     : QWidget(parent), m_model(model), m_calendar(kelvast::Calendar::system()), m_newestFirst(newestFirst),
       m_actions(std::move(actions)), m_zoomable(zoomable), m_pictures(new TilePictures(this)),
@@ -352,7 +352,7 @@ MediaGrid::MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newest
     if (model) {
         connect(&model->windowState(), &WindowState::gridSelectionChanged, this, &MediaGrid::selectionChanged);
         if (zoomable)
-            connect(model, &AppModel::gridZoomChanged, this, &MediaGrid::zoomChanged);
+            model->connectGridZoomChanges(this, [this] { zoomChanged(); });
         Ratings* ratings = &model->ratings();
         for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged,
                             &Ratings::cameraProtectedChanged})
@@ -372,7 +372,7 @@ MediaGrid::MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newest
     rebuild(items);
 }
 
-AppModel* MediaGrid::model() const
+MediaGridModel* MediaGrid::model() const
 {
     return m_model.data();
 }
@@ -843,7 +843,7 @@ MediaTileState MediaGrid::tileState(qsizetype index) const
     state.isProtected = isProtected(state.item);
     state.isSelected = m_model && m_model->windowState().gridSelection().contains(state.item.id());
     state.isHovering = index == m_hovered;
-    QPointer<AppModel> model = m_model;
+    const MediaGridPointer model = m_model;
     const MediaItem item = state.item;
     state.rate = [model, item](std::optional<qint64> stars) {
         if (model)
@@ -1072,8 +1072,7 @@ void MediaGrid::publishSelection()
 {
     if (!m_model)
         return;
-    m_model->setCoverAction = m_actions.setCover;
-    m_model->removeFromFolderAction = m_actions.removeFromFolder;
+    m_model->setSelectionActions(m_actions.setCover, m_actions.removeFromFolder);
     if (m_model->windowState().gridSelection().isEmpty())
         m_model->windowState().setSelectionInfo(std::nullopt);
     else

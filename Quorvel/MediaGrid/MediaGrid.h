@@ -23,6 +23,7 @@
 // user's place when the zoom changes; a right click on a tile opens its
 // menu.
 
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
@@ -52,7 +53,6 @@ class QModelIndex;
 
 namespace quorvel {
 
-class AppModel;
 class LocalKeyMonitor;
 enum class EditorApp;
 
@@ -79,9 +79,9 @@ public:
     static QList<Day> days(const QList<MediaItem>& items, const kelvast::Calendar& calendar, bool newestFirst = false);
 
     /// Publishes the grid's selection to the model: with a selection in
-    /// `AppModel::gridSelection`, the summary over `shown` (the grid's items
+    /// the window state's grid selection, the summary over `shown` (the grid's items
     /// in display order) and the page's two actions; without one, no summary.
-    static void publishSelection(AppModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown);
+    static void publishSelection(MediaGridModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown);
 
     /// Brings the tile at `index` into view with the least scrolling that
     /// shows it whole, animated with the quick spring (the reduced motion
@@ -128,10 +128,10 @@ public:
     };
 
     /// `items` in day sections (newest first when asked), `actions` lent by
-    /// the page; a zoomable grid follows `AppModel::gridZoom`, counts in
-    /// `AppModel::zoomableGrids` and records what is on screen.
-    MediaGrid(AppModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions, bool zoomable,
-              QWidget* parent = nullptr);
+    /// the page; a zoomable grid follows the model's grid zoom, counts in
+    /// the window state's zoomable grids and records what is on screen.
+    MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool newestFirst, MediaGridActions actions,
+              bool zoomable, QWidget* parent = nullptr);
     ~MediaGrid() override;
 
     /// A new item list (compared by value): the sections anew, and the
@@ -142,7 +142,7 @@ public:
     const QList<MediaItem>& ordered() const { return m_ordered; }
     bool isZoomable() const { return m_zoomable; }
     const MediaGridActions& actions() const { return m_actions; }
-    AppModel* model() const;
+    MediaGridModel* model() const;
 
     /// The items of `ordered` whose id is selected, in grid order.
     QList<MediaItem> selectedItems() const;
@@ -329,7 +329,7 @@ private:
     void addCollectionGroup(QMenu& menu, const QList<MediaItem>& items);
     bool handleGesture(QEvent* event);
 
-    QPointer<AppModel> m_model;
+    MediaGridPointer m_model;
     kelvast::Calendar m_calendar;
     bool m_newestFirst;
     MediaGridActions m_actions;

@@ -1,7 +1,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Motion.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/DistantDates.h"
 
 #include <QAbstractItemView>
@@ -88,12 +88,11 @@ QList<MediaGrid::Day> MediaGrid::days(const QList<MediaItem>& items, const kelva
     return days;
 }
 
-void MediaGrid::publishSelection(AppModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown)
+void MediaGrid::publishSelection(MediaGridModel& model, const MediaGridActions& actions, const QList<MediaItem>& shown)
 {
     // The page's actions go to the model on every publish, with a selection
     // or without, so the model always holds those of the grid shown last.
-    model.setCoverAction = actions.setCover;
-    model.removeFromFolderAction = actions.removeFromFolder;
+    model.setSelectionActions(actions.setCover, actions.removeFromFolder);
     const QSet<QString>& selection = model.windowState().gridSelection();
     if (selection.isEmpty()) {
         model.windowState().setSelectionInfo(std::nullopt);

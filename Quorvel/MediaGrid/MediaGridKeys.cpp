@@ -3,10 +3,10 @@
 
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
+#include "Quorvel/WindowState/WindowState.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

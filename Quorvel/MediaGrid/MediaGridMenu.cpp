@@ -5,7 +5,6 @@
 
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
@@ -13,6 +12,8 @@
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RelativePath.h"
@@ -90,7 +91,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
     const QList<MediaItem> items = menuItems(clicked);
     const qsizetype n = items.size();
     const QPointer<MediaGrid> self(this);
-    const QPointer<AppModel> model(m_model);
+    const MediaGridPointer model(m_model);
 
     QAction* view = menu->addAction(n < 2 ? QStringLiteral("Ansehen und bewerten")
                                           : kelvast::GermanFormat::number(n) + QStringLiteral(" ansehen und bewerten"));
@@ -119,7 +120,7 @@ QMenu* MediaGrid::menu(const MediaItem& clicked, QWidget* parent)
 
     addEditorEntries(*menu, items);
     if (m_model && kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*menu, m_model, items);
+        AddToAssignmentMenu::add(*menu, contentPlanOf(m_model), items);
     if (n == 1)
         addUsageMenu(*menu, items.first());
 
@@ -191,7 +192,7 @@ void MediaGrid::addUsageMenu(QMenu& menu, const MediaItem& item)
     QMenu* usage = menu.addMenu(entries.size() == 1 ? QStringLiteral("Verwendet in 1 Auftrag")
                                                     : QStringLiteral("Verwendet in ") + QString::number(entries.size())
                                         + QStringLiteral(" Aufträgen"));
-    const QPointer<AppModel> model(m_model);
+    const MediaGridPointer model(m_model);
     for (const AssignmentEntry& entry : entries) {
         QAction* action = usage->addAction(entry.assignment.title + QStringLiteral(" · ")
                                            + kelvast::tasks::label(entry.assignment.status));
@@ -206,8 +207,8 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
 {
     const QStringList paths = detail_mediagridmenu::ratingKeys(items);
     menu.addSeparator();
-    AddToFolderMenu::add(menu, m_model, paths, std::nullopt);
-    AddToProjectMenu::add(menu, m_model, paths);
+    AddToFolderMenu::add(menu, libraryPagesOf(m_model), paths, std::nullopt);
+    AddToProjectMenu::add(menu, contentPlanOf(m_model), paths);
     UnsplashMarkMenuItems::add(menu, m_model, paths);
     if (m_actions.removeFromFolder) {
         QAction* remove = menu.addAction(m_actions.removeTitle);

@@ -280,7 +280,7 @@ public:
         QPointer<MediaViewer> viewer(m_viewer);
         LibraryPagesModel* model = m_viewer->m_model;
         return maker(
-            model ? model->sharedViewsModel() : nullptr, quiet,
+            model, quiet,
             [viewer] {
                 if (viewer)
                     QMetaObject::invokeMethod(
@@ -406,8 +406,8 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The header, the format bar and the cover panel are still built on the model itself.
-    AppModel* shared = model ? model->sharedViewsModel() : nullptr;
+    // The header takes the grid's surface, the format bar and the cover panel the planning one.
+    MediaGridModel* shared = model ? &model->mediaGrid() : nullptr;
     ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
     m_header =
         new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},

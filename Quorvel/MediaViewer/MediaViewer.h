@@ -89,7 +89,7 @@ public:
     /// Makes the library access button (`quiet` for the link form; `granted`
     /// runs after a grant). The window sets it once; without it no button shows.
     using AccessButtonMaker =
-        std::function<QWidget*(AppModel* model, bool quiet, std::function<void()> granted, QWidget* parent)>;
+        std::function<QWidget*(LibraryPagesModel* model, bool quiet, std::function<void()> granted, QWidget* parent)>;
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
     MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* parent = nullptr);

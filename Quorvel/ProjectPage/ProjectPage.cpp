@@ -1,6 +1,5 @@
 #include "Quorvel/ProjectPage/ProjectPage.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -194,8 +193,10 @@ AssignmentDraft ProjectPage::newDraft(const QUuid& project)
 // ---------------------------------------------------------------------------
 // The page
 
-ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent)
-    : QWidget(parent), m_model(model), m_project(std::move(project)), m_includesSubprojects(includesSubprojects)
+ProjectPage::ProjectPage(MediaGridModel* model, kelvast::CampaignProject project, bool includesSubprojects,
+                         QWidget* parent)
+    : QWidget(parent), m_model(contentPlanOf(model)), m_gridModel(model), m_project(std::move(project)),
+      m_includesSubprojects(includesSubprojects)
 {
     setObjectName(QStringLiteral("ProjectPage"));
     m_column = new QVBoxLayout(this);
@@ -293,7 +294,7 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     m_more->setAccessibleName(QStringLiteral("Mehr"));
     m_more->setToolTip(QStringLiteral("Unterprojekt, Umbenennen, Verschieben, Löschen"));
     m_moreMenu = new BrandMenu(m_more);
-    ProjectActions::attach(*m_moreMenu, model, m_project.id);
+    ProjectActions::attach(*m_moreMenu, m_model, m_project.id);
     QPointer<PageBarButton> button(m_more);
     QPointer<QMenu> menu(m_moreMenu);
     connect(m_more, &QAbstractButton::pressed, m_more, [button, menu] {
@@ -304,14 +305,14 @@ ProjectPage::ProjectPage(AppModel* model, kelvast::CampaignProject project, bool
     });
     pageBarItem(this, QStringLiteral("mehr"), m_more);
 
-    if (model) {
+    if (ContentPlanModel* plan = m_model) {
         // A rename or a new reference shows at once; the library, copy counts
         // and assignments are told once per turn of the event loop.
-        connect(&model->projects(), &ProjectStore::listChanged, this, &ProjectPage::refresh);
-        model->followCollectionFacts(this, [this] { scheduleRefresh(); });
-        connect(&model->library(), &LibraryStore::folderChanged, this, &ProjectPage::scheduleRefresh);
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &ProjectPage::scheduleRefresh);
-        connect(model, &AppModel::usageModeChanged, this, &ProjectPage::scheduleRefresh);
+        connect(&plan->projects(), &ProjectStore::listChanged, this, &ProjectPage::refresh);
+        plan->followCollectionFacts(this, [this] { scheduleRefresh(); });
+        connect(&plan->library(), &LibraryStore::folderChanged, this, &ProjectPage::scheduleRefresh);
+        connect(&plan->assignments(), &AssignmentService::entriesChanged, this, &ProjectPage::scheduleRefresh);
+        plan->connectUsageModeChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
 }
@@ -588,7 +589,7 @@ void ProjectPage::showMedia()
                 if (page)
                     page->removeMedia(media);
             };
-        m_grid = new MediaGrid(m_model, d.media, true, actions, false, this);
+        m_grid = new MediaGrid(m_gridModel, d.media, true, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_mediaColumn->insertWidget(m_mediaColumn->indexOf(m_empty), m_grid, 1);
         m_gridIdentity = identity;

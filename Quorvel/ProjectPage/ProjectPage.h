@@ -9,9 +9,11 @@
 // library, so it runs on the thread pool, and the newest request wins; until
 // the first result arrives the blocks say nothing. It changes nothing itself:
 // its controls set requests on the model, and the grid's removal goes
-// through the undoable `AppModel::removeFromProject`.
+// through the undoable `ContentPlanModel::removeFromProject`.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/CampaignProject.h"
 #include "library/CollectionRule.h"
@@ -32,7 +34,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class AppModel;
 class CampaignSectionHeader;
 class DataTableRow;
 class EmptyState;
@@ -85,7 +86,9 @@ public:
     static AssignmentDraft newDraft(const QUuid& project);
 
     /// `includesSubprojects` is the stored setting "projectIncludesSubprojects".
-    ProjectPage(AppModel* model, kelvast::CampaignProject project, bool includesSubprojects, QWidget* parent = nullptr);
+    /// The page reads the model's planning surface and hands the grid its own.
+    ProjectPage(MediaGridModel* model, kelvast::CampaignProject project, bool includesSubprojects,
+                QWidget* parent = nullptr);
 
     const kelvast::CampaignProject& project() const { return m_project; }
     bool includesSubprojects() const { return m_includesSubprojects; }
@@ -136,7 +139,8 @@ private:
     void showAssignments();
     void showMedia();
 
-    QPointer<AppModel> m_model;
+    ContentPlanPointer m_model;
+    MediaGridPointer m_gridModel;
     kelvast::CampaignProject m_project;
     bool m_includesSubprojects;
     bool m_refreshPending = false;

@@ -1,8 +1,8 @@
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/RelativePath.h"
 #include "core/WorkSetup.h"
@@ -43,7 +43,7 @@ QString markText(const QStringList& paths)
     return QString::number(paths.size()) + QStringLiteral(" für Unsplash");
 }
 
-int add(QMenu& menu, AppModel* model, const QStringList& paths)
+int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
 {
     if (paths.isEmpty() || !model)
         return 0;

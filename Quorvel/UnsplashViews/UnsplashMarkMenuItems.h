@@ -14,7 +14,7 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
+class MediaGridModel;
 
 namespace UnsplashMarkMenuItems {
 
@@ -33,7 +33,7 @@ QString markText(const QStringList& paths);
 /// Appends the entries for the paths to `menu`; the number appended (none
 /// for an empty selection, or when Unsplash is not in use and the work is
 /// not stock photography).
-int add(QMenu& menu, AppModel* model, const QStringList& paths);
+int add(QMenu& menu, MediaGridModel* model, const QStringList& paths);
 
 } // namespace UnsplashMarkMenuItems
 

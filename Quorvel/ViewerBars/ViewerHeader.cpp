@@ -1,6 +1,5 @@
 #include "Quorvel/ViewerBars/ViewerHeader.h"
 
-#include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -16,6 +15,7 @@
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
+#include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/PlatformWords.h"
 #include "core/UsageMode.h"
 #include "library/EditedVersionIndex.h"
@@ -71,7 +71,7 @@ ViewerHeader::Programs ViewerHeader::Programs::system()
     return programs;
 }
 
-ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent)
+ViewerHeader::ViewerHeader(MediaGridModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent)
     : QWidget(parent), m_model(model), m_showsFormats(std::move(showsFormats)),
       m_showsVersions(std::move(showsVersions)), m_programs(Programs::system())
 {
@@ -109,7 +109,7 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     metaRow->addWidget(m_versions, 0, Qt::AlignVCenter);
     metaRow->addStretch(1);
     title->addLayout(metaRow);
-    title->addWidget(new AssignmentMessageLine(model, this));
+    title->addWidget(new AssignmentMessageLine(contentPlanOf(model), this));
     m_unsplash = new UnsplashLine(model ? &model->unsplash() : nullptr, this);
     title->addWidget(m_unsplash);
     row->addLayout(title, 1);
@@ -156,7 +156,7 @@ ViewerHeader::ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag 
     if (m_model) {
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &ViewerHeader::rebuild);
         connect(&m_model->folders(), &FolderStore::listChanged, this, &ViewerHeader::rebuild);
-        connect(m_model, &AppModel::usageModeChanged, this, &ViewerHeader::rebuild);
+        m_model->connectUsageModeChanges(this, [this] { rebuild(); });
     }
     rebuild();
 }
@@ -285,7 +285,7 @@ void ViewerHeader::fillAddMenu()
     const std::optional<QString> key = item.ratingKey();
     const QList<kelvast::LogicalFolder> folders =
         key ? m_model->folders().folders(*key) : QList<kelvast::LogicalFolder>{};
-    const QPointer<AppModel> model(m_model);
+    const MediaGridPointer model(m_model);
     if (!entries.isEmpty() || !folders.isEmpty()) {
         m_addMenu->addSection(QStringLiteral("Steckt in"));
         for (const AssignmentEntry& entry : entries) {
@@ -312,9 +312,9 @@ void ViewerHeader::fillAddMenu()
     }
     const QStringList keys = key ? QStringList{*key} : QStringList{};
     if (kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
-        AddToAssignmentMenu::add(*m_addMenu, m_model, {item});
-    AddToFolderMenu::add(*m_addMenu, m_model, keys, std::nullopt);
-    AddToProjectMenu::add(*m_addMenu, m_model, keys);
+        AddToAssignmentMenu::add(*m_addMenu, contentPlanOf(m_model), {item});
+    AddToFolderMenu::add(*m_addMenu, libraryPagesOf(m_model), keys, std::nullopt);
+    AddToProjectMenu::add(*m_addMenu, contentPlanOf(m_model), keys);
     UnsplashMarkMenuItems::add(*m_addMenu, m_model, keys);
 }
 

@@ -12,6 +12,7 @@
 // mode change; the keys named in its tooltips are the viewer's to handle.
 
 #include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "tasks/Assignment.h"
 
@@ -29,7 +30,6 @@ class QMenu;
 
 namespace quorvel {
 
-class AppModel;
 class ClampedText;
 class ToolbarIconButton;
 class ToolbarMenuButton;
@@ -77,7 +77,7 @@ public:
 
     static constexpr double buttonSize = 30;
 
-    ViewerHeader(AppModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent = nullptr);
+    ViewerHeader(MediaGridModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent = nullptr);
 
     /// Rebuilds only when the values differ (the viewer hands them again
     /// on every change of the ratings).
@@ -135,7 +135,7 @@ private:
     /// Fills the menus whose contents a rebuild left stale.
     void fillStaleMenus();
 
-    QPointer<AppModel> m_model;
+    MediaGridPointer m_model;
     ViewerFlag m_showsFormats;
     ViewerFlag m_showsVersions;
     Programs m_programs;

@@ -2031,7 +2031,7 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     AppModel& built = build();
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(pages.sharedViewsModel(), &built);
+    EXPECT_EQ(&pages.mediaGrid(), static_cast<MediaGridModel*>(&built));
     EXPECT_EQ(&pages.folders(), &built.folders());
     EXPECT_EQ(&pages.contentPlan(), static_cast<ContentPlanModel*>(&built));
     built.setRealm(kelvast::Realm::personal);
@@ -2093,6 +2093,52 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheLis
     const NavigationPointer held(&built);
     EXPECT_EQ(held.data(), &navigation);
     EXPECT_EQ(held.object(), &built);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
+TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)
+{
+    AppModel& built = build();
+    MediaGridModel& grid = built;
+    EXPECT_EQ(grid.mediaGridObject(), &built);
+    EXPECT_EQ(&grid.libraryPages(), static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(&grid.adventureModel(), static_cast<AdventureModel*>(&built));
+    EXPECT_EQ(&grid.windowState(), &built.windowState());
+
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    grid.connectGridZoomChanges(context.get(), [&told] { ++told; });
+    const kelvast::GridZoom larger = *kelvast::GridZoom::standard().zoomedIn();
+    grid.setGridZoom(larger);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(built.gridZoom(), larger);
+    // The same zoom again tells nobody.
+    grid.setGridZoom(larger);
+    EXPECT_EQ(told, 1);
+    context.reset();
+    grid.setGridZoom(kelvast::GridZoom::standard());
+    EXPECT_EQ(told, 1);
+
+    // The page's actions are the model's own, handed over and read back.
+    QList<MediaItem> removed;
+    std::optional<MediaItem> cover;
+    grid.setSelectionActions([&cover](const MediaItem& item) { cover = item; },
+                             [&removed](const QList<MediaItem>& items) { removed = items; });
+    ASSERT_TRUE(built.setCoverAction && built.removeFromFolderAction);
+    const MediaItem item(QStringLiteral("a"), QStringLiteral("/tmp/a.jpg"));
+    grid.selectionCoverAction()(item);
+    grid.selectionRemoveAction()({item});
+    EXPECT_EQ(cover, item);
+    EXPECT_EQ(removed, QList<MediaItem>{item});
+    grid.setSelectionActions({}, {});
+    EXPECT_FALSE(built.setCoverAction);
+    EXPECT_FALSE(grid.selectionRemoveAction());
+
+    const MediaGridPointer held(&built);
+    EXPECT_EQ(held.data(), &grid);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);

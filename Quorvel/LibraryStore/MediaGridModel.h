@@ -1,0 +1,105 @@
+#pragma once
+
+// What the media grid and the views around it read and change of the central
+// model: the grid, its zoom control and selection bar, the viewer's header
+// and the Unsplash entries of their menus. The model implements it; these
+// views reach the model only through this surface and never include the
+// model's own header. The pages that build a grid (the select stage, the
+// project page) reach the model's other surfaces through it too.
+
+#include "core/GridZoom.h"
+#include "core/ModelPointer.h"
+#include "core/UsageMode.h"
+#include "core/WorkSetup.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class AdventureModel;
+class AssignmentService;
+class ContentPlanModel;
+class FolderStore;
+class LibraryPagesModel;
+class MediaItem;
+class Ratings;
+class UnsplashService;
+class WindowState;
+struct SidebarSelection;
+
+class MediaGridModel {
+public:
+    /// What the page lets the selection bar do with the grid's selection.
+    using CoverAction = std::function<void(const MediaItem&)>;
+    using RemoveAction = std::function<void(const QList<MediaItem>&)>;
+
+    /// The model object: the context of work a view starts, held weakly.
+    virtual QObject* mediaGridObject() = 0;
+    /// The window-wide state that is not stored (the viewer, the grid's
+    /// selection and its summary, the zoomable grids on screen).
+    virtual WindowState& windowState() = 0;
+    virtual Ratings& ratings() = 0;
+    /// The assignments, for the ones a recording is used in.
+    virtual AssignmentService& assignments() = 0;
+    /// The manual collections, for the ones a recording lies in.
+    virtual FolderStore& folders() = 0;
+    virtual UnsplashService& unsplash() = 0;
+    /// The kinds of work the user does (stock photography offers Unsplash).
+    virtual kelvast::WorkSetup workSetup() const = 0;
+
+    /// The stored zoom of the zoomable grids; `connectGridZoomChanges` tells
+    /// its changes.
+    virtual kelvast::GridZoom gridZoom() const = 0;
+    virtual void setGridZoom(kelvast::GridZoom zoom) = 0;
+    /// Calls `changed` on each change of the grid zoom while `context` lives.
+    virtual void connectGridZoomChanges(QObject* context, std::function<void()> changed) = 0;
+    /// The usage mode; `connectUsageModeChanges` tells its changes.
+    virtual kelvast::UsageMode usageMode() const = 0;
+    /// Calls `changed` on each change of the usage mode while `context` lives.
+    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
+    /// A navigation request the main window takes as its selection.
+    virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
+    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
+    /// the items, undoably, with its toast.
+    virtual void rate(const QList<MediaItem>& items, std::optional<qint64> stars) = 0;
+
+    /// The page's cover and remove actions for the grid's selection, handed
+    /// over by the grid while it shows and called by the selection bar; empty
+    /// when the page has no such action. Not observed.
+    virtual void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) = 0;
+    virtual CoverAction selectionCoverAction() const = 0;
+    virtual RemoveAction selectionRemoveAction() const = 0;
+
+    /// The model's other surfaces: the library pages' for the collection
+    /// menu and the edited pairs, the planning one for the project and
+    /// assignment menus, the adventure page's for the select stage.
+    virtual LibraryPagesModel& libraryPages() = 0;
+    virtual ContentPlanModel& contentPlan() = 0;
+    virtual AdventureModel& adventureModel() = 0;
+
+protected:
+    ~MediaGridModel() = default;
+};
+
+/// A pointer to the model's surface for the media grid that reads null once
+/// the model object is gone, the way a guarded pointer to the model would.
+using MediaGridPointer = kelvast::ModelPointer<MediaGridModel, &MediaGridModel::mediaGridObject>;
+
+/// The library pages' surface of `model` for the menus a grid's views hand
+/// it to; null without a model.
+inline LibraryPagesModel* libraryPagesOf(MediaGridModel* model)
+{
+    return model ? &model->libraryPages() : nullptr;
+}
+
+/// The planning surface of `model`; null without a model.
+inline ContentPlanModel* contentPlanOf(MediaGridModel* model)
+{
+    return model ? &model->contentPlan() : nullptr;
+}
+
+} // namespace quorvel

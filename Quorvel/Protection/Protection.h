@@ -1,9 +1,10 @@
 #pragma once
-// The protection controller: the backup folder, the latest inventories of the
-// library, the backup disk and OneDrive, the copy count of every library file
-// and the answers to "is everything kept twice?". Views observe it through its
-// signals; the model answers its hooks. It never deletes, moves or overwrites
-// a recording.
+// The protection controller: the latest inventories of the library and
+// OneDrive, the compare pass and the securing run over every place, and the
+// answers to "is everything kept twice?". The backup place is its
+// `BackupInventory`, the copy counts its `CopyCounts`. Views observe it
+// through its signals; the model answers its hooks. It never deletes, moves or
+// overwrites a recording.
 
 #include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/CloudTarget.h"
@@ -13,6 +14,7 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/Protection/BackupInventory.h"
 #include "Quorvel/Protection/CancelFlag.h"
 #include "Quorvel/Protection/CopyCounts.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
@@ -69,6 +71,9 @@ struct ProtectionPhaseCounts {
 
 class Protection : public QObject {
     Q_OBJECT
+    /// The backup place; first, so the hooks below can name its own.
+    BackupInventory m_backup;
+
 public:
     enum class Phase { idle, hashing, listing, copying };
 
@@ -162,8 +167,8 @@ public:
         bool operator==(const CloudOnlyFolder&) const = default;
     };
 
-    static inline const QString backupFolderKey = QStringLiteral("backupFolderPath");
-    static inline const QString backupVolumeKey = QStringLiteral("backupVolumeUUID");
+    static inline const QString& backupFolderKey = BackupInventory::folderKey;
+    static inline const QString& backupVolumeKey = BackupInventory::volumeKey;
     static inline const QString cloudHeldUntilKey = QStringLiteral("cloudHeldUntil");
     static inline const QString interruptionKey = QStringLiteral("syncInterruption");
     /// Seven days: the upload groups look this far ahead for due dates.
@@ -195,9 +200,12 @@ public:
     qint64 phaseBytesDone() const { return m_phaseCounts.bytesDone; }
     qint64 phaseBytesTotal() const { return m_phaseCounts.bytesTotal; }
     bool isBusy() const { return m_phase != Phase::idle; }
-    std::optional<QString> backupFolder() const { return m_backupFolder; }
+    std::optional<QString> backupFolder() const { return m_backup.folder(); }
+    /// The backup place: its folder, disk, scope, inventory and plan.
+    BackupInventory& backup() { return m_backup; }
+    const BackupInventory& backup() const { return m_backup; }
 
-    const kelvast::SyncScope& backupScope() const { return m_backupScope; }
+    const kelvast::SyncScope& backupScope() const { return m_backup.scope(); }
     const kelvast::SyncScope& cloudScope() const { return m_cloudScope; }
     /// Every assignment writes the folder set under "backupScope" / "cloudScope".
     void setBackupScope(const kelvast::SyncScope& scope);
@@ -205,7 +213,7 @@ public:
 
     /// Relative path to fingerprint of the hashed library files; none before hashing.
     const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
-    const std::optional<kelvast::Listing>& backupInventory() const { return m_backupInventory; }
+    const std::optional<kelvast::Listing>& backupInventory() const { return m_backup.inventory(); }
     /// The OneDrive inventory narrowed to the library's OneDrive folder.
     const std::optional<kelvast::RemoteInventory>& remote() const { return m_remote; }
     /// The whole OneDrive as last listed.
@@ -217,10 +225,10 @@ public:
     const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_counts.backupContents(); }
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_counts.oneDriveContents(); }
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_counts.copies(); }
-    const std::optional<kelvast::ListingPlan>& plan() const { return m_plan; }
+    const std::optional<kelvast::ListingPlan>& plan() const { return m_backup.plan(); }
     const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloudPlan; }
     const kelvast::CopyStatus& status() const { return m_counts.status(); }
-    std::optional<QString> backupProblem() const { return m_backupProblem; }
+    std::optional<QString> backupProblem() const { return m_backup.problem(); }
     std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
     qint64 unreadableFiles() const { return m_unreadableFiles; }
@@ -273,36 +281,30 @@ public:
 
     // ---- derived facts ------------------------------------------------------
 
-    /// The backup folder can be used and lies on the backup disk. The first
-    /// identity seen is stored, but only for a folder that holds something: an
-    /// unplugged disk leaves an empty mount-point folder on the system disk.
-    /// An identity stored in the older form is taken over once, where the
-    /// folder holds the files its fingerprint cache recorded on that disk.
+    /// The backup folder can be used and lies on the backup disk
+    /// (`BackupInventory::isAvailable`).
     virtual bool isBackupAvailable();
     /// A folder exists at the backup path, but on another volume than the backup disk.
-    bool backupOnOtherVolume() const;
+    bool backupOnOtherVolume() const { return m_backup.onOtherVolume(); }
     /// After `isBackupAvailable` said no: the disk at the backup path is
     /// plugged in, but its stored identity cannot tell it from another disk
     /// (an older form that could not be taken over, or one that names
     /// nothing that outlasts a re-plug). The backup is to be chosen again.
-    bool backupDiskUnrecognized() const { return m_backupUnrecognized; }
+    bool backupDiskUnrecognized() const { return m_backup.diskUnrecognized(); }
     /// A backup folder is set (reachable or not) or OneDrive is connected.
     bool hasSecondPlace() const;
     /// The inventories and plans were made for the library folder that is open now.
     bool planMatchesLibrary() const;
     bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
     std::optional<qint64> copyCount(const kelvast::RelativePath& path) const { return m_counts.copyCount(path); }
-    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
+    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const { return m_backup.pendingCopies(); }
     std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
     QList<kelvast::Transfer> pendingTransfers();
     /// How many transfers `pendingTransfers()` would give and their bytes,
     /// without making the list: each plan's transfers are counted once and
     /// the count is kept with the plan until the plan, its scope or (for the
     /// cloud plan) the upload admission changes.
-    struct PendingCount {
-        qsizetype files = 0;
-        qint64 bytes = 0;
-    };
+    using PendingCount = ProtectionPendingCount;
     PendingCount pendingCount();
     /// The same with the backup's availability already asked for (a caller
     /// that shows it too asks the disk once).
@@ -329,20 +331,19 @@ public:
 
     /// Why `folder` cannot be the backup folder, in the words of the setup
     /// step; absent when it is a second place.
-    std::optional<QString> validateBackupFolder(const QString& folder) const;
+    std::optional<QString> validateBackupFolder(const QString& folder) const { return m_backup.validate(folder); }
     /// The identity of the volume that holds `path`; absent when it cannot be read.
-    std::optional<QString> volumeUUID(const QString& path) const;
+    std::optional<QString> volumeUUID(const QString& path) const { return m_backup.volumeUUID(path); }
     /// Makes `folder` the backup folder (after `validateBackupFolder` accepted it).
     void chooseBackupFolder(const QString& folder);
 
-    /// The volume identity of a path and whether two paths lie on one whole
-    /// disk; the system's tables unless a test replaces them.
-    std::function<std::optional<QString>(const QString&)> volumeIdentityOf;
-    std::function<bool(const QString&, const QString&)> sameDisk;
-    /// For a stored identity in the older form that the folder's volume still
-    /// has in that form: that volume's identity now (`upgradableIdentity`);
-    /// the system's tables unless a test replaces them.
-    std::function<std::optional<QString>(const QString& folder, const QString& stored)> upgradedVolumeOf;
+    /// The backup place's own: the volume identity of a path and whether two
+    /// paths lie on one whole disk, and the identity an older form upgrades
+    /// to; the system's tables unless a test replaces them.
+    std::function<std::optional<QString>(const QString&)>& volumeIdentityOf = m_backup.volumeIdentityOf;
+    std::function<bool(const QString&, const QString&)>& sameDisk = m_backup.sameDisk;
+    std::function<std::optional<QString>(const QString& folder, const QString& stored)>& upgradedVolumeOf =
+        m_backup.upgradedVolumeOf;
 
     // ---- hooks the application model sets ----------------------------------
 
@@ -516,18 +517,12 @@ protected:
     // Each notifies only when the value really changes.
     using PhaseCounts = ProtectionPhaseCounts;
     void setPhase(Phase phase, const QString& place = {}, const PhaseCounts& counts = {});
-    void setBackupFolder(const std::optional<QString>& folder)
-    {
-        assign(m_backupFolder, folder, &Protection::backupChanged);
-    }
+    void setBackupFolder(const std::optional<QString>& folder) { m_backup.setFolder(folder); }
     void setLibraryInventory(const std::optional<kelvast::Listing>& inventory)
     {
         assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
     }
-    void setBackupInventory(const std::optional<kelvast::Listing>& inventory)
-    {
-        assign(m_backupInventory, inventory, &Protection::backupInventoryChanged);
-    }
+    void setBackupInventory(const std::optional<kelvast::Listing>& inventory) { m_backup.setInventory(inventory); }
     void setRemote(const std::optional<kelvast::RemoteInventory>& remote)
     {
         assign(m_remote, remote, &Protection::remoteChanged);
@@ -545,21 +540,14 @@ protected:
         m_counts.setOneDriveContents(contents);
     }
     void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_counts.setCopies(copies); }
-    void setPlan(const std::optional<kelvast::ListingPlan>& plan)
-    {
-        m_backupPending.reset();
-        assign(m_plan, plan, &Protection::planChanged);
-    }
+    void setPlan(const std::optional<kelvast::ListingPlan>& plan) { m_backup.setPlan(plan); }
     void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
     {
         m_cloudPending.reset();
         m_openUploads.reset();
         assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
     }
-    void setBackupProblem(const std::optional<QString>& text)
-    {
-        assign(m_backupProblem, text, &Protection::problemsChanged);
-    }
+    void setBackupProblem(const std::optional<QString>& text) { m_backup.setProblem(text); }
     void setOneDriveProblem(const std::optional<QString>& text)
     {
         assign(m_oneDriveProblem, text, &Protection::problemsChanged);
@@ -621,34 +609,6 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
 
 private:
-    /// Takes over the identity of the backup folder's volume in place of a
-    /// `stored` one in the older form, when the folder holds the files its
-    /// fingerprint cache recorded, as recorded (and the cache was taken under
-    /// `stored`); the cache keeps its entries under the new identity. The
-    /// identity taken over, else nothing (nothing changes).
-    /// `plugged` tells whether the folder's volume still has the older
-    /// form's type and source (the disk it named may be the one plugged in).
-    std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored, bool& plugged);
-    /// A take-over that found the folder not as recorded: while the folder,
-    /// the stored and the present identity and the fingerprint cache's file
-    /// stay the same, it is not tried again until `retryAfter` (the check
-    /// reads the whole cache, and the backup's state is asked from the GUI
-    /// thread on every redraw).
-    struct RefusedTakeOver {
-        QString folder;
-        QString stored;
-        QString current;
-        QString cacheStamp;
-        QDateTime retryAfter;
-        bool operator==(const RefusedTakeOver&) const = default;
-    };
-    std::optional<RefusedTakeOver> m_refusedTakeOver;
-    bool m_backupUnrecognized = false;
-    /// Whether the disk of the refused take-over is plugged in.
-    bool m_refusedTakeOverPlugged = false;
-    /// The facts of the shared rule for chosen folders, for the backup folder.
-    kelvast::VolumeCheck::FolderFacts backupFolderFacts(const QString& folder,
-                                                        const std::optional<QString>& current) const;
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)
@@ -656,7 +616,6 @@ private:
         member = value;
         emit(this->*changed)();
     }
-    void storeScope(const QString& key, const kelvast::SyncScope& scope);
     /// The cloud plan within `scope` as a run may carry it out: the copies
     /// back into the library, and the uploads the admission lets through and
     /// no pending OneDrive move holds back. Needs a cloud plan.
@@ -692,16 +651,12 @@ private:
     void endPass(const std::shared_ptr<Pass>& pass, bool compared);
 
     kelvast::SyncScope m_cloudScope;
-    kelvast::SyncScope m_backupScope;
-    std::optional<QString> m_backupFolder;
     Phase m_phase = Phase::idle;
     QString m_phasePlace;
     PhaseCounts m_phaseCounts;
     std::optional<kelvast::Listing> m_libraryInventory;
-    std::optional<kelvast::Listing> m_backupInventory;
     std::optional<kelvast::RemoteInventory> m_remote;
     std::optional<kelvast::RemoteInventory> m_drive;
-    std::optional<kelvast::ListingPlan> m_plan;
     std::optional<kelvast::ListingPlan> m_cloudPlan;
     /// The pending transfers of a plan counted once, with the scope (and for
     /// the cloud plan the admission) they were counted under; dropped when
@@ -711,7 +666,6 @@ private:
         UploadAdmission admission;
         PendingCount count;
     };
-    std::optional<KeptCount> m_backupPending;
     std::optional<KeptCount> m_cloudPending;
     /// Dropped when the cloud plan or the queue of OneDrive moves changes.
     mutable std::optional<KeptOpenUploads> m_openUploads;
@@ -730,7 +684,6 @@ private:
     /// The last compare pass started while the backup folder could not be used.
     bool m_backupLeftOut = false;
     bool m_restartAfterCancel = false;
-    std::optional<QString> m_backupProblem;
     std::optional<CompareProgress> m_compare;
     std::optional<Interruption> m_interruption;
     std::optional<double> m_speed;

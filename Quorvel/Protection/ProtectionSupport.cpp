@@ -2,8 +2,10 @@
 
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
+#include "core/KelvastError.h"
 #include "core/Saturating.h"
 #include "core/Unicode.h"
+#include "platform/Defaults.h"
 #include "platform/OwnFiles.h"
 #include "sync/CloudUploadPlanner.h"
 #include "sync/SyncDiagnosis.h"
@@ -154,6 +156,27 @@ void writeOneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Remote
     } catch (const std::exception&) {
         // Best effort: the old report stays.
     }
+}
+
+kelvast::SyncScope loadScope(const QString& key)
+{
+    const auto stored =
+        kelvast::SyncScope::load(kelvast::platform::Defaults::standard(), key, QDateTime::currentDateTimeUtc());
+    return kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, stored ? stored->folders : std::nullopt);
+}
+
+void storeScope(const QString& key, const kelvast::SyncScope& scope)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    // The direction already stored stays; the scopes are used upload-only.
+    auto direction = kelvast::SyncScope::Direction::uploadOnly;
+    if (const auto data = defaults.data(key)) {
+        try {
+            direction = kelvast::SyncScope::decoded(*data).direction;
+        } catch (const kelvast::DecodingError&) {
+        }
+    }
+    kelvast::SyncScope::store(defaults, key, kelvast::SyncScope(direction, scope.folders));
 }
 
 kelvast::DepartureCheck departureBasis(const QList<kelvast::LibraryFile>& files, const kelvast::Listing& inventory,

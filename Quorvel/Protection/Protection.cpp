@@ -218,41 +218,6 @@ void Protection::saveInterruption()
     }
 }
 
-// ---- the upload admission -------------------------------------------------------
-
-Protection::UploadAdmission
-Protection::UploadAdmission::of(const kelvast::CloudRouting& routing,
-                                const std::function<kelvast::CloudRouting::Context()>& context)
-{
-    UploadAdmission admission;
-    admission.routing = routing;
-    // The adventure's sides always hold the personal side or not whatever the
-    // context; only a rule that adds the personal side can change the answer.
-    bool readsRatings = false;
-    bool readsMaterial = false;
-    for (const kelvast::UploadRule& rule : routing.rules) {
-        if (!rule.realms.count(kelvast::Realm::personal))
-            continue;
-        readsRatings = readsRatings || rule.scope.kind == kelvast::UploadRule::Scope::Kind::starred;
-        readsMaterial = readsMaterial || rule.scope.kind == kelvast::UploadRule::Scope::Kind::assignments;
-    }
-    if ((readsRatings || readsMaterial) && context) {
-        kelvast::CloudRouting::Context now = context();
-        if (readsRatings)
-            admission.context.ratings = std::move(now.ratings);
-        if (readsMaterial)
-            admission.context.assignmentMaterial = std::move(now.assignmentMaterial);
-    }
-    return admission;
-}
-
-bool Protection::UploadAdmission::admits(kelvast::Side from, const kelvast::RelativePath& source) const
-{
-    if (from != kelvast::Side::local)
-        return true;
-    return routing.realms(source, context).count(kelvast::Realm::personal) > 0;
-}
-
 // ---- the controller -----------------------------------------------------------
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
@@ -260,8 +225,7 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
 {}
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive, NetworkSource* networkSource)
-    : m_backup(library), m_library(&library), m_oneDrive(&oneDrive),
-      m_cloudScope(loadScope(kelvast::SyncScope::cloudDefaultsKey)), m_network(networkSource)
+    : m_backup(library), m_cloud(oneDrive), m_library(&library), m_oneDrive(&oneDrive), m_network(networkSource)
 {
     // The backup place tells through the controller's own signals.
     connect(&m_backup, &BackupInventory::folderChanged, this, &Protection::backupChanged);
@@ -275,33 +239,19 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         if (m_backupLeftOut)
             QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
     });
-    cloudUploadAdmission = [] { return UploadAdmission{}; };
+    // And so does the OneDrive side.
+    connect(&m_cloud, &CloudCheck::scopeChanged, this, &Protection::cloudScopeChanged);
+    connect(&m_cloud, &CloudCheck::remoteChanged, this, &Protection::remoteChanged);
+    connect(&m_cloud, &CloudCheck::driveChanged, this, &Protection::driveChanged);
+    connect(&m_cloud, &CloudCheck::planChanged, this, &Protection::cloudPlanChanged);
+    connect(&m_cloud, &CloudCheck::problemChanged, this, &Protection::problemsChanged);
+    connect(&m_cloud, &CloudCheck::waitsForWiFiChanged, this, &Protection::cloudWaitsForWiFiChanged);
+    connect(&m_cloud, &CloudCheck::heldUntilChanged, this, &Protection::cloudHeldUntilChanged);
     extraInventories = [] { return QList<kelvast::Listing>{}; };
-    uploadSignals = [] { return UploadSignals{}; };
     fingerprint = detail_protection::fingerprintFolder;
     preventSleep = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
-    // The OneDrive calls of a pass and of a run: the connection's own.
+    // The OneDrive calls of a run: the connection's own.
     kelvast::OneDriveService* cloud = m_oneDrive;
-    runCloudRelocations = [cloud](std::function<void()> done) { cloud->runRelocations(std::move(done)); };
-    refreshCloudInventory = [cloud](std::function<void(const CloudListingProgress&)> progress,
-                                    std::function<void(const CloudListing&)> done) {
-        cloud->refreshSnapshot(
-            [progress](const kelvast::DriveRefreshProgress& report) {
-                if (!progress)
-                    return;
-                if (const auto* catching = std::get_if<kelvast::DriveRefreshProgress::CatchingUp>(&report.value))
-                    progress({catching->received, catching->since});
-                else
-                    progress({std::get<kelvast::DriveRefreshProgress::ListingFiles>(report.value).found, std::nullopt});
-            },
-            [done](kelvast::OneDriveService::Result<kelvast::DriveRefresh> result) {
-                if (result.value)
-                    done(CloudListing(std::move(result.value->inventory)));
-                else
-                    done(CloudListing(result.error ? kelvast::BatchCopier::reasonText(result.error)
-                                                   : QStringLiteral("unbekannter Fehler")));
-            });
-    };
     refreshCloudQuota = [cloud] { cloud->refreshQuota(); };
     cloudSyncRunner =
         [cloud](const QString& libraryFolder,
@@ -313,9 +263,6 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     connect(&m_network, &NetworkMonitor::changed, this, &Protection::networkChanged);
-    // A queued or finished move in OneDrive changes which uploads it holds back.
-    connect(m_oneDrive, &kelvast::OneDriveService::relocationsChanged, this, [this] { m_openUploads.reset(); });
-    m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
     // The counts are made from what the places hold at the moment they are
     // asked for.
@@ -325,8 +272,8 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         if (!inputs.recount)
             return;
         inputs.backup = m_backup.inventory();
-        if (isCloudConnected() && m_drive)
-            inputs.drive = m_drive->inventory;
+        if (isCloudConnected() && m_cloud.drive())
+            inputs.drive = m_cloud.drive()->inventory;
         if (m_libraryInventory && extraInventories)
             inputs.extra = extraInventories();
     };
@@ -364,17 +311,7 @@ void Protection::setBackupScope(const kelvast::SyncScope& scope)
 
 void Protection::setCloudScope(const kelvast::SyncScope& scope)
 {
-    storeScope(kelvast::SyncScope::cloudDefaultsKey, scope);
-    assign(m_cloudScope, scope, &Protection::cloudScopeChanged);
-}
-
-void Protection::setCloudHeldUntil(const std::optional<QDateTime>& until)
-{
-    if (until)
-        detail_protection::defaults().setDate(cloudHeldUntilKey, *until);
-    else
-        detail_protection::defaults().remove(cloudHeldUntilKey);
-    assign(m_cloudHeldUntil, until, &Protection::cloudHeldUntilChanged);
+    m_cloud.setScope(scope);
 }
 
 void Protection::setInterruption(const std::optional<Interruption>& interruption)
@@ -384,11 +321,6 @@ void Protection::setInterruption(const std::optional<Interruption>& interruption
     saveInterruption();
     if (changed)
         emit interruptionChanged();
-}
-
-bool Protection::isCloudConnected() const
-{
-    return m_oneDrive->isConnected();
 }
 
 // ---- derived facts --------------------------------------------------------------
@@ -406,22 +338,6 @@ bool Protection::hasSecondPlace() const
 bool Protection::planMatchesLibrary() const
 {
     return m_plannedLibrary && m_plannedLibrary == m_library->folder();
-}
-
-bool Protection::isCloudHeld(const QDateTime& now) const
-{
-    return m_cloudHeldUntil && *m_cloudHeldUntil > now;
-}
-
-std::optional<QList<kelvast::Transfer>> Protection::pendingCloudUploads() const
-{
-    if (!m_cloudPlan)
-        return std::nullopt;
-    const UploadAdmission admission = cloudUploadAdmission();
-    return m_cloudScope.apply(*m_cloudPlan)
-        .toSyncPlan()
-        .filtered([&admission](const kelvast::Transfer& transfer) { return admission.admits(transfer); })
-        .transfers;
 }
 
 QList<kelvast::Transfer> Protection::pendingTransfers()
@@ -452,71 +368,9 @@ Protection::PendingCount Protection::pendingCount(bool backupAvailable)
     };
     if (backupAvailable && m_backup.plan())
         add(m_backup.pendingCount());
-    if (isCloudConnected() && m_cloudPlan) {
-        UploadAdmission admission = cloudUploadAdmission();
-        if (!m_cloudPending || m_cloudPending->scope != m_cloudScope || m_cloudPending->admission != admission) {
-            const PendingCount counted =
-                countTransfers(m_cloudScope.apply(*m_cloudPlan),
-                               [&admission](kelvast::Side from, const kelvast::RelativePath& source) {
-                                   return admission.admits(from, source);
-                               });
-            m_cloudPending = KeptCount{m_cloudScope, std::move(admission), counted};
-        }
-        add(m_cloudPending->count);
-    }
+    if (isCloudConnected() && m_cloud.plan())
+        add(m_cloud.pendingCount());
     return count;
-}
-
-kelvast::ListingPlan Protection::admittedCloudPlan(const kelvast::SyncScope& scope) const
-{
-    const kelvast::OneDriveService* oneDrive = m_oneDrive;
-    const kelvast::ListingPlan scoped = scope.apply(*m_cloudPlan);
-    const UploadAdmission admission = cloudUploadAdmission();
-    return scoped.filtered([&scoped, &admission, oneDrive](qsizetype i) {
-        return admission.admits(scoped.from(i), scoped.source(i))
-            && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
-    });
-}
-
-const Protection::KeptOpenUploads& Protection::keptOpenUploads() const
-{
-    UploadAdmission admission = cloudUploadAdmission();
-    if (!m_openUploads || m_openUploads->scope != m_cloudScope || m_openUploads->admission != admission) {
-        kelvast::ListingPlan admitted = admittedCloudPlan(m_cloudScope);
-        // The uploads come first in a plan; the copies back into the library go.
-        const qsizetype uploads = admitted.uploadCount();
-        admitted = std::move(admitted).filtered([uploads](qsizetype i) { return i < uploads; });
-        PendingCount count;
-        count.files = admitted.size();
-        for (qsizetype i = 0; i < admitted.size(); ++i)
-            count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(admitted.fingerprint(i).size, 0));
-        m_openUploads = KeptOpenUploads{m_cloudScope, std::move(admission), std::move(admitted), count};
-    }
-    return *m_openUploads;
-}
-
-kelvast::ListingPlan Protection::openUploads() const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    return keptOpenUploads().uploads;
-}
-
-Protection::PendingCount Protection::openUploadCount() const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    return keptOpenUploads().count;
-}
-
-QList<kelvast::UploadPriority::Group> Protection::uploadGroups(const QDateTime& now) const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    kelvast::SyncPlan pending;
-    pending.transfers = pendingCloudUploads().value_or(QList<kelvast::Transfer>{});
-    return kelvast::UploadPriority::groups(pending, uploadSignals ? uploadSignals() : UploadSignals{}, now,
-                                           uploadHorizon);
 }
 
 std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
@@ -718,7 +572,7 @@ void Protection::runBackupSide(const std::shared_ptr<Pass>& pass)
 
 void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
 {
-    if (!isCloudConnected() || !refreshCloudInventory) {
+    if (!m_cloud.canList()) {
         pass->cloudOutcome.kind = CloudOutcome::Kind::none;
         if (m_compare && m_pass == pass && !m_compare->isCloudFinished) {
             CompareProgress progress = *m_compare;
@@ -744,15 +598,10 @@ void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
         self->setCompare(progress);
         self->updatePhaseFromCompare();
     };
-    const auto done = [self, pass](const CloudListing& listing) {
+    const auto done = [self, pass](const CloudOutcome& outcome) {
         if (!self)
             return;
-        if (const auto* inventory = std::get_if<kelvast::RemoteInventory>(&listing))
-            pass->cloudOutcome = {CloudOutcome::Kind::listed, *inventory, {}};
-        else
-            pass->cloudOutcome = {CloudOutcome::Kind::failed,
-                                  {},
-                                  QStringLiteral("OneDrive war nicht erreichbar: ") + std::get<QString>(listing)};
+        pass->cloudOutcome = outcome;
         if (self->m_compare && self->m_pass == pass) {
             CompareProgress progress = *self->m_compare;
             progress.isCloudFinished = true;
@@ -761,16 +610,7 @@ void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
         }
         self->sideEnded(pass);
     };
-    const auto list = [self, progress, done] {
-        if (self && self->refreshCloudInventory)
-            self->refreshCloudInventory(progress, done);
-        else if (self)
-            done(QStringLiteral("Die Verbindung zu OneDrive ist getrennt."));
-    };
-    if (runCloudRelocations)
-        runCloudRelocations(list);
-    else
-        list();
+    m_cloud.list(progress, done);
 }
 
 void Protection::sideEnded(const std::shared_ptr<Pass>& pass)
@@ -1012,8 +852,8 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     run->library = *library;
     if (const auto& plan = m_backup.plan())
         run->backupTransfers = backupScope.value_or(m_backup.scope()).apply(*plan);
-    if (!isCloudHeld() && m_cloudPlan)
-        run->cloudTransfers = admittedCloudPlan(cloudScope.value_or(m_cloudScope));
+    if (!isCloudHeld() && m_cloud.plan())
+        run->cloudTransfers = m_cloud.admittedPlan(cloudScope.value_or(m_cloud.scope()));
     const QStringList missing = missingDrives();
     if (!missing.isEmpty()) {
         Interruption interruption;
@@ -1151,7 +991,7 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
 void Protection::runCloudStep(const std::shared_ptr<Run>& run)
 {
     if (run->flag->isCancelled() || !isCloudConnected() || !run->cloudTransfers || run->cloudTransfers->isEmpty()
-        || !m_remote) {
+        || !m_cloud.remote()) {
         runFurtherTargets(run);
         return;
     }
@@ -1173,7 +1013,7 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
                                       qsizetype planned)
 {
     const std::shared_ptr<const kelvast::CloudSyncRunner> runner =
-        cloudSyncRunner ? cloudSyncRunner(run->library, *m_remote) : nullptr;
+        cloudSyncRunner ? cloudSyncRunner(run->library, *m_cloud.remote()) : nullptr;
     if (!runner) {
         // No OneDrive client to carry them: nothing moves, and nothing waits
         // for another network either.
@@ -1347,7 +1187,7 @@ void Protection::networkChanged()
 {
     const bool admits = !(m_network.isExpensive() || m_network.isConstrained())
         || meteredUploadSetting() == kelvast::MeteredUploads::everything;
-    if (m_cloudWaitsForWiFi && m_network.isOnline() && admits && !isActive() && !isCloudHeld())
+    if (m_cloud.waitsForWiFi() && m_network.isOnline() && admits && !isActive() && !isCloudHeld())
         startSecuring(std::nullopt, std::nullopt);
 }
 
@@ -1426,10 +1266,12 @@ void Protection::forgetResults()
         told << &Protection::backupInventoryChanged;
     if (m_backup.forgetPlan())
         told << &Protection::planChanged;
-    clear(m_cloudPlan, &Protection::cloudPlanChanged);
-    m_cloudPending.reset();
-    clear(m_remote, &Protection::remoteChanged);
-    clear(m_drive, &Protection::driveChanged);
+    if (m_cloud.forgetPlan())
+        told << &Protection::cloudPlanChanged;
+    if (m_cloud.forgetRemote())
+        told << &Protection::remoteChanged;
+    if (m_cloud.forgetDrive())
+        told << &Protection::driveChanged;
     if (m_counts.forgetCopies() && !told.contains(&Protection::copiesChanged))
         told << &Protection::copiesChanged;
     clear(m_lastChecked, &Protection::lastCheckedChanged);
@@ -1438,7 +1280,7 @@ void Protection::forgetResults()
         told << &Protection::unreadableFilesChanged;
     }
     for (const auto changed : told) {
-        // The counts and the backup place tell their own observers, and this
+        // The counts and the places tell their own observers, and this
         // controller's follow.
         if (changed == &Protection::copiesChanged)
             emit m_counts.copiesChanged();
@@ -1446,6 +1288,12 @@ void Protection::forgetResults()
             emit m_backup.inventoryChanged();
         else if (changed == &Protection::planChanged)
             emit m_backup.planChanged();
+        else if (changed == &Protection::cloudPlanChanged)
+            emit m_cloud.planChanged();
+        else if (changed == &Protection::remoteChanged)
+            emit m_cloud.remoteChanged();
+        else if (changed == &Protection::driveChanged)
+            emit m_cloud.driveChanged();
         else
             emit(this->*changed)();
     }
@@ -1454,11 +1302,7 @@ void Protection::forgetResults()
 
 void Protection::forgetCloud()
 {
-    setDrive(std::nullopt);
-    setRemote(std::nullopt);
-    setCloudPlan(std::nullopt);
-    setOneDriveProblem(std::nullopt);
-    setCloudWaitsForWiFi(false);
+    m_cloud.forget();
     recountCopies();
     m_counts.afterCounts([this] { emit compared(); });
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The protection controller: the latest inventories of the library and
-// OneDrive, the compare pass and the securing run over every place, and the
-// answers to "is everything kept twice?". The backup place is its
-// `BackupInventory`, the copy counts its `CopyCounts`. Views observe it
-// through its signals; the model answers its hooks. It never deletes, moves or
-// overwrites a recording.
+// The protection controller: the latest inventory of the library, the
+// compare pass and the securing run over every place, and the answers to "is
+// everything kept twice?". The backup place is its `BackupInventory`, the
+// OneDrive side its `CloudCheck`, the copy counts its `CopyCounts`. Views
+// observe it through its signals; the model answers its hooks. It never
+// deletes, moves or overwrites a recording.
 
 #include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/CloudTarget.h"
@@ -16,6 +16,7 @@
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/Protection/BackupInventory.h"
 #include "Quorvel/Protection/CancelFlag.h"
+#include "Quorvel/Protection/CloudCheck.h"
 #include "Quorvel/Protection/CopyCounts.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
 #include "sync/CloudRouting.h"
@@ -71,8 +72,10 @@ struct ProtectionPhaseCounts {
 
 class Protection : public QObject {
     Q_OBJECT
-    /// The backup place; first, so the hooks below can name its own.
+    /// The backup place and the OneDrive side; first, so the hooks below
+    /// can name their own.
     BackupInventory m_backup;
+    CloudCheck m_cloud;
 
 public:
     enum class Phase { idle, hashing, listing, copying };
@@ -143,36 +146,17 @@ public:
         QString problem;
     };
     /// What the OneDrive side of a compare pass found.
-    struct CloudOutcome {
-        enum class Kind { listed, failed, none };
-        Kind kind = Kind::none;
-        kelvast::RemoteInventory listed;
-        QString failure;
-    };
-    /// A OneDrive listing under way: a full listing of `count` items so far,
-    /// or a catch-up of `count` changes since `since`.
-    struct CloudListingProgress {
-        qint64 count = 0;
-        std::optional<QDateTime> since;
-    };
-    /// The result of a OneDrive listing: the inventory, or why it failed
-    /// (the error's description).
-    using CloudListing = std::variant<kelvast::RemoteInventory, QString>;
-
-    /// Folders whose recordings lie only in OneDrive.
-    struct CloudOnlyFolder {
-        QString folder;
-        qint64 files = 0;
-        qint64 bytes = 0;
-        bool operator==(const CloudOnlyFolder&) const = default;
-    };
+    using CloudOutcome = CloudCheck::Outcome;
+    using CloudListingProgress = CloudCheck::ListingProgress;
+    using CloudListing = CloudCheck::Listing;
+    using CloudOnlyFolder = CloudCheck::OnlyFolder;
 
     static inline const QString& backupFolderKey = BackupInventory::folderKey;
     static inline const QString& backupVolumeKey = BackupInventory::volumeKey;
-    static inline const QString cloudHeldUntilKey = QStringLiteral("cloudHeldUntil");
+    static inline const QString& cloudHeldUntilKey = CloudCheck::heldUntilKey;
     static inline const QString interruptionKey = QStringLiteral("syncInterruption");
     /// Seven days: the upload groups look this far ahead for due dates.
-    static constexpr double uploadHorizon = 604800;
+    static constexpr double uploadHorizon = CloudCheck::uploadHorizon;
 
     /// Reads the stored scopes, the hold, the interruption and the backup
     /// folder from the standard user defaults; follows the desktop's network.
@@ -206,7 +190,7 @@ public:
     const BackupInventory& backup() const { return m_backup; }
 
     const kelvast::SyncScope& backupScope() const { return m_backup.scope(); }
-    const kelvast::SyncScope& cloudScope() const { return m_cloudScope; }
+    const kelvast::SyncScope& cloudScope() const { return m_cloud.scope(); }
     /// Every assignment writes the folder set under "backupScope" / "cloudScope".
     void setBackupScope(const kelvast::SyncScope& scope);
     void setCloudScope(const kelvast::SyncScope& scope);
@@ -215,9 +199,12 @@ public:
     const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
     const std::optional<kelvast::Listing>& backupInventory() const { return m_backup.inventory(); }
     /// The OneDrive inventory narrowed to the library's OneDrive folder.
-    const std::optional<kelvast::RemoteInventory>& remote() const { return m_remote; }
+    const std::optional<kelvast::RemoteInventory>& remote() const { return m_cloud.remote(); }
     /// The whole OneDrive as last listed.
-    const std::optional<kelvast::RemoteInventory>& drive() const { return m_drive; }
+    const std::optional<kelvast::RemoteInventory>& drive() const { return m_cloud.drive(); }
+    /// The OneDrive side: its listings, plan, scope, hold and open uploads.
+    CloudCheck& cloudCheck() { return m_cloud; }
+    const CloudCheck& cloudCheck() const { return m_cloud; }
     /// The copy counts over every place and the verdict; they are counted
     /// again when what a place holds changes.
     CopyCounts& counts() { return m_counts; }
@@ -226,13 +213,13 @@ public:
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_counts.oneDriveContents(); }
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_counts.copies(); }
     const std::optional<kelvast::ListingPlan>& plan() const { return m_backup.plan(); }
-    const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloudPlan; }
+    const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloud.plan(); }
     const kelvast::CopyStatus& status() const { return m_counts.status(); }
     std::optional<QString> backupProblem() const { return m_backup.problem(); }
-    std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
+    std::optional<QString> oneDriveProblem() const { return m_cloud.problem(); }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
     qint64 unreadableFiles() const { return m_unreadableFiles; }
-    bool cloudWaitsForWiFi() const { return m_cloudWaitsForWiFi; }
+    bool cloudWaitsForWiFi() const { return m_cloud.waitsForWiFi(); }
     std::optional<QString> plannedLibrary() const { return m_plannedLibrary; }
     const std::optional<CompareProgress>& compare() const { return m_compare; }
     std::optional<double> speed() const { return m_speed; }
@@ -248,12 +235,12 @@ public:
     void setSecureAfterCheck(bool secure) { m_secureAfterCheck = secure; }
     /// The folders of the OneDrive plan whose files lie only in OneDrive
     /// (first two path levels), newest text first.
-    QList<CloudOnlyFolder> cloudOnlyFolders() const;
+    QList<CloudOnlyFolder> cloudOnlyFolders() const { return m_cloud.onlyFolders(); }
     bool isCounting() const { return m_counts.isCounting(); }
 
-    std::optional<QDateTime> cloudHeldUntil() const { return m_cloudHeldUntil; }
+    std::optional<QDateTime> cloudHeldUntil() const { return m_cloud.heldUntil(); }
     /// Every assignment writes "cloudHeldUntil" (absent removes it).
-    void setCloudHeldUntil(const std::optional<QDateTime>& until);
+    void setCloudHeldUntil(const std::optional<QDateTime>& until) { m_cloud.setHeldUntil(until); }
     const std::optional<Interruption>& interruption() const { return m_interruption; }
     /// Every assignment writes "syncInterruption" (absent removes it).
     void setInterruption(const std::optional<Interruption>& interruption);
@@ -295,10 +282,10 @@ public:
     bool hasSecondPlace() const;
     /// The inventories and plans were made for the library folder that is open now.
     bool planMatchesLibrary() const;
-    bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const { return m_cloud.isHeld(now); }
     std::optional<qint64> copyCount(const kelvast::RelativePath& path) const { return m_counts.copyCount(path); }
     std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const { return m_backup.pendingCopies(); }
-    std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
+    std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const { return m_cloud.pendingUploads(); }
     QList<kelvast::Transfer> pendingTransfers();
     /// How many transfers `pendingTransfers()` would give and their bytes,
     /// without making the list: each plan's transfers are counted once and
@@ -314,13 +301,16 @@ public:
     /// through and no pending OneDrive move holds back; exactly what a
     /// securing run would upload now. Empty unless OneDrive is connected and
     /// a cloud plan exists. The plan shares the listings, so it is cheap to keep.
-    kelvast::ListingPlan openUploads() const;
+    kelvast::ListingPlan openUploads() const { return m_cloud.openUploads(); }
     /// How many uploads `openUploads()` gives and their bytes. The list is
     /// worked out once and kept until the cloud plan, the cloud scope, the
     /// upload admission or the queue of OneDrive moves changes, so a watcher
     /// may ask at every tick.
-    PendingCount openUploadCount() const;
-    QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    PendingCount openUploadCount() const { return m_cloud.openUploadCount(); }
+    QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const
+    {
+        return m_cloud.uploadGroups(now);
+    }
     /// Files that exist only once and how long securing them would take;
     /// absent before the first comparison.
     std::optional<kelvast::DepartureCheck> departureCheck() const;
@@ -350,30 +340,11 @@ public:
     /// A securing run that was not cancelled handled files: the numbers of
     /// files transferred and of files that failed; the model tells the notifier.
     std::function<void(int, int)> onSecured;
-    std::function<UploadSignals()> uploadSignals;
-    /// Which transfers of the personal OneDrive plan may run: the uploads of
-    /// the files the routing sends to the personal side, and every copy back
-    /// into the library. It holds only what its answers depend on besides the
-    /// transfer, so two equal admissions answer alike for every transfer: the
-    /// pending count kept with the cloud plan is made again only when the
-    /// admission differs from the one it was counted with.
-    struct UploadAdmission {
-        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
-        /// What the rules that add the personal side read (see `of`).
-        kelvast::CloudRouting::Context context;
-
-        /// The admission by `routing`. `context` is asked only when a rule
-        /// that adds the personal side reads it, and only that part is kept
-        /// (a rule that adds other sides only never changes the answer).
-        static UploadAdmission of(const kelvast::CloudRouting& routing,
-                                  const std::function<kelvast::CloudRouting::Context()>& context);
-        bool admits(kelvast::Side from, const kelvast::RelativePath& source) const;
-        bool admits(const kelvast::Transfer& transfer) const { return admits(transfer.from, transfer.source); }
-
-        bool operator==(const UploadAdmission&) const = default;
-    };
-    /// The admission now; asked once for each answer that needs it.
-    std::function<UploadAdmission()> cloudUploadAdmission;
+    /// The OneDrive side's own: the upload signals and the upload admission
+    /// now, asked once for each answer that needs them.
+    std::function<UploadSignals()>& uploadSignals = m_cloud.uploadSignals;
+    using UploadAdmission = CloudUploadAdmission;
+    std::function<UploadAdmission()>& cloudUploadAdmission = m_cloud.cloudUploadAdmission;
     /// Further inventories that count as copies.
     std::function<QList<kelvast::Listing>()> extraInventories;
     /// Secures to the work side and the further targets after the controller's
@@ -381,15 +352,12 @@ public:
     std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
         secureWork;
 
-    /// The OneDrive calls of a compare pass, as the OneDrive connection
-    /// offers them; each answers on the GUI thread. Carries out the queued
-    /// moves inside OneDrive, then `done`.
-    std::function<void(std::function<void()> done)> runCloudRelocations;
-    /// Catches up with the changes since the last listing or lists the whole
-    /// drive; `progress` as it goes, `done` once.
+    /// The OneDrive calls of a compare pass, the OneDrive side's own
+    /// (`CloudCheck::runCloudRelocations`, `CloudCheck::refreshCloudInventory`).
+    std::function<void(std::function<void()> done)>& runCloudRelocations = m_cloud.runCloudRelocations;
     std::function<void(std::function<void(const CloudListingProgress&)> progress,
-                       std::function<void(const CloudListing&)> done)>
-        refreshCloudInventory;
+                       std::function<void(const CloudListing&)> done)>& refreshCloudInventory =
+        m_cloud.refreshCloudInventory;
     /// Reads the drive's storage quota again.
     std::function<void()> refreshCloudQuota;
     /// Fingerprints the files below a folder with the folder's cache, on a
@@ -523,14 +491,8 @@ protected:
         assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
     }
     void setBackupInventory(const std::optional<kelvast::Listing>& inventory) { m_backup.setInventory(inventory); }
-    void setRemote(const std::optional<kelvast::RemoteInventory>& remote)
-    {
-        assign(m_remote, remote, &Protection::remoteChanged);
-    }
-    void setDrive(const std::optional<kelvast::RemoteInventory>& drive)
-    {
-        assign(m_drive, drive, &Protection::driveChanged);
-    }
+    void setRemote(const std::optional<kelvast::RemoteInventory>& remote) { m_cloud.setRemote(remote); }
+    void setDrive(const std::optional<kelvast::RemoteInventory>& drive) { m_cloud.setDrive(drive); }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
         m_counts.setBackupContents(contents);
@@ -541,23 +503,15 @@ protected:
     }
     void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_counts.setCopies(copies); }
     void setPlan(const std::optional<kelvast::ListingPlan>& plan) { m_backup.setPlan(plan); }
-    void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
-    {
-        m_cloudPending.reset();
-        m_openUploads.reset();
-        assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
-    }
+    void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan) { m_cloud.setPlan(plan); }
     void setBackupProblem(const std::optional<QString>& text) { m_backup.setProblem(text); }
-    void setOneDriveProblem(const std::optional<QString>& text)
-    {
-        assign(m_oneDriveProblem, text, &Protection::problemsChanged);
-    }
+    void setOneDriveProblem(const std::optional<QString>& text) { m_cloud.setProblem(text); }
     void setLastChecked(const std::optional<QDateTime>& at)
     {
         assign(m_lastChecked, at, &Protection::lastCheckedChanged);
     }
     void setUnreadableFiles(qint64 count) { assign(m_unreadableFiles, count, &Protection::unreadableFilesChanged); }
-    void setCloudWaitsForWiFi(bool waits) { assign(m_cloudWaitsForWiFi, waits, &Protection::cloudWaitsForWiFiChanged); }
+    void setCloudWaitsForWiFi(bool waits) { m_cloud.setWaitsForWiFi(waits); }
     void setCompare(const std::optional<CompareProgress>& progress)
     {
         assign(m_compare, progress, &Protection::compareChanged);
@@ -616,20 +570,7 @@ private:
         member = value;
         emit(this->*changed)();
     }
-    /// The cloud plan within `scope` as a run may carry it out: the copies
-    /// back into the library, and the uploads the admission lets through and
-    /// no pending OneDrive move holds back. Needs a cloud plan.
-    kelvast::ListingPlan admittedCloudPlan(const kelvast::SyncScope& scope) const;
-    /// The open uploads, with the scope and admission they were taken
-    /// under; needs a cloud plan.
-    struct KeptOpenUploads {
-        kelvast::SyncScope scope;
-        UploadAdmission admission;
-        kelvast::ListingPlan uploads;
-        PendingCount count;
-    };
-    const KeptOpenUploads& keptOpenUploads() const;
-    bool isCloudConnected() const;
+    bool isCloudConnected() const { return m_cloud.isConnected(); }
 
     struct Run;
     /// The steps of a securing run, each after the one before has ended.
@@ -650,31 +591,13 @@ private:
     void applyPass(const std::shared_ptr<Pass>& pass);
     void endPass(const std::shared_ptr<Pass>& pass, bool compared);
 
-    kelvast::SyncScope m_cloudScope;
     Phase m_phase = Phase::idle;
     QString m_phasePlace;
     PhaseCounts m_phaseCounts;
     std::optional<kelvast::Listing> m_libraryInventory;
-    std::optional<kelvast::RemoteInventory> m_remote;
-    std::optional<kelvast::RemoteInventory> m_drive;
-    std::optional<kelvast::ListingPlan> m_cloudPlan;
-    /// The pending transfers of a plan counted once, with the scope (and for
-    /// the cloud plan the admission) they were counted under; dropped when
-    /// the plan changes.
-    struct KeptCount {
-        kelvast::SyncScope scope;
-        UploadAdmission admission;
-        PendingCount count;
-    };
-    std::optional<KeptCount> m_cloudPending;
-    /// Dropped when the cloud plan or the queue of OneDrive moves changes.
-    mutable std::optional<KeptOpenUploads> m_openUploads;
-    std::optional<QString> m_oneDriveProblem;
     std::optional<QDateTime> m_lastChecked;
-    bool m_cloudWaitsForWiFi = false;
     NetworkMonitor m_network;
     std::shared_ptr<CancelFlag> m_cancel;
-    std::optional<QDateTime> m_cloudHeldUntil;
     qint64 m_unreadableFiles = 0;
     std::optional<QString> m_plannedLibrary;
     bool m_needsRecheck = false;

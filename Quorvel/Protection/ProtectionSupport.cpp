@@ -293,25 +293,4 @@ QString Protection::CompareProgress::line(const std::function<std::optional<QStr
     return parts.join(QStringLiteral(" · "));
 }
 
-QList<Protection::CloudOnlyFolder> Protection::cloudOnlyFolders() const
-{
-    if (!m_cloudPlan)
-        return {};
-    QHash<QString, CloudOnlyFolder> groups;
-    const kelvast::ListingPlan& plan = *m_cloudPlan;
-    for (qsizetype i = plan.uploadCount(); i < plan.size(); ++i) {
-        const QStringList pieces = plan.source(i).string().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const QString key = pieces.mid(0, 2).join(QLatin1Char('/'));
-        CloudOnlyFolder& group = groups[key];
-        group.folder = key;
-        ++group.files;
-        group.bytes = kelvast::saturatingAdd(group.bytes, plan.fingerprint(i).size);
-    }
-    QList<CloudOnlyFolder> result = groups.values();
-    std::sort(result.begin(), result.end(), [](const CloudOnlyFolder& a, const CloudOnlyFolder& b) {
-        return kelvast::unicode::compareCodePoints(a.folder, b.folder) > 0;
-    });
-    return result;
-}
-
 } // namespace quorvel

@@ -6,23 +6,16 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/Protection/PoolWork.h"
 #include "Quorvel/SupportFile/SupportFile.h"
-#include "core/GermanFormat.h"
 #include "core/KelvastError.h"
 #include "core/Saturating.h"
 #include "files/FingerprintCache.h"
-#include "files/LibraryScanner.h"
-#include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/SleepGuard.h"
-#include "platform/UserFolders.h"
-#include "platform/VolumeIdentity.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
@@ -60,29 +53,6 @@ const QString securingReason = QStringLiteral("Quorvel sichert Fotos und Videos"
 kelvast::platform::Defaults& defaults()
 {
     return kelvast::platform::Defaults::standard();
-}
-
-/// The stored scope's folders, always upload-only; the whole library when
-/// nothing readable is stored.
-kelvast::SyncScope loadScope(const QString& key)
-{
-    const auto stored = kelvast::SyncScope::load(defaults(), key, QDateTime::currentDateTimeUtc());
-    return kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, stored ? stored->folders : std::nullopt);
-}
-
-/// A path without "." and ".." parts and without a trailing "/", then with
-/// one "/" appended, so that "Foto" never counts as lying inside "Fotos".
-QString comparable(const QString& path)
-{
-    QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-    if (!clean.endsWith(QLatin1Char('/')))
-        clean += QLatin1Char('/');
-    return clean;
-}
-
-bool holdsNothing(const QString& folder)
-{
-    return QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 /// The thread of a securing run's copier: it blocks there for the whole
@@ -171,12 +141,6 @@ std::function<void(const ProtectionPhaseCounts&)> progressToGuiThread(QPointer<P
     };
 }
 
-/// A listing of the backup folder, or why it failed.
-struct BackupScan {
-    std::optional<kelvast::LibraryScanner::Scan> scan;
-    QString error;
-};
-
 } // namespace detail_protection
 
 // ---- records ----------------------------------------------------------------
@@ -255,41 +219,6 @@ void Protection::saveInterruption()
     }
 }
 
-// ---- the upload admission -------------------------------------------------------
-
-Protection::UploadAdmission
-Protection::UploadAdmission::of(const kelvast::CloudRouting& routing,
-                                const std::function<kelvast::CloudRouting::Context()>& context)
-{
-    UploadAdmission admission;
-    admission.routing = routing;
-    // The adventure's sides always hold the personal side or not whatever the
-    // context; only a rule that adds the personal side can change the answer.
-    bool readsRatings = false;
-    bool readsMaterial = false;
-    for (const kelvast::UploadRule& rule : routing.rules) {
-        if (!rule.realms.count(kelvast::Realm::personal))
-            continue;
-        readsRatings = readsRatings || rule.scope.kind == kelvast::UploadRule::Scope::Kind::starred;
-        readsMaterial = readsMaterial || rule.scope.kind == kelvast::UploadRule::Scope::Kind::assignments;
-    }
-    if ((readsRatings || readsMaterial) && context) {
-        kelvast::CloudRouting::Context now = context();
-        if (readsRatings)
-            admission.context.ratings = std::move(now.ratings);
-        if (readsMaterial)
-            admission.context.assignmentMaterial = std::move(now.assignmentMaterial);
-    }
-    return admission;
-}
-
-bool Protection::UploadAdmission::admits(kelvast::Side from, const kelvast::RelativePath& source) const
-{
-    if (from != kelvast::Side::local)
-        return true;
-    return routing.realms(source, context).count(kelvast::Realm::personal) > 0;
-}
-
 // ---- the controller -----------------------------------------------------------
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive)
@@ -297,42 +226,33 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
 {}
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive, NetworkSource* networkSource)
-    : m_library(&library), m_oneDrive(&oneDrive),
-      m_cloudScope(detail_protection::loadScope(kelvast::SyncScope::cloudDefaultsKey)),
-      m_backupScope(detail_protection::loadScope(kelvast::SyncScope::backupDefaultsKey)), m_network(networkSource)
+    : m_backup(library), m_cloud(oneDrive), m_library(&library), m_oneDrive(&oneDrive), m_network(networkSource)
 {
-    volumeIdentityOf = [](const QString& path) { return kelvast::platform::volumeIdentity(path); };
-    sameDisk = [](const QString& a, const QString& b) { return kelvast::platform::onSameDisk(a, b); };
-    upgradedVolumeOf = [](const QString& folder, const QString& stored) {
-        return kelvast::VolumeCheck::upgradableIdentity(folder, stored);
-    };
-    cloudUploadAdmission = [] { return UploadAdmission{}; };
+    // The backup place tells through the controller's own signals.
+    connect(&m_backup, &BackupInventory::folderChanged, this, &Protection::backupChanged);
+    connect(&m_backup, &BackupInventory::scopeChanged, this, &Protection::backupScopeChanged);
+    connect(&m_backup, &BackupInventory::inventoryChanged, this, &Protection::backupInventoryChanged);
+    connect(&m_backup, &BackupInventory::planChanged, this, &Protection::planChanged);
+    connect(&m_backup, &BackupInventory::problemChanged, this, &Protection::problemsChanged);
+    connect(&m_backup, &BackupInventory::volumeRecorded, this, [this] {
+        // Accepted only now: a comparison that had to go without it follows,
+        // after the reader that asked has finished.
+        if (m_backupLeftOut)
+            QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
+    });
+    // And so does the OneDrive side.
+    connect(&m_cloud, &CloudCheck::scopeChanged, this, &Protection::cloudScopeChanged);
+    connect(&m_cloud, &CloudCheck::remoteChanged, this, &Protection::remoteChanged);
+    connect(&m_cloud, &CloudCheck::driveChanged, this, &Protection::driveChanged);
+    connect(&m_cloud, &CloudCheck::planChanged, this, &Protection::cloudPlanChanged);
+    connect(&m_cloud, &CloudCheck::problemChanged, this, &Protection::problemsChanged);
+    connect(&m_cloud, &CloudCheck::waitsForWiFiChanged, this, &Protection::cloudWaitsForWiFiChanged);
+    connect(&m_cloud, &CloudCheck::heldUntilChanged, this, &Protection::cloudHeldUntilChanged);
     extraInventories = [] { return QList<kelvast::Listing>{}; };
-    uploadSignals = [] { return UploadSignals{}; };
     fingerprint = detail_protection::fingerprintFolder;
     preventSleep = [](const QString& reason) { return kelvast::platform::SleepGuard::begin(reason); };
-    // The OneDrive calls of a pass and of a run: the connection's own.
+    // The OneDrive calls of a run: the connection's own.
     kelvast::OneDriveService* cloud = m_oneDrive;
-    runCloudRelocations = [cloud](std::function<void()> done) { cloud->runRelocations(std::move(done)); };
-    refreshCloudInventory = [cloud](std::function<void(const CloudListingProgress&)> progress,
-                                    std::function<void(const CloudListing&)> done) {
-        cloud->refreshSnapshot(
-            [progress](const kelvast::DriveRefreshProgress& report) {
-                if (!progress)
-                    return;
-                if (const auto* catching = std::get_if<kelvast::DriveRefreshProgress::CatchingUp>(&report.value))
-                    progress({catching->received, catching->since});
-                else
-                    progress({std::get<kelvast::DriveRefreshProgress::ListingFiles>(report.value).found, std::nullopt});
-            },
-            [done](kelvast::OneDriveService::Result<kelvast::DriveRefresh> result) {
-                if (result.value)
-                    done(CloudListing(std::move(result.value->inventory)));
-                else
-                    done(CloudListing(result.error ? kelvast::BatchCopier::reasonText(result.error)
-                                                   : QStringLiteral("unbekannter Fehler")));
-            });
-    };
     refreshCloudQuota = [cloud] { cloud->refreshQuota(); };
     cloudSyncRunner =
         [cloud](const QString& libraryFolder,
@@ -344,9 +264,6 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     connect(&m_network, &NetworkMonitor::changed, this, &Protection::networkChanged);
-    // A queued or finished move in OneDrive changes which uploads it holds back.
-    connect(m_oneDrive, &kelvast::OneDriveService::relocationsChanged, this, [this] { m_openUploads.reset(); });
-    m_cloudHeldUntil = detail_protection::defaults().date(cloudHeldUntilKey);
     m_interruption = loadInterruption();
     // The counts are made from what the places hold at the moment they are
     // asked for.
@@ -355,17 +272,15 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         inputs.library = m_libraryInventory;
         if (!inputs.recount)
             return;
-        inputs.backup = m_backupInventory;
-        if (isCloudConnected() && m_drive)
-            inputs.drive = m_drive->inventory;
+        inputs.backup = m_backup.inventory();
+        if (isCloudConnected() && m_cloud.drive())
+            inputs.drive = m_cloud.drive()->inventory;
         if (m_libraryInventory && extraInventories)
             inputs.extra = extraInventories();
     };
     connect(&m_counts, &CopyCounts::copiesChanged, this, &Protection::copiesChanged);
     connect(&m_counts, &CopyCounts::statusChanged, this, &Protection::statusChanged);
     connect(&m_counts, &CopyCounts::departureChanged, this, &Protection::departureChanged);
-    if (const auto path = detail_protection::defaults().string(backupFolderKey); path && !path->isEmpty())
-        m_backupFolder = *path;
 }
 
 Protection::~Protection()
@@ -390,38 +305,14 @@ void Protection::setPhase(Phase phase, const QString& place, const PhaseCounts& 
     emit phaseChanged();
 }
 
-void Protection::storeScope(const QString& key, const kelvast::SyncScope& scope)
-{
-    // The direction already stored stays; the scopes are used upload-only.
-    auto direction = kelvast::SyncScope::Direction::uploadOnly;
-    if (const auto data = detail_protection::defaults().data(key)) {
-        try {
-            direction = kelvast::SyncScope::decoded(*data).direction;
-        } catch (const kelvast::DecodingError&) {
-        }
-    }
-    kelvast::SyncScope::store(detail_protection::defaults(), key, kelvast::SyncScope(direction, scope.folders));
-}
-
 void Protection::setBackupScope(const kelvast::SyncScope& scope)
 {
-    storeScope(kelvast::SyncScope::backupDefaultsKey, scope);
-    assign(m_backupScope, scope, &Protection::backupScopeChanged);
+    m_backup.setScope(scope);
 }
 
 void Protection::setCloudScope(const kelvast::SyncScope& scope)
 {
-    storeScope(kelvast::SyncScope::cloudDefaultsKey, scope);
-    assign(m_cloudScope, scope, &Protection::cloudScopeChanged);
-}
-
-void Protection::setCloudHeldUntil(const std::optional<QDateTime>& until)
-{
-    if (until)
-        detail_protection::defaults().setDate(cloudHeldUntilKey, *until);
-    else
-        detail_protection::defaults().remove(cloudHeldUntilKey);
-    assign(m_cloudHeldUntil, until, &Protection::cloudHeldUntilChanged);
+    m_cloud.setScope(scope);
 }
 
 void Protection::setInterruption(const std::optional<Interruption>& interruption)
@@ -433,177 +324,21 @@ void Protection::setInterruption(const std::optional<Interruption>& interruption
         emit interruptionChanged();
 }
 
-bool Protection::isCloudConnected() const
-{
-    return m_oneDrive->isConnected();
-}
-
 // ---- derived facts --------------------------------------------------------------
-
-kelvast::VolumeCheck::FolderFacts Protection::backupFolderFacts(const QString& folder,
-                                                                const std::optional<QString>& current) const
-{
-    kelvast::VolumeCheck::FolderFacts facts;
-    facts.identity = current;
-    facts.onSystemDisk =
-        !sameDisk || sameDisk(folder, QDir::rootPath()) || sameDisk(folder, kelvast::platform::UserFolders::realHome());
-    facts.leftByAbsentDisk = kelvast::platform::leftByAbsentDisk(folder);
-    facts.empty = detail_protection::holdsNothing(folder);
-    return facts;
-}
 
 bool Protection::isBackupAvailable()
 {
-    m_backupUnrecognized = false;
-    if (!m_backupFolder)
-        return false;
-    const QString folder = *m_backupFolder;
-    if (!FolderAccess::canRead(folder))
-        return false;
-    const std::optional<QString> current = volumeUUID(folder);
-    if (const auto stored = detail_protection::defaults().string(backupVolumeKey)) {
-        if (!current)
-            return true;
-        // A disk that is there, at the backup path, but not one this
-        // identity can tell from another: the sheet says so and offers to
-        // choose the backup again, never to plug in what is plugged in.
-        const auto unrecognized = [&] {
-            const kelvast::VolumeCheck::FolderFacts facts = backupFolderFacts(folder, current);
-            m_backupUnrecognized = !facts.onSystemDisk && !facts.leftByAbsentDisk;
-            return false;
-        };
-        if (*current == *stored) {
-            // The same text is the same disk only when the text names
-            // something another disk cannot have (a plain mount id comes back
-            // with the next mount).
-            if (kelvast::platform::outlastsRemount(*stored))
-                return true;
-            return unrecognized();
-        }
-        // An identity stored in an older form fits any disk of the type at
-        // that device name: it is taken over once, when the folder holds the
-        // files its fingerprint cache recorded, as recorded (or holds nothing
-        // on a disk that now states its UUID); until then the backup counts
-        // as away.
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        const QFileInfo cache(kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder));
-        RefusedTakeOver attempt{folder,
-                                *stored,
-                                *current,
-                                cache.exists() ? QString::number(cache.size()) + QLatin1Char('@')
-                                        + QString::number(cache.lastModified().toMSecsSinceEpoch())
-                                               : QString(),
-                                {}};
-        if (m_refusedTakeOver && now < m_refusedTakeOver->retryAfter) {
-            attempt.retryAfter = m_refusedTakeOver->retryAfter;
-            if (attempt == *m_refusedTakeOver)
-                return m_refusedTakeOverPlugged ? unrecognized() : false;
-        }
-        bool plugged = false;
-        const std::optional<QString> upgraded = takeOverOlderBackupVolume(folder, *stored, plugged);
-        if (upgraded && *current == *upgraded) {
-            m_refusedTakeOver.reset();
-            return true;
-        }
-        attempt.retryAfter = now.addSecs(60);
-        m_refusedTakeOver = attempt;
-        m_refusedTakeOverPlugged = plugged;
-        return plugged ? unrecognized() : false;
-    }
-    // Nothing stored yet (a folder taken over from earlier settings): the
-    // shared rule for chosen folders decides. A folder on the system or home
-    // disk may be the mount point an unplugged disk left there, never the
-    // backup disk; on a disk of its own it is the backup, and that disk is
-    // remembered from now on.
-    const std::optional<QString> identity =
-        kelvast::VolumeCheck::identityToRecord(backupFolderFacts(folder, current), kelvast::VolumeCheck::Choice::found);
-    if (!identity)
-        return false;
-    detail_protection::defaults().setString(backupVolumeKey, *identity);
-    // Accepted only now: a comparison that had to go without it follows,
-    // after the reader that asked has finished.
-    if (m_backupLeftOut)
-        QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
-    return true;
-}
-
-std::optional<QString> Protection::takeOverOlderBackupVolume(const QString& folder, const QString& stored,
-                                                             bool& plugged)
-{
-    const std::optional<QString> upgraded = upgradedVolumeOf ? upgradedVolumeOf(folder, stored) : std::nullopt;
-    plugged = upgraded.has_value();
-    if (!upgraded)
-        return std::nullopt;
-    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
-    // An empty folder on a disk of its own that now states its UUID: the
-    // disk is the one of that type at that device name, and nothing in the
-    // folder is taken on trust (the next pass copies everything into it).
-    const kelvast::VolumeCheck::FolderFacts facts = backupFolderFacts(folder, upgraded);
-    const bool emptyOnItsDisk =
-        facts.empty && upgraded->startsWith(QLatin1String("uuid:")) && !facts.onSystemDisk && !facts.leftByAbsentDisk;
-    if (!emptyOnItsDisk) {
-        // The cache was taken on the disk the identity names; its entries
-        // are what the folder held there.
-        const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
-        if (cache.volume != stored || !kelvast::RecordedFiles::heldIn(folder, kelvast::RecordedFiles::ofCache(cache)))
-            return std::nullopt;
-    }
-    detail_protection::defaults().setString(backupVolumeKey, *upgraded);
-    // The entries stay bound to the same disk under its identity now, so
-    // its files are not read again for them.
-    try {
-        kelvast::FingerprintStore::update(cacheFile, [&](kelvast::FingerprintCache& kept) {
-            if (kept.volume == stored)
-                kept.volume = *upgraded;
-        });
-    } catch (const std::exception&) {
-        // The next pass reads the files again and binds the cache anew.
-    }
-    return upgraded;
-}
-
-bool Protection::backupOnOtherVolume() const
-{
-    if (!m_backupFolder || !QFileInfo::exists(*m_backupFolder))
-        return false;
-    const auto stored = detail_protection::defaults().string(backupVolumeKey);
-    if (!stored)
-        return false;
-    const auto current = volumeUUID(*m_backupFolder);
-    return current && *current != *stored;
+    return m_backup.isAvailable();
 }
 
 bool Protection::hasSecondPlace() const
 {
-    return m_backupFolder.has_value() || isCloudConnected();
+    return m_backup.folder().has_value() || isCloudConnected();
 }
 
 bool Protection::planMatchesLibrary() const
 {
     return m_plannedLibrary && m_plannedLibrary == m_library->folder();
-}
-
-bool Protection::isCloudHeld(const QDateTime& now) const
-{
-    return m_cloudHeldUntil && *m_cloudHeldUntil > now;
-}
-
-std::optional<QList<kelvast::Transfer>> Protection::pendingBackupCopies() const
-{
-    if (!m_plan)
-        return std::nullopt;
-    return m_backupScope.apply(*m_plan).toSyncPlan().transfers;
-}
-
-std::optional<QList<kelvast::Transfer>> Protection::pendingCloudUploads() const
-{
-    if (!m_cloudPlan)
-        return std::nullopt;
-    const UploadAdmission admission = cloudUploadAdmission();
-    return m_cloudScope.apply(*m_cloudPlan)
-        .toSyncPlan()
-        .filtered([&admission](const kelvast::Transfer& transfer) { return admission.admits(transfer); })
-        .transfers;
 }
 
 QList<kelvast::Transfer> Protection::pendingTransfers()
@@ -627,87 +362,16 @@ Protection::PendingCount Protection::pendingCount()
 
 Protection::PendingCount Protection::pendingCount(bool backupAvailable)
 {
-    const auto countOf = [](const kelvast::ListingPlan& plan, const UploadAdmission* admission) {
-        PendingCount count;
-        for (qsizetype i = 0; i < plan.size(); ++i) {
-            if (admission && !admission->admits(plan.from(i), plan.source(i)))
-                continue;
-            count.files += 1;
-            count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(plan.fingerprint(i).size, 0));
-        }
-        return count;
-    };
     PendingCount count;
     const auto add = [&count](const PendingCount& part) {
         count.files += part.files;
         count.bytes = kelvast::saturatingAdd(count.bytes, part.bytes);
     };
-    if (backupAvailable && m_plan) {
-        if (!m_backupPending || m_backupPending->scope != m_backupScope)
-            m_backupPending = KeptCount{m_backupScope, {}, countOf(m_backupScope.apply(*m_plan), nullptr)};
-        add(m_backupPending->count);
-    }
-    if (isCloudConnected() && m_cloudPlan) {
-        UploadAdmission admission = cloudUploadAdmission();
-        if (!m_cloudPending || m_cloudPending->scope != m_cloudScope || m_cloudPending->admission != admission) {
-            const PendingCount counted = countOf(m_cloudScope.apply(*m_cloudPlan), &admission);
-            m_cloudPending = KeptCount{m_cloudScope, std::move(admission), counted};
-        }
-        add(m_cloudPending->count);
-    }
+    if (backupAvailable && m_backup.plan())
+        add(m_backup.pendingCount());
+    if (isCloudConnected() && m_cloud.plan())
+        add(m_cloud.pendingCount());
     return count;
-}
-
-kelvast::ListingPlan Protection::admittedCloudPlan(const kelvast::SyncScope& scope) const
-{
-    const kelvast::OneDriveService* oneDrive = m_oneDrive;
-    const kelvast::ListingPlan scoped = scope.apply(*m_cloudPlan);
-    const UploadAdmission admission = cloudUploadAdmission();
-    return scoped.filtered([&scoped, &admission, oneDrive](qsizetype i) {
-        return admission.admits(scoped.from(i), scoped.source(i))
-            && (scoped.from(i) == kelvast::Side::remote || !oneDrive->relocationHoldsBack(scoped.destination(i)));
-    });
-}
-
-const Protection::KeptOpenUploads& Protection::keptOpenUploads() const
-{
-    UploadAdmission admission = cloudUploadAdmission();
-    if (!m_openUploads || m_openUploads->scope != m_cloudScope || m_openUploads->admission != admission) {
-        kelvast::ListingPlan admitted = admittedCloudPlan(m_cloudScope);
-        // The uploads come first in a plan; the copies back into the library go.
-        const qsizetype uploads = admitted.uploadCount();
-        admitted = std::move(admitted).filtered([uploads](qsizetype i) { return i < uploads; });
-        PendingCount count;
-        count.files = admitted.size();
-        for (qsizetype i = 0; i < admitted.size(); ++i)
-            count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(admitted.fingerprint(i).size, 0));
-        m_openUploads = KeptOpenUploads{m_cloudScope, std::move(admission), std::move(admitted), count};
-    }
-    return *m_openUploads;
-}
-
-kelvast::ListingPlan Protection::openUploads() const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    return keptOpenUploads().uploads;
-}
-
-Protection::PendingCount Protection::openUploadCount() const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    return keptOpenUploads().count;
-}
-
-QList<kelvast::UploadPriority::Group> Protection::uploadGroups(const QDateTime& now) const
-{
-    if (!isCloudConnected() || !m_cloudPlan)
-        return {};
-    kelvast::SyncPlan pending;
-    pending.transfers = pendingCloudUploads().value_or(QList<kelvast::Transfer>{});
-    return kelvast::UploadPriority::groups(pending, uploadSignals ? uploadSignals() : UploadSignals{}, now,
-                                           uploadHorizon);
 }
 
 std::optional<kelvast::DepartureCheck> Protection::departureCheck() const
@@ -738,64 +402,19 @@ QStringList Protection::missingDrives()
         && (!FolderAccess::canRead(*folder) || !LibraryStore::isPresent(*folder, libraryVolume))
         && (libraryVolume || !LibraryLocation(*folder).onThisComputer))
         drives << LibraryLocation(*folder).driveName;
-    if (m_backupFolder && !isCloudConnected() && !isBackupAvailable()) {
+    if (const auto backup = m_backup.folder(); backup && !isCloudConnected() && !isBackupAvailable()) {
         const auto copies = pendingBackupCopies();
         if ((copies && !copies->isEmpty()) || m_interruption)
-            drives << LibraryLocation(*m_backupFolder).driveName;
+            drives << LibraryLocation(*backup).driveName;
     }
     return drives;
 }
 
 // ---- the backup folder ------------------------------------------------------------
 
-std::optional<QString> Protection::volumeUUID(const QString& path) const
-{
-    if (!volumeIdentityOf)
-        return std::nullopt;
-    const auto identity = volumeIdentityOf(path);
-    if (!identity || identity->isEmpty())
-        return std::nullopt;
-    return identity;
-}
-
-std::optional<QString> Protection::validateBackupFolder(const QString& folder) const
-{
-    const auto library = m_library->folder();
-    if (!library)
-        return std::nullopt;
-    const QString l = detail_protection::comparable(*library);
-    const QString b = detail_protection::comparable(folder);
-    if (l == b)
-        return QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte.");
-    if (b.startsWith(l))
-        return QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
-    if (l.startsWith(b))
-        return QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.");
-    // Whole disks, not volumes: another partition of the library's own disk
-    // fails together with it.
-    bool same = false;
-    if (volumeUUID(folder) && volumeUUID(*library))
-        same = sameDisk(folder, *library);
-    else
-        same = LibraryLocation::driveOf(b.chopped(1)) == LibraryLocation::driveOf(l.chopped(1));
-    if (same)
-        return QStringLiteral(
-            "Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
-    return std::nullopt;
-}
-
 void Protection::chooseBackupFolder(const QString& folder)
 {
-    detail_protection::defaults().setString(backupFolderKey, folder);
-    if (const auto identity = kelvast::VolumeCheck::identityToRecord(backupFolderFacts(folder, volumeUUID(folder)),
-                                                                     kelvast::VolumeCheck::Choice::byUser))
-        detail_protection::defaults().setString(backupVolumeKey, *identity);
-    else
-        detail_protection::defaults().remove(backupVolumeKey);
-    setBackupFolder(folder);
-    setBackupInventory(std::nullopt);
-    setBackupProblem(std::nullopt);
-    setPlan(std::nullopt);
+    m_backup.choose(folder);
     recountCopies();
     startCompare();
 }
@@ -840,12 +459,12 @@ void Protection::startCompare()
     pass->library = *library;
     pass->files = m_library->files();
     if (isBackupAvailable()) {
-        pass->backup = *m_backupFolder;
+        pass->backup = *m_backup.folder();
         pass->backupVolume = detail_protection::defaults().string(backupVolumeKey);
     }
     // Without its disk the backup has no part in this pass; once the disk is
     // back the pass is made again with it.
-    m_backupLeftOut = m_backupFolder.has_value() && !pass->backup;
+    m_backupLeftOut = m_backup.folder().has_value() && !pass->backup;
     pass->flag = std::make_shared<CancelFlag>();
     m_cancel = pass->flag;
     m_pass = pass;
@@ -866,7 +485,7 @@ void Protection::startCompare()
 
 void Protection::compareIfBackupReturned()
 {
-    if (!m_backupLeftOut || !m_backupFolder || !isBackupAvailable())
+    if (!m_backupLeftOut || !m_backup.folder() || !isBackupAvailable())
         return;
     // A pass that already reads the backup needs no second one.
     if (m_pass && m_pass->backup)
@@ -935,56 +554,26 @@ void Protection::runBackupSide(const std::shared_ptr<Pass>& pass)
         sideEnded(pass);
         return;
     }
-    const QString folder = *pass->backup;
-    const std::optional<QString> volume = pass->backupVolume;
-    detail_protection::offGuiThread(
-        this,
-        [folder, volume] {
-            detail_protection::BackupScan result;
-            try {
-                // Held to the disk it was chosen on: a swapped or unplugged disk
-                // is a problem, never an empty backup.
-                result.scan = kelvast::LibraryScanner::scanChecked(folder, volume);
-            } catch (const kelvast::KelvastError& error) {
-                result.error = error.message();
-            } catch (const std::exception& error) {
-                result.error = QString::fromLocal8Bit(error.what());
-            }
-            return result;
-        },
-        [this, pass](const detail_protection::BackupScan& result) {
-            const QString drive = LibraryLocation(*pass->backup).driveName;
-            if (!result.scan) {
-                pass->backupOutcome = {BackupOutcome::Kind::problem,
-                                       {},
-                                       drive + QStringLiteral(" ließ sich nicht lesen: ") + result.error};
-                sideEnded(pass);
-                return;
-            }
-            if (!result.scan->isComplete()) {
-                pass->backupOutcome = {
-                    BackupOutcome::Kind::problem,
-                    {},
-                    kelvast::GermanFormat::number(result.scan->problems.size()) + QStringLiteral(" Stellen auf ")
-                        + drive + QStringLiteral(" ließen sich nicht lesen. Das Backup ")
-                        + QStringLiteral("wird erst nach einem vollständigen Durchlauf abgeglichen.")};
-                sideEnded(pass);
-                return;
-            }
-            if (m_compare && m_pass == pass) {
-                CompareProgress progress = *m_compare;
-                progress.backup = CompareProgress::Part{0, result.scan->files.size(), false};
-                progress.backupPlace = drive;
-                setCompare(progress);
-                updatePhaseFromCompare();
-            }
-            hashSide(pass, true, result.scan->files);
-        });
+    m_backup.list(*pass->backup, pass->backupVolume, [this, pass](const BackupInventory::Listed& result) {
+        if (!result.files) {
+            pass->backupOutcome = {BackupOutcome::Kind::problem, {}, result.problem};
+            sideEnded(pass);
+            return;
+        }
+        if (m_compare && m_pass == pass) {
+            CompareProgress progress = *m_compare;
+            progress.backup = CompareProgress::Part{0, result.files->size(), false};
+            progress.backupPlace = LibraryLocation(*pass->backup).driveName;
+            setCompare(progress);
+            updatePhaseFromCompare();
+        }
+        hashSide(pass, true, *result.files);
+    });
 }
 
 void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
 {
-    if (!isCloudConnected() || !refreshCloudInventory) {
+    if (!m_cloud.canList()) {
         pass->cloudOutcome.kind = CloudOutcome::Kind::none;
         if (m_compare && m_pass == pass && !m_compare->isCloudFinished) {
             CompareProgress progress = *m_compare;
@@ -1010,15 +599,10 @@ void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
         self->setCompare(progress);
         self->updatePhaseFromCompare();
     };
-    const auto done = [self, pass](const CloudListing& listing) {
+    const auto done = [self, pass](const CloudOutcome& outcome) {
         if (!self)
             return;
-        if (const auto* inventory = std::get_if<kelvast::RemoteInventory>(&listing))
-            pass->cloudOutcome = {CloudOutcome::Kind::listed, *inventory, {}};
-        else
-            pass->cloudOutcome = {CloudOutcome::Kind::failed,
-                                  {},
-                                  QStringLiteral("OneDrive war nicht erreichbar: ") + std::get<QString>(listing)};
+        pass->cloudOutcome = outcome;
         if (self->m_compare && self->m_pass == pass) {
             CompareProgress progress = *self->m_compare;
             progress.isCloudFinished = true;
@@ -1027,16 +611,7 @@ void Protection::runCloudSide(const std::shared_ptr<Pass>& pass)
         }
         self->sideEnded(pass);
     };
-    const auto list = [self, progress, done] {
-        if (self && self->refreshCloudInventory)
-            self->refreshCloudInventory(progress, done);
-        else if (self)
-            done(QStringLiteral("Die Verbindung zu OneDrive ist getrennt."));
-    };
-    if (runCloudRelocations)
-        runCloudRelocations(list);
-    else
-        list();
+    m_cloud.list(progress, done);
 }
 
 void Protection::sideEnded(const std::shared_ptr<Pass>& pass)
@@ -1276,10 +851,10 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     }
     auto run = std::make_shared<Run>();
     run->library = *library;
-    if (m_plan)
-        run->backupTransfers = backupScope.value_or(m_backupScope).apply(*m_plan);
-    if (!isCloudHeld() && m_cloudPlan)
-        run->cloudTransfers = admittedCloudPlan(cloudScope.value_or(m_cloudScope));
+    if (const auto& plan = m_backup.plan())
+        run->backupTransfers = backupScope.value_or(m_backup.scope()).apply(*plan);
+    if (!isCloudHeld() && m_cloud.plan())
+        run->cloudTransfers = m_cloud.admittedPlan(cloudScope.value_or(m_cloud.scope()));
     const QStringList missing = missingDrives();
     if (!missing.isEmpty()) {
         Interruption interruption;
@@ -1304,7 +879,7 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     setLastReport(std::nullopt);
     setLastCloudReport(std::nullopt);
     if (isBackupAvailable()) {
-        run->backup = m_backupFolder;
+        run->backup = m_backup.folder();
         run->backupVolume = detail_protection::defaults().string(backupVolumeKey).value_or(QString());
     }
     run->libraryVolume = LibraryStore::recordedVolume().value_or(QString());
@@ -1417,7 +992,7 @@ void Protection::runBackupStep(const std::shared_ptr<Run>& run)
 void Protection::runCloudStep(const std::shared_ptr<Run>& run)
 {
     if (run->flag->isCancelled() || !isCloudConnected() || !run->cloudTransfers || run->cloudTransfers->isEmpty()
-        || !m_remote) {
+        || !m_cloud.remote()) {
         runFurtherTargets(run);
         return;
     }
@@ -1439,7 +1014,7 @@ void Protection::uploadCloudTransfers(const std::shared_ptr<Run>& run, const kel
                                       qsizetype planned)
 {
     const std::shared_ptr<const kelvast::CloudSyncRunner> runner =
-        cloudSyncRunner ? cloudSyncRunner(run->library, *m_remote) : nullptr;
+        cloudSyncRunner ? cloudSyncRunner(run->library, *m_cloud.remote()) : nullptr;
     if (!runner) {
         // No OneDrive client to carry them: nothing moves, and nothing waits
         // for another network either.
@@ -1613,7 +1188,7 @@ void Protection::networkChanged()
 {
     const bool admits = !(m_network.isExpensive() || m_network.isConstrained())
         || meteredUploadSetting() == kelvast::MeteredUploads::everything;
-    if (m_cloudWaitsForWiFi && m_network.isOnline() && admits && !isActive() && !isCloudHeld())
+    if (m_cloud.waitsForWiFi() && m_network.isOnline() && admits && !isActive() && !isCloudHeld())
         startSecuring(std::nullopt, std::nullopt);
 }
 
@@ -1688,13 +1263,16 @@ void Protection::forgetResults()
     };
     m_plannedLibrary.reset();
     clear(m_libraryInventory, &Protection::inventoryChanged);
-    clear(m_backupInventory, &Protection::backupInventoryChanged);
-    clear(m_plan, &Protection::planChanged);
-    clear(m_cloudPlan, &Protection::cloudPlanChanged);
-    m_backupPending.reset();
-    m_cloudPending.reset();
-    clear(m_remote, &Protection::remoteChanged);
-    clear(m_drive, &Protection::driveChanged);
+    if (m_backup.forgetInventory())
+        told << &Protection::backupInventoryChanged;
+    if (m_backup.forgetPlan())
+        told << &Protection::planChanged;
+    if (m_cloud.forgetPlan())
+        told << &Protection::cloudPlanChanged;
+    if (m_cloud.forgetRemote())
+        told << &Protection::remoteChanged;
+    if (m_cloud.forgetDrive())
+        told << &Protection::driveChanged;
     if (m_counts.forgetCopies() && !told.contains(&Protection::copiesChanged))
         told << &Protection::copiesChanged;
     clear(m_lastChecked, &Protection::lastCheckedChanged);
@@ -1703,9 +1281,20 @@ void Protection::forgetResults()
         told << &Protection::unreadableFilesChanged;
     }
     for (const auto changed : told) {
-        // The counts tell their own observers, and this controller's follow.
+        // The counts and the places tell their own observers, and this
+        // controller's follow.
         if (changed == &Protection::copiesChanged)
             emit m_counts.copiesChanged();
+        else if (changed == &Protection::backupInventoryChanged)
+            emit m_backup.inventoryChanged();
+        else if (changed == &Protection::planChanged)
+            emit m_backup.planChanged();
+        else if (changed == &Protection::cloudPlanChanged)
+            emit m_cloud.planChanged();
+        else if (changed == &Protection::remoteChanged)
+            emit m_cloud.remoteChanged();
+        else if (changed == &Protection::driveChanged)
+            emit m_cloud.driveChanged();
         else
             emit(this->*changed)();
     }
@@ -1714,11 +1303,7 @@ void Protection::forgetResults()
 
 void Protection::forgetCloud()
 {
-    setDrive(std::nullopt);
-    setRemote(std::nullopt);
-    setCloudPlan(std::nullopt);
-    setOneDriveProblem(std::nullopt);
-    setCloudWaitsForWiFi(false);
+    m_cloud.forget();
     recountCopies();
     m_counts.afterCounts([this] { emit compared(); });
 }

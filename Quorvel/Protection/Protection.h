@@ -1,9 +1,10 @@
 #pragma once
-// The protection controller: the backup folder, the latest inventories of the
-// library, the backup disk and OneDrive, the copy count of every library file
-// and the answers to "is everything kept twice?". Views observe it through its
-// signals; the model answers its hooks. It never deletes, moves or overwrites
-// a recording.
+// The protection controller: the latest inventory of the library, the
+// compare pass and the securing run over every place, and the answers to "is
+// everything kept twice?". The backup place is its `BackupInventory`, the
+// OneDrive side its `CloudCheck`, the copy counts its `CopyCounts`. Views
+// observe it through its signals; the model answers its hooks. It never
+// deletes, moves or overwrites a recording.
 
 #include "KelvastCloud/CloudSyncRunner.h"
 #include "KelvastCloud/CloudTarget.h"
@@ -13,7 +14,9 @@
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/Protection/BackupInventory.h"
 #include "Quorvel/Protection/CancelFlag.h"
+#include "Quorvel/Protection/CloudCheck.h"
 #include "Quorvel/Protection/CopyCounts.h"
 #include "Quorvel/Protection/ProtectionSupport.h"
 #include "sync/CloudRouting.h"
@@ -69,6 +72,11 @@ struct ProtectionPhaseCounts {
 
 class Protection : public QObject {
     Q_OBJECT
+    /// The backup place and the OneDrive side; first, so the hooks below
+    /// can name their own.
+    BackupInventory m_backup;
+    CloudCheck m_cloud;
+
 public:
     enum class Phase { idle, hashing, listing, copying };
 
@@ -138,36 +146,17 @@ public:
         QString problem;
     };
     /// What the OneDrive side of a compare pass found.
-    struct CloudOutcome {
-        enum class Kind { listed, failed, none };
-        Kind kind = Kind::none;
-        kelvast::RemoteInventory listed;
-        QString failure;
-    };
-    /// A OneDrive listing under way: a full listing of `count` items so far,
-    /// or a catch-up of `count` changes since `since`.
-    struct CloudListingProgress {
-        qint64 count = 0;
-        std::optional<QDateTime> since;
-    };
-    /// The result of a OneDrive listing: the inventory, or why it failed
-    /// (the error's description).
-    using CloudListing = std::variant<kelvast::RemoteInventory, QString>;
+    using CloudOutcome = CloudCheck::Outcome;
+    using CloudListingProgress = CloudCheck::ListingProgress;
+    using CloudListing = CloudCheck::Listing;
+    using CloudOnlyFolder = CloudCheck::OnlyFolder;
 
-    /// Folders whose recordings lie only in OneDrive.
-    struct CloudOnlyFolder {
-        QString folder;
-        qint64 files = 0;
-        qint64 bytes = 0;
-        bool operator==(const CloudOnlyFolder&) const = default;
-    };
-
-    static inline const QString backupFolderKey = QStringLiteral("backupFolderPath");
-    static inline const QString backupVolumeKey = QStringLiteral("backupVolumeUUID");
-    static inline const QString cloudHeldUntilKey = QStringLiteral("cloudHeldUntil");
+    static inline const QString& backupFolderKey = BackupInventory::folderKey;
+    static inline const QString& backupVolumeKey = BackupInventory::volumeKey;
+    static inline const QString& cloudHeldUntilKey = CloudCheck::heldUntilKey;
     static inline const QString interruptionKey = QStringLiteral("syncInterruption");
     /// Seven days: the upload groups look this far ahead for due dates.
-    static constexpr double uploadHorizon = 604800;
+    static constexpr double uploadHorizon = CloudCheck::uploadHorizon;
 
     /// Reads the stored scopes, the hold, the interruption and the backup
     /// folder from the standard user defaults; follows the desktop's network.
@@ -195,21 +184,27 @@ public:
     qint64 phaseBytesDone() const { return m_phaseCounts.bytesDone; }
     qint64 phaseBytesTotal() const { return m_phaseCounts.bytesTotal; }
     bool isBusy() const { return m_phase != Phase::idle; }
-    std::optional<QString> backupFolder() const { return m_backupFolder; }
+    std::optional<QString> backupFolder() const { return m_backup.folder(); }
+    /// The backup place: its folder, disk, scope, inventory and plan.
+    BackupInventory& backup() { return m_backup; }
+    const BackupInventory& backup() const { return m_backup; }
 
-    const kelvast::SyncScope& backupScope() const { return m_backupScope; }
-    const kelvast::SyncScope& cloudScope() const { return m_cloudScope; }
+    const kelvast::SyncScope& backupScope() const { return m_backup.scope(); }
+    const kelvast::SyncScope& cloudScope() const { return m_cloud.scope(); }
     /// Every assignment writes the folder set under "backupScope" / "cloudScope".
     void setBackupScope(const kelvast::SyncScope& scope);
     void setCloudScope(const kelvast::SyncScope& scope);
 
     /// Relative path to fingerprint of the hashed library files; none before hashing.
     const std::optional<kelvast::Listing>& libraryInventory() const { return m_libraryInventory; }
-    const std::optional<kelvast::Listing>& backupInventory() const { return m_backupInventory; }
+    const std::optional<kelvast::Listing>& backupInventory() const { return m_backup.inventory(); }
     /// The OneDrive inventory narrowed to the library's OneDrive folder.
-    const std::optional<kelvast::RemoteInventory>& remote() const { return m_remote; }
+    const std::optional<kelvast::RemoteInventory>& remote() const { return m_cloud.remote(); }
     /// The whole OneDrive as last listed.
-    const std::optional<kelvast::RemoteInventory>& drive() const { return m_drive; }
+    const std::optional<kelvast::RemoteInventory>& drive() const { return m_cloud.drive(); }
+    /// The OneDrive side: its listings, plan, scope, hold and open uploads.
+    CloudCheck& cloudCheck() { return m_cloud; }
+    const CloudCheck& cloudCheck() const { return m_cloud; }
     /// The copy counts over every place and the verdict; they are counted
     /// again when what a place holds changes.
     CopyCounts& counts() { return m_counts; }
@@ -217,14 +212,14 @@ public:
     const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_counts.backupContents(); }
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_counts.oneDriveContents(); }
     const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_counts.copies(); }
-    const std::optional<kelvast::ListingPlan>& plan() const { return m_plan; }
-    const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloudPlan; }
+    const std::optional<kelvast::ListingPlan>& plan() const { return m_backup.plan(); }
+    const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloud.plan(); }
     const kelvast::CopyStatus& status() const { return m_counts.status(); }
-    std::optional<QString> backupProblem() const { return m_backupProblem; }
-    std::optional<QString> oneDriveProblem() const { return m_oneDriveProblem; }
+    std::optional<QString> backupProblem() const { return m_backup.problem(); }
+    std::optional<QString> oneDriveProblem() const { return m_cloud.problem(); }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
     qint64 unreadableFiles() const { return m_unreadableFiles; }
-    bool cloudWaitsForWiFi() const { return m_cloudWaitsForWiFi; }
+    bool cloudWaitsForWiFi() const { return m_cloud.waitsForWiFi(); }
     std::optional<QString> plannedLibrary() const { return m_plannedLibrary; }
     const std::optional<CompareProgress>& compare() const { return m_compare; }
     std::optional<double> speed() const { return m_speed; }
@@ -240,12 +235,12 @@ public:
     void setSecureAfterCheck(bool secure) { m_secureAfterCheck = secure; }
     /// The folders of the OneDrive plan whose files lie only in OneDrive
     /// (first two path levels), newest text first.
-    QList<CloudOnlyFolder> cloudOnlyFolders() const;
+    QList<CloudOnlyFolder> cloudOnlyFolders() const { return m_cloud.onlyFolders(); }
     bool isCounting() const { return m_counts.isCounting(); }
 
-    std::optional<QDateTime> cloudHeldUntil() const { return m_cloudHeldUntil; }
+    std::optional<QDateTime> cloudHeldUntil() const { return m_cloud.heldUntil(); }
     /// Every assignment writes "cloudHeldUntil" (absent removes it).
-    void setCloudHeldUntil(const std::optional<QDateTime>& until);
+    void setCloudHeldUntil(const std::optional<QDateTime>& until) { m_cloud.setHeldUntil(until); }
     const std::optional<Interruption>& interruption() const { return m_interruption; }
     /// Every assignment writes "syncInterruption" (absent removes it).
     void setInterruption(const std::optional<Interruption>& interruption);
@@ -273,36 +268,30 @@ public:
 
     // ---- derived facts ------------------------------------------------------
 
-    /// The backup folder can be used and lies on the backup disk. The first
-    /// identity seen is stored, but only for a folder that holds something: an
-    /// unplugged disk leaves an empty mount-point folder on the system disk.
-    /// An identity stored in the older form is taken over once, where the
-    /// folder holds the files its fingerprint cache recorded on that disk.
+    /// The backup folder can be used and lies on the backup disk
+    /// (`BackupInventory::isAvailable`).
     virtual bool isBackupAvailable();
     /// A folder exists at the backup path, but on another volume than the backup disk.
-    bool backupOnOtherVolume() const;
+    bool backupOnOtherVolume() const { return m_backup.onOtherVolume(); }
     /// After `isBackupAvailable` said no: the disk at the backup path is
     /// plugged in, but its stored identity cannot tell it from another disk
     /// (an older form that could not be taken over, or one that names
     /// nothing that outlasts a re-plug). The backup is to be chosen again.
-    bool backupDiskUnrecognized() const { return m_backupUnrecognized; }
+    bool backupDiskUnrecognized() const { return m_backup.diskUnrecognized(); }
     /// A backup folder is set (reachable or not) or OneDrive is connected.
     bool hasSecondPlace() const;
     /// The inventories and plans were made for the library folder that is open now.
     bool planMatchesLibrary() const;
-    bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const { return m_cloud.isHeld(now); }
     std::optional<qint64> copyCount(const kelvast::RelativePath& path) const { return m_counts.copyCount(path); }
-    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
-    std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const;
+    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const { return m_backup.pendingCopies(); }
+    std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const { return m_cloud.pendingUploads(); }
     QList<kelvast::Transfer> pendingTransfers();
     /// How many transfers `pendingTransfers()` would give and their bytes,
     /// without making the list: each plan's transfers are counted once and
     /// the count is kept with the plan until the plan, its scope or (for the
     /// cloud plan) the upload admission changes.
-    struct PendingCount {
-        qsizetype files = 0;
-        qint64 bytes = 0;
-    };
+    using PendingCount = ProtectionPendingCount;
     PendingCount pendingCount();
     /// The same with the backup's availability already asked for (a caller
     /// that shows it too asks the disk once).
@@ -312,13 +301,16 @@ public:
     /// through and no pending OneDrive move holds back; exactly what a
     /// securing run would upload now. Empty unless OneDrive is connected and
     /// a cloud plan exists. The plan shares the listings, so it is cheap to keep.
-    kelvast::ListingPlan openUploads() const;
+    kelvast::ListingPlan openUploads() const { return m_cloud.openUploads(); }
     /// How many uploads `openUploads()` gives and their bytes. The list is
     /// worked out once and kept until the cloud plan, the cloud scope, the
     /// upload admission or the queue of OneDrive moves changes, so a watcher
     /// may ask at every tick.
-    PendingCount openUploadCount() const;
-    QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    PendingCount openUploadCount() const { return m_cloud.openUploadCount(); }
+    QList<kelvast::UploadPriority::Group> uploadGroups(const QDateTime& now = QDateTime::currentDateTimeUtc()) const
+    {
+        return m_cloud.uploadGroups(now);
+    }
     /// Files that exist only once and how long securing them would take;
     /// absent before the first comparison.
     std::optional<kelvast::DepartureCheck> departureCheck() const;
@@ -329,50 +321,30 @@ public:
 
     /// Why `folder` cannot be the backup folder, in the words of the setup
     /// step; absent when it is a second place.
-    std::optional<QString> validateBackupFolder(const QString& folder) const;
+    std::optional<QString> validateBackupFolder(const QString& folder) const { return m_backup.validate(folder); }
     /// The identity of the volume that holds `path`; absent when it cannot be read.
-    std::optional<QString> volumeUUID(const QString& path) const;
+    std::optional<QString> volumeUUID(const QString& path) const { return m_backup.volumeUUID(path); }
     /// Makes `folder` the backup folder (after `validateBackupFolder` accepted it).
     void chooseBackupFolder(const QString& folder);
 
-    /// The volume identity of a path and whether two paths lie on one whole
-    /// disk; the system's tables unless a test replaces them.
-    std::function<std::optional<QString>(const QString&)> volumeIdentityOf;
-    std::function<bool(const QString&, const QString&)> sameDisk;
-    /// For a stored identity in the older form that the folder's volume still
-    /// has in that form: that volume's identity now (`upgradableIdentity`);
-    /// the system's tables unless a test replaces them.
-    std::function<std::optional<QString>(const QString& folder, const QString& stored)> upgradedVolumeOf;
+    /// The backup place's own: the volume identity of a path and whether two
+    /// paths lie on one whole disk, and the identity an older form upgrades
+    /// to; the system's tables unless a test replaces them.
+    std::function<std::optional<QString>(const QString&)>& volumeIdentityOf = m_backup.volumeIdentityOf;
+    std::function<bool(const QString&, const QString&)>& sameDisk = m_backup.sameDisk;
+    std::function<std::optional<QString>(const QString& folder, const QString& stored)>& upgradedVolumeOf =
+        m_backup.upgradedVolumeOf;
 
     // ---- hooks the application model sets ----------------------------------
 
     /// A securing run that was not cancelled handled files: the numbers of
     /// files transferred and of files that failed; the model tells the notifier.
     std::function<void(int, int)> onSecured;
-    std::function<UploadSignals()> uploadSignals;
-    /// Which transfers of the personal OneDrive plan may run: the uploads of
-    /// the files the routing sends to the personal side, and every copy back
-    /// into the library. It holds only what its answers depend on besides the
-    /// transfer, so two equal admissions answer alike for every transfer: the
-    /// pending count kept with the cloud plan is made again only when the
-    /// admission differs from the one it was counted with.
-    struct UploadAdmission {
-        kelvast::CloudRouting routing = kelvast::CloudRouting::standard();
-        /// What the rules that add the personal side read (see `of`).
-        kelvast::CloudRouting::Context context;
-
-        /// The admission by `routing`. `context` is asked only when a rule
-        /// that adds the personal side reads it, and only that part is kept
-        /// (a rule that adds other sides only never changes the answer).
-        static UploadAdmission of(const kelvast::CloudRouting& routing,
-                                  const std::function<kelvast::CloudRouting::Context()>& context);
-        bool admits(kelvast::Side from, const kelvast::RelativePath& source) const;
-        bool admits(const kelvast::Transfer& transfer) const { return admits(transfer.from, transfer.source); }
-
-        bool operator==(const UploadAdmission&) const = default;
-    };
-    /// The admission now; asked once for each answer that needs it.
-    std::function<UploadAdmission()> cloudUploadAdmission;
+    /// The OneDrive side's own: the upload signals and the upload admission
+    /// now, asked once for each answer that needs them.
+    std::function<UploadSignals()>& uploadSignals = m_cloud.uploadSignals;
+    using UploadAdmission = CloudUploadAdmission;
+    std::function<UploadAdmission()>& cloudUploadAdmission = m_cloud.cloudUploadAdmission;
     /// Further inventories that count as copies.
     std::function<QList<kelvast::Listing>()> extraInventories;
     /// Secures to the work side and the further targets after the controller's
@@ -380,15 +352,12 @@ public:
     std::function<void(const SecuringValues&, std::function<void(double)> progress, std::function<void()> done)>
         secureWork;
 
-    /// The OneDrive calls of a compare pass, as the OneDrive connection
-    /// offers them; each answers on the GUI thread. Carries out the queued
-    /// moves inside OneDrive, then `done`.
-    std::function<void(std::function<void()> done)> runCloudRelocations;
-    /// Catches up with the changes since the last listing or lists the whole
-    /// drive; `progress` as it goes, `done` once.
+    /// The OneDrive calls of a compare pass, the OneDrive side's own
+    /// (`CloudCheck::runCloudRelocations`, `CloudCheck::refreshCloudInventory`).
+    std::function<void(std::function<void()> done)>& runCloudRelocations = m_cloud.runCloudRelocations;
     std::function<void(std::function<void(const CloudListingProgress&)> progress,
-                       std::function<void(const CloudListing&)> done)>
-        refreshCloudInventory;
+                       std::function<void(const CloudListing&)> done)>& refreshCloudInventory =
+        m_cloud.refreshCloudInventory;
     /// Reads the drive's storage quota again.
     std::function<void()> refreshCloudQuota;
     /// Fingerprints the files below a folder with the folder's cache, on a
@@ -516,26 +485,14 @@ protected:
     // Each notifies only when the value really changes.
     using PhaseCounts = ProtectionPhaseCounts;
     void setPhase(Phase phase, const QString& place = {}, const PhaseCounts& counts = {});
-    void setBackupFolder(const std::optional<QString>& folder)
-    {
-        assign(m_backupFolder, folder, &Protection::backupChanged);
-    }
+    void setBackupFolder(const std::optional<QString>& folder) { m_backup.setFolder(folder); }
     void setLibraryInventory(const std::optional<kelvast::Listing>& inventory)
     {
         assign(m_libraryInventory, inventory, &Protection::inventoryChanged);
     }
-    void setBackupInventory(const std::optional<kelvast::Listing>& inventory)
-    {
-        assign(m_backupInventory, inventory, &Protection::backupInventoryChanged);
-    }
-    void setRemote(const std::optional<kelvast::RemoteInventory>& remote)
-    {
-        assign(m_remote, remote, &Protection::remoteChanged);
-    }
-    void setDrive(const std::optional<kelvast::RemoteInventory>& drive)
-    {
-        assign(m_drive, drive, &Protection::driveChanged);
-    }
+    void setBackupInventory(const std::optional<kelvast::Listing>& inventory) { m_backup.setInventory(inventory); }
+    void setRemote(const std::optional<kelvast::RemoteInventory>& remote) { m_cloud.setRemote(remote); }
+    void setDrive(const std::optional<kelvast::RemoteInventory>& drive) { m_cloud.setDrive(drive); }
     void setBackupContents(const std::optional<QSet<kelvast::Fingerprint>>& contents)
     {
         m_counts.setBackupContents(contents);
@@ -545,31 +502,16 @@ protected:
         m_counts.setOneDriveContents(contents);
     }
     void setCopies(const std::optional<QHash<kelvast::RelativePath, qint64>>& copies) { m_counts.setCopies(copies); }
-    void setPlan(const std::optional<kelvast::ListingPlan>& plan)
-    {
-        m_backupPending.reset();
-        assign(m_plan, plan, &Protection::planChanged);
-    }
-    void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan)
-    {
-        m_cloudPending.reset();
-        m_openUploads.reset();
-        assign(m_cloudPlan, plan, &Protection::cloudPlanChanged);
-    }
-    void setBackupProblem(const std::optional<QString>& text)
-    {
-        assign(m_backupProblem, text, &Protection::problemsChanged);
-    }
-    void setOneDriveProblem(const std::optional<QString>& text)
-    {
-        assign(m_oneDriveProblem, text, &Protection::problemsChanged);
-    }
+    void setPlan(const std::optional<kelvast::ListingPlan>& plan) { m_backup.setPlan(plan); }
+    void setCloudPlan(const std::optional<kelvast::ListingPlan>& plan) { m_cloud.setPlan(plan); }
+    void setBackupProblem(const std::optional<QString>& text) { m_backup.setProblem(text); }
+    void setOneDriveProblem(const std::optional<QString>& text) { m_cloud.setProblem(text); }
     void setLastChecked(const std::optional<QDateTime>& at)
     {
         assign(m_lastChecked, at, &Protection::lastCheckedChanged);
     }
     void setUnreadableFiles(qint64 count) { assign(m_unreadableFiles, count, &Protection::unreadableFilesChanged); }
-    void setCloudWaitsForWiFi(bool waits) { assign(m_cloudWaitsForWiFi, waits, &Protection::cloudWaitsForWiFiChanged); }
+    void setCloudWaitsForWiFi(bool waits) { m_cloud.setWaitsForWiFi(waits); }
     void setCompare(const std::optional<CompareProgress>& progress)
     {
         assign(m_compare, progress, &Protection::compareChanged);
@@ -621,34 +563,6 @@ protected:
     kelvast::OneDriveService* m_oneDrive;
 
 private:
-    /// Takes over the identity of the backup folder's volume in place of a
-    /// `stored` one in the older form, when the folder holds the files its
-    /// fingerprint cache recorded, as recorded (and the cache was taken under
-    /// `stored`); the cache keeps its entries under the new identity. The
-    /// identity taken over, else nothing (nothing changes).
-    /// `plugged` tells whether the folder's volume still has the older
-    /// form's type and source (the disk it named may be the one plugged in).
-    std::optional<QString> takeOverOlderBackupVolume(const QString& folder, const QString& stored, bool& plugged);
-    /// A take-over that found the folder not as recorded: while the folder,
-    /// the stored and the present identity and the fingerprint cache's file
-    /// stay the same, it is not tried again until `retryAfter` (the check
-    /// reads the whole cache, and the backup's state is asked from the GUI
-    /// thread on every redraw).
-    struct RefusedTakeOver {
-        QString folder;
-        QString stored;
-        QString current;
-        QString cacheStamp;
-        QDateTime retryAfter;
-        bool operator==(const RefusedTakeOver&) const = default;
-    };
-    std::optional<RefusedTakeOver> m_refusedTakeOver;
-    bool m_backupUnrecognized = false;
-    /// Whether the disk of the refused take-over is plugged in.
-    bool m_refusedTakeOverPlugged = false;
-    /// The facts of the shared rule for chosen folders, for the backup folder.
-    kelvast::VolumeCheck::FolderFacts backupFolderFacts(const QString& folder,
-                                                        const std::optional<QString>& current) const;
     template <typename T> void assign(T& member, const T& value, void (Protection::*changed)())
     {
         if (member == value)
@@ -656,21 +570,7 @@ private:
         member = value;
         emit(this->*changed)();
     }
-    void storeScope(const QString& key, const kelvast::SyncScope& scope);
-    /// The cloud plan within `scope` as a run may carry it out: the copies
-    /// back into the library, and the uploads the admission lets through and
-    /// no pending OneDrive move holds back. Needs a cloud plan.
-    kelvast::ListingPlan admittedCloudPlan(const kelvast::SyncScope& scope) const;
-    /// The open uploads, with the scope and admission they were taken
-    /// under; needs a cloud plan.
-    struct KeptOpenUploads {
-        kelvast::SyncScope scope;
-        UploadAdmission admission;
-        kelvast::ListingPlan uploads;
-        PendingCount count;
-    };
-    const KeptOpenUploads& keptOpenUploads() const;
-    bool isCloudConnected() const;
+    bool isCloudConnected() const { return m_cloud.isConnected(); }
 
     struct Run;
     /// The steps of a securing run, each after the one before has ended.
@@ -691,36 +591,13 @@ private:
     void applyPass(const std::shared_ptr<Pass>& pass);
     void endPass(const std::shared_ptr<Pass>& pass, bool compared);
 
-    kelvast::SyncScope m_cloudScope;
-    kelvast::SyncScope m_backupScope;
-    std::optional<QString> m_backupFolder;
     Phase m_phase = Phase::idle;
     QString m_phasePlace;
     PhaseCounts m_phaseCounts;
     std::optional<kelvast::Listing> m_libraryInventory;
-    std::optional<kelvast::Listing> m_backupInventory;
-    std::optional<kelvast::RemoteInventory> m_remote;
-    std::optional<kelvast::RemoteInventory> m_drive;
-    std::optional<kelvast::ListingPlan> m_plan;
-    std::optional<kelvast::ListingPlan> m_cloudPlan;
-    /// The pending transfers of a plan counted once, with the scope (and for
-    /// the cloud plan the admission) they were counted under; dropped when
-    /// the plan changes.
-    struct KeptCount {
-        kelvast::SyncScope scope;
-        UploadAdmission admission;
-        PendingCount count;
-    };
-    std::optional<KeptCount> m_backupPending;
-    std::optional<KeptCount> m_cloudPending;
-    /// Dropped when the cloud plan or the queue of OneDrive moves changes.
-    mutable std::optional<KeptOpenUploads> m_openUploads;
-    std::optional<QString> m_oneDriveProblem;
     std::optional<QDateTime> m_lastChecked;
-    bool m_cloudWaitsForWiFi = false;
     NetworkMonitor m_network;
     std::shared_ptr<CancelFlag> m_cancel;
-    std::optional<QDateTime> m_cloudHeldUntil;
     qint64 m_unreadableFiles = 0;
     std::optional<QString> m_plannedLibrary;
     bool m_needsRecheck = false;
@@ -730,7 +607,6 @@ private:
     /// The last compare pass started while the backup folder could not be used.
     bool m_backupLeftOut = false;
     bool m_restartAfterCancel = false;
-    std::optional<QString> m_backupProblem;
     std::optional<CompareProgress> m_compare;
     std::optional<Interruption> m_interruption;
     std::optional<double> m_speed;

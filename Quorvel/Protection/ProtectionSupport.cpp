@@ -2,8 +2,10 @@
 
 #include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
+#include "core/KelvastError.h"
 #include "core/Saturating.h"
 #include "core/Unicode.h"
+#include "platform/Defaults.h"
 #include "platform/OwnFiles.h"
 #include "sync/CloudUploadPlanner.h"
 #include "sync/SyncDiagnosis.h"
@@ -156,6 +158,27 @@ void writeOneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Remote
     }
 }
 
+kelvast::SyncScope loadScope(const QString& key)
+{
+    const auto stored =
+        kelvast::SyncScope::load(kelvast::platform::Defaults::standard(), key, QDateTime::currentDateTimeUtc());
+    return kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, stored ? stored->folders : std::nullopt);
+}
+
+void storeScope(const QString& key, const kelvast::SyncScope& scope)
+{
+    kelvast::platform::Defaults& defaults = kelvast::platform::Defaults::standard();
+    // The direction already stored stays; the scopes are used upload-only.
+    auto direction = kelvast::SyncScope::Direction::uploadOnly;
+    if (const auto data = defaults.data(key)) {
+        try {
+            direction = kelvast::SyncScope::decoded(*data).direction;
+        } catch (const kelvast::DecodingError&) {
+        }
+    }
+    kelvast::SyncScope::store(defaults, key, kelvast::SyncScope(direction, scope.folders));
+}
+
 kelvast::DepartureCheck departureBasis(const QList<kelvast::LibraryFile>& files, const kelvast::Listing& inventory,
                                        const QHash<kelvast::RelativePath, qint64>& copies)
 {
@@ -268,27 +291,6 @@ QString Protection::CompareProgress::line(const std::function<std::optional<QStr
         parts << QStringLiteral("OneDrive: Änderungen seit ") + when + QStringLiteral(" …");
     }
     return parts.join(QStringLiteral(" · "));
-}
-
-QList<Protection::CloudOnlyFolder> Protection::cloudOnlyFolders() const
-{
-    if (!m_cloudPlan)
-        return {};
-    QHash<QString, CloudOnlyFolder> groups;
-    const kelvast::ListingPlan& plan = *m_cloudPlan;
-    for (qsizetype i = plan.uploadCount(); i < plan.size(); ++i) {
-        const QStringList pieces = plan.source(i).string().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        const QString key = pieces.mid(0, 2).join(QLatin1Char('/'));
-        CloudOnlyFolder& group = groups[key];
-        group.folder = key;
-        ++group.files;
-        group.bytes = kelvast::saturatingAdd(group.bytes, plan.fingerprint(i).size);
-    }
-    QList<CloudOnlyFolder> result = groups.values();
-    std::sort(result.begin(), result.end(), [](const CloudOnlyFolder& a, const CloudOnlyFolder& b) {
-        return kelvast::unicode::compareCodePoints(a.folder, b.folder) > 0;
-    });
-    return result;
 }
 
 } // namespace quorvel

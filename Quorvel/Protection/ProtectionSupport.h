@@ -2,22 +2,27 @@
 // Work the protection controller hands to pool threads: the copy counts over
 // all places (run on a worker, its result assigned on the GUI thread), the
 // throttle of fingerprinting reports, the OneDrive inventory cut down to the
-// library's folder, and the OneDrive diagnosis file.
+// library's folder, and the OneDrive diagnosis file; and what the parts of
+// the controller share: the stored scopes and the pending count.
 
 #include "KelvastCloud/RemoteInventory.h"
 #include "core/Json.h"
 #include "core/LibraryFile.h"
 #include "core/QuickXorHash.h"
 #include "core/RelativePath.h"
+#include "core/Saturating.h"
 #include "files/LibraryHasher.h"
 #include "sync/CopyStatus.h"
 #include "sync/DepartureCheck.h"
+#include "sync/SyncScope.h"
 #include "sync/UnionPlanner.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace quorvel {
@@ -90,5 +95,30 @@ kelvast::Json oneDriveDiagnosis(const kelvast::Listing& local, const kelvast::Li
 /// pretty-printed and atomically; every failure leaves the old file.
 void writeOneDriveDiagnosis(const kelvast::Listing& local, const kelvast::RemoteInventory& remote,
                             const QString& remoteFolder, const QString& supportFolder);
+
+/// How many transfers a plan gives and their bytes.
+struct ProtectionPendingCount {
+    qsizetype files = 0;
+    qint64 bytes = 0;
+};
+
+/// The transfers of `plan` that `admits` (side, source) lets through, counted.
+template <typename Admits> ProtectionPendingCount countTransfers(const kelvast::ListingPlan& plan, const Admits& admits)
+{
+    ProtectionPendingCount count;
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (!admits(plan.from(i), plan.source(i)))
+            continue;
+        count.files += 1;
+        count.bytes = kelvast::saturatingAdd(count.bytes, std::max<qint64>(plan.fingerprint(i).size, 0));
+    }
+    return count;
+}
+
+/// The scope stored under `key` in the standard user defaults, its folders
+/// always upload-only; the whole library when nothing readable is stored.
+kelvast::SyncScope loadScope(const QString& key);
+/// Writes the folders of `scope` under `key`; the direction already stored stays.
+void storeScope(const QString& key, const kelvast::SyncScope& scope);
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 // address.
 
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"

@@ -15,10 +15,13 @@
 #include <QImageWriter>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <mutex>
 #include <numeric>
@@ -125,23 +128,113 @@ private:
     mutable std::vector<std::uint32_t> m_order;
 };
 
+/// The cache's jobs, run in the order they were posted by a fixed set of
+/// threads that wait for them. A pool makes a thread when a job finds none
+/// waiting, on the thread that hands the job over, which for the cache is
+/// the GUI thread; while the machine is busy that took over 100 ms. Here the
+/// first thread makes all the others as the queue is created, and posting a
+/// job only appends it and wakes one of them.
+class ThumbnailCache::WorkQueue {
+public:
+    explicit WorkQueue(int threads)
+    {
+        m_threads.setMaxThreadCount(threads);
+        m_threads.start([this, threads] {
+            for (int i = 1; i < threads; ++i)
+                m_threads.start([this] { drain(); });
+            drain();
+        });
+    }
+
+    /// Runs every job posted so far, then ends the threads.
+    ~WorkQueue()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_threads.waitForDone();
+    }
+
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    void waitForIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
+    }
+
+    int running() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_running;
+    }
+
+private:
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_running;
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_busy;
+            lock.unlock();
+            job();
+            // What the job holds is let go here, before it counts as done.
+            job = nullptr;
+            lock.lock();
+            --m_busy;
+            if (m_jobs.empty() && m_busy == 0)
+                m_idle.notify_all();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_jobs;
+    int m_busy = 0;
+    int m_running = 0;
+    bool m_stopping = false;
+    QThreadPool m_threads;
+};
+
 ThumbnailCache::ThumbnailCache(const QString& folder, Limits limits, QObject* parent)
-    : QObject(parent), m_folder(folder), m_limits(limits)
+    : QObject(parent), m_folder(folder), m_limits(limits),
+      m_work(std::make_unique<WorkQueue>(std::max(1, QThread::idealThreadCount())))
 {
     m_cache.setMaxCost(limits.memoryCost);
     m_large.setMaxCost(4);
     m_viewer.setMaxCost(4);
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
-    m_pool.waitForDone();
+    // The jobs still queued run first; they read the cache's counters.
+    m_work.reset();
 }
 
 void ThumbnailCache::waitForIdle()
 {
-    m_pool.waitForDone();
+    m_work->waitForIdle();
+}
+
+int ThumbnailCache::runningThreads() const
+{
+    return m_work->running();
 }
 
 QString ThumbnailCache::memoryKey(const QString& path, double side)
@@ -290,7 +383,7 @@ void ThumbnailCache::run(const QString& path, int side, bool fellBack)
 {
     const QString key = memoryKey(path, side);
     const QString folder = m_folder;
-    m_pool.start([this, path, side, key, table = m_stamps, folder, fellBack] {
+    m_work->post([this, path, side, key, table = m_stamps, folder, fellBack] {
         const std::optional<QString> known = table ? table->stamp(path) : std::nullopt;
         const std::optional<QString> stamp = known ? known : readStamp(path);
         if (!stamp) {
@@ -366,7 +459,7 @@ void ThumbnailCache::preview(const QString& path, QObject* context, Result done)
         if (const QImage* hit = m_cache.object(memoryKey(path, s)))
             inMemory.insert(s, *hit);
     QPointer<QObject> guard(context);
-    m_pool.start([this, path, table = m_stamps, inMemory, guard, done = std::move(done)] {
+    m_work->post([this, path, table = m_stamps, inMemory, guard, done = std::move(done)] {
         std::optional<QImage> result;
         const std::optional<QString> known = table ? table->stamp(path) : std::nullopt;
         std::optional<QString> stamp = known ? known : readStamp(path);
@@ -399,7 +492,7 @@ void ThumbnailCache::viewerImage(const QString& path, QObject* context, Result d
 void ThumbnailCache::fullImage(const QString& path, QObject* context, Result done)
 {
     QPointer<QObject> guard(context);
-    m_pool.start([this, path, guard, done = std::move(done)] {
+    m_work->post([this, path, guard, done = std::move(done)] {
         QImage image = kelvast::PhotoDecoder::fromFullImage(path, fullSide);
         std::optional<QImage> result = image.isNull() ? std::nullopt : std::optional(std::move(image));
         detail_thumbnailcache::answerLater(this, guard, done, result);
@@ -417,7 +510,7 @@ void ThumbnailCache::renderKept(QCache<QString, QImage>& kept, const QString& ke
     waiting.append({QPointer<QObject>(context), std::move(done)});
     if (waiting.size() > 1)
         return;
-    m_pool.start([this, &kept, key, path] {
+    m_work->post([this, &kept, key, path] {
         m_renders.fetch_add(1);
         auto rendered = render(path, largeSide);
         QMetaObject::invokeMethod(
@@ -437,7 +530,7 @@ void ThumbnailCache::updateStamps(const QList<kelvast::LibraryFile>& files, cons
     // pool, and the old one is let go there too.
     auto table = std::make_shared<const StampTable>(files, root);
     std::shared_ptr<const StampTable> old = std::exchange(m_stamps, table);
-    m_pool.start([table = std::move(table), old = std::move(old)]() mutable {
+    m_work->post([table = std::move(table), old = std::move(old)]() mutable {
         old.reset();
         table->stamp(QString());
     });
@@ -484,7 +577,7 @@ void ThumbnailCache::pruneInBackground()
 {
     const QString folder = m_folder;
     const Limits limits = m_limits;
-    m_pool.start([folder, limits] { prune(folder, limits.pruneAbove, limits.pruneDownTo); });
+    m_work->post([folder, limits] { prune(folder, limits.pruneAbove, limits.pruneDownTo); });
 }
 
 } // namespace quorvel

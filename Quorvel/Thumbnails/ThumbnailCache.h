@@ -9,9 +9,11 @@
 //
 // Every operation is called on the main thread and answers through a
 // callback on the main thread; disk work and rendering run on the cache's
-// own thread pool (one thread per core). Requests for the same path and
-// side that arrive while one is running share its result, so a picture is
-// rendered once however many views ask for it.
+// own threads (one per core), which the first of them makes as the cache is
+// created: a request from the main thread only joins the cache's queue and
+// never waits while a thread is made. Requests for the same
+// path and side that arrive while one is running share its result, so a
+// picture is rendered once however many views ask for it.
 
 #include "core/LibraryFile.h"
 
@@ -22,7 +24,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -109,10 +110,13 @@ public:
     bool inMemory(const QString& path, double side) const;
     /// Waits until every background job has ended (tests, benchmark).
     void waitForIdle();
+    /// The cache's threads running so far; all of them soon after the cache
+    /// is made, before any request (for tests).
+    int runningThreads() const;
 
 private:
-    struct Job;
     class StampTable;
+    class WorkQueue;
     void run(const QString& path, int side, bool fallback);
     void finish(const QString& key, std::optional<QImage> image, bool fellBack, const QString& path, int side);
     void deliver(const QString& key, const std::optional<QImage>& image);
@@ -127,7 +131,7 @@ private:
     /// The newest table; never read or released on the GUI thread.
     std::shared_ptr<const StampTable> m_stamps;
     QHash<QString, QList<std::pair<QPointer<QObject>, Result>>> m_waiting;
-    QThreadPool m_pool;
+    std::unique_ptr<WorkQueue> m_work;
     std::atomic<int> m_renders{0};
     std::atomic<int> m_diskLoads{0};
 };

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,51 @@ TEST(ThumbnailCacheTest, ManyRequestsForOneFileRenderOnce)
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 50; }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(cache.renders(), 1);
+}
+
+TEST(ThumbnailCacheTest, TheCacheThreadsRunBeforeTheFirstRequest)
+{
+    QTemporaryDir dir;
+    ThumbnailCache cache(dir.filePath(QStringLiteral("thumbnails")));
+    const int threads = std::max(1, QThread::idealThreadCount());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cache.runningThreads() == threads; }, kelvast::testing::defaultWaitMs));
+    EXPECT_EQ(cache.renders(), 0);
+    EXPECT_EQ(cache.diskLoads(), 0);
+}
+
+TEST(ThumbnailCacheTest, MoreRequestsThanThreadsEachGetTheirOwnPictureInTheOrderOfTheirCallers)
+{
+    QTemporaryDir dir;
+    const int photos = 2 * std::max(1, QThread::idealThreadCount()) + 3;
+    QStringList paths;
+    for (int i = 0; i < photos; ++i)
+        paths.append(makePhoto(dir.path(), QStringLiteral("IMG_%1.JPG").arg(i), {1000, 200 + 20 * i}));
+    ThumbnailCache cache(dir.filePath(QStringLiteral("thumbnails")));
+    QObject context;
+    // Two callers a photo; each photo's callers are answered in the order they asked.
+    QList<QList<int>> answered(photos);
+    QList<std::optional<QImage>> pictures(photos);
+    int answers = 0;
+    for (int caller = 0; caller < 2; ++caller)
+        for (int i = 0; i < photos; ++i)
+            cache.image(paths[i], 220, &context, [&, i, caller](std::optional<QImage> image) {
+                answered[i].append(caller);
+                pictures[i] = std::move(image);
+                ++answers;
+            });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 2 * photos; }, kelvast::testing::defaultWaitMs));
+    EXPECT_EQ(cache.renders(), photos);
+    for (int i = 0; i < photos; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answered[i], (QList<int>{0, 1}));
+        const std::optional<QImage> alone = ThumbnailCache::render(paths[i], 220);
+        ASSERT_TRUE(alone.has_value());
+        ASSERT_TRUE(pictures[i].has_value());
+        EXPECT_EQ(pictures[i]->size(), alone->size());
+        EXPECT_EQ(pictures[i]->convertToFormat(QImage::Format_RGB32), alone->convertToFormat(QImage::Format_RGB32));
+    }
+    cache.waitForIdle();
+    EXPECT_EQ(jpegCount(dir.filePath(QStringLiteral("thumbnails"))), photos);
 }
 
 TEST(ThumbnailCacheTest, CorruptDiskEntryIsRenderedAgainAndReplaced)

@@ -7,6 +7,7 @@
 #include "glance/CardName.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "tasks/AssignmentFormat.h"
 
 #include <QCoreApplication>
 
@@ -491,26 +492,7 @@ void GlanceWriter::applyNextWish(QPointer<GlanceWriter> self, std::shared_ptr<In
 
 QString GlanceWriter::formatText(kelvast::tasks::AssignmentFormat format)
 {
-    using F = kelvast::tasks::AssignmentFormat;
-    switch (format) {
-    case F::photo:
-        return QStringLiteral("Foto");
-    case F::carousel:
-        return QStringLiteral("Karussell");
-    case F::reel:
-        return QStringLiteral("Reel");
-    case F::story:
-        return QStringLiteral("Story");
-    case F::youtube:
-        return QStringLiteral("YouTube-Video");
-    case F::podcast:
-        return QStringLiteral("Podcast-Folge");
-    case F::stock:
-        return QStringLiteral("Stock-Foto");
-    case F::delivery:
-        return QStringLiteral("Kundenabgabe");
-    }
-    return {};
+    return kelvast::tasks::label(format);
 }
 
 QString GlanceWriter::statusText(kelvast::tasks::AssignmentStatus status)

@@ -4,6 +4,7 @@
 #include "core/DateTexts.h"
 #include "core/DeepLink.h"
 #include "core/GermanFormat.h"
+#include "tasks/AssignmentFormat.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,26 +23,7 @@ using kelvast::platform::SearchItem;
 
 QString formatLabel(kelvast::tasks::AssignmentFormat format)
 {
-    using F = kelvast::tasks::AssignmentFormat;
-    switch (format) {
-    case F::photo:
-        return QStringLiteral("Foto");
-    case F::carousel:
-        return QStringLiteral("Karussell");
-    case F::reel:
-        return QStringLiteral("Reel");
-    case F::story:
-        return QStringLiteral("Story");
-    case F::youtube:
-        return QStringLiteral("YouTube-Video");
-    case F::podcast:
-        return QStringLiteral("Podcast-Folge");
-    case F::stock:
-        return QStringLiteral("Stock-Foto");
-    case F::delivery:
-        return QStringLiteral("Kundenabgabe");
-    }
-    return {};
+    return kelvast::tasks::label(format);
 }
 
 QString statusLabel(kelvast::tasks::AssignmentStatus status)

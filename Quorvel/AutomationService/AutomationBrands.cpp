@@ -5,6 +5,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "tasks/AssignmentFormat.h"
 
 #include "KelvastCloud/TeamUIError.h"
 #include "core/Calendar.h"
@@ -441,25 +442,7 @@ QFuture<QString> updateDraft(const AutomationArguments& arguments, AutomationSer
 
 QString formatWord(AssignmentFormat format)
 {
-    switch (format) {
-    case AssignmentFormat::photo:
-        return QStringLiteral("Foto");
-    case AssignmentFormat::carousel:
-        return QStringLiteral("Karussell");
-    case AssignmentFormat::reel:
-        return QStringLiteral("Reel");
-    case AssignmentFormat::story:
-        return QStringLiteral("Story");
-    case AssignmentFormat::youtube:
-        return QStringLiteral("YouTube-Video");
-    case AssignmentFormat::podcast:
-        return QStringLiteral("Podcast-Folge");
-    case AssignmentFormat::stock:
-        return QStringLiteral("Stock-Foto");
-    case AssignmentFormat::delivery:
-        return QStringLiteral("Kundenabgabe");
-    }
-    return {};
+    return kelvast::tasks::label(format);
 }
 
 AutomationService::Confirmation acceptConfirmation(const ContentDraft& draft, QPointer<BrandService> brands)

@@ -1,10 +1,12 @@
 // The adventure page's two overview sections after one rating change: the
 // cover mosaic and the days section of an adventure of 20,000 files over
 // 300 days (every fifth file rated, a tenth protected in the camera, an
-// aesthetic score for every third), rebuilt offscreen, against the floor of
-// the same run: `TripDays::days` plus `TripDays::highlights` over the same
-// shots (median of interleaved rounds).
-// Target: the rebuild within half a frame of 16.7 ms.
+// aesthetic score for every third), sharing one overview, offscreen, until
+// both show the overview of the new rating, against the floor of the same
+// run: `TripDays::days` plus `TripDays::highlights` over the same shots
+// (median of interleaved rounds). The overview of so large an adventure is
+// derived on the pool; the longest pass of GUI-thread work is printed.
+// Target: the longest GUI-thread pass within half a frame of 16.7 ms.
 // Run from a Release build:  bench_AdventureGlimpse (offscreen unless
 // QT_QPA_PLATFORM names another platform)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -21,8 +23,10 @@
 #include "core/Calendar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace detail_adventureglimpsebench {
@@ -109,12 +113,14 @@ int main(int argc, char** argv)
 
     QWidget page;
     page.resize(1200, 900);
-    AdventureMosaic mosaic(&model, trip, &page);
+    TripOverviewSource source(&model, trip);
+    AdventureMosaic mosaic(&source, &page);
     mosaic.resize(1200, 353);
-    AdventureDaysSection days(&model, trip, {}, &page);
+    AdventureDaysSection days(&source, {}, &page);
     days.resize(1200, 900);
     page.show();
-    QCoreApplication::processEvents();
+    while (!source.isCurrent() || days.rows().size() != 7)
+        QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 
     const QList<kelvast::TripDays::Shot> shots = tripShots(trip, model);
@@ -131,11 +137,24 @@ int main(int argc, char** argv)
             Ratings::Map changed = own;
             changed.insert(trip.photos[change % 100].path.string(), 1 + change % 5);
             model.ratings().setOwn(changed);
-            return bench::measure([&](bench::Run& run) {
+            double longest = 0;
+            bench::Run run = bench::measure([&](bench::Run& measured) {
+                // The event loop turns until the new overview is back;
+                // then both sections are rebuilt from it.
+                QElapsedTimer slice;
+                while (!source.isCurrent() || !source.overview()) {
+                    slice.start();
+                    QCoreApplication::processEvents();
+                    longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+                }
+                slice.start();
                 mosaic.rebuild();
                 days.rebuild();
-                run.ok = !mosaic.tiles().isEmpty() && days.rows().size() == 7;
+                longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+                measured.ok = !mosaic.tiles().isEmpty() && days.rows().size() == 7;
             });
+            run.figure("longest GUI-thread pass ms", longest);
+            return run;
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
@@ -145,10 +164,13 @@ int main(int argc, char** argv)
                 run.ok = grouped.size() == kDays && best.size() == 7;
             });
         });
-    std::printf("  rebuild: median %.2f ms (%.2f frames of 16.7 ms), the floor %.2f ms\n",
-                sections.projectSeconds * 1000.0, sections.projectSeconds / 0.0167, sections.referenceSeconds * 1000.0);
-    bench::printTarget("both sections within half a frame (8.35 ms)",
-                       sections.ok && sections.projectSeconds <= 0.00835);
+    const double longest = sections.figure("longest GUI-thread pass ms");
+    std::printf("  rebuild: median %.2f ms until shown (%.2f frames of 16.7 ms), the floor %.2f ms; "
+                "longest GUI-thread pass %.2f ms\n",
+                sections.projectSeconds * 1000.0, sections.projectSeconds / 0.0167, sections.referenceSeconds * 1000.0,
+                longest);
+    bench::printTarget("both sections' longest GUI-thread pass within half a frame (8.35 ms)",
+                       sections.ok && longest <= 8.35);
     kelvast::platform::Defaults::setStandard(nullptr);
     return 0;
 }

@@ -1,14 +1,18 @@
 // The adventure page of an adventure of 20,000 files over 300 days (every
-// fifth file rated), on the GUI thread, offscreen:
-// building the whole page (mosaic, header and stepper, the back-up station,
-// the days and the knowledge section) until it is laid out, and switching its
-// step (the hand-off stage and back to the back-up station) until the new
-// step's view is laid out. Each against the floor of the same run: what the
-// page must read from the model for it — the stage summary with its trail
-// and single-copy count, the days and highlights of the adventure's shots
-// (the build), and the stage summary with the step index (a switch); median
-// of interleaved rounds.
-// Targets: the build within 3 frames of 16.7 ms, a switch within 1 frame.
+// fifth file rated), offscreen: building the whole page (mosaic, header and
+// stepper, the back-up station, the days and the knowledge section) until
+// it shows its settled sections, and switching its step (the hand-off stage
+// and back to the back-up station) until the new step's view is laid out.
+// Each against the floor of the same run: what the page must read from the
+// model for it — the stage summary with its trail and single-copy count,
+// the days and highlights of the adventure's shots (the build), and the
+// stage summary with the step index (a switch); median of interleaved
+// rounds. In the same rounds the same page of a small adventure (50 files
+// over 3 days) is built and switched as the control, and for both the
+// longest pass of GUI-thread work is printed.
+// Targets: the longest GUI-thread pass of the build and of a switch at most
+// one frame of 16.7 ms above the small adventure's; against the floor, the
+// build within 3 frames, a switch within 1 frame.
 // Run from a Release build:  bench_AdventurePage (offscreen unless
 // QT_QPA_PLATFORM names another platform)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
@@ -27,10 +31,13 @@
 #include "platform/Defaults.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace detail_adventurepagebench {
@@ -39,6 +46,8 @@ using namespace quorvel;
 
 constexpr int kFiles = 20'000;
 constexpr int kDays = 300;
+constexpr int kSmallFiles = 50;
+constexpr int kSmallDays = 3;
 constexpr double kFrame = 0.0167;
 
 class PageBenchLibrary : public LibraryStore {
@@ -76,6 +85,53 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+/// Runs `start`, then turns the event loop until `done` holds and three
+/// passes more (the layout and the rebuilds that follow it); gives the
+/// longest pass of GUI-thread work in milliseconds (`start` counts as one).
+/// `ok` tells whether `done` came within a minute.
+double longestPass(const std::function<void()>& start, const std::function<bool()>& done, bool& ok)
+{
+    QElapsedTimer slice;
+    slice.start();
+    start();
+    double longest = double(slice.nsecsElapsed()) / 1e6;
+    QElapsedTimer total;
+    total.start();
+    int after = 0;
+    while (after < 3 && total.elapsed() < 60'000) {
+        slice.restart();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+        if (after > 0 || done())
+            ++after;
+    }
+    ok = after == 3;
+    return longest;
+}
+
+/// An adventure of `files` files over `days` days, every fifth rated.
+kelvast::Trip makeTrip(const QString& folder, int files, int days, Ratings::Map& own)
+{
+    kelvast::Trip trip;
+    trip.folder = folder;
+    trip.title = folder.section(QLatin1Char('/'), -1);
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0), QTimeZone::utc());
+    for (int f = 0; f < files; ++f) {
+        const bool video = f % 10 == 9;
+        const auto path = *kelvast::RelativePath::make(
+            trip.folder
+            + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
+        (video ? trip.videos : trip.photos).append(kelvast::LibraryFile{path, 24'000'000, {}});
+        kelvast::MediaFacts facts;
+        facts.kind = video ? kelvast::MediaKind::video : kelvast::MediaKind::photo;
+        facts.captured = start.addDays(f % days).addSecs(f / days * 60);
+        trip.facts.insert(path, facts);
+        if (f % 5 == 0)
+            own.insert(path.string(), 1 + f % 5);
+    }
+    return trip;
+}
+
 } // namespace detail_adventurepagebench
 
 int main(int argc, char** argv)
@@ -97,28 +153,14 @@ int main(int argc, char** argv)
     PageBenchServices services(home.filePath(QStringLiteral("support/arrangement.json")));
     AppModel model(&services);
     model.setUsageMode(kelvast::UsageMode::solo);
-    kelvast::Trip trip;
-    trip.folder = QStringLiteral("2026/Weltreise");
-    trip.title = QStringLiteral("Weltreise");
     Ratings::Map own;
-    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0), QTimeZone::utc());
-    for (int f = 0; f < kFiles; ++f) {
-        const bool video = f % 10 == 9;
-        const auto path = *kelvast::RelativePath::make(
-            trip.folder
-            + (video ? QStringLiteral("/C%1.MP4") : QStringLiteral("/DSC%1.ARW")).arg(f, 5, 10, QChar(u'0')));
-        (video ? trip.videos : trip.photos).append(kelvast::LibraryFile{path, 24'000'000, {}});
-        kelvast::MediaFacts facts;
-        facts.kind = video ? kelvast::MediaKind::video : kelvast::MediaKind::photo;
-        facts.captured = start.addDays(f % kDays).addSecs(f / kDays * 60);
-        trip.facts.insert(path, facts);
-        if (f % 5 == 0)
-            own.insert(path.string(), 1 + f % 5);
-    }
+    const kelvast::Trip trip = makeTrip(QStringLiteral("2026/Weltreise"), kFiles, kDays, own);
+    const kelvast::Trip small = makeTrip(QStringLiteral("2026/Wochenende"), kSmallFiles, kSmallDays, own);
     services.library->setFolder(home.filePath(QStringLiteral("Bibliothek")));
-    services.library->setTrips({trip});
+    services.library->setTrips({trip, small});
     model.ratings().setOwn(own);
     AdventurePage::showStage(0, trip, model);
+    AdventurePage::showStage(0, small, model);
 
     QWidget window;
     window.resize(1200, 900);
@@ -129,18 +171,51 @@ int main(int argc, char** argv)
     std::printf("Adventure of %d files over %d days.\n", kFiles, kDays);
 
     std::unique_ptr<AdventurePage> page;
+    // The page built until its step's view, its mosaic and its days show
+    // (`rows` days); the longest GUI-thread pass in milliseconds.
+    const auto buildPage = [&](const kelvast::Trip& shown, qsizetype rows, bool& ok) {
+        page.reset();
+        settle();
+        return longestPass(
+            [&] {
+                page = std::make_unique<AdventurePage>(&model, shown, &window);
+                page->resize(1200, 2400);
+                page->show();
+            },
+            [&] {
+                return page->secureStation() != nullptr && page->mosaic()->tiles().size() == 7
+                    && page->days()->rows().size() == rows;
+            },
+            ok);
+    };
+    // One step switch of the page until the new step shows.
+    const auto switchStep = [&](const kelvast::Trip& shown, int to, bool& ok) {
+        return longestPass([&] { AdventurePage::showStage(to, shown, model); },
+                           [&] { return page->shownIndex() == to; }, ok);
+    };
+    int to = 0;
     const bench::Summary build = bench::compare(
         "the whole page built and laid out", bench::rounds(),
         [&] {
+            bool ok = false;
+            double longest = 0;
+            bench::Run run = bench::measure([&](bench::Run&) { longest = buildPage(trip, 7, ok); });
+            run.ok = ok;
+            run.figure("build: longest GUI-thread pass ms", longest);
+            // The switches of the large page, then the small page's control.
+            to = to == 2 ? 0 : 2;
+            run.figure("switch: longest GUI-thread pass ms", switchStep(trip, to, ok));
+            run.ok = run.ok && ok;
+            AdventurePage::showStage(0, trip, model);
+            settle();
+            run.figure("small build: longest GUI-thread pass ms", buildPage(small, kSmallDays, ok));
+            run.ok = run.ok && ok;
+            run.figure("small switch: longest GUI-thread pass ms", switchStep(small, to, ok));
+            run.ok = run.ok && ok;
+            AdventurePage::showStage(0, small, model);
             page.reset();
             settle();
-            return bench::measure([&](bench::Run& run) {
-                page = std::make_unique<AdventurePage>(&model, trip, &window);
-                page->resize(1200, 2400);
-                page->show();
-                settle();
-                run.ok = page->secureStation() != nullptr && !page->mosaic()->tiles().isEmpty();
-            });
+            return run;
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
@@ -156,15 +231,17 @@ int main(int argc, char** argv)
     std::printf("  build: median %.2f ms (%.2f frames of 16.7 ms), the floor %.2f ms\n", build.projectSeconds * 1000.0,
                 build.projectSeconds / kFrame, build.referenceSeconds * 1000.0);
 
-    int to = 0;
+    bool built = false;
+    buildPage(trip, 7, built);
+    int next = 0;
     const bench::Summary change = bench::compare(
         "one step switch until the new step's view is laid out", bench::rounds(),
         [&] {
-            to = to == 2 ? 0 : 2;
+            next = next == 2 ? 0 : 2;
             return bench::measure([&](bench::Run& run) {
-                AdventurePage::showStage(to, trip, model);
+                AdventurePage::showStage(next, trip, model);
                 settle();
-                run.ok = page->shownIndex() == to;
+                run.ok = built && page->shownIndex() == next;
             });
         },
         [&] {
@@ -175,6 +252,23 @@ int main(int argc, char** argv)
         });
     std::printf("  switch: median %.2f ms (%.2f frames of 16.7 ms), the floor %.2f ms\n",
                 change.projectSeconds * 1000.0, change.projectSeconds / kFrame, change.referenceSeconds * 1000.0);
+
+    // The longest GUI-thread pass against the small adventure's, medians of
+    // the same rounds.
+    const double buildLongest = build.figure("build: longest GUI-thread pass ms");
+    const double smallBuild = build.figure("small build: longest GUI-thread pass ms");
+    const double switchLongest = build.figure("switch: longest GUI-thread pass ms");
+    const double smallSwitch = build.figure("small switch: longest GUI-thread pass ms");
+    std::printf("  longest GUI-thread pass, build: %.2f ms, the small adventure's %.2f ms, %.2f ms above "
+                "(target at most 16.7)\n",
+                buildLongest, smallBuild, buildLongest - smallBuild);
+    std::printf("  longest GUI-thread pass, switch: %.2f ms, the small adventure's %.2f ms, %.2f ms above "
+                "(target at most 16.7)\n",
+                switchLongest, smallSwitch, switchLongest - smallSwitch);
+    bench::printTarget("the build's longest GUI-thread pass within a frame (16.7 ms) of the small adventure's",
+                       build.ok && buildLongest - smallBuild <= kFrame * 1000.0);
+    bench::printTarget("a switch's longest GUI-thread pass within a frame (16.7 ms) of the small adventure's",
+                       build.ok && switchLongest - smallSwitch <= kFrame * 1000.0);
     bench::printTarget("the page built within 3 frames (50.1 ms)", build.ok && build.projectSeconds <= 3 * kFrame);
     bench::printTarget("a step switch within 1 frame (16.7 ms)", change.ok && change.projectSeconds <= kFrame);
     page.reset();

@@ -23,6 +23,7 @@
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
+#include "core/RunDetached.h"
 #include "core/UsageMode.h"
 
 #include <QContextMenuEvent>
@@ -46,10 +47,25 @@ using kelvast::TripDays::Shot;
 // ---------------------------------------------------------------------------
 // Shots, highlights, the viewer
 
-QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
+TripOverviewSources TripOverviewSources::of(const kelvast::Trip& trip, AdventureModel& model)
 {
     const Ratings& ratings = model.ratings();
-    const WorkflowStore::Aesthetics& aesthetics = model.workflow().aesthetics();
+    const LibraryStore& library = model.library();
+    TripOverviewSources sources;
+    sources.trip = trip;
+    sources.own = ratings.own();
+    sources.sidecar = ratings.sidecar();
+    sources.camera = ratings.camera();
+    sources.cameraProtected = ratings.cameraProtected();
+    sources.aesthetics = model.workflow().aesthetics();
+    sources.trips = library.trips();
+    sources.arrangement = library.arrangement();
+    return sources;
+}
+
+QList<Shot> tripShots(const TripOverviewSources& sources)
+{
+    const kelvast::Trip& trip = sources.trip;
     const auto value = [](const Ratings::Map& map, const QString& key) -> std::optional<qint64> {
         const auto found = map.constFind(key);
         return found == map.cend() ? std::nullopt : std::optional<qint64>(*found);
@@ -64,30 +80,71 @@ QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
                 shot.captured = facts->captured;
             const std::optional<QStringView> extension = file.path.fileExtensionView();
             shot.isVideo = extension && kelvast::mediakind::fromFileExtension(*extension) == kelvast::MediaKind::video;
-            const std::optional<kelvast::RatingMerge::Effective> rating =
-                kelvast::RatingMerge::effective(value(ratings.own(), shot.path), value(ratings.sidecar(), shot.path),
-                                                value(ratings.camera(), shot.path));
+            const std::optional<kelvast::RatingMerge::Effective> rating = kelvast::RatingMerge::effective(
+                value(sources.own, shot.path), value(sources.sidecar, shot.path), value(sources.camera, shot.path));
             shot.rank =
                 kelvast::RatingMerge::selectionRank(rating ? std::optional<qint64>(rating->value) : std::nullopt,
-                                                    ratings.cameraProtected().contains(shot.path));
-            if (const auto score = aesthetics.constFind(shot.path); score != aesthetics.cend())
+                                                    sources.cameraProtected.contains(shot.path));
+            if (const auto score = sources.aesthetics.constFind(shot.path); score != sources.aesthetics.cend())
                 shot.score = *score;
             shots.append(std::move(shot));
         }
     return shots;
 }
 
+QList<Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model)
+{
+    return tripShots(TripOverviewSources::of(trip, model));
+}
+
+namespace detail_adventureglimpse {
+
+/// The covers the highlights start from: the one the user chose (when it is
+/// not the adventure's own) and the own cover as fallback.
+struct Covers {
+    std::optional<QString> chosen;
+    std::optional<QString> fallback;
+};
+
+Covers coversOf(const TripOverviewSources& sources)
+{
+    const std::optional<kelvast::LibraryFile> own = sources.trip.cover();
+    const std::optional<kelvast::LibraryFile> chosen = sources.arrangement.apply(sources.trips).cover(sources.trip);
+    Covers covers;
+    if (chosen && (!own || chosen->path != own->path))
+        covers.chosen = chosen->path.string();
+    if (own)
+        covers.fallback = own->path.string();
+    return covers;
+}
+
+} // namespace detail_adventureglimpse
+
 QList<Shot> mosaicHighlights(const kelvast::Trip& trip, qsizetype count, AdventureModel& model)
 {
-    const LibraryStore& library = model.library();
-    const std::optional<kelvast::LibraryFile> own = trip.cover();
-    const std::optional<kelvast::LibraryFile> chosen = library.arrangement().apply(library.trips()).cover(trip);
-    std::optional<QString> chosenCover;
-    if (chosen && (!own || chosen->path != own->path))
-        chosenCover = chosen->path.string();
-    const std::optional<QString> fallback = own ? std::optional<QString>(own->path.string()) : std::nullopt;
-    return kelvast::TripDays::highlights(tripShots(trip, model), chosenCover, fallback, count,
-                                         kelvast::Calendar::system());
+    const TripOverviewSources sources = TripOverviewSources::of(trip, model);
+    const detail_adventureglimpse::Covers covers = detail_adventureglimpse::coversOf(sources);
+    return kelvast::TripDays::highlights(tripShots(sources), covers.chosen, covers.fallback, count, sources.calendar);
+}
+
+QList<Shot> TripOverview::highlights(qsizetype count) const
+{
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] == count)
+            return highlightLists[i];
+    return {};
+}
+
+TripOverview TripOverview::of(const TripOverviewSources& sources)
+{
+    TripOverview overview;
+    overview.shots = tripShots(sources);
+    overview.days = kelvast::TripDays::days(overview.shots, sources.calendar);
+    const detail_adventureglimpse::Covers covers = detail_adventureglimpse::coversOf(sources);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        overview.highlightLists[i] =
+            kelvast::TripDays::highlights(overview.shots, covers.chosen, covers.fallback, counts[i], sources.calendar);
+    return overview;
 }
 
 void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model)
@@ -167,6 +224,89 @@ QFont countFont(double size, Font::Weight weight)
 } // namespace detail_adventureglimpse
 
 using namespace detail_adventureglimpse;
+
+// ---------------------------------------------------------------------------
+// TripOverviewSource
+
+TripOverviewSource::TripOverviewSource(AdventureModel* model, const kelvast::Trip& trip, QObject* parent)
+    : QObject(parent), m_model(model), m_trip(trip)
+{
+    if (model) {
+        const auto changed = [this] { markChanged(); };
+        followShotSources(this, *model, changed);
+        // The chosen cover.
+        connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
+        connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
+    }
+}
+
+TripOverviewSource::~TripOverviewSource()
+{
+    m_working.cancel();
+}
+
+void TripOverviewSource::setTrip(const kelvast::Trip& trip)
+{
+    if (trip == m_trip)
+        return;
+    m_trip = trip;
+    markChanged();
+}
+
+void TripOverviewSource::markChanged()
+{
+    // A derivation still on the pool is of an older state: its answer is
+    // dropped when it comes back.
+    m_current = false;
+    ++m_request;
+    emit changed();
+}
+
+const TripOverview* TripOverviewSource::overview()
+{
+    if (!m_current)
+        derive();
+    return m_overview ? &*m_overview : nullptr;
+}
+
+void TripOverviewSource::derive()
+{
+    if (!m_model) {
+        m_overview = TripOverview();
+        m_current = true;
+        return;
+    }
+    if (m_trip.photos.size() + m_trip.videos.size() <= inlineFiles) {
+        m_working.cancel();
+        ++m_derivations;
+        m_overview = TripOverview::of(TripOverviewSources::of(m_trip, *m_model));
+        m_current = true;
+        return;
+    }
+    // One derivation at a time: one still running comes back first, and the
+    // next starts then over the state as it is by then.
+    if (m_working.isRunning())
+        return;
+    ++m_derivations;
+    const int request = m_request;
+    m_working =
+        kelvast::runDetached(kelvast::TaskPriority::userInitiated,
+                             [sources = TripOverviewSources::of(m_trip, *m_model)](const kelvast::DetachedStop& stop) {
+                                 return stop.requested() ? TripOverview() : TripOverview::of(sources);
+                             });
+    kelvast::whenFinished(this, m_working, [this, request](const QFuture<TripOverview>& done) {
+        if (request == m_request && !done.isCanceled() && done.resultCount() > 0) {
+            m_overview = done.result();
+            m_current = true;
+            emit changed();
+            return;
+        }
+        // An answer for an older state (the adventure or the stores changed
+        // meanwhile) is dropped; the current state is derived now.
+        if (!m_current)
+            derive();
+    });
+}
 
 // ---------------------------------------------------------------------------
 // AdventureSectionHeader
@@ -344,7 +484,13 @@ void MosaicTile::contextMenuEvent(QContextMenuEvent* event)
 // AdventureMosaic
 
 AdventureMosaic::AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(trip)
+    : AdventureMosaic(new TripOverviewSource(model, trip), parent)
+{
+    m_source->setParent(this);
+}
+
+AdventureMosaic::AdventureMosaic(TripOverviewSource* source, QWidget* parent)
+    : QWidget(parent), m_source(source), m_model(source->model())
 {
     setObjectName(QStringLiteral("adventureMosaic"));
     setAccessibleName(QStringLiteral("Titelbilder"));
@@ -358,21 +504,15 @@ AdventureMosaic::AdventureMosaic(AdventureModel* model, const kelvast::Trip& tri
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(4);
-    if (model) {
-        const auto changed = [this] { scheduleRebuild(); };
-        followShotSources(this, *model, changed);
-        connect(&model->library(), &LibraryStore::tripsChanged, this, changed);
-        connect(&model->library(), &LibraryStore::arrangementChanged, this, changed);
-    }
+    // The overview follows the ratings, the scores, the library folder, the
+    // adventures and their arrangement.
+    connect(m_source, &TripOverviewSource::changed, this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
 void AdventureMosaic::setTrip(const kelvast::Trip& trip)
 {
-    if (trip == m_trip)
-        return;
-    m_trip = trip;
-    scheduleRebuild();
+    m_source->setTrip(trip);
 }
 
 qsizetype AdventureMosaic::wantedCount(double width)
@@ -421,9 +561,19 @@ void AdventureMosaic::rebuild()
 {
     m_scheduled = false;
     const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const TripOverview* overview = folder ? m_source->overview() : nullptr;
+    if (folder && !overview) {
+        // The first overview of a large adventure is still being derived:
+        // its room is kept, so the page does not move when it comes.
+        m_awaiting = true;
+        setVisible(true);
+        setFixedHeight(int(std::round(rowHeight(m_width))));
+        return;
+    }
+    m_awaiting = false;
     QList<Shot> shown;
-    if (folder) {
-        shown = mosaicHighlights(m_trip, wantedCount(m_width), *m_model);
+    if (overview) {
+        shown = overview->highlights(wantedCount(m_width));
         shown = shown.mid(0, shownTiles(shown.size()));
     }
     const bool sideChanged =
@@ -440,7 +590,7 @@ void AdventureMosaic::rebuild()
         m_tiles.clear();
         emptyLayout(m_row, HeldWidgets::kept);
         for (qsizetype i = 0; i < m_shown.size(); ++i)
-            m_tiles.append(new MosaicTile(m_model, m_trip, m_shown[i], fileIn(*folder, m_shown[i].path),
+            m_tiles.append(new MosaicTile(m_model, m_source->trip(), m_shown[i], fileIn(*folder, m_shown[i].path),
                                           thumbnailSide(i, m_shown.size(), m_width), this));
         placeTiles();
     }
@@ -492,7 +642,7 @@ void AdventureMosaic::resizeEvent(QResizeEvent* event)
     if (measured == m_width)
         return;
     m_width = measured;
-    setFixedHeight(m_tiles.isEmpty() ? 0 : int(std::round(rowHeight(m_width))));
+    setFixedHeight(m_tiles.isEmpty() && !m_awaiting ? 0 : int(std::round(rowHeight(m_width))));
     if (!m_tiles.isEmpty()) {
         if (const std::optional<double> first = firstTileWidth(m_width, m_tiles.size()))
             m_tiles[0]->setFixedWidth(int(std::round(*first)));
@@ -816,7 +966,13 @@ void DayRow::paintEvent(QPaintEvent* event)
 
 AdventureDaysSection::AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
                                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(trip), m_showStage(std::move(showStage))
+    : AdventureDaysSection(new TripOverviewSource(model, trip), std::move(showStage), parent)
+{
+    m_source->setParent(this);
+}
+
+AdventureDaysSection::AdventureDaysSection(TripOverviewSource* source, StageSwitch showStage, QWidget* parent)
+    : QWidget(parent), m_source(source), m_model(source->model()), m_showStage(std::move(showStage))
 {
     setObjectName(QStringLiteral("adventureDays"));
     setMaximumWidth(int(AdventureMosaic::maximumWidth));
@@ -839,20 +995,17 @@ AdventureDaysSection::AdventureDaysSection(AdventureModel* model, const kelvast:
     toggleRow->addStretch(1);
     column->addWidget(m_toggleRow);
     connect(m_toggle, &QAbstractButton::clicked, this, [this] { setShowsAll(!m_showsAll); });
-    if (model) {
-        const auto changed = [this] { scheduleRebuild(); };
-        followShotSources(this, *model, changed);
-        model->connectUsageModeChanges(this, changed);
-    }
+    const auto changed = [this] { scheduleRebuild(); };
+    // The overview follows the ratings, the scores and the library folder.
+    connect(m_source, &TripOverviewSource::changed, this, changed);
+    if (m_model)
+        m_model->connectUsageModeChanges(this, changed);
     rebuild();
 }
 
 void AdventureDaysSection::setTrip(const kelvast::Trip& trip)
 {
-    if (trip == m_trip)
-        return;
-    m_trip = trip;
-    scheduleRebuild();
+    m_source->setTrip(trip);
 }
 
 int AdventureDaysSection::thumbnailsPerRow(double width)
@@ -891,8 +1044,9 @@ void AdventureDaysSection::scheduleRebuild()
 void AdventureDaysSection::rebuild()
 {
     m_scheduled = false;
-    const QList<Day> all =
-        m_model ? kelvast::TripDays::days(tripShots(m_trip, *m_model), kelvast::Calendar::system()) : QList<Day>();
+    // Nothing shows before the first overview of a large adventure is back.
+    const TripOverview* overview = m_source->overview();
+    const QList<Day> all = overview ? overview->days : QList<Day>();
     if (all.size() < 2) {
         for (DayRow* row : std::as_const(m_rows))
             row->deleteLater();
@@ -929,8 +1083,8 @@ void AdventureDaysSection::rebuild()
         auto* rows = static_cast<QVBoxLayout*>(m_rowBox->layout());
         emptyLayout(rows, HeldWidgets::kept);
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            auto* row = new DayRow(m_model, m_trip, shown[i], perRow, thumbSize(m_width), i == 0, i == shown.size() - 1,
-                                   m_showStage, m_rowBox);
+            auto* row = new DayRow(m_model, m_source->trip(), shown[i], perRow, thumbSize(m_width), i == 0,
+                                   i == shown.size() - 1, m_showStage, m_rowBox);
             rows->addWidget(row);
             m_rows.append(row);
         }

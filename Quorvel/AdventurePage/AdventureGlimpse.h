@@ -5,24 +5,36 @@
 // ("Tage"), one row per capture day with its date, a timeline, the day's
 // counts and a strip of thumbnails.
 //
-// Everything shown is derived anew from the library store, the ratings, the
-// workflow store and the day view of the adventure each time a section is
-// rebuilt; a section rebuilds at most once per turn of the event loop after
-// any of what it reads changed. The sections keep only their measured width,
-// the hover flags and the days' expand flag.
+// What both show (the adventure's shots, its days and its highlights) is
+// derived once per state of the library store, the ratings and the workflow
+// store by one `TripOverviewSource`, which the page's two sections share:
+// in place for a small adventure, on the pool over copies of the stores'
+// values for a large one, the answer applied only while it is still the
+// current one. A section rebuilds at most once per turn of the event loop
+// after any of what it reads changed; a new width only lays out again what
+// was derived. The sections keep only their measured width, the hover flags
+// and the days' expand flag.
 
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/TileButtonStyle.h"
 
+#include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/WorkflowStore/WorkflowStore.h"
+
+#include "core/Calendar.h"
+#include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 #include "workflow/TripDays.h"
 
+#include <QFuture>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -36,12 +48,48 @@ class AdventureModel;
 class LinkButton;
 class Thumbnail;
 
+/// What the overview of an adventure is derived from: the adventure and
+/// shared copies of the stores' values, taken on the GUI thread and read on
+/// any thread.
+struct TripOverviewSources {
+    kelvast::Trip trip;
+    Ratings::Map own;
+    Ratings::Map sidecar;
+    Ratings::Map camera;
+    QSet<QString> cameraProtected;
+    WorkflowStore::Aesthetics aesthetics;
+    /// The library's adventures and their arrangement (the chosen covers).
+    QList<kelvast::Trip> trips;
+    kelvast::TripArrangement arrangement;
+    kelvast::Calendar calendar = kelvast::Calendar::system();
+
+    static TripOverviewSources of(const kelvast::Trip& trip, AdventureModel& model);
+};
+
+/// The adventure's shots, its days and the mosaic's highlights for each
+/// count the mosaic asks for.
+struct TripOverview {
+    /// The counts the mosaic asks for (see `AdventureMosaic::wantedCount`).
+    static constexpr std::array<qsizetype, 3> counts{3, 5, 7};
+
+    QList<kelvast::TripDays::Shot> shots;
+    QList<kelvast::TripDays::Day> days;
+    std::array<QList<kelvast::TripDays::Shot>, counts.size()> highlightLists;
+
+    /// The highlights for one of `counts` (empty for another count).
+    QList<kelvast::TripDays::Shot> highlights(qsizetype count) const;
+    /// Derives everything from the sources (on any thread).
+    static TripOverview of(const TripOverviewSources& sources);
+    bool operator==(const TripOverview&) const = default;
+};
+
 /// One shot per file of the adventure, photos first, then videos, each in
 /// its own order: the capture date from the adventure's facts, video by the
 /// extension, the effective rating as rank (0 without one, a reject stays
 /// -1, a file protected in the camera counts four unless it has five) and
 /// the aesthetic score.
 QList<kelvast::TripDays::Shot> tripShots(const kelvast::Trip& trip, AdventureModel& model);
+QList<kelvast::TripDays::Shot> tripShots(const TripOverviewSources& sources);
 /// The mosaic's shots, the large one first: the highlights with the cover
 /// the user chose (when it is not the adventure's own) and the own cover as
 /// fallback.
@@ -49,6 +97,51 @@ QList<kelvast::TripDays::Shot> mosaicHighlights(const kelvast::Trip& trip, qsize
 /// Opens the large viewer over the adventure's photos and videos at the
 /// file; nothing when the file is not one of them.
 void openViewer(const QString& path, const kelvast::Trip& trip, AdventureModel& model);
+
+/// The overview of one adventure as the stores hold it now, shared by the
+/// mosaic and the days. It is derived when first asked after a change: in
+/// place for an adventure of at most `inlineFiles` files, else on the pool
+/// over `TripOverviewSources` taken on the GUI thread, the newest state
+/// winning; until that answer is back the overview of the last answer
+/// stays (none before the first).
+class TripOverviewSource : public QObject {
+    Q_OBJECT
+public:
+    /// The largest adventure derived on the GUI thread (within a frame).
+    static constexpr qsizetype inlineFiles = 2'000;
+
+    TripOverviewSource(AdventureModel* model, const kelvast::Trip& trip, QObject* parent = nullptr);
+    ~TripOverviewSource() override;
+
+    AdventureModel* model() const { return m_model; }
+    const kelvast::Trip& trip() const { return m_trip; }
+    void setTrip(const kelvast::Trip& trip);
+
+    /// The overview to show: the current one (derived now when it is small),
+    /// else the last one that came back (null before the first), and then a
+    /// derivation of the current state runs on the pool.
+    const TripOverview* overview();
+    /// Whether `overview()` answers the current state without deriving.
+    bool isCurrent() const { return m_current; }
+    /// How many derivations were started (in place or on the pool).
+    int derivations() const { return m_derivations; }
+
+signals:
+    /// What the overview is derived from changed, or a derivation came back.
+    void changed();
+
+private:
+    void markChanged();
+    void derive();
+
+    AdventureModel* m_model;
+    kelvast::Trip m_trip;
+    std::optional<TripOverview> m_overview;
+    bool m_current = false;
+    int m_request = 0;
+    int m_derivations = 0;
+    QFuture<TripOverview> m_working;
+};
 
 /// Switches the adventure's page to a step (the page owns the step).
 using StageSwitch = std::function<void(int index, const kelvast::Trip& trip)>;
@@ -104,6 +197,8 @@ public:
     static constexpr double maximumWidth = 1440;
 
     AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
+    /// Shows the overview of `source`, shared with other sections.
+    explicit AdventureMosaic(TripOverviewSource* source, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
 
     /// 3 below 560, 7 above 1150, else 5 (also before the first measurement).
@@ -128,10 +223,12 @@ protected:
 private:
     void scheduleRebuild();
     void placeTiles();
+    TripOverviewSource* m_source;
     AdventureModel* m_model;
-    kelvast::Trip m_trip;
     double m_width = 0;
     bool m_scheduled = false;
+    /// The room is kept for the first overview, still being derived.
+    bool m_awaiting = false;
     QList<kelvast::TripDays::Shot> m_shown;
     QList<MosaicTile*> m_tiles;
     QHBoxLayout* m_row = nullptr;
@@ -207,6 +304,8 @@ class AdventureDaysSection : public QWidget {
 public:
     AdventureDaysSection(AdventureModel* model, const kelvast::Trip& trip, StageSwitch showStage,
                          QWidget* parent = nullptr);
+    /// Shows the overview of `source`, shared with other sections.
+    AdventureDaysSection(TripOverviewSource* source, StageSwitch showStage, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
 
     /// The strip length for the measured width: at least 1, at most 14.
@@ -230,8 +329,8 @@ protected:
 
 private:
     void scheduleRebuild();
+    TripOverviewSource* m_source;
     AdventureModel* m_model;
-    kelvast::Trip m_trip;
     StageSwitch m_showStage;
     bool m_showsAll = false;
     bool m_hiddenByStage = false;

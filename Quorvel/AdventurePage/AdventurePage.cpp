@@ -133,7 +133,9 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(24);
     column->addLayout(group);
-    m_mosaic = new AdventureMosaic(model, m_trip, this);
+    // The mosaic and the days show one overview of the adventure.
+    m_overview = new TripOverviewSource(model, m_trip, this);
+    m_mosaic = new AdventureMosaic(m_overview, this);
     group->addWidget(m_mosaic);
     new Arrive(m_mosaic, 0);
 
@@ -198,7 +200,7 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     auto* daysColumn = new QVBoxLayout(m_daysBox);
     daysColumn->setContentsMargins(0, 0, 0, 0);
     m_days = new AdventureDaysSection(
-        model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_daysBox);
+        m_overview, [this](int index, const kelvast::Trip&) { choose(index); }, m_daysBox);
     daysColumn->addWidget(m_days);
     column->addWidget(m_daysBox);
     new Arrive(m_daysBox, 3);
@@ -301,8 +303,7 @@ void AdventurePage::refresh()
     if (tripChanged) {
         refreshHeader(true);
         m_mergeHint->setTrip(m_trip);
-        m_mosaic->setTrip(m_trip);
-        m_days->setTrip(m_trip);
+        m_overview->setTrip(m_trip);
         m_knowledge->setTrip(m_trip);
     }
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());

@@ -52,6 +52,7 @@ class SelectStageView;
 class StepSlideEffect;
 class SummitStation;
 class TripFactsRow;
+class TripOverviewSource;
 class WorkflowStore;
 
 /// The adventure's title: at most two lines, broken at word boundaries or
@@ -167,6 +168,7 @@ private:
 
     QPointer<AppModel> m_model;
     kelvast::Trip m_trip;
+    TripOverviewSource* m_overview = nullptr;
     AdventureMosaic* m_mosaic = nullptr;
     QWidget* m_header = nullptr;
     QBoxLayout* m_headerBox = nullptr;

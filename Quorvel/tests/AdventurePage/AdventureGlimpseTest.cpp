@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace quorvel::testing {
@@ -429,6 +430,138 @@ TEST_F(AdventureGlimpseTest, TheAdventurePageShowsMosaicAndDaysAndTheSelectStage
     KELVAST_WAIT_EQ(page.selectStage()->derived().shown.size() < page.selectStage()->derived().files.size(), true);
     ASSERT_EQ(page.selectStage()->devicePicker(), picker);
     EXPECT_EQ(picker->currentIndex(), 2);
+}
+
+TEST_F(AdventureGlimpseTest, TheSharedOverviewAnswersAsTheSectionsDerivedItInPlace)
+{
+    // Small adventures are derived in place, large ones on the pool; the
+    // answers are the same.
+    struct Case {
+        const char* name;
+        int days;
+        int perDay;
+        int undated;
+        bool large;
+    };
+    const Case cases[] = {
+        {"empty", 0, 0, 0, false},
+        {"one day", 1, 4, 0, false},
+        {"three days and undated photos", 3, 3, 2, false},
+        {"130 days of 20 photos and undated ones", 130, 20, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kelvast::Trip trip = glimpseTrip(c.days, c.perDay, c.undated);
+        ASSERT_EQ(trip.photos.size() + trip.videos.size() > TripOverviewSource::inlineFiles, c.large);
+        show(trip);
+        const kelvast::Trip stored = *services->library->trip(trip.folder);
+        Ratings::Map own;
+        QSet<QString> protectedFiles;
+        WorkflowStore::Aesthetics scores;
+        for (qsizetype i = 0; i < stored.photos.size(); ++i) {
+            const QString key = stored.photos[i].path.string();
+            if (i % 4 == 0)
+                own.insert(key, i % 12 == 0 ? -1 : 1 + i % 5);
+            if (i % 7 == 3)
+                protectedFiles.insert(key);
+            if (i % 3 == 1)
+                scores.insert(key, float(i % 11) / 11.0f);
+        }
+        model->ratings().setOwn(own);
+        model->ratings().setCameraProtected(protectedFiles);
+        model->workflow().setAesthetics(scores);
+        if (stored.photos.size() > 2)
+            services->library->setCover(stored.photos[2].path, stored);
+
+        TripOverviewSource source(model.get(), stored);
+        // A large adventure's first overview is not there before the pool's
+        // answer is back.
+        EXPECT_EQ(source.overview() == nullptr, c.large);
+        KELVAST_WAIT_TRUE(source.overview() != nullptr && source.isCurrent());
+        const TripOverview& overview = *source.overview();
+        const QList<Shot> shots = tripShots(stored, *model);
+        EXPECT_EQ(overview.shots, shots);
+        EXPECT_EQ(overview.days, kelvast::TripDays::days(shots, kelvast::Calendar::system()));
+        for (const qsizetype count : TripOverview::counts)
+            EXPECT_EQ(overview.highlights(count), mosaicHighlights(stored, count, *model)) << count;
+        EXPECT_EQ(source.derivations(), 1);
+        model->ratings().setOwn({});
+        model->ratings().setCameraProtected({});
+        model->workflow().setAesthetics({});
+    }
+}
+
+TEST_F(AdventureGlimpseTest, AnAnswerForAnOlderStateOfTheAdventureIsDropped)
+{
+    const kelvast::Trip first = glimpseTrip(130, 20);
+    show(first);
+    TripOverviewSource source(model.get(), first);
+    ASSERT_EQ(source.overview(), nullptr);
+    // The adventure changes while its overview is being derived.
+    const kelvast::Trip second = glimpseTrip(110, 20, 3);
+    ASSERT_GT(second.photos.size(), TripOverviewSource::inlineFiles);
+    source.setTrip(second);
+    QSignalSpy changes(&source, &TripOverviewSource::changed);
+    KELVAST_WAIT_TRUE(source.overview() != nullptr && source.isCurrent());
+    // Only the second state's answer was taken.
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(source.derivations(), 2);
+    const QList<Shot> shots = tripShots(second, *model);
+    EXPECT_EQ(source.overview()->shots, shots);
+    EXPECT_EQ(source.overview()->days, kelvast::TripDays::days(shots, kelvast::Calendar::system()));
+
+    // A rating change: until the new answer is back, the last one stays.
+    const QList<Shot> before = source.overview()->highlights(7);
+    model->ratings().setOwn({{second.photos[40].path.string(), 5}});
+    EXPECT_FALSE(source.isCurrent());
+    ASSERT_NE(source.overview(), nullptr);
+    EXPECT_EQ(source.overview()->highlights(7), before);
+    KELVAST_WAIT_TRUE(source.isCurrent());
+    EXPECT_EQ(source.overview()->highlights(7), mosaicHighlights(second, 7, *model));
+    EXPECT_EQ(source.overview()->highlights(7).first().path, second.photos[40].path.string());
+}
+
+TEST_F(AdventureGlimpseTest, BothSectionsShowOneOverviewAndANewWidthDerivesNothing)
+{
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "small");
+        const kelvast::Trip trip = large ? glimpseTrip(130, 20) : glimpseTrip(10, 3);
+        show(trip);
+        const kelvast::Trip stored = *services->library->trip(trip.folder);
+        QWidget window;
+        window.resize(800, 1200);
+        TripOverviewSource source(model.get(), stored);
+        AdventureMosaic mosaic(&source, &window);
+        mosaic.setGeometry(0, 0, 800, 300);
+        AdventureDaysSection days(&source, {}, &window);
+        days.setGeometry(0, 300, 800, 900);
+        // Nothing of a large adventure shows before its overview is back.
+        EXPECT_EQ(mosaic.tiles().isEmpty(), large);
+        EXPECT_EQ(days.rows().isEmpty(), large);
+        window.show();
+        KELVAST_WAIT_EQ(mosaic.tiles().size(), 5);
+        KELVAST_WAIT_EQ(days.rows().size(), 7);
+        EXPECT_EQ(source.derivations(), 1);
+        // What shows is what the sections derive in place.
+        QStringList tiles;
+        for (const MosaicTile* tile : mosaic.tiles())
+            tiles.append(tile->shot().path);
+        QStringList highlights;
+        for (const Shot& shot : mosaicHighlights(stored, 5, *model))
+            highlights.append(shot.path);
+        EXPECT_EQ(tiles, highlights);
+        const QList<Day> inPlace = kelvast::TripDays::days(tripShots(stored, *model), kelvast::Calendar::system());
+        for (qsizetype i = 0; i < days.rows().size(); ++i)
+            EXPECT_EQ(days.rows()[i]->day(), inPlace[i]);
+
+        // Wider: seven tiles and longer strips, from the same overview.
+        window.resize(1300, 1200);
+        mosaic.setGeometry(0, 0, 1300, 400);
+        days.setGeometry(0, 400, 1300, 800);
+        KELVAST_WAIT_EQ(mosaic.tiles().size(), 7);
+        KELVAST_WAIT_EQ(days.measuredWidth(), 1300.0);
+        EXPECT_EQ(source.derivations(), 1);
+    }
 }
 
 } // namespace quorvel::testing

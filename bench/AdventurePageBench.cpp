@@ -193,7 +193,6 @@ int main(int argc, char** argv)
         return longestPass([&] { AdventurePage::showStage(to, shown, model); },
                            [&] { return page->shownIndex() == to; }, ok);
     };
-    int to = 0;
     const bench::Summary build = bench::compare(
         "the whole page built and laid out", bench::rounds(),
         [&] {
@@ -202,17 +201,20 @@ int main(int argc, char** argv)
             bench::Run run = bench::measure([&](bench::Run&) { longest = buildPage(trip, 7, ok); });
             run.ok = ok;
             run.figure("build: longest GUI-thread pass ms", longest);
-            // The switches of the large page, then the small page's control.
-            to = to == 2 ? 0 : 2;
-            run.figure("switch: longest GUI-thread pass ms", switchStep(trip, to, ok));
-            run.ok = run.ok && ok;
-            AdventurePage::showStage(0, trip, model);
-            settle();
+            // A switch to the hand-off stage and back on the large page, then
+            // the same on the small page, the control; the longer of the two.
+            const auto switches = [&](const kelvast::Trip& shown) {
+                bool there = false;
+                bool back = false;
+                const double toHandoff = switchStep(shown, 2, there);
+                const double toSecure = switchStep(shown, 0, back);
+                run.ok = run.ok && there && back;
+                return std::max(toHandoff, toSecure);
+            };
+            run.figure("switch: longest GUI-thread pass ms", switches(trip));
             run.figure("small build: longest GUI-thread pass ms", buildPage(small, kSmallDays, ok));
             run.ok = run.ok && ok;
-            run.figure("small switch: longest GUI-thread pass ms", switchStep(small, to, ok));
-            run.ok = run.ok && ok;
-            AdventurePage::showStage(0, small, model);
+            run.figure("small switch: longest GUI-thread pass ms", switches(small));
             page.reset();
             settle();
             return run;

@@ -167,6 +167,9 @@ AdventurePage::AdventurePage(AppModel* model, kelvast::Trip trip, QWidget* paren
     titleColumn->addSpacing(4);
     m_facts = new TripFactsRow(m_trip, m_titleBlock);
     titleColumn->addWidget(m_facts, 0, Qt::AlignLeft);
+    // The facts of a large adventure come later and may widen the title
+    // block.
+    connect(m_facts, &TripFactsRow::itemsChanged, this, &AdventurePage::placeHeader);
     titleRow->addLayout(titleColumn, 1);
     m_headerBox->addWidget(m_titleBlock);
     m_headerBox->addStretch(1);
@@ -308,8 +311,11 @@ void AdventurePage::refresh()
     }
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
     const QList<kelvast::WorkflowStage> stages = kelvast::workflowStages(profile);
-    const int selected = stageIndex(m_trip, *m_model);
-    m_stepper->setTrail(m_model->stageSummary(m_trip).trail(m_model->singleCopyCount(m_trip), profile));
+    // One stage summary (a pass over the adventure's files) for the step
+    // and the trail.
+    const kelvast::StageSummary summary = m_model->stageSummary(m_trip);
+    const int selected = stageIndex(stages, m_trip.folder, m_model->workflow(), summary);
+    m_stepper->setTrail(summary.trail(m_model->singleCopyCount(m_trip), profile));
     m_stepper->setShortcuts(stageShortcuts(stages));
     m_stepper->setSelected(selected);
     placeHeader();

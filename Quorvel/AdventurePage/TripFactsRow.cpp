@@ -2,6 +2,7 @@
 
 #include "Quorvel/Design/Palette.h"
 #include "core/GermanFormat.h"
+#include "core/RunDetached.h"
 #include "library/TripDevices.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ TripFactsRow::TripFactsRow(kelvast::Trip trip, QWidget* parent) : PageFactRow(pa
     // Under reduce motion a changed count fades in the reduced curve.
     setFadesUnderReduceMotion(true);
     rebuild();
+}
+
+TripFactsRow::~TripFactsRow()
+{
+    m_working.cancel();
 }
 
 void TripFactsRow::setTrip(const kelvast::Trip& trip)
@@ -68,12 +74,36 @@ QList<TripFact> TripFactsRow::facts(const kelvast::Trip& trip, const kelvast::Ca
 
 void TripFactsRow::rebuild()
 {
-    m_items = facts(m_trip, kelvast::Calendar::system());
+    // A gathering still on the pool is of an older state: its answer is
+    // dropped when it comes back.
+    const int request = ++m_request;
+    m_working.cancel();
+    if (m_trip.photos.size() + m_trip.videos.size() <= inlineFiles) {
+        present(facts(m_trip, kelvast::Calendar::system()));
+        return;
+    }
+    m_current = false;
+    m_working = kelvast::runDetached(
+        kelvast::TaskPriority::userInitiated,
+        [trip = m_trip, calendar = kelvast::Calendar::system()](const kelvast::DetachedStop& stop) {
+            return stop.requested() ? QList<TripFact>() : facts(trip, calendar);
+        });
+    kelvast::whenFinished(this, m_working, [this, request](const QFuture<QList<TripFact>>& done) {
+        if (request == m_request && !done.isCanceled() && done.resultCount() > 0)
+            present(done.result());
+    });
+}
+
+void TripFactsRow::present(const QList<TripFact>& items)
+{
+    m_items = items;
+    m_current = true;
     QList<PageFact> shown;
     for (const TripFact& fact : std::as_const(m_items))
         shown.append({fact.symbol, fact.text, fact.number ? std::optional<qint64>(*fact.number) : std::nullopt,
                       Palette::inkMuted(), fact.help});
     setFacts(shown);
+    emit itemsChanged();
 }
 
 } // namespace quorvel

@@ -39,6 +39,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -200,6 +201,53 @@ TEST(TripFactsRowTest, TheRowReadsAsOneElementWithHelpPerItemAndRollsChangingCou
     EXPECT_FALSE(row.roll(1)->isRolling());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row.roll(0)->isRolling(); }, kelvast::testing::defaultWaitMs));
     saveGrab(row, QStringLiteral("TripFactsRow.png"));
+}
+
+TEST(TripFactsRowTest, ALargeAdventuresFactsComeFromThePoolAsTheyWouldInPlace)
+{
+    installPaintedAccessibility();
+    // Dated files over `days` days, every third from a second camera.
+    const auto dated = [](int photos, int videos, int days) {
+        QList<QDateTime> dates;
+        QList<QString> cameras;
+        for (int i = 0; i < photos + videos; ++i) {
+            dates.append(berlinTime(6, 1 + i % days, 8 + i % 12));
+            cameras.append(i % 3 == 0 ? QStringLiteral("X-T5") : QStringLiteral("ILCE-7M4"));
+        }
+        return withFacts(photos, videos, dates, cameras);
+    };
+    const struct {
+        const char* what;
+        Trip trip;
+        bool large;
+    } cases[] = {
+        {"an empty adventure", withFacts(0, 0), false},
+        {"12 files over 3 days", dated(10, 2, 3), false},
+        {"2,000 files", dated(1990, 10, 20), false},
+        {"2,600 files over 25 days", dated(2500, 100, 25), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.trip.photos.size() + c.trip.videos.size() > TripFactsRow::inlineFiles, c.large);
+        TripFactsRow row(c.trip);
+        // Nothing shows of a large adventure before the pool's answer.
+        EXPECT_EQ(row.isCurrent(), !c.large);
+        EXPECT_EQ(row.items().isEmpty(), c.large || c.trip.photos.isEmpty());
+        KELVAST_WAIT_TRUE(row.isCurrent());
+        EXPECT_EQ(row.items(), TripFactsRow::facts(c.trip, kelvast::Calendar::system()));
+    }
+
+    // The adventure changes while its facts are being gathered: only the
+    // new state's answer shows.
+    const Trip first = dated(2500, 100, 25);
+    const Trip second = dated(2400, 300, 30);
+    TripFactsRow row(first);
+    row.setTrip(second);
+    QSignalSpy shown(&row, &TripFactsRow::itemsChanged);
+    KELVAST_WAIT_TRUE(row.isCurrent());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(row.items(), TripFactsRow::facts(second, kelvast::Calendar::system()));
+    EXPECT_NE(row.items(), TripFactsRow::facts(first, kelvast::Calendar::system()));
 }
 
 TEST(NumberRollTest, OnlyAChangedNumberRolls)

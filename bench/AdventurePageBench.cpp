@@ -9,7 +9,9 @@
 // stage summary with the step index (a switch); median of interleaved
 // rounds. In the same rounds the same page of a small adventure (50 files
 // over 3 days) is built and switched as the control, and for both the
-// longest pass of GUI-thread work is printed.
+// longest pass of GUI-thread work is printed: of the build, of the sections'
+// arrival that follows it, and of a switch there and back once they have
+// come in.
 // Targets: the longest GUI-thread pass of the build and of a switch at most
 // one frame of 16.7 ms above the small adventure's; against the floor, the
 // build within 3 frames, a switch within 1 frame.
@@ -21,7 +23,9 @@
 #include "InterfaceFonts.h"
 
 #include "Quorvel/AdventurePage/AdventureGlimpse.h"
+#include "Quorvel/AdventurePage/AdventureKnowledge.h"
 #include "Quorvel/AdventurePage/AdventurePage.h"
+#include "Quorvel/AdventurePage/TripFactsRow.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -184,9 +188,23 @@ int main(int argc, char** argv)
             },
             [&] {
                 return page->secureStation() != nullptr && page->mosaic()->tiles().size() == 7
-                    && page->days()->rows().size() == rows;
+                    && page->days()->rows().size() == rows && page->factsRow()->isCurrent();
             },
             ok);
+    };
+    // The sections' arrival until each has come in (their fade leaves no
+    // effect behind); the longest GUI-thread pass in milliseconds.
+    const auto arrival = [&](bool& ok) {
+        return longestPass([] {},
+                           [&] {
+                               const QList<QWidget*> sections{page->mosaic(), page->header(), page->stepSection(),
+                                                              page->days()->parentWidget(), page->knowledge()};
+                               for (QWidget* section : sections)
+                                   if (section->graphicsEffect())
+                                       return false;
+                               return true;
+                           },
+                           ok);
     };
     // One step switch of the page until the new step shows.
     const auto switchStep = [&](const kelvast::Trip& shown, int to, bool& ok) {
@@ -201,6 +219,8 @@ int main(int argc, char** argv)
             bench::Run run = bench::measure([&](bench::Run&) { longest = buildPage(trip, 7, ok); });
             run.ok = ok;
             run.figure("build: longest GUI-thread pass ms", longest);
+            run.figure("arrival: longest GUI-thread pass ms", arrival(ok));
+            run.ok = run.ok && ok;
             // A switch to the hand-off stage and back on the large page, then
             // the same on the small page, the control; the longer of the two.
             const auto switches = [&](const kelvast::Trip& shown) {
@@ -213,6 +233,8 @@ int main(int argc, char** argv)
             };
             run.figure("switch: longest GUI-thread pass ms", switches(trip));
             run.figure("small build: longest GUI-thread pass ms", buildPage(small, kSmallDays, ok));
+            run.ok = run.ok && ok;
+            run.figure("small arrival: longest GUI-thread pass ms", arrival(ok));
             run.ok = run.ok && ok;
             run.figure("small switch: longest GUI-thread pass ms", switches(small));
             page.reset();
@@ -235,6 +257,7 @@ int main(int argc, char** argv)
 
     bool built = false;
     buildPage(trip, 7, built);
+    arrival(built);
     int next = 0;
     const bench::Summary change = bench::compare(
         "one step switch until the new step's view is laid out", bench::rounds(),
@@ -259,11 +282,16 @@ int main(int argc, char** argv)
     // the same rounds.
     const double buildLongest = build.figure("build: longest GUI-thread pass ms");
     const double smallBuild = build.figure("small build: longest GUI-thread pass ms");
+    const double arrivalLongest = build.figure("arrival: longest GUI-thread pass ms");
+    const double smallArrival = build.figure("small arrival: longest GUI-thread pass ms");
     const double switchLongest = build.figure("switch: longest GUI-thread pass ms");
     const double smallSwitch = build.figure("small switch: longest GUI-thread pass ms");
     std::printf("  longest GUI-thread pass, build: %.2f ms, the small adventure's %.2f ms, %.2f ms above "
                 "(target at most 16.7)\n",
                 buildLongest, smallBuild, buildLongest - smallBuild);
+    std::printf("  longest GUI-thread pass while the sections come in: %.2f ms, the small adventure's %.2f ms, "
+                "%.2f ms above\n",
+                arrivalLongest, smallArrival, arrivalLongest - smallArrival);
     std::printf("  longest GUI-thread pass, switch: %.2f ms, the small adventure's %.2f ms, %.2f ms above "
                 "(target at most 16.7)\n",
                 switchLongest, smallSwitch, switchLongest - smallSwitch);

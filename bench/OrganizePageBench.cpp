@@ -11,7 +11,7 @@
 //   reference  OrganizeScanner::survey over the same source in one call,
 //              with an empty progress report
 //   control    in the same rounds, right after the project, the same check
-//              by a second page over a small tree (200 files), its longest
+//              by a page made for it over a small tree (200 files), its longest
 //              GUI-thread pass printed beside the project's: the difference
 //              is what the large tree costs the GUI thread
 // Targets: the project at most 1.1 times the reference (median ratio); no
@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -132,12 +133,6 @@ int main(int argc, char** argv)
     page.addFolders();
     page.resize(1100, 900);
     page.show();
-    // The control: the same check by a page of its own over the small tree,
-    // shown only while it checks.
-    quorvel::OrganizePage smallPage(&model);
-    smallPage.chooseFolders = [&smallTree](const QString&) { return QStringList{smallTree}; };
-    smallPage.addFolders();
-    smallPage.resize(1100, 900);
 
     const OrganizeScanner::Source source{tree, QStringLiteral("Archiv"), OrganizePlace::Kind::folder, std::nullopt,
                                          std::nullopt};
@@ -194,14 +189,23 @@ int main(int argc, char** argv)
                     run.figure("files", double(filesOf(*page.survey())));
                 run.figure("longest GUI pass ms", stall);
             });
-            // The control, outside the project's time.
+            // The control, outside the project's time: a page of its own over
+            // the small tree, there only while it checks (a page that stays
+            // would follow the project's records too).
             page.hide();
-            smallPage.show();
-            const double control = check(smallPage);
-            smallPage.hide();
-            page.show();
+            auto smallPage = std::make_unique<quorvel::OrganizePage>(&model);
+            smallPage->chooseFolders = [&smallTree](const QString&) { return QStringList{smallTree}; };
+            smallPage->addFolders();
+            smallPage->resize(1100, 900);
+            smallPage->show();
+            // Its first check builds the page's flow; the measured one, like
+            // the project's, finds it built.
+            const bool built = check(*smallPage) >= 0;
+            const double control = built ? check(*smallPage) : -1.0;
             measured.ok =
-                measured.ok && control >= 0 && smallPage.survey() && filesOf(*smallPage.survey()) == smallCount;
+                measured.ok && control >= 0 && smallPage->survey() && filesOf(*smallPage->survey()) == smallCount;
+            smallPage.reset();
+            page.show();
             projectPasses.push_back(measured.figures.empty() ? -1 : measured.figures.back().second);
             controlPasses.push_back(control);
             measured.figure("control's longest GUI pass ms", control);

@@ -10,9 +10,14 @@
 //              meanwhile
 //   reference  OrganizeScanner::survey over the same source in one call,
 //              with an empty progress report
+//   control    in the same rounds, right after the project, the same check
+//              by a page made for it over a small tree (200 files), its longest
+//              GUI-thread pass printed beside the project's: the difference
+//              is what the large tree costs the GUI thread
 // Targets: the project at most 1.1 times the reference (median ratio); no
 // single pass of GUI-thread work longer than one frame (16.7 ms) while the
-// check runs.
+// check runs; the project's longest pass at most one frame above the
+// control's (medians).
 //
 // Run from a Release build:  bench_OrganizePage [files]   (200,000)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5). Give the run its own
@@ -37,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -113,7 +119,9 @@ int main(int argc, char** argv)
     platform::Defaults::setStandard(&defaults);
     defaults.setBool(QStringLiteral("organizeIncludesMac"), false);
     const QString tree = home.filePath(QStringLiteral("Archiv"));
-    if (!writeTree(tree.toStdString(), count)) {
+    const QString smallTree = home.filePath(QStringLiteral("Klein"));
+    constexpr int smallCount = 200;
+    if (!writeTree(tree.toStdString(), count) || !writeTree(smallTree.toStdString(), smallCount)) {
         std::printf("the tree could not be written\n");
         return 1;
     }
@@ -149,30 +157,59 @@ int main(int argc, char** argv)
     };
     quorvel::OrganizeWatcher& watcher = model.organizeWatcher();
 
+    // The page's check until it holds a new survey and its record is
+    // applied; the longest GUI-thread pass in ms (negative: not finished).
+    const auto check = [&](quorvel::OrganizePage& checked) {
+        const std::shared_ptr<const OrganizeScanner::Survey> before = checked.survey();
+        bool surveyed = false;
+        bool ok = false;
+        const double stall = turnUntil(
+            [&] {
+                QObject::connect(
+                    &checked, &quorvel::OrganizePage::surveyChanged, &checked, [&surveyed] { surveyed = true; },
+                    Qt::SingleShotConnection);
+                checked.scan();
+            },
+            [&] { return surveyed && !watcher.isRecording(); }, ok);
+        return ok && checked.survey() && checked.survey() != before ? stall * 1000 : -1.0;
+    };
+    std::vector<double> projectPasses;
+    std::vector<double> controlPasses;
     double worstStall = 0;
     const bench::Summary checked = bench::compare(
         "the page's check until it holds the survey and its record is applied (pool, coalesced progress, record, "
         "flow)",
         bench::rounds(),
         [&] {
-            return bench::measure([&](bench::Run& run) {
-                const std::shared_ptr<const OrganizeScanner::Survey> before = page.survey();
-                bool surveyed = false;
-                bool ok = false;
-                const double stall = turnUntil(
-                    [&] {
-                        QObject::connect(
-                            &page, &quorvel::OrganizePage::surveyChanged, &page, [&surveyed] { surveyed = true; },
-                            Qt::SingleShotConnection);
-                        page.scan();
-                    },
-                    [&] { return surveyed && !watcher.isRecording(); }, ok);
-                worstStall = std::max(worstStall, stall);
-                run.ok = ok && page.survey() && page.survey() != before;
+            bench::Run measured = bench::measure([&](bench::Run& run) {
+                const double stall = check(page);
+                worstStall = std::max(worstStall, stall / 1000);
+                run.ok = stall >= 0;
                 if (page.survey())
                     run.figure("files", double(filesOf(*page.survey())));
-                run.figure("longest GUI pass ms", stall * 1000);
+                run.figure("longest GUI pass ms", stall);
             });
+            // The control, outside the project's time: a page of its own over
+            // the small tree, there only while it checks (a page that stays
+            // would follow the project's records too).
+            page.hide();
+            auto smallPage = std::make_unique<quorvel::OrganizePage>(&model);
+            smallPage->chooseFolders = [&smallTree](const QString&) { return QStringList{smallTree}; };
+            smallPage->addFolders();
+            smallPage->resize(1100, 900);
+            smallPage->show();
+            // Its first check builds the page's flow; the measured one, like
+            // the project's, finds it built.
+            const bool built = check(*smallPage) >= 0;
+            const double control = built ? check(*smallPage) : -1.0;
+            measured.ok =
+                measured.ok && control >= 0 && smallPage->survey() && filesOf(*smallPage->survey()) == smallCount;
+            smallPage.reset();
+            page.show();
+            projectPasses.push_back(measured.figures.empty() ? -1 : measured.figures.back().second);
+            controlPasses.push_back(control);
+            measured.figure("control's longest GUI pass ms", control);
+            return measured;
         },
         [&] {
             return bench::measure([&](bench::Run& run) {
@@ -197,6 +234,14 @@ int main(int argc, char** argv)
     bench::printTarget("the page's check at most 1.1 x the bare survey", checked.ratio <= 1.1);
     std::printf("longest single pass of GUI-thread work: %.2f ms\n", worstStall * 1000);
     bench::printTarget("no GUI-thread pass over one frame (16.7 ms)", worstStall <= 0.0167);
+    const double projectPass = bench::median(projectPasses);
+    const double controlPass = bench::median(controlPasses);
+    std::printf("longest GUI-thread pass, medians: the check %.2f ms, the control over %d files %.2f ms, "
+                "difference %.2f ms (target at most 16.7 ms)\n",
+                projectPass, smallCount, controlPass, projectPass - controlPass);
+    bench::printTarget("the check's longest GUI-thread pass at most one frame (16.7 ms) above the control's",
+                       projectPass - controlPass <= 1000.0 / 60.0);
     QDir(tree).removeRecursively();
+    QDir(smallTree).removeRecursively();
     return 0;
 }

@@ -38,6 +38,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/AllocatorHeaps.h"
+#include "core/RunDetached.h"
 #include "ingest/CardScanner.h"
 #include "platform/VolumeWatch.h"
 
@@ -241,6 +242,8 @@ int runWindow(int& argc, char** argv, const QString& card)
         return 1;
     }
     AppLook::apply(app);
+    // The shared pool as the program sets it up.
+    kelvast::reserveSharedPool();
 
     StallServices services;
     services.card = card;

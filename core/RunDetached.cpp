@@ -1,5 +1,7 @@
 #include "core/RunDetached.h"
 
+#include "core/PoolThreads.h"
+
 #include <QThread>
 #include <QThreadPool>
 
@@ -40,6 +42,7 @@ void reserveSharedPool()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(std::max({4, QThread::idealThreadCount(), pool->maxThreadCount()}));
+    PoolThreads::makeThreadsAhead(*pool);
 }
 
 } // namespace kelvast

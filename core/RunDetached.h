@@ -113,7 +113,10 @@ void runDetachedThen(QObject* context, TaskPriority priority, Work work, Done do
 /// and conversion helpers of Qt's painting, which the GUI thread waits for:
 /// on a machine with one or two cores a pool of one or two threads, taken by
 /// such reading, held every paint that scales an image until the reading
-/// ended. Called once at start by each program.
+/// ended. The pool's threads are made at once and kept
+/// (`PoolThreads::makeThreadsAhead`), so no job handed over from the GUI
+/// thread waits while a thread is made. Called once at start by each
+/// program.
 void reserveSharedPool();
 
 } // namespace kelvast

@@ -632,7 +632,7 @@ void LibraryStore::loadSnapshot()
                 if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
                     loaded.metadata.insert(file.path, std::move(*known));
             }
-            // Room was made for every file; only the photos with facts stay.
+            // Room was made for every file; only those the cache knows stay.
             loaded.metadata.squeeze();
             loaded.files = std::move(snapshot->files);
             loaded.trips = kelvast::TripCatalog::trips(loaded.files, loaded.metadata);

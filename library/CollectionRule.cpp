@@ -248,10 +248,12 @@ qsizetype CollectionContext::recordings() const
     return files;
 }
 
-CollectionContext CollectionContext::fromFiles(
-    const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata, QHash<QString, qint64> ratings,
-    QHash<RelativePath, PixelSize> dimensions, QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
-    std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited)
+CollectionContext CollectionContext::fromFiles(const QList<LibraryFile>& files, const MediaMetadataTable& metadata,
+                                               QHash<QString, qint64> ratings,
+                                               QHash<RelativePath, PixelSize> dimensions,
+                                               QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
+                                               std::optional<QHash<RelativePath, qint64>> copies,
+                                               std::optional<QSet<RelativePath>> edited)
 {
     return CollectionContext(TripCatalog::trips(files, metadata), std::move(ratings), std::move(dimensions),
                              std::move(usage), std::move(posted), std::move(copies), std::move(edited));

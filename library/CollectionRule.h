@@ -87,8 +87,7 @@ struct CollectionContext {
                       QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
                       std::optional<QHash<RelativePath, qint64>> copies, std::optional<QSet<RelativePath>> edited,
                       Making making = Making::now);
-    static CollectionContext fromFiles(const QList<LibraryFile>& files,
-                                       const QHash<RelativePath, MediaMetadata>& metadata,
+    static CollectionContext fromFiles(const QList<LibraryFile>& files, const MediaMetadataTable& metadata,
                                        QHash<QString, qint64> ratings, QHash<RelativePath, PixelSize> dimensions,
                                        QHash<RelativePath, qint64> usage, QSet<RelativePath> posted,
                                        std::optional<QHash<RelativePath, qint64>> copies,

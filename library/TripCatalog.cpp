@@ -370,13 +370,12 @@ Placement place(const RelativePath& path)
     return Placement{first + QLatin1Char('/') + second, title(second), year};
 }
 
-QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata)
+QList<Trip> trips(const QList<LibraryFile>& files, const MediaMetadataTable& metadata)
 {
     return trips(files, metadata, Calendar::system());
 }
 
-QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata,
-                  const Calendar& calendar)
+QList<Trip> trips(const QList<LibraryFile>& files, const MediaMetadataTable& metadata, const Calendar& calendar)
 {
     using namespace detail_TripCatalog;
     MediaClassifier::FolderCache folderCache;

@@ -14,6 +14,7 @@
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/MediaFactsTable.h"
+#include "library/MediaMetadataTable.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -99,9 +100,8 @@ const QSet<QString>& collectionWords();
 
 /// The trips of the library files, in catalog order. `calendar` decides the
 /// day count behind the kind (the user's calendar and time zone).
-QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata,
-                  const Calendar& calendar);
-QList<Trip> trips(const QList<LibraryFile>& files, const QHash<RelativePath, MediaMetadata>& metadata);
+QList<Trip> trips(const QList<LibraryFile>& files, const MediaMetadataTable& metadata, const Calendar& calendar);
+QList<Trip> trips(const QList<LibraryFile>& files, const MediaMetadataTable& metadata);
 
 /// The first trip (not a collection) whose dates, widened by two days at both
 /// ends, overlap `range`.

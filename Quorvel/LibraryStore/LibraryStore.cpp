@@ -632,6 +632,8 @@ void LibraryStore::loadSnapshot()
                 if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
                     loaded.metadata.insert(file.path, std::move(*known));
             }
+            // Room was made for every file; only those the cache knows stay.
+            loaded.metadata.squeeze();
             loaded.files = std::move(snapshot->files);
             loaded.trips = kelvast::TripCatalog::trips(loaded.files, loaded.metadata);
             // The cache's entries go here, on the pool, and the pages its
@@ -734,6 +736,7 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
                     pass->post(Progress{i, total}, pass);
             }
             if (!pass->cancelled) {
+                found.squeeze();
                 outcome.sameMetadata = found == before;
                 if (outcome.sameMetadata && tripsKnown) {
                     outcome.trips = tripsBefore;

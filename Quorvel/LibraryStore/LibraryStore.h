@@ -29,6 +29,7 @@
 #include "core/RelativePath.h"
 #include "files/LibraryScanner.h"
 #include "files/VolumeCheck.h"
+#include "library/MediaMetadataTable.h"
 #include "library/TripArrangement.h"
 #include "library/TripCatalog.h"
 
@@ -53,7 +54,7 @@ class LibraryStore : public QObject {
 public:
     enum class State { notChosen, offline, scanning, ready };
 
-    using Metadata = QHash<kelvast::RelativePath, kelvast::MediaMetadata>;
+    using Metadata = kelvast::MediaMetadataTable;
 
     /// Progress of the metadata pass.
     struct Progress {

@@ -381,8 +381,8 @@ UnsplashService::collectFlow(QPointer<UnsplashService> self, QList<kelvast::unsp
             input.candidates.append(file);
     }
     for (auto it = store.metadata().cbegin(); it != store.metadata().cend(); ++it) {
-        if (it.value().model)
-            input.cameraModels.insert(it.key(), *it.value().model);
+        if (it->model)
+            input.cameraModels.insert(it.key(), *it->model);
     }
     for (const UnsplashPhoto& photo : photos) {
         input.sizes.insert(photo.pixels);

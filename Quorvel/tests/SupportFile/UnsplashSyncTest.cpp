@@ -211,7 +211,7 @@ TEST_F(UnsplashSyncTest, CameraDataIsCarriedOverAndAskedOnlyWhereTheMatcherNeeds
     const QImage lake = unsplashSyncPicture(200, 300, 32);
     const QList<LibraryFile> files{addPhoto("A/sony.jpg", twin), addPhoto("A/fuji.jpg", twin),
                                    addPhoto("B/see.jpg", lake), addPhoto("B/see-kopie.jpg", lake)};
-    LibraryStore::Metadata metadata;
+    QHash<kelvast::RelativePath, kelvast::MediaMetadata> metadata;
     metadata[unsplashSyncPath("A/sony.jpg")].model = QStringLiteral("ILCE-7RM5");
     metadata[unsplashSyncPath("A/fuji.jpg")].model = QStringLiteral("X-T5");
     metadata[unsplashSyncPath("B/see.jpg")].model = QStringLiteral("ILCE-7RM5");

@@ -420,10 +420,11 @@ protected:
         EXPECT_LE(page->widget()->width(), page->viewport()->width())
             << "wider than its page: " << widestPart(page->widget(), page->viewport()->width()).toStdString();
         EXPECT_EQ(primaryButtonFaults(page).join(QStringLiteral("; ")).toStdString(), "");
-        EXPECT_EQ(cutLabels(page).join(QStringLiteral("; ")).toStdString(), "");
         // A bar item the page made anew as an answer came in (the organize
-        // page's bar follows its check) is laid out a moment later.
+        // page's bar follows its check) is laid out a moment later, its
+        // label with it; an item or label that stays cut still fails.
         KELVAST_WAIT_EQ(squeezedBarItems(page->bar()).join(QStringLiteral("; ")).toStdString(), std::string());
+        KELVAST_WAIT_EQ(cutLabels(page).join(QStringLiteral("; ")).toStdString(), std::string());
         EXPECT_LE(window->minimumSizeHint().width(), MainWindow::minimumWidth);
     }
     /// The innermost shown widget below `root` that needs more than `width`.

@@ -283,10 +283,12 @@ void TripOverviewSource::derive()
         m_current = true;
         return;
     }
-    // One derivation at a time: one still running comes back first, and the
-    // next starts then over the state as it is by then.
-    if (m_working.isRunning())
+    // One derivation at a time: one whose answer has not been taken yet
+    // (still running, or finished with its answer on the way) comes back
+    // first, and the next starts then over the state as it is by then.
+    if (m_awaiting)
         return;
+    m_awaiting = true;
     ++m_derivations;
     const int request = m_request;
     m_working =
@@ -295,6 +297,7 @@ void TripOverviewSource::derive()
                                  return stop.requested() ? TripOverview() : TripOverview::of(sources);
                              });
     kelvast::whenFinished(this, m_working, [this, request](const QFuture<TripOverview>& done) {
+        m_awaiting = false;
         if (request == m_request && !done.isCanceled() && done.resultCount() > 0) {
             m_overview = done.result();
             m_current = true;
@@ -508,11 +511,6 @@ AdventureMosaic::AdventureMosaic(TripOverviewSource* source, QWidget* parent)
     // adventures and their arrangement.
     connect(m_source, &TripOverviewSource::changed, this, [this] { scheduleRebuild(); });
     rebuild();
-}
-
-void AdventureMosaic::setTrip(const kelvast::Trip& trip)
-{
-    m_source->setTrip(trip);
 }
 
 qsizetype AdventureMosaic::wantedCount(double width)
@@ -1001,11 +999,6 @@ AdventureDaysSection::AdventureDaysSection(TripOverviewSource* source, StageSwit
     if (m_model)
         m_model->connectUsageModeChanges(this, changed);
     rebuild();
-}
-
-void AdventureDaysSection::setTrip(const kelvast::Trip& trip)
-{
-    m_source->setTrip(trip);
 }
 
 int AdventureDaysSection::thumbnailsPerRow(double width)

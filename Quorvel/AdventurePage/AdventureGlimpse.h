@@ -141,6 +141,8 @@ private:
     int m_request = 0;
     int m_derivations = 0;
     QFuture<TripOverview> m_working;
+    /// A derivation on the pool whose answer has not come back yet.
+    bool m_awaiting = false;
 };
 
 /// Switches the adventure's page to a step (the page owns the step).
@@ -199,7 +201,6 @@ public:
     AdventureMosaic(AdventureModel* model, const kelvast::Trip& trip, QWidget* parent = nullptr);
     /// Shows the overview of `source`, shared with other sections.
     explicit AdventureMosaic(TripOverviewSource* source, QWidget* parent = nullptr);
-    void setTrip(const kelvast::Trip& trip);
 
     /// 3 below 560, 7 above 1150, else 5 (also before the first measurement).
     static qsizetype wantedCount(double width);
@@ -306,7 +307,6 @@ public:
                          QWidget* parent = nullptr);
     /// Shows the overview of `source`, shared with other sections.
     AdventureDaysSection(TripOverviewSource* source, StageSwitch showStage, QWidget* parent = nullptr);
-    void setTrip(const kelvast::Trip& trip);
 
     /// The strip length for the measured width: at least 1, at most 14.
     static int thumbnailsPerRow(double width);

@@ -194,6 +194,10 @@ TEST(ChipRowTest, ATapChangesTheStateOfItsChipsNotTheRow)
     ASSERT_TRUE(waitFor([&] { return view.coversTheView(); }));
     const QList<QuickChip*> made = view.row->madeChips();
     const int height = view.row->height();
+    // The row's measure is worked out at once: a tap that changed it would
+    // show here before any layout ran.
+    const int measured = view.row->heightForWidth(view.row->width());
+    ASSERT_GT(measured, 0);
     QList<ChipRow::Chip> changed = chipsOf(400, view.taps);
     for (qsizetype i = 0; i < changed.size(); ++i)
         changed[i].selected = i == 5 || i == 390;
@@ -209,6 +213,7 @@ TEST(ChipRowTest, ATapChangesTheStateOfItsChipsNotTheRow)
     EXPECT_TRUE(late->isSelected());
     EXPECT_EQ(late->accessibleDescription(), QStringLiteral("ausgewählt"));
     EXPECT_FALSE(view.row->chip(titleOf(389))->isSelected());
+    EXPECT_EQ(view.row->heightForWidth(view.row->width()), measured);
     EXPECT_EQ(view.row->height(), height);
 }
 

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Checks the include rules of the tree; run by `make test`.
 
+Every include is resolved to the file of the tree it names, whatever its
+spelling: angled or quoted, relative to the including file ("../files/X.h"),
+from the root, or below the application's folder without "Quorvel/". The
+rules then judge the folder the file lies in, not the text of the include.
+
 Fails (exit 1, one line per finding) on:
-  - a Qt Widgets header included by an engine module or by the application's
-    model layer (engines and the model never show anything);
+  - a Qt Widgets header in any spelling (<QLabel>, <QtWidgets/QLabel>,
+    "QtWidgets/QLabel", <QtWidgets>) included by an engine module or by the
+    application's model layer (engines and the model never show anything);
+  - an include of the application (or the widget program) from an engine;
   - an operating-system header (<sys/...>, <unistd.h>, <fcntl.h>, <dirent.h>,
-    <pwd.h>) outside platform/ and files/ (tests, benchmarks and the test
+    <pwd.h>, quoted or angled) outside platform/ and files/ (tests, benchmarks and the test
     support may use them to set up their fixtures);
   - an include from an application folder into a layer above its own, or from
     one page area into another;
@@ -102,9 +109,48 @@ def reachable(links, start):
     return seen
 
 
+def resolve(root, path, angled, target, tops):
+    """The file of the tree an include names, relative to the root, or None.
+
+    Every spelling counts: a quoted include is looked for beside the file
+    first (relative ones, "../files/X.h", included), then, like an angled
+    one, from the root (the build's include folder), then below the
+    application's folder (an include that leaves out "Quorvel/"). An include
+    whose file is not there (yet) still names a place of the tree when its
+    first folder is one of the tree's top folders."""
+    candidates = []
+    if not angled:
+        candidates.append(os.path.join(os.path.dirname(path), target))
+    candidates.append(os.path.join(root, target))
+    candidates.append(os.path.join(root, APP, target))
+    for candidate in candidates:
+        full = os.path.normpath(candidate)
+        if full.startswith(root + os.sep) and os.path.isfile(full):
+            return os.path.relpath(full, root).replace(os.sep, '/')
+    if not angled and (target.startswith('./') or target.startswith('../')):
+        full = os.path.normpath(os.path.join(os.path.dirname(path), target))
+        if full.startswith(root + os.sep):
+            return os.path.relpath(full, root).replace(os.sep, '/')
+        return None
+    first = target.split('/')[0]
+    if '/' in target and first in tops:
+        return os.path.normpath(target).replace(os.sep, '/')
+    return None
+
+
+def is_widgets_header(target, widgets):
+    """A Qt Widgets header in any spelling: <QLabel>, <QtWidgets/QLabel>,
+    "QtWidgets/QLabel", <QtWidgets>, "qlabel.h"."""
+    if target == 'QtWidgets' or target.startswith('QtWidgets/'):
+        return True
+    return os.path.basename(target) in widgets
+
+
 def check(root, widgets, layers, engine_links=None):
+    root = os.path.normpath(os.path.abspath(root))
     findings = []
     engines = engine_modules(root)
+    tops = {name for name in os.listdir(root) if os.path.isdir(os.path.join(root, name))}
     if engine_links is not None:
         cycle = find_cycle(engine_links)
         if cycle:
@@ -124,33 +170,40 @@ def check(root, widgets, layers, engine_links=None):
         top = parts[0] if parts else ''
         app_folder = parts[1] if top == APP and len(parts) > 1 else None
         for angled, target in includes(path):
-            header = os.path.basename(target)
-            if angled and (top in engines or app_folder in model_folders):
-                if header in widgets or target.startswith('QtWidgets/'):
-                    findings.append(f'{rel}: includes the Widgets header <{target}>')
-            if angled and OS_HEADER.match(target) and top not in OS_ALLOWED:
-                findings.append(f'{rel}: includes the system header <{target}> outside platform/ and files/')
-            if engine_links is not None and not angled and top in engines and '/' in target:
-                other = target.split('/')[0]
-                if other in engines and other != top:
-                    engine_graph.setdefault(top, set()).add(other)
-                    if other not in below[top]:
-                        if top in below[other]:
-                            findings.append(f'{rel}: the engine {top} includes "{target}" of the higher engine {other}')
-                        else:
-                            findings.append(f'{rel}: the engine {top} includes "{target}" of the engine {other}, '
-                                            f'which it does not link')
-            if not angled and app_folder and target.startswith(APP + '/'):
-                other = target.split('/')[1] if target.count('/') >= 2 else None
+            spelled = f'<{target}>' if angled else f'"{target}"'
+            resolved = resolve(root, path, angled, target, tops)
+            named = spelled if resolved in (None, target) else f'{spelled} ({resolved})'
+            if resolved is None:
+                if (top in engines or app_folder in model_folders) and is_widgets_header(target, widgets):
+                    findings.append(f'{rel}: includes the Widgets header {spelled}')
+                if OS_HEADER.match(target) and top not in OS_ALLOWED:
+                    findings.append(f'{rel}: includes the system header {spelled} outside platform/ and files/')
+                continue
+            target_parts = resolved.split('/')
+            other_top = target_parts[0]
+            if top in engines and other_top in (APP, 'KelvastWidgets'):
+                findings.append(f'{rel}: the engine {top} includes {named} of the application')
+                continue
+            if engine_links is not None and top in engines and other_top in engines and other_top != top:
+                other = other_top
+                engine_graph.setdefault(top, set()).add(other)
+                if other not in below[top]:
+                    if top in below[other]:
+                        findings.append(f'{rel}: the engine {top} includes {named} of the higher engine {other}')
+                    else:
+                        findings.append(f'{rel}: the engine {top} includes {named} of the engine {other}, '
+                                        f'which it does not link')
+            if app_folder and other_top == APP:
+                other = target_parts[1] if len(target_parts) >= 3 else None
                 if other is None or other == app_folder:
                     continue
                 graph.setdefault(app_folder, set()).add(other)
                 mine, theirs = layer_of.get(app_folder), layer_of.get(other)
                 if mine and theirs:
                     if theirs[0] > mine[0]:
-                        findings.append(f'{rel}: the {mine[1]} layer includes "{target}" of the {theirs[1]} layer')
+                        findings.append(f'{rel}: the {mine[1]} layer includes {named} of the {theirs[1]} layer')
                     elif mine[1] == 'pages' and theirs[1] == 'pages':
-                        findings.append(f'{rel}: the page area {app_folder} includes "{target}" of the page area {other}')
+                        findings.append(f'{rel}: the page area {app_folder} includes {named} of the page area {other}')
     cycle = find_cycle(graph)
     if cycle:
         findings.append('include cycle between application folders: ' + ' -> '.join(cycle))

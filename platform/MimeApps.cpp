@@ -86,13 +86,19 @@ QStringList ids(const std::optional<DesktopEntry::Group>& group, const QString& 
     return found;
 }
 
+/// The desktop ids that an applications folder's mimeinfo.cache lists for
+/// the type.
+QStringList cachedEntriesFor(const QString& folder, const QString& type)
+{
+    return ids(
+        DesktopEntry::readGroup(readList(folder + QStringLiteral("/mimeinfo.cache")), QStringLiteral("MIME Cache")),
+        type);
+}
+
 /// The desktop ids of the entries in an applications folder that name the
-/// type: from its mimeinfo.cache, else from the entries themselves.
+/// type, read from the entries themselves.
 QStringList entriesFor(const QString& folder, const QString& type)
 {
-    const QString cache = folder + QStringLiteral("/mimeinfo.cache");
-    if (QFileInfo::exists(cache))
-        return ids(DesktopEntry::readGroup(readList(cache), QStringLiteral("MIME Cache")), type);
     QStringList found;
     const QDir root(folder);
     QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -205,6 +211,11 @@ std::optional<DesktopApp> handlerIn(const QList<Read>& read, const QString& type
         if (std::optional<DesktopApp> app = firstInstalled(ids(level.added, type), removed, apps))
             return app;
         if (level.level.applications) {
+            // The folder's cache first; the entries themselves where it has
+            // none or it is out of date (a program installed since).
+            if (std::optional<DesktopApp> app =
+                    firstInstalled(cachedEntriesFor(level.level.folder, type), removed, apps))
+                return app;
             if (std::optional<DesktopApp> app = firstInstalled(entriesFor(level.level.folder, type), removed, apps))
                 return app;
         }

@@ -13,16 +13,18 @@
 // $XDG_CURRENT_DESKTOP, lower case) before its "mimeapps.list". Without a
 // default, the first installed program associated with the type: those
 // added under "[Added Associations]" and, in each applications folder, those
-// whose desktop entries name the type (its "mimeinfo.cache", or the entries
-// themselves where the folder has none), minus those removed under
-// "[Removed Associations]" at that level or a higher one. A program named as
-// a default but removed for the type at a higher level is passed over.
+// whose desktop entries name the type (its "mimeinfo.cache", then the
+// entries themselves when the cache names none that is installed), minus
+// those removed under "[Removed Associations]" at that level or a higher
+// one. A program named as a default but removed for the type at a higher
+// level is passed over.
 //
 // The type of an address is "x-scheme-handler/<scheme>"; a local file's is
 // the shared MIME database's (by name and content; a folder is
 // "inode/directory"), and when nothing takes it, the types it derives from
 // are asked in turn. A program counts as installed as `DesktopApps` counts
-// it. Everything is read at the call: it runs off the GUI thread.
+// it. Everything is read at the call, so it belongs off the GUI thread
+// (the widget program, which has no other work, asks on a click).
 
 #include "platform/DesktopApps.h"
 

@@ -129,6 +129,13 @@ TEST_F(MimeAppsTest, TheDesktopsRulesNameTheProgram)
                      "[MIME Cache]\nx-scheme-handler/https=a.desktop;\n");
          },
          https, QStringLiteral("a.desktop")},
+        {"a cache older than the program installed since",
+         [](Desktop& d) {
+             entry(d, QStringLiteral("usr-share"), QStringLiteral("neu"), QStringLiteral("MimeType=%1;\n").arg(https));
+             d.write(QStringLiteral("usr-share/applications/mimeinfo.cache"),
+                     "[MIME Cache]\nx-scheme-handler/https=entfernt.desktop;\n");
+         },
+         https, QStringLiteral("neu.desktop")},
         {"no default and no cache: the entries' own types",
          [](Desktop& d) {
              entry(d, QStringLiteral("local-share"), QStringLiteral("c"), QStringLiteral("MimeType=%1;\n").arg(https));

@@ -11,6 +11,7 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Clipboard.h"
 #include "platform/DesktopApps.h"
 #include "platform/DesktopHandoff.h"
@@ -93,6 +94,7 @@ protected:
         auto* field = window->findChild<QLineEdit*>(QStringLiteral("OpenAddressField"));
         ASSERT_TRUE(field);
         EXPECT_EQ(field->text(), address);
+        EXPECT_FALSE(saveGrab(window, QStringLiteral("handoff-address-window")).isNull());
         QPushButton* copy = button(window, QStringLiteral("Adresse kopieren"));
         ASSERT_TRUE(copy);
         copy->click();

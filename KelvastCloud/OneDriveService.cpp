@@ -67,7 +67,7 @@ OneDriveService::OneDriveService(Setup setup, QObject* parent) : QObject(parent)
         const auto outcome = CloudRelocationQueue::load(file, m_setup.now());
         if (outcome.value())
             m_relocations = *outcome.value();
-        else if (outcome.isUnreadable() && m_setup.unreadable)
+        else if (outcome.isUnreadable() && !outcome.alreadyTold() && m_setup.unreadable)
             m_setup.unreadable(file, outcome.keptAs());
     }
     m_oauth.emplace(m_setup.oauth, m_setup.http, m_setup.now);

@@ -1,10 +1,11 @@
 #include "KelvastWidgets/WidgetLinks.h"
 
+#include "platform/MimeApps.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace kelvast {
 
@@ -12,22 +13,23 @@ WidgetLinks::WidgetLinks()
     : m_launch([](const QString& program, const QStringList& arguments) {
           return QProcess::startDetached(program, arguments);
       }),
-      m_find([](const QString& name) { return QStandardPaths::findExecutable(name); }),
+      m_handler([](const QUrl& url) { return platform::MimeApps::handlerFor(url, platform::DesktopApps::shared()); }),
       m_programFolder(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
 {}
 
 QString WidgetLinks::open(const QUrl& url) const
 {
     const QString link = url.toString(QUrl::FullyEncoded);
-    const QString opener = m_find(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty() && m_launch(opener, {link}))
-        return {};
+    if (const std::optional<platform::DesktopApp> handler = m_handler ? m_handler(url) : std::nullopt) {
+        if (m_launch(handler->program, platform::DesktopApps::launchArguments(*handler, {link})))
+            return {};
+    }
     const QString quorvel = QDir(m_programFolder).filePath(QStringLiteral("quorvel"));
     const QFileInfo program(quorvel);
     if (!m_programFolder.isEmpty() && program.isFile() && program.isExecutable() && m_launch(quorvel, {link}))
         return {};
-    return QStringLiteral("Quorvel konnte nicht geöffnet werden: weder xdg-open noch das Programm „quorvel“ "
-                          "neben den Widgets ließ sich starten.");
+    return QStringLiteral("Quorvel konnte nicht geöffnet werden: Kein Programm ist für „brevlin:“-Links "
+                          "eingetragen, und das Programm „quorvel“ neben den Widgets ließ sich nicht starten.");
 }
 
 } // namespace kelvast

@@ -1,15 +1,19 @@
 #pragma once
 
-// Opening a widget's link: the desktop's handler of "brevlin:" links
-// (xdg-open, which hands it to the registered Quorvel), else the Quorvel
-// program beside this one with the link as its argument. Always an
-// argument list, never a shell.
+// Opening a widget's link: the program the desktop names for "brevlin:"
+// links (the registered Quorvel, found by the desktop's MIME rules through
+// `platform/MimeApps`), else the Quorvel program beside this one with the
+// link as its argument. Always an argument list, never a shell; a link is
+// only counted as opened when a program started with it.
+
+#include "platform/DesktopApps.h"
 
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace kelvast {
 
@@ -17,14 +21,15 @@ class WidgetLinks {
 public:
     /// Starts `program` with `arguments` detached; true when it started.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
-    /// The full path of a program found on PATH, or empty.
-    using Finder = std::function<QString(const QString& name)>;
+    /// The program the desktop names for a link, if any.
+    using HandlerLookup = std::function<std::optional<platform::DesktopApp>(const QUrl& url)>;
 
-    /// With the system's launcher and PATH, and the folder of this program.
+    /// With the system's launcher and the desktop's associations, and the
+    /// folder of this program.
     WidgetLinks();
 
     void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
-    void setFinder(Finder finder) { m_find = std::move(finder); }
+    void setHandlerLookup(HandlerLookup lookup) { m_handler = std::move(lookup); }
     /// The folder in which the Quorvel program is looked for.
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
 
@@ -33,7 +38,7 @@ public:
 
 private:
     Launcher m_launch;
-    Finder m_find;
+    HandlerLookup m_handler;
     QString m_programFolder;
 };
 

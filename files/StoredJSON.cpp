@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <time.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -39,7 +40,124 @@ void setBlocked(const QString& path, bool blocked)
         blockedPaths().erase(key(path));
 }
 
+// What a read found damaged, and the state the file was in afterwards.
+struct FileState {
+    int error = 0; // the errno of a stat that failed; the rest is then zero
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    bool operator==(const FileState& other) const
+    {
+        return error == other.error && device == other.device && inode == other.inode && size == other.size
+            && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileState fileState(const QString& path)
+{
+    FileState state;
+    struct stat info {};
+    if (posix::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        state.error = errno;
+        return state;
+    }
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.modified = info.st_mtim;
+    state.changed = info.st_ctim;
+    return state;
+}
+
+struct Found {
+    FileState state;
+    StoredJSON::detail::ReadTurn::Damage damage;
+};
+
+// The readers' turns and what they found, by file. A turn's entry lives as
+// long as someone holds or waits for it (std::map keeps its address).
+struct Turns {
+    std::mutex mutex;
+    struct Turn {
+        std::mutex reading;
+        int users = 0;
+    };
+    std::map<QString, Turn> turns;
+    std::map<QString, Found> found;
+};
+
+Turns& turns()
+{
+    static Turns* all = new Turns; // kept to the end: pool threads may still read at exit
+    return *all;
+}
+
+void forgetFound(const QString& key)
+{
+    Turns& all = turns();
+    const std::lock_guard lock(all.mutex);
+    all.found.erase(key);
+}
+
 } // namespace detail_storedjson
+
+StoredJSON::detail::ReadTurn::ReadTurn(const QString& path) : m_key(detail_storedjson::key(path))
+{
+    detail_storedjson::Turns& all = detail_storedjson::turns();
+    detail_storedjson::Turns::Turn* turn = nullptr;
+    {
+        const std::lock_guard lock(all.mutex);
+        turn = &all.turns[m_key];
+        ++turn->users;
+    }
+    turn->reading.lock();
+}
+
+StoredJSON::detail::ReadTurn::~ReadTurn()
+{
+    detail_storedjson::Turns& all = detail_storedjson::turns();
+    const std::lock_guard lock(all.mutex);
+    const auto turn = all.turns.find(m_key);
+    turn->second.reading.unlock();
+    if (--turn->second.users == 0)
+        all.turns.erase(turn);
+}
+
+std::optional<StoredJSON::detail::ReadTurn::Damage> StoredJSON::detail::ReadTurn::alreadyKept() const
+{
+    detail_storedjson::Turns& all = detail_storedjson::turns();
+    std::optional<detail_storedjson::Found> found;
+    {
+        const std::lock_guard lock(all.mutex);
+        const auto entry = all.found.find(m_key);
+        if (entry == all.found.end() || !entry->second.damage.keptAs)
+            return std::nullopt;
+        found = entry->second;
+    }
+    if (!(detail_storedjson::fileState(m_key) == found->state))
+        return std::nullopt;
+    return found->damage;
+}
+
+bool StoredJSON::detail::ReadTurn::settle(bool damaged, const std::optional<QString>& keptAs, const QString& reason)
+{
+    if (!damaged) {
+        detail_storedjson::forgetFound(m_key);
+        return false;
+    }
+    detail_storedjson::Found found{detail_storedjson::fileState(m_key), Damage{keptAs, reason}};
+    detail_storedjson::Turns& all = detail_storedjson::turns();
+    const std::lock_guard lock(all.mutex);
+    const auto before = all.found.find(m_key);
+    const bool told =
+        !keptAs && before != all.found.end() && !before->second.damage.keptAs && before->second.state == found.state;
+    all.found.insert_or_assign(m_key, std::move(found));
+    return told;
+}
 
 QString StoredJSON::WriteBlocked::message() const
 {
@@ -117,6 +235,8 @@ void StoredJSON::write(const QByteArray& bytes, const QString& path)
         posix::throwError(error);
     if (const int error = posix::replaceAtomically(target, bytes.constData(), size_t(bytes.size()), 0600); error != 0)
         posix::throwError(error);
+    // What is there now is no longer the damaged file an earlier read found.
+    detail_storedjson::forgetFound(absolute);
 }
 
 bool StoredJSON::isWriteBlocked(const QString& path)

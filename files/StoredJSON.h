@@ -15,6 +15,16 @@
 // a NUL byte is damaged, whatever its decoder makes of the bytes before it.
 // Kept copies are readable by their owner only (0600).
 //
+// A damaged file is read, kept aside and reported once per run, however
+// many readers ask for it: readers of one file take turns, and a reader that
+// finds the file exactly as the one before it left it after keeping a copy
+// (same inode, size and change times) is given that outcome again, marked
+// as already told, without reading the file or copying it a second time. A
+// file of which no copy could be kept is read again by each reader (a
+// passing read error or a full disk may be over), and the same failure on
+// the same file counts as told. A file that changed since (written anew,
+// replaced, made readable) is read afresh.
+//
 // Writes create the folder and replace the file atomically. The instance
 // lock keeps a second running instance away from the same data.
 
@@ -51,11 +61,12 @@ public:
         o.m_value = std::move(value);
         return o;
     }
-    static Outcome unreadable(std::optional<QString> keptAs, QString reason)
+    static Outcome unreadable(std::optional<QString> keptAs, QString reason, bool alreadyTold = false)
     {
         Outcome o(Kind::unreadable);
         o.m_keptAs = std::move(keptAs);
         o.m_reason = std::move(reason);
+        o.m_alreadyTold = alreadyTold;
         return o;
     }
     static Outcome missing() { return Outcome(Kind::missing); }
@@ -69,6 +80,10 @@ public:
     const std::optional<QString>& keptAs() const { return m_keptAs; }
     /// For `unreadable`: what went wrong.
     const QString& reason() const { return m_reason; }
+    /// For `unreadable`: an earlier read in this run found the file in this
+    /// very state and kept it (`keptAs` is that read's copy); whoever tells
+    /// the user about damage says nothing again.
+    bool alreadyTold() const { return m_alreadyTold; }
 
     bool operator==(const Outcome&) const = default;
 
@@ -78,6 +93,7 @@ private:
     std::optional<T> m_value;
     std::optional<QString> m_keptAs;
     QString m_reason;
+    bool m_alreadyTold = false;
 };
 
 /// A write to a file that could not be read and has no copy set aside: it is
@@ -138,11 +154,37 @@ QString nulReason(const QByteArray& bytes);
 /// The file loaded: lifts the write block.
 void afterLoad(const QString& path);
 QString describe(const std::exception& error);
+
+/// One reader's turn at a file: while it is held, other reads of the same
+/// file wait. It answers whether the file is still in the state an earlier
+/// read kept a copy of, and records what this read found.
+class ReadTurn {
+public:
+    explicit ReadTurn(const QString& path);
+    ~ReadTurn();
+    ReadTurn(const ReadTurn&) = delete;
+    ReadTurn& operator=(const ReadTurn&) = delete;
+
+    struct Damage {
+        std::optional<QString> keptAs;
+        QString reason;
+    };
+    /// The damage recorded for the file with its kept copy, when the file
+    /// is unchanged since.
+    std::optional<Damage> alreadyKept() const;
+    /// Records damage (with the file's state now, after any copy was made),
+    /// or forgets an earlier record when the file was loaded or is missing.
+    /// True when the same damage without a copy was recorded for the file
+    /// in this very state before.
+    bool settle(bool damaged, const std::optional<QString>& keptAs, const QString& reason);
+
+private:
+    QString m_key;
+};
 } // namespace detail
 
-/// Reads the file at `path`. `decode` turns the bytes into the value or
-/// throws. Never throws itself.
-template <typename T, typename Decode> Outcome<T> read(const QString& path, const QDateTime& now, Decode&& decode)
+namespace detail {
+template <typename T, typename Decode> Outcome<T> readNow(const QString& path, const QDateTime& now, Decode& decode)
 {
     detail::Raw raw = detail::readRaw(path);
     if (raw.kind == detail::RawKind::missing)
@@ -164,6 +206,21 @@ template <typename T, typename Decode> Outcome<T> read(const QString& path, cons
         reason = QStringLiteral("Unbekannter Fehler beim Lesen");
     }
     return Outcome<T>::unreadable(detail::afterDecodeFailure(path, raw.bytes, now), reason);
+}
+} // namespace detail
+
+/// Reads the file at `path`. `decode` turns the bytes into the value or
+/// throws. Never throws itself. A damaged file kept aside and unchanged
+/// since is not read again (`Outcome::alreadyTold`, see above).
+template <typename T, typename Decode> Outcome<T> read(const QString& path, const QDateTime& now, Decode&& decode)
+{
+    detail::ReadTurn turn(path);
+    if (std::optional<detail::ReadTurn::Damage> kept = turn.alreadyKept())
+        return Outcome<T>::unreadable(std::move(kept->keptAs), std::move(kept->reason), true);
+    Outcome<T> outcome = detail::readNow<T>(path, now, decode);
+    if (turn.settle(outcome.isUnreadable(), outcome.keptAs(), outcome.reason()))
+        return Outcome<T>::unreadable(outcome.keptAs(), outcome.reason(), true);
+    return outcome;
 }
 
 } // namespace StoredJSON

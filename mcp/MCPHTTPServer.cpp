@@ -191,6 +191,9 @@ std::optional<MCPHTTPServer::Response> MCPHTTPServer::refusalBeforeBody(const Re
     if (pieces.isEmpty() || trimmedHorizontal(pieces.first()) != QLatin1String("application/json"))
         return Response{415, {}, {}};
 
+    if (const std::optional<QString> host = head.header(QStringLiteral("host")); host && !hostAccepted(*host))
+        return Response{403, {}, {}};
+
     // The core judges the Origin and then the key before it looks at the
     // body, so asking it with no body gives exactly its 403 or 401; anything
     // else means the caller may speak, and the whole request is handled once
@@ -200,6 +203,28 @@ std::optional<MCPHTTPServer::Response> MCPHTTPServer::refusalBeforeBody(const Re
     if (answer.status == 401 || answer.status == 403)
         return Response{answer.status, {}, {}};
     return std::nullopt;
+}
+
+bool MCPHTTPServer::hostAccepted(const QString& host)
+{
+    QStringView name = host;
+    if (const qsizetype close = host.lastIndexOf(u']'); host.startsWith(u'[')) {
+        if (close < 0)
+            return false;
+        name = QStringView(host).left(close + 1);
+    } else if (const qsizetype colon = host.indexOf(u':'); colon >= 0) {
+        name = QStringView(host).left(colon);
+    }
+    const QStringView rest = QStringView(host).mid(name.size());
+    if (!rest.isEmpty()) {
+        // ":" and a port: at least one digit, nothing else.
+        if (rest.size() < 2 || rest.front() != u':')
+            return false;
+        for (QChar c : rest.mid(1))
+            if (c < u'0' || c > u'9')
+                return false;
+    }
+    return name == u"127.0.0.1" || name.compare(u"localhost", Qt::CaseInsensitive) == 0 || name == u"[::1]";
 }
 
 MCPHTTPServer::Response MCPHTTPServer::respond(const Request& request, const MCPServerCore& core)

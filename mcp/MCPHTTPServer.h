@@ -7,7 +7,10 @@
 // checks of method, path and content type are its work; the JSON-RPC
 // message and the bearer key are the core's, but the server asks the core's
 // Origin and key rules as soon as the header section is in, so a caller
-// without the key is answered before any byte of its body is read.
+// without the key is answered before any byte of its body is read. Only the
+// loopback names are taken as the request's Host: a web page that has a
+// name of its own resolve to 127.0.0.1 (DNS rebinding) sends that name and
+// is refused as a foreign Origin is, whether or not it knows the key.
 //
 // The port is open to every account on the computer, so the server keeps
 // room for a real client: a connection may take at most `requestDeadline`
@@ -162,9 +165,9 @@ public:
     /// `needMore` before; `failure` exactly where `parseRequest` fails.
     static ParseResult parseHead(const QByteArray& buffer, qint64 maxBodySize);
     /// The answer that needs no body: 404, 405, 415 from the HTTP checks,
-    /// then 403 and 401 from the core's Origin and key rules, in the order
-    /// `respond` applies them; none when the body is to be read. Never
-    /// blocks.
+    /// 403 for a Host that `hostAccepted` refuses, then 403 and 401 from the
+    /// core's Origin and key rules, in the order `respond` applies them;
+    /// none when the body is to be read. Never blocks.
     static std::optional<Response> refusalBeforeBody(const Request& head, const MCPServerCore& core);
     /// The answer to a whole request: `refusalBeforeBody`, else whatever the
     /// core answers. Blocks while a tool runs.
@@ -173,6 +176,11 @@ public:
     /// and "Connection: close", then the body.
     static QByteArray httpResponse(int status, Headers headers, const QByteArray& body);
     static QString reasonPhrase(int status);
+    /// The Host rule: "127.0.0.1", "localhost" (in any letter case) or
+    /// "[::1]", alone or with ":" and a port of digits. A request without a
+    /// Host header passes, as one without an Origin does: only a browser is
+    /// steered by a rebound name, and a browser always sends one.
+    static bool hostAccepted(const QString& host);
 
 private:
     class Listener;

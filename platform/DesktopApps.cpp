@@ -156,7 +156,18 @@ bool DesktopApps::open(const DesktopApp& app, const QStringList& files)
     QStringList absolute;
     for (const QString& file : files)
         absolute.append(QFileInfo(file).absoluteFilePath());
-    const QStringList arguments = launchArguments(app, absolute);
+    return start(app, absolute);
+}
+
+bool DesktopApps::openAddress(const DesktopApp& app, const QUrl& url)
+{
+    return start(
+        app, {url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath() : url.toString(QUrl::FullyEncoded)});
+}
+
+bool DesktopApps::start(const DesktopApp& app, const QStringList& targets)
+{
+    const QStringList arguments = launchArguments(app, targets);
     Launcher launcher;
     {
         QMutexLocker locker(&m_mutex);

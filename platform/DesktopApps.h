@@ -18,6 +18,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -69,6 +70,10 @@ public:
     /// entry names. Relative paths are taken from the current folder. False
     /// when the program could not be started.
     bool open(const DesktopApp& app, const QStringList& files);
+    /// Starts the program with one address: a local file or folder as its
+    /// absolute path, any other address as written. False when the program
+    /// could not be started.
+    bool openAddress(const DesktopApp& app, const QUrl& url);
 
     /// Forgets what was found; the next lookup reads the folders again.
     void refresh();
@@ -79,6 +84,7 @@ public:
 
 private:
     void watchActivation();
+    bool start(const DesktopApp& app, const QStringList& targets);
 
     QMutex m_mutex;
     bool m_indexed = false;

@@ -1,10 +1,15 @@
 #include "platform/DesktopHandoff.h"
 
 #include "platform/Keychain.h"
+#include "platform/MimeApps.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
 #include <QPointer>
-#include <QProcess>
-#include <QTimer>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <memory>
 #include <utility>
@@ -13,32 +18,23 @@ namespace kelvast::platform::DesktopHandoff {
 
 namespace detail_desktophandoff {
 
-void openWithXdgOpen(const QUrl& url, QObject* context, Done done)
+// The program the desktop's rules name for the address, looked up off the
+// GUI thread, then started with it here.
+void openWithHandler(const QUrl& url, QObject* context, Done done)
 {
-    auto* process = new QProcess;
-    auto settled = std::make_shared<bool>(false);
-    QPointer<QObject> guard(context);
-    auto settle = [settled, guard, done = std::move(done)](bool opened) {
-        if (std::exchange(*settled, true) || !guard)
-            return;
-        done(opened);
-    };
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, settle](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        settle(false);
-        process->deleteLater();
+    DesktopApps& apps = DesktopApps::shared();
+    auto promise = std::make_shared<QPromise<std::optional<DesktopApp>>>();
+    promise->start();
+    QFuture<std::optional<DesktopApp>> found = promise->future();
+    QThreadPool::globalInstance()->start([promise, url, &apps] {
+        promise->addResult(MimeApps::handlerFor(url, apps));
+        promise->finish();
     });
-    QObject::connect(process, &QProcess::finished, process, [process, settle](int code, QProcess::ExitStatus status) {
-        settle(status == QProcess::NormalExit && code == 0);
-        process->deleteLater();
+    found.then(context, [url, &apps, done = std::move(done)](const std::optional<DesktopApp>& app) {
+        if (!app)
+            qWarning("No program opens %s", qPrintable(url.isLocalFile() ? url.toLocalFile() : url.scheme()));
+        done(app && apps.openAddress(*app, url));
     });
-    QTimer::singleShot(handlerGraceMs, process, [settle] { settle(true); });
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    process->setProgram(QStringLiteral("xdg-open"));
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
-    process->start();
 }
 
 // The status of an item whose stored bytes do not decode (the keychain
@@ -73,6 +69,20 @@ QString sentence(Missing what, const QString& detail)
     case Missing::audioOutput:
         return QStringLiteral("Ohne Ton: Es läuft kein Audio-Dienst (PipeWire oder PulseAudio), darum spielt das "
                               "Video stumm.");
+    case Missing::webPage:
+        return QStringLiteral("Kein Browser antwortet, darum lässt sich die Seite nicht öffnen. Kopier die Adresse "
+                              "und öffne sie in einem Browser.");
+    case Missing::address:
+        return QStringLiteral("Kein Programm antwortet, darum lässt sich die Adresse nicht öffnen. Kopier sie und "
+                              "öffne sie selbst.");
+    case Missing::file:
+        return QStringLiteral("Kein Programm antwortet, darum lässt sich die Datei nicht öffnen. Sie liegt unter "
+                              "„%1“.")
+            .arg(detail);
+    case Missing::programStart:
+        return QStringLiteral("%1 ließ sich nicht starten. Starte es selbst, dann geht es hier weiter.").arg(detail);
+    case Missing::program:
+        return QStringLiteral("%1 ist auf diesem Rechner nicht installiert.").arg(detail);
     case Missing::secretService:
         break;
     }
@@ -103,6 +113,44 @@ QString keychainProblem(std::int32_t status)
     return QStringLiteral("Der Schlüsselbund-Dienst hat einen Fehler gemeldet.");
 }
 
+Missing missingFor(const QUrl& url)
+{
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        return path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir() ? Missing::fileManager : Missing::file;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        return Missing::webPage;
+    return Missing::address;
+}
+
+QString wayOnFor(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void openOrTell(const QUrl& url, QObject* context, Done done)
+{
+    QObject* owner = context ? context : QCoreApplication::instance();
+    open(url, owner, [url, done = std::move(done)](bool opened) {
+        if (!opened)
+            report(missingFor(url), wayOnFor(url));
+        if (done)
+            done(opened);
+    });
+}
+
+bool start(const DesktopApp& app, const QStringList& files)
+{
+    if (DesktopApps::shared().open(app, files))
+        return true;
+    report(Missing::programStart, app.name.isEmpty() ? QFileInfo(app.program).fileName() : app.name);
+    return false;
+}
+
 void open(const QUrl& url, QObject* context, Done done)
 {
     const Opener& opener = detail_desktophandoff::state().opener;
@@ -120,7 +168,7 @@ void open(const QUrl& url, QObject* context, Done done)
                     Qt::QueuedConnection);
         });
     } else
-        detail_desktophandoff::openWithXdgOpen(url, context, std::move(done));
+        detail_desktophandoff::openWithHandler(url, context, std::move(done));
 }
 
 Opener setOpener(Opener opener)
@@ -137,7 +185,7 @@ void report(Missing what, const QString& detail)
 {
     const QString text = sentence(what, detail);
     if (const Reporter& reporter = detail_desktophandoff::state().reporter)
-        reporter(what, text);
+        reporter(what, text, detail);
     else
         qWarning("%s", qPrintable(text));
 }

@@ -5,6 +5,7 @@
 #include "KelvastWidgets/WidgetPlacement.h"
 #include "KelvastWidgets/WidgetWindow.h"
 #include "KelvastWidgets/tests/WidgetsTestSupport.h"
+#include "testsupport/TestDesktop.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QFile>
@@ -47,22 +48,26 @@ WidgetHost::Setup hostSetup(const QTemporaryDir& config, const QTemporaryDir& da
 
 using namespace detail_widgethosttest;
 
-TEST(WidgetLinks, OpensThroughTheDesktopsHandlerWithOneArgument)
+TEST(WidgetLinks, OpensWithTheProgramTheDesktopNamesForTheLinks)
 {
+    // A desktop of its own where the registered Quorvel takes "brevlin:".
+    testing::TestDesktop desktop;
+    ASSERT_TRUE(desktop.isValid());
+    desktop.installProgram(QStringLiteral("quorvel"), {QStringLiteral("x-scheme-handler/brevlin")});
     QList<HostLaunch> launches;
     WidgetLinks links;
     links.setLauncher([&](const QString& program, const QStringList& arguments) {
         launches.append({program, arguments});
         return true;
     });
-    links.setFinder([](const QString& name) { return QStringLiteral("/usr/bin/") + name; });
+    links.setProgramFolder(QString());
     EXPECT_EQ(links.open(glanceLink::url(GlanceLink::importing)), QString());
     ASSERT_EQ(launches.size(), 1);
-    EXPECT_EQ(launches[0].program, QStringLiteral("/usr/bin/xdg-open"));
+    EXPECT_EQ(launches[0].program, desktop.root() + QStringLiteral("/bin/quorvel"));
     EXPECT_EQ(launches[0].arguments, QStringList{QStringLiteral("brevlin://import")});
 }
 
-TEST(WidgetLinks, WithoutXdgOpenStartsTheQuorvelBesideIt)
+TEST(WidgetLinks, WithoutAProgramForTheLinksStartsTheQuorvelBesideIt)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(testing::writeFile(folder.filePath(QStringLiteral("quorvel")), "#!/bin/sh\n", true));
@@ -72,7 +77,9 @@ TEST(WidgetLinks, WithoutXdgOpenStartsTheQuorvelBesideIt)
         launches.append({program, arguments});
         return true;
     });
-    links.setFinder([](const QString&) { return QString(); });
+    // Nothing on this desktop takes "brevlin:" links.
+    testing::TestDesktop desktop;
+    ASSERT_TRUE(desktop.isValid());
     links.setProgramFolder(folder.path());
     EXPECT_EQ(links.open(glanceLink::url(GlanceLink::release)), QString());
     ASSERT_EQ(launches.size(), 1);

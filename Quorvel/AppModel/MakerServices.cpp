@@ -9,8 +9,7 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
-
-#include <QDesktopServices>
+#include "platform/DesktopHandoff.h"
 
 #ifndef QUORVEL_ACCOUNT_AUTH_BASE
 #define QUORVEL_ACCOUNT_AUTH_BASE ""
@@ -218,7 +217,9 @@ std::unique_ptr<kelvast::CloudTargetsService> makeCloudTargets(kelvast::platform
     setup.base = std::make_shared<kelvast::URLSessionHTTPClient>();
     setup.signInHTTP = std::make_shared<kelvast::URLSessionHTTPClient>();
     setup.now = [] { return QDateTime::currentDateTimeUtc(); };
-    setup.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // A folder the file manager does not show, or a page no browser opens,
+    // is told with its path or address.
+    setup.openURL = [](const QUrl& url) { kelvast::platform::DesktopHandoff::openOrTell(url); };
     return std::make_unique<kelvast::CloudTargetsService>(std::move(setup));
 }
 

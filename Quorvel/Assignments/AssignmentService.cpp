@@ -277,7 +277,12 @@ QFuture<void> AssignmentService::reload(AssignmentScope scope)
     std::shared_ptr<AssignmentRepository::Memo> memo = scope.isSolo() ? m_soloMemo : nullptr;
     const quint64 read = ++m_reads[scope];
     return assignment_waits::waitThen(
-        this, [repository = *repository, memo] { return repository.loadAll(false, {}, memo.get()); },
+        this,
+        [repository = *repository, memo, scopeTitle = title(scope)] {
+            AssignmentRepository::Snapshot snapshot = repository.loadAll(false, {}, memo.get());
+            snapshot.problems = describeProblems(repository, snapshot.problems, scopeTitle);
+            return snapshot;
+        },
         [this, scope, read, repository = *repository](const QFuture<AssignmentRepository::Snapshot>& done) {
             AssignmentRepository::Snapshot snapshot;
             try {

@@ -141,8 +141,16 @@ public:
 
     // --- Queries -----------------------------------------------------------
 
-    /// The problem lines of all scopes, sorted.
+    /// The problem lines of all scopes, sorted: each record file of a load
+    /// that could not be read, by what it held (`describeProblems`).
     QStringList problems() const;
+    /// What the record files `names` of a load held, for the user: the title
+    /// of an assignment (the text of a shot wish) in quotes while the
+    /// damaged bytes still hold it, else "ein Auftrag" ("ein Shot-Wunsch")
+    /// and where its file lies: the path in a personal store, the store path
+    /// and `scopeTitle` in a team's. Blocks on the store.
+    static QStringList describeProblems(const kelvast::tasks::AssignmentRepository& repository,
+                                        const QStringList& names, const QString& scopeTitle);
     kelvast::tasks::AssignmentBoard board() const;
     kelvast::tasks::AssignmentBoard board(const AssignmentScope& scope) const;
     /// Any team entry, or any team connection.

@@ -5,6 +5,10 @@
 #include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/DesktopApps.h"
+#include "platform/DesktopHandoff.h"
+
+#include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -139,19 +143,37 @@ bool isInstalled(EditorApp app)
     return detail_editorapp::installedApp(app).has_value();
 }
 
-void open(EditorApp app, const QList<QUrl>& urls)
+namespace detail_editorapp {
+
+/// The installed program and the local files of `urls`; none when there is
+/// nothing to start.
+std::optional<std::pair<kelvast::platform::DesktopApp, QStringList>> launch(EditorApp app, const QList<QUrl>& urls)
 {
-    const std::optional<kelvast::platform::DesktopApp> installed = detail_editorapp::installedApp(app);
+    const std::optional<kelvast::platform::DesktopApp> installed = installedApp(app);
     if (!installed || urls.isEmpty())
-        return;
+        return std::nullopt;
     QStringList files;
     for (const QUrl& url : urls) {
         if (url.isLocalFile())
             files.append(url.toLocalFile());
     }
     if (files.isEmpty())
-        return;
-    kelvast::platform::DesktopApps::shared().open(*installed, files);
+        return std::nullopt;
+    return std::pair{*installed, files};
+}
+
+} // namespace detail_editorapp
+
+bool open(EditorApp app, const QList<QUrl>& urls)
+{
+    const auto launch = detail_editorapp::launch(app, urls);
+    return launch && kelvast::platform::DesktopApps::shared().open(launch->first, launch->second);
+}
+
+void openOrTell(EditorApp app, const QList<QUrl>& urls)
+{
+    if (const auto launch = detail_editorapp::launch(app, urls))
+        kelvast::platform::DesktopHandoff::start(launch->first, launch->second);
 }
 
 QString notInstalledSentence(EditorApp app)

@@ -63,10 +63,13 @@ EditorApp currentEditorApp();
 
 /// Whether the program is installed on this computer.
 bool isInstalled(EditorApp app);
-/// Opens all files in the program in one start. Does nothing when the
-/// program is not installed, when `urls` is empty, or for addresses that
-/// are no local files; nothing is reported back.
-void open(EditorApp app, const QList<QUrl>& urls);
+/// Opens all files in the program in one start; true when it started.
+/// Does nothing (false) when the program is not installed, when `urls` is
+/// empty, or for addresses that are no local files.
+bool open(EditorApp app, const QList<QUrl>& urls);
+/// `open`, telling the user when the installed program does not start
+/// (`DesktopHandoff::start`).
+void openOrTell(EditorApp app, const QList<QUrl>& urls);
 
 /// "<label> ist auf diesem Rechner nicht installiert." (the answer of a
 /// hand-off to a missing program).

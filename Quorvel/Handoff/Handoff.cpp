@@ -6,6 +6,7 @@
 #include "core/PlatformWords.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
+#include "platform/DesktopHandoff.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -96,7 +97,9 @@ QFuture<QString> openInEditor(const AssignmentEntry& entry, const QList<MediaIte
     QList<QUrl> urls;
     for (const QString& file : files)
         urls.append(QUrl::fromLocalFile(file));
-    open(app, urls);
+    if (!open(app, urls))
+        return detail_handoff::answered(kelvast::platform::DesktopHandoff::sentence(
+            kelvast::platform::DesktopHandoff::Missing::programStart, label(app)));
 
     const QString sentence = detail_handoff::openedSentence(files.size(), app);
     if (!(entry.assignment.status < AssignmentStatus::inProgress))

@@ -34,6 +34,7 @@
 #include "core/UpdateFeed.h"
 #include "files/VerifiedCopier.h"
 #include "glance/GlanceLink.h"
+#include "platform/DesktopHandoff.h"
 #include "platform/FirstFrame.h"
 #include "platform/OwnFileWriter.h"
 #include "platform/ProcessSignals.h"
@@ -41,7 +42,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -728,7 +728,7 @@ void KelvastApp::offerUpdate(const UpdateOffer& offer)
     box.addButton(QStringLiteral("Später"), QMessageBox::RejectRole);
     box.exec();
     if (box.clickedButton() == download)
-        QDesktopServices::openUrl(offer.download);
+        kelvast::platform::DesktopHandoff::openOrTell(offer.download, this);
 }
 
 } // namespace quorvel

@@ -63,7 +63,7 @@ MediaGrid::Programs MediaGrid::Programs::system()
     Programs programs;
     programs.photoProgram = [] { return currentEditorApp(); };
     programs.installed = [](EditorApp app) { return isInstalled(app); };
-    programs.open = [](EditorApp app, const QList<QUrl>& urls) { quorvel::open(app, urls); };
+    programs.open = [](EditorApp app, const QList<QUrl>& urls) { quorvel::openOrTell(app, urls); };
     programs.reveal = [](const QStringList& paths) { kelvast::platform::FileReveal::showItems(paths); };
     return programs;
 }

@@ -7,9 +7,9 @@
 #include "Quorvel/Design/Text.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
+#include "platform/DesktopHandoff.h"
 #include "platform/FileReveal.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +50,7 @@ void openFolder(const QString& folder)
         openerSlot()(folder);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    kelvast::platform::DesktopHandoff::openOrTell(QUrl::fromLocalFile(folder));
 }
 
 void setRevealer(Revealer revealer)

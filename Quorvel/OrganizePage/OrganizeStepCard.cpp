@@ -12,6 +12,7 @@
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "platform/DesktopApps.h"
+#include "platform/DesktopHandoff.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -294,7 +295,7 @@ void OrganizeStepCard::runAction()
     switch (m_fields.step.kind) {
     case StepKind::backupProjects:
         if (std::optional<kelvast::platform::DesktopApp> app = resolveApp())
-            kelvast::platform::DesktopApps::shared().open(*app, {});
+            kelvast::platform::DesktopHandoff::start(*app, {});
         break;
     case StepKind::offload:
     case StepKind::sort:

@@ -17,12 +17,12 @@
 #include "core/KelvastError.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
+#include "platform/DesktopHandoff.h"
 #include "publish/InstagramRules.h"
 #include "tasks/PostEdit.h"
 #include "tasks/PostLock.h"
 #include "tasks/PostRelease.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -794,7 +794,7 @@ void PostEditor::openLink()
     // The link comes from a stored release or a shared team file: only a
     // web address is handed to the system.
     if (const std::optional<QUrl> link = openablePermalink(stored()))
-        QDesktopServices::openUrl(*link);
+        kelvast::platform::DesktopHandoff::openOrTell(*link, this);
 }
 
 } // namespace quorvel

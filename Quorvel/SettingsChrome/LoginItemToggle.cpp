@@ -3,9 +3,9 @@
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "core/PlatformWords.h"
 #include "platform/Autostart.h"
+#include "platform/DesktopHandoff.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -28,8 +28,10 @@ QString loginItemDesktopWords(QString text)
 
 LoginItemToggle::Environment LoginItemToggle::Environment::standard()
 {
-    return {kelvast::platform::Autostart::entryPath(), QCoreApplication::applicationFilePath(),
-            [](const QUrl& folder) { return QDesktopServices::openUrl(folder); }};
+    return {kelvast::platform::Autostart::entryPath(), QCoreApplication::applicationFilePath(), [](const QUrl& folder) {
+                kelvast::platform::DesktopHandoff::openOrTell(folder);
+                return true;
+            }};
 }
 
 LoginItemToggle::LoginItemToggle(QWidget* parent) : LoginItemToggle(Environment::standard(), parent)

@@ -30,7 +30,9 @@ public:
     struct Environment {
         QString entryPath;
         QString executable;
-        /// Opens a folder in the file manager; true when it could.
+        /// Opens a folder in the file manager; true when it was handed over
+        /// (the standard one: to `DesktopHandoff::openOrTell`, which tells
+        /// the user with the folder's path when nothing shows it).
         std::function<bool(const QUrl&)> openFolder;
         /// The desktop's autostart entry of the running program.
         static Environment standard();

@@ -14,13 +14,14 @@
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "core/RunDetached.h"
 #include "platform/Clipboard.h"
+#include "platform/DesktopHandoff.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -223,10 +224,19 @@ QWidget* EditsConnectSheet::stepContent(const std::optional<QString>& stepID)
 void EditsConnectSheet::openEdits()
 {
     detail_editsconnectsheet::onGuiThread();
-    // Launched without waiting for it; a missing Edits changes nothing visible.
-    if (const std::optional<QString> app = editsAppURL())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*app));
-    answer(detail_editsconnectsheet::openStep, true);
+    // The step counts as answered once Edits opened; a missing Edits, or
+    // one that does not open, is told instead.
+    using kelvast::platform::DesktopHandoff::Missing;
+    const std::optional<QString> app = editsAppURL();
+    if (!app) {
+        kelvast::platform::DesktopHandoff::report(Missing::program, QStringLiteral("Edits"));
+        return;
+    }
+    QPointer<EditsConnectSheet> self(this);
+    kelvast::platform::DesktopHandoff::openOrTell(QUrl::fromLocalFile(*app), this, [self](bool opened) {
+        if (self && opened)
+            self->answer(detail_editsconnectsheet::openStep, true);
+    });
 }
 
 void EditsConnectSheet::pasteKey()

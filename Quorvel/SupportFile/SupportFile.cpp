@@ -70,11 +70,6 @@ ProcessLock& processLock()
     return *lock;
 }
 
-QString fileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
 } // namespace detail_supportfile
 
 QString supportFolder()
@@ -159,7 +154,126 @@ QString lockProblemMessage(const QString& reason)
         + QStringLiteral("). Damit nichts überschrieben wird, speichert dieses Fenster nichts, bis das wieder geht.");
 }
 
+namespace detail_supportfile {
+
+/// What a stored file holds, as the notices about it name it: the subject of
+/// the sentence, whether it takes a plural verb, and the word that stands
+/// for it later in the sentence.
+struct StoreWords {
+    QString subject;
+    bool plural = false;
+    QString pronoun;
+};
+
+struct KnownStore {
+    const char16_t* name; // the kind folder of a per-folder file, or a file name
+    const char16_t* subject;
+    bool plural;
+    const char16_t* pronoun;
+    bool named = false; // one of many files of its folder: its name follows the subject
+};
+
+// The per-folder files by their kind folder (the file name is a digest).
+constexpr KnownStore perFolderStores[] = {
+    {u"ratings", u"Die Bewertungen der Bibliothek", true, u"sie"},
+    {u"camera-marks", u"Die Kamera-Markierungen der Bibliothek (Sterne und Schutz aus den Aufnahmen)", true, u"sie"},
+    {u"rejects", u"Die Ausschuss-Vorschläge der Bibliothek", true, u"sie"},
+    {u"fingerprints", u"Die Prüfsummen der Aufnahmen", true, u"sie"},
+    {u"snapshots", u"Die gemerkte Dateiliste der Bibliothek", false, u"sie"},
+    {u"metadata", u"Die Aufnahmedaten der Bibliothek", true, u"sie"},
+    {u"pixelmasse", u"Die Bildmaße der Bibliothek", true, u"sie"},
+    {u"videolaengen", u"Die Videolängen der Bibliothek", true, u"sie"},
+    {u"workflow", u"Die Postpläne der Abenteuer", true, u"sie"},
+    {u"fassungen", u"Die Fassungen der Bibliothek", true, u"sie"},
+    {u"posting", u"Die Cover und Zuschnitte für Posts", true, u"sie"},
+    {u"abenteuer-wissen", u"Die Notizen zu den Abenteuern", true, u"sie"},
+    {u"unsplash", u"Die Unsplash-Fotos der Bibliothek", true, u"sie"},
+    {u"unsplash-portfolio", u"Das Unsplash-Portfolio der Bibliothek", false, u"es"},
+    {u"unsplash-originale", u"Die Zuordnung der Unsplash-Fotos zu ihren Originalen", false, u"sie"},
+    {u"auftraege", u"Die Liste der schon übernommenen Postpläne", false, u"sie"},
+    {u"ordnen-protokolle", u"Das Protokoll des Aufräumens", false, u"es", true},
+    {u"ordnen-journal", u"Der Rückgängig-Eintrag des Aufräumens", false, u"ihn", true},
+};
+
+// The files of the support folder (and the settings) by their name.
+constexpr KnownStore namedStores[] = {
+    {u"defaults.json", u"Die Einstellungen", true, u"sie"},
+    {u"arrangement.json", u"Die Anordnung der Abenteuer", false, u"sie"},
+    {u"exporte.json", u"Die Liste der Exporte", false, u"sie"},
+    {u"exporte-gesehen.json", u"Die Liste der schon gesehenen Exporte", false, u"sie"},
+    {u"vorlagen.json", u"Deine Auftragsvorlagen", true, u"sie"},
+    {u"sammlungen.json", u"Die Sammlungen mit Regeln", true, u"sie"},
+    {u"sammlungen-hand.json", u"Die von Hand gefüllten Sammlungen", true, u"sie"},
+    {u"ordner.json", u"Die Sammlungen der früheren Fassung", true, u"sie"},
+    {u"abenteuer-leer.json", u"Die geplanten Abenteuer", true, u"sie"},
+    {u"abenteuer.json", u"Die geplanten Abenteuer der früheren Fassung", true, u"sie"},
+    {u"projekte.json", u"Die Projekte", true, u"sie"},
+    {u"ordnen-verlauf.json", u"Der Verlauf des Ordnens", false, u"ihn"},
+    {u"ordnen-aufraeumen.json", u"Das Ergebnis des letzten Aufräumens", false, u"es"},
+    {u"erinnerungen.json", u"Die Erinnerungen", true, u"sie"},
+    {u"onedrive-umzuege.json", u"Die offenen Umzüge in OneDrive", true, u"sie"},
+    {u"onedrive-bestand.json", u"Der gemerkte Bestand in OneDrive", false, u"ihn"},
+    {u"pruefsummen.json", u"Die Prüfsummen der Sicherungsziele", true, u"sie"},
+};
+
+StoreWords storeWords(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // The phone's ratings already taken lie beside the library's own.
+    const QString folder = info.absoluteDir().dirName();
+    if (folder == QLatin1String("ratings") && name.endsWith(QLatin1String(".inbox.json")))
+        return {QStringLiteral("Die schon übernommenen Bewertungen vom Telefon"), true, QStringLiteral("sie")};
+    for (const KnownStore& known : namedStores)
+        if (name == QStringView(known.name))
+            return {QString::fromUtf16(known.subject), known.plural, QString::fromUtf16(known.pronoun)};
+    for (const KnownStore& known : perFolderStores) {
+        if (folder != QStringView(known.name))
+            continue;
+        QString subject = QString::fromUtf16(known.subject);
+        if (known.named)
+            subject += QStringLiteral(" „") + name + QStringLiteral("“");
+        return {subject, known.plural, QString::fromUtf16(known.pronoun)};
+    }
+    // A file of no known store: named by its file name.
+    return {QStringLiteral("„") + name + QStringLiteral("“"), false, QStringLiteral("sie")};
+}
+
+QString verb(const StoreWords& words, const char* singular, const char* plural)
+{
+    return QLatin1Char(' ') + QString::fromUtf8(words.plural ? plural : singular);
+}
+
+} // namespace detail_supportfile
+
 namespace detail {
+
+QString unreadableMessage(const QString& path)
+{
+    using namespace detail_supportfile;
+    const StoreWords words = storeWords(path);
+    return words.subject + verb(words, "ließ", "ließen") + QStringLiteral(" sich nicht lesen. Quorvel schreibt ")
+        + words.pronoun + QStringLiteral(" nicht, bis „") + standardizedPath(path)
+        + QStringLiteral("“ wieder lesbar ist.");
+}
+
+QString setAsideMessage(const QString& path, const QString& keptAs)
+{
+    using namespace detail_supportfile;
+    const StoreWords words = storeWords(path);
+    const QFileInfo kept(keptAs);
+    return words.subject + verb(words, "ließ", "ließen")
+        + QStringLiteral(" sich nicht lesen. Die alte Fassung liegt unverändert als „") + kept.fileName()
+        + QStringLiteral("“ in „") + kept.absolutePath() + QStringLiteral("“, Quorvel fängt ") + words.pronoun
+        + QStringLiteral(" neu an.");
+}
+
+QString saveFailureMessage(const QString& path, const QString& reason)
+{
+    using namespace detail_supportfile;
+    const StoreWords words = storeWords(path);
+    return words.subject + verb(words, "ließ", "ließen") + QStringLiteral(" sich nicht speichern: ") + reason;
+}
 
 void markUnreadable(const QString& path)
 {
@@ -170,17 +284,12 @@ void markUnreadable(const QString& path)
 
 void noteUnreadable(const QString& path)
 {
-    AppNotices::post(
-        QStringLiteral("„") + detail_supportfile::fileNameOf(path)
-        + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
+    AppNotices::post(unreadableMessage(path));
 }
 
 void noteSetAside(const QString& path, const QString& keptAs)
 {
-    AppNotices::post(QStringLiteral("„") + detail_supportfile::fileNameOf(path)
-                     + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
-                     + detail_supportfile::fileNameOf(keptAs)
-                     + QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an."));
+    AppNotices::post(setAsideMessage(path, keptAs));
 }
 
 } // namespace detail
@@ -189,7 +298,7 @@ namespace detail_supportfile {
 
 QString failureMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("„") + fileNameOf(path) + QStringLiteral("“ ließ sich nicht speichern: ") + reason;
+    return detail::saveFailureMessage(path, reason);
 }
 
 /// The write itself: empty when the file holds the bytes, else why not.

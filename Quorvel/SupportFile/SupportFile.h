@@ -70,9 +70,10 @@ QString secondInstanceMessage();
 QString lockProblemMessage(const QString& reason);
 
 /// The guarded read: the value, or nothing when the file is missing or
-/// cannot be read (the user is told in the second case). Never throws.
-/// A write of the file handed to the writer thread is waited for first, so
-/// a read sees every save made before it.
+/// cannot be read (the user is told in the second case, once per run
+/// however many readers find the same damage). Never throws. A write of the
+/// file handed to the writer thread is waited for first, so a read sees
+/// every save made before it.
 template <typename T> std::optional<T> load(const QString& path, const std::function<T(const QByteArray&)>& decode);
 
 /// The guarded write of compact JSON, in the call. False without the
@@ -99,6 +100,12 @@ bool waitForWrite(const QString& path);
 void waitForWrites();
 
 namespace detail {
+/// The notices about a stored file name what it holds in the user's words
+/// ("Die Bewertungen der Bibliothek ließen sich nicht lesen. …") and where
+/// the file or its kept copy lies; a file of no known store by its name.
+QString unreadableMessage(const QString& path);
+QString setAsideMessage(const QString& path, const QString& keptAs);
+QString saveFailureMessage(const QString& path, const QString& reason);
 void markUnreadable(const QString& path);
 void noteUnreadable(const QString& path);
 void noteSetAside(const QString& path, const QString& keptAs);
@@ -110,7 +117,7 @@ template <typename T> std::optional<T> load(const QString& path, const std::func
     auto outcome = kelvast::StoredJSON::read<T>(path, QDateTime::currentDateTimeUtc(), decode);
     if (outcome.value())
         return outcome.value();
-    if (outcome.isMissing())
+    if (outcome.isMissing() || outcome.alreadyTold())
         return std::nullopt;
     if (outcome.keptAs())
         detail::noteSetAside(path, *outcome.keptAs());

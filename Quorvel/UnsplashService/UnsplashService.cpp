@@ -9,6 +9,7 @@
 #include "core/Unicode.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsKeys.h"
+#include "platform/DesktopHandoff.h"
 #include "platform/WebAuthSession.h"
 #include "unsplash/UnsplashAttribution.h"
 #include "unsplash/UnsplashClient.h"
@@ -16,7 +17,6 @@
 
 #include "files/StoredJSON.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -356,7 +356,8 @@ bool UnsplashService::openWebPage(const QUrl& url) const
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0
         || url.host().isEmpty())
         return false;
-    return QDesktopServices::openUrl(url);
+    kelvast::platform::DesktopHandoff::openOrTell(url);
+    return true;
 }
 
 void UnsplashService::clearSession()
@@ -431,30 +432,26 @@ void UnsplashService::loadPortfolio()
     const std::optional<QString> url = portfolioURL();
     if (!url)
         return;
-    std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> read = UnsplashPortfolio::read(*url);
-    if (auto* problem = std::get_if<UnsplashPortfolio::LoadProblem>(&read)) {
+    kelvast::StoredJSON::Outcome<UnsplashPortfolio> read = kelvast::StoredJSON::read<UnsplashPortfolio>(
+        *url, now(), [](const QByteArray& bytes) { return UnsplashPortfolio::fromJson(kelvast::json::parse(bytes)); });
+    if (!read.value()) {
         // A missing file is the ordinary empty start. An unreadable one is
         // set aside before anything is written, so the next save cannot
         // destroy the marks and the licence confirmation it holds; when it
-        // cannot even be copied aside, it is never written over.
-        if (*problem == UnsplashPortfolio::LoadProblem::unreadable) {
-            QFile file(*url);
-            std::optional<QString> keptAs;
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = file.readAll();
-                if (file.error() == QFileDevice::NoError)
-                    keptAs = kelvast::StoredJSON::setAside(*url, bytes, now());
-            }
-            if (keptAs) {
-                SupportFile::detail::noteSetAside(*url, *keptAs);
-            } else {
-                m_portfolioBlocked = true;
+        // cannot even be copied aside, it is never written over. Either is
+        // told once, however often the portfolio is read again meanwhile.
+        if (read.isUnreadable()) {
+            m_portfolioBlocked = !read.keptAs();
+            if (read.alreadyTold())
+                return;
+            if (read.keptAs())
+                SupportFile::detail::noteSetAside(*url, *read.keptAs());
+            else
                 SupportFile::detail::noteUnreadable(*url);
-            }
         }
         return;
     }
-    UnsplashPortfolio loaded = std::get<UnsplashPortfolio>(std::move(read));
+    UnsplashPortfolio loaded = std::move(*read.value());
     if (m_snapshot)
         loaded.apply(m_snapshot->matches);
     setPortfolio(loaded);

@@ -262,8 +262,9 @@ public:
     /// without a snapshot, without the photo, or for an address that is not
     /// https (it came in a reply and goes to the desktop's opener).
     std::optional<QUrl> pageURL(const UnsplashMatch& match) const;
-    /// Opens an https address of the Unsplash web site in the browser; any
-    /// other address opens nothing. False when nothing was opened.
+    /// Hands an https address of the Unsplash web site to the browser (when
+    /// none opens it, the hand-off says so with the address to copy); any
+    /// other address opens nothing. False when it was not handed over.
     bool openWebPage(const QUrl& url) const;
     /// The matches of recordings that no posted assignment uses, with at
     /// least `minimumDownloads` downloads.

@@ -71,10 +71,31 @@ TEST_F(StoredJSONFiles, MissingLoadedAndBrokenFilesAreToldApart)
     EXPECT_EQ(contents(*first.keptAs()), QByteArray("{broken"));
     EXPECT_EQ(contents(path(QStringLiteral("trips.json"))), QByteArray("{broken")); // stays in place
 
+    EXPECT_FALSE(first.alreadyTold());
+
+    // Read again as it was: the same damage, already told, neither read nor
+    // copied a second time.
+    decodeCalls = 0;
+    auto again = readJson(path(QStringLiteral("trips.json")), stamp);
+    ASSERT_TRUE(again.isUnreadable());
+    EXPECT_TRUE(again.alreadyTold());
+    EXPECT_EQ(again.keptAs(), first.keptAs());
+    EXPECT_EQ(decodeCalls, 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // Damaged anew: read, and kept under the next free name.
+    put(path(QStringLiteral("trips.json")), "{broken again");
     auto second = readJson(path(QStringLiteral("trips.json")), stamp);
+    EXPECT_FALSE(second.alreadyTold());
+    EXPECT_EQ(decodeCalls, 1);
     EXPECT_EQ(second.keptAs(), path(QStringLiteral("trips.defekt-20260315T142530Z-1.json")));
+    EXPECT_EQ(contents(*second.keptAs()), QByteArray("{broken again"));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // Written anew by its store, the file loads again.
+    StoredJSON::write(R"({"a":2})", path(QStringLiteral("trips.json")));
+    ASSERT_TRUE(readJson(path(QStringLiteral("trips.json")), stamp).value());
 }
 
 // Every kind of damage gets the same answer: the file stays as it is, a
@@ -165,7 +186,7 @@ TEST_F(StoredJSONFiles, AFileThatCouldNotBeReadIsNeverOverwritten)
 {
     const QString p = path(QStringLiteral("ledger.json"));
     put(p, R"({"keep":true})");
-    storedFaults::add(storedFaults::fail(storedFaults::Call::read, EIO).onPath("ledger.json"));
+    storedFaults::add(storedFaults::fail(storedFaults::Call::read, EIO).always().onPath("ledger.json"));
     auto outcome = readJson(p, stamp);
     ASSERT_TRUE(outcome.isUnreadable());
     EXPECT_FALSE(outcome.keptAs());
@@ -176,6 +197,12 @@ TEST_F(StoredJSONFiles, AFileThatCouldNotBeReadIsNeverOverwritten)
     EXPECT_TRUE(StoredJSON::isWriteBlocked(p));
     EXPECT_THROW(StoredJSON::write("{}", p), StoredJSON::WriteBlocked);
     EXPECT_EQ(contents(p), QByteArray(R"({"keep":true})"));
+
+    // Read again while it still fails: the same failure, already told.
+    const auto again = readJson(p, stamp);
+    ASSERT_TRUE(again.isUnreadable());
+    EXPECT_TRUE(again.alreadyTold());
+    EXPECT_TRUE(StoredJSON::isWriteBlocked(p));
 
     // Once the file reads again, writing is allowed.
     storedFaults::clear();
@@ -194,10 +221,12 @@ TEST_F(StoredJSONFiles, ABrokenFileThatCouldNotBeSetAsideIsNotOverwrittenEither)
     EXPECT_FALSE(outcome.keptAs());
     EXPECT_THROW(StoredJSON::write("{}", p), StoredJSON::WriteBlocked);
 
-    // With the copy made, the store may write its file anew.
+    // With the copy made, the store may write its file anew; the copy is
+    // news, so it is not counted as told.
     storedFaults::clear();
     auto again = readJson(p, stamp);
     ASSERT_TRUE(again.keptAs());
+    EXPECT_FALSE(again.alreadyTold());
     StoredJSON::write("{}", p);
     EXPECT_EQ(contents(p), QByteArray("{}"));
     EXPECT_EQ(contents(*again.keptAs()), QByteArray("{nope"));

@@ -698,6 +698,66 @@ TEST_F(MCPHTTPServerLive, ACallerWithoutTheKeyIsAnsweredBeforeItsBody)
     EXPECT_EQ(statusLine(exchange(port, post(body))), "HTTP/1.1 200 OK");
 }
 
+TEST_F(MCPHTTPServerLive, OnlyTheLoopbackNamesAreTakenAsHost)
+{
+    // A page whose own name was made to resolve to 127.0.0.1 sends that name
+    // as Host: refused from the head alone, as a foreign Origin is, even with
+    // the key.
+    startServer();
+    const QByteArray forbidden = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    struct Case {
+        const char* host; // nullptr: no Host header
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},
+        {"127.0.0.1:3000", true},
+        {"localhost", true},
+        {"LocalHost:65535", true},
+        {"[::1]", true},
+        {"[::1]:8080", true},
+        {nullptr, true},
+        {"evil", false},
+        {"evil.example.com:3000", false},
+        {"localhost.evil.example", false},
+        {"127.0.0.1.nip.io", false},
+        {"localhost.", false},
+        {"127.0.0.2", false},
+        {"0.0.0.0", false},
+        {"::1", false},
+        {"[::1]x", false},
+        {"[::1", false},
+        {"localhost:", false},
+        {"localhost:80a", false},
+        {"127.0.0.1:80:80", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host ? c.host : "(no Host)");
+        if (c.host) {
+            EXPECT_EQ(MCPHTTPServer::hostAccepted(QString::fromLatin1(c.host)), c.accepted);
+        }
+        QByteArray head = "POST /mcp HTTP/1.1\r\n";
+        if (c.host)
+            head += "Host: " + QByteArray(c.host) + "\r\n";
+        head += "Content-Type: application/json\r\nAuthorization: Bearer " + fixture::kKey.toUtf8() + "\r\n";
+        if (c.accepted) {
+            const QByteArray answer =
+                exchange(port, head + "Content-Length: " + QByteArray::number(ping.size()) + "\r\n\r\n" + ping);
+            EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+            continue;
+        }
+        // Only the head is sent, with a body announced: the answer comes
+        // without the body, which is never waited for.
+        EXPECT_EQ(exchange(port, head + "Content-Length: 4194304\r\n\r\n"), forbidden);
+        // Refused before the key: without it, still 403 rather than 401.
+        const QByteArray keyless = "POST /mcp HTTP/1.1\r\nHost: " + QByteArray(c.host)
+            + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+        EXPECT_EQ(exchange(port, keyless), forbidden);
+    }
+}
+
 TEST_F(MCPHTTPServerLive, APeerThatLeavesHalfWayFreesItsPlace)
 {
     startServer(); // an idle time-out of 30 s: only the peer's leaving can free the places

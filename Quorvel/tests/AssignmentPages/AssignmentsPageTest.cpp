@@ -338,7 +338,9 @@ TEST_F(AssignmentsPageTest, TheServicesMessageAndItsUnreadableFilesHaveLinesOfTh
     damaged.close();
     auto page = shownPage();
     ASSERT_TRUE(waitFor([&] { return page->unreadableLine()->isVisible(); }));
-    EXPECT_EQ(page->unreadableLine()->text(), QStringLiteral("Nicht lesbar und übersprungen: kaputt.json"));
+    EXPECT_EQ(page->unreadableLine()->text(),
+              QStringLiteral("Nicht lesbar und übersprungen: ein Auftrag in „") + damaged.fileName()
+                  + QStringLiteral("“"));
     EXPECT_TRUE(nearColour(labelColour(page->unreadableLine()), Palette::alert()));
     // The unreadable file hides nothing else: the page is still there.
     EXPECT_TRUE(page->nothingYet()->isVisible());

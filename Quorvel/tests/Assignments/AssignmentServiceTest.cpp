@@ -1,5 +1,11 @@
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace quorvel::testing {
 
 TEST_F(AssignmentServiceTest, ScopesAreEqualAndHashedByKindThenIdentifier)
@@ -72,7 +78,8 @@ TEST_F(AssignmentServiceTest, ReloadReadsTheStoreInOrderAndKeepsOldEntriesWhenIt
     EXPECT_EQ(serviceTestTitles(service.entries()), (QStringList{QStringLiteral("Erster"), QStringLiteral("Zweiter")}));
     ASSERT_EQ(service.shots().size(), 1);
     EXPECT_EQ(service.shots()[0].request.text, QStringLiteral("Gipfelkreuz"));
-    EXPECT_EQ(service.problems(), QStringList{QStringLiteral("kaputt.json")});
+    EXPECT_EQ(service.problems(),
+              QStringList{QStringLiteral("ein Auftrag in „") + damaged.fileName() + QStringLiteral("“")});
 
     // A team store that cannot be read as a whole keeps what the scope had.
     ServiceTestProject& project = team.add(QStringLiteral("Sommer"), dir.path() + QStringLiteral("/team"));
@@ -201,8 +208,12 @@ TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOw
     EXPECT_EQ(serviceTestTitles(service.entries()),
               (QStringList{QStringLiteral("Privat"), QStringLiteral("Herbst"), QStringLiteral("Winter")}));
     EXPECT_EQ(service.shots().size(), 3);
-    EXPECT_EQ(service.problems(),
-              (QStringList{QStringLiteral("kaputt-Herbst.json"), QStringLiteral("kaputt-Winter.json")}));
+    const auto damagedIn = [this](const ServiceTestProject& project) {
+        return QStringLiteral("ein Auftrag in „") + teamRepository(project).assignmentsFolder()
+            + QStringLiteral("/kaputt-") + project.connection.projectName + QStringLiteral(".json“ im Projekt „")
+            + project.connection.projectName + QStringLiteral("“");
+    };
+    EXPECT_EQ(service.problems(), (QStringList{damagedIn(gone), damagedIn(kept)}));
 
     team.drop(gone.connection);
     EXPECT_EQ(futureError(service.reload(scopeOf(gone))), std::nullopt);
@@ -211,7 +222,7 @@ TEST_F(AssignmentServiceTest, ATeamScopeWhoseConnectionVanishedLosesExactlyItsOw
     for (const ShotEntry& shot : service.shots())
         shotTexts.append(shot.request.text);
     EXPECT_EQ(shotTexts, (QStringList{QStringLiteral("Privater Wunsch"), QStringLiteral("Winter")}));
-    EXPECT_EQ(service.problems(), QStringList{QStringLiteral("kaputt-Winter.json")});
+    EXPECT_EQ(service.problems(), QStringList{damagedIn(kept)});
     EXPECT_FALSE(service.message());
 }
 
@@ -351,9 +362,67 @@ TEST_F(AssignmentServiceTest, ProblemsOfTwoScopesComeBackAsOneSortedList)
                              project.connection.root + QStringLiteral("/.kelvast/auftraege/") + QLatin1String(name),
                              std::nullopt, {});
     EXPECT_EQ(futureError(service.reload(scopeOf(project))), std::nullopt);
-    EXPECT_EQ(service.problems(),
-              (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json"), QStringLiteral("m.json"),
-                           QStringLiteral("z.json")}));
+    const auto solo = [&soloRoot](const char* name) {
+        return QStringLiteral("ein Auftrag in „") + soloRoot + QLatin1Char('/') + QLatin1String(name)
+            + QStringLiteral("“");
+    };
+    const auto inTeam = [this, &project](const char* name) {
+        return QStringLiteral("ein Auftrag in „") + teamRepository(project).assignmentsFolder() + QLatin1Char('/')
+            + QLatin1String(name) + QStringLiteral("“ im Projekt „Sommer“");
+    };
+    QStringList expected{solo("m.json"), solo("b.json"), inTeam("z.json"), inTeam("a.json")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(service.problems(), expected);
+}
+
+TEST_F(AssignmentServiceTest, AnUnreadableRecordIsNamedByWhatItStillHolds)
+{
+    // Each record file damaged in its own way: the title where the bytes
+    // still hold the record's own, else what it was and where its file lies.
+    Assignment withSteps = serviceTestAssignment(QStringLiteral("Hochzeit am See"), 1);
+    withSteps.steps.append(kelvast::tasks::AssignmentStep{});
+    withSteps.steps.last().title = QStringLiteral("Ringe vorher");
+    const QByteArray whole = withSteps.encode();
+    const qsizetype ownTitle = whole.indexOf("\"title\": \"Hochzeit");
+    ASSERT_GT(ownTitle, whole.indexOf("Ringe vorher"));
+    // Cut off after the record's own title, in the middle of what follows.
+    const QByteArray cut = whole.left(whole.indexOf("am See\"", ownTitle) + 7) + ",\"versions\":[{\"x";
+    const QByteArray shot = serviceTestShot(QStringLiteral("Gipfelkreuz \"bei Nebel\""), 2).encode();
+    const QString soloRoot = AssignmentService::soloRootFor(library);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString line;
+    } cases[] = {
+        {"abgeschnitten.json", cut, QStringLiteral("„Hochzeit am See“")},
+        {"vor-dem-titel.json", whole.left(ownTitle),
+         QStringLiteral("ein Auftrag in „") + soloRoot + QStringLiteral("/vor-dem-titel.json“")},
+        {"falscher-typ.json", QByteArray(R"({"created":"gestern","title":"  Alm\n  Tag 2 "})"),
+         QStringLiteral("„Alm Tag 2“")},
+        {"kein-json.json", QByteArray("\xff\xfe garbage"),
+         QStringLiteral("ein Auftrag in „") + soloRoot + QStringLiteral("/kein-json.json“")},
+        {"shotwuensche/wunsch.json", shot.left(shot.lastIndexOf('}')), QStringLiteral("„Gipfelkreuz \"bei Nebel\"“")},
+        {"shotwuensche/leer.json", QByteArray("{"),
+         QStringLiteral("ein Shot-Wunsch in „") + soloRoot + QStringLiteral("/shotwuensche/leer.json“")},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        const QString path = soloRoot + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        expected.append(c.line);
+    }
+    soloRepository().create(serviceTestAssignment(QStringLiteral("Heil"), 3));
+    openLibrary();
+    EXPECT_EQ(serviceTestTitles(service.entries()), QStringList{QStringLiteral("Heil")});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(service.problems(), expected);
+    // The files stay as they were.
+    QFile kept(soloRoot + QStringLiteral("/abgeschnitten.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cut);
 }
 
 TEST_F(AssignmentServiceTest, PeopleFollowTheExactAddresses)

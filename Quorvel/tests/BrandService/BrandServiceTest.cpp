@@ -275,9 +275,11 @@ TEST_F(BrandServiceTest, AReloadOfTheLibraryBoundBeforeEndsWithoutEffect)
 
 TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
 {
-    const QString digestName = SupportFile::libraryDigest(library) + QStringLiteral(".json");
-    const QString unreadable = QStringLiteral("„") + digestName
-        + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist.");
+    // Named by what they hold, never by the digest their file is named by.
+    const QString notesFile = BrandService::notesFileFor(library);
+    const QString unreadable =
+        QStringLiteral("Die Notizen zu den Abenteuern ließen sich nicht lesen. Quorvel schreibt sie nicht, bis „")
+        + notesFile + QStringLiteral("“ wieder lesbar ist.");
     struct Case {
         const char* name;
         std::optional<QByteArray> content; // none: a folder in the file's place; empty: no file
@@ -286,11 +288,11 @@ TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
     const QList<Case> cases{
         {"missing", QByteArray(), QString()},
         {"no JSON", QByteArray("{\"2026/Alpen\": "),
-         QStringLiteral("„") + digestName
-             + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
+         QStringLiteral("Die Notizen zu den Abenteuern ließen sich nicht lesen. Die alte Fassung liegt unverändert "
+                        "als „")
              + SupportFile::libraryDigest(library) + QStringLiteral(".defekt-")},
         {"a note that is no text", QByteArray(R"({"2026/Alpen": 3})"),
-         QStringLiteral("„") + digestName + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung")},
+         QStringLiteral("Die Notizen zu den Abenteuern ließen sich nicht lesen. Die alte Fassung")},
         {"a folder in its place", std::nullopt, unreadable},
     };
     for (const Case& c : cases) {
@@ -318,7 +320,8 @@ TEST_F(BrandServiceTest, NotesFilesThatCannotBeUsedGiveEmptyNotesAndTheirNotice)
         const QString notice = AppNotices::shared().messages().constFirst();
         EXPECT_TRUE(notice.startsWith(c.noticeStart)) << notice.toStdString();
         if (c.content)
-            EXPECT_TRUE(notice.endsWith(QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.")));
+            EXPECT_TRUE(notice.endsWith(QStringLiteral("“ in „") + QFileInfo(notesFile).absolutePath()
+                                        + QStringLiteral("“, Quorvel fängt sie neu an.")));
         else
             EXPECT_EQ(notice, unreadable);
     }

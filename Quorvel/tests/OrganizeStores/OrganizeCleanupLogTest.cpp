@@ -164,7 +164,7 @@ TEST_F(OrganizeCleanupLogTest, TheSearchTakesTheNewestProtocolWithADoneStep)
     QCoreApplication::processEvents();
     EXPECT_EQ(AppNotices::shared().messages().size(), 1);
     EXPECT_TRUE(AppNotices::shared().messages()[0].startsWith(
-        QStringLiteral("„2026-03-17T08-00-00Z.json“ ließ sich nicht lesen.")));
+        QStringLiteral("Das Protokoll des Aufräumens „2026-03-17T08-00-00Z.json“ ließ sich nicht lesen.")));
     EXPECT_EQ(protocols().filter(QStringLiteral(".defekt-")).size(), 1);
     // And so it is by a new log, as after a start.
     EXPECT_EQ(OrganizeCleanupLog().latest()->outcome, newer);

@@ -126,8 +126,8 @@ TEST_F(OrganizeHistoryStoreTest, ADamagedFileIsSetAsideAndTheHistoryStartsEmpty)
     OrganizeHistoryStore store;
     EXPECT_EQ(store.history(), kelvast::OrganizeHistory{});
     ASSERT_TRUE(waitFor([] { return AppNotices::shared().messages().size() == 1; }));
-    EXPECT_TRUE(
-        AppNotices::shared().messages()[0].startsWith(QStringLiteral("„ordnen-verlauf.json“ ließ sich nicht lesen.")));
+    EXPECT_TRUE(AppNotices::shared().messages()[0].startsWith(
+        QStringLiteral("Der Verlauf des Ordnens ließ sich nicht lesen.")));
     EXPECT_EQ(QDir(SupportFile::supportFolder())
                   .entryList({QStringLiteral("ordnen-verlauf.defekt-*.json")}, QDir::Files)
                   .size(),

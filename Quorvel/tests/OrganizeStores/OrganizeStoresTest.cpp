@@ -183,8 +183,8 @@ TEST_F(OrganizeStoresTest, StartWritesNothingAndAnEmptyFileIsSetAside)
     EXPECT_TRUE(damaged.list().collections.isEmpty());
     EXPECT_EQ(setAside(QStringLiteral("sammlungen")).size(), 1);
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
-    EXPECT_TRUE(
-        AppNotices::shared().messages().first().startsWith(QStringLiteral("„sammlungen.json“ ließ sich nicht lesen.")));
+    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(
+        QStringLiteral("Die Sammlungen mit Regeln ließen sich nicht lesen.")));
     // The next edit writes over the damaged file.
     damaged.upsert(smart(QStringLiteral("Neu")));
     EXPECT_TRUE(readBytes(CollectionStore::file()).contains("\"Neu\""));

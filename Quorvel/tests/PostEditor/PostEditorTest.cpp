@@ -20,10 +20,10 @@
 #include "core/PlatformWords.h"
 #include "tasks/PostRelease.h"
 #include "team/TeamMetadataStore.h"
+#include "testsupport/CaughtOpens.h"
 
 #include <QApplication>
 #include <QColor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
@@ -32,6 +32,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace quorvel::testing {
 
@@ -597,8 +599,7 @@ TEST_F(PostEditorTest, TheSplitSheetCarriesOutTheSplit)
 TEST_F(PostEditorTest, OnlyAWebPermalinkIsOpened)
 {
     OpenedLinks links;
-    for (const char* scheme : {"file", "https", "http"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &links, "open");
+    std::optional<kelvast::testing::CaughtOpens> handedOver(std::in_place, &links);
     const Assignment post = addPost(QStringLiteral("Seeblick"), 1, [](Assignment& p) {
         p.status = AssignmentStatus::posted;
         p.release = editorRelease(PostJobState::published);
@@ -614,8 +615,7 @@ TEST_F(PostEditorTest, OnlyAWebPermalinkIsOpened)
     });
     editor->instagramLink()->click();
     EXPECT_EQ(links.opened, QStringList{QStringLiteral("https://www.instagram.com/p/abc/")});
-    for (const char* scheme : {"file", "https", "http"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    handedOver.reset();
 }
 
 TEST_F(PostEditorTest, EscapeClosesAndDropsTheEdits)

@@ -221,7 +221,7 @@ TEST_F(ProjectStoreTest, AMissingOrDamagedFileStartsEmptyAndOnlyAChangeWritesANe
         1);
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
     EXPECT_TRUE(
-        AppNotices::shared().messages().first().startsWith(QStringLiteral("„projekte.json“ ließ sich nicht lesen.")));
+        AppNotices::shared().messages().first().startsWith(QStringLiteral("Die Projekte ließen sich nicht lesen.")));
     store.create(QStringLiteral("Neu"), std::nullopt);
     EXPECT_TRUE(projectFileBytes().contains("\"Neu\""));
 }

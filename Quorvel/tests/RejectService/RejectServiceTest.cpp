@@ -557,7 +557,9 @@ TEST_F(RejectServiceTest, ADamagedSupportFileIsSetAsideWithTheNotice)
         EXPECT_TRUE(service.kept().isEmpty()) << content;
         EXPECT_EQ(service.stored(), RejectService::Stored{}) << content;
         ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); })) << content;
-        EXPECT_TRUE(AppNotices::shared().messages().first().contains(QStringLiteral("ließ sich nicht lesen")));
+        EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(
+            QStringLiteral("Die Ausschuss-Vorschläge der Bibliothek ließen sich nicht lesen.")))
+            << AppNotices::shared().messages().first().toStdString();
         // It goes on from memory, and the next save writes the file anew.
         service.keep(QStringLiteral("a.jpg"));
         RejectService reread(environment());

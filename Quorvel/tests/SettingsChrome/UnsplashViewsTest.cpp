@@ -23,12 +23,12 @@
 
 #include "core/WorkSetup.h"
 #include "platform/Keychain.h"
+#include "testsupport/CaughtOpens.h"
 #include "testsupport/WaitAsserts.h"
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashSnapshot.h"
 
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace quorvel::testing {
@@ -407,9 +408,10 @@ TEST_F(UnsplashViewsTest, ThePhotosLineShowsTheBadgeWithTheConfidencesHelpAndOpe
     saveGrab(&host, QStringLiteral("UnsplashLine"), QSize(320, 30));
 
     UnsplashViewsOpenedPages caught;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &caught, "open");
-    line->button()->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    {
+        const kelvast::testing::CaughtOpens handedOver(&caught);
+        line->button()->click();
+    }
     ASSERT_EQ(caught.urls.size(), 1);
     EXPECT_TRUE(caught.urls.first().toString().startsWith(QStringLiteral("https://unsplash.example/photos/p1")));
 

@@ -549,10 +549,13 @@ TEST_F(EditsConnectSheetTest, TheFrameAndTheOpenStep)
     EXPECT_FALSE(shown.openCard()->isSelected());
     saveGrab(&shown, QStringLiteral("edits-connect-open"), QSize(780, 560));
 
-    // Edits has no program here; the card still answers its step.
+    // Edits has no program here: the card says so and leaves its step open
+    // (an optional one: the sheet goes on all the same).
     shown.openCard()->click();
-    EXPECT_TRUE(shown.trail().answered.contains(QStringLiteral("open")));
-    EXPECT_TRUE(shown.openCard()->isSelected());
+    EXPECT_TRUE(handoffMessages().contains(QStringLiteral("Edits ist auf diesem Rechner nicht installiert.")))
+        << handoffMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(shown.trail().answered.contains(QStringLiteral("open")));
+    EXPECT_FALSE(shown.openCard()->isSelected());
 
     // Without a key nothing is stored or checked, and "key" stays unanswered.
     toKeyStep(shown);

@@ -146,11 +146,11 @@ TEST_F(DefaultsRecordsTest, TheStartTellsOnceWhatBecameOfTheSettingsFile)
         kelvast::platform::Defaults store(path);
         kelvast::platform::Defaults::setStandard(&store);
         const QString expected = store.isFileUnreadable()
-            ? QStringLiteral(
-                "„defaults.json“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist.")
-            : QStringLiteral("„defaults.json“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")
-                + QFileInfo(store.setAsidePath()).fileName()
-                + QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.");
+            ? QStringLiteral("Die Einstellungen ließen sich nicht lesen. Quorvel schreibt sie nicht, bis „") + path
+                + QStringLiteral("“ wieder lesbar ist.")
+            : QStringLiteral("Die Einstellungen ließen sich nicht lesen. Die alte Fassung liegt unverändert als „")
+                + QFileInfo(store.setAsidePath()).fileName() + QStringLiteral("“ in „")
+                + QFileInfo(store.setAsidePath()).absolutePath() + QStringLiteral("“, Quorvel fängt sie neu an.");
         EXPECT_EQ(store.isFileUnreadable(), path == fifo);
         EXPECT_EQ(store.setAsidePath().isEmpty(), path == fifo);
         {

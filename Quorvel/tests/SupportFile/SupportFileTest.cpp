@@ -9,10 +9,15 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <latch>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <sys/types.h>
+#include <thread>
+#include <vector>
 
 namespace quorvel::testing {
 
@@ -128,8 +133,8 @@ TEST_F(SupportFileTest, AFailedSaveSoonIsToldAndAnswered)
         EXPECT_FALSE(SupportFile::waitForWrite(path));
     }
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
-    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
-                                                                   + QStringLiteral("“ ließ sich nicht speichern: ")))
+    EXPECT_TRUE(AppNotices::shared().messages().first().startsWith(
+        QStringLiteral("Die Bewertungen der Bibliothek ließen sich nicht speichern: ")))
         << AppNotices::shared().messages().first().toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(SupportFile::saveSoon(nlohmann::json{{"a", 1}}, path));
@@ -153,18 +158,81 @@ TEST_F(SupportFileTest, DamagedFileIsSetAsideAndTheNextSaveWritesAnew)
         path, [](const QByteArray& bytes) -> int { return nlohmann::json::parse(bytes.toStdString()).get<int>(); });
     EXPECT_FALSE(loaded);
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+    // The notice says what the file held and where the old one lies, never
+    // the digest the file is named by.
     const QString message = AppNotices::shared().messages().first();
-    EXPECT_TRUE(
-        message.startsWith(QStringLiteral("„") + QFileInfo(path).fileName()
-                           + QStringLiteral("“ ließ sich nicht lesen. Die alte Fassung liegt unverändert als „")))
+    const QString kept = QFileInfo(path).completeBaseName() + QStringLiteral(".defekt-");
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Die Cover und Zuschnitte für Posts ließen sich nicht lesen. Die "
+                                                  "alte Fassung liegt unverändert als „")
+                                   + kept))
         << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("“ daneben, Quorvel fängt diese Liste neu an.")));
+    EXPECT_TRUE(message.endsWith(QStringLiteral(".json“ in „") + folder.absolutePath()
+                                 + QStringLiteral("“, Quorvel fängt sie neu an.")))
+        << message.toStdString();
     EXPECT_TRUE(SupportFile::save(nlohmann::json(5), path));
     QStringList added = folder.entryList(QDir::Files | QDir::Hidden);
     added.removeIf([&before](const QString& name) { return before.contains(name); });
     // The new list and the old one set aside beside it.
     EXPECT_EQ(added.size(), 2) << added.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(added.contains(QFileInfo(path).fileName()));
+}
+
+TEST_F(SupportFileTest, ADamagedStoreReadByTwoAtOnceIsKeptOnceAndToldOnce)
+{
+    // Two refreshes of the camera marks reach the same damaged file at the
+    // same moment: one copy is kept, one notice says what was lost.
+    const QString path = SupportFile::url(QStringLiteral("camera-marks"), tempPath(QStringLiteral("lib-twice")));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QDir folder(QFileInfo(path).absolutePath());
+    const QString stem = QFileInfo(path).completeBaseName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"entries\":[" + QByteArray(1 << 20, '7'));
+    file.close();
+
+    std::atomic<int> decoded{0};
+    auto decode = [&decoded](const QByteArray& bytes) -> int {
+        ++decoded;
+        return nlohmann::json::parse(bytes.toStdString()).get<int>();
+    };
+    std::latch start(2);
+    std::optional<int> results[2] = {1, 1};
+    std::vector<std::thread> readers;
+    for (std::optional<int>& result : results)
+        readers.emplace_back([&start, &result, &path, &decode] {
+            start.arrive_and_wait();
+            result = SupportFile::load<int>(path, decode);
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_FALSE(results[0]);
+    EXPECT_FALSE(results[1]);
+    EXPECT_EQ(decoded.load(), 1);
+
+    const QStringList keptCopies = folder.entryList({stem + QStringLiteral(".defekt-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(keptCopies.size(), 1) << keptCopies.join(QStringLiteral(", ")).toStdString();
+    // Every notice posted by the two readers has arrived once this one has.
+    AppNotices::post(QStringLiteral("danach"));
+    ASSERT_TRUE(waitFor([] { return AppNotices::shared().messages().contains(QStringLiteral("danach")); }));
+    const QString expected = QStringLiteral("Die Kamera-Markierungen der Bibliothek (Sterne und Schutz aus den "
+                                            "Aufnahmen) ließen sich nicht lesen. Die alte Fassung liegt unverändert "
+                                            "als „")
+        + keptCopies.first() + QStringLiteral("“ in „") + folder.absolutePath()
+        + QStringLiteral("“, Quorvel fängt sie neu an.");
+    EXPECT_EQ(AppNotices::shared().messages(), (QStringList{expected, QStringLiteral("danach")}));
+
+    // Dismissed, it does not come back for the same file in this run.
+    AppNotices::shared().dismiss(expected);
+    EXPECT_FALSE(SupportFile::load<int>(path, decode));
+    EXPECT_EQ(decoded.load(), 1);
+    AppNotices::post(QStringLiteral("zuletzt"));
+    ASSERT_TRUE(waitFor([] { return AppNotices::shared().messages().contains(QStringLiteral("zuletzt")); }));
+    EXPECT_EQ(AppNotices::shared().messages(), (QStringList{QStringLiteral("danach"), QStringLiteral("zuletzt")}));
+    EXPECT_EQ(folder.entryList({stem + QStringLiteral(".defekt-*")}, QDir::Files | QDir::Hidden).size(), 1);
+
+    // Its store writes it anew: the new file is read again.
+    ASSERT_TRUE(SupportFile::save(nlohmann::json(3), path));
+    EXPECT_EQ(SupportFile::load<int>(path, decode), 3);
 }
 
 TEST_F(SupportFileTest, UnreadableFileIsNeverOverwrittenInThisRun)
@@ -176,8 +244,9 @@ TEST_F(SupportFileTest, UnreadableFileIsNeverOverwrittenInThisRun)
     EXPECT_FALSE(loaded);
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
     EXPECT_EQ(AppNotices::shared().messages().first(),
-              QStringLiteral("„") + QFileInfo(path).fileName()
-                  + QStringLiteral("“ ließ sich nicht lesen. Quorvel schreibt sie nicht, bis sie wieder lesbar ist."));
+              QStringLiteral("Die Ausschuss-Vorschläge der Bibliothek ließen sich nicht lesen. Quorvel schreibt sie "
+                             "nicht, bis „")
+                  + path + QStringLiteral("“ wieder lesbar ist."));
     ASSERT_TRUE(QDir(path).removeRecursively());
     EXPECT_FALSE(SupportFile::save(nlohmann::json(1), path));
     EXPECT_FALSE(QFile::exists(path));

@@ -12,10 +12,10 @@
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "library/TripCatalog.h"
+#include "testsupport/CaughtOpens.h"
 #include "unsplash/UnsplashPortfolio.h"
 #include "unsplash/UnsplashSnapshot.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
@@ -24,6 +24,8 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace quorvel::testing {
 
@@ -79,13 +81,11 @@ protected:
     void SetUp() override
     {
         UnsplashSyncTestBase::SetUp();
-        for (const char* scheme : {"https", "http"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &pages, "open");
+        handedOver.emplace(&pages);
     }
     void TearDown() override
     {
-        for (const char* scheme : {"https", "http"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        handedOver.reset();
         UnsplashSyncTestBase::TearDown();
     }
 
@@ -122,6 +122,7 @@ protected:
     }
 
     UnsplashOpsOpenedPages pages;
+    std::optional<kelvast::testing::CaughtOpens> handedOver;
 };
 
 TEST_F(UnsplashPortfolioOpsTest, MarkingSaysHowManyAndMakesMatchedPhotosOnlineAtOnce)

@@ -18,6 +18,7 @@
 #include "core/Json.h"
 #include "platform/Keychain.h"
 #include "platform/WebAuthSession.h"
+#include "testsupport/CaughtOpens.h"
 #include "testsupport/LocalServer.h"
 #include "unsplash/UnsplashClient.h"
 #include "unsplash/UnsplashPortfolio.h"
@@ -25,7 +26,6 @@
 #include "unsplash/UnsplashTokenStore.h"
 
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel::testing {
@@ -478,8 +479,7 @@ TEST_F(UnsplashServiceTest, TotalsPagesAndWebPagesFollowTheSnapshotAndOpenOnlyHt
               std::numeric_limits<qint64>::max());
 
     UnsplashOpenedPages caught;
-    for (const char* scheme : {"https", "http", "file", "brevlin"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &caught, "open");
+    std::optional<kelvast::testing::CaughtOpens> handedOver(std::in_place, &caught);
     const auto page = [&](int index) { return unsplash.pageURL(huge.matches[index]); };
     ASSERT_TRUE(page(0));
     EXPECT_EQ(QUrlQuery(*page(0)).queryItemValue(QStringLiteral("utm_source")), "morvane_kelvast");
@@ -489,8 +489,7 @@ TEST_F(UnsplashServiceTest, TotalsPagesAndWebPagesFollowTheSnapshotAndOpenOnlyHt
     EXPECT_FALSE(unsplash.openWebPage(QUrl(QStringLiteral("http://unsplash.com/photos/p2"))));
     EXPECT_FALSE(unsplash.openWebPage(QUrl(QStringLiteral("file:///etc/passwd"))));
     EXPECT_FALSE(unsplash.openWebPage(QUrl(QStringLiteral("brevlin://unsplash?error=x"))));
-    for (const char* scheme : {"https", "http", "file", "brevlin"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    handedOver.reset();
     EXPECT_EQ(caught.urls, QList<QUrl>{*page(0)});
 }
 

@@ -12,11 +12,11 @@
 #include "Quorvel/tests/UnsplashPagesTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
+#include "testsupport/CaughtOpens.h"
 #include "testsupport/WaitAsserts.h"
 #include "unsplash/UnsplashPortfolio.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,14 +272,13 @@ TEST_F(UnsplashCollectionsViewTest, TheWebPageOpensWithTheReferralAndOnlyOverHtt
     ASSERT_EQ(page->rows().size(), 2);
 
     CollectionsOpenedPages caught;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &caught, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &caught, "open");
-    ASSERT_TRUE(page->rows()[0]->pageButton());
-    page->rows()[0]->pageButton()->click();
-    ASSERT_TRUE(page->rows()[1]->pageButton());
-    page->rows()[1]->pageButton()->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    {
+        const kelvast::testing::CaughtOpens handedOver(&caught);
+        ASSERT_TRUE(page->rows()[0]->pageButton());
+        page->rows()[0]->pageButton()->click();
+        ASSERT_TRUE(page->rows()[1]->pageButton());
+        page->rows()[1]->pageButton()->click();
+    }
 
     ASSERT_EQ(caught.urls.size(), 1);
     const QUrl opened = caught.urls[0];

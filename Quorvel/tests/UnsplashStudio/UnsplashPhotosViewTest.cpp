@@ -20,6 +20,7 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
+#include "testsupport/CaughtOpens.h"
 #include "testsupport/WaitAsserts.h"
 #include "unsplash/UnsplashAuth.h"
 #include "unsplash/UnsplashPortfolio.h"
@@ -29,7 +30,6 @@
 #include <QComboBox>
 #include <QCoroSignal>
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel::testing {
 
@@ -235,7 +236,6 @@ protected:
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         page.reset();
         service.reset();
         model.reset();
@@ -575,9 +575,10 @@ TEST_F(UnsplashPhotosViewTest, TheMenuEntriesFollowOriginalKeyRightsAndCollectio
 
     // The web page, with the referral items in place of earlier ones.
     PhotosPageOpened opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
-    photosPageAction(menu.get(), QStringLiteral("Bei Unsplash ansehen"))->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    {
+        const kelvast::testing::CaughtOpens handedOver(&opened);
+        photosPageAction(menu.get(), QStringLiteral("Bei Unsplash ansehen"))->trigger();
+    }
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0].toString(),
               QStringLiteral("https://unsplash.example/photos/only?utm_source=morvane_kelvast&utm_medium=referral"));

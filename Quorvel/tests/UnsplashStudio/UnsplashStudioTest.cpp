@@ -22,12 +22,12 @@
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
+#include "testsupport/CaughtOpens.h"
 #include "testsupport/WaitAsserts.h"
 #include "unsplash/UnsplashSnapshot.h"
 
 #include <QCheckBox>
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
@@ -185,11 +185,11 @@ protected:
         environment.later = [](int, QObject*, std::function<void()>) {};
         unsplash = std::make_unique<UnsplashStudioService>(environment);
         unsplash->attach(model.get());
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &opened, "open");
+        handedOver.emplace(&opened);
     }
     void TearDown() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        handedOver.reset();
         unsplash.reset();
         model.reset();
         KeychainAppTest::TearDown();
@@ -207,6 +207,7 @@ protected:
     std::unique_ptr<AppModel> model;
     std::unique_ptr<UnsplashStudioService> unsplash;
     UnsplashStudioOpenedPages opened;
+    std::optional<kelvast::testing::CaughtOpens> handedOver;
     UnsplashStudioTimers timers;
     QString library;
 };

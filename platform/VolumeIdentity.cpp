@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/btrfs.h>
+#include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -375,41 +377,144 @@ MountEntry withBlockDevice(const MountEntry& mount)
     return device;
 }
 
-/// True when the mount point itself is that very mount (a fake mount table
-/// in a test names folders of other mounts).
-bool isThatMount(const MountEntry& mount)
+/// The file system's root folder of the mount, opened, when the mount point
+/// is that very mount (a fake mount table in a test names folders of other
+/// mounts); -1 otherwise. The descriptor itself is checked, so what is asked
+/// through it is the mount the table names.
+int openThatMount(const MountEntry& mount)
 {
-    struct statx info {};
-    return ::statx(AT_FDCWD, QFile::encodeName(mount.mountPoint).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                   STATX_MNT_ID, &info)
-        == 0
-        && (info.stx_mask & STATX_MNT_ID) && mountIdOf(info) == quint64(mount.mountId);
-}
-
-/// The file system id a btrfs volume states (the UUID that blkid and udev
-/// name too), asked from the mounted file system itself: any user who may
-/// enter the mount point may ask, no device node is opened.
-QString btrfsFsid(const MountEntry& mount)
-{
-    if (mount.fsType != QLatin1String("btrfs") || !isThatMount(mount))
-        return {};
     const int fd = ::open(QFile::encodeName(mount.mountPoint).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return {};
-    struct btrfs_ioctl_fs_info_args info {};
-    QString uuid;
-    if (::ioctl(fd, BTRFS_IOC_FS_INFO, &info) == 0) {
-        const QByteArray hex = QByteArray(reinterpret_cast<const char*>(info.fsid), BTRFS_FSID_SIZE).toHex();
-        if (hex.count('0') != hex.size())
-            uuid = QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4)
-                                       + '-' + hex.mid(20));
+        return -1;
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) != 0 || !(info.stx_mask & STATX_MNT_ID)
+        || mountIdOf(info) != quint64(mount.mountId)) {
+        ::close(fd);
+        return -1;
     }
-    ::close(fd);
-    return uuid;
+    return fd;
+}
+
+// ext4's question for its UUID (Linux 6.0 on), which the C library's
+// headers of Debian 12 do not name yet: the length and flags, then the bytes.
+struct Ext4UuidHead {
+    quint32 length;
+    quint32 flags;
+};
+struct Ext4Uuid {
+    Ext4UuidHead head;
+    unsigned char bytes[16];
+};
+constexpr unsigned long kExt4GetUuid = _IOR('f', 44, Ext4UuidHead);
+
+// XFS's first geometry (every kernel answers it): the UUID lies after eight
+// 32-bit and four 64-bit fields.
+struct XfsGeometryV1 {
+    quint32 sizes[8];
+    quint64 blocks[4];
+    unsigned char uuid[16];
+    quint32 rest[7];
+};
+constexpr unsigned long kXfsGeometryV1 = _IOR('X', 100, XfsGeometryV1);
+
+constexpr long kBtrfsMagic = 0x9123683e;
+constexpr long kExt4Magic = 0xef53;
+constexpr long kXfsMagic = 0x58465342;
+constexpr long kFatMagic = 0x4d44;
+constexpr long kNtfs3Magic = 0x7366746e;
+
+/// What the open file system states, asked by its type: each question is
+/// asked only of the file system whose type both the mount table and the
+/// kernel (`f_type`) name.
+QString statedUuidOf(int fd, const QString& type)
+{
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return {};
+    const long magic = long(fs.f_type);
+    if (type == QLatin1String("btrfs") && magic == kBtrfsMagic) {
+        struct btrfs_ioctl_fs_info_args info {};
+        if (::ioctl(fd, BTRFS_IOC_FS_INFO, &info) == 0)
+            return uuidTextOf(QByteArray(reinterpret_cast<const char*>(info.fsid), 16));
+        return {};
+    }
+    if ((type == QLatin1String("ext4") || type == QLatin1String("ext3") || type == QLatin1String("ext2"))
+        && magic == kExt4Magic) {
+        Ext4Uuid answer{};
+        answer.head.length = sizeof answer.bytes;
+        if (::ioctl(fd, kExt4GetUuid, &answer) == 0 && answer.head.length == sizeof answer.bytes)
+            return uuidTextOf(QByteArray(reinterpret_cast<const char*>(answer.bytes), sizeof answer.bytes));
+        return {};
+    }
+    if (type == QLatin1String("xfs") && magic == kXfsMagic) {
+        XfsGeometryV1 geometry{};
+        if (::ioctl(fd, kXfsGeometryV1, &geometry) == 0)
+            return uuidTextOf(QByteArray(reinterpret_cast<const char*>(geometry.uuid), sizeof geometry.uuid));
+        return {};
+    }
+    if ((type == QLatin1String("vfat") || type == QLatin1String("msdos")) && magic == kFatMagic) {
+        quint32 serial = 0;
+        if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0)
+            return fatVolumeIdText(serial);
+        return {};
+    }
+    // ntfs3 answers the volume's serial number as the file system id (FAT,
+    // the kernel's exFAT and XFS answer the device number, FUSE nothing).
+    if ((type == QLatin1String("ntfs3") || type == QLatin1String("ntfs")) && magic == kNtfs3Magic) {
+        quint32 halves[2] = {};
+        static_assert(sizeof halves == sizeof fs.f_fsid);
+        std::memcpy(halves, &fs.f_fsid, sizeof halves);
+        return ntfsSerialText(quint64(halves[1]) << 32 | halves[0]);
+    }
+    return {};
 }
 
 } // namespace detail_volumeidentity
+
+QString uuidTextOf(const QByteArray& bytes)
+{
+    if (bytes.size() != 16 || bytes.count('\0') == bytes.size())
+        return {};
+    const QByteArray hex = bytes.toHex();
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-'
+                               + hex.mid(20));
+}
+
+QString fatVolumeIdText(quint32 serial)
+{
+    if (serial == 0)
+        return {};
+    return QStringLiteral("%1-%2")
+        .arg(serial >> 16, 4, 16, QLatin1Char('0'))
+        .arg(serial & 0xffffU, 4, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString ntfsSerialText(quint64 serial)
+{
+    if (serial == 0)
+        return {};
+    return QStringLiteral("%1").arg(serial, 16, 16, QLatin1Char('0')).toUpper();
+}
+
+QString statedFileSystemUuid(const MountEntry& mount)
+{
+    using namespace detail_volumeidentity;
+    // Only the file systems that answer; no other mount point is opened (a
+    // network share or FUSE daemon that hangs would hang the caller).
+    static const QStringList answering{QStringLiteral("btrfs"), QStringLiteral("ext4"),  QStringLiteral("ext3"),
+                                       QStringLiteral("ext2"),  QStringLiteral("xfs"),   QStringLiteral("vfat"),
+                                       QStringLiteral("msdos"), QStringLiteral("ntfs3"), QStringLiteral("ntfs")};
+    if (!answering.contains(mount.fsType))
+        return {};
+    const int fd = openThatMount(mount);
+    if (fd < 0)
+        return {};
+    const QString uuid = statedUuidOf(fd, mount.fsType);
+    ::close(fd);
+    return uuid;
+}
 
 QString probeFileSystemUuid(const QString& deviceNode, int major, int minor)
 {
@@ -450,13 +555,16 @@ Volume volumeOfMount(const MountEntry& mount, const VolumeSources& sources)
     const MountEntry block = detail_volumeidentity::withBlockDevice(mount);
     volume.uuid = deviceLinkName(sources.byUuid, block, device);
     // Where udev made no link (a container, a minimal system, a disk udev
-    // did not name), its database or the file system itself tells the UUID,
-    // and as the last resort the device (only root may open it): the device
-    // name alone would let the next disk at that name pass.
+    // did not name), udisks, udev's database or the file system itself tells
+    // the UUID, and as the last resort the device (only root may open it):
+    // the device name alone would let the next disk at that name pass.
+    if (volume.uuid.isEmpty() && block.major != 0)
+        volume.uuid = detail_volumeidentity::plainUuid(
+            udisksFileSystemUuid(block.major, block.minor, device, sources.udisks.value_or(defaultUdisksBus())));
     if (volume.uuid.isEmpty() && block.major != 0)
         volume.uuid = detail_volumeidentity::udevUuid(block, sources);
     if (volume.uuid.isEmpty())
-        volume.uuid = detail_volumeidentity::plainUuid(detail_volumeidentity::btrfsFsid(mount));
+        volume.uuid = detail_volumeidentity::plainUuid(statedFileSystemUuid(mount));
     if (volume.uuid.isEmpty() && block.major != 0 && !device.isEmpty())
         volume.uuid = probeFileSystemUuid(sources.deviceNodes + QLatin1Char('/') + device, block.major, block.minor);
     volume.mountPoint = mount.mountPoint;

@@ -4,11 +4,16 @@
 // the mount table of this process (/proc/self/mountinfo), the UUID links of
 // udev (/dev/disk/by-uuid) and the block devices in sysfs (/sys/block).
 //
-// A volume's identity text is "uuid:" and the filesystem UUID (from udev's
-// link, else udev's database, else what btrfs states of itself, else read
-// from the device with libblkid; a file system with an anonymous device
-// number, as btrfs lists, is looked up by the device it was mounted from),
-// else "fs:" with the filesystem type, "|" and the mount source. Type and
+// A volume's identity text is "uuid:" and the file system UUID, read as the
+// desktop reads it: udev's link, else what udisks states on the system bus,
+// else udev's database, else what the mounted file system states of itself
+// to any user who may enter it (btrfs, ext2/3/4, XFS, FAT, NTFS through
+// ntfs3), else what libblkid reads from the device (only root may open it).
+// Every source gives the same text for one disk (the one blkid gives), so an
+// identity recorded through one source matches the one read through another
+// later. A file system with an anonymous device number, as btrfs lists, is
+// looked up by the device it was mounted from. Without a UUID the identity
+// is "fs:" with the filesystem type, "|" and the mount source. Type and
 // source alone name no disk: every tmpfs is "fs:tmpfs|tmpfs", and the next
 // disk plugged in gets the device name "/dev/loop3" or "/dev/sdb1" again.
 // Such an identity also names the mount itself ("|mount:", its id, "|dev:"
@@ -21,6 +26,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "platform/UdisksBlocks.h"
 
 #include <optional>
 #include <vector>
@@ -75,12 +82,15 @@ struct VolumeSources {
     /// The folders whose disk is the system's: the root and the user's home
     /// (empty: "/" and the real home folder).
     QStringList systemFolders;
+    /// Where udisks is asked for a device's UUID; absent: the process's
+    /// default (`defaultUdisksBus`).
+    std::optional<UdisksBus> udisks;
 };
 
 /// The volume that holds a path.
 struct Volume {
     QString identity; // "uuid:…", "fs:<type>|<source>" or that and the mount's own part
-    QString uuid; // empty when udev names none
+    QString uuid; // empty when no source names one
     QString mountPoint;
     QString fsType;
     QString source;
@@ -130,6 +140,32 @@ QString volumeIdentityText(const QString& uuid, const QString& fsType, const QSt
 /// `deviceNode`, which must be the device `major`:`minor`; empty when it
 /// cannot be opened (a user may not read a whole disk) or states none.
 QString probeFileSystemUuid(const QString& deviceNode, int major, int minor);
+
+/// The UUID text that blkid and udev give for a file system UUID of 16
+/// bytes in the order the file system keeps them (ext2/3/4, XFS, btrfs):
+/// lower-case hex digits grouped 8-4-4-4-12. Empty for any other length and
+/// for 16 zero bytes (a file system whose UUID was cleared states none).
+QString uuidTextOf(const QByteArray& bytes);
+
+/// The UUID text that blkid and udev give for a FAT volume's serial number
+/// (`FAT_IOCTL_GET_VOLUME_ID`): its upper and lower 16 bits as four
+/// upper-case hex digits each, "1234-ABCD". Empty for 0.
+QString fatVolumeIdText(quint32 serial);
+
+/// The UUID text that blkid and udev give for an NTFS volume's serial number
+/// (ntfs3 states it as `statfs`' `f_fsid`): 16 upper-case hex digits. Empty
+/// for 0.
+QString ntfsSerialText(quint64 serial);
+
+/// The file system UUID that the mounted file system itself states to any
+/// user who may open its mount point, without the device node: btrfs
+/// (`BTRFS_IOC_FS_INFO`), ext2/3/4 (`EXT4_IOC_GETFSUUID`, Linux 6.0 on), XFS
+/// (`XFS_IOC_FSGEOMETRY_V1`), FAT (`FAT_IOCTL_GET_VOLUME_ID`) and NTFS
+/// through ntfs3 (`f_fsid`), in the text blkid gives. Empty for any other
+/// file system (what others answer names the device number or nothing
+/// lasting), when the mount point is not that very mount or cannot be
+/// opened, and when it states none.
+QString statedFileSystemUuid(const MountEntry& mount);
 
 /// True for an identity stored in the older form: "fs:" with type and
 /// source alone, which any disk of that type at that device name (or any

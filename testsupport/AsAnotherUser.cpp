@@ -4,10 +4,30 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/fsuid.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kelvast::testing {
+
+namespace detail_asanotheruser {
+
+// The capability sets of this thread alone (the C library has no call for
+// them): the kernel's own system calls with the thread's id.
+bool capabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool setCapabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace detail_asanotheruser
 
 AsAnotherUser::AsAnotherUser()
 {
@@ -16,6 +36,17 @@ AsAnotherUser::AsAnotherUser()
     ::setfsgid(65534);
     ::setfsuid(65534);
     m_switched = true;
+    // Nor does the thread act with root's other rights (a privileged
+    // question to a file system): its effective capabilities go, the
+    // permitted ones stay to take them back.
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (detail_asanotheruser::capabilities(data)) {
+        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i) {
+            m_effective[i] = data[i].effective;
+            data[i].effective = 0;
+        }
+        m_dropped = detail_asanotheruser::setCapabilities(data);
+    }
 }
 
 AsAnotherUser::~AsAnotherUser()
@@ -23,6 +54,12 @@ AsAnotherUser::~AsAnotherUser()
     if (m_switched) {
         ::setfsuid(0);
         ::setfsgid(0);
+    }
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (m_dropped && detail_asanotheruser::capabilities(data)) {
+        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
+            data[i].effective = m_effective[i];
+        detail_asanotheruser::setCapabilities(data);
     }
 }
 

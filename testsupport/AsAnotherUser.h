@@ -9,7 +9,8 @@ namespace kelvast::testing {
 
 // While it lives, this thread opens files as another user would: as root,
 // by dropping the file system user (and with it the right to ignore
-// permissions) for this thread; otherwise the test runs as such a user anyway.
+// permissions) and its effective capabilities for this thread; otherwise the
+// test runs as such a user anyway.
 class AsAnotherUser {
 public:
     AsAnotherUser();
@@ -24,6 +25,8 @@ public:
 
 private:
     bool m_switched = false;
+    bool m_dropped = false;
+    unsigned m_effective[2] = {};
 };
 
 } // namespace kelvast::testing

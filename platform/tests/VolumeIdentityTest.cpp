@@ -1,21 +1,27 @@
 #include "platform/VolumeIdentity.h"
 #include "platform/VolumeWatch.h"
 
+#include "testsupport/AsAnotherUser.h"
 #include "testsupport/DiskImages.h"
+#include "testsupport/FakeUdisks.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -23,6 +29,16 @@
 #include <sys/sysmacros.h>
 
 using namespace kelvast::platform;
+
+namespace detail_volumeidentitytest {
+
+/// Runs a program and answers its standard output; absent when it failed.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments)
+{
+    return kelvast::testing::toolOutput(program, arguments);
+}
+
+} // namespace detail_volumeidentitytest
 
 // A fake system: a mount table, UUID links and sysfs block folders in a
 // temporary folder, with mount points that really exist below it.
@@ -348,6 +364,197 @@ TEST(VolumeIdentityParse, OnlyWhatAnotherDiskCannotHaveOutlastsARemount)
         EXPECT_EQ(outlastsRemount(QString::fromLatin1(identity)), outlasts) << identity;
 }
 
+// What a mounted file system answers for its id reads as blkid and udev
+// write it for the same disk: a disk recorded by root or through udev is the
+// same disk when a user reads it from the file system later. Checked against
+// blkid itself on disk images made with a known id, where its tools are here.
+TEST(VolumeIdentityParse, WhatAFileSystemStatesReadsAsBlkidWritesIt)
+{
+    const QByteArray bytes = QByteArray::fromHex("d083c65fbbca4901825d7be6f0b60db3");
+    EXPECT_EQ(uuidTextOf(bytes), QStringLiteral("d083c65f-bbca-4901-825d-7be6f0b60db3"));
+    EXPECT_EQ(uuidTextOf(QByteArray(16, '\0')), QString()); // a cleared UUID
+    EXPECT_EQ(uuidTextOf(bytes.left(15)), QString());
+    EXPECT_EQ(fatVolumeIdText(0x1234abcdU), QStringLiteral("1234-ABCD"));
+    EXPECT_EQ(fatVolumeIdText(0x00a0000fU), QStringLiteral("00A0-000F"));
+    EXPECT_EQ(fatVolumeIdText(0), QString());
+    EXPECT_EQ(ntfsSerialText(0x0123456789abcdefULL), QStringLiteral("0123456789ABCDEF"));
+    EXPECT_EQ(ntfsSerialText(0xaULL), QStringLiteral("000000000000000A"));
+    EXPECT_EQ(ntfsSerialText(0), QString());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* size;
+        const char* tool;
+        QStringList options;
+        QString stated;
+    } rows[] = {
+        {"8M",
+         "mkfs.ext4",
+         {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-U"),
+          QStringLiteral("d083c65f-bbca-4901-825d-7be6f0b60db3")},
+         uuidTextOf(bytes)},
+        {"16M", "mkfs.vfat", {QStringLiteral("-i"), QStringLiteral("1234ABCD")}, fatVolumeIdText(0x1234abcdU)},
+        // FAT32 keeps its serial at another place of the boot sector.
+        {"64M",
+         "mkfs.vfat",
+         {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-i"), QStringLiteral("00A0000F")},
+         fatVolumeIdText(0x00a0000fU)},
+    };
+    int checked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tool + (QLatin1Char(' ') + row.options.join(QLatin1Char(' '))).toStdString());
+        if (QStandardPaths::findExecutable(QLatin1String(row.tool),
+                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                .isEmpty()
+            && QStandardPaths::findExecutable(QLatin1String(row.tool)).isEmpty()) {
+            std::printf("[  NOTE    ] no %s here\n", row.tool);
+            continue;
+        }
+        const QString image = dir.filePath(QStringLiteral("disk-%1.img").arg(checked));
+        ASSERT_TRUE(detail_volumeidentitytest::runTool(QStringLiteral("truncate"),
+                                                       {QStringLiteral("-s"), QLatin1String(row.size), image}));
+        ASSERT_TRUE(detail_volumeidentitytest::runTool(QLatin1String(row.tool), row.options + QStringList{image}));
+        const auto blkid =
+            detail_volumeidentitytest::runTool(QStringLiteral("blkid"),
+                                               {QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                                                QStringLiteral("-o"), QStringLiteral("value"), image});
+        if (!blkid) {
+            std::printf("[  NOTE    ] no blkid here\n");
+            break;
+        }
+        EXPECT_EQ(*blkid, row.stated);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "neither mkfs.ext4 nor mkfs.vfat nor blkid here: only the text forms were checked";
+}
+
+namespace detail_volumeidentitytest {
+
+/// The answer of `ask` asked on a thread of its own, as the pool's threads
+/// ask, while this thread's event loop runs (a fake service on a bus of the
+/// test answers from here).
+template <typename Ask> auto onAnotherThread(Ask ask) -> decltype(ask())
+{
+    std::optional<decltype(ask())> answer;
+    std::atomic<bool> done = false;
+    std::thread thread([&] {
+        answer = ask();
+        done = true;
+    });
+    kelvast::testing::waitFor([&] { return done.load(); }, 60000);
+    thread.join();
+    return *answer;
+}
+
+} // namespace detail_volumeidentitytest
+
+// Where udev's links and database are out of sight, udisks on the system bus
+// names the UUID as the desktop reads it: the object of the device's name
+// when it is of that device number, else the one of that number among all.
+// Before udev's database, which it is read from; a UUID that would spell
+// parts of an identity is none.
+TEST_F(FakeVolumeSystem, UdisksNamesTheUuidOfTheDeviceNumber)
+{
+    using detail_volumeidentitytest::onAnotherThread;
+    const kelvast::testing::PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon here";
+    kelvast::testing::FakeUdisks udisks;
+    ASSERT_TRUE(udisks.offer(bus.connect(QStringLiteral("fake-udisks"))));
+    sources.udisks = UdisksBus::at(bus.address());
+    sources.udisks->timeoutMilliseconds = 30000; // the answer comes from this loaded thread
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("udev-data")));
+    const QString folder = media(QStringLiteral("Zweite Partition")); // exfat on /dev/sdb2, 8:18
+    const quint64 number = ::makedev(8, 18);
+    const QString byName = QStringLiteral("/org/freedesktop/UDisks2/block_devices/sdb2 GetAll");
+    const QString all = QStringLiteral("/org/freedesktop/UDisks2 GetManagedObjects");
+    using Block = kelvast::testing::FakeUdisks::Block;
+    const struct {
+        const char* what;
+        QList<Block> blocks;
+        QByteArray udev;
+        QString identity;
+        QStringList calls;
+    } cases[] = {
+        {"by its name",
+         {{QStringLiteral("sdb2"), QStringLiteral("/dev/sdb2"), number, QStringLiteral("5E1F-0A2B")}},
+         "E:ID_FS_UUID=7777-8888\n",
+         QStringLiteral("uuid:5E1F-0A2B"),
+         {byName}},
+        {"by its number",
+         {{QStringLiteral("sdb2"), QStringLiteral("/dev/sdb2"), ::makedev(8, 99), QStringLiteral("AAAA-AAAA")},
+          {QStringLiteral("usb_2dstick"), QStringLiteral("/dev/usb-stick"), number, QStringLiteral("5E1F-0A2B")}},
+         {},
+         QStringLiteral("uuid:5E1F-0A2B"),
+         {byName, all}},
+        {"none stated",
+         {{QStringLiteral("sdb2"), QStringLiteral("/dev/sdb2"), number, QString()}},
+         "E:ID_FS_UUID=7777-8888\n",
+         QStringLiteral("uuid:7777-8888"),
+         {byName}},
+        {"no such device", {}, {}, QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18"), {byName, all}},
+        {"spelling parts",
+         {{QStringLiteral("sdb2"), QStringLiteral("/dev/sdb2"), number, QStringLiteral("x|mount:1")}},
+         {},
+         QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18"),
+         {byName}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        udisks.blocks = c.blocks;
+        udisks.calls.clear();
+        QFile udev(sources.udevData + QStringLiteral("/b8:18"));
+        ASSERT_TRUE(udev.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        udev.write(c.udev);
+        udev.close();
+        EXPECT_EQ(onAnotherThread([&] { return volumeIdentity(folder, sources); }), c.identity);
+        EXPECT_EQ(udisks.calls, c.calls);
+    }
+    EXPECT_EQ(udisksObjectName(QStringLiteral("dm-0")), QStringLiteral("dm_2d0"));
+    EXPECT_EQ(udisksObjectName(QStringLiteral("nvme0n1p2")), QStringLiteral("nvme0n1p2"));
+}
+
+// Where nothing answers on the bus (no udisks there, or one that never
+// answers), the next source tells the UUID, and the bus is not asked again
+// for every path that follows.
+TEST_F(FakeVolumeSystem, WithoutAnAnswerFromUdisksTheNextSourceAnswers)
+{
+    using detail_volumeidentitytest::onAnotherThread;
+    ASSERT_TRUE(QDir(base).mkpath(QStringLiteral("udev-data")));
+    QFile udev(sources.udevData + QStringLiteral("/b8:18"));
+    ASSERT_TRUE(udev.open(QIODevice::WriteOnly));
+    udev.write("E:ID_FS_UUID=7777-8888\n");
+    udev.close();
+    const QString folder = media(QStringLiteral("Zweite Partition"));
+    const QString udevs = QStringLiteral("uuid:7777-8888");
+
+    // No bus at all.
+    sources.udisks = UdisksBus::at(QStringLiteral("unix:path=") + base + QStringLiteral("/kein-bus"));
+    EXPECT_EQ(onAnotherThread([&] { return volumeIdentity(folder, sources); }), udevs);
+
+    const kelvast::testing::PrivateBus empty;
+    const kelvast::testing::PrivateBus hanging;
+    if (!empty.isRunning() || !hanging.isRunning())
+        GTEST_SKIP() << "no dbus-daemon here";
+    // A bus without udisks.
+    sources.udisks = UdisksBus::at(empty.address());
+    EXPECT_EQ(onAnotherThread([&] { return volumeIdentity(folder, sources); }), udevs);
+
+    // udisks takes the question and never answers: asked once.
+    kelvast::testing::FakeUdisks udisks;
+    udisks.answers = false;
+    ASSERT_TRUE(udisks.offer(hanging.connect(QStringLiteral("fake-udisks"))));
+    sources.udisks = UdisksBus::at(hanging.address());
+    sources.udisks->timeoutMilliseconds = 200;
+    for (const char* path : {"Zweite Partition", "Zweite Partition/DCIM"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(onAnotherThread([&] { return volumeIdentity(media(QLatin1String(path)), sources); }), udevs);
+    }
+    EXPECT_EQ(udisks.calls.size(), 1) << udisks.calls.join(QLatin1Char('\n')).toStdString();
+}
+
 // The places an unplugged disk leaves behind: a folder of a mount root or
 // a mount point of fstab with nothing mounted on it, on the disk above.
 TEST_F(FakeVolumeSystem, AFolderAnUnpluggedDiskLeftIsToldFromOneOnItsDisk)
@@ -472,16 +679,6 @@ TEST(VolumeIdentityReal, AnotherDiskAtTheSameDeviceNameIsAnotherVolume)
     EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
-namespace detail_volumeidentitytest {
-
-/// Runs a program and answers its standard output; absent when it failed.
-std::optional<QString> runTool(const QString& program, const QStringList& arguments)
-{
-    return kelvast::testing::toolOutput(program, arguments);
-}
-
-} // namespace detail_volumeidentitytest
-
 // Runs only inside the namespace made by the test above.
 TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
 {
@@ -556,21 +753,33 @@ TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
 }
 
 // Two disks of each file system, one after the other at the same loop
-// device, with neither udev's links nor its database (as in a container):
-// the second disk is another volume, the first one plugged in again is the
-// same volume, and its identity names something no other disk can have.
-// btrfs lists an anonymous device number in the mount table; exFAT comes
-// through its FUSE driver ("fuseblk") and is listed as a disk like any
-// other. Needs root, loop devices and mounts: the rows run again in this
-// program inside a private mount namespace. A file system whose tools are
-// missing is left out of the setup and its row says so.
-TEST(VolumeIdentityReal, EachFileSystemTellsASecondDiskAtTheSameDeviceApart)
+// device, read as the desktop of a normal user reads them: through udisks,
+// through udev's database, through what the file system states to any user
+// without the device node, and as root with libblkid. Every source gives the
+// text blkid gives. Without udev and udisks (as in a container), a normal
+// user reads the UUID of ext4, btrfs, XFS and FAT from the file system
+// itself: the second disk is another volume, and the first one plugged in
+// again is the same volume. exFAT (through its FUSE driver, "fuseblk")
+// states nothing to a user: its identity then names the mount, which no
+// re-plug brings back. btrfs lists an
+// anonymous device number in the mount table. Needs root, loop devices and
+// mounts: the rows run again in this program inside a private mount
+// namespace. A file system whose tools or driver are missing is left out of
+// the setup and its row says so.
+TEST(VolumeIdentityReal, EachFileSystemKeepsItsIdentityForANormalUser)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    // The user reads at the mount point: every folder above it must be open.
+    for (QString above = QFileInfo(folder).path(); above != QLatin1String("/"); above = QFileInfo(above).path()) {
+        if (!(QFileInfo(above).permissions() & QFileDevice::ExeOther))
+            GTEST_SKIP() << above.toStdString() << " is closed to other users: no normal user can read there";
+    }
     const kelvast::testing::MountNamespaceRun run = kelvast::testing::runInMountNamespace(
-        kelvast::testing::twoImagesOfEachFileSystem(), QFileInfo(dir.path()).canonicalFilePath(),
-        QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"), QStringLiteral("VOLUME_IMAGES"), true);
+        kelvast::testing::twoImagesOf({QStringLiteral("ext4"), QStringLiteral("btrfs"), QStringLiteral("xfs"),
+                                       QStringLiteral("vfat"), QStringLiteral("exfat")}),
+        folder, QStringLiteral("VolumeIdentityImages.DISABLED_EachFileSystem"), QStringLiteral("VOLUME_IMAGES"), true);
     if (run.skipped)
         GTEST_SKIP() << run.skipped->toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
@@ -580,20 +789,43 @@ TEST(VolumeIdentityReal, EachFileSystemTellsASecondDiskAtTheSameDeviceApart)
 // Runs only inside the namespace made by the test above.
 TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
 {
+    using detail_volumeidentitytest::onAnotherThread;
     using detail_volumeidentitytest::runTool;
     const QString folder = qEnvironmentVariable("VOLUME_IMAGES");
     ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     const QString point = folder + QStringLiteral("/platte");
     const QByteArray native = QFile::encodeName(point);
-    VolumeSources sources;
-    sources.byUuid = folder + QStringLiteral("/no-by-uuid");
-    sources.byLabel = folder + QStringLiteral("/no-by-label");
-    sources.udevData = folder + QStringLiteral("/no-udev-data");
+    // Neither udev's links nor its database, nor udisks.
+    VolumeSources bare;
+    bare.byUuid = folder + QStringLiteral("/no-by-uuid");
+    bare.byLabel = folder + QStringLiteral("/no-by-label");
+    bare.udevData = folder + QStringLiteral("/no-udev-data");
+    bare.udisks = UdisksBus::nowhere();
+    // udev's database as udev writes it for the device.
+    VolumeSources withUdev = bare;
+    withUdev.udevData = folder + QStringLiteral("/udev-data");
+    ASSERT_TRUE(QDir().mkpath(withUdev.udevData));
+    // udisks stating what it read for the device.
+    const kelvast::testing::PrivateBus bus;
+    kelvast::testing::FakeUdisks udisks;
+    VolumeSources withUdisks = bare;
+    if (bus.isRunning() && udisks.offer(bus.connect(QStringLiteral("fake-udisks")))) {
+        withUdisks.udisks = UdisksBus::at(bus.address());
+        withUdisks.udisks->timeoutMilliseconds = 30000;
+    } else {
+        std::printf("[  NOTE    ] no dbus-daemon here: udisks is left out\n");
+    }
 
     struct Mounted {
-        std::optional<Volume> volume;
+        QString blkid; // what the blkid program reads from the device
+        std::optional<QString> asRoot; // root, without udev and udisks: libblkid
+        QString stated; // what the file system states to a normal user
+        std::optional<QString> asUser; // a normal user without udev and udisks
+        std::optional<QString> throughUdev;
+        std::optional<QString> throughUdisks;
+        FolderPlacement earlierPlacement = FolderPlacement::volumeMissing; // as the user sees it
         bool listed = false; // offered as a disk
-        FolderPlacement earlierPlacement = FolderPlacement::volumeMissing;
         QString problem;
     };
     // Waits until the loop device is free again (a FUSE daemon lets go of
@@ -610,19 +842,54 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
             return mounted;
         }
         const bool fuse = type == QLatin1String("exfat");
+        // FAT's folders open to every user, whatever this program's umask.
+        const char* options = type == QLatin1String("vfat") ? "dmask=0022,fmask=0133" : nullptr;
         const bool up = fuse ? runTool(QStringLiteral("mount.exfat-fuse"), {device, point}).has_value()
                              : ::mount(QFile::encodeName(device).constData(), native.constData(),
-                                       type.toLatin1().constData(), 0, nullptr)
+                                       type.toLatin1().constData(), 0, options)
                 == 0;
         const auto mountedHere = [&] {
-            const auto volume = volumeOf(point, sources);
+            const auto volume = volumeOf(point, bare);
             return volume && volume->mountPoint == point;
         };
-        if (up && kelvast::testing::waitFor(mountedHere)) {
-            mounted.volume = volumeOf(point, sources);
-            if (!earlier.isEmpty())
-                mounted.earlierPlacement = placementOf(point, earlier, sources);
-            if (const auto candidates = volumeCandidates(sources))
+        struct stat node {};
+        if (up && kelvast::testing::waitFor(mountedHere) && ::stat(QFile::encodeName(device).constData(), &node) == 0) {
+            MountEntry entry;
+            for (const MountEntry& mount : parseMountInfo(readSystemFile(QStringLiteral("/proc/self/mountinfo"))))
+                if (mount.mountPoint == point)
+                    entry = mount;
+            mounted.blkid = runTool(QStringLiteral("blkid"),
+                                    {QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                                     QStringLiteral("-o"), QStringLiteral("value"), device})
+                                .value_or(QString());
+            QFile udev(withUdev.udevData
+                       + QStringLiteral("/b%1:%2").arg(::major(node.st_rdev)).arg(::minor(node.st_rdev)));
+            if (udev.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                const QString lines =
+                    runTool(QStringLiteral("blkid"),
+                            {QStringLiteral("-p"), QStringLiteral("-o"), QStringLiteral("udev"), device})
+                        .value_or(QString());
+                for (const QString& line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    udev.write("E:" + line.toUtf8() + '\n');
+            }
+            udev.close();
+            udisks.blocks = {
+                {udisksObjectName(QFileInfo(device).fileName()), device, quint64(node.st_rdev), mounted.blkid}};
+            mounted.asRoot = volumeIdentity(point, bare);
+            {
+                const kelvast::testing::AsAnotherUser user;
+                mounted.stated = statedFileSystemUuid(entry);
+                mounted.asUser = volumeIdentity(point, bare);
+                mounted.throughUdev = volumeIdentity(point, withUdev);
+                if (!earlier.isEmpty())
+                    mounted.earlierPlacement = placementOf(point, earlier, bare);
+            }
+            if (withUdisks.udisks->kind == UdisksBus::Kind::address)
+                mounted.throughUdisks = onAnotherThread([&] {
+                    const kelvast::testing::AsAnotherUser user;
+                    return volumeIdentity(point, withUdisks);
+                });
+            if (const auto candidates = volumeCandidates(bare))
                 for (const VolumeCandidate& candidate : *candidates)
                     mounted.listed = mounted.listed || candidate.mount.mountPoint == point;
             ::umount(native.constData());
@@ -634,40 +901,73 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
         return mounted;
     };
 
-    int rows = 0;
-    for (const auto& [type, fsType] :
-         {std::pair{"ext4", "ext4"}, std::pair{"btrfs", "btrfs"}, std::pair{"exfat", "fuseblk"}}) {
-        SCOPED_TRACE(type);
-        const QString first = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-a.img");
-        const QString second = folder + QLatin1Char('/') + QLatin1String(type) + QStringLiteral("-b.img");
+    const struct {
+        const char* type;
+        const char* fsType;
+        bool statesToUser;
+    } rows[] = {
+        {"ext4", "ext4", true}, {"btrfs", "btrfs", true},    {"xfs", "xfs", true},
+        {"vfat", "vfat", true}, {"exfat", "fuseblk", false},
+    };
+    int tried = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        const QString type = QLatin1String(row.type);
+        const QString first = folder + QLatin1Char('/') + type + QStringLiteral("-a.img");
+        const QString second = folder + QLatin1Char('/') + type + QStringLiteral("-b.img");
         if (!QFileInfo::exists(first)) {
-            std::printf("[  NOTE    ] no %s here: its tools or driver are missing\n", type);
+            std::printf("[  NOTE    ] no %s here: its tools or driver are missing\n", row.type);
             continue;
         }
         const QString device = runTool(QStringLiteral("losetup"), {QStringLiteral("--find")}).value_or(QString());
         ASSERT_FALSE(device.isEmpty());
-        const Mounted one = mountOnce(QLatin1String(type), first, device, {});
-        ASSERT_TRUE(one.volume) << one.problem.toStdString();
+        const Mounted one = mountOnce(type, first, device, {});
         ASSERT_TRUE(one.problem.isEmpty()) << one.problem.toStdString();
         // The other disk at the same device name (the next stick gets it).
-        const Mounted two = mountOnce(QLatin1String(type), second, device, one.volume->identity);
-        if (!two.problem.isEmpty() && !two.volume) {
-            std::printf("[  NOTE    ] %s: %s\n", type, qPrintable(two.problem));
+        const Mounted two = mountOnce(type, second, device, one.asUser.value_or(QString()));
+        if (!two.problem.isEmpty()) {
+            std::printf("[  NOTE    ] %s: %s\n", row.type, qPrintable(two.problem));
             continue;
         }
-        ASSERT_TRUE(two.volume);
-        const Mounted again = mountOnce(QLatin1String(type), first, device, one.volume->identity);
-        ASSERT_TRUE(again.volume) << again.problem.toStdString();
-        ++rows;
-        EXPECT_EQ(one.volume->fsType, QLatin1String(fsType));
-        EXPECT_EQ(two.volume->source, one.volume->source);
-        EXPECT_TRUE(one.volume->identity.startsWith(QLatin1String("uuid:"))) << one.volume->identity.toStdString();
-        EXPECT_TRUE(outlastsRemount(one.volume->identity));
-        EXPECT_NE(two.volume->identity, one.volume->identity) << one.volume->identity.toStdString();
-        EXPECT_EQ(two.earlierPlacement, FolderPlacement::volumeMissing) << two.volume->identity.toStdString();
-        EXPECT_EQ(again.volume->identity, one.volume->identity);
-        EXPECT_EQ(again.earlierPlacement, FolderPlacement::onVolume);
-        EXPECT_TRUE(one.listed && two.listed && again.listed) << "offered as a disk";
+        const Mounted again = mountOnce(type, first, device, one.asUser.value_or(QString()));
+        ASSERT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+        ++tried;
+        for (const Mounted* disk : {&one, &two}) {
+            // Every source names the disk as blkid does.
+            const QString blkid = QStringLiteral("uuid:") + disk->blkid;
+            ASSERT_FALSE(disk->blkid.isEmpty());
+            EXPECT_EQ(disk->asRoot, blkid);
+            EXPECT_EQ(disk->throughUdev, blkid);
+            if (disk->throughUdisks) {
+                EXPECT_EQ(disk->throughUdisks, blkid);
+            }
+            if (row.statesToUser) {
+                EXPECT_EQ(disk->stated, disk->blkid);
+                EXPECT_EQ(disk->asUser, blkid);
+            } else {
+                EXPECT_EQ(disk->stated, QString());
+                ASSERT_TRUE(disk->asUser);
+                EXPECT_TRUE(
+                    disk->asUser->startsWith(QLatin1String("fs:") + QLatin1String(row.fsType) + QLatin1Char('|')))
+                    << disk->asUser->toStdString();
+            }
+            EXPECT_TRUE(disk->listed) << "offered as a disk";
+        }
+        EXPECT_NE(two.blkid, one.blkid);
+        EXPECT_EQ(again.blkid, one.blkid);
+        // The same disk again is the same volume where the file system
+        // states its UUID. Where it does not, the identity names the mount:
+        // with the id the kernel never hands out twice (Linux 6.8 on) each
+        // mount is another volume; a plain mount id may come back, which is
+        // why such an identity is never taken by its text.
+        const bool uniqueMount = one.asUser && one.asUser->contains(QLatin1String("|mount:u"));
+        if (row.statesToUser || uniqueMount) {
+            EXPECT_NE(two.asUser, one.asUser);
+            EXPECT_EQ(two.earlierPlacement, FolderPlacement::volumeMissing);
+            EXPECT_EQ(again.asUser == one.asUser, row.statesToUser) << again.asUser.value_or(QString()).toStdString();
+            EXPECT_EQ(again.earlierPlacement,
+                      row.statesToUser ? FolderPlacement::onVolume : FolderPlacement::volumeMissing);
+        }
     }
-    EXPECT_GT(rows, 0) << "no file system could be mounted";
+    EXPECT_GT(tried, 0) << "no file system could be mounted";
 }

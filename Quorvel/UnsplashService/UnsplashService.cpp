@@ -431,13 +431,22 @@ void UnsplashService::loadPortfolio()
     const std::optional<QString> url = portfolioURL();
     if (!url)
         return;
-    std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> read = UnsplashPortfolio::read(*url);
+    std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> read =
+        UnsplashPortfolio::read(*url, m_environment.portfolioReadLimit);
     if (auto* problem = std::get_if<UnsplashPortfolio::LoadProblem>(&read)) {
         // A missing file is the ordinary empty start. An unreadable one is
         // set aside before anything is written, so the next save cannot
         // destroy the marks and the licence confirmation it holds; when it
-        // cannot even be copied aside, it is never written over.
-        if (*problem == UnsplashPortfolio::LoadProblem::unreadable) {
+        // cannot even be copied aside, it is never written over. One too
+        // large to be read is kept aside unread, as a second name of itself.
+        if (*problem == UnsplashPortfolio::LoadProblem::tooLarge) {
+            if (const std::optional<QString> keptAs = kelvast::StoredJSON::keepAsideUnread(*url, now())) {
+                SupportFile::detail::noteSetAside(*url, *keptAs);
+            } else {
+                m_portfolioBlocked = true;
+                SupportFile::detail::noteUnreadable(*url);
+            }
+        } else if (*problem == UnsplashPortfolio::LoadProblem::unreadable) {
             QFile file(*url);
             std::optional<QString> keptAs;
             if (file.open(QIODevice::ReadOnly)) {

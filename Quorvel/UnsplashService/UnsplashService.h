@@ -122,6 +122,9 @@ public:
         /// standard chooser the window side installs.
         std::function<std::optional<QString>(const QString& start, const QString& message, const QString& prompt)>
             chooseDownloadFolder{};
+        /// The largest portfolio file that is read; a larger one is kept
+        /// aside unread with the damaged file's notice.
+        qint64 portfolioReadLimit = kelvast::cachefile::readLimit;
     };
 
     /// The modal folder chooser of the window side (directories only, new

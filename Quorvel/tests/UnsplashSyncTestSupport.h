@@ -243,6 +243,7 @@ protected:
             return chosenDownloadFolder;
         };
         environment.reveal = [this](const QString& folder) { revealed.append(folder); };
+        environment.portfolioReadLimit = portfolioReadLimit;
         environment.syncStep = [this](int step) {
             if (onStep)
                 onStep(step);
@@ -338,6 +339,8 @@ protected:
     QList<LaterCall> laterCalls;
     QStringList revealed;
     std::function<void(int step)> onStep;
+    /// The largest portfolio file the next service made reads.
+    qint64 portfolioReadLimit = kelvast::cachefile::readLimit;
 };
 
 } // namespace detail_unsplashsynctest

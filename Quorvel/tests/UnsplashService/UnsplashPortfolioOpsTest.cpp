@@ -18,12 +18,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quorvel::testing {
 
@@ -382,36 +385,67 @@ TEST_F(UnsplashPortfolioOpsTest, SubmittingKeepsOnlinePhotosOnlineAndTheFirstDat
     (void)unsplash;
 }
 
-TEST_F(UnsplashPortfolioOpsTest, ADamagedPortfolioFileIsSetAsideWithANoticeBeforeAnythingIsWritten)
+// A damaged portfolio file, and one above the read limit (a small one here,
+// in place of hundreds of megabytes), are set aside under the dated name
+// with the damaged file's notice before anything is written: the damaged
+// one as a copy, the large one unread, as a second name of the same file.
+// The next change starts a new file; the kept one stays as it was.
+TEST_F(UnsplashPortfolioOpsTest, ADamagedOrTooLargePortfolioFileIsSetAsideWithANoticeBeforeAnythingIsWritten)
 {
-    const QByteArray damaged("{\"entries\": [ {\"path\": \"A/a.jpg\", \"state\": \"candidate\"");
-    QDir().mkpath(QFileInfo(portfolioFile()).absolutePath());
-    QFile file(portfolioFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(damaged);
-    file.close();
+    UnsplashPortfolio stored;
+    for (const char* path : {"A/a.jpg", "A/b.jpg", "A/c.jpg"})
+        stored.mark(unsplashSyncPath(path), unsplashSyncNow);
+    const QString folder = QFileInfo(portfolioFile()).absolutePath();
+    struct Row {
+        const char* name;
+        bool tooLarge;
+    };
+    for (const Row& row : {Row{"damaged", false}, Row{"too large", true}}) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        AppNotices::shared().clearForTesting();
+        QByteArray bytes("{\"entries\": [ {\"path\": \"A/a.jpg\", \"state\": \"candidate\"");
+        if (row.tooLarge) {
+            stored.save(portfolioFile());
+            bytes = bytesOf(portfolioFile());
+            portfolioReadLimit = bytes.size() - 1;
+        } else {
+            QDir().mkpath(folder);
+            QFile file(portfolioFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            portfolioReadLimit = kelvast::cachefile::readLimit;
+        }
 
-    UnsplashService& unsplash = makeService();
-    EXPECT_TRUE(unsplash.portfolio().entries.isEmpty());
-    const QStringList kept =
-        QDir(QFileInfo(portfolioFile()).absolutePath())
-            .entryList({QFileInfo(portfolioFile()).completeBaseName() + QStringLiteral(".defekt-*")});
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(bytesOf(QFileInfo(portfolioFile()).absolutePath() + QLatin1Char('/') + kept[0]), damaged);
-    ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
-    ASSERT_EQ(AppNotices::shared().messages().size(), 1);
-    EXPECT_TRUE(AppNotices::shared().messages()[0].contains(kept[0]))
-        << AppNotices::shared().messages()[0].toStdString();
+        UnsplashService& unsplash = makeService();
+        EXPECT_TRUE(unsplash.portfolio().entries.isEmpty());
+        const QStringList kept =
+            QDir(folder).entryList({QFileInfo(portfolioFile()).completeBaseName() + QStringLiteral(".defekt-*")});
+        ASSERT_EQ(kept.size(), 1);
+        const QString keptFile = folder + QLatin1Char('/') + kept[0];
+        EXPECT_EQ(bytesOf(keptFile), bytes);
+        struct stat original {};
+        struct stat aside {};
+        ASSERT_EQ(::stat(QFile::encodeName(portfolioFile()).constData(), &original), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(keptFile).constData(), &aside), 0);
+        EXPECT_EQ(aside.st_ino == original.st_ino, row.tooLarge);
+        EXPECT_EQ(aside.st_mode & 0777, 0600u);
+        ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));
+        ASSERT_EQ(AppNotices::shared().messages().size(), 1);
+        EXPECT_TRUE(AppNotices::shared().messages()[0].contains(kept[0]))
+            << AppNotices::shared().messages()[0].toStdString();
 
-    // The next change starts a new file; the old one stays aside.
-    unsplash.mark({QStringLiteral("B/b.jpg")});
-    ASSERT_TRUE(waitFor([&] { return UnsplashPortfolio::load(portfolioFile()) == unsplash.portfolio(); }));
-    EXPECT_EQ(bytesOf(QFileInfo(portfolioFile()).absolutePath() + QLatin1Char('/') + kept[0]), damaged);
+        unsplash.mark({QStringLiteral("B/b.jpg")});
+        ASSERT_TRUE(waitFor([&] { return UnsplashPortfolio::load(portfolioFile()) == unsplash.portfolio(); }));
+        EXPECT_EQ(unsplash.portfolio().entries.size(), 1);
+        EXPECT_EQ(bytesOf(keptFile), bytes);
+    }
 
     // A missing file is the ordinary empty start: no notice.
     AppNotices::shared().clearForTesting();
     services.library->setFolder(otherLibrary);
-    EXPECT_TRUE(unsplash.portfolio().entries.isEmpty());
+    EXPECT_TRUE(service->portfolio().entries.isEmpty());
     // Posted notices arrive queued: one posted after this one would show.
     AppNotices::post(QStringLiteral("Marke"));
     ASSERT_TRUE(waitFor([] { return !AppNotices::shared().messages().isEmpty(); }));

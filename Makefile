@@ -4,7 +4,8 @@
 # make test  installs what is missing, builds (Debug, ASan+UBSan) and runs every test
 # make bench builds the benchmarks and runs them
 # make fuzz  builds the fuzz targets (MCP server, library snapshot, cleanup
-#            journal, widget snapshot) with clang and runs each FUZZ_SECONDS (60)
+#            journal, widget snapshot, media readers) with clang and runs each
+#            FUZZ_SECONDS (60)
 #
 # Two build trees: $(BUILD) is the checked one (Debug, sanitizers, tests);
 # $(RELEASE_BUILD) is the optimised one that `make run` and `make bench`

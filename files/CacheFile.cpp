@@ -7,8 +7,10 @@
 
 namespace kelvast::cachefile {
 
-std::optional<QByteArray> read(const QString& path)
+std::optional<QByteArray> read(const QString& path, qint64 limit, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())
         return std::nullopt;
@@ -17,12 +19,21 @@ std::optional<QByteArray> read(const QString& path)
         return std::nullopt;
     struct stat info {};
     std::optional<QByteArray> result;
-    if (posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 && info.st_size <= readLimit) {
-        QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-        const ssize_t got = posix::readFull(fd, bytes.data(), size_t(bytes.size()));
-        if (got >= 0 && got <= readLimit) {
-            bytes.truncate(qsizetype(got));
-            result = bytes;
+    if (posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
+        if (info.st_size > limit) {
+            if (tooLarge)
+                *tooLarge = true;
+        } else {
+            // One byte more than the file holds: a file that grew since is seen.
+            QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+            const ssize_t got = posix::readFull(fd, bytes.data(), size_t(bytes.size()));
+            if (got > limit) {
+                if (tooLarge)
+                    *tooLarge = true;
+            } else if (got >= 0) {
+                bytes.truncate(qsizetype(got));
+                result = bytes;
+            }
         }
     }
     posix::close(fd);

@@ -13,12 +13,15 @@
 
 namespace kelvast::cachefile {
 
-/// Largest cache document that is read; a larger one counts as unusable.
+/// Largest cache document that is read; a larger one counts as unusable
+/// and is not read. The largest real ones are a library's: for 500,000
+/// files the capture metadata takes 100 MB (199 bytes an entry), the pixel
+/// sizes 68 MB.
 inline constexpr qint64 readLimit = 512LL * 1024 * 1024;
 
-/// The whole file, absent when it is missing, no regular file, too large
-/// or unreadable.
-std::optional<QByteArray> read(const QString& path);
+/// The whole file, absent when it is missing, no regular file, larger than
+/// `limit` (then `*tooLarge` is set, and not a byte is read) or unreadable.
+std::optional<QByteArray> read(const QString& path, qint64 limit = readLimit, bool* tooLarge = nullptr);
 
 /// Creates the folder and its missing parents, then replaces the file
 /// atomically. Throws PosixError.

@@ -22,9 +22,6 @@ namespace detail_fingerprintcache {
 
 std::mutex storeLock;
 
-/// A cache file is read whole, up to this size.
-constexpr qint64 maximumFileSize = qint64(1) << 30;
-
 double finiteNumber(const Json& value)
 {
     if (!value.is_number())
@@ -242,11 +239,11 @@ FingerprintCache FingerprintCache::decode(const QByteArray& bytes)
     }
 }
 
-FingerprintCache FingerprintCache::load(const QString& file)
+FingerprintCache FingerprintCache::load(const QString& file, qint64 limit)
 {
     try {
         const QFileInfo info(file);
-        return decode(SafeReader::readFile(info.path(), info.fileName(), detail_fingerprintcache::maximumFileSize));
+        return decode(SafeReader::readFile(info.path(), info.fileName(), limit));
     } catch (const std::exception&) {
         return {};
     }

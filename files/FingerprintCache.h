@@ -79,8 +79,13 @@ struct FingerprintCache {
     /// Throws DecodingError.
     static FingerprintCache decode(const QByteArray& bytes);
 
-    /// The cache in `file`; empty when missing, unreadable or damaged.
-    static FingerprintCache load(const QString& file);
+    /// The largest cache file read (768 MiB): the cache of a library of
+    /// 500,000 files takes 75 MB (150 bytes an entry).
+    static constexpr qint64 maximumFileSize = qint64(768) << 20;
+
+    /// The cache in `file`; empty when missing, unreadable or damaged. A file
+    /// above `limit` bytes counts as damaged and is not read.
+    static FingerprintCache load(const QString& file, qint64 limit = maximumFileSize);
     /// Creates the folder and writes atomically. Throws PosixError.
     void save(const QString& file) const;
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Process-wide set-up of the media libraries the readers use: FFmpeg,
-// exiv2 and Qt's image readers are told to keep quiet on the console, and
-// exiv2's XMP parser is initialised once before any thread reads XMP. Every reader calls this
+// exiv2 and Qt's image readers are told to keep quiet on the console,
+// FFmpeg allocates at most 128 MiB at once (whatever a container declares),
+// and exiv2's XMP parser is initialised once before any thread reads XMP. Every reader calls this
 // before its first library call; it is cheap after the first time.
 //
 // The libraries live in the media module (files/MediaModule.h), loaded on

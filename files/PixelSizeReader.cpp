@@ -14,7 +14,12 @@ std::optional<PixelSize> PixelSizeReader::displayedSize(const QSizeF& natural, d
     constexpr double limit = 4.0e18;
     if (!std::isfinite(width) || !std::isfinite(height) || width >= limit || height >= limit)
         return std::nullopt;
-    return PixelSize{qint64(std::round(width)), qint64(std::round(height))};
+    const PixelSize size{qint64(std::round(width)), qint64(std::round(height))};
+    // A matrix that folds a side away, or an aspect that shrinks it to
+    // nothing, leaves no picture to measure.
+    if (size.width < 1 || size.height < 1)
+        return std::nullopt;
+    return size;
 }
 
 } // namespace kelvast

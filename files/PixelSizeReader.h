@@ -31,7 +31,8 @@ public:
 
     /// A video's display size from its stored size and display matrix: the
     /// transformed extents, their absolute values rounded half away from
-    /// zero. Absent when an extent is not finite or does not fit.
+    /// zero. Absent when an extent is not finite, does not fit or rounds to
+    /// nothing.
     static std::optional<PixelSize> displayedSize(const QSizeF& natural, double a, double b, double c, double d);
 };
 

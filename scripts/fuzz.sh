@@ -8,11 +8,19 @@
 #                         model layer's LibrarySnapshot.cpp, compiled alone)
 #   fuzz_organize_journal the readers of the cleanup protocol and journal
 #   fuzz_glance_snapshot  the reader of the widget snapshot "glance.json"
+#   fuzz_media_readers    every media reader on a file under a photo's, a
+#                         video's or a sidecar's name, and the readers of
+#                         camera marks, the phone's ratings inbox and the
+#                         earlier version's settings file
 # Each starts from its corpus folder (mcp/fuzz/corpus/<target>/, or
 # <module>/fuzz/corpus/<target>/) and keeps what it learns in
 # build-fuzz/corpus/<target>/; an input that breaks an invariant or crashes
-# is written to its corpus folder as crash-… (commit it: the normal test
-# suite replays the whole corpus) and the script fails.
+# is written to its corpus folder as crash-…, one that takes longer than
+# the target's time per input as timeout-… (commit them: the normal test
+# suite replays the whole corpus) and the script fails. The media readers
+# have 5 s per input (a file of at most 4096 bytes; each reader takes
+# milliseconds), and an input of theirs that takes a second or more is kept
+# as slow-unit-… (commit it as a seed).
 #   scripts/fuzz.sh [seconds]      FUZZ_JOBS=n runs n processes per target (-fork)
 #   FUZZ_TARGETS="jsonrpc glance_snapshot" runs only those.
 set -euo pipefail
@@ -39,9 +47,13 @@ declare -A corpus=(
     [library_snapshot]=Quorvel/fuzz/corpus/library_snapshot
     [organize_journal]=library/fuzz/corpus/organize_journal
     [glance_snapshot]=glance/fuzz/corpus/glance_snapshot
+    [media_readers]=files/fuzz/corpus/media_readers
 )
 declare -A longest=([http_request]=20000)
-targets=(${FUZZ_TARGETS:-http_request jsonrpc library_snapshot organize_journal glance_snapshot})
+# Seconds an input may take, and from which one is kept as slow.
+declare -A timeout=([media_readers]=5)
+declare -A slow=([media_readers]=1)
+targets=(${FUZZ_TARGETS:-http_request jsonrpc library_snapshot organize_journal glance_snapshot media_readers})
 for target in "${targets[@]}"; do
     if [[ -z ${corpus[$target]:-} ]]; then
         echo "no fuzz target $target" >&2
@@ -62,9 +74,9 @@ for target in "${targets[@]}"; do
     ((jobs > 1)) && parallel=(-fork="$jobs")
     binary=build-fuzz/${seeds%/corpus/*}/fuzz_$target
     if ! ASAN_OPTIONS=detect_leaks=0 "$binary" "$work" "$seeds" \
-        -max_total_time="$seconds" -max_len="$max_len" -timeout=30 -report_slow_units=30 -rss_limit_mb=2048 \
-        "${parallel[@]}" -print_final_stats=1 \
-        -artifact_prefix="$seeds/crash-" 2>&1 | tail -n 25; then
+        -max_total_time="$seconds" -max_len="$max_len" -timeout="${timeout[$target]:-30}" \
+        -report_slow_units="${slow[$target]:-30}" -rss_limit_mb=2048 "${parallel[@]}" -print_final_stats=1 \
+        -artifact_prefix="$seeds/" 2>&1 | tail -n 25; then
         status=1
     fi
 done

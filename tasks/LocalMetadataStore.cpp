@@ -23,10 +23,6 @@ namespace kelvast::tasks {
 
 namespace detail_localmetadatastore {
 
-/// No record file comes near this; a larger one reads as unreadable, and the
-/// store refuses to write one.
-constexpr qint64 maxFileBytes = qint64(1) << 30;
-
 void checkStop(const std::stop_token& stop)
 {
     if (stop.stop_requested())
@@ -38,11 +34,12 @@ std::string native(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-/// The file's bytes; absent when it cannot be read for any reason.
-std::optional<QByteArray> readBytes(const std::string& path)
+/// The file's bytes; absent when it cannot be read for any reason (a file
+/// above `limit` is refused before a byte is read).
+std::optional<QByteArray> readBytes(const std::string& path, qint64 limit)
 {
     QByteArray bytes;
-    if (posix::readRegularFile(path, maxFileBytes, bytes, posix::LastLink::follow) != 0)
+    if (posix::readRegularFile(path, limit, bytes, posix::LastLink::follow) != 0)
         return std::nullopt;
     return bytes;
 }
@@ -54,7 +51,8 @@ QString LocalMetadataStore::Refused::message() const
     return QStringLiteral("Quorvel schreibt dort nicht: ") + m_path;
 }
 
-LocalMetadataStore::LocalMetadataStore(const QString& root) : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+LocalMetadataStore::LocalMetadataStore(const QString& root, qint64 recordLimit)
+    : m_root(QDir::cleanPath(QDir(root).absolutePath())), m_recordLimit(recordLimit)
 {}
 
 QString LocalMetadataStore::lockFileName()
@@ -125,7 +123,7 @@ std::optional<QString> LocalMetadataStore::readInto(const QString& path, QByteAr
     using namespace detail_localmetadatastore;
     const QString file = checkedPath(path);
     checkStop(stop);
-    if (posix::readRegularFile(native(file), maxFileBytes, buffer, posix::LastLink::follow) != 0)
+    if (posix::readRegularFile(native(file), m_recordLimit, buffer, posix::LastLink::follow) != 0)
         return std::nullopt;
     return versionTag(buffer);
 }
@@ -151,7 +149,7 @@ QString LocalMetadataStore::write(const QByteArray& data, const QString& path, c
     using namespace detail_localmetadatastore;
     const std::string file = native(checkedPath(path));
     checkStop(stop);
-    if (data.size() > maxFileBytes)
+    if (data.size() > m_recordLimit)
         throw PosixError(posix::kTooLarge);
 
     // The program's own records: private to this user, whatever the umask.
@@ -159,7 +157,7 @@ QString LocalMetadataStore::write(const QByteArray& data, const QString& path, c
         posix::throwError(error);
     const auto lock = InstanceLock::wait(m_root + QLatin1Char('/') + lockFileName());
 
-    const auto current = readBytes(file);
+    const auto current = readBytes(file, m_recordLimit);
     if (ifMatch ? !current || versionTag(*current) != *ifMatch : current.has_value())
         throw team::TeamStoreError::conflict(path);
 

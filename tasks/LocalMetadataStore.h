@@ -41,8 +41,17 @@ public:
         QString m_path;
     };
 
-    /// Remembers the root folder; touches no file.
-    explicit LocalMetadataStore(const QString& root);
+    /// The largest record file read or written (32 MiB). The largest real
+    /// record is an assignment: one whose material is an adventure of
+    /// 50,000 files takes 3.3 MB, one holding every file of a library of
+    /// 500,000 files as material 29.7 MB. A larger file is not read: it
+    /// counts as unreadable (a folder load names it among the files it
+    /// could not read, as one that does not decode) and stays as it is.
+    static constexpr qint64 defaultRecordLimit = qint64(32) << 20;
+
+    /// Remembers the root folder; touches no file. Records above
+    /// `recordLimit` bytes are neither read nor written.
+    explicit LocalMetadataStore(const QString& root, qint64 recordLimit = defaultRecordLimit);
 
     /// The absolute root folder.
     const QString& root() const { return m_root; }
@@ -58,8 +67,8 @@ public:
     static QString versionTag(const QByteArray& data);
 
     /// The bytes and tag of the file; absent when it cannot be read (missing,
-    /// no permission, a folder in its place). Throws Refused for a path the
-    /// store will not touch.
+    /// no permission, a folder in its place, larger than the record limit).
+    /// Throws Refused for a path the store will not touch.
     std::optional<team::VersionedData> read(const QString& path, std::stop_token stop = {}) const override;
     /// `read` into the room of the caller's buffer, which a load of a whole
     /// folder keeps from one file to the next.
@@ -76,6 +85,7 @@ public:
     /// that appeared meanwhile), with `ifMatch` only when the file's current
     /// tag is exactly that one (replaced atomically). Creates the root and the
     /// file's folder as needed. Throws Refused before anything else,
+    /// PosixError(kTooLarge) for data above the record limit,
     /// TeamStoreError::conflict when the condition fails, PosixError when the
     /// disk refuses.
     QString write(const QByteArray& data, const QString& path, const std::optional<QString>& ifMatch,
@@ -91,6 +101,7 @@ private:
     QString checkedPath(const QString& path) const;
 
     QString m_root;
+    qint64 m_recordLimit;
 };
 
 } // namespace kelvast::tasks

@@ -345,12 +345,16 @@ UnsplashPortfolio UnsplashPortfolio::fromJson(const Json& json)
     return portfolio;
 }
 
-std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> UnsplashPortfolio::read(const QString& path)
+std::variant<UnsplashPortfolio, UnsplashPortfolio::LoadProblem> UnsplashPortfolio::read(const QString& path,
+                                                                                        qint64 limit)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return LoadProblem::missing;
-    const std::optional<QByteArray> bytes = cachefile::read(path);
+    bool tooLarge = false;
+    const std::optional<QByteArray> bytes = cachefile::read(path, limit, &tooLarge);
+    if (tooLarge)
+        return LoadProblem::tooLarge;
     if (!bytes)
         return LoadProblem::unreadable;
     try {

@@ -12,6 +12,7 @@
 // written atomically after the folder is created.
 
 #include "core/RelativePath.h"
+#include "files/CacheFile.h"
 #include "unsplash/UnsplashMatch.h"
 #include "unsplash/UnsplashProfile.h"
 
@@ -126,11 +127,13 @@ struct UnsplashPortfolio {
     static UnsplashPortfolio fromJson(const Json& json);
 
     /// What a load found.
-    enum class LoadProblem { missing, unreadable };
+    enum class LoadProblem { missing, unreadable, tooLarge };
     /// The portfolio of the file, or why there is none: `missing` when no
-    /// file is there, `unreadable` for everything else (a file that cannot
-    /// be read or decoded), which the caller may set aside.
-    static std::variant<UnsplashPortfolio, LoadProblem> read(const QString& path);
+    /// file is there, `tooLarge` for a file above `limit` bytes (not read;
+    /// the caller may keep it aside without reading it), `unreadable` for
+    /// everything else (a file that cannot be read or decoded), which the
+    /// caller may set aside.
+    static std::variant<UnsplashPortfolio, LoadProblem> read(const QString& path, qint64 limit = cachefile::readLimit);
     /// None on any failure, without a message.
     static std::optional<UnsplashPortfolio> load(const QString& path);
     /// Creates the folder, then replaces the file atomically. Throws

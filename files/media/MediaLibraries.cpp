@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <mutex>
@@ -46,6 +47,14 @@ void quietImageReaders(QLoggingCategory* category)
 void ignoreRawDataError(void*, const char*, const int)
 {}
 
+/// The most FFmpeg may allocate at once. Its demuxers allocate what a
+/// container declares before they read it (a 540-byte movie whose sample
+/// table declares 80 million samples took 1.9 GB and two seconds for its
+/// index); the largest real need is a plane of an 8K frame at 16 bits
+/// (71 MB) or the index of a track of five million frames (a day at
+/// 60 fps).
+constexpr size_t largestFFmpegAllocation = size_t(128) << 20;
+
 } // namespace detail_medialibraries
 
 void quietLibRaw(LibRaw& raw)
@@ -58,6 +67,7 @@ void prepareMediaLibraries()
     static std::once_flag once;
     std::call_once(once, [] {
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(detail_medialibraries::largestFFmpegAllocation);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize(detail_medialibraries::lockXmpToolkit, &detail_medialibraries::xmpToolkitLock);
         Exiv2::enableBMFF(true);

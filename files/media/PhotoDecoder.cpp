@@ -2,6 +2,7 @@
 
 #include "core/MediaKind.h"
 #include "files/MediaLibraries.h"
+#include "files/media/PhotoMetadata.h"
 #include "platform/LargeBuffer.h"
 
 #include <QColorSpace>
@@ -196,11 +197,14 @@ QImage withLibRaw(const QString& path, int maxPixel, bool embeddedPreview)
 
 /// The largest preview exiv2 finds in the file (the EXIF thumbnail of a
 /// JPEG, the preview of a Photoshop document, the JPEGs inside a RAW),
-/// turned upright by the file's orientation mark.
+/// turned upright by the file's orientation mark; read only as the type its
+/// name claims (`openPhotoImage`).
 QImage withExiv2Preview(const QString& path, int maxPixel)
 {
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        const std::unique_ptr<Exiv2::Image> image = openPhotoImage(path);
+        if (!image)
+            return {};
         image->readMetadata();
         Exiv2::PreviewManager previews(*image);
         const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();

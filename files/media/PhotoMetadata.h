@@ -2,12 +2,22 @@
 
 // The EXIF, XMP and IPTC metadata of a photo file, read with exiv2 without
 // decoding pixels. Shared by the capture metadata, pixel size, camera marks
-// and edit signal readers.
+// and edit signal readers, the capture facts, the photo tags and the
+// decoder's preview fallback.
+//
+// Every one of them opens the file through `openPhotoImage`, which reads a
+// file only with the exiv2 parser of the photo type its name claims: a
+// ".JPG" only as a JPEG, a ".NEF" only as a TIFF, a ".HEIC" only as an ISO
+// media file. exiv2 otherwise picks its parser from the content, and its
+// video parsers walk whatever size a box declares (an 84-byte ".JPG" with a
+// QuickTime header held a thread for seconds); a file whose content is of
+// another type than its name says gives no metadata.
 
 #include <QString>
 
 #include <exiv2/exiv2.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,7 +33,8 @@ struct PhotoMetadata {
     int pixelWidth = 0;
     int pixelHeight = 0;
 
-    /// Absent when the file is no regular file or exiv2 cannot read it.
+    /// Absent when the file is no regular file, exiv2 cannot read it, or its
+    /// content is of another type than its name claims.
     static std::optional<PhotoMetadata> read(const QString& path);
     /// The same for a file the caller has just found to be a regular file
     /// (`canOpenRegularFile`): that check is not made a second time.
@@ -41,6 +52,12 @@ struct PhotoMetadata {
 
     bool isEmpty() const { return exif.empty() && xmp.empty() && !hasIptc; }
 };
+
+/// The exiv2 image of a photo file, its metadata not read yet; null when the
+/// file cannot be opened, its name is no photo name exiv2 has a parser for
+/// (a Sigma X3F, a video), or its content is of another type than the name
+/// claims. Throws what exiv2 throws while opening.
+std::unique_ptr<Exiv2::Image> openPhotoImage(const QString& path);
 
 /// Outcome of opening a file for reading: whether it exists as a regular
 /// file we may open at all (as opposed to one whose content is unreadable).

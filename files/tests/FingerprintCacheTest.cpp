@@ -1,4 +1,5 @@
 #include "files/FingerprintCache.h"
+#include "files/CacheFile.h"
 #include "files/Posix.h"
 
 #include "core/Json.h"
@@ -165,6 +166,28 @@ TEST_F(FingerprintCacheFiles, FileFormatRoundTripsAndDamageLoadsEmpty)
         EXPECT_EQ(FingerprintCache::load(path), FingerprintCache{}) << bytes.constData();
     }
     EXPECT_EQ(FingerprintCache::load(file("missing.json")), FingerprintCache{});
+}
+
+// A cache above its limit (one byte less than the file here, in place of
+// hundreds of megabytes) counts as damaged and is not read; the cache
+// documents' reader says why it gave nothing.
+TEST_F(FingerprintCacheFiles, CachesAboveTheirLimitAreNotRead)
+{
+    FingerprintCache cache;
+    cache.entries.insert(QStringLiteral("Reise/a.jpg"), cacheEntry(12, 1700000000.5, "ab"));
+    const QString path = file("fingerprints/x.json");
+    cache.save(path);
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_EQ(FingerprintCache::load(path, size), cache);
+    EXPECT_EQ(FingerprintCache::load(path, size - 1), FingerprintCache{});
+
+    bool tooLarge = true;
+    EXPECT_EQ(cachefile::read(path, size, &tooLarge), cache.encode());
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(cachefile::read(path, size - 1, &tooLarge), std::nullopt);
+    EXPECT_TRUE(tooLarge);
+    EXPECT_EQ(cachefile::read(file("missing.json"), size, &tooLarge), std::nullopt);
+    EXPECT_FALSE(tooLarge);
 }
 
 TEST_F(FingerprintCacheFiles, FingerprintsFromTheCacheOrTheDisk)

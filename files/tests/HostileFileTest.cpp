@@ -1,16 +1,25 @@
 #include "MediaFixtures.h"
 
 #include "files/CameraMarksReader.h"
+#include "files/CaptureFacts.h"
 #include "files/EditSignalReader.h"
 #include "files/ImageAnalyzer.h"
 #include "files/MediaMetadataReader.h"
 #include "files/PerceptualHasher.h"
+#include "files/PhotoDecoder.h"
+#include "files/PhotoTags.h"
 #include "files/PixelSizeReader.h"
 #include "files/VideoFrameSampler.h"
 #include "files/XMPSidecar.h"
 
+#include "files/MediaLibraries.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
 
 #include <sys/stat.h>
 
@@ -85,6 +94,122 @@ TEST(MediaReadersHostile, TruncatedFilesGiveAbsentAnswers)
         VideoFrameSampler::frames(path, {0.5, 9.0}, 32);
         PerceptualHasher::hash(path);
         EditSignalReader::read(path);
+    }
+}
+
+// 84 bytes that hold a QuickTime movie box whose movie header declares
+// 256 MiB, 2 GiB and almost 4 GiB (files/tests/data/README.md). exiv2 picks
+// its parser from the content and its QuickTime parser walks the declared
+// size, so such a file held a reader for seconds. Under a photo's name each
+// reader now takes it for what the name claims, finds no such photo in it
+// and says so; under a video's name FFmpeg reads the empty movie it is.
+TEST(MediaReadersHostile, AQuickTimeHeaderUnderAnyNameIsReadAsWhatTheNameClaims)
+{
+    QTemporaryDir dir;
+    for (const char* fixture :
+         {"quicktime-header-10000000.JPG", "quicktime-header-80000000.JPG", "quicktime-header-fffffff0.JPG"}) {
+        QFile source(kelvast::testing::sourcePath(KELVAST_TEST_DATA "/") + QLatin1String(fixture));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        ASSERT_EQ(bytes.size(), 84);
+        for (const char* name : {"IMG_0001.JPG", "IMG_0001.jpeg", "IMG_0001.HEIC", "IMG_0001.CR3", "IMG_0001.CR2",
+                                 "DSC_0001.NEF", "DSC_0001.ARW", "P_0001.RW2", "IMG_0001.DNG", "IMG_0001.PNG",
+                                 "IMG_0001.TIF", "IMG_0001.PSD", "IMG_0001.INSP"}) {
+            SCOPED_TRACE(std::string(fixture) + " as " + name);
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(mediafixtures::writeBytes(path, bytes));
+            EXPECT_EQ(PhotoTags::read(path, "Exif.Image.Make", "Xmp.xmp.Rating"), PhotoTags{});
+            EXPECT_EQ(PhotoCaptureFacts::read(path), std::nullopt);
+            const MediaMetadataReader::Reading metadata = MediaMetadataReader::readFile(path);
+            EXPECT_TRUE(metadata.fileOpened);
+            EXPECT_EQ(metadata.metadata, MediaMetadata{});
+            EXPECT_EQ(PixelSizeReader::measure(path), (PixelSizeReader::Measurement{std::nullopt, true}));
+            const EditSignalReader::Examination clues = EditSignalReader::examine(path);
+            EXPECT_TRUE(clues.fileOpened);
+            EditSignals bare;
+            bare.fileName = QString::fromLatin1(name);
+            EXPECT_EQ(clues.signals_, bare);
+            EXPECT_EQ(CameraMarksReader::read(path, CameraMarksReader::defaultScanLimit).rating, std::nullopt);
+            EXPECT_TRUE(PhotoDecoder::thumbnail(path, 64).isNull());
+            EXPECT_TRUE(PhotoDecoder::fromFullImage(path, 64).isNull());
+            EXPECT_EQ(PerceptualHasher::hash(path), std::nullopt);
+            QFile::remove(path);
+        }
+        for (const char* name : {"MVI_0001.MOV", "C0001.MP4", "00001.MTS", "GX010001.360"}) {
+            SCOPED_TRACE(std::string(fixture) + " as " + name);
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(mediafixtures::writeBytes(path, bytes));
+            const std::optional<VideoCaptureFacts> facts = VideoCaptureFacts::read(path);
+            if (facts) {
+                EXPECT_EQ(facts->naturalSize, std::nullopt);
+            }
+            const MediaMetadataReader::Reading metadata = MediaMetadataReader::readFile(path);
+            EXPECT_TRUE(metadata.fileOpened);
+            EXPECT_EQ(metadata.metadata, MediaMetadata{});
+            EXPECT_EQ(PixelSizeReader::measure(path), (PixelSizeReader::Measurement{std::nullopt, true}));
+            EXPECT_TRUE(EditSignalReader::examine(path).fileOpened);
+            EXPECT_TRUE(VideoFrameSampler::frames(path, {0.0, 0.5}, 32).isEmpty());
+            EXPECT_EQ(PerceptualHasher::hash(path), std::nullopt);
+            QFile::remove(path);
+        }
+    }
+}
+
+// A 540-byte movie whose sample tables declare 80 million samples in one
+// chunk (files/tests/data/README.md): FFmpeg allocated an index of 1.9 GB
+// for it, on every open. No single FFmpeg allocation takes more than
+// 128 MiB, so the movie opens without its index: its header is read, and
+// there is no frame to sample.
+TEST(MediaReadersHostile, AMovieDeclaringMillionsOfSamplesOpensWithoutItsIndex)
+{
+    prepareMediaLibraries();
+    for (const auto& [bytes, allowed] : {std::pair{size_t(64) << 20, true}, std::pair{size_t(129) << 20, false}}) {
+        void* block = av_malloc(bytes);
+        EXPECT_EQ(block != nullptr, allowed) << bytes;
+        av_free(block);
+    }
+    const QString path = kelvast::testing::sourcePath(KELVAST_TEST_DATA "/sample-count-80m.mov");
+    const std::optional<VideoCaptureFacts> facts = VideoCaptureFacts::read(path);
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->naturalSize, QSizeF(16, 16));
+    EXPECT_EQ(facts->durationSeconds, 1.0);
+    EXPECT_TRUE(VideoFrameSampler::frames(path, {0.0, 0.5}, 32).isEmpty());
+    EXPECT_EQ(MediaMetadataReader::readFile(path).metadata, MediaMetadata{});
+}
+
+// A photo read only by the parser its name claims: a camera JPEG keeps its
+// capture metadata under a JPEG name and gives none under a TIFF or RAW
+// name, whose parsers find no TIFF in it. Its pixels are a picture's for
+// Qt's readers whatever the name.
+TEST(MediaReadersHostile, APhotoUnderAnotherTypesNameGivesNoMetadata)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("original.jpg"));
+    ASSERT_TRUE(mediafixtures::writePhoto(original, mediafixtures::samplePicture(64, 48), [](auto& exif, auto&) {
+        exif["Exif.Image.Make"] = "Kanon";
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:11:12";
+    }));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    struct Case {
+        const char* name;
+        bool metadata;
+    };
+    for (const Case& c : {Case{"IMG_0001.JPG", true}, Case{"IMG_0001.JPEG", true}, Case{"IMG_0001.TIF", false},
+                          Case{"DSC_0001.NEF", false}, Case{"IMG_0001.PNG", false}, Case{"IMG_0001.HEIC", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(mediafixtures::writeBytes(path, bytes));
+        const PhotoTags tags = PhotoTags::read(path, "Exif.Image.Make", nullptr);
+        EXPECT_EQ(tags.readable, c.metadata);
+        EXPECT_EQ(tags.exifText, c.metadata ? std::optional(QStringLiteral("Kanon")) : std::nullopt);
+        const std::optional<MediaMetadata> metadata = MediaMetadataReader::read(path);
+        ASSERT_TRUE(metadata.has_value());
+        EXPECT_EQ(metadata->make.has_value(), c.metadata);
+        EXPECT_EQ(metadata->captured.has_value(), c.metadata);
+        EXPECT_EQ(PhotoCaptureFacts::read(path).has_value(), c.metadata);
+        EXPECT_EQ(PixelSizeReader::read(path), (PixelSize{64, 48}));
     }
 }
 

@@ -68,6 +68,9 @@ TEST(PixelSizeReader, VideoDisplaySize)
     EXPECT_EQ(PixelSizeReader::displayedSize(QSizeF(-1079.5, 10), 1, 0, 0, 1), (PixelSize{1080, 10}));
     EXPECT_FALSE(PixelSizeReader::displayedSize(QSizeF(NAN, 10), 1, 0, 0, 1).has_value());
     EXPECT_FALSE(PixelSizeReader::displayedSize(QSizeF(1e300, 10), 1e10, 0, 0, 1).has_value());
+    // A matrix that folds the width away, a width that rounds to nothing.
+    EXPECT_FALSE(PixelSizeReader::displayedSize(QSizeF(1920, 1080), 0, 0, 0, 1).has_value());
+    EXPECT_FALSE(PixelSizeReader::displayedSize(QSizeF(0.4, 10), 1, 0, 0, 1).has_value());
 }
 
 TEST(PixelSizeCache, AnswersNoSizeUntilTheFileChanges)

@@ -9,6 +9,8 @@
 #include "team/ProjectLayout.h"
 
 #include "KelvastCloud/CancelledError.h"
+#include "core/PosixError.h"
+#include "files/Posix.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +34,7 @@ namespace detail_folderrepositorytest {
 
 const QUuid brandA = testing::uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
 const QUuid brandB = testing::uuid("7C9E6679-7425-40DE-944B-E07FC1F90AE7");
+const QUuid brandC = testing::uuid("9B2E4F1A-3C5D-4E6F-8A7B-1C2D3E4F5A6B");
 
 /// A local store that lets another writer change a file right before the
 /// next writes of the repository, as often as `interruptions` says.
@@ -194,6 +197,45 @@ TEST_F(FolderRepositoryTest, LoadsEveryReadableRecordAndNamesTheOthers)
     const auto missing = FolderRepository<ContentDraft>::solo(m_store).loadAll();
     EXPECT_TRUE(missing.values.isEmpty());
     EXPECT_TRUE(missing.problems.isEmpty());
+}
+
+// A record above the store's limit (a small one here, in place of tens of
+// megabytes) is not read: the load names it among the files it could not
+// read, as one that does not decode, and it stays as it is, never written
+// over by a change or a create. A record above the limit is not written.
+TEST_F(FolderRepositoryTest, ARecordAboveTheStoresLimitIsNamedAndLeftAsItIs)
+{
+    const auto store = std::make_shared<LocalMetadataStore>(m_dir.path(), 2048);
+    const auto brands = FolderRepository<BrandProfile>::solo(store);
+    const BrandProfile small(brandA, QStringLiteral("Nordlicht"), utc(2026, 1, 1));
+    const BrandProfile large(brandB, QString(3000, QLatin1Char('S')), utc(2026, 1, 2));
+    ASSERT_GT(large.encode().size(), 2048);
+    ASSERT_LT(small.encode().size(), 2048);
+    put(brands.file(brandA), small.encode());
+    put(brands.file(brandB), large.encode());
+    put(QStringLiteral("marken/kaputt.json"), "{\"id\":");
+
+    const auto snapshot = brands.loadAll();
+    ASSERT_EQ(snapshot.values.size(), 1);
+    EXPECT_EQ(snapshot.values[0].value, small);
+    EXPECT_EQ(snapshot.problems,
+              (QStringList{QFileInfo(brands.file(brandB)).fileName(), QStringLiteral("kaputt.json")}));
+    // The store at its standard limit reads it.
+    EXPECT_EQ(m_brands.loadAll().values.size(), 2);
+
+    EXPECT_THROW(brands.update(brandB, [](BrandProfile& b) { b.name = QStringLiteral("kurz"); }),
+                 FolderRepositoryFailure);
+    EXPECT_THROW(brands.create(BrandProfile(brandB, QStringLiteral("neu"), utc(2026, 1, 3))), team::TeamStoreError);
+    EXPECT_EQ(contents(brands.file(brandB)), large.encode());
+
+    const BrandProfile tooLarge(brandC, QString(3000, QLatin1Char('T')), utc(2026, 1, 4));
+    try {
+        brands.create(tooLarge);
+        ADD_FAILURE() << "a record above the limit was written";
+    } catch (const PosixError& error) {
+        EXPECT_EQ(error.code(), posix::kTooLarge);
+    }
+    EXPECT_FALSE(QFileInfo::exists(at(brands.file(brandC))));
 }
 
 TEST_F(FolderRepositoryTest, AMemoSparesOnlyFilesWhoseStampStayed)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -270,6 +271,15 @@ TEST(UnsplashPortfolioTest, TheFileRoundTripsInAStableFormAndRefusesWhatItMustNo
         EXPECT_TRUE(std::holds_alternative<Problem>(result) && std::get<Problem>(result) == Problem::unreadable)
             << text;
     }
+
+    // Above the limit the file is not read, valid or not.
+    const QString valid = temporary.filePath(QStringLiteral("other.json"));
+    loadText("{\"entries\":[{" + entry + "}]}");
+    const qint64 size = QFileInfo(valid).size();
+    EXPECT_TRUE(std::holds_alternative<UnsplashPortfolio>(UnsplashPortfolio::read(valid, size)));
+    EXPECT_EQ(std::get<Problem>(UnsplashPortfolio::read(valid, size - 1)), Problem::tooLarge);
+    loadText("not json");
+    EXPECT_EQ(std::get<Problem>(UnsplashPortfolio::read(valid, 3)), Problem::tooLarge);
 
     EXPECT_EQ(std::get<Problem>(UnsplashPortfolio::read(temporary.filePath(QStringLiteral("none.json")))),
               Problem::missing);

@@ -601,6 +601,52 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     EXPECT_EQ(cardroadtest::readFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0001.JPG")), QByteArray(77, 'x'));
 }
 
+// Files named like recordings that are none: photos whose bytes are a
+// QuickTime header declaring gigabytes, a movie whose sample tables declare
+// 80 million samples (files/tests/data/README.md). They sort first, so the
+// device name is looked for in them; the camera marks and the library's
+// metadata pass read them too. Each reader takes them for what their names
+// claim and finds nothing, the files are copied, checked and backed up like
+// any other, the card is freed and its report names every one as secured.
+TEST_F(CardRoadEndToEndTest, FilesThatOnlyLookLikeRecordingsAreSecuredAndNamedInTheReport)
+{
+    writeCard(cardRoot);
+    const QString folder = cardRoot + QStringLiteral("/DCIM/100CANON/");
+    const QList<std::pair<QString, QString>> odd{
+        {QStringLiteral("A_0001.JPG"), QStringLiteral("quicktime-header-10000000.JPG")},
+        {QStringLiteral("A_0002.JPG"), QStringLiteral("quicktime-header-80000000.JPG")},
+        {QStringLiteral("A_0003.JPG"), QStringLiteral("quicktime-header-fffffff0.JPG")},
+        {QStringLiteral("A_0004.MOV"), QStringLiteral("sample-count-80m.mov")},
+    };
+    for (const auto& [name, fixture] : odd)
+        ASSERT_TRUE(QFile::copy(kelvast::testing::sourcePath("files/tests/data/") + fixture, folder + name));
+    start(true);
+    CardSession* card = session();
+    ASSERT_EQ(card->card.items.size(), 8);
+    model->secureCard(*card);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(released());
+    EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
+
+    const kelvast::CardReport report = model->cardReport(*card);
+    ASSERT_EQ(report.rows.size(), 8);
+    const QString text = report.text(QTimeZone::utc());
+    for (const auto& [name, fixture] : odd) {
+        SCOPED_TRACE(name.toStdString());
+        const auto row = std::find_if(report.rows.cbegin(), report.rows.cend(), [&name](const auto& r) {
+            return r.cardPath == QStringLiteral("DCIM/100CANON/") + name;
+        });
+        ASSERT_NE(row, report.rows.cend());
+        EXPECT_EQ(row->outcome, kelvast::CardReport::Outcome::copied);
+        EXPECT_EQ(row->inBackup, true);
+        ASSERT_TRUE(row->libraryPath.has_value());
+        EXPECT_EQ(cardroadtest::readFile(libraryFolder + QLatin1Char('/') + *row->libraryPath),
+                  cardroadtest::readFile(folder + name));
+        EXPECT_TRUE(text.contains(name));
+    }
+    EXPECT_EQ(report.onlyOnCard().size(), 0);
+}
+
 // NFC and NFD twins of one name: the scan lets the decomposed one through,
 // which is copied into the library and onto the backup; the composed one
 // stays on the card. The report, the sheet and the trail read that one

@@ -383,7 +383,8 @@ kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::
 {
     using Verdict = kelvast::CopyStatus::Verdict;
     kelvast::TodayAgenda::Input input;
-    input.hasSecondPlace = facts.hasSecondPlace;
+    // A backup that is no second place is none: comparing it tells nothing.
+    input.hasSecondPlace = facts.hasSecondPlace && (!facts.backupNotSecondPlace || facts.oneDriveConnected);
     input.isCompared = facts.status.verdict == Verdict::singleCopies || facts.status.verdict == Verdict::safe;
     input.isPaused = facts.interruption.has_value() && !(facts.night && facts.night->pausedUntil);
     input.isBusy = facts.phase != Protection::Phase::idle;

@@ -523,6 +523,15 @@ TEST(TodayReadingsTest, NextStepsFromTheLiveState)
              f.status.verdict = Verdict::notCompared;
          },
          {Step::setUpBackup()}},
+        // A backup on the library's disk is no second place: comparing it
+        // cannot help, setting one up can.
+        {"the backup on the library's disk",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupNotSecondPlace = QStringLiteral(
+                 "Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+         },
+         {Step::setUpBackup()}},
         {"single copies to secure",
          [](TodayFacts& f) {
              f.status.verdict = Verdict::singleCopies;

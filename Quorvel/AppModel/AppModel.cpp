@@ -454,6 +454,11 @@ void AppModel::wireClouds()
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     connect(m_protection.get(), &Protection::compared, this,
             [this] { queued([](AppModel& model) { model.compareFinished(); }); });
+    // A backup that became a second place (another one chosen in place of
+    // one on the library's disk): the cards that asked for their second copy
+    // go on by themselves.
+    connect(m_protection.get(), &Protection::backupChanged, this,
+            [this] { queued([](AppModel& model) { model.resumeCardsWhenBackupIsBack(); }); });
     // Work side and further targets, in this order.
     TeamService* team = m_team.get();
     // The work side reaches its drive through the signed-in team account.
@@ -1083,9 +1088,13 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
     }
 
     QList<Place> places;
+    // A disk that is there is never called unplugged.
+    const QString libraryAway = m_library->diskUnrecognized()
+        ? QStringLiteral("nicht sicher wiedererkannt \u00B7 zuletzt gesehen")
+        : QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen");
     places.append(Place{QStringLiteral("Bibliothek"),
                         m_library->state() == LibraryStore::State::offline
-                            ? QStringLiteral("nicht angesteckt \u00B7 zuletzt gesehen")
+                            ? libraryAway
                             : LibraryLocation::locationLabel(m_library->folder()),
                         1.0, StationState::complete(), std::nullopt});
 
@@ -1093,7 +1102,12 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
         places.append(
             comparedPlace(QStringLiteral("Backup"), {}, QStringLiteral("noch nicht eingerichtet"), std::nullopt));
     } else {
-        const QString why = m_protection->isBackupAvailable() ? notCompared : QStringLiteral("nicht angesteckt");
+        QString why = notCompared;
+        if (const std::optional<QString>& refusal = m_protection->backupNotSecondPlace())
+            why = *refusal;
+        else if (!m_protection->isBackupAvailable())
+            why = m_protection->backupDiskUnrecognized() ? QStringLiteral("nicht sicher wiedererkannt")
+                                                         : QStringLiteral("nicht angesteckt");
         places.append(comparedPlace(QStringLiteral("Backup"), LibraryLocation::locationLabel(backup), why,
                                     kelvast::PlaceCoverage::of(prints, m_protection->backupContents())));
     }

@@ -69,6 +69,7 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.backupFolder = protection.backupFolder();
     facts.backupAvailable = facts.backupFolder && protection.isBackupAvailable();
     facts.backupDiskUnrecognized = !facts.backupAvailable && protection.backupDiskUnrecognized();
+    facts.backupNotSecondPlace = protection.backupNotSecondPlace();
     facts.backupOnOtherDisk = protection.backupOnOtherVolume();
     facts.oneDriveConnected = m_oneDrive->isConnected();
     facts.lastChecked = protection.lastChecked();
@@ -79,8 +80,16 @@ TodayFacts AppModel::todayFacts(const QDateTime& now, const QTimeZone& zone)
     facts.backupProblem = protection.backupProblem();
     facts.oneDriveProblem = protection.oneDriveProblem();
     if (const auto& report = protection.lastReport(); report && !report->failed.isEmpty()) {
-        facts.failedCopies = report->failed.size();
-        facts.firstCopyFailure = report->failed.first().reason;
+        // A copy that failed for want of room is no problem any more once the
+        // room is there: the next run takes it.
+        for (const kelvast::CopyFailure& failure : report->failed) {
+            if (!facts.backupNoRoom && facts.backupFolder
+                && failure.job.destination.startsWith(*facts.backupFolder + QLatin1Char('/'))
+                && failure.reason.endsWith(QStringLiteral("ist kein Platz mehr frei.")))
+                continue;
+            if (facts.failedCopies++ == 0)
+                facts.firstCopyFailure = failure.reason;
+        }
     }
     if (const auto& report = protection.lastCloudReport(); report && !report->failed.isEmpty()) {
         facts.failedTransfers = report->failed.size();
@@ -306,10 +315,11 @@ void AppModel::connectCardSheetChanges(QObject* context, std::function<void()> c
 {
     LibraryStore* library = m_library.get();
     for (auto signal : {&LibraryStore::changed, &LibraryStore::folderChanged, &LibraryStore::stateChanged,
-                        &LibraryStore::tripsChanged})
+                        &LibraryStore::tripsChanged, &LibraryStore::diskUnrecognizedChanged})
         connect(library, signal, context, changed);
-    for (auto signal : {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
-                        &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged})
+    for (auto signal :
+         {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
+          &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged, &Protection::lastReportChanged})
         connect(m_protection.get(), signal, context, changed);
     connect(m_releases.get(), &CardReleaseStore::bookChanged, context, changed);
     connect(m_nightUpload.get(), &NightUploadService::changed, context, changed);
@@ -331,6 +341,7 @@ TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_mo
     watch(library, &LibraryStore::tripsChanged);
     watch(library, &LibraryStore::scanProblemChanged);
     watch(library, &LibraryStore::needsAccessChanged);
+    watch(library, &LibraryStore::diskUnrecognizedChanged);
     watch(library, &LibraryStore::arrangementChanged);
     Protection* protection = &model->protection();
     // A phase change rebuilds; a tick within the same copying step only moves the figures.

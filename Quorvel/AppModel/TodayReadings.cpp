@@ -87,15 +87,32 @@ QString unreachableFolder(const QString& what, const QString& folder)
 
 /// "Steck <drives> an." for the missing drives that can be plugged in; a
 /// folder of the computer's own disk is named as the folder it is.
+/// The backup's disk is plugged in but not recognised: nothing to plug in.
+bool backupDiskThere(const TodayFacts& facts)
+{
+    return facts.backupFolder && !facts.backupAvailable && facts.backupDiskUnrecognized;
+}
+
+/// The missing drives that can be plugged in: neither this computer's own
+/// disk nor a backup disk that is there but not recognised.
+QStringList pluggableDrives(const TodayFacts& facts)
+{
+    QStringList pluggable = facts.missingDrives;
+    pluggable.removeAll(LibraryLocation::driveOf(QStringLiteral("/")));
+    if (backupDiskThere(facts))
+        pluggable.removeOne(LibraryLocation(*facts.backupFolder).driveName);
+    return pluggable;
+}
+
 QString missingTitle(const TodayFacts& facts)
 {
-    const QString ownDisk = LibraryLocation::driveOf(QStringLiteral("/"));
-    QStringList pluggable = facts.missingDrives;
-    pluggable.removeAll(ownDisk);
+    const QStringList pluggable = pluggableDrives(facts);
     if (!pluggable.isEmpty())
         return QStringLiteral("Steck ") + kelvast::GermanFormat::andList(pluggable) + QStringLiteral(" an.");
     if (facts.libraryFolder && onOwnDisk(*facts.libraryFolder) && facts.library == LibraryStore::State::offline)
         return unreachableFolder(QStringLiteral("deine Bibliothek"), *facts.libraryFolder);
+    if (backupDiskThere(facts))
+        return BackupInventory::unrecognizedDiskSentence(*facts.backupFolder);
     if (facts.backupFolder && onOwnDisk(*facts.backupFolder))
         return unreachableFolder(QStringLiteral("den Backup-Ordner"), *facts.backupFolder);
     return QStringLiteral("Quorvel erreicht einen Ordner auf diesem Rechner nicht.");
@@ -245,45 +262,74 @@ TodayStatusLine statusLine(const TodayFacts& facts)
     if (facts.interruption) {
         const QString title =
             facts.missingDrives.isEmpty() ? QStringLiteral("Sicherung pausiert.") : missingTitle(facts);
-        return line(Mark::ofCopies(1), title,
-                    number(facts.interruption->doneFiles) + QStringLiteral(" von ")
-                        + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
+        Line made = line(Mark::ofCopies(1), title,
+                         number(facts.interruption->doneFiles) + QStringLiteral(" von ")
+                             + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
+        made.needsBackup = facts.backupNotSecondPlace || (!facts.missingDrives.isEmpty() && backupDiskThere(facts));
+        return made;
     }
     if (!facts.hasSecondPlace)
         return line(Mark::ofCopies(1),
                     QStringLiteral("Deine Bibliothek liegt nur auf ") + libraryDrive + QLatin1Char('.'),
                     QStringLiteral("Fällt die SSD aus, ist alles weg."));
+    // A backup that is no second place holds nothing twice: the line says
+    // why and asks for another backup.
+    if (facts.backupNotSecondPlace && facts.status.verdict == Verdict::notCompared) {
+        Line made =
+            line(Mark::ofCopies(1), QStringLiteral("Deine Bibliothek liegt nur auf ") + libraryDrive + QLatin1Char('.'),
+                 *facts.backupNotSecondPlace);
+        made.needsBackup = true;
+        return made;
+    }
     switch (facts.status.verdict) {
-    case Verdict::singleCopies:
-        return line(Mark::ofCopies(1),
-                    fileCount(facts.status.singleFiles, true) + QStringLiteral(" gibt es nur einmal."),
-                    singleCopiesDetail(facts));
-    case Verdict::notFullyCompared:
-        return line(Mark::ofCopies(1),
-                    fileCount(facts.status.uncomparedFiles, true)
-                        + (facts.status.uncomparedFiles == 1 ? QStringLiteral(" ist noch nicht verglichen.")
-                                                             : QStringLiteral(" sind noch nicht verglichen.")),
-                    facts.status.uncomparedFiles == 1 ? QStringLiteral("Bis dahin zählt sie nicht als gesichert.")
-                                                      : QStringLiteral("Bis dahin zählen sie nicht als gesichert."));
-    case Verdict::safe:
-        return line(Mark::ofCopies(facts.oneDriveConnected && facts.backupFolder ? 3 : 2),
-                    QStringLiteral("Alles liegt mindestens zweimal."),
-                    facts.lastChecked ? QStringLiteral("Zuletzt geprüft ")
-                            + kelvast::GermanFormat::relative(
-                                            *facts.lastChecked, facts.now,
-                                            kelvast::Calendar::create(facts.zone).value_or(kelvast::Calendar::system()))
-                            + QLatin1Char('.')
-                                      : QString());
+    case Verdict::singleCopies: {
+        QStringList detail;
+        if (const QString pending = singleCopiesDetail(facts); !pending.isEmpty())
+            detail.append(pending);
+        if (facts.backupNotSecondPlace)
+            detail.append(*facts.backupNotSecondPlace);
+        Line made =
+            line(Mark::ofCopies(1), fileCount(facts.status.singleFiles, true) + QStringLiteral(" gibt es nur einmal."),
+                 detail.join(QLatin1Char(' ')));
+        made.needsBackup = facts.backupNotSecondPlace.has_value();
+        return made;
+    }
+    case Verdict::notFullyCompared: {
+        Line made =
+            line(Mark::ofCopies(1),
+                 fileCount(facts.status.uncomparedFiles, true)
+                     + (facts.status.uncomparedFiles == 1 ? QStringLiteral(" ist noch nicht verglichen.")
+                                                          : QStringLiteral(" sind noch nicht verglichen.")),
+                 facts.status.uncomparedFiles == 1 ? QStringLiteral("Bis dahin zählt sie nicht als gesichert.")
+                                                   : QStringLiteral("Bis dahin zählen sie nicht als gesichert."));
+        made.needsBackup = facts.backupNotSecondPlace.has_value();
+        return made;
+    }
+    case Verdict::safe: {
+        // The backup is a place of its own only on a disk of its own.
+        const bool backupCounts = facts.backupFolder && !facts.backupNotSecondPlace;
+        Line made =
+            line(Mark::ofCopies(facts.oneDriveConnected && backupCounts ? 3 : 2),
+                 QStringLiteral("Alles liegt mindestens zweimal."),
+                 facts.lastChecked ? QStringLiteral("Zuletzt geprüft ")
+                         + kelvast::GermanFormat::relative(
+                                         *facts.lastChecked, facts.now,
+                                         kelvast::Calendar::create(facts.zone).value_or(kelvast::Calendar::system()))
+                         + QLatin1Char('.')
+                                   : QString());
+        made.needsBackup = facts.backupNotSecondPlace.has_value();
+        return made;
+    }
     case Verdict::notCompared:
         break;
     }
-    if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected && facts.backupDiskUnrecognized
-        && !onOwnDisk(*facts.backupFolder))
-        return line(
-            Mark::ofCopies(1),
-            LibraryLocation(*facts.backupFolder).driveName
-                + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen."),
-            QStringLiteral("Wähl das Backup noch einmal."));
+    if (backupDiskThere(facts) && !facts.oneDriveConnected) {
+        // The disk is there: asking to plug it in would lead nowhere.
+        Line made = line(Mark::ofCopies(1), BackupInventory::unrecognizedDiskSentence(*facts.backupFolder),
+                         QStringLiteral("Wähl das Backup noch einmal."));
+        made.needsBackup = true;
+        return made;
+    }
     if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected)
         return line(Mark::ofCopies(1),
                     onOwnDisk(*facts.backupFolder)
@@ -299,6 +345,9 @@ QStringList problemLines(const TodayFacts& facts)
     QStringList lines;
     if (facts.scanProblem)
         lines.append(*facts.scanProblem);
+    // Why the backup is no second place, unless the status line says it.
+    if (facts.backupNotSecondPlace && !statusLine(facts).detail.contains(*facts.backupNotSecondPlace))
+        lines.append(*facts.backupNotSecondPlace);
     if (facts.backupProblem)
         lines.append(*facts.backupProblem);
     if (facts.backupOnOtherDisk && facts.backupFolder)
@@ -334,20 +383,23 @@ kelvast::TodayAgenda::Input agendaInput(const TodayFacts& facts, const kelvast::
 {
     using Verdict = kelvast::CopyStatus::Verdict;
     kelvast::TodayAgenda::Input input;
-    input.hasSecondPlace = facts.hasSecondPlace;
+    // A backup that is no second place is none: comparing it tells nothing.
+    input.hasSecondPlace = facts.hasSecondPlace && (!facts.backupNotSecondPlace || facts.oneDriveConnected);
     input.isCompared = facts.status.verdict == Verdict::singleCopies || facts.status.verdict == Verdict::safe;
     input.isPaused = facts.interruption.has_value() && !(facts.night && facts.night->pausedUntil);
     input.isBusy = facts.phase != Protection::Phase::idle;
     input.singleFiles = facts.status.verdict == Verdict::singleCopies ? facts.status.singleFiles : 0;
     input.canSecure = facts.hasPendingTransfers && facts.missingDrives.isEmpty() && !facts.cloudHeld;
     // Only a disk that can be plugged in is named as the one to plug in; a
-    // folder of the computer's own disk that cannot be reached offers nothing.
-    QStringList pluggable = facts.missingDrives;
-    pluggable.removeAll(LibraryLocation::driveOf(QStringLiteral("/")));
-    input.ownFolderUnreachable = pluggable.size() < facts.missingDrives.size();
+    // folder of the computer's own disk that cannot be reached offers
+    // nothing, nor does a backup disk that is there but not recognised.
+    QStringList ownDisk = facts.missingDrives;
+    ownDisk.removeAll(LibraryLocation::driveOf(QStringLiteral("/")));
+    input.ownFolderUnreachable = ownDisk.size() < facts.missingDrives.size();
+    const QStringList pluggable = pluggableDrives(facts);
     if (!pluggable.isEmpty())
         input.missingDrive = pluggable.first();
-    else if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected) {
+    else if (facts.backupFolder && !facts.backupAvailable && !facts.oneDriveConnected && !backupDiskThere(facts)) {
         if (onOwnDisk(*facts.backupFolder))
             input.ownFolderUnreachable = true;
         else

@@ -67,6 +67,8 @@ struct TodayStatusLine {
     QString title;
     QString detail;
     bool needsLibrary = false;
+    /// The line asks for another backup ("Anderes Backup wählen …").
+    bool needsBackup = false;
     std::optional<QuietAction> quietAction;
 
     bool operator==(const TodayStatusLine&) const = default;
@@ -119,6 +121,9 @@ struct TodayFacts {
     /// The backup disk is plugged in, but what is stored of it cannot tell
     /// it from another disk (`Protection::backupDiskUnrecognized`).
     bool backupDiskUnrecognized = false;
+    /// Why the backup folder is no second place for the library
+    /// (`Protection::backupNotSecondPlace`).
+    std::optional<QString> backupNotSecondPlace;
     bool oneDriveConnected = false;
     bool oneDriveExpired = false;
     std::optional<QDateTime> lastChecked;

@@ -113,6 +113,9 @@ void AutomationService::confirmSecureRequest(AutomationModel& model)
 QString AutomationService::requestBackup(AutomationModel& model)
 {
     const qint64 pending = model.protection().pendingCount().files;
+    // A backup that is no second place takes nothing: the answer says why.
+    if (pending == 0 && model.protection().backupNotSecondPlace())
+        return *model.protection().backupNotSecondPlace();
     if (pending == 0)
         return QStringLiteral("Es gibt gerade nichts zu sichern (oder es wurde noch nicht verglichen).");
     // A request still open is replaced by this one.

@@ -38,6 +38,9 @@ QString libraryLine(LibraryStore& library)
         if (library.needsAccess())
             return QStringLiteral(
                 "Quorvel darf die Bibliothek noch nicht lesen. Erlaub den Ordner in Quorvel auf „Heute“.");
+        // A disk that is there is never called unplugged.
+        if (library.diskUnrecognized() && folder)
+            return LibraryStore::unrecognizedDiskSentence(*folder) + QStringLiteral(" Zu sehen ist der letzte Stand.");
         return absent + QStringLiteral(" ist nicht angesteckt. Zu sehen ist der letzte Stand.");
     case LibraryStore::State::scanning:
     case LibraryStore::State::ready:
@@ -130,7 +133,11 @@ QString AutomationService::status(AutomationModel& model)
     QString backup = QStringLiteral("Backup: ");
     if (const std::optional<QString> folder = protection.backupFolder()) {
         backup += LibraryLocation(*folder).driveName;
-        if (!backupAvailable)
+        if (const std::optional<QString>& refusal = protection.backupNotSecondPlace())
+            backup += QStringLiteral(". ") + *refusal;
+        else if (!backupAvailable && protection.backupDiskUnrecognized())
+            backup += QStringLiteral(". ") + BackupInventory::unrecognizedDiskSentence(*folder);
+        else if (!backupAvailable)
             backup += QStringLiteral(", nicht angesteckt");
     } else {
         backup += QStringLiteral("keins eingerichtet");

@@ -119,7 +119,10 @@ void CardFlows::advanceCardFlows()
 
 void CardFlows::resumeCardsWhenBackupIsBack()
 {
-    const bool available = m_protection->backupFolder().has_value() && m_protection->isBackupAvailable();
+    // Back means usable for the second copy: there, and a second place
+    // (another backup chosen in place of one on the library's disk, too).
+    const bool available = m_protection->backupFolder().has_value() && !m_protection->backupNotSecondPlace()
+        && m_protection->isBackupAvailable();
     const bool cameBack = available && !m_backupWasAvailable;
     m_backupWasAvailable = available;
     if (!cameBack)
@@ -139,6 +142,8 @@ void CardFlows::resumeCardsWhenBackupIsBack()
 
 bool CardFlows::secureCard(CardSession& session)
 {
+    // A full backup disk may have room again: the sheet's refusal follows it.
+    m_protection->checkBackupRoom();
     // A failed import may be tried again, and the second copies asked for again.
     session.setCopyFailed(false);
     session.setWantsRelease(true);

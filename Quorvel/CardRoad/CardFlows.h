@@ -52,8 +52,9 @@ public:
     /// The user's secure action: a failed import may be tried again and the
     /// second copies asked for again, then the flow advances. Returns true.
     bool secureCard(CardSession& session);
-    /// After the volumes changed: when the backup disk has just come back,
-    /// the cards waiting for their second copy ask for it again.
+    /// After the volumes or the backup changed: when the backup disk has
+    /// just come back, or the backup has just become a second place, the
+    /// cards waiting for their second copy ask for it again.
     void resumeCardsWhenBackupIsBack();
     /// The station trail of the card's progress.
     kelvast::Trail cardProgress(const CardSession& session) const;

@@ -198,6 +198,10 @@ void CardRoad::advanceCardFlows()
 
 void CardRoad::rejudgeReleases()
 {
+    // Two copies count only on two disks: the backup is asked again right
+    // before any card is judged, and copies on one that is no second place
+    // count for nothing (`Protection::copies`).
+    m_protection->checkBackupPlace();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (CardSession* session : cardSessions()) {
         if (!session->isChecked() || session->isImporting())

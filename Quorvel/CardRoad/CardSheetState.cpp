@@ -141,17 +141,10 @@ QString countWords(qint64 done, qint64 total)
     return QStringLiteral("alle ") + number(total) + QStringLiteral(" Aufnahmen");
 }
 
-std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool backup)
+std::optional<QString> noRoomForSecondCopy(Protection& protection, bool backup)
 {
-    if (backup) {
-        // The copier's sentence of a full disk ("Auf „…“ ist kein Platz mehr
-        // frei.", or the errno text where the disk has no name).
-        if (const auto& report = protection.lastReport())
-            for (const kelvast::CopyFailure& failure : report->failed)
-                if (failure.reason.endsWith(QStringLiteral("ist kein Platz mehr frei.")))
-                    return failure.reason;
-        return std::nullopt;
-    }
+    if (backup)
+        return protection.backupNoRoom();
     // OneDrive answers a full storage with 507 (its code "quotaLimitReached").
     if (const auto& report = protection.lastCloudReport())
         for (const kelvast::CloudTransferProblem& problem : report->failed)
@@ -256,6 +249,13 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
         applySecuringChecklist(state, facts);
         if (facts.flowStep == Step::waitForCopies && facts.cloudWaitsForWiFi)
             state.detail = QStringLiteral("OneDrive wartet auf WLAN, danach geht es weiter.");
+        if (facts.backupNotSecondPlace) {
+            // Copies on it would fail together with the library: the sheet
+            // says why and offers to choose a backup on another disk.
+            state.detail = *facts.backupNotSecondPlace;
+            state.action = Action{QStringLiteral("Anderes Backup wählen …"), Kind::setUpBackup};
+            break;
+        }
         if (facts.backupDriveMissing) {
             // Nothing can take the second copy until the disk is back: no
             // button, and once it is back a card that asked goes on by itself.
@@ -265,9 +265,7 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
         }
         if (facts.backupDiskUnrecognized) {
             // The disk is there: asking to plug it in would lead nowhere.
-            state.detail = *facts.backupDiskUnrecognized
-                + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen. "
-                                 "Wähl das Backup noch einmal.");
+            state.detail = *facts.backupDiskUnrecognized + QStringLiteral(" Wähl das Backup noch einmal.");
             state.action = Action{QStringLiteral("Anderes Backup wählen …"), Kind::setUpBackup};
             break;
         }
@@ -374,19 +372,19 @@ CardSheetFacts cardSheetFacts(const CardSession& session, const CardFlows& flows
     facts.heldOnCard = plan.heldBack.size() + plan.blocked.size();
     facts.copyFailed = session.copyFailed();
     facts.secondPlace = flows.cardSecondPlace();
-    if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
-         || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
-        && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !protection.isBackupAvailable()) {
-        const LibraryLocation location(*protection.backupFolder());
-        const QString drive = location.driveName;
-        if (protection.backupDiskUnrecognized() && !location.onThisComputer)
-            facts.backupDiskUnrecognized = drive;
+    const bool securing = facts.flowStep == kelvast::CardFlow::Step::secureOnward
+        || facts.flowStep == kelvast::CardFlow::Step::waitForCopies;
+    if (securing && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup)
+        facts.backupNotSecondPlace = protection.backupNotSecondPlace();
+    if (securing && facts.secondPlace == kelvast::CardFlow::SecondPlace::backup && !facts.backupNotSecondPlace
+        && !protection.isBackupAvailable()) {
+        const QString folder = *protection.backupFolder();
+        if (protection.backupDiskUnrecognized())
+            facts.backupDiskUnrecognized = BackupInventory::unrecognizedDiskSentence(folder);
         else
-            facts.backupDriveMissing = drive;
+            facts.backupDriveMissing = LibraryLocation(folder).driveName;
     }
-    if ((facts.flowStep == kelvast::CardFlow::Step::secureOnward
-         || facts.flowStep == kelvast::CardFlow::Step::waitForCopies)
-        && !facts.backupDriveMissing && !facts.backupDiskUnrecognized) {
+    if (securing && !facts.backupNotSecondPlace && !facts.backupDriveMissing && !facts.backupDiskUnrecognized) {
         // Only the one place that takes the second copy, and it is full.
         if (facts.secondPlace == kelvast::CardFlow::SecondPlace::backup)
             facts.secondCopyNoRoom = noRoomForSecondCopy(protection, true);

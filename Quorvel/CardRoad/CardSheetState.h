@@ -132,9 +132,14 @@ struct CardSheetFacts {
     /// The drive name of the backup folder while its disk is not plugged in
     /// and nothing else could take the second copy; absent otherwise.
     std::optional<QString> backupDriveMissing;
-    /// The backup disk's name when it is plugged in but cannot be told from
-    /// another disk by what is stored of it.
+    /// While the backup disk is plugged in but cannot be told from another
+    /// disk by what is stored of it: what is said of that disk
+    /// (`BackupInventory::unrecognizedDiskSentence`).
     std::optional<QString> backupDiskUnrecognized;
+    /// Why the backup folder is no second place for the library
+    /// (`Protection::backupNotSecondPlace`), while it is the only place that
+    /// could take the second copy.
+    std::optional<QString> backupNotSecondPlace;
     /// Why the second copy cannot be made as things are: the place it goes
     /// to has no room left (`noRoomForSecondCopy`); absent otherwise.
     std::optional<QString> secondCopyNoRoom;
@@ -157,10 +162,11 @@ struct CardSheetFacts {
 };
 
 /// "Auf „<drive>“ ist kein Platz mehr frei." (or the errno text) when the
-/// last securing run found no room on the backup disk (with `backup`), "In
-/// OneDrive ist kein Platz mehr frei." when OneDrive refused an upload for
-/// its full storage (without); absent otherwise, and once a new run starts.
-std::optional<QString> noRoomForSecondCopy(const Protection& protection, bool backup);
+/// last securing run found no room on the backup disk and the room is still
+/// not there (with `backup`, `Protection::backupNoRoom`), "OneDrive ist
+/// voll." when OneDrive refused an upload for its full storage (without);
+/// absent otherwise, and once a new run starts.
+std::optional<QString> noRoomForSecondCopy(Protection& protection, bool backup);
 
 /// The card's state from its facts.
 CardSheetState buildCardSheetState(const CardSheetFacts& facts);

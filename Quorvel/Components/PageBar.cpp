@@ -3,6 +3,7 @@
 #include "Quorvel/Components/SymbolGlyph.h"
 
 #include "Quorvel/Design/Appear.h"
+#include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/Design/Font.h"
@@ -296,43 +297,74 @@ void PageBar::paintEvent(QPaintEvent*)
 
 // --- OfflineBanner -------------------------------------------------------
 
-OfflineBanner::OfflineBanner(const QString& drive, bool isLocked, QWidget* parent) : QWidget(parent), m_locked(isLocked)
+OfflineBanner::OfflineBanner(Reason reason, const QString& place, std::function<void()> chooseLibrary, QWidget* parent)
+    : QWidget(parent), m_reason(reason)
 {
     setObjectName(QStringLiteral("OfflineBanner"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(14);
-    auto* icon = new SymbolGlyph(symbol(isLocked), 18, Palette::inkStrong(), detail_pagebar::glyphFrame(18, 34), this);
+    auto* icon = new SymbolGlyph(symbol(reason), 18, Palette::inkStrong(), detail_pagebar::glyphFrame(18, 34), this);
     icon->setFixedSize(34, 34);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    m_title = makeLabel(title(drive, isLocked), Font::text(13, Font::Weight::semibold), Palette::ink(), this);
-    m_detail = makeLabel(detail(isLocked), Font::text(12), Palette::inkMuted(), this);
+    m_title = makeLabel(title(reason, place), Font::text(13, Font::Weight::semibold), Palette::ink(), this);
+    m_detail = makeLabel(detail(reason, place), Font::text(12), Palette::inkMuted(), this);
     m_detail->setWordWrap(true);
     column->addWidget(m_title);
     column->addWidget(m_detail);
     row->addLayout(column, 1);
+    // The disk is there: the way on is to choose the library again, never
+    // to plug in what is plugged in.
+    if (reason == Reason::notRecognized && chooseLibrary) {
+        m_choose = new SecondaryButton(QStringLiteral("Bibliothek wählen …"), this);
+        connect(m_choose, &QAbstractButton::clicked, this, [choose = std::move(chooseLibrary)] { choose(); });
+        row->addWidget(m_choose, 0, Qt::AlignVCenter);
+    }
     setAccessibleName(m_title->text() + QLatin1Char(' ') + m_detail->text());
 }
 
-QString OfflineBanner::title(const QString& drive, bool isLocked)
+QString OfflineBanner::title(Reason reason, const QString& place)
 {
-    return isLocked ? QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen")
-                    : drive + QStringLiteral(" ist nicht angesteckt");
+    switch (reason) {
+    case Reason::notAllowed:
+        return QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen");
+    case Reason::notRecognized:
+        return QStringLiteral("Wähl die Bibliothek noch einmal");
+    case Reason::notPlugged:
+        break;
+    }
+    return place + QStringLiteral(" ist nicht angesteckt");
 }
 
-QString OfflineBanner::detail(bool isLocked)
+QString OfflineBanner::detail(Reason reason, const QString& place)
 {
-    return isLocked ? QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Erlaub den Ordner auf "
-                                     "„Heute“, dann geht alles wieder.")
-                    : QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Öffnen, groß ansehen und "
-                                     "sichern gehen wieder mit der SSD.");
+    switch (reason) {
+    case Reason::notAllowed:
+        return QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Erlaub den Ordner auf "
+                              "„Heute“, dann geht alles wieder.");
+    case Reason::notRecognized:
+        return LibraryStore::unrecognizedDiskSentence(place)
+            + QStringLiteral(" Du siehst den letzten Stand und kannst bewerten.");
+    case Reason::notPlugged:
+        break;
+    }
+    return QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Öffnen, groß ansehen und "
+                          "sichern gehen wieder mit der SSD.");
 }
 
-QString OfflineBanner::symbol(bool isLocked)
+QString OfflineBanner::symbol(Reason reason)
 {
-    return isLocked ? QStringLiteral("lock") : QStringLiteral("externaldrive.badge.xmark");
+    switch (reason) {
+    case Reason::notAllowed:
+        return QStringLiteral("lock");
+    case Reason::notRecognized:
+        return QStringLiteral("externaldrive.badge.exclamationmark");
+    case Reason::notPlugged:
+        break;
+    }
+    return QStringLiteral("externaldrive.badge.xmark");
 }
 
 QString OfflineBanner::titleText() const
@@ -404,6 +436,7 @@ Page::Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, s
     if (m_library) {
         connect(m_library, &LibraryStore::stateChanged, this, &Page::updateBanner);
         connect(m_library, &LibraryStore::needsAccessChanged, this, &Page::updateBanner);
+        connect(m_library, &LibraryStore::diskUnrecognizedChanged, this, &Page::updateBanner);
         connect(m_library, &LibraryStore::folderChanged, this, &Page::updateBanner);
     }
     updateBanner();
@@ -452,12 +485,32 @@ void Page::showEvent(QShowEvent* event)
     updateBar();
 }
 
+void Page::setChooseLibrary(std::function<void()> choose)
+{
+    m_chooseLibrary = std::move(choose);
+    // A banner shown already takes the button now.
+    if (m_banner && m_banner->reason() == OfflineBanner::Reason::notRecognized) {
+        delete m_banner;
+        m_banner = nullptr;
+    }
+    updateBanner();
+}
+
 void Page::updateBanner()
 {
     const bool applies = m_showsBanner && m_library && m_library->state() == LibraryStore::State::offline;
-    const QString drive = m_library ? bannerDrive(*m_library) : QString();
-    const bool locked = m_library && m_library->needsAccess();
-    if (m_banner && (!applies || m_banner->titleText() != OfflineBanner::title(drive, locked))) {
+    using Reason = OfflineBanner::Reason;
+    Reason reason = Reason::notPlugged;
+    QString place = m_library ? bannerDrive(*m_library) : QString();
+    if (m_library && m_library->needsAccess()) {
+        reason = Reason::notAllowed;
+    } else if (m_library && m_library->diskUnrecognized() && m_library->folder()) {
+        reason = Reason::notRecognized;
+        place = *m_library->folder();
+    }
+    if (m_banner
+        && (!applies || m_banner->reason() != reason || m_banner->titleText() != OfflineBanner::title(reason, place)
+            || m_banner->detailText() != OfflineBanner::detail(reason, place))) {
         // The banner leaves with a fade while the page is on screen.
         OfflineBanner* leaving = m_banner;
         m_banner = nullptr;
@@ -467,7 +520,7 @@ void Page::updateBanner()
             fadeWidget(leaving, 1.0, 0.0, [leaving] { leaving->deleteLater(); });
     }
     if (applies && !m_banner) {
-        m_banner = new OfflineBanner(drive, locked, m_column);
+        m_banner = new OfflineBanner(reason, place, m_chooseLibrary, m_column);
         m_columnLayout->insertWidget(0, m_banner);
         if (isVisible()) {
             m_banner->show();

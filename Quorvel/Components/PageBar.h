@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QHBoxLayout;
@@ -117,25 +118,36 @@ private:
     QList<QPointer<QWidget>> m_shownItems;
 };
 
-/// The library is offline: the drive is missing, or there but not readable.
+/// The library is offline: the drive is missing, there but not readable,
+/// or there but not recognised as the library's disk.
 class OfflineBanner : public QWidget {
     Q_OBJECT
 public:
-    OfflineBanner(const QString& drive, bool isLocked, QWidget* parent = nullptr);
-    static QString title(const QString& drive, bool isLocked);
-    static QString detail(bool isLocked);
-    static QString symbol(bool isLocked);
+    enum class Reason { notPlugged, notAllowed, notRecognized };
+
+    /// `place`: the drive the banner names, or for `notRecognized` the
+    /// library folder. `chooseLibrary` is what "Bibliothek wählen …" does,
+    /// which only a library that is not recognised offers.
+    OfflineBanner(Reason reason, const QString& place, std::function<void()> chooseLibrary = {},
+                  QWidget* parent = nullptr);
+    static QString title(Reason reason, const QString& place);
+    static QString detail(Reason reason, const QString& place);
+    static QString symbol(Reason reason);
+    Reason reason() const { return m_reason; }
     QString titleText() const;
     QString detailText() const;
-    QString symbolName() const { return symbol(m_locked); }
+    QString symbolName() const { return symbol(m_reason); }
+    /// "Bibliothek wählen …"; null unless the library is not recognised.
+    QAbstractButton* chooseButton() const { return m_choose; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_locked;
+    Reason m_reason;
     QLabel* m_title;
     QLabel* m_detail;
+    QAbstractButton* m_choose = nullptr;
 };
 
 class Page : public QScrollArea {
@@ -163,6 +175,9 @@ public:
 
     /// The drive the banner names: the library folder's drive, or "Die Bibliothek".
     static QString bannerDrive(const LibraryStore& library);
+    /// What "Bibliothek wählen …" of the banner does (the owner opens the
+    /// library's choice); without it the banner offers no button.
+    void setChooseLibrary(std::function<void()> choose);
     /// The title of the last crumb, empty for none.
     static QString titleOf(const PageBarContent& bar);
 
@@ -183,6 +198,7 @@ private:
     PageBar* m_bar;
     PageBarEnvironment* m_environment;
     OfflineBanner* m_banner = nullptr;
+    std::function<void()> m_chooseLibrary;
     bool m_scrolled = false;
 };
 

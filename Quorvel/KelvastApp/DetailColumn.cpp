@@ -467,6 +467,13 @@ void DetailColumn::refresh()
         m_page = new Page(m_model ? &m_model->library() : nullptr, bar, next.showsOfflineBanner, next.width,
                           makeContent(next), m_card);
         m_page->bar()->setCornerRadius(12);
+        if (m_model) {
+            // A library whose disk is there but not recognised is chosen again.
+            m_page->setChooseLibrary([model = m_model] {
+                if (model)
+                    model->windowState().setSetupSheet(SetupSheet::library());
+            });
+        }
         m_page->installEventFilter(this);
         m_card->layout()->addWidget(m_page);
         if (m_card->isVisible())

@@ -49,6 +49,15 @@ QString LibraryLocation::driveLabel() const
     return driveName;
 }
 
+QString LibraryLocation::unrecognizedDisk(const QString& role) const
+{
+    const QString disk = onThisComputer
+        ? QStringLiteral("Der Datenträger mit dem Ordner „") + folderName + QStringLiteral("“")
+        : driveName;
+    return disk + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als ") + role
+        + QStringLiteral(" wiedererkennen.");
+}
+
 QString LibraryLocation::libraryLabel(const std::optional<LibraryLocation>& location)
 {
     if (!location)

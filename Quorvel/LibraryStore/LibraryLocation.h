@@ -33,6 +33,11 @@ struct LibraryLocation {
     /// The drive as a label names it: "Dieser Rechner" for the computer's
     /// own disk, else the volume's name.
     QString driveLabel() const;
+    /// "<drive> ist angesteckt, lässt sich aber nicht sicher als <role>
+    /// wiedererkennen.": a disk at the folder's path that cannot be told for
+    /// the one stored; a folder on the computer's own disk names the disk
+    /// by the folder ("Der Datenträger mit dem Ordner „…“").
+    QString unrecognizedDisk(const QString& role) const;
 
     /// "Bibliothek" without a location, else "Bibliothek (<drive>)".
     static QString libraryLabel(const std::optional<LibraryLocation>& location);

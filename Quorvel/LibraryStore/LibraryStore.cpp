@@ -10,6 +10,7 @@
 #include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/LargeBuffer.h"
 
@@ -21,6 +22,7 @@
 #include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -126,6 +128,41 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+/// The backup folder's path as the protection keeps it.
+const QString backupFolderKey = QStringLiteral("backupFolderPath");
+
+/// A path without "." and ".." parts, with one "/" at its end.
+QString asFolder(const QString& path)
+{
+    QString clean = QDir::cleanPath(path);
+    if (!clean.endsWith(QLatin1Char('/')))
+        clean += QLatin1Char('/');
+    return clean;
+}
+
+/// The backup folder, relative to the library folder and ending in "/",
+/// while it lies inside it (a backup chosen there is no second place, and
+/// its copies are no recordings of the library either); absent otherwise.
+std::optional<QString> backupInside(const QString& library)
+{
+    const std::optional<QString> backup = kelvast::platform::Defaults::standard().string(backupFolderKey);
+    if (!backup || backup->isEmpty())
+        return std::nullopt;
+    const QString root = asFolder(library);
+    const QString inside = asFolder(*backup);
+    if (inside.size() <= root.size() || !inside.startsWith(root))
+        return std::nullopt;
+    return inside.mid(root.size());
+}
+
+/// Drops the files below `folder` (relative, ending in "/") from a listing.
+void leaveOut(QList<LibraryFile>& files, const std::optional<QString>& folder)
+{
+    if (!folder)
+        return;
+    files.removeIf([&folder](const LibraryFile& file) { return file.path.string().startsWith(*folder); });
+}
+
 } // namespace detail_librarystore
 
 // ---- what crosses to the pool and back ---------------------------------------
@@ -222,6 +259,12 @@ LibraryStore::LibraryStore(Environment environment) : m_environment(std::move(en
         m_folder = *stored;
         loadSnapshot();
     }
+    // A backup folder chosen inside the library, or moved out of it: the
+    // library is listed again with or without it.
+    kelvast::platform::connectKeyChanges(this, {detail_librarystore::backupFolderKey}, [this] {
+        if (m_folder && detail_librarystore::backupInside(*m_folder) != m_leftOut)
+            refresh();
+    });
 }
 
 LibraryStore::~LibraryStore()
@@ -329,7 +372,11 @@ QList<kelvast::RecordedFiles::File> recordedFiles(const QList<LibraryFile>& file
 
 bool LibraryStore::checkReach(const QString& folder)
 {
-    m_diskUnrecognized = false;
+    const bool wasUnrecognized = std::exchange(m_diskUnrecognized, false);
+    const auto tell = qScopeGuard([this, wasUnrecognized] {
+        if (m_diskUnrecognized != wasUnrecognized)
+            emit diskUnrecognizedChanged();
+    });
     const bool readable = FolderAccess::canRead(folder);
     setNeedsAccess(FolderAccess::isSandboxed() && !readable && QFileInfo::exists(folder));
     if (!readable)
@@ -341,8 +388,7 @@ bool LibraryStore::checkReach(const QString& folder)
     // what is plugged in.
     const auto unrecognized = [this, &folder] {
         if (QFileInfo(folder).isDir()) {
-            const kelvast::VolumeCheck::FolderFacts facts = factsOf(folder);
-            m_diskUnrecognized = facts.identity && !facts.onSystemDisk && !facts.leftByAbsentDisk;
+            m_diskUnrecognized = diskIsThere(factsOf(folder));
         }
         return false;
     };
@@ -384,11 +430,12 @@ bool LibraryStore::checkReach(const QString& folder)
 
 QString LibraryStore::unrecognizedDiskSentence(const QString& folder)
 {
-    const LibraryLocation location(folder);
-    const QString disk = location.onThisComputer
-        ? QStringLiteral("Der Datenträger mit dem Ordner „") + location.folderName + QStringLiteral("“")
-        : location.driveName;
-    return disk + QStringLiteral(" ist angesteckt, lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.");
+    return LibraryLocation(folder).unrecognizedDisk(QStringLiteral("deine Bibliothek"));
+}
+
+bool LibraryStore::diskIsThere(const kelvast::VolumeCheck::FolderFacts& facts)
+{
+    return facts.identity && !facts.leftByAbsentDisk && !(facts.onSystemDisk && facts.empty);
 }
 
 kelvast::VolumeCheck::FolderFacts LibraryStore::factsOf(const QString& folder) const
@@ -476,39 +523,41 @@ void LibraryStore::startScan(const QString& folder)
     const QList<Trip> tripsBefore = m_trips;
     const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const QString snapshotPath = snapshotFile(folder);
-    QFuture<ScanResult> work =
-        QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, tripsKnown, snapshotPath] {
-            ScanResult result;
-            result.folder = folder;
-            result.filesBefore = filesBefore;
-            result.tripsBefore = tripsBefore;
-            try {
-                result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
-                // A listing of what is shown already keeps the shown list's
-                // data, and its own copy goes before anything is built from it.
-                result.sameFiles = result.scan->files == filesBefore;
-                if (result.sameFiles)
-                    result.scan->files = filesBefore;
-                if (result.scan->isComplete())
-                    SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
-                // The same files with the metadata the shown adventures were
-                // built from make the same adventures.
-                result.trips = result.sameFiles && tripsKnown
-                    ? tripsBefore
-                    : kelvast::TripCatalog::trips(result.scan->files, metadata);
-                result.tripsMetadata = metadata;
-                result.media = detail_librarystore::mediaOf(result.scan->files);
-                result.sameTrips = result.trips == tripsBefore;
-                // The snapshot's text and the listing's working state are gone.
-                kelvast::largebuffer::returnFreedPages();
-            } catch (const std::exception& error) {
-                result.scan.reset();
-                result.trips.clear();
-                result.media.clear();
-                result.error = detail_librarystore::describe(error);
-            }
-            return result;
-        });
+    m_leftOut = detail_librarystore::backupInside(folder);
+    QFuture<ScanResult> work = QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, tripsKnown,
+                                                  snapshotPath, leftOut = m_leftOut] {
+        ScanResult result;
+        result.folder = folder;
+        result.filesBefore = filesBefore;
+        result.tripsBefore = tripsBefore;
+        try {
+            result.scan = list(folder, volume && !volume->isEmpty() ? volume : std::nullopt);
+            // The backup's copies are no recordings of the library.
+            detail_librarystore::leaveOut(result.scan->files, leftOut);
+            // A listing of what is shown already keeps the shown list's
+            // data, and its own copy goes before anything is built from it.
+            result.sameFiles = result.scan->files == filesBefore;
+            if (result.sameFiles)
+                result.scan->files = filesBefore;
+            if (result.scan->isComplete())
+                SupportFile::saveBytes(Snapshot{folder, result.scan->files}.encode(), snapshotPath);
+            // The same files with the metadata the shown adventures were
+            // built from make the same adventures.
+            result.trips = result.sameFiles && tripsKnown ? tripsBefore
+                                                          : kelvast::TripCatalog::trips(result.scan->files, metadata);
+            result.tripsMetadata = metadata;
+            result.media = detail_librarystore::mediaOf(result.scan->files);
+            result.sameTrips = result.trips == tripsBefore;
+            // The snapshot's text and the listing's working state are gone.
+            kelvast::largebuffer::returnFreedPages();
+        } catch (const std::exception& error) {
+            result.scan.reset();
+            result.trips.clear();
+            result.media.clear();
+            result.error = detail_librarystore::describe(error);
+        }
+        return result;
+    });
     detail_librarystore::whenDone(this, work, [this](ScanResult result) {
         apply(result);
         // What the result still holds (an unused list, the lists it was
@@ -606,45 +655,48 @@ void LibraryStore::loadSnapshot()
     const QString folder = *m_folder;
     const quint64 load = ++m_snapshotLoad;
     m_snapshotLoading = true;
-    QFuture<std::optional<LoadedSnapshot>> work = QtConcurrent::run([folder]() -> std::optional<LoadedSnapshot> {
-        try {
-            const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
-                return Snapshot::decode(bytes);
-            };
-            // The cache is read beside the snapshot, when there is one to read.
-            const QString path = snapshotFile(folder);
-            QFuture<kelvast::MetadataCache> cacheRead;
-            if (QFileInfo::exists(path))
-                cacheRead =
-                    QtConcurrent::run([file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
-            std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
-            if (!snapshot || snapshot->folder != folder) {
-                cacheRead.waitForFinished();
-                return std::nullopt;
+    const std::optional<QString> leftOut = detail_librarystore::backupInside(folder);
+    QFuture<std::optional<LoadedSnapshot>> work =
+        QtConcurrent::run([folder, leftOut]() -> std::optional<LoadedSnapshot> {
+            try {
+                const std::function<Snapshot(const QByteArray&)> decode = [](const QByteArray& bytes) {
+                    return Snapshot::decode(bytes);
+                };
+                // The cache is read beside the snapshot, when there is one to read.
+                const QString path = snapshotFile(folder);
+                QFuture<kelvast::MetadataCache> cacheRead;
+                if (QFileInfo::exists(path))
+                    cacheRead =
+                        QtConcurrent::run([file = metadataFile(folder)] { return kelvast::MetadataCache::load(file); });
+                std::optional<Snapshot> snapshot = SupportFile::load<Snapshot>(path, decode);
+                if (!snapshot || snapshot->folder != folder) {
+                    cacheRead.waitForFinished();
+                    return std::nullopt;
+                }
+                detail_librarystore::leaveOut(snapshot->files, leftOut);
+                kelvast::MetadataCache cache;
+                if (cacheRead.isValid())
+                    cache = cacheRead.takeResult();
+                LoadedSnapshot loaded;
+                loaded.folder = folder;
+                loaded.metadata.reserve(snapshot->files.size());
+                for (const LibraryFile& file : std::as_const(snapshot->files)) {
+                    if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
+                        loaded.metadata.insert(file.path, std::move(*known));
+                }
+                // Room was made for every file; only those the cache knows stay.
+                loaded.metadata.squeeze();
+                loaded.files = std::move(snapshot->files);
+                loaded.trips = kelvast::TripCatalog::trips(loaded.files, loaded.metadata);
+                // The cache's entries go here, on the pool, and the pages its
+                // document and the snapshot's text held go back to the system.
+                cache = kelvast::MetadataCache();
+                kelvast::largebuffer::returnFreedPages();
+                return loaded;
+            } catch (const std::exception&) {
+                return std::nullopt; // as without a snapshot: the scan lists the folder
             }
-            kelvast::MetadataCache cache;
-            if (cacheRead.isValid())
-                cache = cacheRead.takeResult();
-            LoadedSnapshot loaded;
-            loaded.folder = folder;
-            loaded.metadata.reserve(snapshot->files.size());
-            for (const LibraryFile& file : std::as_const(snapshot->files)) {
-                if (std::optional<kelvast::MediaMetadata> known = cache.cached(file.path, file.size, file.modified))
-                    loaded.metadata.insert(file.path, std::move(*known));
-            }
-            // Room was made for every file; only those the cache knows stay.
-            loaded.metadata.squeeze();
-            loaded.files = std::move(snapshot->files);
-            loaded.trips = kelvast::TripCatalog::trips(loaded.files, loaded.metadata);
-            // The cache's entries go here, on the pool, and the pages its
-            // document and the snapshot's text held go back to the system.
-            cache = kelvast::MetadataCache();
-            kelvast::largebuffer::returnFreedPages();
-            return loaded;
-        } catch (const std::exception&) {
-            return std::nullopt; // as without a snapshot: the scan lists the folder
-        }
-    });
+        });
     detail_librarystore::whenDone(this, work, [this, load](std::optional<LoadedSnapshot> loaded) {
         const bool newest = load == m_snapshotLoad;
         if (newest)

@@ -12,6 +12,9 @@
 // metadata is read afterwards by a pass on a low-priority thread with a
 // stop flag.
 //
+// A backup folder that lies inside the library folder is left out of the
+// listing: its copies are no recordings of the library.
+//
 // An unplugged disk leaves its empty mount-point folder behind. The store
 // remembers the volume the library lay on ("libraryVolumeUUID") and counts
 // the folder readable only while it still lies there: otherwise the library
@@ -150,6 +153,13 @@ public:
     /// lässt sich aber nicht sicher als deine Bibliothek wiedererkennen.";
     /// a disk without a drive name is named by the folder on it.
     static QString unrecognizedDiskSentence(const QString& folder);
+    /// The rule of the library and the backup for an existing folder that
+    /// does not lie on the disk stored for it: a disk is there at its path —
+    /// its volume is known, it is not where an unplugged disk leaves its
+    /// mount point, and it is not an empty folder on the system or home disk
+    /// (what a disk unplugged from a mount point of the user's own leaves) —
+    /// so the folder is "not recognised", never "not plugged in".
+    static bool diskIsThere(const kelvast::VolumeCheck::FolderFacts& facts);
     /// The user's sidebar arrangement of the adventures.
     const kelvast::TripArrangement& arrangement() const { return m_arrangement; }
     /// The stored snapshot is still being read (its files are not shown yet).
@@ -215,6 +225,7 @@ signals:
     void isRefreshingChanged();
     void scanProblemChanged();
     void needsAccessChanged();
+    void diskUnrecognizedChanged();
     void arrangementChanged();
 
 protected:
@@ -247,6 +258,9 @@ protected:
     std::optional<QString> m_scanProblem;
     bool m_needsAccess = false;
     bool m_diskUnrecognized = false;
+    /// The backup folder inside the library that the last listing left out
+    /// (relative, ending in "/"); absent when none lies inside.
+    std::optional<QString> m_leftOut;
     kelvast::TripArrangement m_arrangement;
 
 private:

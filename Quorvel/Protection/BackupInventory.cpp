@@ -114,8 +114,7 @@ bool BackupInventory::isAvailable()
         // identity can tell from another: the sheet says so and offers to
         // choose the backup again, never to plug in what is plugged in.
         const auto unrecognized = [&] {
-            const kelvast::VolumeCheck::FolderFacts facts = folderFacts(folder, current);
-            m_unrecognized = !facts.onSystemDisk && !facts.leftByAbsentDisk;
+            m_unrecognized = LibraryStore::diskIsThere(folderFacts(folder, current));
             return false;
         };
         if (*current == *stored) {
@@ -143,18 +142,19 @@ bool BackupInventory::isAvailable()
         if (m_refusedTakeOver && now < m_refusedTakeOver->retryAfter) {
             attempt.retryAfter = m_refusedTakeOver->retryAfter;
             if (attempt == *m_refusedTakeOver)
-                return m_refusedTakeOverPlugged ? unrecognized() : false;
+                return unrecognized();
         }
-        bool plugged = false;
-        const std::optional<QString> upgraded = takeOverOlderVolume(folder, *stored, plugged);
+        const std::optional<QString> upgraded = takeOverOlderVolume(folder, *stored);
         if (upgraded && *current == *upgraded) {
             m_refusedTakeOver.reset();
             return true;
         }
         attempt.retryAfter = now.addSecs(60);
         m_refusedTakeOver = attempt;
-        m_refusedTakeOverPlugged = plugged;
-        return plugged ? unrecognized() : false;
+        // Whatever the stored identity named: a disk that is there at the
+        // backup's path and is not the one stored is not recognised; only
+        // where nothing is mounted does the backup count as unplugged.
+        return unrecognized();
     }
     // Nothing stored yet (a folder taken over from earlier settings): the
     // shared rule for chosen folders decides. A folder on the system or home
@@ -170,10 +170,9 @@ bool BackupInventory::isAvailable()
     return true;
 }
 
-std::optional<QString> BackupInventory::takeOverOlderVolume(const QString& folder, const QString& stored, bool& plugged)
+std::optional<QString> BackupInventory::takeOverOlderVolume(const QString& folder, const QString& stored)
 {
     const std::optional<QString> upgraded = upgradedVolumeOf ? upgradedVolumeOf(folder, stored) : std::nullopt;
-    plugged = upgraded.has_value();
     if (!upgraded)
         return std::nullopt;
     const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
@@ -248,25 +247,51 @@ std::optional<QString> BackupInventory::validate(const QString& folder) const
     const auto library = m_library->folder();
     if (!library)
         return std::nullopt;
-    const QString l = detail_backupinventory::comparable(*library);
-    const QString b = detail_backupinventory::comparable(folder);
+    return placementProblem(*library, folder, true);
+}
+
+std::optional<QString> BackupInventory::secondPlaceProblem()
+{
+    const auto library = m_library->folder();
+    if (!m_folder || !library)
+        return std::nullopt;
+    // Each disk is compared only where the folder still lies on it: the
+    // library while its store reaches it, the backup while it is available.
+    const LibraryStore::State state = m_library->state();
+    const bool libraryThere = state == LibraryStore::State::ready || state == LibraryStore::State::scanning;
+    const bool disksThere = libraryThere && isAvailable();
+    return placementProblem(*library, *m_folder, disksThere);
+}
+
+std::optional<QString> BackupInventory::placementProblem(const QString& library, const QString& backup,
+                                                         bool compareDisks) const
+{
+    const QString l = detail_backupinventory::comparable(library);
+    const QString b = detail_backupinventory::comparable(backup);
     if (l == b)
         return QStringLiteral("Das ist die Bibliothek selbst. Wähl einen Ordner auf einer anderen Platte.");
     if (b.startsWith(l))
         return QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
     if (l.startsWith(b))
         return QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.");
+    if (!compareDisks)
+        return std::nullopt;
     // Whole disks, not volumes: another partition of the library's own disk
     // fails together with it.
     bool same = false;
-    if (volumeUUID(folder) && volumeUUID(*library))
-        same = sameDisk(folder, *library);
+    if (volumeUUID(backup) && volumeUUID(library))
+        same = sameDisk && sameDisk(backup, library);
     else
         same = LibraryLocation::driveOf(b.chopped(1)) == LibraryLocation::driveOf(l.chopped(1));
     if (same)
         return QStringLiteral(
             "Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     return std::nullopt;
+}
+
+QString BackupInventory::unrecognizedDiskSentence(const QString& folder)
+{
+    return LibraryLocation(folder).unrecognizedDisk(QStringLiteral("dein Backup"));
 }
 
 void BackupInventory::choose(const QString& folder)

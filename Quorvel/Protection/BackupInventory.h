@@ -64,6 +64,26 @@ public:
     /// Why `folder` cannot be the backup folder, in the words of the setup
     /// step; absent when it is a second place.
     std::optional<QString> validate(const QString& folder) const;
+    /// The same rule for the backup folder as it is set now, asked again
+    /// wherever a copy on it is to count (a comparison, a securing run, the
+    /// release of a card): why it is no second place for the library's
+    /// folder; absent when it is one, or when there is no backup folder or
+    /// no library folder. The disks are compared only while both folders lie
+    /// on their disks: an unplugged disk leaves its folder's path on the
+    /// system disk, which says nothing of the disk chosen.
+    std::optional<QString> secondPlaceProblem();
+    /// The one rule for a library folder and a backup folder: "Das ist die
+    /// Bibliothek selbst. …", "Der Ordner liegt in der Bibliothek. …", "Die
+    /// Bibliothek liegt in diesem Ordner. …" by their paths, then, with
+    /// `compareDisks`, "Der Ordner liegt auf derselben Platte wie die
+    /// Bibliothek. …" when both lie on one whole disk (two partitions of one
+    /// disk fail together); absent when the backup is a second place.
+    std::optional<QString> placementProblem(const QString& library, const QString& backup, bool compareDisks) const;
+    /// What the sheet and Heute say of a disk at the backup folder's path
+    /// that cannot be told for the backup disk: "<drive> ist angesteckt,
+    /// lässt sich aber nicht sicher als dein Backup wiedererkennen."; a
+    /// folder on this computer's own disk is named by its folder.
+    static QString unrecognizedDiskSentence(const QString& folder);
     /// The identity of the volume that holds `path`; absent when it cannot be read.
     std::optional<QString> volumeUUID(const QString& path) const;
     /// Makes `folder` the backup folder and drops what was known of the one
@@ -124,9 +144,7 @@ private:
     /// fingerprint cache recorded, as recorded (and the cache was taken under
     /// `stored`); the cache keeps its entries under the new identity. The
     /// identity taken over, else nothing (nothing changes).
-    /// `plugged` tells whether the folder's volume still has the older
-    /// form's type and source (the disk it named may be the one plugged in).
-    std::optional<QString> takeOverOlderVolume(const QString& folder, const QString& stored, bool& plugged);
+    std::optional<QString> takeOverOlderVolume(const QString& folder, const QString& stored);
     /// A take-over that found the folder not as recorded: while the folder,
     /// the stored and the present identity and the fingerprint cache's file
     /// stay the same, it is not tried again until `retryAfter` (the check
@@ -165,8 +183,6 @@ private:
     std::optional<KeptCount> m_pending;
     std::optional<RefusedTakeOver> m_refusedTakeOver;
     bool m_unrecognized = false;
-    /// Whether the disk of the refused take-over is plugged in.
-    bool m_refusedTakeOverPlugged = false;
 };
 
 } // namespace quorvel

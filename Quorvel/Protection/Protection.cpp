@@ -14,6 +14,7 @@
 #include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "platform/SleepGuard.h"
+#include "platform/VolumeWatch.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -226,7 +227,8 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
 {}
 
 Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive, NetworkSource* networkSource)
-    : m_backup(library), m_cloud(oneDrive), m_library(&library), m_oneDrive(&oneDrive), m_network(networkSource)
+    : m_backup(library), m_cloud(oneDrive), m_library(&library), m_oneDrive(&oneDrive), m_network(networkSource),
+      m_notCounted(kelvast::CopyStatus::evaluate({}, std::nullopt, std::nullopt))
 {
     // The backup place tells through the controller's own signals.
     connect(&m_backup, &BackupInventory::folderChanged, this, &Protection::backupChanged);
@@ -263,6 +265,8 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
     monotonicSeconds = [] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
+    availableBytesOf = [](const QString& folder) { return kelvast::platform::folderAvailableBytes(folder); };
+    connect(&m_roomWatch, &QTimer::timeout, this, &Protection::checkBackupRoom);
     connect(&m_network, &NetworkMonitor::changed, this, &Protection::networkChanged);
     m_interruption = loadInterruption();
     // The counts are made from what the places hold at the moment they are
@@ -272,7 +276,9 @@ Protection::Protection(LibraryStore& library, kelvast::OneDriveService& oneDrive
         inputs.library = m_libraryInventory;
         if (!inputs.recount)
             return;
-        inputs.backup = m_backup.inventory();
+        // A backup that is no second place holds no second copy.
+        if (!m_backupRefusal)
+            inputs.backup = m_backup.inventory();
         if (isCloudConnected() && m_cloud.drive())
             inputs.drive = m_cloud.drive()->inventory;
         if (m_libraryInventory && extraInventories)
@@ -344,7 +350,7 @@ bool Protection::planMatchesLibrary() const
 QList<kelvast::Transfer> Protection::pendingTransfers()
 {
     QList<kelvast::Transfer> result;
-    if (isBackupAvailable()) {
+    if (backupUsable()) {
         if (const auto copies = pendingBackupCopies())
             result += *copies;
     }
@@ -360,6 +366,13 @@ Protection::PendingCount Protection::pendingCount()
     return pendingCount(isBackupAvailable());
 }
 
+std::optional<QList<kelvast::Transfer>> Protection::pendingBackupCopies() const
+{
+    if (m_backupRefusal)
+        return std::nullopt;
+    return m_backup.pendingCopies();
+}
+
 Protection::PendingCount Protection::pendingCount(bool backupAvailable)
 {
     PendingCount count;
@@ -367,7 +380,7 @@ Protection::PendingCount Protection::pendingCount(bool backupAvailable)
         count.files += part.files;
         count.bytes = kelvast::saturatingAdd(count.bytes, part.bytes);
     };
-    if (backupAvailable && m_backup.plan())
+    if (backupAvailable && !m_backupRefusal && m_backup.plan())
         add(m_backup.pendingCount());
     if (isCloudConnected() && m_cloud.plan())
         add(m_cloud.pendingCount());
@@ -415,8 +428,83 @@ QStringList Protection::missingDrives()
 void Protection::chooseBackupFolder(const QString& folder)
 {
     m_backup.choose(folder);
+    checkBackupPlace();
     recountCopies();
     startCompare();
+}
+
+void Protection::checkBackupPlace()
+{
+    std::optional<QString> refusal = m_backup.secondPlaceProblem();
+    if (refusal == m_backupRefusal)
+        return;
+    const bool nowSecondPlace = !refusal;
+    m_backupRefusal = std::move(refusal);
+    // The counts are made again, with the backup's inventory or without it.
+    recountCopies();
+    emit backupChanged();
+    // A comparison that had to go without the backup follows, after the
+    // caller that asked has finished.
+    if (nowSecondPlace && m_backupLeftOut)
+        QMetaObject::invokeMethod(this, &Protection::compareIfBackupReturned, Qt::QueuedConnection);
+}
+
+// ---- room on the backup disk -------------------------------------------------------
+
+std::optional<std::pair<QString, qint64>> Protection::noRoomFailures() const
+{
+    if (!m_lastReport)
+        return std::nullopt;
+    std::optional<std::pair<QString, qint64>> found;
+    const QString backupPrefix = m_backup.folder() ? *m_backup.folder() + QLatin1Char('/') : QString();
+    for (const kelvast::CopyFailure& failure : m_lastReport->failed) {
+        // The copier's sentence of a full disk ("Auf „…“ ist kein Platz mehr
+        // frei.", or the errno text where the disk has no name).
+        if (!failure.reason.endsWith(QStringLiteral("ist kein Platz mehr frei.")))
+            continue;
+        if (!backupPrefix.isEmpty() && !failure.job.destination.startsWith(backupPrefix))
+            continue;
+        if (!found)
+            found = std::pair<QString, qint64>{failure.reason, 0};
+        found->second = kelvast::saturatingAdd(found->second, std::max<qint64>(failure.job.size, 0));
+    }
+    return found;
+}
+
+std::optional<QString> Protection::backupNoRoom()
+{
+    const std::optional<std::pair<QString, qint64>> failures = noRoomFailures();
+    if (!failures)
+        return std::nullopt;
+    // Measured on the backup disk only: the path of a disk that is away
+    // leads to the disk above it.
+    if (!isBackupAvailable() || !availableBytesOf)
+        return failures->first;
+    const std::optional<qint64> free = availableBytesOf(*m_backup.folder());
+    if (free && *free >= failures->second)
+        return std::nullopt;
+    return failures->first;
+}
+
+void Protection::checkBackupRoom()
+{
+    const bool room = noRoomFailures() && !backupNoRoom();
+    if (room || !noRoomFailures())
+        m_roomWatch.stop();
+    if (room == m_roomBack)
+        return;
+    m_roomBack = room;
+    emit backupChanged();
+}
+
+void Protection::followBackupRoom()
+{
+    m_roomBack = false;
+    if (noRoomFailures()) {
+        m_roomWatch.start(roomCheckInterval);
+    } else {
+        m_roomWatch.stop();
+    }
 }
 
 // ---- the compare pass -----------------------------------------------------------------
@@ -455,10 +543,13 @@ void Protection::startCompare()
         return;
     m_needsRecheck = false;
     m_compareAfterScan = false;
+    checkBackupPlace();
     auto pass = std::make_shared<Pass>();
     pass->library = *library;
     pass->files = m_library->files();
-    if (isBackupAvailable()) {
+    // A backup that is no second place is left out like an unplugged one:
+    // nothing of it is counted until another backup is chosen.
+    if (backupUsable()) {
         pass->backup = *m_backup.folder();
         pass->backupVolume = detail_protection::defaults().string(backupVolumeKey);
     }
@@ -485,7 +576,10 @@ void Protection::startCompare()
 
 void Protection::compareIfBackupReturned()
 {
-    if (!m_backupLeftOut || !m_backup.folder() || !isBackupAvailable())
+    if (!m_backupLeftOut || !m_backup.folder())
+        return;
+    checkBackupPlace();
+    if (!backupUsable())
         return;
     // A pass that already reads the backup needs no second one.
     if (m_pass && m_pass->backup)
@@ -844,6 +938,7 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     const std::optional<QString> library = m_library->folder();
     if (!library)
         return;
+    checkBackupPlace();
     if (!planMatchesLibrary()) {
         m_secureAfterCheck = true;
         startCompare();
@@ -851,7 +946,7 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     }
     auto run = std::make_shared<Run>();
     run->library = *library;
-    if (const auto& plan = m_backup.plan())
+    if (const auto& plan = m_backup.plan(); plan && !m_backupRefusal)
         run->backupTransfers = backupScope.value_or(m_backup.scope()).apply(*plan);
     if (!isCloudHeld() && m_cloud.plan())
         run->cloudTransfers = m_cloud.admittedPlan(cloudScope.value_or(m_cloud.scope()));
@@ -878,7 +973,7 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
     m_cancel = run->flag;
     setLastReport(std::nullopt);
     setLastCloudReport(std::nullopt);
-    if (isBackupAvailable()) {
+    if (backupUsable()) {
         run->backup = m_backup.folder();
         run->backupVolume = detail_protection::defaults().string(backupVolumeKey).value_or(QString());
     }
@@ -891,7 +986,10 @@ void Protection::startSecuring(const std::optional<kelvast::SyncScope>& backupSc
 
 void Protection::runBackupStep(const std::shared_ptr<Run>& run)
 {
-    if (!run->backup || !run->backupTransfers || run->backupTransfers->isEmpty() || !isBackupAvailable()) {
+    // Asked again right before the copies: only a backup on a disk of its
+    // own takes them.
+    checkBackupPlace();
+    if (!run->backup || !run->backupTransfers || run->backupTransfers->isEmpty() || !backupUsable()) {
         runCloudStep(run);
         return;
     }
@@ -1244,6 +1342,9 @@ void Protection::restartIfLibraryChanged()
         }
         forgetResults();
     }
+    // Another library folder, or the same one found again on its disk: the
+    // backup may be a second place for it or not.
+    checkBackupPlace();
     updateStatus();
     if (m_libraryInventory || hasSecondPlace() || m_compareAfterScan)
         startCompare();

@@ -44,7 +44,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -209,12 +211,24 @@ public:
     /// again when what a place holds changes.
     CopyCounts& counts() { return m_counts; }
     const CopyCounts& counts() const { return m_counts; }
-    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const { return m_counts.backupContents(); }
+    /// The fingerprints on the backup disk, as counted; none while the
+    /// backup is no second place (`backupNotSecondPlace`).
+    const std::optional<QSet<kelvast::Fingerprint>>& backupContents() const
+    {
+        return m_backupRefusal ? s_noContents : m_counts.backupContents();
+    }
     const std::optional<QSet<kelvast::Fingerprint>>& oneDriveContents() const { return m_counts.oneDriveContents(); }
-    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const { return m_counts.copies(); }
+    /// The copy counts of the library files. While counts made with a backup
+    /// that is no second place any more are made again without it, there
+    /// are none: nothing lies twice on their word.
+    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies() const
+    {
+        return countsHoldRefusedBackup() ? s_noCopies : m_counts.copies();
+    }
     const std::optional<kelvast::ListingPlan>& plan() const { return m_backup.plan(); }
     const std::optional<kelvast::ListingPlan>& cloudPlan() const { return m_cloud.plan(); }
-    const kelvast::CopyStatus& status() const { return m_counts.status(); }
+    /// The verdict on the copies; "not compared" on the same terms as `copies()`.
+    const kelvast::CopyStatus& status() const { return countsHoldRefusedBackup() ? m_notCounted : m_counts.status(); }
     std::optional<QString> backupProblem() const { return m_backup.problem(); }
     std::optional<QString> oneDriveProblem() const { return m_cloud.problem(); }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
@@ -278,13 +292,39 @@ public:
     /// (an older form that could not be taken over, or one that names
     /// nothing that outlasts a re-plug). The backup is to be chosen again.
     bool backupDiskUnrecognized() const { return m_backup.diskUnrecognized(); }
+    /// Why the backup folder is no second place for the library as things
+    /// were at the last `checkBackupPlace()` (the folder check's sentence:
+    /// the library itself, inside or around it, or on its disk); absent when
+    /// it is one. While it stands, the backup takes no part in comparisons
+    /// and runs and its copies count for nothing.
+    const std::optional<QString>& backupNotSecondPlace() const { return m_backupRefusal; }
+    /// Asks the folder check again for the backup folder and the library
+    /// folder as they are now (`BackupInventory::secondPlaceProblem`). A
+    /// change tells `backupChanged` and has the copies counted again; a
+    /// backup that became a second place is compared again by itself.
+    void checkBackupPlace();
+    /// The "kein Platz" sentence of the last securing run's backup copies,
+    /// while the backup disk still has less room than the copies that failed
+    /// for it: measured now, so it goes as soon as the room is there (the
+    /// sheet and Heute ask when they show it). Absent without such a
+    /// failure, and once a new run starts.
+    std::optional<QString> backupNoRoom();
+    /// Measures the room on the backup disk again while a "kein Platz"
+    /// failure of the last run stands; tells `backupChanged` when the room
+    /// is there now. Runs on a timer of its own while such a failure stands.
+    void checkBackupRoom();
     /// A backup folder is set (reachable or not) or OneDrive is connected.
     bool hasSecondPlace() const;
     /// The inventories and plans were made for the library folder that is open now.
     bool planMatchesLibrary() const;
     bool isCloudHeld(const QDateTime& now = QDateTime::currentDateTimeUtc()) const { return m_cloud.isHeld(now); }
-    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const { return m_counts.copyCount(path); }
-    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const { return m_backup.pendingCopies(); }
+    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const
+    {
+        return countsHoldRefusedBackup() ? std::nullopt : m_counts.copyCount(path);
+    }
+    /// The backup plan's copies within the scope; none without a plan or
+    /// while the backup is no second place.
+    std::optional<QList<kelvast::Transfer>> pendingBackupCopies() const;
     std::optional<QList<kelvast::Transfer>> pendingCloudUploads() const { return m_cloud.pendingUploads(); }
     QList<kelvast::Transfer> pendingTransfers();
     /// How many transfers `pendingTransfers()` would give and their bytes,
@@ -387,6 +427,12 @@ public:
     /// Seconds on a monotonic clock, for the copying rate; the steady clock
     /// unless a test replaces it.
     std::function<double()> monotonicSeconds;
+    /// The bytes this user may still write where a folder lies; the system's
+    /// (statvfs) unless a test replaces it.
+    std::function<std::optional<qint64>(const QString& folder)> availableBytesOf;
+    /// How often the room on a full backup disk is measured again while its
+    /// "kein Platz" failure stands.
+    std::chrono::milliseconds roomCheckInterval{5000};
 
     // ---- operations -----------------------------------------------------------
 
@@ -530,6 +576,7 @@ protected:
     void setLastReport(const std::optional<kelvast::BatchCopyReport>& report)
     {
         assign(m_lastReport, report, &Protection::lastReportChanged);
+        followBackupRoom();
     }
     void setLastCloudReport(const std::optional<kelvast::CloudSyncReport>& report)
     {
@@ -571,6 +618,16 @@ private:
         emit(this->*changed)();
     }
     bool isCloudConnected() const { return m_cloud.isConnected(); }
+    /// The counts were made with the backup's inventory, which counts for
+    /// nothing now.
+    bool countsHoldRefusedBackup() const { return m_backupRefusal && m_counts.backupContents().has_value(); }
+    /// The backup is there and a second place: copies may go to it.
+    bool backupUsable() { return !m_backupRefusal && isBackupAvailable(); }
+    /// The bytes of the last run's backup copies that failed for want of
+    /// room, and their sentence; absent without one.
+    std::optional<std::pair<QString, qint64>> noRoomFailures() const;
+    /// Starts or stops the room watch as the last report asks.
+    void followBackupRoom();
 
     struct Run;
     /// The steps of a securing run, each after the one before has ended.
@@ -640,6 +697,14 @@ private:
     /// The signals the running upload list was last put in order with.
     std::optional<UploadSignals> m_orderedWith;
     CopyCounts m_counts;
+    std::optional<QString> m_backupRefusal;
+    /// The verdict while the counts are made again without the backup.
+    kelvast::CopyStatus m_notCounted;
+    /// The room for the failed copies is there now (measured after the run).
+    bool m_roomBack = false;
+    QTimer m_roomWatch;
+    static inline const std::optional<QHash<kelvast::RelativePath, qint64>> s_noCopies;
+    static inline const std::optional<QSet<kelvast::Fingerprint>> s_noContents;
 };
 
 /// The policy for uploads over a metered network, from "cloudMeteredUploads";

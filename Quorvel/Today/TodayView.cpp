@@ -251,6 +251,10 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
         connect(m_button, &QAbstractButton::clicked, context,
                 [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
+    } else if (line.needsBackup) {
+        m_button = new PrimaryButton(QStringLiteral("Anderes Backup wählen …"));
+        connect(m_button, &QAbstractButton::clicked, context,
+                [model] { model->windowState().setSetupSheet(SetupSheet::backup()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
@@ -454,8 +458,8 @@ TodayView::Plan TodayView::plan() const
     plan.offered = plan.primary;
     plan.line = model->todayStatusLine();
     // A step is offered nowhere while the block shows the night run, the
-    // library button or a quiet action.
-    if (plan.nightRunning || plan.line->needsLibrary || plan.line->quietAction)
+    // library or backup button or a quiet action.
+    if (plan.nightRunning || plan.line->needsLibrary || plan.line->needsBackup || plan.line->quietAction)
         plan.offered.reset();
     if (plan.offered && plan.offered->kind() == kelvast::TodayAgenda::Step::Kind::setUpBackup) {
         const QList<kelvast::SetupFlow::Drive> candidates = model->backupDrives(model->library().folder());

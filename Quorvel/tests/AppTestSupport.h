@@ -14,6 +14,7 @@
 #include "files/VolumeCheck.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
+#include "platform/VolumeIdentity.h"
 #include "testsupport/TestHelpers.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,29 @@ inline void recordLibraryDisk(const QString& folder)
 {
     kelvast::platform::Defaults::standard().setString(
         LibraryStore::volumeKey(), kelvast::VolumeCheck::identityOf(folder).value_or(QStringLiteral("uuid:weg")));
+}
+
+/// A stand-in for the whole disks under the folders of a test, for the
+/// backup's folder check (`Protection::sameDisk`): two paths below `root`
+/// lie on one disk exactly when they share their first folder there
+/// ("Bibliothek" and "Sicherung" are two disks, "QLIB/Bibliothek" and
+/// "QLIB/Backup" share one); for any other pair the system's tables answer.
+inline std::function<bool(const QString&, const QString&)> foldersAsDisks(const QString& root)
+{
+    const QString base = QDir::cleanPath(root) + QLatin1Char('/');
+    return [base](const QString& a, const QString& b) {
+        const auto diskOf = [&base](const QString& path) -> std::optional<QString> {
+            const QString clean = QDir::cleanPath(path);
+            if (!clean.startsWith(base))
+                return std::nullopt;
+            return clean.mid(base.size()).section(QLatin1Char('/'), 0, 0);
+        };
+        const std::optional<QString> first = diskOf(a);
+        const std::optional<QString> second = diskOf(b);
+        if (!first || !second)
+            return kelvast::platform::onSameDisk(a, b);
+        return *first == *second;
+    };
 }
 
 /// A volume monitor that scans nothing and watches no mount table: a

@@ -165,6 +165,8 @@ protected:
         AccessCoreTest::SetUp();
         services = std::make_unique<StatusServices>(tempPath(QStringLiteral("support/arrangement.json")));
         model = std::make_unique<AppModel>(services.get());
+        // The test's library and backup folders stand for two disks.
+        services->protection->sameDisk = foldersAsDisks(tempPath(QString()));
         m_access.setPicker(m_panel.picker());
         model->grantRequests().setFolderAccess(&m_access);
         model->openMainWindow = [this] { ++windowOpened; };

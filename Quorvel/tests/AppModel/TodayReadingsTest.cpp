@@ -82,7 +82,10 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
         Mark mark = Mark::empty();
         std::optional<Quiet> quiet = std::nullopt;
         bool needsLibrary = false;
+        bool needsBackup = false;
     };
+    const QString sameDisk =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     const QList<Case> cases{
         {"no library",
          [](TodayFacts& f) {
@@ -232,7 +235,45 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.backupDiskUnrecognized = true;
          },
          "Archiv ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen.",
-         "Wähl das Backup noch einmal.", Mark::ofCopies(1)},
+         "Wähl das Backup noch einmal.", Mark::ofCopies(1), std::nullopt, false, true},
+        {"backup folder on this computer's disk, not recognised",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupAvailable = false;
+             f.backupDiskUnrecognized = true;
+             f.backupFolder = QStringLiteral("/home/anna/Sicherung");
+         },
+         "Der Datenträger mit dem Ordner „Sicherung“ ist angesteckt, lässt sich aber nicht sicher als dein Backup "
+         "wiedererkennen.",
+         "Wähl das Backup noch einmal.", Mark::ofCopies(1), std::nullopt, false, true},
+        {"interrupted, the backup disk there but not recognised",
+         [](TodayFacts& f) {
+             f.interruption = Protection::Interruption{Protection::Interruption::Paused{}, 3, 10, {}};
+             f.backupAvailable = false;
+             f.backupDiskUnrecognized = true;
+             f.missingDrives = {QStringLiteral("Archiv")};
+         },
+         "Archiv ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen.",
+         "3 von 10 Dateien sind drüben.", Mark::ofCopies(1), std::nullopt, false, true},
+        {"the backup on the library's disk, nothing else holds a copy",
+         [&sameDisk](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupNotSecondPlace = sameDisk;
+         },
+         "Deine Bibliothek liegt nur auf T7.", sameDisk, Mark::ofCopies(1), std::nullopt, false, true},
+        {"the backup on the library's disk, files only once",
+         [&sameDisk](TodayFacts& f) {
+             f.status.verdict = Verdict::singleCopies;
+             f.status.singleFiles = 2;
+             f.backupNotSecondPlace = sameDisk;
+         },
+         "2 Dateien gibt es nur einmal.", sameDisk, Mark::ofCopies(1), std::nullopt, false, true},
+        {"safe through OneDrive, the backup on the library's disk",
+         [&sameDisk](TodayFacts& f) {
+             f.oneDriveConnected = true;
+             f.backupNotSecondPlace = sameDisk;
+         },
+         "Alles liegt mindestens zweimal.", "", Mark::ofCopies(2), std::nullopt, false, true},
         {"backup folder on this computer missing",
          [](TodayFacts& f) {
              f.status.verdict = Verdict::notCompared;
@@ -266,6 +307,7 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
         EXPECT_EQ(line.detail, c.detail) << c.name;
         EXPECT_EQ(line.mark, c.mark) << c.name;
         EXPECT_EQ(line.needsLibrary, c.needsLibrary) << c.name;
+        EXPECT_EQ(line.needsBackup, c.needsBackup) << c.name;
         EXPECT_EQ(line.quietAction ? std::optional<Quiet>(line.quietAction->kind) : std::nullopt, c.quiet) << c.name;
     }
 }
@@ -352,8 +394,11 @@ TEST(TodayReadingsTest, ProblemLinesInOrder)
 {
     TodayFacts facts = readyFacts();
     EXPECT_TRUE(TodayReadings::problemLines(facts).isEmpty());
+    const QString sameDisk =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     const QStringList all{
         QStringLiteral("Die Bibliothek ist nicht lesbar."),
+        sameDisk,
         QStringLiteral("Das Backup ist voll."),
         QStringLiteral("Unter „Archiv“ hängt eine andere Platte als dein Backup. Quorvel schreibt nicht darauf."),
         QStringLiteral("3 Dateien kamen nicht aufs Backup: Kein Platz."),
@@ -363,6 +408,7 @@ TEST(TodayReadingsTest, ProblemLinesInOrder)
     };
     const QList<std::function<void(TodayFacts&)>> setters{
         [](TodayFacts& f) { f.scanProblem = QStringLiteral("Die Bibliothek ist nicht lesbar."); },
+        [&sameDisk](TodayFacts& f) { f.backupNotSecondPlace = sameDisk; },
         [](TodayFacts& f) { f.backupProblem = QStringLiteral("Das Backup ist voll."); },
         [](TodayFacts& f) { f.backupOnOtherDisk = true; },
         [](TodayFacts& f) {
@@ -383,6 +429,14 @@ TEST(TodayReadingsTest, ProblemLinesInOrder)
         setters[i](facts);
     }
     EXPECT_EQ(TodayReadings::problemLines(facts), all);
+
+    // Where the status line says why the backup is no second place, the
+    // problem lines do not say it again.
+    TodayFacts told = readyFacts();
+    told.status.verdict = Verdict::notCompared;
+    told.backupNotSecondPlace = sameDisk;
+    ASSERT_EQ(TodayReadings::statusLine(told).detail, sameDisk);
+    EXPECT_TRUE(TodayReadings::problemLines(told).isEmpty());
 }
 
 // Every sentence that joins a count with a verb agrees in number, for
@@ -467,6 +521,15 @@ TEST(TodayReadingsTest, NextStepsFromTheLiveState)
              f.hasSecondPlace = false;
              f.backupFolder.reset();
              f.status.verdict = Verdict::notCompared;
+         },
+         {Step::setUpBackup()}},
+        // A backup on the library's disk is no second place: comparing it
+        // cannot help, setting one up can.
+        {"the backup on the library's disk",
+         [](TodayFacts& f) {
+             f.status.verdict = Verdict::notCompared;
+             f.backupNotSecondPlace = QStringLiteral(
+                 "Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
          },
          {Step::setUpBackup()}},
         {"single copies to secure",

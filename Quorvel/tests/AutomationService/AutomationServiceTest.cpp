@@ -753,6 +753,18 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
         // Once, for both the pending count and the backup line.
         EXPECT_EQ(protection.availabilityAsked, 1) << row.name;
     }
+
+    // A backup inside the library is no second place: the status says why
+    // and counts nothing for it, and a request to secure says it too.
+    protection.setBackupFolder(QStringLiteral("/media/u/SSD/Bibliothek/Kopie"));
+    protection.checkBackupPlace();
+    const QString inside =
+        QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("Bibliothek SSD: eine Datei in einem Abenteuer."),
+                           QStringLiteral("Noch nicht verglichen, wie oft jede Datei gesichert ist."),
+                           QStringLiteral("Backup: SSD. ") + inside, QStringLiteral("OneDrive: nicht verbunden")}));
+    EXPECT_EQ(model->automation().requestBackup(*model), inside);
 }
 
 TEST_F(AutomationStatusTest, CopyCountLinesFollowTheVerdict)

@@ -5,9 +5,12 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "platform/VolumeIdentity.h"
+#include "testsupport/FakeVolumeTree.h"
 
 #include <QSignalBlocker>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,9 @@ kelvast::CardItem flowItem(const QString& name)
 class FlowProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setBackupInventory;
     using Protection::setCopies;
+    using Protection::setLibraryInventory;
     using Protection::setPhase;
     void startCompare() override { ++compares; }
     void setBackup(const std::optional<QString>& folder)
@@ -82,8 +87,14 @@ public:
     ReadyLibrary* library = nullptr;
     FlowProtection* protection = nullptr;
     FlowOneDrive* oneDrive = nullptr;
+    SetVolumesMonitor* monitor = nullptr;
 
-    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override { return std::make_unique<SetVolumesMonitor>(); }
+    std::unique_ptr<VolumeMonitor> makeVolumeMonitor() override
+    {
+        auto made = std::make_unique<SetVolumesMonitor>();
+        monitor = made.get();
+        return made;
+    }
     std::unique_ptr<LibraryStore> makeLibraryStore() override
     {
         auto made = std::make_unique<ReadyLibrary>();
@@ -143,11 +154,13 @@ protected:
         AppCoreTest::SetUp();
         services = std::make_unique<FlowServices>();
         model = std::make_unique<AppModel>(services.get());
+        volumeReports = std::make_unique<QSignalSpy>(model.get(), &AppModel::monitorChanged);
         services->library->ready(tempPath(QStringLiteral("Bibliothek")), 1);
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
+        volumeReports.reset();
         model.reset();
         services.reset();
         AppCoreTest::TearDown();
@@ -163,6 +176,8 @@ protected:
             volumes.append(MountedVolume{QStringLiteral("/media/u/") + name, name, QStringLiteral("UUID-") + name,
                                          false, card, std::nullopt, std::nullopt});
         }
+        // A rescan of the monitor reports the same cards.
+        services->monitor->setVolumes(volumes);
         model->volumesChanged(volumes);
         QList<FlowSession*> sessions;
         for (CardSession* session : model->cardRoad().cardSessions()) {
@@ -225,6 +240,8 @@ protected:
 
     std::unique_ptr<FlowServices> services;
     std::unique_ptr<AppModel> model;
+    /// The model's reports of the mounted volumes, the one of its start first.
+    std::unique_ptr<QSignalSpy> volumeReports;
 };
 
 TEST_F(CardFlowTest, TheStepFollowsTheFactsOfTheCardTheProtectionAndTheBook)
@@ -389,6 +406,116 @@ TEST_F(CardFlowTest, SecondPlacesCountOnlyABackupFolderAndAConnectedOneDrive)
                                                    : std::nullopt);
         services->oneDrive->setState(row.oneDrive);
         EXPECT_EQ(model->cardSecondPlace(), row.place) << row.backup << int(row.oneDrive);
+    }
+}
+
+// Two copies count only on two disks. Each card below lies in the library
+// and, by its fingerprints, once more in the backup folder, as counted while
+// the backup was on a disk of its own; then the library and the backup move
+// to the places of the row and the card is judged. Only where they lie on
+// two whole disks, neither inside the other, is it released. The disks are
+// a fake mount table and sysfs tree: two partitions of one USB disk and a
+// second USB disk.
+TEST_F(CardFlowTest, ACardIsReleasedOnlyWhileItsSecondCopyLiesOnAnotherDisk)
+{
+    using kelvast::testsupport::FakeVolumeTree;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeVolumeTree tree(dir.path());
+    tree.addDisk(QStringLiteral("vda"), FakeVolumeTree::virtioBus(), false, 254, 0);
+    tree.addDisk(QStringLiteral("sdb"), FakeVolumeTree::usbBus(2), false);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb1"), 8, 17);
+    tree.addPartition(QStringLiteral("sdb"), QStringLiteral("sdb2"), 8, 18);
+    tree.addDisk(QStringLiteral("sdc"), FakeVolumeTree::usbBus(3), false);
+    tree.addPartition(QStringLiteral("sdc"), QStringLiteral("sdc1"), 8, 33);
+    tree.addUuid(QStringLiteral("1111-aaaa"), QStringLiteral("sdb1"));
+    tree.addUuid(QStringLiteral("2222-bbbb"), QStringLiteral("sdb2"));
+    tree.addUuid(QStringLiteral("3333-cccc"), QStringLiteral("sdc1"));
+    const QString qlib = tree.mountPoint(QStringLiteral("QLIB"));
+    const QString second = tree.mountPoint(QStringLiteral("ZWEITE"));
+    const QString qbackup = tree.mountPoint(QStringLiteral("QBACKUP"));
+    tree.writeMountInfo("21 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                        "30 21 8:17 / "
+                        + FakeVolumeTree::escaped(qlib)
+                        + " rw - ext4 /dev/sdb1 rw\n"
+                          "31 21 8:18 / "
+                        + FakeVolumeTree::escaped(second)
+                        + " rw - ext4 /dev/sdb2 rw\n"
+                          "32 21 8:33 / "
+                        + FakeVolumeTree::escaped(qbackup) + " rw - ext4 /dev/sdc1 rw\n");
+    const kelvast::platform::VolumeSources sources = tree.sources();
+    FlowProtection& protection = *services->protection;
+    protection.volumeIdentityOf = [sources](const QString& path) {
+        return kelvast::platform::volumeIdentity(path, sources);
+    };
+    protection.sameDisk = [sources](const QString& a, const QString& b) {
+        return kelvast::platform::onSameDisk(a, b, sources);
+    };
+    const auto place = [&protection, this](const QString& library, const QString& backup) {
+        EXPECT_TRUE(QDir().mkpath(library));
+        EXPECT_TRUE(QDir().mkpath(backup));
+        services->library->ready(library, 1);
+        protection.setBackup(backup);
+        // Stored as choosing it stores it: the disk it lies on.
+        defaults().setString(Protection::backupVolumeKey, protection.volumeUUID(backup).value_or(QString()));
+    };
+
+    const QString same =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    const struct {
+        const char* name;
+        QString library;
+        QString backup;
+        std::optional<QString> refusal;
+    } rows[] = {
+        {"the same disk", qlib + QStringLiteral("/Bibliothek"), qlib + QStringLiteral("/Backup"), same},
+        {"another partition of the same disk", qlib + QStringLiteral("/Bibliothek"), second + QStringLiteral("/Backup"),
+         same},
+        {"the backup inside the library", qlib + QStringLiteral("/Bibliothek"),
+         qlib + QStringLiteral("/Bibliothek/Backup"),
+         QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.")},
+        {"the library inside the backup", qlib + QStringLiteral("/Backup/Bibliothek"), qlib + QStringLiteral("/Backup"),
+         QStringLiteral("Die Bibliothek liegt in diesem Ordner. Wähl einen Ordner auf einer anderen Platte.")},
+        {"two disks", qlib + QStringLiteral("/Bibliothek"), qbackup + QStringLiteral("/Backup"), std::nullopt},
+    };
+    // The volumes of the start are reported before the card is mounted, so
+    // the waits below never see the card go.
+    ASSERT_TRUE(waitFor([this] { return volumeReports->count() > 0; }));
+    FlowSession& session = *mount({QStringLiteral("EOS")}).first();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        apply(session, CardFacts{});
+        // Counted while the backup lay on a disk of its own: each file of
+        // the card lies in the library and once more in the backup.
+        place(qlib + QStringLiteral("/Bibliothek"), qbackup + QStringLiteral("/Backup"));
+        protection.checkBackupPlace();
+        ASSERT_FALSE(protection.backupNotSecondPlace());
+        kelvast::Listing library;
+        kelvast::Listing backup;
+        for (const char* name : {"A.JPG", "B.JPG", "C.JPG"}) {
+            const kelvast::Fingerprint print(1000, QStringLiteral("digest-") + QLatin1String(name));
+            library.insert(flowPath(QStringLiteral("2026/Mai/") + QLatin1String(name)), print);
+            backup.insert(flowPath(QStringLiteral("Kopie/") + QLatin1String(name)), print);
+        }
+        protection.setLibraryInventory(library);
+        protection.setBackupInventory(backup);
+        protection.recountCopies();
+        ASSERT_TRUE(waitFor([&] { return !protection.isCounting(); }));
+        ASSERT_EQ(protection.copyCount(flowPath(QStringLiteral("2026/Mai/A.JPG"))), 2);
+
+        // Judged where the row puts the two folders.
+        place(row.library, row.backup);
+        model->cardRoad().rejudgeReleases();
+        EXPECT_EQ(protection.backupNotSecondPlace(), row.refusal);
+        EXPECT_EQ(model->releases().book().release(session.identity).has_value(), !row.refusal);
+        // Counted again without the backup, the card is still not free.
+        ASSERT_TRUE(waitFor([&] { return !protection.isCounting(); }));
+        model->cardRoad().rejudgeReleases();
+        EXPECT_EQ(model->releases().book().release(session.identity).has_value(), !row.refusal);
+        EXPECT_EQ(model->cardFlowStep(session), row.refusal ? FlowStep::secureOnward : FlowStep::free);
+        if (row.refusal) {
+            EXPECT_EQ(protection.copyCount(flowPath(QStringLiteral("2026/Mai/A.JPG"))), std::nullopt);
+        }
     }
 }
 

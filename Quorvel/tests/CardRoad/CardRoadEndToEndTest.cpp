@@ -7,6 +7,7 @@
 #include "Quorvel/AppBoot/AppBoot.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -20,6 +21,7 @@
 #include "platform/Posix.h"
 #include "platform/VolumeIdentity.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimeZone>
@@ -34,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -73,9 +78,15 @@ public:
         monitor = made.get();
         return made;
     }
+    /// Below this folder each folder of its own stands for a disk of its own
+    /// (`foldersAsDisks`); the system's tables answer without it.
+    QString disks;
+
     std::unique_ptr<Protection> makeProtection(LibraryStore& library, kelvast::OneDriveService& oneDrive) override
     {
         std::unique_ptr<Protection> made = AppServices::makeProtection(library, oneDrive);
+        if (!disks.isEmpty())
+            made->sameDisk = foldersAsDisks(disks);
         made->preventSleep = [this](const QString&) -> std::shared_ptr<void> {
             ++guardsTaken;
             ++guardsHeld;
@@ -223,6 +234,7 @@ protected:
         }
         services = std::make_unique<RoadServices>();
         services->volumes = {cardVolume()};
+        services->disks = tempPath(QString());
         model = std::make_unique<AppModel>(services.get());
         ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked() && idle(); }));
     }
@@ -248,6 +260,18 @@ protected:
                     copies << path;
         }
         return copies;
+    }
+
+    /// The library copies of the card's recordings (`libraryCopies`, read in
+    /// `library`) that `folder` does not hold at their path with the same bytes.
+    QStringList copiesMissingOn(const QString& folder, const QString& library) const
+    {
+        QStringList missing;
+        for (const QString& path : libraryCopies())
+            if (cardroadtest::readFile(folder + QLatin1Char('/') + path)
+                != cardroadtest::readFile(library + QLatin1Char('/') + path))
+                missing << path;
+        return missing;
     }
 
     QString cardRoot;
@@ -514,10 +538,7 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
     ASSERT_TRUE(settled());
     EXPECT_TRUE(released());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
-    for (const QString& path : libraryCopies())
-        EXPECT_EQ(cardroadtest::readFile(onDisk + QLatin1Char('/') + path),
-                  cardroadtest::readFile(libraryFolder + QLatin1Char('/') + path))
-            << path.toStdString();
+    EXPECT_EQ(copiesMissingOn(onDisk, libraryFolder), QStringList());
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
 }
 
@@ -784,22 +805,25 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }));
     services->backupStarting = nullptr;
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
-    for (const QString& path : libraryCopies())
-        EXPECT_EQ(cardroadtest::readFile(backupFolder + QLatin1Char('/') + path),
-                  cardroadtest::readFile(onDisk + QLatin1Char('/') + path))
-            << path.toStdString();
+    EXPECT_EQ(copiesMissingOn(backupFolder, onDisk), QStringList());
     EXPECT_EQ(libraryCopies().size(), 4);
     EXPECT_TRUE(roadFilesBelow(mountPoint).isEmpty());
 }
 
 // The backup disk has no room left: nothing is lost and the card stays
 // unfreed; the sheet says why and what to do and offers no button that
-// cannot work, and the today line tells the same story.
+// cannot work, and the today line tells the same story. Once room is made on
+// the disk the model notices by itself, the refusal goes from the sheet and
+// from Heute, and securing frees the card.
 TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutAButtonThatCannotWork)
 {
     namespace faults = kelvast::posix::faults;
     writeCard(cardRoot);
     start(true);
+    // The room the backup disk reports: none, until the test makes some.
+    auto room = std::make_shared<std::atomic<qint64>>(0);
+    model->protection().availableBytesOf = [room](const QString&) { return std::optional<qint64>(room->load()); };
+    model->protection().roomCheckInterval = std::chrono::milliseconds(20);
     const faults::Scope faultScope;
     faults::add(faults::fail(faults::Call::write, ENOSPC).always().onPath("/Sicherung/"));
 
@@ -825,6 +849,207 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("kommen ins"))) << hero.detail.toStdString();
     EXPECT_TRUE(hero.detail.contains(reason)) << hero.detail.toStdString();
     EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+
+    // Room made, less than the copies need: the refusal stands.
+    room->store(1);
+    EXPECT_EQ(buildCardSheetState(*card, *model).detail, sheet.detail);
+    // Room made for them: the model tells its views by itself.
+    QSignalSpy told(&model->protection(), &Protection::backupChanged);
+    room->store(qint64(1) << 40);
+    faults::clear();
+    ASSERT_TRUE(waitFor([&] { return told.count() > 0; }));
+    const CardSheetState roomy = buildCardSheetState(*card, *model);
+    EXPECT_FALSE(roomy.detail && roomy.detail->contains(reason)) << roomy.detail.value_or(QString()).toStdString();
+    ASSERT_TRUE(roomy.action.has_value());
+    EXPECT_EQ(roomy.action->kind, CardSheetState::Action::Kind::secure);
+    const TodayStatusLine today = model->todayStatusLine();
+    EXPECT_FALSE(today.detail.contains(reason)) << today.detail.toStdString();
+    for (const QString& line : model->problemLines())
+        EXPECT_FALSE(line.contains(reason)) << line.toStdString();
+
+    // "Sichern" now frees the card.
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
+    EXPECT_EQ(copiesMissingOn(backupFolder, libraryFolder), QStringList());
+}
+
+// The library chosen again onto the disk the backup lies on, as "Bibliothek
+// wählen …" does: a card secured there is never "frei". Nothing is copied
+// onto the backup as its second copy; the sheet and Heute say why and offer
+// another backup, the backup choice refuses another folder of that disk, and
+// with a backup on a disk of its own the card goes on by itself to "frei".
+TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABackupOnAnotherDisk)
+{
+    // Below the test's folder each folder of its own stands for a disk: the
+    // backup lies on "QLIB".
+    backupFolder = tempPath(QStringLiteral("QLIB/Quorvel-Backup"));
+    ASSERT_TRUE(QDir().mkpath(backupFolder));
+    writeCard(cardRoot);
+    start(true);
+    ASSERT_FALSE(model->protection().backupNotSecondPlace());
+
+    libraryFolder = tempPath(QStringLiteral("QLIB/Quorvel-Bibliothek"));
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    model->library().choose(libraryFolder);
+    ASSERT_TRUE(waitFor([&] {
+        return model->library().state() == LibraryStore::State::ready && session() && session()->isChecked() && idle();
+    }));
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor(
+        [&] { return card->securedOnward() && idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }));
+    EXPECT_FALSE(released());
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+    EXPECT_EQ(libraryCopies().size(), 4);
+    EXPECT_TRUE(roadFilesBelow(backupFolder).isEmpty())
+        << roadFilesBelow(backupFolder).join(QLatin1Char(' ')).toStdString();
+
+    const QString same =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
+    EXPECT_EQ(model->protection().backupNotSecondPlace(), same);
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_FALSE(sheet.isFree);
+    EXPECT_EQ(sheet.detail, same);
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->title, QStringLiteral("Anderes Backup wählen …"));
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    const TodayStatusLine hero = model->todayStatusLine();
+    EXPECT_EQ(hero.title,
+              QStringLiteral("Deine Bibliothek liegt nur auf ") + LibraryLocation(libraryFolder).driveName
+                  + QLatin1Char('.'));
+    EXPECT_EQ(hero.detail, same);
+    EXPECT_TRUE(hero.needsBackup);
+    EXPECT_EQ(model->protection().status().verdict, kelvast::CopyStatus::Verdict::notCompared);
+    EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+
+    // The way on: the backup choice refuses the library's disk and takes
+    // another one.
+    const QString sameDisk = tempPath(QStringLiteral("QLIB/Anderes-Backup"));
+    ASSERT_TRUE(QDir().mkpath(sameDisk));
+    EXPECT_EQ(model->useAsBackup(PendingBackup(sameDisk, QStringLiteral("QLIB"), QString(), false)), same);
+    EXPECT_EQ(model->protection().backupFolder(), backupFolder);
+    const QString other = tempPath(QStringLiteral("QBACKUP/Quorvel-Backup"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    EXPECT_EQ(model->useAsBackup(PendingBackup(other, QStringLiteral("QBACKUP"), QString(), false)), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
+    EXPECT_FALSE(model->protection().backupNotSecondPlace());
+    EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Die Karte ist frei."));
+    EXPECT_EQ(copiesMissingOn(other, libraryFolder), QStringList());
+    EXPECT_TRUE(roadFilesBelow(backupFolder).isEmpty());
+}
+
+// A disk that is there at a folder's path but is not the disk stored for it
+// (here a stored identity that no disk has, as a mount that changed leaves
+// it) is said to be not recognised, with the way to choose again: for the
+// library on a disk of its own and on the system disk on Heute, the card
+// sheet and the page banner, for the backup on Heute and the card sheet.
+// Nothing of it says "nicht angesteckt".
+TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplugged)
+{
+    const QString noDisk = QStringLiteral("uuid:0000-keine-platte");
+    const TwoDisks disks;
+    QList<std::pair<const char*, QString>> libraries;
+    if (disks.unusable().empty())
+        libraries.append(
+            {"the library on a disk of its own", disks.libraryDisk.filePath(QStringLiteral("Bibliothek"))});
+    if (disks.systemDisk.isValid() && kelvast::platform::onSystemDisk(disks.systemDisk.path()))
+        libraries.append({"the library on the system disk", disks.systemDisk.filePath(QStringLiteral("Bibliothek"))});
+    if (libraries.isEmpty())
+        GTEST_SKIP() << "neither /dev/shm nor the build tree stands for a disk here";
+    const auto noUnplugged = [](const QStringList& texts) {
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.contains(QStringLiteral("nicht angesteckt"))) << text.toStdString();
+    };
+    // The model of this start, once the card is in and nothing works any
+    // more: compared with the library, or beside a library that is offline.
+    const auto restart = [this](bool libraryThere) {
+        if (model)
+            waitFor([this] { return idle(); }, 20000);
+        model.reset();
+        services.reset();
+        if (!emptySupportFolder())
+            return false;
+        services = std::make_unique<RoadServices>();
+        services->volumes = {cardVolume()};
+        services->disks = tempPath(QString());
+        model = std::make_unique<AppModel>(services.get());
+        return waitFor(
+            [this, libraryThere] {
+                return session() && idle()
+                    && (libraryThere ? session()->isChecked()
+                                     : model->library().state() == LibraryStore::State::offline);
+            },
+            30000);
+    };
+    writeCard(cardRoot);
+
+    for (const auto& [name, folder] : libraries) {
+        SCOPED_TRACE(name);
+        libraryFolder = folder;
+        cardroadtest::writeFile(libraryFolder + QStringLiteral("/2026/Alpen/A.JPG"), "aufnahme");
+        defaults().setString(LibraryStore::folderKey(), libraryFolder);
+        defaults().setString(LibraryStore::volumeKey(), noDisk);
+        ASSERT_TRUE(restart(false));
+        ASSERT_EQ(model->library().state(), LibraryStore::State::offline);
+        ASSERT_TRUE(model->library().diskUnrecognized());
+        const QString said = LibraryStore::unrecognizedDiskSentence(libraryFolder);
+
+        const TodayStatusLine hero = model->todayStatusLine();
+        EXPECT_EQ(hero.title, QStringLiteral("Wähl die Bibliothek noch einmal."));
+        EXPECT_EQ(hero.detail, said);
+        EXPECT_TRUE(hero.needsLibrary);
+        const CardSheetState sheet = buildCardSheetState(*session(), *model);
+        EXPECT_EQ(sheet.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
+        EXPECT_EQ(sheet.detail, said);
+        ASSERT_TRUE(sheet.action.has_value());
+        EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::chooseLibrary);
+        EXPECT_EQ(sheet.action->title, QStringLiteral("Bibliothek wählen …"));
+        Page page(&model->library(), {}, true, std::nullopt, new QWidget);
+        int chosen = 0;
+        page.setChooseLibrary([&chosen] { ++chosen; });
+        ASSERT_NE(page.offlineBanner(), nullptr);
+        EXPECT_EQ(page.offlineBanner()->titleText(), QStringLiteral("Wähl die Bibliothek noch einmal"));
+        EXPECT_TRUE(page.offlineBanner()->detailText().startsWith(said))
+            << page.offlineBanner()->detailText().toStdString();
+        ASSERT_NE(page.offlineBanner()->chooseButton(), nullptr);
+        EXPECT_EQ(page.offlineBanner()->chooseButton()->text(), QStringLiteral("Bibliothek wählen …"));
+        page.offlineBanner()->chooseButton()->click();
+        EXPECT_EQ(chosen, 1);
+        noUnplugged({hero.title, hero.detail, sheet.sentence, sheet.detail.value_or(QString()),
+                     page.offlineBanner()->titleText(), page.offlineBanner()->detailText()});
+        noUnplugged(model->problemLines());
+    }
+
+    // The backup: its folder is there with its files, on a disk whose
+    // identity is not the stored one.
+    libraryFolder = tempPath(QStringLiteral("Bibliothek"));
+    cardroadtest::writeFile(backupFolder + QStringLiteral("/2025/Alt/X.JPG"), "alte Kopie");
+    defaults().setString(LibraryStore::folderKey(), libraryFolder);
+    defaults().setString(LibraryStore::volumeKey(), kelvast::platform::volumeIdentity(libraryFolder).value_or(""));
+    defaults().setString(Protection::backupFolderKey, backupFolder);
+    defaults().setString(Protection::backupVolumeKey, noDisk);
+    ASSERT_TRUE(restart(true));
+    ASSERT_FALSE(model->protection().isBackupAvailable());
+    ASSERT_TRUE(model->protection().backupDiskUnrecognized());
+    const QString said = BackupInventory::unrecognizedDiskSentence(backupFolder);
+    const TodayStatusLine hero = model->todayStatusLine();
+    EXPECT_EQ(hero.title, said);
+    EXPECT_EQ(hero.detail, QStringLiteral("Wähl das Backup noch einmal."));
+    EXPECT_TRUE(hero.needsBackup);
+    CardSession* card = session();
+    model->secureCard(*card);
+    ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }));
+    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    EXPECT_EQ(sheet.detail, said + QStringLiteral(" Wähl das Backup noch einmal."));
+    ASSERT_TRUE(sheet.action.has_value());
+    EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
+    EXPECT_EQ(sheet.action->title, QStringLiteral("Anderes Backup wählen …"));
+    EXPECT_FALSE(released());
+    EXPECT_EQ(roadFilesBelow(backupFolder), QStringList{QStringLiteral("2025/Alt/X.JPG")});
+    noUnplugged({hero.title, hero.detail, sheet.sentence, sheet.detail.value_or(QString())});
+    const TodayStatusLine after = model->todayStatusLine();
+    noUnplugged({after.title, after.detail});
+    EXPECT_TRUE(after.needsBackup);
 }
 
 namespace detail_cardroadendtoend {
@@ -895,6 +1120,7 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
     defaults().setString(Protection::backupFolderKey, backupFolder);
     defaults().setString(Protection::backupVolumeKey, kelvast::platform::volumeIdentity(backupFolder).value_or(""));
     services = std::make_unique<RoadServices>();
+    services->disks = tempPath(QString());
     services->volumes = {cardVolume()};
     auto boot = std::make_unique<AppBoot>([this] { return std::make_unique<AppModel>(services.get()); });
     AppModel* app = boot->model();

@@ -325,24 +325,34 @@ TEST(CardSheetStateBuild, AMissingBackupDiskIsNamedAndOffersNoButton)
 }
 
 // The backup disk is plugged in, but what is stored of it cannot tell it
-// from another disk: the sheet names it and offers to choose the backup
-// again, never to plug in a disk that is plugged in.
-TEST(CardSheetStateBuild, AnUnrecognizedBackupDiskIsNamedWithAnotherBackupToChoose)
+// from another disk, or the backup is no second place (it lies on the
+// library's disk or inside it): the sheet says so and offers to choose the
+// backup again, never to plug in a disk that is plugged in, nor to secure
+// onto a place that would fail with the library.
+TEST(CardSheetStateBuild, ABackupThatCannotTakeTheSecondCopyIsNamedWithAnotherBackupToChoose)
 {
+    const QString unrecognized =
+        QStringLiteral("QBACKUP ist angesteckt, lässt sich aber nicht sicher als dein Backup wiedererkennen.");
+    const QString sameDisk =
+        QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     for (const SheetStep step : {SheetStep::secureOnward, SheetStep::waitForCopies}) {
-        CardSheetFacts facts = baseFacts();
-        facts.flowStep = step;
-        facts.wantsRelease = step == SheetStep::waitForCopies;
-        facts.secondPlace = SheetPlace::backup;
-        facts.backupDiskUnrecognized = QStringLiteral("QBACKUP");
-        const CardSheetState state = buildCardSheetState(facts);
-        EXPECT_FALSE(state.isFree);
-        EXPECT_EQ(state.detail,
-                  QStringLiteral("QBACKUP ist angesteckt, lässt sich aber nicht sicher als dein Backup "
-                                 "wiedererkennen. Wähl das Backup noch einmal."));
-        ASSERT_TRUE(state.action.has_value());
-        EXPECT_EQ(state.action->title, QStringLiteral("Anderes Backup wählen …"));
-        EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::setUpBackup);
+        for (const bool secondPlace : {true, false}) {
+            CardSheetFacts facts = baseFacts();
+            facts.flowStep = step;
+            facts.wantsRelease = step == SheetStep::waitForCopies;
+            facts.secondPlace = SheetPlace::backup;
+            if (secondPlace)
+                facts.backupDiskUnrecognized = unrecognized;
+            else
+                facts.backupNotSecondPlace = sameDisk;
+            const CardSheetState state = buildCardSheetState(facts);
+            EXPECT_FALSE(state.isFree);
+            EXPECT_EQ(state.detail,
+                      secondPlace ? unrecognized + QStringLiteral(" Wähl das Backup noch einmal.") : sameDisk);
+            ASSERT_TRUE(state.action.has_value());
+            EXPECT_EQ(state.action->title, QStringLiteral("Anderes Backup wählen …"));
+            EXPECT_EQ(state.action->kind, CardSheetState::Action::Kind::setUpBackup);
+        }
     }
 }
 

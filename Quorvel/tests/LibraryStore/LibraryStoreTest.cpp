@@ -594,10 +594,13 @@ TEST_F(LibraryStoreTest, AFolderWithoutAStoredVolumeIsTakenOnlyWhereNoUnpluggedD
 }
 
 // The stored disk is not the one the library folder lies on now. Where a
-// disk is plugged in there, with the folder on it (not the system disk, not
-// the place an unplugged disk left), the store says it cannot recognise it,
-// so the user is asked to choose again rather than to plug it in; where the
-// folder's disk is simply away, it says nothing of the kind.
+// disk is there at the folder's path, with the folder on it (a disk of its
+// own, or the system disk with the library's files: a library on this
+// computer whose stored mount has changed), the store says it cannot
+// recognise it, so the user is asked to choose again rather than to plug it
+// in; where the folder's disk is simply away (nothing there, the place an
+// unplugged disk left, an empty folder on the system disk), it says nothing
+// of the kind.
 TEST_F(LibraryStoreTest, AFolderOnAPluggedDiskThatIsNotTheStoredOneIsUnrecognized)
 {
     const struct {
@@ -606,16 +609,20 @@ TEST_F(LibraryStoreTest, AFolderOnAPluggedDiskThatIsNotTheStoredOneIsUnrecognize
         bool onSystemDisk;
         bool leftBehind;
         bool folderThere;
+        bool empty;
         State state;
         bool unrecognized;
     } cases[] = {
-        {"the stored disk", QStringLiteral("uuid:A"), false, false, true, State::ready, false},
-        {"another disk with the folder", QStringLiteral("uuid:B"), false, false, true, State::offline, true},
-        {"another disk without the folder", QStringLiteral("uuid:B"), false, false, false, State::offline, false},
-        {"the system disk below an empty mount point", QStringLiteral("uuid:R"), true, false, true, State::offline,
+        {"the stored disk", QStringLiteral("uuid:A"), false, false, true, false, State::ready, false},
+        {"another disk with the folder", QStringLiteral("uuid:B"), false, false, true, false, State::offline, true},
+        {"another disk without the folder", QStringLiteral("uuid:B"), false, false, false, false, State::offline,
          false},
-        {"the place an unplugged disk left", QStringLiteral("uuid:R"), false, true, true, State::offline, false},
-        {"no volume to tell", QString(), false, false, true, State::offline, false},
+        {"the system disk with the library's files", QStringLiteral("uuid:R"), true, false, true, false, State::offline,
+         true},
+        {"an empty folder on the system disk", QStringLiteral("uuid:R"), true, false, true, true, State::offline,
+         false},
+        {"the place an unplugged disk left", QStringLiteral("uuid:R"), false, true, true, false, State::offline, false},
+        {"no volume to tell", QString(), false, false, true, false, State::offline, false},
     };
     int made = 0;
     for (const auto& c : cases) {
@@ -623,6 +630,9 @@ TEST_F(LibraryStoreTest, AFolderOnAPluggedDiskThatIsNotTheStoredOneIsUnrecognize
         const QString library = storedLibrary(QStringLiteral("Fall") + QString::number(++made));
         if (!c.folderThere) {
             ASSERT_TRUE(QDir(library).removeRecursively());
+        }
+        if (c.empty) {
+            ASSERT_TRUE(QFile::remove(library + QStringLiteral("/.da")));
         }
         disk.plug(c.mounted);
         disk.onSystemDisk = c.onSystemDisk;
@@ -778,6 +788,69 @@ TEST_F(LibraryStoreTest, AnOlderFormIdentityIsUpgradedOnlyOverTheRecordedFiles)
         EXPECT_EQ(store.state(), State::ready);
         EXPECT_EQ(listings, listed + 1);
     }
+}
+
+// A backup folder chosen inside the library is no recording of the library:
+// its files are never listed, neither by a scan nor from the snapshot of a
+// scan that listed them, so it never shows as an adventure with the
+// library's files a second time. Chosen elsewhere, the folder is the
+// library's own content again.
+TEST_F(LibraryStoreTest, ABackupFolderInsideTheLibraryIsNeverListed)
+{
+    const QString library = storedLibrary();
+    disk.files = {file(QStringLiteral("2026/Alpen/A.JPG")), file(QStringLiteral("Quorvel-Backup/2026/Alpen/A.JPG")),
+                  file(QStringLiteral("Quorvel-Backupfotos/B.JPG"))};
+    const auto paths = [](const LibraryStore& store) {
+        QStringList listed;
+        for (const LibraryFile& listedFile : store.files())
+            listed.append(listedFile.path.string());
+        return listed;
+    };
+    const auto tripFolders = [](const LibraryStore& store) {
+        QStringList folders;
+        for (const kelvast::Trip& trip : store.trips())
+            folders.append(trip.folder);
+        return folders;
+    };
+    const QStringList own{QStringLiteral("2026/Alpen/A.JPG"), QStringLiteral("Quorvel-Backupfotos/B.JPG")};
+
+    // Moved into the library while the store runs: listed again without it.
+    auto store = makeStore();
+    store->refresh();
+    settleAll(*store);
+    ASSERT_EQ(store->files().size(), 3);
+    const int listed = disk.listings;
+    defaults().setString(QStringLiteral("backupFolderPath"), library + QStringLiteral("/./Quorvel-Backup/"));
+    ASSERT_TRUE(waitFor([&] { return disk.listings > listed; }));
+    settleAll(*store);
+    EXPECT_EQ(paths(*store), own);
+    for (const QString& folder : tripFolders(*store))
+        EXPECT_FALSE(folder.startsWith(QStringLiteral("Quorvel-Backup/"))) << folder.toStdString();
+
+    // A start shows the snapshot of the last scan that listed it, without it.
+    store.reset();
+    defaults().remove(QStringLiteral("backupFolderPath"));
+    {
+        auto lister = makeStore();
+        lister->refresh();
+        settleAll(*lister);
+        ASSERT_EQ(lister->files().size(), 3);
+    }
+    SupportFile::waitForWrites();
+    defaults().setString(QStringLiteral("backupFolderPath"), library + QStringLiteral("/Quorvel-Backup"));
+    store = makeStore();
+    ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
+    EXPECT_EQ(store->generation(), 1);
+    EXPECT_EQ(paths(*store), own);
+
+    // Chosen elsewhere: the folder is the library's own again.
+    store->refresh();
+    settleAll(*store);
+    const int before = disk.listings;
+    defaults().setString(QStringLiteral("backupFolderPath"), tempPath(QStringLiteral("QBACKUP/Quorvel-Backup")));
+    ASSERT_TRUE(waitFor([&] { return disk.listings > before; }));
+    settleAll(*store);
+    EXPECT_EQ(store->files().size(), 3);
 }
 
 TEST_F(LibraryStoreTest, NeedsAccessOnlyForAnExistingFolderThatMayNotBeRead)

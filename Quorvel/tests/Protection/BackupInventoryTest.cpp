@@ -74,10 +74,12 @@ TEST_F(BackupInventoryTest, AChosenFolderOnAnotherDiskIsRefusedUntilItsOwnDiskIs
     EXPECT_TRUE(backup->isAvailable());
     EXPECT_FALSE(backup->onOtherVolume());
 
+    // Another disk at the backup's path is plugged in: it is said to be not
+    // recognised, never to be unplugged.
     disk = QStringLiteral("uuid:platte-b");
     EXPECT_TRUE(backup->onOtherVolume());
     EXPECT_FALSE(backup->isAvailable());
-    EXPECT_FALSE(backup->diskUnrecognized());
+    EXPECT_TRUE(backup->diskUnrecognized());
     // The stored identity stays the chosen disk's.
     EXPECT_EQ(defaults().string(BackupInventory::volumeKey), QStringLiteral("uuid:platte-a"));
 

@@ -350,14 +350,18 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
 }
 
 // A stored identity that cannot tell the plugged-in disk from another (the
-// older form, or a mount's part the next mount can have again): an empty
-// folder on a disk of its own that now states its UUID is taken over; else
-// the backup is away, and where its disk is plugged in it is "not
-// recognised" (the sheet offers another backup) instead of missing.
+// older form, or a mount's part the next mount can have again, or one that
+// named a mount that has changed): an empty folder on a disk of its own that
+// now states its UUID is taken over; else the backup is away, and where a
+// disk is there at its path (its own, or the system disk with the folder's
+// files on it) it is "not recognised" (the sheet offers another backup)
+// instead of missing. Only an empty folder on the system disk is what an
+// unplugged disk leaves.
 TEST_F(ProtectionTest, AnIdentityThatCannotTellTheDiskIsTakenOverWhenEmptyOrNotRecognised)
 {
     const QString older = QStringLiteral("fs:ext4|/dev/sdb1");
     const QString btrfs = QStringLiteral("fs:btrfs|/dev/loop10|mount:142|dev:0:44");
+    const QString remounted = QStringLiteral("fs:btrfs|/dev/loop10|mount:151|dev:0:47");
     const QString disk = QStringLiteral("uuid:qbackup");
     const QString system = QStringLiteral("uuid:system");
     const struct {
@@ -368,13 +372,21 @@ TEST_F(ProtectionTest, AnIdentityThatCannotTellTheDiskIsTakenOverWhenEmptyOrNotR
         bool available;
         QString storedAfter;
         bool unrecognized;
+        /// The folder lies on the system disk.
+        bool onSystemDisk;
+        /// The stored identity has a newer form for the disk there.
+        bool upgrades;
     } rows[] = {
-        {"older form, empty, the disk states its UUID", older, disk, true, true, disk, false},
-        {"older form, with files and no record", older, disk, false, false, older, true},
-        {"older form, empty, on the system disk", older, system, true, false, older, false},
-        {"a mount's part, empty, now with its UUID", btrfs, disk, true, true, disk, false},
-        {"a mount's part, the same text again", btrfs, btrfs, false, false, btrfs, true},
-        {"a mount's part, the same text on the system disk", btrfs, btrfs, true, false, btrfs, false},
+        {"older form, empty, the disk states its UUID", older, disk, true, true, disk, false, false, true},
+        {"older form, with files and no record", older, disk, false, false, older, true, false, true},
+        {"older form, empty, on the system disk", older, system, true, false, older, false, true, true},
+        {"a mount's part, empty, now with its UUID", btrfs, disk, true, true, disk, false, false, true},
+        {"a mount's part, the same text again", btrfs, btrfs, false, false, btrfs, true, false, true},
+        {"a mount's part, the same text on the system disk", btrfs, btrfs, true, false, btrfs, false, true, true},
+        {"a mount that changed, with files", btrfs, remounted, false, false, btrfs, true, false, false},
+        {"a mount that changed, with files on the system disk", btrfs, remounted, false, false, btrfs, true, true,
+         false},
+        {"a mount that changed, empty on the system disk", btrfs, remounted, true, false, btrfs, false, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -388,15 +400,16 @@ TEST_F(ProtectionTest, AnIdentityThatCannotTellTheDiskIsTakenOverWhenEmptyOrNotR
         defaults().setString(Protection::backupFolderKey, folder);
         defaults().setString(Protection::backupVolumeKey, row.stored);
         identities.clear();
-        identities.insert(QStringLiteral("/"), row.current == btrfs && row.empty ? btrfs : system);
+        identities.insert(QStringLiteral("/"), row.onSystemDisk ? row.current : system);
         identities.insert(folder, row.current);
         auto protection = make();
         protection->sameDisk = [p = protection.get()](const QString& a, const QString& b) {
             return p->volumeUUID(a) == p->volumeUUID(b);
         };
         const QString current = row.current;
-        protection->upgradedVolumeOf = [current](const QString&, const QString& stored) {
-            return stored != current ? std::optional<QString>(current) : std::nullopt;
+        const bool upgrades = row.upgrades;
+        protection->upgradedVolumeOf = [current, upgrades](const QString&, const QString& stored) {
+            return upgrades && stored != current ? std::optional<QString>(current) : std::nullopt;
         };
         EXPECT_EQ(protection->isBackupAvailable(), row.available);
         EXPECT_EQ(defaults().string(Protection::backupVolumeKey), row.storedAfter);
@@ -1195,6 +1208,8 @@ protected:
                                  kelvast::platform::volumeIdentity(backupFolder).value_or(QString()));
         }
         auto made = std::make_unique<PassProtection>(library, oneDrive);
+        // The library and the backup folder stand for two disks.
+        made->sameDisk = foldersAsDisks(tempPath(QString()));
         made->preventSleep = [this](const QString& reason) -> std::shared_ptr<void> {
             reasons << reason;
             ++guardsHeld;

@@ -165,6 +165,8 @@ protected:
         library.open(libraryFolder);
         protections.push_back(std::make_unique<RunProtection>(library, oneDrive, new NetworkSource));
         RunProtection& made = *protections.back();
+        // The library and the backup folder stand for two disks.
+        made.sameDisk = foldersAsDisks(tempPath(QString()));
         made.preventSleep = [this](const QString& reason) -> std::shared_ptr<void> {
             reasons << reason;
             ++guardsHeld;

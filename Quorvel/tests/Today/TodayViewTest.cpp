@@ -69,6 +69,7 @@ public:
 class TodayProtection : public Protection {
 public:
     using Protection::Protection;
+    using Protection::setBackupFolder;
     using Protection::setCompare;
     using Protection::setPhase;
     int compares = 0;
@@ -458,6 +459,28 @@ TEST_F(TodayViewTest, PageInFiveStates)
         dismiss[0]->click();
         EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
     }
+}
+
+// A backup folder inside the library is no second place: the block says so
+// and its one button opens the backup's choice.
+TEST_F(TodayViewTest, ABackupThatIsNoSecondPlaceOffersAnotherBackup)
+{
+    readyLibrary(2);
+    services->protection->setBackupFolder(tempPath(QStringLiteral("Bibliothek/Quorvel-Backup")));
+    services->protection->checkBackupPlace();
+    const QString inside =
+        QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
+    ASSERT_EQ(services->protection->backupNotSecondPlace(), inside);
+    TodayView view(model.get());
+    saveGrab(&view, QStringLiteral("today-backup-inside"), QSize(900, 600));
+    ASSERT_TRUE(view.status());
+    EXPECT_EQ(view.status()->hero()->titleLabel()->text(),
+              QStringLiteral("Deine Bibliothek liegt nur auf ")
+                  + LibraryLocation(tempPath(QStringLiteral("Bibliothek"))).driveName + QLatin1Char('.'));
+    ASSERT_TRUE(view.status()->button());
+    EXPECT_EQ(view.status()->button()->text(), QStringLiteral("Anderes Backup wählen …"));
+    view.status()->button()->click();
+    EXPECT_EQ(model->windowState().setupSheet(), SetupSheet::backup());
 }
 
 TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)

@@ -238,21 +238,30 @@ TodayStatusLine statusLine(const TodayFacts& facts)
             std::clamp(double(counts.bytesDone) / double(std::max<qint64>(counts.bytesTotal, 1)), 0.0, 1.0);
         return line(Mark::filling(fill),
                     QStringLiteral("Sichere ") + number(counts.done) + QStringLiteral(" von ")
-                        + fileCount(counts.total, false) + QStringLiteral(" · ") + facts.phasePlace,
+                        + kelvast::GermanFormat::files(counts.total, kelvast::GermanFormat::Case::dative)
+                        + QStringLiteral(" · ") + facts.phasePlace,
                     detail, pauseAction(false));
     }
     // 9–15: idle.
     if (facts.interruption) {
         const QString title =
             facts.missingDrives.isEmpty() ? QStringLiteral("Sicherung pausiert.") : missingTitle(facts);
-        return line(Mark::ofCopies(1), title,
-                    number(facts.interruption->doneFiles) + QStringLiteral(" von ")
-                        + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
+        return line(
+            Mark::ofCopies(1), title,
+            number(facts.interruption->doneFiles) + QStringLiteral(" von ")
+                + kelvast::GermanFormat::files(facts.interruption->totalFiles, kelvast::GermanFormat::Case::dative)
+                + QStringLiteral(" sind drüben."));
     }
-    if (!facts.hasSecondPlace)
+    if (!facts.hasSecondPlace) {
+        // A library on the computer's own disk is lost with the computer,
+        // not with an SSD that is plugged in.
+        const bool here = facts.libraryFolder && LibraryLocation(*facts.libraryFolder).onThisComputer;
         return line(Mark::ofCopies(1),
                     QStringLiteral("Deine Bibliothek liegt nur auf ") + libraryDrive + QLatin1Char('.'),
-                    QStringLiteral("Fällt die SSD aus, ist alles weg."));
+                    here ? QStringLiteral("Fällt ") + kelvast::PlatformWords::word(QStringLiteral("dieser Mac"))
+                            + QStringLiteral(" aus, ist alles weg.")
+                         : QStringLiteral("Fällt die SSD aus, ist alles weg."));
+    }
     switch (facts.status.verdict) {
     case Verdict::singleCopies:
         return line(Mark::ofCopies(1),

@@ -212,13 +212,14 @@ QString UnsplashPortfolioView::emptyDetail(bool offered)
         "Quorvel prüft Auflösung und Format, du hakst Personen, Marken und Lizenz ab, dann liegt eine Kopie bereit.");
     // The grid's menu has no "Hinzufügen zu …"; the entry stands in it
     // directly. Without Unsplash in use and without stock work the menus
-    // offer no entry at all: the username in the settings brings it.
+    // offer no entry at all, and the general pane has no Unsplash row: the
+    // username in the advanced pane's row brings the entry.
     if (offered)
         return QStringLiteral("Am Bild unter „Hinzufügen zu …“, an einer Auswahl im Raster im Kontextmenü: „Für "
                               "Unsplash“. ")
             + rest;
-    return QStringLiteral("Trag in den Einstellungen unter „Unsplash“ deinen Benutzernamen ein, dann steht am Bild "
-                          "unter „Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
+    return QStringLiteral("Trag in den Einstellungen unter Erweitert › Unsplash deinen Benutzernamen ein, dann steht "
+                          "am Bild unter „Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
         + rest;
 }
 

@@ -11,6 +11,8 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/SettingsView/SettingsView.h"
+#include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"
@@ -214,9 +216,11 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
         QStringLiteral("Am Bild unter „Hinzufügen zu …“, an einer Auswahl im Raster im Kontextmenü: „Für Unsplash“. ")
         + rest;
     const QString howItComes =
-        QStringLiteral("Trag in den Einstellungen unter „Unsplash“ deinen Benutzernamen ein, dann steht am Bild unter "
-                       "„Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
+        QStringLiteral("Trag in den Einstellungen unter Erweitert › Unsplash deinen Benutzernamen ein, dann steht am "
+                       "Bild unter „Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
         + rest;
+    // The pane it names is the settings' own, and its row is there for this user.
+    EXPECT_EQ(SettingsView::title(SettingsView::Pane::advanced), QStringLiteral("Erweitert"));
     const struct {
         const char* name;
         QString username;
@@ -239,6 +243,9 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
         showPage();
         KELVAST_WAIT_TRUE(view->emptyState()->isVisible());
         KELVAST_WAIT_EQ(view->emptyState()->detailLabel()->text(), c.offered ? whereItStands : howItComes);
+        // Where the sentence sends the user, the username row is.
+        const UnsplashAdvancedSection advanced(model.get(), &model->unsplash());
+        EXPECT_EQ(advanced.connectRow() != nullptr, !c.offered);
         // What the sentence says is what a photo's menu has.
         QMenu menu;
         UnsplashMarkMenuItems::add(menu, model.get(), {QStringLiteral("A/eins.jpg")});

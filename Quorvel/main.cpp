@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { kelvast::platform::Defaults::standard().sync(); });
 
     quorvel::AppLook::apply(app);
+    quorvel::AppLook::keepModalWindowsActive(app);
     quorvel::AppLook::loadQtTranslations(&app);
     quorvel::Font::registerAppFonts();
     quorvel::ReduceMotion::followPortal();

@@ -82,8 +82,7 @@ QString NewCollectionSheet::kicker(qsizetype files)
     if (files <= 0)
         return QStringLiteral("Neue Sammlung");
     return QStringLiteral("Neue Sammlung mit ")
-        + (files == 1 ? QStringLiteral("eine Datei")
-                      : kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien"));
+        + kelvast::GermanFormat::files(files, kelvast::GermanFormat::Case::dative);
 }
 
 const StepTrail& NewCollectionSheet::trail() const

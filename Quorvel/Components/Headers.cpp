@@ -438,10 +438,10 @@ EmptyState::EmptyState(const QString& title, const QString& detail, std::optiona
     column->setSpacing(6);
     m_title = makeLabel(title, kerned(Font::text(17, 600.0), -0.3), Palette::ink(), this);
     column->addWidget(m_title);
-    auto* detailLabel = makeLabel(detail, Font::text(13), Palette::inkMuted(), this);
-    detailLabel->setWordWrap(true);
-    detailLabel->setMaximumWidth(520);
-    column->addWidget(detailLabel);
+    m_detail = makeLabel(detail, Font::text(13), Palette::inkMuted(), this);
+    m_detail->setWordWrap(true);
+    m_detail->setMaximumWidth(520);
+    column->addWidget(m_detail);
     if (action) {
         auto* holder = new QHBoxLayout;
         holder->setContentsMargins(0, 10, 0, 0);

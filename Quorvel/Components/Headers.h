@@ -198,6 +198,7 @@ public:
     /// The leading picture: an IllustrationView or a breathing StatusMark.
     QWidget* picture() const { return m_picture; }
     QLabel* titleLabel() const { return m_title; }
+    QLabel* detailLabel() const { return m_detail; }
     bool isBreathing() const { return m_breathing && m_breathing->isBreathing(); }
 
 protected:
@@ -207,6 +208,7 @@ private:
     QWidget* m_picture;
     GentleBreathing* m_breathing = nullptr;
     QLabel* m_title;
+    QLabel* m_detail;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 
+#include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -10,13 +11,17 @@
 #include "Quorvel/Design/TextLines.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -33,11 +38,12 @@ QLabel* symbolImage(const QString& name, const QColor& colour, int side, QWidget
 
 ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol,
                        bool isSelected, double previewHeight, QWidget* preview, QWidget* parent)
-    : QAbstractButton(parent), m_selected(isSelected), m_hasPreview(preview != nullptr), m_check(isSelected ? 1 : 0),
-      m_fullTitle(title)
+    : QAbstractButton(parent), m_ring(new FocusRing(this, 16)), m_selected(isSelected),
+      m_hasPreview(preview != nullptr), m_check(isSelected ? 1 : 0), m_fullTitle(title)
 {
     setAttribute(Qt::WA_Hover);
     setCheckable(false);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A layout asks a widget that has a layout of its own for that layout's
     // height, never for heightForWidth() below; the floor of a card without
@@ -156,6 +162,93 @@ void ChoiceCard::resizeEvent(QResizeEvent* event)
     f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
     m_title->setFont(f);
     m_title->setText(QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, room));
+}
+
+void ChoiceCard::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_ring->setFocused(true);
+}
+
+void ChoiceCard::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_ring->setFocused(false);
+}
+
+ChoiceCard* ChoiceCard::neighbour(const ChoiceCard* card, int key)
+{
+    if (!card || !card->parentWidget())
+        return nullptr;
+    QList<ChoiceCard*> cards;
+    for (ChoiceCard* each : card->parentWidget()->findChildren<ChoiceCard*>(Qt::FindDirectChildrenOnly))
+        if (each->isVisibleTo(card->parentWidget()) && each->isEnabled())
+            cards.append(each);
+    // Reading order: row by row, each from the leading edge.
+    std::stable_sort(cards.begin(), cards.end(), [](const ChoiceCard* a, const ChoiceCard* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    const qsizetype at = cards.indexOf(card);
+    if (at < 0)
+        return nullptr;
+    switch (key) {
+    case Qt::Key_Left:
+        return at > 0 ? cards[at - 1] : nullptr;
+    case Qt::Key_Right:
+        return at + 1 < cards.size() ? cards[at + 1] : nullptr;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The nearest row in that direction, and in it the card whose middle
+        // lies nearest to this one's.
+        const bool up = key == Qt::Key_Up;
+        std::optional<int> row;
+        for (const ChoiceCard* each : std::as_const(cards))
+            if (up ? each->y() < card->y() : each->y() > card->y())
+                if (!row || (up ? each->y() > *row : each->y() < *row))
+                    row = each->y();
+        if (!row)
+            return nullptr;
+        ChoiceCard* nearest = nullptr;
+        for (ChoiceCard* each : std::as_const(cards))
+            if (each->y() == *row
+                && (!nearest
+                    || std::abs(each->geometry().center().x() - card->geometry().center().x())
+                        < std::abs(nearest->geometry().center().x() - card->geometry().center().x())))
+                nearest = each;
+        return nearest;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void ChoiceCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (m_selected) {
+            event->ignore();
+            return;
+        }
+        click();
+        event->accept();
+        return;
+    }
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        if (ChoiceCard* next = neighbour(this, key)) {
+            next->setFocus(Qt::TabFocusReason);
+            // A card out of sight in a scrolling body comes into it.
+            for (QWidget* above = parentWidget(); above; above = above->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+                    scroll->ensureWidgetVisible(next, 8, 8);
+                    break;
+                }
+        }
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool ChoiceCard::hitButton(const QPoint& pos) const

@@ -251,7 +251,7 @@ TEST_F(CollectionCreateTest, TheKickerCountsTheFilesInGermanDigits)
         qsizetype files;
         const char* kicker;
     } cases[]{{0, "Neue Sammlung"},
-              {1, "Neue Sammlung mit eine Datei"},
+              {1, "Neue Sammlung mit einer Datei"},
               {2, "Neue Sammlung mit 2 Dateien"},
               {1234, "Neue Sammlung mit 1.234 Dateien"}};
     for (const auto& each : cases)
@@ -266,7 +266,7 @@ TEST_F(CollectionCreateTest, OneFileIsCollectedByHandIntoTheNewCollectionWithout
     QUndoStack undo;
     model->setUndoManager(&undo);
     const auto shown = sheet({createPhotoA});
-    EXPECT_TRUE(createLabelTexts(shown->stepper()).contains(QStringLiteral("Neue Sammlung mit eine Datei")));
+    EXPECT_TRUE(createLabelTexts(shown->stepper()).contains(QStringLiteral("Neue Sammlung mit einer Datei")));
     EXPECT_EQ(shown->rule(), false);
     ASSERT_TRUE(shown->manualCard());
     EXPECT_TRUE(shown->manualCard()->isSelected());
@@ -276,14 +276,27 @@ TEST_F(CollectionCreateTest, OneFileIsCollectedByHandIntoTheNewCollectionWithout
               (QStringList{QStringLiteral("Art"), QStringLiteral("Name"), QStringLiteral("Fertig")}));
     ASSERT_NE(shown->stepper()->trailingButton(), nullptr);
     EXPECT_TRUE(shown->stepper()->trailingButton()->isEnabled()) << "\"Weiter\" at once";
+    // The name is answered with its suggestion, but the trail ticks only
+    // what the user has passed: on "Art" nothing is done yet.
+    const auto drawn = [&shown] {
+        QList<kelvast::Trail::MarkState> states;
+        for (const kelvast::Trail::Mark& mark : shown->stepper()->trailView()->trail().marks)
+            states << mark.state;
+        return states;
+    };
+    using MarkState = kelvast::Trail::MarkState;
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::open, MarkState::open}));
+    EXPECT_EQ(shown->stepper()->trailView()->nextStation(), 0);
 
     shown->stepper()->trailingButton()->click();
     QCoreApplication::processEvents();
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::done, MarkState::open}));
     ASSERT_TRUE(shown->nameField());
     EXPECT_EQ(shown->nameField()->field()->placeholderText(), QStringLiteral("Alpen Auswahl"));
     shown->advanceFromName();
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown->trail().isSummary());
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::done, MarkState::done}));
     ASSERT_TRUE(shown->summaryCard());
     const QStringList summary = createLabelTexts(shown->summaryCard());
     EXPECT_TRUE(summary.contains(QStringLiteral("Alpen Auswahl"))) << summary.join(" / ").toStdString();

@@ -9,22 +9,15 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/RunDetached.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace quorvel {
 
-namespace detail_adventuremergehint {
-
-const kelvast::platform::DefaultsKeys::Registration registration({AdventureMergeHint::dismissedKey()});
-
-} // namespace detail_adventuremergehint
-
 QString AdventureMergeHint::dismissedKey()
 {
-    return QStringLiteral("mergeHintDismissed");
+    return ViewChoices::key(ViewChoices::Choice::mergeHintsDismissed);
 }
 
 QString AdventureMergeHint::reason(const kelvast::AdventureMerge::Candidate& candidate)

@@ -377,8 +377,46 @@ TEST_F(ShellTest, TheInstanceChannelOnlyLivesInAPrivateRuntimeFolder)
 
 TEST_F(ShellTest, EveryModulesSettingsAreKnownToTheSettingsFilter)
 {
-    // Settings the engines store themselves survive the one-time clean-up.
-    for (const char* key : {"nightUploadLog", "cardReleases", "usageMode", "SUEnableAutomaticChecks"})
+    // Settings the engines store themselves, and those each module registers
+    // where it spells them, survive the one-time clean-up.
+    for (const char* key : {"nightUploadLog",
+                            "cardReleases",
+                            "usageMode",
+                            "workspace",
+                            "workSetup",
+                            "gridZoom",
+                            "setupSkipped",
+                            "setupLineHidden",
+                            "setupCardSecured",
+                            "SUEnableAutomaticChecks",
+                            "lastSeenVersion",
+                            "realm",
+                            "showsInspector",
+                            "workbenchLastPhoneAt",
+                            "workbenchSharesTeam",
+                            "wizardOnCard",
+                            "seenCards",
+                            "onboardingDone",
+                            "ersterStartErledigt",
+                            "umstiegAbgelehnt",
+                            "einstellungenGefiltert",
+                            "automationEnabled",
+                            "automationPort",
+                            "automationLastContact",
+                            "settingsPane",
+                            "sidebarCollectionsOpen",
+                            "sidebarProjectsOpen",
+                            "sidebarProjectsCollapsed",
+                            "adventureDevicesOpen",
+                            "bestOfBurstOnly",
+                            "mergeHintDismissed",
+                            "safeZoneProfile",
+                            "viewerSessions",
+                            "KelvastSelect",
+                            "assignmentsView",
+                            "assignmentsGrouping",
+                            "assignmentsMine",
+                            "draftInboxOpen"})
         EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(QString::fromLatin1(key))) << key;
 }
 

@@ -29,6 +29,11 @@ QLabel* symbolImage(const QString& name, const QColor& colour, int side, QWidget
     label->setFixedSize(side, side);
     return label;
 }
+/// The title of a choice card at its full size.
+QFont titleFont()
+{
+    return Font::text(17, Font::Weight::semibold);
+}
 } // namespace detail_choicecards
 
 ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol,
@@ -63,7 +68,7 @@ ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std:
     }
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    m_title = makeLabel(title, Font::text(17, Font::Weight::semibold), Palette::ink(), this);
+    m_title = makeLabel(title, detail_choicecards::titleFont(), Palette::ink(), this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(m_title);
     if (detail && !detail->isEmpty()) {
@@ -144,18 +149,44 @@ void ChoiceCard::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+int ChoiceCard::titleRoom(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(1, width - margins.left() - margins.right());
+}
+
+double ChoiceCard::titleScale(int width) const
+{
+    // One line: shrink down to 60 % of 17 before cutting the end.
+    const double room = titleRoom(width);
+    const double natural = QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle);
+    return natural <= room ? 1.0 : std::max(0.6, room / natural);
+}
+
+void ChoiceCard::setSharedTitleScale(std::optional<double> scale)
+{
+    if (scale == m_sharedScale)
+        return;
+    m_sharedScale = scale;
+    applyTitle();
+}
+
+void ChoiceCard::applyTitle()
+{
+    const double scale = m_sharedScale.value_or(titleScale(width()));
+    QFont f = detail_choicecards::titleFont();
+    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
+    if (f != m_title->font())
+        m_title->setFont(f);
+    const QString shown = QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, titleRoom(width()));
+    if (shown != m_title->text())
+        m_title->setText(shown);
+}
+
 void ChoiceCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    // One line: shrink down to 60 % of 17 before cutting the end.
-    const QFont base = Font::text(17, Font::Weight::semibold);
-    const double room = std::max(1, m_title->width());
-    const double natural = QFontMetricsF(base).horizontalAdvance(m_fullTitle);
-    const double scale = natural <= room ? 1.0 : std::max(0.6, room / natural);
-    QFont f = base;
-    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
-    m_title->setFont(f);
-    m_title->setText(QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, room));
+    applyTitle();
 }
 
 bool ChoiceCard::hitButton(const QPoint& pos) const
@@ -236,6 +267,23 @@ void ChoiceGrid::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     arrange(rect, true);
+    shareTitleSize(rect.width());
+}
+
+void ChoiceGrid::shareTitleSize(int width) const
+{
+    // The cards of one grid set their titles in one size: the largest at
+    // which every title fits its card, which is the size the longest needs.
+    const int cell = int(std::floor(columnWidth(width, columnsFor(width, m_minimum, m_spacing), m_spacing)));
+    QList<ChoiceCard*> cards;
+    double scale = 1.0;
+    for (QLayoutItem* item : m_items)
+        if (auto* card = qobject_cast<ChoiceCard*>(item->widget()); card && !card->isHidden()) {
+            cards.append(card);
+            scale = std::min(scale, card->titleScale(cell));
+        }
+    for (ChoiceCard* card : cards)
+        card->setSharedTitleScale(scale);
 }
 
 namespace detail_choicecards {

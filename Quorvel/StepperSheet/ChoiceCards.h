@@ -37,6 +37,12 @@ public:
     double checkOpacity() const { return m_check; }
     int animationDurationMs() const { return m_animation.duration(); }
     QLabel* titleLabel() const { return m_title; }
+    /// The size of the title at the card's `width` as a part of 17: 1 where
+    /// it fits, less down to 0.6 where it does not (then cut with "…").
+    double titleScale(int width) const;
+    /// The title's size given by the grid that holds the card, so that all
+    /// its cards' titles come in one size; absent: the card's own.
+    void setSharedTitleScale(std::optional<double> scale);
     QLabel* detailLabel() const { return m_detail; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,6 +57,8 @@ protected:
 
 private:
     void animate();
+    int titleRoom(int width) const;
+    void applyTitle();
     bool m_selected;
     bool m_hovering = false;
     bool m_hasPreview;
@@ -59,12 +67,14 @@ private:
     QLabel* m_title;
     QLabel* m_detail = nullptr;
     QString m_fullTitle;
+    std::optional<double> m_sharedScale;
     QVariantAnimation m_animation;
 };
 
 /// Adaptive columns: as many as fit with each at least `minimum` wide,
 /// sharing the width; `spacing` (14 unless given) between columns and rows;
-/// cells top-aligned.
+/// cells top-aligned. The choice cards it holds set their titles in one
+/// size.
 class ChoiceGrid : public QLayout {
 public:
     explicit ChoiceGrid(double minimum, QWidget* parent = nullptr, double spacing = 14);
@@ -84,6 +94,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    void shareTitleSize(int width) const;
     double m_minimum;
     double m_spacing;
     QList<QLayoutItem*> m_items;

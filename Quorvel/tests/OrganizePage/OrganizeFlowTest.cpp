@@ -94,6 +94,25 @@ TEST_F(OrganizeFlowTest, PureRules)
     EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/media/lena/T7")),
               std::optional<QString>(QStringLiteral("Bibliothek")));
     EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/media/lena/T")), std::nullopt);
+    // On the file system's root the path keeps its "/" where the page names it.
+    EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/")),
+              std::optional<QString>(QStringLiteral("home/lena/Bilder")));
+    EXPECT_EQ(OrganizeFlow::shownOnDrive(QStringLiteral("home/lena/Bilder"), QStringLiteral("/")),
+              QStringLiteral("/home/lena/Bilder"));
+    EXPECT_EQ(OrganizeFlow::shownOnDrive(QStringLiteral("Bibliothek"), QStringLiteral("/media/lena/T7")),
+              QStringLiteral("Bibliothek"));
+    using kelvast::OrganizeLayout;
+    const auto ssd = kelvast::OrganizeTemplate::ID::ssd;
+    EXPECT_EQ(OrganizeFlow::targetTree(
+                  OrganizeLayout::onDrive(ssd, QStringLiteral("/"), QStringLiteral("/home/lena/Bilder/Bibliothek")),
+                  QStringLiteral("/"))
+                  .value(0),
+              QStringLiteral("/home/lena/Bilder/Bibliothek"));
+    EXPECT_EQ(OrganizeFlow::targetTree(OrganizeLayout::onDrive(ssd, QStringLiteral("/media/lena/T7"),
+                                                               QStringLiteral("/media/lena/T7/Fotos/Bibliothek")),
+                                       QStringLiteral("/media/lena/T7"))
+                  .value(0),
+              QStringLiteral("Fotos/Bibliothek"));
 
     kelvast::OrganizeCatalog below;
     below.folder = QStringLiteral("Lightroom/Katalog/Hochzeiten");

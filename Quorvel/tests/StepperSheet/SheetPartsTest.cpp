@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -374,6 +375,40 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     editable.titleField()->setFocus();
     QTest::keyClicks(editable.titleField(), QStringLiteral("Ab"));
     EXPECT_EQ(edits, (QStringList{QStringLiteral("A"), QStringLiteral("Ab")}));
+}
+
+// The cards of one grid set their titles in one size: the full size where
+// every title fits, else the size the longest needs, for all of them.
+TEST(ChoiceCardsTest, TheCardsOfAGridSetTheirTitlesInOneSize)
+{
+    testing::registerTestFonts();
+    const struct {
+        double minimum;
+        int width;
+        bool full;
+    } cases[]{{116, 668, false}, {240, 1400, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.width);
+        QWidget grid;
+        auto* layout = new ChoiceGrid(each.minimum, &grid);
+        for (const char* title : {"Foto", "Reel", "Kundenabgabe", "YouTube-Video", "Podcast-Folge"})
+            layout->addWidget(new ChoiceCard(QString::fromUtf8(title), QStringLiteral("Kurz"), std::nullopt, false, 100,
+                                             new QWidget));
+        grid.resize(each.width, layout->heightForWidth(each.width));
+        grid.show();
+        layout->activate();
+        QSet<int> sizes;
+        for (const ChoiceCard* card : grid.findChildren<ChoiceCard*>()) {
+            sizes.insert(card->titleLabel()->font().pixelSize());
+            EXPECT_FALSE(card->titleLabel()->text().endsWith(QStringLiteral("…"))) << "every title whole";
+        }
+        ASSERT_EQ(sizes.size(), 1) << "one size";
+        if (each.full) {
+            EXPECT_EQ(*sizes.cbegin(), 17);
+        } else {
+            EXPECT_LT(*sizes.cbegin(), 17);
+        }
+    }
 }
 
 TEST(ChoiceCardsTest, ANameWithoutABreakWrapsInsideTheSummaryInsteadOfWideningIt)

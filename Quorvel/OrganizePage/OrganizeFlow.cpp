@@ -375,8 +375,8 @@ void OrganizeFlow::render()
     const kelvast::OrganizeStrategy& strategy = m_derived->values.strategy;
     OrganizeTargetCard::Fields target;
     target.layout = kelvast::OrganizeTemplate::of(m_inputs.templateID);
-    target.tree = strategy.primaryID ? targetTree(m_derived->values.layout, *strategy.primaryID)
-                                     : m_derived->values.layout.tree();
+    // Without a primary place the layout is the one on the file system's root.
+    target.tree = targetTree(m_derived->values.layout, strategy.primaryID.value_or(QStringLiteral("/")));
     target.templateID = m_inputs.templateID;
     target.recommended = strategy.recommended;
     target.drive = strategy.primary;

@@ -237,4 +237,26 @@ TEST_F(OrganizeFlowTest, TargetCardAndDetails)
     EXPECT_EQ(flow.checklistButton(), nullptr);
 }
 
+// Of this computer alone (no drive, no added folder), the layout lies on
+// the file system's root: the tree names the library from its "/".
+TEST_F(OrganizeFlowTest, WithoutADriveTheTreeNamesTheLibraryFromTheRoot)
+{
+    auto survey = std::make_shared<FlowSurvey>();
+    kelvast::OrganizePlace home(QStringLiteral("/home/lena"), QStringLiteral("Dieser Rechner"),
+                                kelvast::OrganizePlace::Kind::mac);
+    home.folders = {flowFolder(QStringLiteral("Bilder/Bibliothek/2026/Alpen"), 4)};
+    survey->places = {home};
+    survey->finished = QDateTime::currentDateTimeUtc();
+    QStringList copied;
+    OrganizeFlow::Inputs inputs = flowInputs(survey, &copied);
+    inputs.library = QStringLiteral("/home/lena/Bilder/Bibliothek");
+    inputs.protectedPaths = {*inputs.library};
+    OrganizeFlow flow(nullptr, inputs);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return flow.isCurrent(); }));
+    ASSERT_NE(flow.targetCard(), nullptr);
+    EXPECT_EQ(flow.derived()->values.strategy.primaryID, std::nullopt);
+    EXPECT_EQ(flow.targetCard()->treeLabel()->text().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("/home/lena/Bilder/Bibliothek"));
+}
+
 } // namespace quorvel::testing

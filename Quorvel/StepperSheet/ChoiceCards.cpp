@@ -163,17 +163,16 @@ double ChoiceCard::titleScale(int width) const
     return natural <= room ? 1.0 : std::max(0.6, room / natural);
 }
 
-void ChoiceCard::setSharedTitleScale(std::optional<double> scale)
+int ChoiceCard::fullTitleWidth() const
 {
-    if (scale == m_sharedScale)
-        return;
-    m_sharedScale = scale;
-    applyTitle();
+    const QMargins margins = layout()->contentsMargins();
+    return int(std::ceil(QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle)))
+        + margins.left() + margins.right();
 }
 
 void ChoiceCard::applyTitle()
 {
-    const double scale = m_sharedScale.value_or(titleScale(width()));
+    const double scale = titleScale(width());
     QFont f = detail_choicecards::titleFont();
     f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
     if (f != m_title->font())
@@ -267,23 +266,18 @@ void ChoiceGrid::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     arrange(rect, true);
-    shareTitleSize(rect.width());
 }
 
-void ChoiceGrid::shareTitleSize(int width) const
+double ChoiceGrid::columnMinimum() const
 {
-    // The cards of one grid set their titles in one size: the largest at
-    // which every title fits its card, which is the size the longest needs.
-    const int cell = int(std::floor(columnWidth(width, columnsFor(width, m_minimum, m_spacing), m_spacing)));
-    QList<ChoiceCard*> cards;
-    double scale = 1.0;
+    // The cards' titles come in the one size of a card's title: the grid
+    // takes fewer, wider columns rather than shrink a title. Only a title
+    // longer than the grid's whole width shrinks (and is cut with "…").
+    double minimum = m_minimum;
     for (QLayoutItem* item : m_items)
-        if (auto* card = qobject_cast<ChoiceCard*>(item->widget()); card && !card->isHidden()) {
-            cards.append(card);
-            scale = std::min(scale, card->titleScale(cell));
-        }
-    for (ChoiceCard* card : cards)
-        card->setSharedTitleScale(scale);
+        if (const auto* card = qobject_cast<const ChoiceCard*>(item->widget()); card && !card->isHidden())
+            minimum = std::max(minimum, double(card->fullTitleWidth()));
+    return minimum;
 }
 
 namespace detail_choicecards {
@@ -301,7 +295,7 @@ int cellHeight(const QLayoutItem* item, int width)
 
 int ChoiceGrid::arrange(const QRect& rect, bool apply) const
 {
-    const int columns = columnsFor(rect.width(), m_minimum, m_spacing);
+    const int columns = columnsFor(rect.width(), columnMinimum(), m_spacing);
     const double cell = columnWidth(rect.width(), columns, m_spacing);
     double y = rect.y();
     for (int start = 0; start < m_items.size(); start += columns) {

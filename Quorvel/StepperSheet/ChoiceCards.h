@@ -40,9 +40,8 @@ public:
     /// The size of the title at the card's `width` as a part of 17: 1 where
     /// it fits, less down to 0.6 where it does not (then cut with "…").
     double titleScale(int width) const;
-    /// The title's size given by the grid that holds the card, so that all
-    /// its cards' titles come in one size; absent: the card's own.
-    void setSharedTitleScale(std::optional<double> scale);
+    /// The least width at which the card shows its title at full size.
+    int fullTitleWidth() const;
     QLabel* detailLabel() const { return m_detail; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,14 +66,13 @@ private:
     QLabel* m_title;
     QLabel* m_detail = nullptr;
     QString m_fullTitle;
-    std::optional<double> m_sharedScale;
     QVariantAnimation m_animation;
 };
 
 /// Adaptive columns: as many as fit with each at least `minimum` wide,
 /// sharing the width; `spacing` (14 unless given) between columns and rows;
-/// cells top-aligned. The choice cards it holds set their titles in one
-/// size.
+/// cells top-aligned. A column is at least as wide as the widest title of
+/// the choice cards it holds needs at full size, where the width allows.
 class ChoiceGrid : public QLayout {
 public:
     explicit ChoiceGrid(double minimum, QWidget* parent = nullptr, double spacing = 14);
@@ -94,7 +92,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
-    void shareTitleSize(int width) const;
+    double columnMinimum() const;
     double m_minimum;
     double m_spacing;
     QList<QLayoutItem*> m_items;

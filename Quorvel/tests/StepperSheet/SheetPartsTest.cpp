@@ -377,37 +377,42 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     EXPECT_EQ(edits, (QStringList{QStringLiteral("A"), QStringLiteral("Ab")}));
 }
 
-// The cards of one grid set their titles in one size: the full size where
-// every title fits, else the size the longest needs, for all of them.
-TEST(ChoiceCardsTest, TheCardsOfAGridSetTheirTitlesInOneSize)
+// A card's title comes at full size: the grid takes fewer, wider columns
+// rather than shrink one; only in a grid narrower than a title needs does
+// that title shrink, the others keep their size.
+TEST(ChoiceCardsTest, AGridTakesColumnsWideEnoughForEveryTitleAtFullSize)
 {
     testing::registerTestFonts();
+    const QStringList titles{QStringLiteral("Foto"), QStringLiteral("Reel"), QStringLiteral("Kundenabgabe"),
+                             QStringLiteral("YouTube-Video"), QStringLiteral("Podcast-Folge")};
     const struct {
-        double minimum;
         int width;
-        bool full;
-    } cases[]{{116, 668, false}, {240, 1400, true}};
+        int columns;
+    } cases[]{{668, 4}, {1400, 5}, {130, 1}};
     for (const auto& each : cases) {
         SCOPED_TRACE(each.width);
         QWidget grid;
-        auto* layout = new ChoiceGrid(each.minimum, &grid);
-        for (const char* title : {"Foto", "Reel", "Kundenabgabe", "YouTube-Video", "Podcast-Folge"})
-            layout->addWidget(new ChoiceCard(QString::fromUtf8(title), QStringLiteral("Kurz"), std::nullopt, false, 100,
-                                             new QWidget));
+        auto* layout = new ChoiceGrid(116, &grid);
+        for (const QString& title : titles)
+            layout->addWidget(new ChoiceCard(title, QStringLiteral("Kurz"), std::nullopt, false, 100, new QWidget));
         grid.resize(each.width, layout->heightForWidth(each.width));
         grid.show();
         layout->activate();
-        QSet<int> sizes;
+        QSet<int> lefts;
         for (const ChoiceCard* card : grid.findChildren<ChoiceCard*>()) {
-            sizes.insert(card->titleLabel()->font().pixelSize());
-            EXPECT_FALSE(card->titleLabel()->text().endsWith(QStringLiteral("…"))) << "every title whole";
+            lefts.insert(card->x());
+            const QLabel* title = card->titleLabel();
+            const bool fits = card->width() >= card->fullTitleWidth();
+            if (fits) {
+                EXPECT_EQ(title->font().pixelSize(), 17) << title->text().toStdString();
+                EXPECT_FALSE(title->text().endsWith(QStringLiteral("…"))) << title->text().toStdString();
+            } else {
+                EXPECT_LT(title->font().pixelSize(), 17) << title->text().toStdString();
+            }
+            // Where the grid has the room, every title fits.
+            EXPECT_EQ(fits, each.width >= 668 || title->text().size() <= 4) << title->text().toStdString();
         }
-        ASSERT_EQ(sizes.size(), 1) << "one size";
-        if (each.full) {
-            EXPECT_EQ(*sizes.cbegin(), 17);
-        } else {
-            EXPECT_LT(*sizes.cbegin(), 17);
-        }
+        EXPECT_EQ(lefts.size(), each.columns);
     }
 }
 

@@ -34,6 +34,11 @@ QLabel* symbolImage(const QString& name, const QColor& colour, int side, QWidget
     label->setFixedSize(side, side);
     return label;
 }
+/// The title of a choice card at its full size.
+QFont titleFont()
+{
+    return Font::text(17, Font::Weight::semibold);
+}
 } // namespace detail_choicecards
 
 ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol,
@@ -69,7 +74,7 @@ ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std:
     }
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    m_title = makeLabel(title, Font::text(17, Font::Weight::semibold), Palette::ink(), this);
+    m_title = makeLabel(title, detail_choicecards::titleFont(), Palette::ink(), this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(m_title);
     if (detail && !detail->isEmpty()) {
@@ -150,18 +155,43 @@ void ChoiceCard::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+int ChoiceCard::titleRoom(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(1, width - margins.left() - margins.right());
+}
+
+double ChoiceCard::titleScale(int width) const
+{
+    // One line: shrink down to 60 % of 17 before cutting the end.
+    const double room = titleRoom(width);
+    const double natural = QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle);
+    return natural <= room ? 1.0 : std::max(0.6, room / natural);
+}
+
+int ChoiceCard::fullTitleWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return int(std::ceil(QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle)))
+        + margins.left() + margins.right();
+}
+
+void ChoiceCard::applyTitle()
+{
+    const double scale = titleScale(width());
+    QFont f = detail_choicecards::titleFont();
+    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
+    if (f != m_title->font())
+        m_title->setFont(f);
+    const QString shown = QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, titleRoom(width()));
+    if (shown != m_title->text())
+        m_title->setText(shown);
+}
+
 void ChoiceCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    // One line: shrink down to 60 % of 17 before cutting the end.
-    const QFont base = Font::text(17, Font::Weight::semibold);
-    const double room = std::max(1, m_title->width());
-    const double natural = QFontMetricsF(base).horizontalAdvance(m_fullTitle);
-    const double scale = natural <= room ? 1.0 : std::max(0.6, room / natural);
-    QFont f = base;
-    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
-    m_title->setFont(f);
-    m_title->setText(QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, room));
+    applyTitle();
 }
 
 void ChoiceCard::focusInEvent(QFocusEvent* event)
@@ -331,6 +361,18 @@ void ChoiceGrid::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+double ChoiceGrid::columnMinimum() const
+{
+    // The cards' titles come in the one size of a card's title: the grid
+    // takes fewer, wider columns rather than shrink a title. Only a title
+    // longer than the grid's whole width shrinks (and is cut with "…").
+    double minimum = m_minimum;
+    for (QLayoutItem* item : m_items)
+        if (const auto* card = qobject_cast<const ChoiceCard*>(item->widget()); card && !card->isHidden())
+            minimum = std::max(minimum, double(card->fullTitleWidth()));
+    return minimum;
+}
+
 namespace detail_choicecards {
 /// The height of a cell's item at the cell's width: its height for that
 /// width where it has one, else (and where the item answers none, as an item
@@ -346,7 +388,7 @@ int cellHeight(const QLayoutItem* item, int width)
 
 int ChoiceGrid::arrange(const QRect& rect, bool apply) const
 {
-    const int columns = columnsFor(rect.width(), m_minimum, m_spacing);
+    const int columns = columnsFor(rect.width(), columnMinimum(), m_spacing);
     const double cell = columnWidth(rect.width(), columns, m_spacing);
     double y = rect.y();
     for (int start = 0; start < m_items.size(); start += columns) {

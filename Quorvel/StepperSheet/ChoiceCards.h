@@ -47,6 +47,11 @@ public:
     double checkOpacity() const { return m_check; }
     int animationDurationMs() const { return m_animation.duration(); }
     QLabel* titleLabel() const { return m_title; }
+    /// The size of the title at the card's `width` as a part of 17: 1 where
+    /// it fits, less down to 0.6 where it does not (then cut with "…").
+    double titleScale(int width) const;
+    /// The least width at which the card shows its title at full size.
+    int fullTitleWidth() const;
     QLabel* detailLabel() const { return m_detail; }
     FocusRing* focusRing() const { return m_ring; }
     /// The card an arrow key moves the focus to from `card` (the cards that
@@ -69,6 +74,8 @@ protected:
 private:
     void animate();
     FocusRing* m_ring;
+    int titleRoom(int width) const;
+    void applyTitle();
     bool m_selected;
     bool m_hovering = false;
     bool m_hasPreview;
@@ -82,7 +89,8 @@ private:
 
 /// Adaptive columns: as many as fit with each at least `minimum` wide,
 /// sharing the width; `spacing` (14 unless given) between columns and rows;
-/// cells top-aligned.
+/// cells top-aligned. A column is at least as wide as the widest title of
+/// the choice cards it holds needs at full size, where the width allows.
 class ChoiceGrid : public QLayout {
 public:
     explicit ChoiceGrid(double minimum, QWidget* parent = nullptr, double spacing = 14);
@@ -102,6 +110,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    double columnMinimum() const;
     double m_minimum;
     double m_spacing;
     QList<QLayoutItem*> m_items;

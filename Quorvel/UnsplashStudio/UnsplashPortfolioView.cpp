@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
@@ -231,7 +232,7 @@ void UnsplashPortfolioView::refresh()
     m_folder = folder;
     if (portfolio.entries.isEmpty()) {
         m_content->hide();
-        m_empty->detailLabel()->setText(
+        m_empty->detailText()->setText(
             emptyDetail(m_unsplash && m_model && UnsplashMarkMenuItems::offered(*m_unsplash, m_model->workSetup())));
         m_empty->show();
         if (m_candidates->count() > 0)

@@ -23,7 +23,9 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/tests/HostileLibraryTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/TextFitTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
 
@@ -639,6 +641,21 @@ TEST_F(CollectionCreateTest, TheNameStepOffersTheSuggestionUntilANameIsTypedAndR
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown->trail().isSummary());
     EXPECT_EQ(shown->trail().position, 2);
+}
+
+// A name longer than the card is set in three lines in the summary, the
+// last cut with "…", and nothing of the sheet is cut without it.
+TEST_F(CollectionCreateTest, ALongNameFillsThreeLinesOfTheSummaryCutWithAnEllipsis)
+{
+    const auto shown = sheet({createRome});
+    shown->stepper()->advance();
+    ASSERT_TRUE(shown->nameField());
+    const QString name = QStringLiteral("Beste 🏆 ") + hostile::longWord(QStringLiteral("Sammlung"));
+    shown->setName(name);
+    shown->advanceFromName();
+    ASSERT_TRUE(shown->trail().isSummary());
+    KELVAST_WAIT_TRUE(shown->summaryCard() && !shown->isCounting());
+    ASSERT_NO_FATAL_FAILURE(expectSetInLinesCut(shown->summaryCard(), name, 3, shown.get()));
 }
 
 TEST_F(CollectionCreateTest, GrabsOfEachStepAndTheSummary)

@@ -11,6 +11,7 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -242,7 +243,7 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
         model->unsplash().setUsername(c.username);
         showPage();
         KELVAST_WAIT_TRUE(view->emptyState()->isVisible());
-        KELVAST_WAIT_EQ(view->emptyState()->detailLabel()->text(), c.offered ? whereItStands : howItComes);
+        KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), c.offered ? whereItStands : howItComes);
         // Where the sentence sends the user, the username row is.
         const UnsplashAdvancedSection advanced(model.get(), &model->unsplash());
         EXPECT_EQ(advanced.connectRow() != nullptr, !c.offered);
@@ -257,9 +258,9 @@ TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
     model->setWorkSetup(kelvast::WorkSetup());
     makePageService();
     showPage();
-    KELVAST_WAIT_EQ(view->emptyState()->detailLabel()->text(), howItComes);
+    KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), howItComes);
     page->setUsername(QStringLiteral("mara"));
-    KELVAST_WAIT_EQ(view->emptyState()->detailLabel()->text(), whereItStands);
+    KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), whereItStands);
 }
 
 TEST_F(UnsplashPortfolioViewTest, TheTrailHighlightsTheOnlyStageAndCountsTheOthersAsZero)

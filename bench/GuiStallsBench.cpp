@@ -57,6 +57,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -161,7 +162,12 @@ public:
     };
 
     StallRecorder() { m_entries.reserve(capacity); }
-    void gap(double ms) { add({Kind::gap, ms, traceClock().elapsed(), nullptr, nullptr, 0}); }
+    /// A gap, with the shared pool's threads at work as it ended (`eventType`'s place).
+    void gap(double ms)
+    {
+        add({Kind::gap, ms, traceClock().elapsed(), nullptr, nullptr,
+             QThreadPool::globalInstance()->activeThreadCount()});
+    }
     void event(const char* receiver, const char* owner, int type, double ms)
     {
         add({Kind::event, ms, traceClock().elapsed(), receiver, owner, type});
@@ -180,8 +186,10 @@ public:
         for (const Entry& entry : m_entries) {
             switch (entry.kind) {
             case Kind::gap:
-                std::printf("stall: gap of %.1f ms between beats, ending at %lld ms\n", entry.ms,
-                            static_cast<long long>(entry.atMs));
+                std::printf("stall: gap of %.1f ms between beats, ending at %lld ms (%d of the shared pool's %d "
+                            "threads at work)\n",
+                            entry.ms, static_cast<long long>(entry.atMs), entry.eventType,
+                            QThreadPool::globalInstance()->maxThreadCount());
                 break;
             case Kind::event:
                 std::printf("stall: %s%s%s, event type %d, %.1f ms, at %lld ms\n", entry.receiver,

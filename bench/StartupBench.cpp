@@ -11,7 +11,16 @@
 // runtime folders:
 //
 //   1. the program with an empty home beside the smallest Qt Widgets
-//      program that shows a window;
+//      program that shows a window and beside that program with the
+//      libraries the program maps at start preloaded (LD_PRELOAD of what
+//      `ldd` lists: the dynamic loader's share, which no work of the
+//      program's own can take away), in interleaved rounds, the order
+//      turning; both programs note the steps of their start ("start part:
+//      <nanoseconds> <name>"), and the medians of each step are printed
+//      (the program's steps in main(), the model, the windows, the first
+//      paint). Offscreen, and on X11 as well when DISPLAY is set (e.g. run
+//      under `xvfb-run -a`): the display, XAUTHORITY and the session bus
+//      address are then handed to both sides;
 //   2. the program restarted with a library of 100,000 files (stored as its
 //      last scan left it: settings, snapshot, cached metadata; the files
 //      lie in a real folder, which the start scans as usual) beside the
@@ -62,6 +71,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -129,8 +139,36 @@ Settled settledIn(const QString& output)
     return settled;
 }
 
+// The steps of the start a program printed ("start part: <nanoseconds>
+// <name>"), in order, on the monotonic clock.
+struct Part {
+    std::string name;
+    std::int64_t at = 0;
+};
+
+std::vector<Part> partsIn(const QString& output)
+{
+    std::vector<Part> parts;
+    QFile file(output);
+    if (!file.open(QIODevice::ReadOnly))
+        return parts;
+    const QByteArray prefix("start part: ");
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.startsWith(prefix))
+            continue;
+        const QByteArray rest = line.mid(prefix.size()).trimmed();
+        const qsizetype blank = rest.indexOf(' ');
+        bool ok = false;
+        const qint64 at = rest.left(blank).toLongLong(&ok);
+        if (ok && blank > 0)
+            parts.push_back({rest.mid(blank + 1).toStdString(), at});
+    }
+    return parts;
+}
+
 bench::Run start(const QString& program, Outs& outs, const StoredLibrary* library = nullptr, const char* quit = "1",
-                 Settled* settled = nullptr, const std::vector<std::string>& wrapper = {})
+                 Settled* settled = nullptr, const std::vector<std::string>& wrapper = {},
+                 std::vector<Part>* parts = nullptr)
 {
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", std::string("QUORVEL_QUIT_AFTER_START=") + quit,
@@ -159,6 +197,8 @@ bench::Run start(const QString& program, Outs& outs, const StoredLibrary* librar
     outs.seconds.push_back(run.seconds);
     if (settled)
         *settled = settledIn(output);
+    if (parts)
+        *parts = partsIn(output);
     const std::int64_t frame = firstFrameIn(output);
     if (!run.ok || frame <= run.startedNs) {
         if (run.ok)
@@ -221,6 +261,150 @@ void firstFrameBeside(const QString& program, const QString& before, const QStri
                 bench::median(seconds[0]), bench::median(seconds[1]), bench::median(seconds[2]),
                 bench::median(nowToReference), bench::median(beforeToReference), bench::median(nowToBefore));
     std::fflush(stdout);
+}
+
+// The libraries the program maps at its start (`ldd`): what the dynamic
+// loader finds, relocates and initialises before main().
+std::vector<std::string> startLibrariesOf(const QString& program)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {program});
+    std::vector<std::string> libraries;
+    if (!ldd.waitForFinished(30000))
+        return libraries;
+    for (const QByteArray& line : ldd.readAllStandardOutput().split('\n')) {
+        const qsizetype arrow = line.indexOf("=> /");
+        if (arrow < 0)
+            continue;
+        const QByteArray path = line.mid(arrow + 3).split(' ').value(0).trimmed();
+        if (!path.isEmpty())
+            libraries.push_back(path.toStdString());
+    }
+    return libraries;
+}
+
+// The time of each step of the starts, from the step before (the first from
+// the process's start), by the step's name in the order of the first start.
+class PartTimes {
+public:
+    void add(const std::vector<Part>& parts, std::int64_t startedNs)
+    {
+        std::int64_t before = startedNs;
+        std::string previous = "the process's start";
+        for (const Part& part : parts) {
+            const std::string name = part.name == "main" ? "before main(): the loader, the libraries' initialisers"
+                                                         : previous + " to " + part.name;
+            auto found =
+                std::find_if(m_parts.begin(), m_parts.end(), [&](const auto& entry) { return entry.first == name; });
+            if (found == m_parts.end()) {
+                m_parts.push_back({name, {}});
+                found = m_parts.end() - 1;
+            }
+            found->second.push_back(double(part.at - before) / 1e6);
+            before = part.at;
+            previous = part.name;
+        }
+    }
+    void print(const char* who) const
+    {
+        std::printf("  %s, step by step (medians, ms):\n", who);
+        for (const auto& [name, times] : m_parts)
+            std::printf("    %7.2f  %s\n", bench::median(times), name.c_str());
+    }
+    double medianOf(const std::string& name) const
+    {
+        for (const auto& [key, times] : m_parts)
+            if (key == name)
+                return bench::median(times);
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::vector<double>>> m_parts;
+};
+
+struct FrameFigures {
+    bool ok = false;
+    bool measured = false;
+    double ratio = 0;
+    double loaderRatio = 0;
+    double programSeconds = 0;
+    double referenceSeconds = 0;
+};
+
+// The program, the smallest window and the smallest window with the
+// program's start libraries preloaded (the loader's share of the start),
+// started to their first frames on `platform` in `rounds` interleaved
+// rounds, the order turned by one each round; prints each round, the
+// medians and each side's start step by step.
+FrameFigures firstFrameOn(const QString& program, const QString& reference, const std::string& platform,
+                          const std::vector<std::string>& environment, int rounds)
+{
+    std::string preload;
+    const std::vector<std::string> libraries = startLibrariesOf(program);
+    for (const std::string& library : libraries)
+        preload += (preload.empty() ? "" : ":") + library;
+    std::vector<std::string> plain = environment;
+    plain.insert(plain.begin(), "QT_QPA_PLATFORM=" + platform);
+    std::vector<std::string> loaded = plain;
+    loaded.push_back("LD_PRELOAD=" + preload);
+    std::printf("\n== start to the first frame of the window (%s, fresh folders): quorvel, the smallest Qt window, "
+                "and the smallest Qt window with the %zu libraries the program maps at start (%d rounds, the order "
+                "turning)\n",
+                platform.c_str(), libraries.size(), rounds);
+    std::vector<double> seconds[3];
+    std::vector<double> ratios;
+    std::vector<double> loaderRatios;
+    PartTimes parts[2];
+    Outs ignored;
+    FrameFigures figures;
+    figures.measured = true;
+    figures.ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        double taken[3] = {0, 0, 0};
+        bool ok = true;
+        std::vector<Part> printed[3];
+        std::int64_t startedNs[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            const int which = (i + round) % 3;
+            const bench::Run run = start(which == 0 ? program : reference, ignored, nullptr, "1", nullptr,
+                                         which == 2 ? loaded : plain, &printed[which]);
+            ok = ok && run.ok;
+            taken[which] = run.seconds;
+            startedNs[which] = run.startedNs;
+        }
+        std::printf("round %d: quorvel %.1f ms, smallest window %.1f ms, with the program's libraries %.1f ms%s\n",
+                    round + 1, taken[0] * 1e3, taken[1] * 1e3, taken[2] * 1e3, ok ? "" : "  FAILED");
+        std::fflush(stdout);
+        if (!ok || taken[1] <= 0) {
+            figures.ok = false;
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            seconds[i].push_back(taken[i]);
+        ratios.push_back(taken[0] / taken[1]);
+        loaderRatios.push_back(taken[2] / taken[1]);
+        parts[0].add(printed[0], startedNs[0]);
+        parts[1].add(printed[1], startedNs[1]);
+    }
+    figures.ok = figures.ok && !ratios.empty();
+    figures.ratio = bench::median(ratios);
+    figures.loaderRatio = bench::median(loaderRatios);
+    figures.programSeconds = bench::median(seconds[0]);
+    figures.referenceSeconds = bench::median(seconds[1]);
+    std::printf("  medians: quorvel %.1f ms, smallest window %.1f ms, with the program's libraries %.1f ms; "
+                "ratios to the smallest window (medians of the rounds): quorvel %.2f, the libraries alone (the "
+                "loader's share) %.2f\n",
+                bench::median(seconds[0]) * 1e3, bench::median(seconds[1]) * 1e3, bench::median(seconds[2]) * 1e3,
+                figures.ratio, figures.loaderRatio);
+    parts[0].print("quorvel");
+    parts[1].print("the smallest window");
+    const double own = figures.programSeconds - bench::median(seconds[2]);
+    std::printf("  the program's own work to its first frame, beyond its libraries: %.1f ms (%.2f of the smallest "
+                "window's start)\n",
+                own * 1e3, figures.referenceSeconds > 0 ? own / figures.referenceSeconds : 0.0);
+    std::fflush(stdout);
+    return figures;
 }
 
 // Writes into `file` in 1 MiB blocks, `mib` MiB at a time (then the file
@@ -325,24 +509,39 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s is not built\n", qPrintable(file));
             return 1;
         }
-    Outs programOuts;
-    Outs referenceOuts;
-    bench::Summary summary;
+    FrameFigures offscreen;
+    FrameFigures x11;
+    // Each start to its first frame as one whole, step by step, and beside
+    // the loader's share; on X11 as well where a display is given (Xvfb
+    // will do), which both sides then use.
+    const auto frameTargets = [&] {
+        bench::recordRatio(offscreen.ratio);
+        bench::printTarget("start to the first frame at most 2.5 times the smallest Qt window's, offscreen (median "
+                           "ratio)",
+                           offscreen.ok && offscreen.ratio <= 2.5);
+        if (x11.measured) {
+            bench::recordRatio(x11.ratio);
+            bench::printTarget("start to the first frame at most 2.5 times the smallest Qt window's, on X11 (median "
+                               "ratio)",
+                               x11.ok && x11.ratio <= 2.5);
+        }
+    };
     if (!memoryOnly) {
-        summary = bench::compare(
-            "start to the first frame of the window (offscreen, fresh folders): quorvel vs the smallest Qt window",
-            bench::rounds(7), [&] { return start(program, programOuts); },
-            [&] { return start(reference, referenceOuts); });
-        std::printf("  the program needs %.0f ms more than the smallest Qt window (medians)\n",
-                    (summary.projectSeconds - summary.referenceSeconds) * 1000.0);
-        printOuts(programOuts, referenceOuts);
+        offscreen = firstFrameOn(program, reference, "offscreen", {}, bench::rounds(9));
+        const QByteArray display = qgetenv("DISPLAY");
+        if (!display.isEmpty()) {
+            std::vector<std::string> environment{"DISPLAY=" + display.toStdString()};
+            for (const char* name : {"XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
+                if (qEnvironmentVariableIsSet(name))
+                    environment.push_back(std::string(name) + "=" + qgetenv(name).toStdString());
+            x11 = firstFrameOn(program, reference, "xcb", environment, bench::rounds(9));
+        }
         const QString before = qEnvironmentVariable("QUORVEL_BENCH_BEFORE");
         if (!before.isEmpty())
             firstFrameBeside(program, before, reference, bench::rounds(7));
         if (frameOnly) {
-            bench::printTarget("start to the first frame at most 2.5 times the smallest Qt window's (median ratio)",
-                               summary.ok && summary.ratio <= 2.5);
-            return summary.ok ? 0 : 1;
+            frameTargets();
+            return offscreen.ok && (!x11.measured || x11.ok) ? 0 : 1;
         }
     }
 
@@ -503,13 +702,12 @@ int main(int argc, char** argv)
                 "against the smallest Qt window's %.3f s\n",
                 writtenMiB, slowest, loaded.projectSeconds, loaded.referenceSeconds);
 
-    bench::printTarget("start to the first frame at most 2.5 times the smallest Qt window's (median ratio)",
-                       summary.ok && summary.ratio <= 2.5);
+    frameTargets();
     bench::printTarget("the first frame with a library of 100,000 files at most 1.2 times the empty library's",
                        window.ok && window.ratio <= 1.2);
     bench::printTarget("the library of 100,000 files shown with at most 150 MiB above the empty library",
                        shown.ok && aboveMiB <= 150.0);
     bench::printTarget("no start to the first frame longer than 1 s beside a write of 3 GB on the same disk",
                        loaded.ok && !underWrite.empty() && slowest <= 1.0);
-    return summary.ok && window.ok && shown.ok && loaded.ok ? 0 : 1;
+    return offscreen.ok && (!x11.measured || x11.ok) && window.ok && shown.ok && loaded.ok ? 0 : 1;
 }

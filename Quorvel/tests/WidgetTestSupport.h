@@ -32,6 +32,9 @@ namespace quorvel::testing {
 /// Keeps every thread of the global pool busy while it lives, so that work
 /// a view hands to the pool waits there: the view's state while its work is
 /// out can then be checked without racing the pool.
+/// A window shown while the pool is held must not be painted: the raster
+/// engine hands the rows of a large fill to this same pool and waits for
+/// them, for ever on held threads. Show it with `Qt::WA_DontShowOnScreen`.
 class HeldPool {
 public:
     HeldPool() : m_gate(std::make_shared<Gate>())

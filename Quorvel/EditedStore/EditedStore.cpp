@@ -8,12 +8,16 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -60,6 +64,63 @@ EditedStore::Readers EditedStore::Readers::standard()
     return Readers{[](const QString& file) { return kelvast::EditSignalReader::examine(file); },
                    [](const QString& file) { return kelvast::PerceptualHasher::hash(file); }};
 }
+
+/// A build's progress as the build after it sees it: whether it has ended,
+/// and the reads of files it is in. The next build waits until this one has
+/// ended (a cancelled build saves what it gathered first, which the next one
+/// then reads, and their tables are never held at once), or until it has
+/// been held in its reads for a second without starting another, so that a
+/// read that hangs keeps no newer build from running.
+class EditedStore::Turn {
+public:
+    /// A read of a file begins; the guard it gives ends it.
+    auto reading()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_reading;
+            ++m_readsBegun;
+        }
+        return qScopeGuard([this] {
+            const std::lock_guard lock(m_mutex);
+            --m_reading;
+        });
+    }
+
+    void end()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+
+    /// Returns once the build has ended, is held in its reads (ten looks a
+    /// tenth of a second apart found one running and none begun since), or
+    /// `stop()` says so.
+    void waitForTurn(const std::function<bool()>& stop)
+    {
+        constexpr int heldLooks = 10;
+        std::unique_lock lock(m_mutex);
+        quint64 begunAtLastLook = 0;
+        int looksHeld = 0;
+        while (!m_ended && !stop()) {
+            looksHeld = m_reading > 0 && m_readsBegun == begunAtLastLook ? looksHeld + 1 : 0;
+            if (looksHeld >= heldLooks)
+                return;
+            begunAtLastLook = m_readsBegun;
+            m_changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    int m_reading = 0;
+    quint64 m_readsBegun = 0;
+};
 
 EditedStore::EditedStore(QObject* parent) : EditedStore(Readers::standard(), parent)
 {}
@@ -135,16 +196,32 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
             },
             Qt::QueuedConnection);
     };
-    m_task = kelvast::runDetached(
-        kelvast::TaskPriority::utility,
-        [root, trips, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
-            std::optional<Built> built = build(
-                root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
-            // The build's entries, the ledger read back and the clues of
-            // every file are gone: their pages go back to the system.
-            kelvast::largebuffer::returnFreedPages();
-            return built;
-        });
+    const std::shared_ptr<Turn> previous = std::exchange(m_turn, std::make_shared<Turn>());
+    // The turn ends when the task lets its work go, also when it never ran.
+    const std::shared_ptr<void> ending(nullptr, [turn = m_turn](void*) { turn->end(); });
+    auto work = [root, trips, ledger, reporter, readers = m_readers, previous, turn = m_turn,
+                 ending](const kelvast::DetachedStop& stop) -> std::optional<Built> {
+        const auto stopped = [&stop] { return stop.requested(); };
+        if (previous)
+            previous->waitForTurn(stopped);
+        // Cancelled before it began: nothing was gathered that needs saving.
+        if (stopped())
+            return std::nullopt;
+        const Readers tracked{[&readers, &turn](const QString& file) {
+                                  const auto read = turn->reading();
+                                  return readers.examine(file);
+                              },
+                              [&readers, &turn](const QString& file) {
+                                  const auto read = turn->reading();
+                                  return readers.hash(file);
+                              }};
+        std::optional<Built> built = build(root, entriesOf(trips), ledger, reporter, stopped, tracked);
+        // The build's entries, the ledger read back and the clues of
+        // every file are gone: their pages go back to the system.
+        kelvast::largebuffer::returnFreedPages();
+        return built;
+    };
+    m_task = kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work));
     kelvast::whenFinished(
         this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) { finished(run, key, future); });
 }

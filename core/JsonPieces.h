@@ -110,4 +110,22 @@ bool writeTable(PieceText& text, std::string_view name, MemberOrder<Item>& order
     return true;
 }
 
+/// Writes {"<name>":{<key>:<value>,…}} of a table keyed by text (a QHash or
+/// QMap of QString keys) through `write`, in pieces of at least `pieceBytes`,
+/// as the compact form of that document would be written: `value(entry,
+/// out)` appends each entry's value. Answers false once the writer failed.
+template <typename Map, typename Value>
+bool writeEntries(const PieceWriter& write, std::size_t pieceBytes, std::string_view name, const Map& map,
+                  Value&& value)
+{
+    using Entry = typename Map::mapped_type;
+    MemberOrder<const Entry*> order;
+    order.reserve(map.size());
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        order.add(it.key(), &it.value());
+    PieceText text(write, pieceBytes);
+    return writeTable(text, name, order, [&value](const Entry* entry, std::string& out) { value(*entry, out); })
+        && text.finish();
+}
+
 } // namespace kelvast::json

@@ -313,21 +313,14 @@ bool MetadataCache::encode(const std::function<bool(const char* data, std::size_
     // The document's text written entry by entry, as the whole document
     // would be written (its keys in byte order), without holding it whole.
     const auto dates = json::DateCoding::secondsSince2001();
-    json::MemberOrder<const Entry*> order;
-    order.reserve(entries.size());
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-        order.add(it.key(), &it.value());
-    json::PieceText text(write, pieceBytes);
-    return json::writeTable(text, "entries", order,
-                            [&dates](const Entry* entry, std::string& out) {
-                                Json value = Json::object();
-                                value["size"] = entry->size;
-                                if (entry->modified)
-                                    value["modified"] = *entry->modified;
-                                value["metadata"] = entry->metadata.toJson(dates);
-                                json::appendCompact(out, value);
-                            })
-        && text.finish();
+    return json::writeEntries(write, pieceBytes, "entries", entries, [&dates](const Entry& entry, std::string& out) {
+        Json value = Json::object();
+        value["size"] = entry.size;
+        if (entry.modified)
+            value["modified"] = *entry.modified;
+        value["metadata"] = entry.metadata.toJson(dates);
+        json::appendCompact(out, value);
+    });
 }
 
 void MetadataCache::save(const QString& path) const

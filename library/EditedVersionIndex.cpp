@@ -294,16 +294,9 @@ bool EditedLedger::encode(const std::function<bool(const char* data, std::size_t
 {
     // Entry by entry, each as a small document of its own: no tree of the
     // whole ledger is built.
-    json::MemberOrder<const Entry*> order;
-    order.reserve(entries.size());
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        order.add(it.key(), &it.value());
-    json::PieceText text(write, pieceBytes);
-    return json::writeTable(text, "entries", order,
-                            [](const Entry* entry, std::string& out) {
-                                json::appendCompact(out, detail_editedversionindex::entryDocument(*entry));
-                            })
-        && text.finish();
+    return json::writeEntries(write, pieceBytes, "entries", entries, [](const Entry& entry, std::string& out) {
+        json::appendCompact(out, detail_editedversionindex::entryDocument(entry));
+    });
 }
 
 namespace detail_editedversionindex {

@@ -104,18 +104,10 @@ template <typename Value> struct FileStampCache {
     bool encode(const std::function<Json(const Value&)>& encodeValue, const json::PieceWriter& write,
                 std::size_t pieceBytes = std::size_t(1) << 20) const
     {
-        json::MemberOrder<const Entry*> order;
-        order.reserve(entries.size());
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-            order.add(it.key(), &it.value());
-        json::PieceText text(write, pieceBytes);
-        return json::writeTable(text, "entries", order,
-                                [&encodeValue](const Entry* entry, std::string& out) {
-                                    json::appendCompact(
-                                        out,
-                                        Json{{"stamp", entry->stamp.toJson()}, {"value", encodeValue(entry->value)}});
-                                })
-            && text.finish();
+        return json::writeEntries(
+            write, pieceBytes, "entries", entries, [&encodeValue](const Entry& entry, std::string& out) {
+                json::appendCompact(out, Json{{"stamp", entry.stamp.toJson()}, {"value", encodeValue(entry.value)}});
+            });
     }
     /// Throws DecodingError without "entries" or for an entry that does not
     /// decode: the whole cache fails, as its owner decides what then happens.

@@ -568,6 +568,7 @@ TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyRecordIsRecordedAndUndone)
     ASSERT_FALSE(runKilledAt(0)) << "the run to its end was killed";
     const QStringList kinds = kindsOfRecords(journal());
     const std::vector<qint64> sample = sampleOfRecords(kinds);
+    ASSERT_GT(sample.size(), 8u) << "the journal of a whole run names too few kinds of record";
     ASSERT_NO_FATAL_FAILURE(checkRecovered(untouched, QStringLiteral("the run to its end")));
     AppNotices::shared().clearForTesting();
     std::printf("%lld records; the sample:", static_cast<long long>(kinds.size()));
@@ -625,6 +626,7 @@ TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyInstantIsRecordedAndUndone)
     const qint64 whole = std::max<qint64>(
         1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
     const std::vector<qint64> records = sampleOfRecords(kindsOfRecords(journal()));
+    ASSERT_GT(records.size(), 8u) << "the journal of a whole run names too few kinds of record";
     ASSERT_NO_FATAL_FAILURE(checkRecovered(untouched, QStringLiteral("the run to its end")));
     AppNotices::shared().clearForTesting();
     ASSERT_FALSE(times.empty());

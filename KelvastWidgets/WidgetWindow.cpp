@@ -1,5 +1,7 @@
 #include "KelvastWidgets/WidgetWindow.h"
 
+#include "platform/Compositor.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -9,11 +11,6 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 
 namespace kelvast {
 
@@ -42,30 +39,9 @@ void WidgetWindow::setFamily(WidgetFamily family)
     applyShape();
 }
 
-bool WidgetWindow::displayHasCompositor()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return true; // Wayland compositors always blend
-    xcb_connection_t* connection = x11->connection();
-    // The compositing manager owns the selection of the screen (one screen
-    // per display here).
-    const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    std::free(atom);
-    return owned;
-}
-
 void WidgetWindow::applyShape()
 {
-    if (displayHasCompositor()) {
+    if (platform::displayComposites()) {
         clearMask();
         return;
     }

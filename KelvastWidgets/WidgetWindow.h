@@ -32,10 +32,6 @@ public:
     /// The context menu as it is offered now (tests read its entries).
     QMenu* buildMenu();
 
-    /// Whether the display blends translucent windows; without it the
-    /// corners are cut by a mask.
-    static bool displayHasCompositor();
-
 signals:
     void linkActivated(const QUrl& url);
     void familyChosen(kelvast::WidgetFamily family);

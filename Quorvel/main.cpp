@@ -12,6 +12,7 @@
 #include "core/AllocatorHeaps.h"
 #include "core/RunDetached.h"
 #include "platform/Defaults.h"
+#include "platform/FirstFrame.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +25,8 @@
 
 int main(int argc, char** argv)
 {
+    // The start's steps are noted for the start benchmark (docs/performance).
+    kelvast::platform::FirstFrame::mark("main");
     kelvast::limitAllocatorHeaps();
 
     // The desktop registration asks which link schemes, besides "brevlin",
@@ -64,7 +67,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    kelvast::platform::FirstFrame::mark("application");
     kelvast::reserveSharedPool();
+    kelvast::platform::FirstFrame::mark("pool");
 
     const QStringList arguments = QApplication::arguments().mid(1);
     const std::optional<QString> socket = quorvel::SingleInstance::socketPath();
@@ -96,16 +101,21 @@ int main(int argc, char** argv)
         return 0;
     if (!holdsLock)
         kelvast::platform::Defaults::standard().setReadOnly(true);
+    kelvast::platform::FirstFrame::mark("single instance and lock");
 
     // Settings are written a moment after they change; what changed just
     // before quitting is written on the way out.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { kelvast::platform::Defaults::standard().sync(); });
 
     quorvel::AppLook::apply(app);
+    quorvel::AppLook::keepModalWindowsActive(app);
     quorvel::AppLook::loadQtTranslations(&app);
+    kelvast::platform::FirstFrame::mark("look and translations");
     quorvel::Font::registerAppFonts();
+    kelvast::platform::FirstFrame::mark("fonts");
     quorvel::ReduceMotion::followPortal();
     QApplication::setFont(quorvel::Font::text(13));
+    kelvast::platform::FirstFrame::mark("motion");
 
     // A hand-off the desktop does not take (no browser, no file manager)
     // is told at once.
@@ -121,6 +131,7 @@ int main(int argc, char** argv)
     // instance is taken at once and answered once the model is there.
     if (socket && holdsLock)
         application.listen(*socket);
+    kelvast::platform::FirstFrame::mark("listening");
     // A background start (an intent call's) keeps the window in the tray.
     application.start(background);
     if (!socket)
@@ -144,6 +155,7 @@ int main(int argc, char** argv)
         // profiler that slows every allocation).
         application.quitOnceShown(std::max(10000, settledMs), quit == QLatin1String("library"), settledMs);
     }
+    kelvast::platform::FirstFrame::mark("event loop");
     const int result = app.exec();
     // However it was quit, the running copies stop now.
     return quorvel::KelvastApp::leave(result, quorvel::KelvastApp::quitWaitMs);

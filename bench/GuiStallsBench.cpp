@@ -20,13 +20,20 @@
 // The large side restarts with a stored library of `files` files (the
 // start benchmark's library: adventures of 400, half photos with cached
 // capture metadata) and a card of `files` files; the reference with an
-// empty library and a card of 10 files. Target: each longest stall at most
-// one frame (16.7 ms) above the reference's (medians of interleaved rounds).
+// empty library and a card of 10 files. Target: in every session of the
+// large side, each longest stall at most one frame (16.7 ms) above the
+// reference's median (interleaved rounds, 7 sessions a side).
 //
-//   bench_GuiStalls [files]   (default 100000; QUORVEL_BENCH_ROUNDS, 3;
+// The window side notes what it measures in memory reserved beforehand and
+// prints it only after its event loop has ended: nothing is written on the
+// GUI thread while the gaps are measured.
+//
+//   bench_GuiStalls [files]   (default 100000; QUORVEL_BENCH_ROUNDS, 7;
 //   QUORVEL_BENCH_TRACE names each event over 8 ms of the window side, or
 //   over that many milliseconds when it is a number above 1, and each gap
-//   of more than 16 ms between two beats)
+//   of more than 16 ms between two beats; QUORVEL_BENCH_WRAPPER="<command>
+//   <arguments>" starts the large side's window through that command, a
+//   profiler such as `perf record -k mono`)
 
 #include "BenchSupport.h"
 #include "InterfaceFonts.h"
@@ -50,10 +57,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +144,87 @@ QElapsedTimer& traceClock()
     return clock;
 }
 
+// What the window side notes while it measures: kept in memory that is
+// reserved before the measuring starts, and printed only once the event
+// loop has ended, so that no write (nor a growing buffer) of the recorder
+// lands in a gap it measures. The names are the meta-objects' own class
+// names, which live as long as the program.
+class StallRecorder {
+public:
+    enum class Kind { gap, event, mark };
+    struct Entry {
+        Kind kind = Kind::gap;
+        double ms = 0;
+        qint64 atMs = 0;
+        const char* receiver = nullptr;
+        const char* owner = nullptr;
+        int eventType = 0;
+    };
+
+    StallRecorder() { m_entries.reserve(capacity); }
+    /// A gap, with the shared pool's threads at work as it ended (`eventType`'s place).
+    void gap(double ms)
+    {
+        add({Kind::gap, ms, traceClock().elapsed(), nullptr, nullptr,
+             QThreadPool::globalInstance()->activeThreadCount()});
+    }
+    void event(const char* receiver, const char* owner, int type, double ms)
+    {
+        add({Kind::event, ms, traceClock().elapsed(), receiver, owner, type});
+    }
+    /// A step of the run, with the monotonic clock's time in `eventType`'s
+    /// place (milliseconds), which a profiler's samples can be matched to.
+    void mark(const char* what)
+    {
+        const auto monotonic = std::chrono::steady_clock::now().time_since_epoch();
+        add({Kind::mark, double(std::chrono::duration_cast<std::chrono::microseconds>(monotonic).count()) / 1e3,
+             traceClock().elapsed(), what, nullptr, 0});
+    }
+    /// Prints what was noted ("stall: ..." lines); after the measuring.
+    void print() const
+    {
+        for (const Entry& entry : m_entries) {
+            switch (entry.kind) {
+            case Kind::gap:
+                std::printf("stall: gap of %.1f ms between beats, ending at %lld ms (%d of the shared pool's %d "
+                            "threads at work)\n",
+                            entry.ms, static_cast<long long>(entry.atMs), entry.eventType,
+                            QThreadPool::globalInstance()->maxThreadCount());
+                break;
+            case Kind::event:
+                std::printf("stall: %s%s%s, event type %d, %.1f ms, at %lld ms\n", entry.receiver,
+                            entry.owner ? " of " : "", entry.owner ? entry.owner : "", entry.eventType, entry.ms,
+                            static_cast<long long>(entry.atMs));
+                break;
+            case Kind::mark:
+                std::printf("stall: (%s at %lld ms; monotonic clock %.3f s)\n", entry.receiver,
+                            static_cast<long long>(entry.atMs), entry.ms / 1e3);
+                break;
+            }
+        }
+        if (m_dropped > 0)
+            std::printf("stall: (%lld more not noted)\n", static_cast<long long>(m_dropped));
+    }
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+    void add(const Entry& entry)
+    {
+        if (m_entries.size() < capacity)
+            m_entries.push_back(entry);
+        else
+            ++m_dropped;
+    }
+    std::vector<Entry> m_entries;
+    qint64 m_dropped = 0;
+};
+
+StallRecorder& recorder()
+{
+    static StallRecorder shared;
+    return shared;
+}
+
 // The longest gap between two heartbeats since the last `restart`.
 class Heartbeat {
 public:
@@ -160,8 +250,7 @@ private:
     {
         const qint64 now = m_clock.nsecsElapsed();
         if (m_trace && now - m_last > 16'000'000)
-            std::printf("stall: gap of %.1f ms between beats, ending at %lld ms\n", double(now - m_last) / 1e6,
-                        static_cast<long long>(traceClock().elapsed()));
+            recorder().gap(double(now - m_last) / 1e6);
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
         if (onBeat)
@@ -214,14 +303,14 @@ public:
         clock.start();
         const int type = event->type();
         // Named with its owner too: a watcher of pool work or of the model
-        // says little on its own.
-        QByteArray receiverClass(receiver->metaObject()->className());
-        if (receiver->parent())
-            receiverClass += QByteArray(" of ") + receiver->parent()->metaObject()->className();
+        // says little on its own. Taken before the event is handled, which
+        // may delete the receiver.
+        const char* receiverClass = receiver->metaObject()->className();
+        const char* ownerClass = receiver->parent() ? receiver->parent()->metaObject()->className() : nullptr;
         const bool handled = QApplication::notify(receiver, event);
-        if (clock.nsecsElapsed() > m_traceNs)
-            std::printf("stall: %s, event type %d, %.1f ms, at %lld ms\n", receiverClass.constData(), type,
-                        double(clock.nsecsElapsed()) / 1e6, static_cast<long long>(traceClock().elapsed()));
+        const qint64 took = clock.nsecsElapsed();
+        if (took > m_traceNs)
+            recorder().event(receiverClass, ownerClass, type, double(took) / 1e6);
         return handled;
     }
 
@@ -235,6 +324,7 @@ int runWindow(int& argc, char** argv, const QString& card)
     TracingApplication app(argc, argv);
     kelvast::bench::useInterfaceFonts();
     traceClock();
+    recorder();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Brevlin"));
     if (SupportFile::instanceLockState() != LockState::held) {
@@ -261,6 +351,7 @@ int runWindow(int& argc, char** argv, const QString& card)
     double libraryStall = 0;
     double cardStall = 0;
     double libraryMs = 0;
+    double cardMs = 0;
     int result = 0;
     Heartbeat heartbeat;
     const auto settledFor = [&](bool now) {
@@ -274,9 +365,7 @@ int runWindow(int& argc, char** argv, const QString& card)
         case Phase::window:
             if (paint.painted) {
                 phase = Phase::library;
-                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
-                    std::printf("stall: (the library phase begins at %lld ms)\n",
-                                static_cast<long long>(traceClock().elapsed()));
+                recorder().mark("the library phase begins");
                 inPhase.start();
                 heartbeat.restart();
             }
@@ -286,9 +375,7 @@ int runWindow(int& argc, char** argv, const QString& card)
                 libraryStall = heartbeat.longestMs();
                 libraryMs = double(inPhase.elapsed());
                 phase = Phase::card;
-                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
-                    std::printf("stall: (the card phase begins at %lld ms)\n",
-                                static_cast<long long>(traceClock().elapsed()));
+                recorder().mark("the card phase begins");
                 settled = false;
                 inPhase.start();
                 heartbeat.restart();
@@ -299,12 +386,8 @@ int runWindow(int& argc, char** argv, const QString& card)
         case Phase::card:
             if (settledFor(cardSettled(model))) {
                 cardStall = heartbeat.longestMs();
-                if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
-                    std::printf("stall: (the card phase ends at %lld ms)\n",
-                                static_cast<long long>(traceClock().elapsed()));
-                std::printf("stall library: %.3f\nstall card: %.3f\nlibrary phase: %.0f\ncard phase: %lld\n",
-                            libraryStall, cardStall, libraryMs, static_cast<long long>(inPhase.elapsed()));
-                std::fflush(stdout);
+                recorder().mark("the card phase ends");
+                cardMs = double(inPhase.elapsed());
                 phase = Phase::done;
                 QCoreApplication::exit(0);
             }
@@ -320,6 +403,13 @@ int runWindow(int& argc, char** argv, const QString& card)
         }
     };
     const int code = app.exec();
+    // The measuring is over: only now is anything written.
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_TRACE"))
+        recorder().print();
+    if (result == 0 && code == 0)
+        std::printf("stall library: %.3f\nstall card: %.3f\nlibrary phase: %.0f\ncard phase: %.0f\n", libraryStall,
+                    cardStall, libraryMs, cardMs);
+    std::fflush(stdout);
     QThreadPool::globalInstance()->waitForDone();
     return result != 0 ? result : code;
 }
@@ -365,7 +455,8 @@ double valueIn(const QByteArray& output, const QByteArray& name)
     return -1;
 }
 
-bench::Run startWindow(const QString& program, const bench::StoredLibrary& library, const QString& card, Stalls& stalls)
+bench::Run startWindow(const QString& program, const bench::StoredLibrary& library, const QString& card, Stalls& stalls,
+                       bool profiled)
 {
     QTemporaryDir home;
     std::vector<std::string> args{"env", "QT_QPA_PLATFORM=offscreen", "HOME=" + home.path().toStdString()};
@@ -388,6 +479,11 @@ bench::Run startWindow(const QString& program, const bench::StoredLibrary& libra
         run.ok = false;
         return run;
     }
+    // A profiler for the large side only (QUORVEL_BENCH_WRAPPER).
+    if (profiled)
+        for (const QByteArray& word : qgetenv("QUORVEL_BENCH_WRAPPER").simplified().split(' '))
+            if (!word.isEmpty())
+                args.push_back(word.toStdString());
     args.push_back(program.toStdString());
     args.push_back("--window");
     args.push_back(card.toStdString());
@@ -460,8 +556,8 @@ int main(int argc, char** argv)
     const bench::Summary summary = bench::compare(
         "longest GUI-thread stall in the window (5 ms heartbeat, offscreen): a library and a card of "
             + std::to_string(count) + " files vs an empty library and a card of 10",
-        bench::rounds(3), [&] { return startWindow(program, large, largeCard, largeStalls); },
-        [&] { return startWindow(program, empty, smallCard, emptyStalls); });
+        bench::rounds(7), [&] { return startWindow(program, large, largeCard, largeStalls, true); },
+        [&] { return startWindow(program, empty, smallCard, emptyStalls, false); });
     printRounds("library coming up", largeStalls.library, emptyStalls.library);
     printRounds("card scanned", largeStalls.card, emptyStalls.card);
     const double libraryLarge = bench::median(largeStalls.library);
@@ -472,11 +568,21 @@ int main(int argc, char** argv)
                 libraryLarge, libraryEmpty, libraryLarge - libraryEmpty);
     std::printf("  card scanned: longest stall %.1f ms against %.1f ms with the small card, %.1f ms above\n", cardLarge,
                 cardEmpty, cardLarge - cardEmpty);
+    // Each session of the large side on its own: a stall that comes in some
+    // sessions only is a stall all the same.
+    const auto sessionsOver = [](const std::vector<double>& large, double reference) {
+        return std::count_if(large.begin(), large.end(), [&](double stall) { return stall - reference > frameMs; });
+    };
+    const auto libraryOver = sessionsOver(largeStalls.library, libraryEmpty);
+    const auto cardOver = sessionsOver(largeStalls.card, cardEmpty);
+    std::printf("  sessions more than a frame above the reference's median: library %lld of %zu, card %lld of %zu\n",
+                static_cast<long long>(libraryOver), largeStalls.library.size(), static_cast<long long>(cardOver),
+                largeStalls.card.size());
     bench::printTarget("the longest stall while a library of 100,000 files comes up at most one frame (16.7 ms) "
-                       "above the empty library's (medians)",
-                       summary.ok && libraryLarge - libraryEmpty <= frameMs);
+                       "above the empty library's (median), in every session",
+                       summary.ok && libraryOver == 0 && !largeStalls.library.empty());
     bench::printTarget("the longest stall while a card of 100,000 files is scanned at most one frame (16.7 ms) "
-                       "above the small card's (medians)",
-                       summary.ok && cardLarge - cardEmpty <= frameMs);
+                       "above the small card's (median), in every session",
+                       summary.ok && cardOver == 0 && !largeStalls.card.empty());
     return summary.ok ? 0 : 1;
 }

@@ -240,6 +240,13 @@ QString files(qint64 count)
     return count == 1 ? QStringLiteral("Eine Datei") : number(count) + QStringLiteral(" Dateien");
 }
 
+QString files(qint64 count, Case inCase)
+{
+    if (count != 1)
+        return number(count) + QStringLiteral(" Dateien");
+    return inCase == Case::dative ? QStringLiteral("einer Datei") : QStringLiteral("eine Datei");
+}
+
 QString counted(qint64 count, const QString& one, const QString& many, Digits digits)
 {
     return count == 1 ? QStringLiteral("1 ") + one : countedPhrase(count, one, QLatin1Char(' ') + many, digits);

@@ -54,6 +54,17 @@ QString number(qint64 value);
 /// number in German digits and " Dateien" ("0 Dateien", "1.234 Dateien").
 QString files(qint64 count);
 
+/// The case a count stands in inside a sentence: what its verb or
+/// preposition asks for ("mit", "aus" and "von" the dative, "für" the
+/// accusative).
+enum class Case { nominative, accusative, dative };
+
+/// A count of files inside a sentence, in the case the sentence asks for:
+/// for one "eine Datei" (nominative, accusative) or "einer Datei" (dative),
+/// else the number and " Dateien", which no case changes ("Neue Sammlung
+/// mit einer Datei", "… mit 2 Dateien").
+QString files(qint64 count, Case inCase);
+
 /// How the digits of a count read: grouped in threes as `number` writes
 /// them ("1.234"), or plain ("1234") where a text shows the bare number.
 enum class Digits { grouped, plain };

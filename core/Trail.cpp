@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kelvast {
 
 namespace detail_trail {
@@ -18,7 +20,12 @@ QString stepOf(qsizetype index, qsizetype count)
 
 std::optional<qsizetype> Trail::next() const
 {
-    for (qsizetype i = 0; i < marks.size(); ++i) {
+    return next(0);
+}
+
+std::optional<qsizetype> Trail::next(qsizetype from) const
+{
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < marks.size(); ++i) {
         if (marks[i].state != MarkState::done)
             return i;
     }
@@ -47,12 +54,12 @@ double Trail::summitFill() const
     return double(doneCount()) / double(marks.size());
 }
 
-QString Trail::accessibilityLabel(qsizetype index) const
+QString Trail::accessibilityLabel(qsizetype index, qsizetype from) const
 {
     if (index < 0 || index >= marks.size())
         return {};
     const Mark& mark = marks[index];
-    const bool isNext = next() == index;
+    const bool isNext = next(from) == index;
     QStringList parts{detail_trail::stepOf(index, marks.size()), mark.title};
     switch (mark.state) {
     case MarkState::done:
@@ -210,12 +217,12 @@ Trail StepTrail::trail() const
     result.summit = summit;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
-        Trail::MarkState state = Trail::MarkState::open;
-        if (i < position)
-            state = isPassable(step) ? Trail::MarkState::done : Trail::MarkState::open;
-        else if (i > position)
-            state = answered.contains(step.id) ? Trail::MarkState::done : Trail::MarkState::open;
-        result.marks.append({step.mark, state});
+        // A step is drawn done once the user has passed it. One ahead stays
+        // open even when it is answered already (a suggested name, what a
+        // draft brought): a tick there would say the user gave an answer
+        // they have not seen yet.
+        const bool passed = i < position && isPassable(step);
+        result.marks.append({step.mark, passed ? Trail::MarkState::done : Trail::MarkState::open});
     }
     return result;
 }

@@ -30,13 +30,17 @@ struct Trail {
 
     /// Index of the first mark that is not done; absent when there is none.
     std::optional<qsizetype> next() const;
+    /// The same from the mark at `from` on: what comes next for someone who
+    /// stands there (a mark left open behind is not next).
+    std::optional<qsizetype> next(qsizetype from) const;
     qsizetype doneCount() const;
     /// At least one mark, and every mark done.
     bool isSummitReached() const;
     /// Share of done marks, 0 without marks.
     double summitFill() const;
     /// "Schritt 2 von 3, Auswahl, als Nächstes"; empty outside the marks.
-    QString accessibilityLabel(qsizetype index) const;
+    /// "als Nächstes" goes to `next(from)`.
+    QString accessibilityLabel(qsizetype index, qsizetype from = 0) const;
     /// "noch leer", the summit, or "1 von 3 erledigt, als Nächstes …".
     QString accessibilitySummary() const;
     SidebarSignal sidebarSignal(bool isSelected, bool isHovering) const;

@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t blockSize = 8 * 1024 * 1024;
     static constexpr std::size_t alignment = 16 * 1024;
     /// Standard buffers the pool keeps for reuse: the batch copier's
-    /// four copies at a time each hold two (the read-back takes one of them
+    /// four copies at a time each hold two (the read-back takes two of them
     /// again once the copy has given them back).
     static constexpr std::size_t pooled = 8;
 

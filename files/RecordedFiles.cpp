@@ -36,14 +36,21 @@ QList<File> ofCache(const FingerprintCache& cache)
     return files;
 }
 
+QList<File> looked(const QList<File>& files)
+{
+    constexpr qsizetype kLooks = 16;
+    const qsizetype step = std::max<qsizetype>(1, files.size() / kLooks);
+    QList<File> result;
+    for (qsizetype i = 0; i < files.size(); i += step)
+        result.append(files.at(i));
+    return result;
+}
+
 bool heldIn(const QString& folder, const QList<File>& files)
 {
     if (files.isEmpty())
         return false;
-    constexpr qsizetype kLooks = 16;
-    const qsizetype step = std::max<qsizetype>(1, files.size() / kLooks);
-    for (qsizetype i = 0; i < files.size(); i += step) {
-        const File& file = files.at(i);
+    for (const File& file : looked(files)) {
         if (!detail_recordedfiles::staysInside(file.path))
             return false;
         const QFileInfo info(folder + QLatin1Char('/') + file.path);

@@ -31,8 +31,12 @@ struct File {
 /// time), ordered by path.
 QList<File> ofCache(const FingerprintCache& cache);
 
+/// The recorded files `heldIn` looks at: up to 16, spread over the list.
+/// A caller that asks again and again keeps these instead of the whole list.
+QList<File> looked(const QList<File>& files);
+
 /// Whether `folder` holds the recorded files: up to 16 of them, spread over
-/// the list (a bounded look), each a regular file there (not a link) of
+/// the list (a bounded look, `looked`), each a regular file there (not a link) of
 /// its recorded size and, where recorded, modification second. False for
 /// an empty list, which proves nothing, and for a path that would leave
 /// the folder.

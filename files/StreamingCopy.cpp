@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -42,7 +44,9 @@ private:
 // running, done by one thread beside the reading thread.
 class WriteQueue {
 public:
-    WriteQueue(UncachedFile& file, WriteFailure& failure) : m_file(file), m_failure(failure) {}
+    WriteQueue(UncachedFile& file, WriteFailure& failure, const Feed& feed)
+        : m_file(file), m_failure(failure), m_feed(feed)
+    {}
     ~WriteQueue()
     {
         wait();
@@ -69,9 +73,12 @@ public:
         m_wake.notify_all();
     }
 
-    // Writes on the calling thread (no writer needed for a single block).
+    // Hands the block to the feed and writes it, on the calling thread (no
+    // writer needed for a single block).
     void writeHere(const unsigned char* data, std::size_t size)
     {
+        if (m_feed)
+            m_feed(data, size);
         if (const int error = m_file.tryWrite(data, size))
             m_failure.store(error);
     }
@@ -103,6 +110,7 @@ private:
 
     UncachedFile& m_file;
     WriteFailure& m_failure;
+    const Feed& m_feed;
     std::mutex m_lock;
     std::condition_variable_any m_wake;
     std::condition_variable m_done;
@@ -164,7 +172,9 @@ qint64 copy(const Request& request, struct stat* source)
     AlignedBuffer buffers[2];
     qint64 count = 0;
     WriteFailure failure;
-    WriteQueue queue(out, failure); // declared after the buffers: ends before them
+    // The feed (the hashes) and the write of a block run on the writer while
+    // the next block is read: the disk reads on while the block is hashed.
+    WriteQueue queue(out, failure, request.feed); // declared after the buffers: ends before them
 
     int current = 0;
     for (;;) {
@@ -177,8 +187,6 @@ qint64 copy(const Request& request, struct stat* source)
         }
         if (n == 0)
             break;
-        if (request.feed)
-            request.feed(buffer.data(), std::size_t(n));
         count += n;
         const bool full = std::size_t(n) == buffer.size();
         queue.wait();
@@ -262,19 +270,40 @@ qint64 readFromDisk(const QString& path, const Feed& feed)
         ~DropAfter() { posix::dropCache(fd); }
     } dropAfter{fd};
 
-    AlignedBuffer buffer;
+    // Two blocks: while one is handed to the feed (hashed), the next is read
+    // on a thread of its own, so the disk reads on meanwhile.
+    AlignedBuffer buffers[2];
+    struct Read {
+        ssize_t count = 0;
+        int error = 0;
+    };
+    const auto readInto = [fd](AlignedBuffer& buffer) {
+        Read read;
+        read.count = posix::readFull(fd, buffer.data(), buffer.size());
+        read.error = read.count < 0 ? errno : 0;
+        return read;
+    };
+    Read read = readInto(buffers[0]);
+    int current = 0;
     qint64 count = 0;
     for (;;) {
-        const ssize_t n = posix::readFull(fd, buffer.data(), buffer.size());
-        if (n < 0)
-            posix::throwError(errno);
-        if (n > 0) {
+        if (read.count < 0)
+            posix::throwError(read.error);
+        AlignedBuffer& buffer = buffers[current];
+        const bool full = std::size_t(read.count) == buffer.size();
+        // Waited for on the way out of the block, a feed that throws included.
+        std::future<Read> next;
+        if (full)
+            next = std::async(std::launch::async, readInto, std::ref(buffers[1 - current]));
+        if (read.count > 0) {
             if (feed)
-                feed(buffer.data(), std::size_t(n));
-            count += n;
+                feed(buffer.data(), std::size_t(read.count));
+            count += read.count;
         }
-        if (std::size_t(n) < buffer.size())
+        if (!full)
             break;
+        read = next.get();
+        current = 1 - current;
     }
     // A file written to while it was read gives neither its old nor its new
     // digest: it counts as changed, never as identical or different.

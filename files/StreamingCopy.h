@@ -21,7 +21,10 @@
 
 namespace kelvast::StreamingCopy {
 
-/// Receives every block read, in order.
+/// Receives every block read, in order, one call at a time; it may be
+/// called on another thread than the caller's (the copy's writer), and
+/// every call has returned when the copy or the reading returns or throws.
+/// Must not throw from a copy's writer: a hash, a count.
 using Feed = std::function<void(const unsigned char* data, std::size_t size)>;
 /// Turns a failed read of the source (its errno) into the caller's error;
 /// must throw.

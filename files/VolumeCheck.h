@@ -45,13 +45,15 @@ bool liesOnVolume(const QString& folder, const QString& chosenIdentity);
 bool isGone(const ChosenFolder& root);
 
 /// True when `identity` still names the same disk after a re-mount and no
-/// other disk can have it (`platform::outlastsRemount`).
+/// other disk can have it: a UUID, never an identity that names one mount
+/// (`platform::outlastsRemount`).
 bool outlastsRemount(const QString& identity);
 
 /// For an identity stored in the older form (file system type and device
-/// name alone, which the next disk at that name has too) whose type and
-/// device the folder's volume still has: the identity to record instead,
-/// once the caller has verified that the folder is the one it chose (its own
+/// name alone, which the next disk at that name has too) or one that names
+/// an earlier mount, whose type and device the folder's volume still has:
+/// the identity to record instead (the UUID where one is stated now), once
+/// the caller has verified that the folder is the one it chose (its own
 /// marker, its recorded content). Until then `liesOnVolume` refuses it.
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& storedIdentity);
 

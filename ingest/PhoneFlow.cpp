@@ -8,7 +8,7 @@ namespace detail_phoneflow {
 
 QString fileCount(qint64 n)
 {
-    return n == 1 ? QStringLiteral("1 Datei") : GermanFormat::number(n) + QStringLiteral(" Dateien");
+    return GermanFormat::counted(n, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
 } // namespace detail_phoneflow

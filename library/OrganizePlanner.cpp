@@ -225,7 +225,8 @@ OrganizeProposal::State stateOf(const QString& lowerSource, const QString& targe
 
 QString countTitle(qint64 count, const QString& one, const QString& many)
 {
-    return count == 1 ? one : QString::number(count) + many;
+    // Finding titles show the bare number, also past a thousand.
+    return GermanFormat::countedPhrase(count, one, many, GermanFormat::Digits::plain);
 }
 
 } // namespace detail_OrganizePlanner

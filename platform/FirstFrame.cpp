@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <chrono>
 #include <utility>
 
 namespace kelvast::platform::FirstFrame {
@@ -17,6 +18,7 @@ struct Waiting {
 struct State {
     bool awaited = false;
     QList<Waiting> waiting;
+    std::vector<std::pair<const char*, std::int64_t>> marks;
 };
 
 State& state()
@@ -58,6 +60,20 @@ void afterward(QObject* context, std::function<void()> work)
         return;
     }
     shared.waiting.append({QPointer<QObject>(context), std::move(work)});
+}
+
+void mark(const char* name)
+{
+    State& shared = state();
+    if (shared.marks.capacity() == 0)
+        shared.marks.reserve(32);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    shared.marks.emplace_back(name, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+std::vector<std::pair<const char*, std::int64_t>> marks()
+{
+    return state().marks;
 }
 
 } // namespace kelvast::platform::FirstFrame

@@ -9,7 +9,10 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kelvast::platform::FirstFrame {
 
@@ -23,5 +26,15 @@ bool isAwaited();
 /// Runs `work` once the awaited frame has been drawn, or at once when none
 /// is awaited; dropped when `context` is gone by then.
 void afterward(QObject* context, std::function<void()> work);
+
+/// Notes that the start has reached the step `name` (a literal that lives
+/// as long as the program), with the time on the monotonic clock: the
+/// parts of the start to the first frame, which the start benchmark
+/// measures one by one. Writes nothing; on the GUI thread only.
+void mark(const char* name);
+/// The steps noted so far, in order: each name with its time in
+/// nanoseconds on the monotonic clock (`std::chrono::steady_clock`, which
+/// the process that started this one shares).
+std::vector<std::pair<const char*, std::int64_t>> marks();
 
 } // namespace kelvast::platform::FirstFrame

@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,6 +55,45 @@ std::optional<uint> peerUserId(qintptr socketDescriptor)
     if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return std::nullopt;
     return credentials.uid;
+}
+
+int listenForThisUser(const QString& path, int backlog)
+{
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || std::size_t(native.size()) >= sizeof(address.sun_path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    const auto fail = [fd](bool bound, const QByteArray& name) {
+        const int error = errno;
+        ::close(fd);
+        if (bound)
+            ::unlink(name.constData());
+        errno = error;
+        return -1;
+    };
+    // Linux gives the socket file the rights of the socket itself (less the
+    // umask) as bind makes it: set here, the file never exists with more.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail(false, native);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return fail(false, native);
+    // Where a system would not carry the rights over, the file gets them
+    // before anybody can connect (nobody can before listen()).
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return fail(true, native);
+    if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::chmod(native.constData(), S_IRUSR | S_IWUSR) != 0)
+        return fail(true, native);
+    if (::listen(fd, backlog) != 0)
+        return fail(true, native);
+    return fd;
 }
 
 namespace {

@@ -29,6 +29,16 @@ bool mayWrite(const QString& path, bool isFolder);
 /// the system does not tell.
 std::optional<uint> peerUserId(qintptr socketDescriptor);
 
+/// A local (Unix) stream socket listening at `path` whose file only this
+/// user may open (mode 0600, given to the socket before its file appears,
+/// so no moment passes with wider rights): the descriptor (close-on-exec,
+/// non-blocking), or -1 with errno set. The name must be free (EADDRINUSE
+/// otherwise); the caller removes a stale socket file first. Nothing is
+/// made beside the socket file itself (Qt's listening with access options
+/// binds in a temporary folder and renames, whose removal is a folder
+/// operation of its own on every start).
+int listenForThisUser(const QString& path, int backlog = 50);
+
 /// One running process as the process table shows it.
 struct Process {
     qint64 pid = 0;

@@ -630,9 +630,9 @@ bool isOlderIdentityForm(const QString& identity)
 
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& stored, const VolumeSources& sources)
 {
-    // The older form, or a mount's part that the next mount can have again
-    // (as btrfs was stored before its UUID was read).
-    if (!stored.startsWith(QLatin1String("fs:")) || outlastsRemount(stored))
+    // The older form, or one that names a mount (as a disk whose UUID no
+    // source stated to this user was stored): never a UUID.
+    if (!stored.startsWith(QLatin1String("fs:")))
         return std::nullopt;
     const auto volume = volumeOf(folder, sources);
     if (!volume || volume->identity == stored)
@@ -645,14 +645,9 @@ std::optional<QString> upgradableIdentity(const QString& folder, const QString& 
 
 bool outlastsRemount(const QString& identity)
 {
-    if (identity.startsWith(QLatin1String("uuid:")))
-        return true;
-    if (!identity.startsWith(QLatin1String("fs:")))
-        return false;
-    // The mount id the kernel never hands out twice, or the birth time of
-    // the file system's top folder; a plain mount id and device number come
-    // back with the next mount.
-    return identity.contains(QLatin1String("|mount:u")) || identity.contains(QLatin1String("|born:"));
+    // Whatever names a mount (its id, unique or not, its device number, the
+    // birth time of its top folder) is another text after the next mount.
+    return identity.startsWith(QLatin1String("uuid:"));
 }
 
 bool onSystemDisk(const QString& folder, const VolumeSources& sources)

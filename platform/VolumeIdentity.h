@@ -19,7 +19,8 @@
 // Such an identity also names the mount itself ("|mount:", its id, "|dev:"
 // and its device number, and "|born:" with the birth time of its top folder
 // where the file system keeps one), so a mount that replaced another at the
-// same place is another volume.
+// same place is another volume; it names that one mount, not the disk, and
+// never outlasts a re-plug (`outlastsRemount`).
 // Every caller that needs to know "is this still the disk the user chose?"
 // or "is that another disk?" asks here.
 
@@ -172,12 +173,13 @@ QString statedFileSystemUuid(const MountEntry& mount);
 /// tmpfs) has.
 bool isOlderIdentityForm(const QString& identity);
 
-/// For an identity in the older form, or one whose mount part does not
-/// outlast a re-mount (`outlastsRemount`), that the volume of `folder` still
-/// has in that form (same type and source): the identity of that volume now,
-/// to record in its place once the caller has verified that the folder is
-/// the one it chose (its own marker, its recorded content). Absent for any
-/// other identity or volume.
+/// For an identity in the older form, or one that names a mount ("fs:…"
+/// with its mount part, which never outlasts a re-mount), that the volume of
+/// `folder` still has in that form (same type and source): the identity of
+/// that volume now (its UUID where a source states one now, else the new
+/// mount's), to record in its place once the caller has verified that the
+/// folder is the one it chose (its own marker, its recorded content). Absent
+/// for a UUID and for any other volume.
 std::optional<QString> upgradableIdentity(const QString& folder, const QString& stored,
                                           const VolumeSources& sources = {});
 
@@ -219,10 +221,12 @@ struct DiskTraits {
 std::optional<DiskTraits> diskTraitsOf(const Volume& volume, const VolumeSources& sources = {});
 
 /// True when an identity still names the same disk after it was unplugged
-/// and plugged in again, and no other disk can have it: a UUID, or for a
-/// volume without one the kernel's never reused mount id or the birth time
-/// of its top folder. A plain mount id and device number come back with the
-/// next mount, and an identity of that kind is never taken by its text.
+/// and plugged in again, and no other disk can have it: a UUID. An identity
+/// that names one mount ("fs:…|mount:…", whether its mount id is the one the
+/// kernel never hands out twice or not, with its device number and birth
+/// time) is another text after the next mount, and a plain mount id and
+/// device number come back with a later one: it is never lasting, and never
+/// taken by its text alone.
 bool outlastsRemount(const QString& identity);
 
 /// True when `folder` lies on the disk of the system's root or of the

@@ -61,21 +61,23 @@ QList<Assignment> handoff(const QList<Assignment>& assignments)
     return result;
 }
 
-QString handoffTitle(qint64 open)
+QString handoffTitle(qint64 open, const ModeProfile::Words& words)
 {
+    // "Abenteuer" and "Projekt" are both neuter.
     if (open == 0)
-        return QStringLiteral("Noch kein Auftrag für dieses Abenteuer.");
+        return QStringLiteral("Noch kein Auftrag für dieses ") + words.adventure + QLatin1Char('.');
     if (open == 1)
         return QStringLiteral("Ein Auftrag ist offen.");
     return GermanFormat::number(open) + QStringLiteral(" Aufträge sind offen.");
 }
 
-QList<Assignment> publish(const QList<Assignment>& assignments)
+QList<Assignment> publish(const QList<Assignment>& assignments, const ModeProfile::Words& words)
 {
+    const bool delivering = words.client.has_value();
     QList<Assignment> ready;
     QList<Assignment> timed;
     for (const Assignment& a : assignments) {
-        if (a.format == AssignmentFormat::delivery || a.status == AssignmentStatus::posted)
+        if ((a.format == AssignmentFormat::delivery && !delivering) || a.status == AssignmentStatus::posted)
             continue;
         if (a.status == AssignmentStatus::readyToPost)
             ready.append(a);
@@ -86,10 +88,12 @@ QList<Assignment> publish(const QList<Assignment>& assignments)
 }
 
 QString publishTitle(const QList<Assignment>& assignments, const QDateTime& now,
-                     const std::function<QString(const QDateTime&)>& nextLabel)
+                     const std::function<QString(const QDateTime&)>& nextLabel, const ModeProfile::Words& words)
 {
+    // The step's verb is a noun after "zum": "zum Posten", "zum Abgeben".
+    const QString step = QStringLiteral("zum ") + words.publish;
     if (assignments.isEmpty())
-        return QStringLiteral("Noch nichts zum Posten.");
+        return QStringLiteral("Noch nichts ") + step + QLatin1Char('.');
     std::optional<QDateTime> next;
     bool allPosted = true;
     qint64 ready = 0;
@@ -103,14 +107,15 @@ QString publishTitle(const QList<Assignment>& assignments, const QDateTime& now,
             next = *a.postAt;
     }
     if (allPosted)
-        return QStringLiteral("Alles gepostet.");
+        return QStringLiteral("Alles ") + words.posted.toLower() + QLatin1Char('.');
     if (next)
-        return QStringLiteral("Nächster Post: ") + nextLabel(*next) + QLatin1Char('.');
+        return (words.client ? QStringLiteral("Nächster ") + words.postDate : QStringLiteral("Nächster Post"))
+            + QStringLiteral(": ") + nextLabel(*next) + QLatin1Char('.');
     if (ready == 0)
         return QStringLiteral("Noch ist nichts fertig.");
     if (ready == 1)
-        return QStringLiteral("Ein Auftrag ist fertig zum Posten.");
-    return GermanFormat::number(ready) + QStringLiteral(" Aufträge sind fertig zum Posten.");
+        return QStringLiteral("Ein Auftrag ist fertig ") + step + QLatin1Char('.');
+    return GermanFormat::number(ready) + QStringLiteral(" Aufträge sind fertig ") + step + QLatin1Char('.');
 }
 
 } // namespace StageAssignments

@@ -4,6 +4,7 @@
 // assignments of one adventure on its hand-off and posting stages with the
 // headline of each stage.
 
+#include "core/UsageMode.h"
 #include "tasks/Assignment.h"
 
 #include "team/TeamBoard.h"
@@ -39,15 +40,18 @@ namespace StageAssignments {
 /// The assignments before "ready" and ready deliveries, furthest along
 /// first, otherwise in input order.
 QList<Assignment> handoff(const QList<Assignment>& assignments);
-/// "Noch kein Auftrag für dieses Abenteuer.", "Ein Auftrag ist offen.",
+/// "Noch kein Auftrag für dieses Abenteuer." (the mode's word for the
+/// work: "… dieses Projekt." for clients), "Ein Auftrag ist offen.",
 /// "2 Aufträge sind offen.".
-QString handoffTitle(qint64 open);
-/// The unposted non-deliveries that are ready or have a post time: the
-/// ready ones first, otherwise in input order.
-QList<Assignment> publish(const QList<Assignment>& assignments);
-/// The headline of the posting stage; `nextLabel` words the next post time.
+QString handoffTitle(qint64 open, const ModeProfile::Words& words);
+/// The unposted assignments that are ready or have a post time, the ready
+/// ones first, otherwise in input order: deliveries only where the mode's
+/// last step is delivering (a client mode), since a delivery is never posted.
+QList<Assignment> publish(const QList<Assignment>& assignments, const ModeProfile::Words& words);
+/// The headline of the posting stage in the mode's words (posting, or
+/// delivering for clients); `nextLabel` words the next post time.
 QString publishTitle(const QList<Assignment>& assignments, const QDateTime& now,
-                     const std::function<QString(const QDateTime&)>& nextLabel);
+                     const std::function<QString(const QDateTime&)>& nextLabel, const ModeProfile::Words& words);
 
 } // namespace StageAssignments
 

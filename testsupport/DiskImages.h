@@ -46,11 +46,17 @@ inline QString twoImagesOf(const QStringList& types)
                                      "\"$1/vfat-$i.img\" && mkfs.vfat \"$1/vfat-$i.img\" >/dev/null || exit 1; "
                                      "done && ")
                 + tried("vfat") + QStringLiteral("; fi");
-        else if (type == QLatin1String("exfat"))
+        else if (type == QLatin1String("exfat")) {
             script += QStringLiteral(" && if command -v mkfs.exfat >/dev/null && command -v mount.exfat-fuse "
                                      ">/dev/null && [ -c /dev/fuse ]; then for i in a b; do truncate -s 16M "
                                      "\"$1/exfat-$i.img\" && mkfs.exfat \"$1/exfat-$i.img\" >/dev/null 2>&1 || "
                                      "exit 1; done; fi");
+            // mkfs.exfat takes its serial from the clock: two images made in
+            // one instant would name one disk. Each gets its own.
+            script += QStringLiteral(" && if [ -f \"$1/exfat-a.img\" ] && command -v tune.exfat >/dev/null; then "
+                                     "tune.exfat -I 0x5a5a0001 \"$1/exfat-a.img\" >/dev/null 2>&1 && "
+                                     "tune.exfat -I 0x5a5a0002 \"$1/exfat-b.img\" >/dev/null 2>&1 || exit 1; fi");
+        }
     }
     return script;
 }

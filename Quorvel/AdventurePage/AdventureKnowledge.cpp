@@ -73,7 +73,7 @@ AdventureKnowledgeSection::AdventureKnowledgeSection(AdventureModel* model, kelv
     trailingRow->setSpacing(14);
     m_ideas = new QToolButton(trailing);
     m_ideas->setObjectName(QStringLiteral("ideasMenu"));
-    m_ideas->setText(QStringLiteral("Ideen für dieses Abenteuer"));
+    m_ideas->setText(ideasTitle());
     m_ideas->setToolTip(
         QStringLiteral("Reel, Karussell, Story und Stock-Auswahl aus den Sternen, als Entwürfe im Eingang"));
     m_ideas->setIcon(Symbols::icon(QStringLiteral("sparkles"), Palette::accent(), 12));
@@ -193,11 +193,22 @@ void AdventureKnowledgeSection::setWriting(bool writing)
     refreshNote();
 }
 
+QString AdventureKnowledgeSection::ideasTitle() const
+{
+    // "Abenteuer" and "Projekt" are both neuter: only the noun follows the mode.
+    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
+    return QStringLiteral("Ideen für dieses ") + kelvast::ModeProfile::forMode(mode).words.adventure;
+}
+
 void AdventureKnowledgeSection::refreshHeader()
 {
     const bool assignments =
         m_model && kelvast::ModeProfile::forMode(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments);
     m_ideas->setVisible(assignments);
+    if (m_ideas->text() != ideasTitle()) {
+        m_ideas->setText(ideasTitle());
+        m_ideas->updateGeometry();
+    }
     m_toggle->setVisible(hasSummary());
     m_toggle->setText(m_open ? QStringLiteral("Zuklappen") : QStringLiteral("Lesen"));
     m_toggle->updateGeometry();
@@ -215,8 +226,7 @@ void AdventureKnowledgeSection::fillIdeasMenu()
     }
     if (!brands.isEmpty())
         m_menu->addSeparator();
-    QAction* last = m_menu->addAction(brands.isEmpty() ? QStringLiteral("Ideen für dieses Abenteuer")
-                                                       : QStringLiteral("Ohne Marke"));
+    QAction* last = m_menu->addAction(brands.isEmpty() ? ideasTitle() : QStringLiteral("Ohne Marke"));
     connect(last, &QAction::triggered, this, [this] { requestIdeas(std::nullopt); });
 }
 

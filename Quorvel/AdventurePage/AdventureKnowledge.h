@@ -80,6 +80,9 @@ public:
     /// The ideas menu, built afresh each time it opens (`fillIdeasMenu`).
     QMenu* ideasMenu() const { return m_menu; }
     void fillIdeasMenu();
+    /// "Ideen für dieses Abenteuer", with the mode's word for the work
+    /// ("Ideen für dieses Projekt" for clients).
+    QString ideasTitle() const;
     /// Shown only while the note has a summary.
     LinkButton* readToggle() const { return m_toggle; }
     /// The editor while the note is open or being written; null otherwise.

@@ -5,26 +5,20 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/RunDetached.h"
-#include "platform/DefaultsKeys.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace quorvel {
 
-namespace detail_adventuremergehint {
-
-const kelvast::platform::DefaultsKeys::Registration registration({AdventureMergeHint::dismissedKey()});
-
-} // namespace detail_adventuremergehint
-
 QString AdventureMergeHint::dismissedKey()
 {
-    return QStringLiteral("mergeHintDismissed");
+    return ViewChoices::key(ViewChoices::Choice::mergeHintsDismissed);
 }
 
 QString AdventureMergeHint::reason(const kelvast::AdventureMerge::Candidate& candidate)
@@ -52,20 +46,26 @@ AdventureMergeHint::AdventureMergeHint(AdventureModel* model, kelvast::Trip trip
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    // The question names the other adventure: a long name wraps into a
+    // second line and is cut there with "…", so the hint never sets the
+    // page's width. The symbol and the links keep to the first line.
+    const QFont font = Font::text(13);
+    const int firstLine = QFontMetrics(font).height();
     auto* symbol = new QLabel(this);
     symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.triangle.merge"), Palette::inkMuted(), 14).pixmap(14, 14));
     symbol->setAccessibleName(QString());
     symbol->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(symbol, 0, Qt::AlignVCenter);
-    m_text = makeLabel(QString(), Font::text(13), Palette::ink(), this);
+    symbol->setFixedHeight(firstLine);
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    m_text = new ClampedText(QString(), font, Palette::ink(), 2, this);
     m_text->setObjectName(QStringLiteral("mergeHintText"));
-    row->addWidget(m_text, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 0, Qt::AlignTop);
     m_merge = new LinkButton(QStringLiteral("Zusammenführen …"), false, this);
     m_merge->setObjectName(QStringLiteral("mergeHintMerge"));
-    row->addWidget(m_merge, 0, Qt::AlignVCenter);
+    row->addWidget(m_merge, 0, Qt::AlignTop);
     m_decline = new LinkButton(QStringLiteral("Nein"), false, this);
     m_decline->setObjectName(QStringLiteral("mergeHintDecline"));
-    row->addWidget(m_decline, 0, Qt::AlignVCenter);
+    row->addWidget(m_decline, 0, Qt::AlignTop);
     row->addStretch(1);
 
     connect(m_merge, &QAbstractButton::clicked, this, [this] {

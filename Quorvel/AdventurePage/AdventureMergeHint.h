@@ -1,6 +1,6 @@
 #pragma once
 
-// The one-line suggestion on an adventure's page: when another adventure
+// The suggestion on an adventure's page: when another adventure
 // obviously belongs to this one (a similar name, or this is an import folder
 // a few days from a real trip), it asks whether the two belong together.
 // "Zusammenführen …" opens the merge sheet with this adventure as the
@@ -22,10 +22,9 @@
 
 #include <optional>
 
-class QLabel;
-
 namespace quorvel {
 
+class ClampedText;
 class LinkButton;
 
 class AdventureMergeHint : public QWidget {
@@ -66,7 +65,7 @@ private:
     /// "folder|trip count" of the last computation.
     std::optional<QString> m_key;
     quint64 m_request = 0;
-    QLabel* m_text = nullptr;
+    ClampedText* m_text = nullptr;
     LinkButton* m_merge = nullptr;
     LinkButton* m_decline = nullptr;
 };

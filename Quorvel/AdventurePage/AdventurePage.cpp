@@ -391,7 +391,7 @@ QWidget* AdventurePage::makeStepView(std::optional<kelvast::WorkflowStage> stage
         return new SecureStation(
             m_model, m_trip, [this](int index, const kelvast::Trip&) { choose(index); }, m_stepSection);
     case kelvast::WorkflowStage::select:
-        // Its burst switch is the stored setting "bestOfBurstOnly".
+        // Its burst switch is the stored view choice of the best of bursts.
         return new SelectStageView(m_model, m_trip, m_stepSection);
     case kelvast::WorkflowStage::handoff:
         return new HandoffStageView(m_model, m_trip, m_stepSection);

@@ -45,8 +45,10 @@ HandoffStageView::HandoffStageView(AdventureModel* model, kelvast::Trip trip, QW
     m_pause->setTimerType(Qt::PreciseTimer);
     m_pause->setInterval(watchPause);
     connect(m_pause, &QTimer::timeout, this, &HandoffStageView::match);
-    if (model)
+    if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &HandoffStageView::refresh);
+        model->connectUsageModeChanges(this, [this] { refresh(); });
+    }
     refresh();
 }
 
@@ -77,16 +79,16 @@ std::optional<QString> HandoffStageView::matchNotice(int count)
 {
     if (count <= 0)
         return std::nullopt;
-    const QString files =
-        count == 1 ? QStringLiteral("Eine Datei") : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
-    return files + QStringLiteral(" aus dem Export-Ordner erkannt.");
+    return kelvast::GermanFormat::files(count) + QStringLiteral(" aus dem Export-Ordner erkannt.");
 }
 
 void HandoffStageView::refresh()
 {
     const QList<AssignmentEntry> open =
         m_model ? handoffEntries(m_model->assignments().entries(m_trip.folder)) : QList<AssignmentEntry>();
-    m_title->setText(kelvast::tasks::StageAssignments::handoffTitle(open.size()));
+    const kelvast::UsageMode mode = m_model ? m_model->usageMode() : kelvast::UsageMode::solo;
+    m_title->setText(
+        kelvast::tasks::StageAssignments::handoffTitle(open.size(), kelvast::ModeProfile::forMode(mode).words));
     m_list->setEntries(m_trip, open);
 }
 

@@ -453,7 +453,11 @@ QWidget* NewAdventureSheet::makeTeam()
 QWidget* NewAdventureSheet::makeSummit()
 {
     auto* page = new QWidget;
-    leadingColumn(page, 14);
+    // Not held at the top by the column's alignment: a layout so aligned
+    // stays as high as its ideal size, and the card's ideal size sets its
+    // name on one line. The card takes the height its width asks for, a
+    // stretch under the texts the rest.
+    leadingColumn(page, 14)->setAlignment(Qt::AlignLeft);
     m_summit = page;
     fillSummit();
     return page;
@@ -482,6 +486,7 @@ void NewAdventureSheet::fillSummit()
         column->addWidget(note);
         m_blocked = note;
     }
+    static_cast<QVBoxLayout*>(column)->addStretch(1);
 }
 
 void NewAdventureSheet::submitName()

@@ -183,8 +183,10 @@ PublishStageView::PublishStageView(AdventureModel* model, kelvast::Trip trip, QW
         },
         this);
     column->addWidget(m_list);
-    if (model)
+    if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PublishStageView::refresh);
+        model->connectUsageModeChanges(this, [this] { refresh(); });
+    }
     refresh();
 }
 
@@ -206,8 +208,11 @@ void PublishStageView::setClock(std::function<QDateTime()> now)
     refresh();
 }
 
-QList<AssignmentEntry> PublishStageView::postableEntries(const QList<AssignmentEntry>& entries)
+QList<AssignmentEntry> PublishStageView::postableEntries(const QList<AssignmentEntry>& entries,
+                                                         const kelvast::ModeProfile::Words& words)
 {
+    if (words.client)
+        return entries;
     QList<AssignmentEntry> postable;
     for (const AssignmentEntry& entry : entries)
         if (entry.assignment.format != kelvast::tasks::AssignmentFormat::delivery)
@@ -242,17 +247,19 @@ QList<WeekEntry> PublishStageView::weekEntries(AdventureModel* model, const QLis
 
 void PublishStageView::refresh()
 {
+    const kelvast::ModeProfile::Words words =
+        kelvast::ModeProfile::forMode(m_model ? m_model->usageMode() : kelvast::UsageMode::solo).words;
     const QList<AssignmentEntry> entries =
-        m_model ? postableEntries(m_model->assignments().entries(m_trip.folder)) : QList<AssignmentEntry>();
+        m_model ? postableEntries(m_model->assignments().entries(m_trip.folder), words) : QList<AssignmentEntry>();
     QList<kelvast::tasks::Assignment> assignments;
     for (const AssignmentEntry& entry : entries)
         assignments << entry.assignment;
     const QList<AssignmentEntry> publish =
-        orderedEntries(kelvast::tasks::StageAssignments::publish(assignments), entries);
+        orderedEntries(kelvast::tasks::StageAssignments::publish(assignments, words), entries);
     const QTimeZone home = WorkflowStore::homeTimeZone();
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
     m_title->setText(kelvast::tasks::StageAssignments::publishTitle(
-        assignments, now, [home](const QDateTime& date) { return kelvast::postTimeText(date, home); }));
+        assignments, now, [home](const QDateTime& date) { return kelvast::postTimeText(date, home); }, words));
     m_week->setEntries(weekEntries(m_model, entries));
     m_list->setEntries(m_trip, publish);
     m_list->setVisible(entries.isEmpty() || !publish.isEmpty());

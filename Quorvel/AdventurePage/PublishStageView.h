@@ -9,6 +9,7 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "core/UsageMode.h"
 #include "library/TripCatalog.h"
 
 #include <QDateTime>
@@ -85,8 +86,11 @@ public:
     /// Shows another adventure, or the same one in its current state.
     void setTrip(kelvast::Trip trip);
 
-    /// The adventure's entries that are ever posted (all but deliveries).
-    static QList<AssignmentEntry> postableEntries(const QList<AssignmentEntry>& entries);
+    /// The adventure's entries that the stage's last step takes: all but
+    /// deliveries where it is posting, every one where it is delivering (a
+    /// client mode).
+    static QList<AssignmentEntry> postableEntries(const QList<AssignmentEntry>& entries,
+                                                  const kelvast::ModeProfile::Words& words);
     /// One week entry per dated entry, in order; opening one asks for the
     /// assignment's page.
     static QList<WeekEntry> weekEntries(AdventureModel* model, const QList<AssignmentEntry>& entries);

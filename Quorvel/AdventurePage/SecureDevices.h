@@ -7,6 +7,7 @@
 // Without any named device the block shows nothing.
 
 #include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "core/PlaceCoverage.h"
 #include "library/TripCatalog.h"
 #include "library/TripDevices.h"
@@ -47,7 +48,7 @@ private:
 class SecureDevices : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString openKey = QStringLiteral("adventureDevicesOpen");
+    static inline const QString openKey = ViewChoices::key(ViewChoices::Choice::devicesOpen);
 
     SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);

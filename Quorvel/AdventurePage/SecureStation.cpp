@@ -578,6 +578,8 @@ SecureStation::Waiting SecureStation::compareWaiting(AppModel& model, const Prot
 
 std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& model)
 {
+    using kelvast::GermanFormat::Case;
+    using kelvast::GermanFormat::files;
     using kelvast::GermanFormat::number;
     const Protection& protection = model.protection();
     if (const std::optional<Protection::CompareProgress>& compare = protection.compare()) {
@@ -594,7 +596,7 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& m
     switch (protection.phase()) {
     case Protection::Phase::hashing:
         return Waiting{QStringLiteral("Sichern wartet auf den Vergleich: ") + number(done) + QStringLiteral(" von ")
-                           + files(total) + rest,
+                           + files(total, Case::dative) + rest,
                        total >= 1 ? std::optional<double>(double(done) / double(total)) : std::nullopt};
     case Protection::Phase::listing:
         return Waiting{QStringLiteral("Sichern wartet, bis ") + protection.phasePlace()
@@ -602,8 +604,8 @@ std::optional<SecureStation::Waiting> SecureStation::securingWaiting(AppModel& m
                        std::nullopt};
     case Protection::Phase::copying: {
         const qint64 bytesTotal = protection.phaseBytesTotal();
-        return Waiting{QStringLiteral("Sichert gerade ") + number(done) + QStringLiteral(" von ") + files(total)
-                           + QStringLiteral(" · ") + protection.phasePlace() + rest,
+        return Waiting{QStringLiteral("Sichert gerade ") + number(done) + QStringLiteral(" von ")
+                           + files(total, Case::dative) + QStringLiteral(" · ") + protection.phasePlace() + rest,
                        bytesTotal >= 1 ? std::optional<double>(double(protection.phaseBytesDone()) / double(bytesTotal))
                                        : std::nullopt};
     }
@@ -654,12 +656,6 @@ QString SecureStation::help(NextStep step, qint64 count)
 kelvast::SyncScope SecureStation::scope(const kelvast::Trip& trip)
 {
     return kelvast::SyncScope(kelvast::SyncScope::Direction::uploadOnly, QSet<QString>{trip.folder});
-}
-
-QString SecureStation::files(qint64 count)
-{
-    return count == 1 ? QStringLiteral("eine Datei")
-                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
 }
 
 void SecureStation::paintEvent(QPaintEvent*)

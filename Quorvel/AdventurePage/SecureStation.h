@@ -240,8 +240,6 @@ public:
     static QString help(NextStep step, qint64 count);
     /// Both scopes of the secure button: uploads of the adventure's folder.
     static kelvast::SyncScope scope(const kelvast::Trip& trip);
-    /// "eine Datei" for 1, else the number and " Dateien".
-    static QString files(qint64 count);
 
     SecurePill* pill() const { return m_pill; }
     /// The next-step button (hidden while there is none or the band shows).

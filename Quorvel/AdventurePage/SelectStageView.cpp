@@ -25,7 +25,6 @@
 #include "core/PlatformWords.h"
 #include "library/MediaClassifier.h"
 #include "library/TripDevices.h"
-#include "platform/DefaultsKeys.h"
 #include "workflow/AestheticScore.h"
 
 #include <QCheckBox>
@@ -47,8 +46,6 @@
 namespace quorvel {
 
 namespace {
-
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("bestOfBurstOnly")});
 
 QString fileOf(const QString& folder, const QString& path)
 {
@@ -326,7 +323,7 @@ void SelectChip::paintEvent(QPaintEvent*)
 
 QString SelectStageView::bestOfBurstOnlyKey()
 {
-    return QStringLiteral("bestOfBurstOnly");
+    return ViewChoices::key(ViewChoices::Choice::bestOfBurstOnly);
 }
 
 bool SelectStageView::bestOfBurstOnly()

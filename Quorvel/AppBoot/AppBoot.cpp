@@ -81,6 +81,7 @@ QByteArray propertyList(const QVariantMap& entries)
 const QString firstStartDoneKey = QStringLiteral("ersterStartErledigt");
 const QString takeoverDeclinedKey = QStringLiteral("umstiegAbgelehnt");
 const QString filteredKey = QStringLiteral("einstellungenGefiltert");
+const kelvast::platform::DefaultsKeys::Registration registration({firstStartDoneKey, takeoverDeclinedKey, filteredKey});
 
 } // namespace detail_appboot
 
@@ -166,6 +167,11 @@ kelvast::FirstStartPlan::OldData AppBoot::oldDataState()
     if (kelvast::platform::Defaults::standard().boolean(detail_appboot::takeoverDeclinedKey).value_or(false))
         return OldData::declined;
     return OldData::waiting;
+}
+
+void AppBoot::declineTakeover()
+{
+    kelvast::platform::Defaults::standard().setBool(detail_appboot::takeoverDeclinedKey, true);
 }
 
 void AppBoot::askAgainAtNextStart()

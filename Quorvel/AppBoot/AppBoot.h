@@ -72,6 +72,9 @@ public:
     /// ("ersterStartErledigt", "umstiegAbgelehnt"), so the next start asks
     /// again.
     static void askAgainAtNextStart();
+    /// Remembers that the user began afresh instead of taking the earlier
+    /// version's data over, so no later start offers it again.
+    static void declineTakeover();
     /// "Library/Preferences/" + the application identifier + ".plist" below
     /// the real home folder, when that file exists.
     static std::optional<QString> oldPreferencesFile();

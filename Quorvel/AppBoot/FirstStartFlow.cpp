@@ -6,7 +6,6 @@
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "files/SettingsTakeover.h"
-#include "platform/Defaults.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -274,7 +273,7 @@ void FirstStartFlow::refreshGranted()
 void FirstStartFlow::finish()
 {
     if (!m_report && m_choice == DataChoice::fresh)
-        kelvast::platform::Defaults::standard().setBool(QStringLiteral("umstiegAbgelehnt"), true);
+        AppBoot::declineTakeover();
     m_boot->startModel();
 }
 

@@ -42,32 +42,25 @@ QPointer<AppModel>& currentModel()
     return model;
 }
 
+const QString realmKey = QStringLiteral("realm");
+const QString workbenchLastPhoneKey = QStringLiteral("workbenchLastPhoneAt");
+const QString workbenchSharesTeamKey = QStringLiteral("workbenchSharesTeam");
+const QString showsInspectorKey = QStringLiteral("showsInspector");
+
+// The model's own keys, and those of the shared settings the engines read
+// and write for it (they know no registry of their own).
 const kelvast::platform::DefaultsKeys::Registration registration({
-    QStringLiteral("realm"),
-    QStringLiteral("gridZoom"),
-    QStringLiteral("setupSkipped"),
-    QStringLiteral("setupLineHidden"),
-    QStringLiteral("setupCardSecured"),
-    QStringLiteral("workbenchLastPhoneAt"),
-    QStringLiteral("workbenchSharesTeam"),
-    QStringLiteral("usageMode"),
-    QStringLiteral("workSetup"),
-    QStringLiteral("workspace"),
-    QStringLiteral("showsInspector"),
-    QStringLiteral("wizardOnCard"),
-    QStringLiteral("seenCards"),
-    QStringLiteral("onboardingDone"),
-    QStringLiteral("lastSeenVersion"),
-    QStringLiteral("ersterStartErledigt"),
-    QStringLiteral("umstiegAbgelehnt"),
-    QStringLiteral("einstellungenGefiltert"),
-    QStringLiteral("settingsPane"),
-    QStringLiteral("automationEnabled"),
-    QStringLiteral("automationPort"),
-    QStringLiteral("automationLastContact"),
-    QStringLiteral("adventureDevicesOpen"),
-    QStringLiteral("safeZoneProfile"),
-    QStringLiteral("viewerSessions"),
+    realmKey,
+    workbenchLastPhoneKey,
+    workbenchSharesTeamKey,
+    showsInspectorKey,
+    kelvast::GridZoom::defaultsKey(),
+    kelvast::SetupJourney::skippedKey(),
+    kelvast::SetupJourney::lineHiddenKey(),
+    kelvast::SetupJourney::cardKey(),
+    kelvast::usageModeDefaultsKey(),
+    kelvast::workspaceDefaultsKey(),
+    kelvast::WorkSetup::defaultsKey(),
 });
 
 } // namespace detail_appmodel
@@ -244,7 +237,7 @@ void AppModel::makeServices(AppServices* services)
     m_account = services->makeAccount();
     m_workCloud = services->makeWorkCloud();
     m_cloudTargets = services->makeCloudTargets();
-    m_realm = kelvast::realm::fromStored(defaults.string(QStringLiteral("realm")));
+    m_realm = kelvast::realm::fromStored(defaults.string(detail_appmodel::realmKey));
     m_assignments = services->makeAssignments();
     m_publish = std::make_unique<PublishService>();
     m_brands = std::make_unique<BrandService>();
@@ -264,14 +257,14 @@ void AppModel::makeServices(AppServices* services)
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
     m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
-    m_workbenchLastPhone = defaults.date(QStringLiteral("workbenchLastPhoneAt"));
-    m_workbenchSharesTeam = defaults.boolean(QStringLiteral("workbenchSharesTeam")).value_or(false);
+    m_workbenchLastPhone = defaults.date(detail_appmodel::workbenchLastPhoneKey);
+    m_workbenchSharesTeam = defaults.boolean(detail_appmodel::workbenchSharesTeamKey).value_or(false);
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
     m_workSetup = kelvast::WorkSetup::fromStored(defaults.data(kelvast::WorkSetup::defaultsKey()),
                                                  storedMode ? std::optional(m_usageMode) : std::nullopt);
     m_workspace = kelvast::workspaceFromStored(defaults.string(kelvast::workspaceDefaultsKey()));
-    m_showsInspector = defaults.boolean(QStringLiteral("showsInspector")).value_or(false);
+    m_showsInspector = defaults.boolean(detail_appmodel::showsInspectorKey).value_or(false);
     m_reminders = std::make_unique<ReminderScheduler>();
     m_dock = std::make_unique<DockPresenter>();
     m_spotlight = std::make_unique<SpotlightIndexer>();
@@ -582,7 +575,7 @@ void AppModel::queued(std::function<void(AppModel&)> action)
 
 void AppModel::setRealm(kelvast::Realm realm)
 {
-    kelvast::platform::Defaults::standard().setString(QStringLiteral("realm"), kelvast::toString(realm));
+    kelvast::platform::Defaults::standard().setString(detail_appmodel::realmKey, kelvast::toString(realm));
     assign(m_realm, realm, &AppModel::realmChanged);
 }
 
@@ -616,7 +609,7 @@ void AppModel::setWorkspace(kelvast::Workspace workspace)
 
 void AppModel::setShowsInspector(bool shows)
 {
-    kelvast::platform::Defaults::standard().setBool(QStringLiteral("showsInspector"), shows);
+    kelvast::platform::Defaults::standard().setBool(detail_appmodel::showsInspectorKey, shows);
     assign(m_showsInspector, shows, &AppModel::showsInspectorChanged);
 }
 
@@ -645,15 +638,15 @@ void AppModel::setWorkbenchLastPhone(const std::optional<QDateTime>& at)
 {
     using kelvast::platform::Defaults;
     if (at)
-        Defaults::standard().setDate(QStringLiteral("workbenchLastPhoneAt"), *at);
+        Defaults::standard().setDate(detail_appmodel::workbenchLastPhoneKey, *at);
     else
-        Defaults::standard().remove(QStringLiteral("workbenchLastPhoneAt"));
+        Defaults::standard().remove(detail_appmodel::workbenchLastPhoneKey);
     assign(m_workbenchLastPhone, at, &AppModel::workbenchLastPhoneChanged);
 }
 
 void AppModel::setWorkbenchSharesTeam(bool shares)
 {
-    kelvast::platform::Defaults::standard().setBool(QStringLiteral("workbenchSharesTeam"), shares);
+    kelvast::platform::Defaults::standard().setBool(detail_appmodel::workbenchSharesTeamKey, shares);
     assign(m_workbenchSharesTeam, shares, &AppModel::workbenchSharesTeamChanged);
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvel/AppModel/OnboardingRecord.h"
 
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QString>
 
@@ -9,6 +10,7 @@ namespace quorvel {
 namespace detail_onboardingrecord {
 
 const QString doneKey = QStringLiteral("onboardingDone");
+const kelvast::platform::DefaultsKeys::Registration registration({doneKey});
 
 } // namespace detail_onboardingrecord
 

@@ -255,23 +255,32 @@ TodayStatusLine statusLine(const TodayFacts& facts)
             std::clamp(double(counts.bytesDone) / double(std::max<qint64>(counts.bytesTotal, 1)), 0.0, 1.0);
         return line(Mark::filling(fill),
                     QStringLiteral("Sichere ") + number(counts.done) + QStringLiteral(" von ")
-                        + fileCount(counts.total, false) + QStringLiteral(" · ") + facts.phasePlace,
+                        + kelvast::GermanFormat::files(counts.total, kelvast::GermanFormat::Case::dative)
+                        + QStringLiteral(" · ") + facts.phasePlace,
                     detail, pauseAction(false));
     }
     // 9–15: idle.
     if (facts.interruption) {
         const QString title =
             facts.missingDrives.isEmpty() ? QStringLiteral("Sicherung pausiert.") : missingTitle(facts);
-        Line made = line(Mark::ofCopies(1), title,
-                         number(facts.interruption->doneFiles) + QStringLiteral(" von ")
-                             + fileCount(facts.interruption->totalFiles, false) + QStringLiteral(" sind drüben."));
+        Line made =
+            line(Mark::ofCopies(1), title,
+                 number(facts.interruption->doneFiles) + QStringLiteral(" von ")
+                     + kelvast::GermanFormat::files(facts.interruption->totalFiles, kelvast::GermanFormat::Case::dative)
+                     + QStringLiteral(" sind drüben."));
         made.needsBackup = facts.backupNotSecondPlace || (!facts.missingDrives.isEmpty() && backupDiskThere(facts));
         return made;
     }
-    if (!facts.hasSecondPlace)
+    if (!facts.hasSecondPlace) {
+        // A library on the computer's own disk is lost with the computer,
+        // not with an SSD that is plugged in.
+        const bool here = facts.libraryFolder && LibraryLocation(*facts.libraryFolder).onThisComputer;
         return line(Mark::ofCopies(1),
                     QStringLiteral("Deine Bibliothek liegt nur auf ") + libraryDrive + QLatin1Char('.'),
-                    QStringLiteral("Fällt die SSD aus, ist alles weg."));
+                    here ? QStringLiteral("Fällt ") + kelvast::PlatformWords::word(QStringLiteral("dieser Mac"))
+                            + QStringLiteral(" aus, ist alles weg.")
+                         : QStringLiteral("Fällt die SSD aus, ist alles weg."));
+    }
     // A backup that is no second place holds nothing twice: the line says
     // why and asks for another backup.
     if (facts.backupNotSecondPlace && facts.status.verdict == Verdict::notCompared) {

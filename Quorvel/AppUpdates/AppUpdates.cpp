@@ -13,23 +13,25 @@
 namespace quorvel {
 
 namespace detail_appupdates {
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("SUEnableAutomaticChecks")});
+const QString automaticKey = QStringLiteral("SUEnableAutomaticChecks");
+const QString lastSeenVersionKey = QStringLiteral("lastSeenVersion");
+const kelvast::platform::DefaultsKeys::Registration registration({automaticKey, lastSeenVersionKey});
 constexpr int dayMs = 24 * 60 * 60 * 1000;
 } // namespace detail_appupdates
 
 QString AppUpdates::automaticKey()
 {
-    return QStringLiteral("SUEnableAutomaticChecks");
+    return detail_appupdates::automaticKey;
 }
 
 std::optional<QString> AppUpdates::lastSeenVersion()
 {
-    return kelvast::platform::Defaults::standard().string(QStringLiteral("lastSeenVersion"));
+    return kelvast::platform::Defaults::standard().string(detail_appupdates::lastSeenVersionKey);
 }
 
 void AppUpdates::setLastSeenVersion(const QString& version)
 {
-    kelvast::platform::Defaults::standard().setString(QStringLiteral("lastSeenVersion"), version);
+    kelvast::platform::Defaults::standard().setString(detail_appupdates::lastSeenVersionKey, version);
 }
 
 AppUpdates::AppUpdates(const QVariantMap& info, const QString& currentVersion, QObject* parent)

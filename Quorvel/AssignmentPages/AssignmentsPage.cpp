@@ -21,7 +21,6 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
-#include "platform/DefaultsKeys.h"
 #include "tasks/ContentDraft.h"
 
 #include <QHBoxLayout>
@@ -43,11 +42,6 @@ const QString AssignmentsPage::mineKey = AssignmentService::mineKey();
 const QString AssignmentsPage::inboxOpenKey = AssignmentService::inboxOpenKey();
 
 namespace detail_assignmentspage {
-
-// "assignmentsMine" and "draftInboxOpen" are registered where they were
-// first read (the window's links, the inbox's bar item).
-const kelvast::platform::DefaultsKeys::Registration registration({QStringLiteral("assignmentsView"),
-                                                                  QStringLiteral("assignmentsGrouping")});
 
 /// A vertical slot that holds one replaceable widget.
 QVBoxLayout* slotIn(QVBoxLayout* column, QWidget* owner)

@@ -2,6 +2,7 @@
 
 #include "Quorvel/AssignmentViews/AssignmentCard.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <array>
@@ -466,6 +468,24 @@ void AssignmentBoardView::showFocusMarks()
     const std::optional<QUuid> shown = shownFocus();
     for (auto it = m_cards.cbegin(); it != m_cards.cend(); ++it)
         it.value()->setFocused(shown == it.key());
+}
+
+void AssignmentBoardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // After the page change that showed the board has settled: the page
+    // that goes may hand the focus on as it hides.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* focus = QApplication::focusWidget();
+            if (!isVisible() || hasFocus() || (focus && focus->window() == window() && takesTyping(focus)))
+                return;
+            setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void AssignmentBoardView::focusInEvent(QFocusEvent* event)

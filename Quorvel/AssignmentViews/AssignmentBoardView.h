@@ -306,6 +306,10 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// Shown anew (its page opened, the page switched to the board), the
+    /// board takes the keyboard focus, so the keys act on its first card at
+    /// once; a field being typed into keeps it.
+    void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -105,7 +105,9 @@ QString assignmentStatusSymbol(AssignmentStatus status)
 DueLabel::DueLabel(const Assignment& assignment, const QDateTime& now, QWidget* parent)
     : QWidget(parent), m_look(look(assignment, now))
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as the date where the card has the room, cut with "…" where
+    // it has not.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_look)
         setAccessibleName(m_look->accessibleText);
     else
@@ -142,6 +144,24 @@ QSize DueLabel::sizeHint() const
                  int(std::ceil(std::max(12.0, metrics.height()))));
 }
 
+QSize DueLabel::minimumSizeHint() const
+{
+    if (!m_look)
+        return {0, 0};
+    // The symbol, the first letter and "…".
+    const QFontMetricsF metrics(textFont());
+    const double least = std::min(metrics.horizontalAdvance(m_look->text.left(1) + QStringLiteral("…")),
+                                  metrics.horizontalAdvance(m_look->text));
+    return {int(std::ceil(12 + 4 + least)), sizeHint().height()};
+}
+
+QString DueLabel::shownText() const
+{
+    if (!m_look)
+        return {};
+    return QFontMetricsF(textFont()).elidedText(m_look->text, Qt::ElideRight, std::max(0, width() - 16));
+}
+
 void DueLabel::paintEvent(QPaintEvent*)
 {
     if (!m_look)
@@ -151,7 +171,7 @@ void DueLabel::paintEvent(QPaintEvent*)
     Symbols::paintAt(painter, QPointF(6, height() / 2.0), 9, m_look->symbol, m_look->colour);
     painter.setFont(textFont());
     painter.setPen(m_look->colour);
-    painter.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, m_look->text);
+    painter.drawText(QRectF(16, 0, width() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 StatusPill* makeProgressPill(const Assignment& assignment, QWidget* parent)

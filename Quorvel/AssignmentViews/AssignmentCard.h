@@ -54,8 +54,10 @@ public:
     static std::optional<Look> look(const kelvast::tasks::Assignment& assignment, const QDateTime& now);
 
     const std::optional<Look>& shown() const { return m_look; }
+    /// The date as drawn at the label's width: whole, or cut with "…".
+    QString shownText() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,12 +10,12 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
 #include "core/UsageMode.h"
 #include "platform/Clipboard.h"
 #include "tasks/MarkdownBlocks.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -184,11 +184,10 @@ PublishSection::PublishSection(ContentPlanModel* model, AssignmentEntry entry, s
     auto* captionRow = new QHBoxLayout(caption);
     captionRow->setContentsMargins(0, 0, 0, 0);
     captionRow->setSpacing(here::rowSpacing);
-    m_preview = makeLabel(QString(), Font::text(here::captionSize), Palette::ink(), caption);
+    // Two lines of the caption at most, the second cut with "…"; a word
+    // longer than the row is broken, so it never widens the page.
+    m_preview = new ClampedText(QString(), Font::text(here::captionSize), Palette::ink(), 2, caption);
     m_preview->setObjectName(QStringLiteral("captionPreview"));
-    m_preview->setWordWrap(true);
-    m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setMaximumHeight(2 * QFontMetrics(m_preview->font()).lineSpacing());
     captionRow->addWidget(m_preview, 1, Qt::AlignTop);
     m_captionButton = new LinkButton(QStringLiteral("Caption"), false, caption);
     m_captionButton->setObjectName(QStringLiteral("showCaption"));
@@ -258,7 +257,7 @@ void PublishSection::refresh()
     const bool empty = assignment.caption.isEmpty();
     m_preview->setText(empty ? QStringLiteral("Noch keine Caption.")
                              : kelvast::tasks::MarkdownBlocks::preview(assignment.caption));
-    setLabelColour(m_preview, empty ? Palette::inkMuted() : Palette::ink());
+    m_preview->setColour(empty ? Palette::inkMuted() : Palette::ink());
     m_copy->setVisible(!empty);
     refreshCopy();
 

@@ -30,6 +30,7 @@ class QLabel;
 namespace quorvel {
 
 class AssignmentExportsLine;
+class ClampedText;
 class FinishedFilesRow;
 class LinkButton;
 class OpenInEditorButton;
@@ -97,7 +98,7 @@ public:
     OpenInEditsButton* editsButton() const { return m_edits; }
     QLabel* messageLine() const { return m_messageLine; }
     PostDateRow* postDate() const { return m_postDate; }
-    QLabel* captionPreview() const { return m_preview; }
+    ClampedText* captionPreview() const { return m_preview; }
     LinkButton* captionButton() const { return m_captionButton; }
     /// "Kopieren" / "Kopiert"; hidden for an empty caption.
     LinkButton* copyButton() const { return m_copy; }
@@ -120,7 +121,7 @@ private:
     OpenInEditsButton* m_edits = nullptr;
     QLabel* m_messageLine = nullptr;
     PostDateRow* m_postDate = nullptr;
-    QLabel* m_preview = nullptr;
+    ClampedText* m_preview = nullptr;
     LinkButton* m_captionButton = nullptr;
     LinkButton* m_copy = nullptr;
     QWidget* m_posted = nullptr;

@@ -59,30 +59,24 @@ bool offersExportFolder(const AssignmentEntry& entry, bool exportFolderSet)
         && !exportFolderSet;
 }
 
-QString fileCount(qint64 count)
-{
-    if (count == 1)
-        return QStringLiteral("Eine Datei");
-    return kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
-}
-
 QString adoptionOutcome(const EditedCopyCounts& counts, const QString& adventure)
 {
     QString text;
     if (counts.copied != 0 || counts.failed != 0) {
-        text = fileCount(counts.copied) + QStringLiteral(" geprüft nach „") + adventure
+        text = kelvast::GermanFormat::files(counts.copied) + QStringLiteral(" geprüft nach „") + adventure
             + QStringLiteral("/bearbeitet“ kopiert");
         if (counts.failed == 0)
             text += QLatin1Char('.');
         else
             text += QStringLiteral(", ") + QString::number(counts.failed) + QStringLiteral(" nicht.");
         if (counts.copied > 0 && counts.alreadyThere > 0)
-            text += QLatin1Char(' ') + fileCount(counts.alreadyThere) + QStringLiteral(" lagen schon da.");
+            text += QLatin1Char(' ') + kelvast::GermanFormat::files(counts.alreadyThere)
+                + QStringLiteral(" lagen schon da.");
     } else {
         text = QStringLiteral("Die Fassungen liegen schon in der Bibliothek.");
     }
     if (counts.underOtherName > 0)
-        text += QLatin1Char(' ') + fileCount(counts.underOtherName)
+        text += QLatin1Char(' ') + kelvast::GermanFormat::files(counts.underOtherName)
             + QStringLiteral(" mit gleichem Namen, aber anderem Inhalt liegen als neue Fassung daneben.");
     return text;
 }

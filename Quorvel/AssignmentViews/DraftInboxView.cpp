@@ -1,6 +1,7 @@
 #include "Quorvel/AssignmentViews/DraftInboxView.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
+#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -21,7 +22,6 @@
 #include "core/RunDetached.h"
 #include "core/Unicode.h"
 #include "platform/BootClock.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -50,11 +50,9 @@ using kelvast::tasks::ContentDraft;
 using kelvast::tasks::DraftInbox;
 using kelvast::tasks::DraftState;
 
-const QString DraftInboxBarItem::openKey = QStringLiteral("draftInboxOpen");
+const QString DraftInboxBarItem::openKey = AssignmentService::inboxOpenKey();
 
 namespace detail_draftinboxview {
-
-const kelvast::platform::DefaultsKeys::Registration registration({DraftInboxBarItem::openKey});
 
 /// The toggles of the inbox: the quick spring, or the 0.2 s ease-in-out
 /// while reduce motion is on.

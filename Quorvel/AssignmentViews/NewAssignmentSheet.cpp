@@ -97,13 +97,6 @@ std::optional<qint64> ratingOf(ContentPlanModel* model, const kelvast::RelativeP
     return std::nullopt;
 }
 
-/// "Eine Datei", "1.234 Dateien".
-QString fileCount(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("Eine Datei")
-                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
-}
-
 QString upperFirst(QString text)
 {
     if (!text.isEmpty())
@@ -446,7 +439,8 @@ QList<SummaryCard::Row> NewAssignmentSheet::summaryRows() const
                  m_due ? GermanDate::weekdayDayMonth(*m_due, calendar().timeZone()) : QStringLiteral("ohne Termin"),
                  stepIndex(whenStep)});
     const qsizetype material = materialPaths().size();
-    rows.append({QStringLiteral("Material"), material == 0 ? QStringLiteral("später") : fileCount(material),
+    rows.append({QStringLiteral("Material"),
+                 material == 0 ? QStringLiteral("später") : kelvast::GermanFormat::files(material),
                  m_draft.material.isEmpty() ? stepIndex(materialStep) : std::nullopt});
     if (const std::optional<int> index = stepIndex(whoStep)) {
         QString who = QStringLiteral("Ich");
@@ -837,9 +831,10 @@ QWidget* NewAssignmentSheet::makeMaterial()
     if (!m_draft.material.isEmpty()) {
         QVBoxLayout* column = leadingColumn(page, 16);
         auto* strip = m_model ? new MaterialStrip(m_model, m_draft.material) : nullptr;
-        auto* card = new ChoiceCard(QStringLiteral("Die Auswahl"),
-                                    fileCount(m_draft.material.size()) + QStringLiteral(" aus dem Raster"),
-                                    std::nullopt, true, 96, strip, page);
+        auto* card =
+            new ChoiceCard(QStringLiteral("Die Auswahl"),
+                           kelvast::GermanFormat::files(m_draft.material.size()) + QStringLiteral(" aus dem Raster"),
+                           std::nullopt, true, 96, strip, page);
         card->setObjectName(QStringLiteral("selection"));
         card->setMaximumWidth(narrowWidth);
         card->setMinimumWidth(narrowWidth);

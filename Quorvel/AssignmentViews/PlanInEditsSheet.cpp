@@ -44,13 +44,6 @@ Curve planSmoothSpring()
     return Curve{Motion::smooth.durationMs(), Motion::smooth.curve()};
 }
 
-/// "Eine Datei", "0 Dateien", "1.234 Dateien".
-QString planFileCount(qsizetype count)
-{
-    return count == 1 ? QStringLiteral("Eine Datei")
-                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
-}
-
 } // namespace detail_planineditssheet
 
 using namespace detail_planineditssheet;
@@ -193,7 +186,7 @@ QList<SummaryCard::Row> PlanInEditsSheet::summaryRows() const
     const QString text =
         m_caption.isEmpty() ? QStringLiteral("ohne") : kelvast::unicode::firstGraphemes(m_caption, summaryTextLength);
     return {{QStringLiteral("Text"), text, 1},
-            {QStringLiteral("Dateien"), planFileCount(materialFiles().size()), std::nullopt}};
+            {QStringLiteral("Dateien"), kelvast::GermanFormat::files(materialFiles().size()), std::nullopt}};
 }
 
 // ---- answers -------------------------------------------------------------------------

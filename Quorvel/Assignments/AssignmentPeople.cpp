@@ -45,6 +45,15 @@ QString AssignmentService::personName(const std::optional<QString>& address, con
     return *address;
 }
 
+QString AssignmentService::personObject(const std::optional<QString>& address, const AssignmentScope& scope) const
+{
+    if (!address)
+        return scope.isSolo() ? QStringLiteral("dich") : QStringLiteral("niemanden");
+    if (*address == myAddress(scope) || *address == fallbackAddress())
+        return QStringLiteral("dich");
+    return personName(address, scope);
+}
+
 std::optional<kelvast::team::TeamMember> AssignmentService::member(const std::optional<QString>& address,
                                                                    const AssignmentScope& scope) const
 {
@@ -71,9 +80,7 @@ std::optional<QString> AssignmentService::assigneeLabel(const std::optional<QStr
         return std::nullopt;
     if (!assignee)
         return QStringLiteral("noch für niemanden");
-    if (*assignee == myAddress(scope) || *assignee == fallbackAddress())
-        return QStringLiteral("für dich");
-    return QStringLiteral("für ") + personName(assignee, scope);
+    return QStringLiteral("für ") + personObject(assignee, scope);
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "core/Json.h"
 #include "core/KelvastError.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QMetaObject>
 #include <QPromise>
@@ -25,6 +26,10 @@ using kelvast::tasks::Assignment;
 using kelvast::tasks::AssignmentRepository;
 
 using assignment_waits::describe;
+
+const kelvast::platform::DefaultsKeys::Registration
+    registration({AssignmentService::viewKey(), AssignmentService::groupingKey(), AssignmentService::mineKey(),
+                  AssignmentService::inboxOpenKey()});
 
 } // namespace detail_assignmentservice
 

@@ -257,6 +257,11 @@ public:
     QString myAddress(const AssignmentScope& scope) const;
     QList<kelvast::team::TeamMember> members(const AssignmentScope& scope) const;
     QString personName(const std::optional<QString>& address, const AssignmentScope& scope) const;
+    /// The person as the object of "für" or "an", in the case these ask
+    /// for: "dich" for the user (no address in the personal scope, the
+    /// user's own address or "ich"), "niemanden" for no address in a team
+    /// scope, else `personName`, which a case leaves as it is.
+    QString personObject(const std::optional<QString>& address, const AssignmentScope& scope) const;
     std::optional<kelvast::team::TeamMember> member(const std::optional<QString>& address,
                                                     const AssignmentScope& scope) const;
     std::optional<QString> assigneeLabel(const std::optional<QString>& assignee, const AssignmentScope& scope) const;

@@ -241,17 +241,17 @@ QFuture<QString> assignAssignment(const AutomationArguments& arguments, Automati
         std::optional<QDateTime> due;
         if (const std::optional<QString> text = arguments.string(QStringLiteral("due")))
             due = AutomationService::parseDate(*text, kelvast::Calendar::system());
-        const QString person = model.assignments().personName(assignee, entry.scope);
+        const ConfirmationText person = personObjectText(model, assignee, entry.scope, titleLimit);
         const bool team = !inPersonalStore(entry.scope);
         AutomationService::Confirmation confirmation =
             makeConfirmation(claudeWantsFor(entry.assignment.title)
                                  .own(QStringLiteral(" an "))
-                                 .foreign(person, titleLimit)
+                                 .text(person)
                                  .own(QStringLiteral(" geben"))
                                  .build(),
                              ConfirmationText::Builder()
                                  .own(QStringLiteral("Der Auftrag geht an "))
-                                 .foreign(person, titleLimit)
+                                 .text(person)
                                  .own((due ? QStringLiteral(", bis ") + dueDay(*due) : QString()) + QStringLiteral(".")
                                       + (team ? wholeTeamSentence() : QString()))
                                  .build(),

@@ -337,9 +337,9 @@ QFuture<QString> createAssignment(const AutomationArguments& arguments, Automati
         // 13. material
         assignment.addMaterial(materialPaths(arguments, adventureID, model));
         // 14.–15.
-        const QString person = assignments.personName(assignment.assignee, scope);
         const bool personal = scope == AssignmentScope::solo();
         const qsizetype limit = ConfirmationText::foreignLimit;
+        const ConfirmationText person = personObjectText(model, assignment.assignee, scope, limit);
 
         if (!kelvast::MCPToolPolicy::needsConfirmation(QStringLiteral("create_assignment"), arguments.values(),
                                                        !personal))
@@ -352,14 +352,14 @@ QFuture<QString> createAssignment(const AutomationArguments& arguments, Automati
                                  .own(QStringLiteral("Claude möchte "))
                                  .foreign(title, limit)
                                  .own(QStringLiteral(" anlegen, für "))
-                                 .foreign(person, limit)
+                                 .text(person)
                                  .build();
         QList<ConfirmationText> lines;
         lines << ConfirmationText::Builder()
                      .own(QStringLiteral("Neuer Auftrag in "))
                      .foreign(assignments.title(scope), limit)
                      .own(QStringLiteral(", ") + assignment.formatSummary() + QStringLiteral(", für "))
-                     .foreign(person, limit)
+                     .text(person)
                      .own((assignment.due ? QStringLiteral(", bis ") + dueText(*assignment.due) : QString())
                           + QStringLiteral("."))
                      .build();
@@ -860,11 +860,11 @@ void AssignmentLines::appendLine(QString& text, const AssignmentEntry& entry)
         QHash<QString, QString>& names = m_names[entry.scope];
         auto known = names.constFind(*assignment.assignee);
         if (known == names.cend())
-            known =
-                names.insert(*assignment.assignee, m_model.assignments().personName(assignment.assignee, entry.scope));
+            known = names.insert(*assignment.assignee,
+                                 m_model.assignments().personObject(assignment.assignee, entry.scope));
         person = *known;
     } else {
-        person = m_model.assignments().personName(std::nullopt, entry.scope);
+        person = m_model.assignments().personObject(std::nullopt, entry.scope);
     }
     // The parts are written one after the other into one text, as joining
     // them by " · " would.
@@ -944,6 +944,18 @@ std::optional<TeamMember> matchMember(const QString& text, const QList<TeamMembe
             return member;
     }
     return std::nullopt;
+}
+
+kelvast::ConfirmationText personObjectText(AutomationModel& model, const std::optional<QString>& address,
+                                           const AssignmentScope& scope, qsizetype limit)
+{
+    const QString object = model.assignments().personObject(address, scope);
+    kelvast::ConfirmationText::Builder text;
+    if (object == model.assignments().personName(address, scope))
+        text.foreign(object, limit);
+    else
+        text.own(object);
+    return text.build();
 }
 
 std::optional<QString> resolveAssignee(const std::optional<QString>& text, const AssignmentScope& scope,
@@ -1101,7 +1113,10 @@ QFuture<QString> performCreate(AssignmentService& assignments, Assignment assign
                              + QString::number(assignment.material.size()) + QStringLiteral(" Verweise");
                      if (assignment.due)
                          text += QStringLiteral(", bis ") + dueText(*assignment.due);
-                     text += QStringLiteral(", für ") + fenced(weak->personName(assignment.assignee, scope), tag)
+                     // The user and nobody in own words; a name came from outside.
+                     const QString person = weak->personObject(assignment.assignee, scope);
+                     text += QStringLiteral(", für ")
+                         + (person == weak->personName(assignment.assignee, scope) ? fenced(person, tag) : person)
                          + QStringLiteral(". ID ") + assignment.id.toString(QUuid::WithoutBraces).toUpper()
                          + QLatin1Char('.');
                      fulfil(promise, text);
@@ -1137,7 +1152,7 @@ QFuture<QString> performAssign(AutomationModel& model, AssignmentEntry entry, st
     continueWith(&assignments, assignments.update(entry.assignment.id, change), promise,
                  [promise, weak, scope](const QFuture<Assignment>& done) {
                      const Assignment updated = done.result();
-                     const QString person = weak ? weak->personName(updated.assignee, scope) : QString();
+                     const QString person = weak ? weak->personObject(updated.assignee, scope) : QString();
                      fulfil(promise,
                             QStringLiteral("„") + updated.title + QStringLiteral("“ ist jetzt für ") + person
                                 + (updated.due ? QStringLiteral(", bis ") + dueText(*updated.due) + QLatin1Char('.')

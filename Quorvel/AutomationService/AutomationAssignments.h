@@ -155,6 +155,11 @@ const QStringList& meWords();
 /// first name.
 std::optional<kelvast::team::TeamMember> matchMember(const QString& text,
                                                      const QList<kelvast::team::TeamMember>& members);
+/// The person after "für" or "an" (`AssignmentService::personObject`):
+/// the user and nobody in the program's own words, anyone else's name as a
+/// foreign value of at most `limit` characters.
+kelvast::ConfirmationText personObjectText(AutomationModel& model, const std::optional<QString>& address,
+                                           const AssignmentScope& scope, qsizetype limit);
 /// The assignee address a person text names in the store.
 std::optional<QString> resolveAssignee(const std::optional<QString>& text, const AssignmentScope& scope,
                                        AutomationModel& model, const QString& tag);

@@ -413,7 +413,7 @@ QFuture<QList<MCPContent>> listUnplannedExports(const AutomationArguments& argum
     if (exports.folders().isEmpty())
         return QtFuture::makeReadyFuture(QList<MCPContent>{MCPContent::text(QStringLiteral(
             "Es ist noch kein Export-Ordner eingerichtet. Der Nutzer wählt ihn in den Einstellungen unter "
-            "Bearbeitet › Export-Ordner, dann erkennt Quorvel neue Exporte aus Lightroom."))});
+            "Übergeben › Export-Ordner beobachten, dann erkennt Quorvel dort neue Exporte."))});
 
     const ExportLedger::EntryView candidates = exports.ledger().unplanned(allAssignments(model));
     const std::optional<QString> adventure = arguments.string(QStringLiteral("adventure"));

@@ -14,6 +14,7 @@
 #include "mcp/MCPConnectionFile.h"
 #include "mcp/MCPHTTPServer.h"
 #include "platform/Defaults.h"
+#include "platform/DefaultsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,6 +68,7 @@ const QString& lastContactKey()
     static const QString key = QStringLiteral("automationLastContact");
     return key;
 }
+const kelvast::platform::DefaultsKeys::Registration registration({enabledKey(), portKey(), lastContactKey()});
 
 } // namespace detail_AutomationService
 

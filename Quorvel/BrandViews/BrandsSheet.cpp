@@ -8,6 +8,7 @@
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/ElidingLabel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -46,10 +47,9 @@ BrandRow::BrandRow(ContentPlanModel* model, const BrandProfile& brand, bool curr
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
     auto* mark = new BrandMark(model, brand, 20, this);
-    m_name = makeLabel(brand.name, Font::text(13, current ? Font::Weight::semibold : Font::Weight::medium),
-                       Palette::ink(), this);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setMinimumWidth(0);
+    // A name longer than the row is cut with "…"; the row keeps its width.
+    m_name = new ElidingLabel(brand.name, Font::text(13, current ? Font::Weight::semibold : Font::Weight::medium),
+                              Palette::ink(), this);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_count =
         makeLabel(kelvast::GermanFormat::number(brand.platforms().size()), Font::text(12), Palette::inkFaint(), this);

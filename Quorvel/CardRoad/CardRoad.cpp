@@ -10,6 +10,7 @@
 #include "library/TripCatalog.h"
 #include "platform/Defaults.h"
 #include "platform/DefaultsChanges.h"
+#include "platform/DefaultsKeys.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
 
@@ -22,7 +23,10 @@ namespace quorvel {
 
 namespace detail_cardroad {
 constexpr int maximumSeenCards = 200;
-}
+const QString sheetOnCardKey = QStringLiteral("wizardOnCard");
+const QString seenCardsKey = QStringLiteral("seenCards");
+const kelvast::platform::DefaultsKeys::Registration registration({sheetOnCardKey, seenCardsKey});
+} // namespace detail_cardroad
 
 CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
                    Protection& protection, QObject* parent)
@@ -234,17 +238,17 @@ QString CardRoad::cardKey(const CardSession& session)
 
 bool CardRoad::sheetOnCard()
 {
-    return kelvast::platform::Defaults::standard().boolean(QStringLiteral("wizardOnCard")).value_or(true);
+    return kelvast::platform::Defaults::standard().boolean(detail_cardroad::sheetOnCardKey).value_or(true);
 }
 
 void CardRoad::setSheetOnCard(bool on)
 {
-    kelvast::platform::Defaults::standard().setBool(QStringLiteral("wizardOnCard"), on);
+    kelvast::platform::Defaults::standard().setBool(detail_cardroad::sheetOnCardKey, on);
 }
 
 QMetaObject::Connection CardRoad::connectSheetOnCardChanges(QObject* context, std::function<void()> changed)
 {
-    return kelvast::platform::connectKeyChanges(context, {QStringLiteral("wizardOnCard")}, std::move(changed));
+    return kelvast::platform::connectKeyChanges(context, {detail_cardroad::sheetOnCardKey}, std::move(changed));
 }
 
 void CardRoad::announceCards()
@@ -263,7 +267,7 @@ void CardRoad::announceCards()
         const bool wizard = sheetOnCard();
         // "seenCards" is kept oldest first; a known key moves to the end.
         QStringList seen;
-        for (const QVariant& value : defaults.array(QStringLiteral("seenCards")).value_or(QVariantList{})) {
+        for (const QVariant& value : defaults.array(detail_cardroad::seenCardsKey).value_or(QVariantList{})) {
             if (value.typeId() == QMetaType::QString && !seen.contains(value.toString()))
                 seen.append(value.toString());
         }
@@ -276,7 +280,7 @@ void CardRoad::announceCards()
         QVariantList stored;
         for (const QString& entry : seen)
             stored.append(entry);
-        defaults.setArray(QStringLiteral("seenCards"), stored);
+        defaults.setArray(detail_cardroad::seenCardsKey, stored);
         if (wizard && !m_cardSheet && (isNew || CardFileFacts::of(*session, m_protection->copies()).missing > 0))
             showCardSheet(session);
     }

@@ -198,7 +198,8 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
     }
     if (facts.isImporting) {
         state.sentence = QStringLiteral("Sichere ") + number(facts.importDoneFiles) + QStringLiteral(" von ")
-            + fileCount(facts.importTotalFiles, false) + QStringLiteral(" …");
+            + kelvast::GermanFormat::files(facts.importTotalFiles, kelvast::GermanFormat::Case::dative)
+            + QStringLiteral(" …");
         state.detail = facts.importedBytesText;
         // Present from the start, so an empty bar shows before the first report.
         state.progress = facts.importFraction.value_or(0);
@@ -212,8 +213,8 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
     }
     if (facts.verifying) {
         state.sentence = QStringLiteral("Ich prüfe die Inhalte …");
-        state.detail =
-            number(facts.verifying->first) + QStringLiteral(" von ") + fileCount(facts.verifying->second, false);
+        state.detail = number(facts.verifying->first) + QStringLiteral(" von ")
+            + kelvast::GermanFormat::files(facts.verifying->second, kelvast::GermanFormat::Case::dative);
         state.progress = share(facts.verifying->first, facts.verifying->second);
         state.action = Action{QStringLiteral("Abbrechen"), Kind::cancel, true};
         return state;
@@ -221,8 +222,8 @@ CardSheetState buildCardSheetState(const CardSheetFacts& facts)
     if (facts.wantsRelease && facts.protectionBusy) {
         state.sentence = QStringLiteral("Ich sichere weiter ins ") + place + QStringLiteral(" …");
         if (facts.phase == Protection::Phase::copying) {
-            state.detail =
-                number(facts.phaseCounts.done) + QStringLiteral(" von ") + fileCount(facts.phaseCounts.total, false);
+            state.detail = number(facts.phaseCounts.done) + QStringLiteral(" von ")
+                + kelvast::GermanFormat::files(facts.phaseCounts.total, kelvast::GermanFormat::Case::dative);
             state.progress = share(facts.phaseCounts.bytesDone, facts.phaseCounts.bytesTotal);
         } else {
             state.isWorking = true;
@@ -425,9 +426,8 @@ namespace CardSheetWords {
 
 QString fileCount(qint64 count, bool sentenceStart)
 {
-    if (count == 1)
-        return sentenceStart ? QStringLiteral("Eine Datei") : QStringLiteral("eine Datei");
-    return number(count) + QStringLiteral(" Dateien");
+    return sentenceStart ? kelvast::GermanFormat::files(count)
+                         : kelvast::GermanFormat::files(count, kelvast::GermanFormat::Case::nominative);
 }
 
 QString driveWord(const std::optional<QString>& folder)

@@ -186,7 +186,9 @@ CardSheetState buildCardSheetState(const CardSession& session, const CardFlows& 
 
 namespace CardSheetWords {
 
-/// "Eine Datei" / "eine Datei" for one, else German digits and " Dateien".
+/// "Eine Datei" / "eine Datei" for one, else German digits and " Dateien"
+/// (the nominative; after "von" and "mit" the dative of
+/// `GermanFormat::files`).
 QString fileCount(qint64 count, bool sentenceStart);
 /// The drive word of a folder ("der SSD" without one).
 QString driveWord(const std::optional<QString>& folder);

@@ -40,7 +40,9 @@ QString addDetail(const QList<CloudProvider>& offered)
     QStringList names;
     for (const CloudProvider provider : offered)
         names << kelvast::cloudprovider::title(provider);
-    names << QStringLiteral("iCloud Drive") << QStringLiteral("Ordner");
+    // iCloud Drive has no Linux client: a folder another program keeps in
+    // sync is "Anderer Ordner".
+    names << QStringLiteral("Ordner");
     return names.join(QStringLiteral(", "));
 }
 
@@ -236,7 +238,6 @@ void CloudTargetRows::fillAddMenu()
                 self->m_setup(SetupSheet::newCloudTarget(provider, iCloud));
         };
     };
-    m_addMenu->addAction(QStringLiteral("iCloud Drive …"), this, open(CloudProvider::folder, true));
     m_addMenu->addAction(QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …"), this,
                          open(CloudProvider::folder, false));
     for (const CloudProvider provider : offeredProviders())

@@ -82,8 +82,7 @@ QString NewCollectionSheet::kicker(qsizetype files)
     if (files <= 0)
         return QStringLiteral("Neue Sammlung");
     return QStringLiteral("Neue Sammlung mit ")
-        + (files == 1 ? QStringLiteral("eine Datei")
-                      : kelvast::GermanFormat::number(files) + QStringLiteral(" Dateien"));
+        + kelvast::GermanFormat::files(files, kelvast::GermanFormat::Case::dative);
 }
 
 const StepTrail& NewCollectionSheet::trail() const
@@ -342,7 +341,11 @@ QWidget* NewCollectionSheet::nameStep()
 QWidget* NewCollectionSheet::summaryStep()
 {
     auto* page = new QWidget;
-    leadingColumn(page, 14);
+    // Not held at the top by the column's alignment: a layout so aligned
+    // stays as high as its ideal size, and the card's ideal size sets its
+    // name on one line. The card takes the height its width asks for, a
+    // stretch under it the rest.
+    leadingColumn(page, 14)->setAlignment(Qt::AlignLeft);
     m_summaryPage = page;
     m_counted.reset();
     recount(true);
@@ -363,7 +366,9 @@ void NewCollectionSheet::fillSummary()
         {SummaryCard::Row{QStringLiteral("Jetzt darin"), m_counted ? countText(*m_counted) : QString(), std::nullopt}},
         {}, std::nullopt, m_summaryPage);
     card->setObjectName(QStringLiteral("summary"));
-    column->addWidget(card);
+    auto* box = static_cast<QVBoxLayout*>(column);
+    box->addWidget(card);
+    box->addStretch(1);
     m_summary = card;
 }
 

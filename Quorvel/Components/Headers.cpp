@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Design/TextLines.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,18 +227,23 @@ CompactHeader::CompactHeader(const QString& title, const QString& headline, cons
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(24);
-    auto* column = new QVBoxLayout;
+    // The texts take the row's width up to 720, so the line wraps only
+    // where it must; a word-wrapping label alone would ask for a narrow
+    // column of its own choosing.
+    auto* texts = new QWidget(this);
+    texts->setMaximumWidth(720);
+    auto* column = new QVBoxLayout(texts);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_title = makeLabel(title, kerned(Font::text(30, 650.0), -0.6), Palette::ink(), this);
+    m_title = makeLabel(title, kerned(Font::text(30, 650.0), -0.6), Palette::ink(), texts);
     m_title->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(m_title);
-    m_line = new QLabel(this);
+    m_line = new QLabel(texts);
     m_line->setTextFormat(Qt::RichText);
     m_line->setFont(Font::text(14));
     m_line->setWordWrap(true);
-    m_line->setMaximumWidth(720);
     column->addWidget(m_line);
-    row->addLayout(column);
+    row->addWidget(texts, 1);
     row->addSpacing(16);
     row->addStretch();
     if (action)
@@ -438,10 +444,11 @@ EmptyState::EmptyState(const QString& title, const QString& detail, std::optiona
     column->setSpacing(6);
     m_title = makeLabel(title, kerned(Font::text(17, 600.0), -0.3), Palette::ink(), this);
     column->addWidget(m_title);
-    auto* detailLabel = makeLabel(detail, Font::text(13), Palette::inkMuted(), this);
-    detailLabel->setWordWrap(true);
-    detailLabel->setMaximumWidth(520);
-    column->addWidget(detailLabel);
+    // The detail may name what the user named: a word longer than the
+    // column is broken, so it neither widens the page nor runs out of it.
+    m_detail = new ClampedText(detail, Font::text(13), Palette::inkMuted(), detailLineLimit, this);
+    m_detail->setMaximumWidth(520);
+    column->addWidget(m_detail);
     if (action) {
         auto* holder = new QHBoxLayout;
         holder->setContentsMargins(0, 10, 0, 0);

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ClampedText;
 class RollingLabel;
 
 /// An endless slow breath of a widget: from opacity 0.55 and 1.5 down to
@@ -193,11 +194,15 @@ private:
 class EmptyState : public QWidget {
     Q_OBJECT
 public:
+    /// The most lines of the detail; the last is cut with "…".
+    static constexpr int detailLineLimit = 8;
+
     EmptyState(const QString& title, const QString& detail, std::optional<Illustration> illustration = std::nullopt,
                QWidget* action = nullptr, QWidget* parent = nullptr);
     /// The leading picture: an IllustrationView or a breathing StatusMark.
     QWidget* picture() const { return m_picture; }
     QLabel* titleLabel() const { return m_title; }
+    ClampedText* detailText() const { return m_detail; }
     bool isBreathing() const { return m_breathing && m_breathing->isBreathing(); }
 
 protected:
@@ -207,6 +212,7 @@ private:
     QWidget* m_picture;
     GentleBreathing* m_breathing = nullptr;
     QLabel* m_title;
+    ClampedText* m_detail;
 };
 
 } // namespace quorvel

@@ -21,6 +21,10 @@ class QWidget;
 
 namespace quorvel {
 
+/// A widget that takes typing (line and text fields, spin boxes, editable
+/// combo boxes): the keys of a grid, a board or a monitor leave it alone.
+bool takesTyping(const QWidget* widget);
+
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:

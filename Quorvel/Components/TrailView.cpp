@@ -213,11 +213,17 @@ Look badgeLook(double fill, bool reached, bool isSelected, bool roomy, const Tra
 }
 
 /// The looks of every station at rest: marks, then the summit.
+/// The next station: from the selected one on when there is a selection.
+std::optional<qsizetype> nextFrom(const Trail& trail, std::optional<qsizetype> selected)
+{
+    return selected ? trail.next(*selected) : trail.next();
+}
+
 QList<Look> looksFor(const Trail& trail, const Metrics& m, std::optional<qsizetype> selected,
                      const TrailPalette& palette)
 {
     const qsizetype n = trail.marks.size();
-    const auto next = trail.next();
+    const auto next = nextFrom(trail, selected);
     QList<Look> looks;
     looks.reserve(n + 1);
     for (qsizetype i = 0; i < n; ++i)
@@ -454,6 +460,11 @@ double TrailView::progress() const
     return isAnimating() ? m_change.currentValue().toDouble() : 1.0;
 }
 
+std::optional<qsizetype> TrailView::nextStation() const
+{
+    return trailview::nextFrom(m_trail, m_size == Size::small ? std::nullopt : m_selected);
+}
+
 QList<TrailView::Look> TrailView::targetLooks() const
 {
     const std::optional<qsizetype> selected = m_size == Size::small ? std::nullopt : m_selected;
@@ -499,7 +510,7 @@ TrailView::Placement TrailView::placementFor(double width, double height) const
         return g;
     }
 
-    const auto next = m_trail.next();
+    const auto next = nextStation();
     const bool reached = m_trail.isSummitReached();
     struct Station {
         double width = 0;
@@ -711,7 +722,7 @@ void TrailView::paintEvent(QPaintEvent*)
     for (qsizetype j = 0; j < g.segments.size() && j < segments.size(); ++j)
         trailview::paintSegment(painter, g.segments[j], segments[j]);
     const qsizetype n = m_trail.marks.size();
-    const auto next = m_trail.next();
+    const auto next = nextStation();
     for (qsizetype i = 0; i <= n && i < looks.size(); ++i) {
         const bool summit = i == n;
         const QRectF& area = g.stations[i];
@@ -790,7 +801,7 @@ QList<PaintedElement> TrailView::accessibleElements() const
     QList<PaintedElement> elements;
     for (qsizetype i = 0; i <= n; ++i) {
         PaintedElement e;
-        e.name = i < n ? m_trail.accessibilityLabel(i) : summitAccessibilityLabel(m_trail);
+        e.name = i < n ? m_trail.accessibilityLabel(i, m_selected.value_or(0)) : summitAccessibilityLabel(m_trail);
         e.pressable = isClickable(i);
         e.role = e.pressable ? QAccessible::Button : QAccessible::StaticText;
         e.selected = m_selected == i;

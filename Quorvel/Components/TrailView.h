@@ -7,6 +7,9 @@
 // takes the free width, and whose stations are buttons when the owner gives
 // `onSelect` (the summit only once it is reached). On a prominent background
 // (a selected sidebar row) the drawing switches to the light palette.
+// With a station selected (the page the owner shows), the next station is
+// the first one not done from the selected one on: a mark left open behind
+// the shown page is not drawn as the one at hand.
 //
 // Changes of the trail and of the selection animate with the gentle spring
 // (the 0.2 s ease-in-out under reduce motion); the summit badge lifts briefly
@@ -107,6 +110,10 @@ public:
     bool isClickable(qsizetype index) const;
     std::optional<qsizetype> hoveredStation() const;
     std::optional<qsizetype> pressedStation() const;
+    /// The station drawn as the next one (ring, centre disc, strong title,
+    /// "als Nächstes"): `Trail::next`, from the selected station on where
+    /// the size shows a selection.
+    std::optional<qsizetype> nextStation() const;
     /// The summit badge's scale as drawn: 1 at rest, up to 1.08 while lifted.
     double badgeScale() const { return m_badgeScale; }
     bool isLifted() const { return m_lifted; }

@@ -117,6 +117,71 @@ void placeSheet(QWidget* sheet, const QWidget* window)
     sheet->move(sheetPosition(frame, sheet->size(), room));
 }
 
+namespace detail_applook {
+
+/// Whether `window` lies inside `outer`: it is `outer`, or one of its
+/// parents (across windows) is.
+bool isWithin(const QWidget* window, const QWidget* outer)
+{
+    for (const QWidget* each = window; each; each = each->parentWidget())
+        if (each == outer)
+            return true;
+    return false;
+}
+
+class ModalActivation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate || !watched->isWidgetType())
+            return false;
+        const auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        if (QWidget* modal = blockingModalWindow(window)) {
+            // After the activation at hand is through.
+            const QPointer<QWidget> shown(modal);
+            QMetaObject::invokeMethod(
+                this,
+                [shown] {
+                    if (!shown || !shown->isVisible())
+                        return;
+                    shown->raise();
+                    shown->activateWindow();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace detail_applook
+
+QWidget* blockingModalWindow(const QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!window || !modal || !modal->isVisible() || detail_applook::isWithin(window, modal))
+        return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal)
+        return modal;
+    // Window-modal: it blocks the window it stands over and the windows
+    // that one lies in.
+    for (const QWidget* over = modal->parentWidget(); over; over = over->window()->parentWidget())
+        if (over->window() == window)
+            return modal;
+    return nullptr;
+}
+
+QObject* keepModalWindowsActive(QApplication& application)
+{
+    auto* watcher = new detail_applook::ModalActivation(&application);
+    application.installEventFilter(watcher);
+    return watcher;
+}
+
 QTranslator* loadQtTranslations(QObject* owner)
 {
     auto* translator = new QTranslator(owner);

@@ -24,6 +24,20 @@ QPalette palette();
 /// Sets the style and palette of the whole application.
 void apply(QApplication& application);
 
+/// Keeps the keyboard with the modal window. A window manager may hand the
+/// activation to a window that a modal window blocks (openbox does on a
+/// click into the main window under a sheet): that window takes no input,
+/// the modal one gets no keys, and Esc, Return and its shortcuts are lost
+/// until the user clicks it again. From the call on, the modal window that
+/// blocks a window the window manager activates takes the activation back
+/// and comes to the front. `application` keeps the watcher, which is
+/// returned; deleting it ends the watch.
+QObject* keepModalWindowsActive(QApplication& application);
+/// The modal window that blocks `window` now: the top modal window, when
+/// it is application-modal and `window` is not its own, or window-modal
+/// over `window` or a window inside it; else none.
+QWidget* blockingModalWindow(const QWidget* window);
+
 /// Installs Qt's own German texts (standard buttons, key names such as
 /// "Strg+Z") for the whole application, in a translator that `owner` keeps
 /// (deleting it takes the texts away again); none when the system has none.

@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Surface.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -417,7 +418,7 @@ FocusRing::FocusRing(QWidget* widget, double cornerRadius, bool focused)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    widget->installEventFilter(this);
+    watchAncestors();
     // Goes with its widget.
     connect(widget, &QObject::destroyed, this, &QObject::deleteLater);
     follow();
@@ -428,22 +429,63 @@ void FocusRing::setFocused(bool focused)
     if (m_focused == focused)
         return;
     m_focused = focused;
+    watchAncestors();
     follow();
+}
+
+void FocusRing::watchAncestors()
+{
+    for (const QPointer<QWidget>& watched : std::as_const(m_watched))
+        if (watched)
+            watched->removeEventFilter(this);
+    m_watched.clear();
+    // Only a shown ring follows them; every ring of a long list watching
+    // the whole window would slow every event of its page.
+    if (!m_focused)
+        return;
+    for (QWidget* each = m_widget; each; each = each->isWindow() ? nullptr : each->parentWidget()) {
+        each->installEventFilter(this);
+        m_watched.append(each);
+    }
+}
+
+QWidget* FocusRing::host(QRect* area) const
+{
+    using detail_appear::ringMargin;
+    const QMargins reach(ringMargin, ringMargin, ringMargin, ringMargin);
+    QWidget* candidate = m_widget->parentWidget();
+    QRect rect = m_widget->geometry();
+    while (!candidate->rect().contains(rect + reach) && !candidate->isWindow()) {
+        QWidget* above = candidate->parentWidget();
+        // A scroll area's viewport cuts what lies outside it on purpose.
+        if (!above || qobject_cast<const QAbstractScrollArea*>(above))
+            break;
+        rect.translate(candidate->pos());
+        candidate = above;
+    }
+    *area = rect;
+    return candidate;
 }
 
 void FocusRing::follow()
 {
     if (!m_widget)
         return;
-    if (parentWidget() != m_widget->parentWidget())
-        setParent(m_widget->parentWidget());
-    const bool shows = m_focused && parentWidget() && m_widget->isVisible();
+    if (!m_focused) {
+        hide();
+        return;
+    }
+    QRect area;
+    QWidget* const shownIn = m_widget->parentWidget() ? host(&area) : nullptr;
+    if (shownIn && parentWidget() != shownIn)
+        setParent(shownIn);
+    const bool shows = shownIn && m_widget->isVisible();
     if (!shows) {
         hide();
         return;
     }
     using detail_appear::ringMargin;
-    setGeometry(m_widget->geometry().adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin));
+    setGeometry(area.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin));
     raise();
     show();
     update();
@@ -451,13 +493,16 @@ void FocusRing::follow()
 
 bool FocusRing::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == m_widget) {
+    if (object->isWidgetType()) {
         switch (event->type()) {
+        case QEvent::ParentChange:
+            watchAncestors();
+            follow();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-        case QEvent::ParentChange:
             follow();
             break;
         default:

@@ -210,7 +210,11 @@ private:
 
 /// The keyboard focus ring: while focused, a 2 px `accent` ring with corner
 /// radius + 3, 3 px outside the widget on every side. It lies outside the
-/// widget, so an overlay in the widget's parent draws it; not animated.
+/// widget, so an overlay draws it: in the widget's parent, or, where the
+/// parent ends at the widget's edge (a card in a grid of its own), in the
+/// nearest ancestor with room for the whole ring; a window or a scroll
+/// area's viewport ends the search, since what they cut is meant to be cut.
+/// Not animated.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
@@ -228,7 +232,13 @@ protected:
 
 private:
     void follow();
+    /// While focused, watches the widget and every ancestor up to its
+    /// window, since a move of any of them moves the ring within its host.
+    void watchAncestors();
+    /// Where the ring is drawn, and the widget's rectangle in it.
+    QWidget* host(QRect* area) const;
     QPointer<QWidget> m_widget;
+    QList<QPointer<QWidget>> m_watched;
     double m_radius;
     bool m_focused;
 };

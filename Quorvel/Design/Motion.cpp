@@ -2,11 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPropertyAnimation>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -196,43 +196,72 @@ const QString kdeKey = QStringLiteral("AnimationDurationFactor");
 
 void ReduceMotion::followPortal()
 {
-    followPortal(QDBusConnection::sessionBus());
+    followPortal([] { return QDBusConnection::sessionBus(); });
 }
 
 void ReduceMotion::followPortal(const QDBusConnection& bus)
 {
+    followPortal([bus] { return bus; });
+}
+
+void ReduceMotion::followPortal(std::function<QDBusConnection()> bus)
+{
     using namespace detail_motion;
-    if (!bus.isConnected())
-        return;
-    QDBusConnection connection = bus;
+    // Made here, on the thread that follows the portal, so the flag's object
+    // lives there and the portal's answers are delivered to it there.
+    ReduceMotion& self = instance();
+    // A new source: what an earlier one said no longer counts.
+    self.m_gnomeReduces = false;
+    self.m_kdeReduces = false;
+    self.m_gnomeHeard = false;
+    self.m_kdeHeard = false;
+    const quint64 source = ++self.m_source;
     // QtDBus matches the slot by its normalised signature (no blanks) and
     // only once the variant type is known to the meta-type system.
     qRegisterMetaType<QDBusVariant>();
-    static const char* const slot = SLOT(portalSettingChanged(QString, QString, QDBusVariant));
-    connection.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), &instance(),
-                       slot);
-    // A new source: what an earlier one said no longer counts.
-    instance().m_gnomeReduces = false;
-    instance().m_kdeReduces = false;
-    // Both desktops' settings are asked; a portal answers an error for the
-    // one it does not know, which leaves that one saying no.
-    for (const auto& [group, key] : {std::pair{gnomeGroup, gnomeKey}, std::pair{kdeGroup, kdeKey}}) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-        call << group << key;
-        auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call, 2000), &instance());
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &instance(),
-                         [group = group, key = key](QDBusPendingCallWatcher* done) {
-                             done->deleteLater();
-                             const QDBusMessage reply = done->reply();
-                             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                                 takePortalValue(group, key, reply.arguments().first());
-                         });
-    }
+    // Connecting to the session bus waits for the bus (and where no address
+    // is set, for D-Bus starting one of its own), a quarter of a second and
+    // more at a cold start: it runs on the pool, and the answers come back
+    // queued. Until they do, the flag keeps its value.
+    QThreadPool::globalInstance()->start([bus = std::move(bus), source] {
+        QDBusConnection connection = bus();
+        if (!connection.isConnected())
+            return;
+        static const char* const slot = SLOT(portalSettingChanged(QString, QString, QDBusVariant));
+        connection.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), &instance(),
+                           slot);
+        // Both desktops' settings are asked; a portal answers an error for
+        // the one it does not know, which leaves that one saying no.
+        for (const auto& [group, key] : {std::pair{gnomeGroup, gnomeKey}, std::pair{kdeGroup, kdeKey}}) {
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+            call << group << key;
+            const QDBusMessage reply = connection.call(call, QDBus::Block, 2000);
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                continue;
+            QMetaObject::invokeMethod(
+                &instance(),
+                [group = group, key = key, value = reply.arguments().first(), source] {
+                    ReduceMotion& self = instance();
+                    // A change the portal reported meanwhile is newer than
+                    // this answer; an answer of an earlier source counts no
+                    // more.
+                    const bool heard = group == gnomeGroup ? self.m_gnomeHeard : self.m_kdeHeard;
+                    if (source == self.m_source && !heard)
+                        takePortalValue(group, key, value);
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 void ReduceMotion::portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
+    using namespace detail_motion;
+    if (group == gnomeGroup && key == gnomeKey)
+        m_gnomeHeard = true;
+    else if (group == kdeGroup && key == kdeKey)
+        m_kdeHeard = true;
     takePortalValue(group, key, value.variant());
 }
 

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
+
 class QPropertyAnimation;
 class QVariantAnimation;
 
@@ -77,12 +79,16 @@ public:
     static bool isOn();
     static void setOn(bool on);
     /// Follows the desktop portal's animation settings on the session bus
-    /// (or on `bus`): GNOME's "enable-animations" false or KDE's
-    /// "AnimationDurationFactor" 0 switch the flag on. Asks without waiting,
-    /// so the start never blocks on the bus, and takes every later change
-    /// the portal reports. Without a portal the flag stays as it is (off).
+    /// (or on `bus`, or on the bus `connect` gives): GNOME's
+    /// "enable-animations" false or KDE's "AnimationDurationFactor" 0 switch
+    /// the flag on. The bus is connected and asked on the shared pool, never
+    /// on the calling thread, so the start waits neither for the bus nor for
+    /// the portal; the answers and every later change the portal reports
+    /// arrive queued on the calling thread (which must be the GUI thread).
+    /// Until then, and without a portal, the flag stays as it is (off).
     static void followPortal();
     static void followPortal(const QDBusConnection& bus);
+    static void followPortal(std::function<QDBusConnection()> connect);
 
 signals:
     void changed(bool on);
@@ -99,6 +105,12 @@ private:
     /// What each desktop's setting says (a setting not heard of says no).
     bool m_gnomeReduces = false;
     bool m_kdeReduces = false;
+    /// The portal reported a change of the setting: an answer to the first
+    /// read that arrives later is older.
+    bool m_gnomeHeard = false;
+    bool m_kdeHeard = false;
+    /// Counts the sources followed; answers of an earlier one are dropped.
+    quint64 m_source = 0;
 };
 
 } // namespace quorvel

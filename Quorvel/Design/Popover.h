@@ -2,11 +2,16 @@
 
 // The one popover helper: a `Qt::Popup` frame on a `paper` surface anchored
 // under (or over) a widget, with a small arrow on the edge that faces it.
+// Where the display has no compositor the window is opaque and cut to that
+// shape by a mask, so no black shows around it.
 // Clicking outside or Escape closes it and emits `dismissed`; `close()` by
 // the content itself emits `closed` only.
 
 #include <QFrame>
+#include <QPainterPath>
 #include <QPointer>
+#include <QRectF>
+#include <QRegion>
 
 #include <functional>
 
@@ -30,6 +35,11 @@ public:
     /// after the key's own handling is over (the action may close the
     /// popover).
     void setDefaultAction(std::function<void()> action);
+    /// Whether the window is translucent (a compositor blends it); else it
+    /// is opaque with `shapeMask()` as its mask.
+    bool isTranslucent() const { return m_translucent; }
+    /// The rounded body and the arrow at the current size.
+    QRegion shapeMask() const;
 
 signals:
     /// Closed by a click outside or Escape.
@@ -40,12 +50,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRectF bodyRect() const;
+    QPainterPath tipPath() const;
     QPointer<QWidget> m_anchor;
     QVBoxLayout* m_layout;
     ArrowEdge m_edge = ArrowEdge::top;
     bool m_finishing = false;
+    bool m_translucent;
     std::function<void()> m_defaultAction;
 };
 

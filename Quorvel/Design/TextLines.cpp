@@ -56,6 +56,14 @@ void ClampedText::setText(const QString& text)
     update();
 }
 
+void ClampedText::setColour(const QColor& colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
+}
+
 QStringList ClampedText::lines(int width) const
 {
     return clampedLines(m_text, m_font, width, m_lineLimit);

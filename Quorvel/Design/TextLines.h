@@ -27,6 +27,8 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     int lineLimit() const { return m_lineLimit; }
+    const QColor& colour() const { return m_colour; }
+    void setColour(const QColor& colour);
     /// The lines shown at `width`.
     QStringList lines(int width) const;
 

@@ -115,6 +115,7 @@ public:
         if (event->type() == QEvent::Paint && !m_queued && watched->isWidgetType()) {
             QWidget* window = m_target();
             if (window && static_cast<QWidget*>(watched)->window() == window) {
+                kelvast::platform::FirstFrame::mark("first paint");
                 m_queued = true;
                 QMetaObject::invokeMethod(this, &FirstFrameWatch::frameEnded, Qt::QueuedConnection);
             }
@@ -128,8 +129,12 @@ private:
         m_drawnAt = std::chrono::steady_clock::now();
         if (m_prints) {
             const auto now = m_drawnAt.time_since_epoch();
-            std::printf("first frame: %lld\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+            std::printf("first frame: %lld\n", ns);
+            // The steps of the start up to here, for the start benchmark.
+            for (const auto& [name, at] : kelvast::platform::FirstFrame::marks())
+                std::printf("start part: %lld %s\n", static_cast<long long>(at), name);
+            std::printf("start part: %lld first frame\n", ns);
             std::fflush(stdout);
         }
         m_drawn = true;
@@ -265,9 +270,12 @@ void KelvastApp::start(bool background)
                                  QStringLiteral("Die Suche nach Updates hat nicht geklappt: ") + reason);
     });
 
+    kelvast::platform::FirstFrame::mark("before the model");
     m_boot = new AppBoot(this);
+    kelvast::platform::FirstFrame::mark("model");
     if (m_boot->model()) {
         buildWindows(m_boot->model());
+        kelvast::platform::FirstFrame::mark("windows");
     } else {
         // A confined first start: the first-start screen stands in for the
         // main window until the boot object publishes the model.
@@ -306,6 +314,7 @@ void KelvastApp::start(bool background)
         connect(m_tray, &QSystemTrayIcon::messageClicked, this, [] { Notifier::shared().trayMessageClicked(); });
     }
 
+    kelvast::platform::FirstFrame::mark("tray");
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app) {
         connect(app, &QGuiApplication::commitDataRequest, this, &KelvastApp::commitData);
@@ -323,8 +332,10 @@ void KelvastApp::start(bool background)
     }
     // The version last seen is stored once the window shows.
     QTimer::singleShot(0, this, [] { AppUpdates::setLastSeenVersion(appVersionString()); });
+    kelvast::platform::FirstFrame::mark("shown");
 
     didFinishLaunching();
+    kelvast::platform::FirstFrame::mark("launched");
 }
 
 void KelvastApp::buildWindows(AppModel* model)

@@ -22,7 +22,6 @@
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/DeepLink.h"
 #include "core/RelativePath.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
@@ -46,11 +45,6 @@
 namespace quorvel {
 
 namespace detail_rootview {
-
-const QString routeKey = QStringLiteral("KelvastSelect");
-const QString assignmentsMineKey = QStringLiteral("assignmentsMine");
-
-const kelvast::platform::DefaultsKeys::Registration registration({routeKey, assignmentsMineKey});
 
 /// The toast's capsule: ink at 0.92.
 QColor toastInk()

@@ -1,6 +1,8 @@
 #include "Quorvel/KelvastApp/SingleInstance.h"
 
 #include "Quorvel/AppIntents/IntentChannel.h"
+#include "core/PosixError.h"
+#include "platform/Posix.h"
 #include "platform/UserAccount.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
 
 namespace quorvel {
 
@@ -51,7 +55,6 @@ void answer(QLocalSocket* socket, bool ok, const char* error = nullptr)
 
 SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     m_peerUser = &kelvast::platform::UserAccount::peerUserId;
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::accept);
 }
@@ -60,14 +63,32 @@ SingleInstanceServer::~SingleInstanceServer() = default;
 
 bool SingleInstanceServer::listen(const QString& path)
 {
+    m_error.clear();
+    if (m_server->isListening())
+        return m_server->listen(path); // refused, with Qt's own error
     QDir().mkpath(QFileInfo(path).absolutePath());
     QLocalServer::removeServer(path);
-    return m_server->listen(path);
+    // The socket is made owner-only by the platform layer and handed to the
+    // server: Qt's own access option binds in a temporary folder beside it
+    // and renames, and that folder's removal held the start for 0.1 s on a
+    // busy disk.
+    const int descriptor = kelvast::platform::UserAccount::listenForThisUser(path);
+    if (descriptor < 0) {
+        m_error = path + QStringLiteral(": ") + kelvast::posix::germanText(errno);
+        return false;
+    }
+    if (!m_server->listen(qintptr(descriptor))) {
+        m_error = m_server->errorString();
+        kelvast::posix::close(descriptor);
+        QLocalServer::removeServer(path);
+        return false;
+    }
+    return true;
 }
 
 QString SingleInstanceServer::errorString() const
 {
-    return m_server->errorString();
+    return m_error.isEmpty() ? m_server->errorString() : m_error;
 }
 
 void SingleInstanceServer::accept()

@@ -55,6 +55,8 @@ private:
     void serve(QLocalSocket* socket);
 
     QLocalServer* m_server;
+    /// Why the last listen failed before the server had the socket.
+    QString m_error;
     int m_requestTimeoutMs = requestTimeoutMs;
     std::function<std::optional<uint>(qintptr)> m_peerUser;
 };

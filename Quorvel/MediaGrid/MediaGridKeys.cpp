@@ -10,17 +10,12 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QGestureEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPinchGesture>
-#include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -28,17 +23,6 @@
 namespace quorvel {
 
 namespace detail_mediagridkeys {
-
-/// A widget that takes typing: the grid leaves its keys alone.
-bool takesText(const QWidget* widget)
-{
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return false;
-}
 
 std::optional<kelvast::GridDirection> arrow(int key)
 {
@@ -112,7 +96,7 @@ std::function<void()> MediaGrid::keyAction(QKeyEvent* event, QWidget* receiver)
     if (m_model->windowState().viewer() || QApplication::activeModalWidget())
         return {};
     if (const QWidget* focus = QApplication::focusWidget();
-        focus && focus != this && (takesText(focus) || qobject_cast<const QAbstractItemView*>(focus)))
+        focus && focus != this && (takesTyping(focus) || qobject_cast<const QAbstractItemView*>(focus)))
         return {};
 
     const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

@@ -267,12 +267,28 @@ QString OrganizeFlow::headline(const kelvast::OrganizeStrategy& strategy, qsizet
 
 std::optional<QString> OrganizeFlow::protectedFolder(const QStringList& protectedPaths, const QString& drive)
 {
-    const QString prefix = drive + QLatin1Char('/');
+    // The file system's root keeps its single "/".
+    const QString prefix = drive == QLatin1String("/") ? drive : drive + QLatin1Char('/');
     for (const QString& path : protectedPaths) {
-        if (path.startsWith(prefix))
+        if (path.startsWith(prefix) && path.size() > prefix.size())
             return path.mid(prefix.size());
     }
     return std::nullopt;
+}
+
+QString OrganizeFlow::shownOnDrive(const QString& folder, const QString& drive)
+{
+    return drive == QLatin1String("/") ? drive + folder : folder;
+}
+
+QStringList OrganizeFlow::targetTree(const kelvast::OrganizeLayout& layout, const QString& drive)
+{
+    QStringList tree = layout.tree();
+    if (const std::optional<QString>& library = layout.library())
+        for (QString& line : tree)
+            if (line == *library)
+                line = shownOnDrive(line, drive);
+    return tree;
 }
 
 std::optional<QString> OrganizeFlow::catalogName(const kelvast::OrganizeCatalog& catalog)
@@ -359,12 +375,14 @@ void OrganizeFlow::render()
     const kelvast::OrganizeStrategy& strategy = m_derived->values.strategy;
     OrganizeTargetCard::Fields target;
     target.layout = kelvast::OrganizeTemplate::of(m_inputs.templateID);
-    target.tree = m_derived->values.layout.tree();
+    // Without a primary place the layout is the one on the file system's root.
+    target.tree = targetTree(m_derived->values.layout, strategy.primaryID.value_or(QStringLiteral("/")));
     target.templateID = m_inputs.templateID;
     target.recommended = strategy.recommended;
     target.drive = strategy.primary;
     if (strategy.primaryID)
-        target.library = protectedFolder(m_inputs.protectedPaths, *strategy.primaryID);
+        if (const std::optional<QString> folder = protectedFolder(m_inputs.protectedPaths, *strategy.primaryID))
+            target.library = shownOnDrive(*folder, *strategy.primaryID);
     target.onTemplate = [this](TemplateID id) { chooseTemplate(id); };
     m_target = new OrganizeTargetCard(std::move(target), m_body);
     column->addWidget(m_target);

@@ -19,6 +19,7 @@
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "library/OrganizeCleanup.h"
 #include "library/OrganizeGuide.h"
+#include "library/OrganizeLayout.h"
 
 #include <QPointer>
 #include <QSet>
@@ -93,8 +94,15 @@ public:
     /// "Fast sauber." from a score of 85 with at least one step, else the strategy's headline.
     static QString headline(const kelvast::OrganizeStrategy& strategy, qsizetype steps);
     /// The first protected path on the drive, relative to its root; none
-    /// when none lies on it (the drive path must be followed by "/").
+    /// when none lies on it (the drive path must be followed by "/", but
+    /// for the file system's root "/" itself).
     static std::optional<QString> protectedFolder(const QStringList& protectedPaths, const QString& drive);
+    /// A folder relative to the drive's root as the page names it: as it
+    /// is, on the file system's root from its "/" on.
+    static QString shownOnDrive(const QString& folder, const QString& drive);
+    /// The layout's example tree on the drive, the library's line named as
+    /// `shownOnDrive` does.
+    static QStringList targetTree(const kelvast::OrganizeLayout& layout, const QString& drive);
     /// The folder below "Lightroom/Katalog", else the catalog's first name.
     static std::optional<QString> catalogName(const kelvast::OrganizeCatalog& catalog);
     /// The first step whose identifier is not done.

@@ -493,6 +493,20 @@ QString OrganizeWizardOverview::movesLabel(qint64 count)
     return count == 1 ? QStringLiteral("Ordner zieht um") : QStringLiteral("Ordner ziehen um");
 }
 
+std::optional<QString> OrganizeWizardOverview::nothingLine(const OrganizeRunModel& model)
+{
+    // "0 Ordner ziehen um · 0 in den Papierkorb, Null kB" over a library
+    // full of recordings would read as if it were empty.
+    if (figures(model) != Figures{})
+        return std::nullopt;
+    const auto parts = kelvast::OrganizeRun::allParts();
+    const bool anyWork =
+        std::any_of(parts.begin(), parts.end(), [&model](Part part) { return !fullList(model, part).isEmpty(); });
+    return anyWork ? QStringLiteral("Nichts gewählt: nichts zieht um, nichts kommt in den Papierkorb.")
+                   : QStringLiteral("Alles liegt schon an seinem Platz: nichts zieht um, nichts kommt in den "
+                                    "Papierkorb.");
+}
+
 QStringList OrganizeWizardOverview::notes(const OrganizeRunModel& model)
 {
     QStringList notes{
@@ -660,7 +674,9 @@ void OrganizeWizardOverview::buildHeader()
     delete m_runHeader;
     m_figureNumbers.clear();
     m_figureLabels.clear();
+    m_figures.clear();
     m_copiesFigure = nullptr;
+    m_nothing = nullptr;
     m_notes = nullptr;
     m_shownNotes.clear();
     m_ring = nullptr;
@@ -710,11 +726,16 @@ void OrganizeWizardOverview::buildHeader()
         line->addWidget(value, 0, Qt::AlignBaseline);
         line->addWidget(label, 0, Qt::AlignBaseline);
         figuresRow->addWidget(figure);
+        m_figures.append(figure);
         m_figureNumbers.append(value);
         m_figureLabels.append(label);
         if (i == 2)
             m_copiesFigure = figure;
     }
+    m_nothing = makeLabel(QString(), Font::text(13), Palette::inkMuted(), card);
+    m_nothing->setObjectName(QStringLiteral("organizeNothingLine"));
+    m_nothing->setWordWrap(true);
+    figuresRow->addWidget(m_nothing, 1);
     figuresRow->addStretch();
     column->addLayout(figuresRow);
     m_notes = new QVBoxLayout;
@@ -735,7 +756,12 @@ void OrganizeWizardOverview::refreshCard()
     m_figureLabels[1]->setText(QStringLiteral("in den Papierkorb, ") + bytes(shown.trashBytes));
     m_figureNumbers[2]->setText(number(shown.copies));
     m_figureLabels[2]->setText(QStringLiteral("Ordner vom ") + computer());
-    m_copiesFigure->setVisible(shown.copies > 0);
+    const std::optional<QString> nothing = nothingLine(m_model);
+    m_nothing->setText(nothing.value_or(QString()));
+    m_nothing->setVisible(nothing.has_value());
+    m_figures[0]->setVisible(!nothing);
+    m_figures[1]->setVisible(!nothing);
+    m_copiesFigure->setVisible(!nothing && shown.copies > 0);
     const QStringList texts = notes(m_model);
     if (texts == m_shownNotes)
         return;
@@ -759,8 +785,10 @@ QStringList OrganizeWizardOverview::cardTexts() const
     if (!m_card)
         return {};
     QStringList texts;
+    if (!m_nothing->isHidden())
+        texts.append(m_nothing->text());
     for (int i = 0; i < m_figureNumbers.size(); ++i)
-        if (i != 2 || !m_copiesFigure->isHidden())
+        if (!m_figures[i]->isHidden())
             texts.append(m_figureNumbers[i]->text() + QLatin1Char(' ') + m_figureLabels[i]->text());
     texts.append(m_shownNotes);
     return texts;

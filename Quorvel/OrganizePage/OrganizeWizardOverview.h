@@ -86,6 +86,11 @@ public:
     static Figures figures(const OrganizeRunModel& model);
     /// The label of the moves figure.
     static QString movesLabel(qint64 count);
+    /// The card's one line in place of three figures of 0: nothing is left
+    /// to do ("Alles liegt schon an seinem Platz …"), or nothing of what
+    /// there is to do is chosen ("Nichts gewählt …"); none while a figure
+    /// counts anything.
+    static std::optional<QString> nothingLine(const OrganizeRunModel& model);
     /// The notes of the plan card, in order.
     static QStringList notes(const OrganizeRunModel& model);
     /// "Erst <names> beenden, sonst …"; empty without names.
@@ -164,7 +169,9 @@ private:
     QPointer<QWidget> m_card;
     QList<QLabel*> m_figureNumbers;
     QList<QLabel*> m_figureLabels;
+    QList<QWidget*> m_figures;
     QWidget* m_copiesFigure = nullptr;
+    QLabel* m_nothing = nullptr;
     QVBoxLayout* m_notes = nullptr;
     QStringList m_shownNotes;
 

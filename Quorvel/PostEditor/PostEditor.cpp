@@ -506,28 +506,16 @@ PostEditor::Action PostEditor::merge(const Assignment& other)
 
 void PostEditor::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_stack = new QStackedWidget(this);
-    outer->addWidget(m_stack);
-
-    m_notice = makeGoneNotice(*this, m_stack, QStringLiteral("Diesen Post gibt es nicht mehr."),
-                              QStringLiteral("postEditorNotice"));
-    m_stack->addWidget(m_notice);
-    m_stack->setCurrentWidget(m_notice);
-    resize(m_notice->sizeHint().expandedTo(QSize(360, 160)));
+    const GoneStack pages =
+        makeGoneStack(*this, QStringLiteral("Diesen Post gibt es nicht mehr."), QStringLiteral("postEditorNotice"));
+    m_stack = pages.stack;
+    m_notice = pages.notice;
 }
 
 void PostEditor::buildContent()
 {
     m_content = new QWidget(m_stack);
-    m_content->setObjectName(QStringLiteral("postEditorContent"));
-    m_content->setFocusPolicy(Qt::StrongFocus);
-    Palette::fillWithPaper(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = makeSheetContent(m_content, QStringLiteral("postEditorContent"));
 
     m_header = new QHBoxLayout;
     m_header->setContentsMargins(24, 16, 24, 16);

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -955,6 +956,32 @@ QWidget* makeGoneNotice(QDialog& sheet, QWidget* parent, const QString& sentence
     column->addWidget(close, 0, Qt::AlignHCenter);
     column->addStretch();
     return notice;
+}
+
+GoneStack makeGoneStack(QDialog& sheet, const QString& sentence, const QString& name)
+{
+    auto* outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    GoneStack made;
+    made.stack = new QStackedWidget(&sheet);
+    outer->addWidget(made.stack);
+    made.notice = makeGoneNotice(sheet, made.stack, sentence, name);
+    made.stack->addWidget(made.notice);
+    made.stack->setCurrentWidget(made.notice);
+    sheet.resize(made.notice->sizeHint().expandedTo(QSize(360, 160)));
+    return made;
+}
+
+QVBoxLayout* makeSheetContent(QWidget* content, const QString& name)
+{
+    content->setObjectName(name);
+    content->setFocusPolicy(Qt::StrongFocus);
+    Palette::fillWithPaper(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 } // namespace quorvel

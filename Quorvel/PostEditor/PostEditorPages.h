@@ -27,6 +27,7 @@
 class QAbstractButton;
 class QLabel;
 class QListWidget;
+class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -219,5 +220,18 @@ QFrame* editorDivider(QWidget* parent, bool vertical = false);
 /// "Schließen", which closes `sheet`. Its parts are named `name`, `name` +
 /// "Text" and `name` + "Close".
 QWidget* makeGoneNotice(QDialog& sheet, QWidget* parent, const QString& sentence, const QString& name);
+
+/// A post sheet's pages: a stack filling `sheet`, showing its gone notice
+/// (`makeGoneNotice`) until the content is built, and the sheet at the
+/// notice's size.
+struct GoneStack {
+    QStackedWidget* stack = nullptr;
+    QWidget* notice = nullptr;
+};
+GoneStack makeGoneStack(QDialog& sheet, const QString& sentence, const QString& name);
+
+/// A post sheet's content page, named `name`: it takes the focus, is filled
+/// with paper and holds a column without margins, which it answers.
+QVBoxLayout* makeSheetContent(QWidget* content, const QString& name);
 
 } // namespace quorvel

@@ -361,28 +361,16 @@ void ReelSheet::saveAndClose()
 
 void ReelSheet::build()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    m_stack = new QStackedWidget(this);
-    outer->addWidget(m_stack);
-
-    m_missing = makeGoneNotice(*this, m_stack, QStringLiteral("Diesen Reel gibt es nicht mehr."),
-                               QStringLiteral("reelSheetMissing"));
-    m_stack->addWidget(m_missing);
-    m_stack->setCurrentWidget(m_missing);
-    resize(m_missing->sizeHint().expandedTo(QSize(360, 160)));
+    const GoneStack pages =
+        makeGoneStack(*this, QStringLiteral("Diesen Reel gibt es nicht mehr."), QStringLiteral("reelSheetMissing"));
+    m_stack = pages.stack;
+    m_missing = pages.notice;
 }
 
 void ReelSheet::buildContent()
 {
     m_content = new QWidget(m_stack);
-    m_content->setObjectName(QStringLiteral("reelSheetContent"));
-    m_content->setFocusPolicy(Qt::StrongFocus);
-    Palette::fillWithPaper(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = makeSheetContent(m_content, QStringLiteral("reelSheetContent"));
 
     // Header.
     m_header = new QHBoxLayout;

@@ -118,10 +118,15 @@ bool BackupInventory::isAvailable()
             return false;
         };
         if (*current == *stored) {
-            // The same text is the same disk only when the text names
-            // something another disk cannot have (a plain mount id comes back
-            // with the next mount).
+            // The same text is the same disk when the text names something
+            // another disk cannot have (a UUID). A text that names one mount
+            // (its id, a birth time) may name another disk after a restart,
+            // when the ids begin again: it counts where a disk is there and
+            // the folder holds what was recorded of it there (as the
+            // library's folder does).
             if (kelvast::platform::outlastsRemount(*stored))
+                return true;
+            if (LibraryStore::diskIsThere(folderFacts(folder, current)) && holdsWhatWasRecorded(folder, *stored))
                 return true;
             return unrecognized();
         }
@@ -168,6 +173,30 @@ bool BackupInventory::isAvailable()
     detail_backupinventory::defaults().setString(volumeKey, *identity);
     emit volumeRecorded();
     return true;
+}
+
+bool BackupInventory::holdsWhatWasRecorded(const QString& folder, const QString& stored)
+{
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
+    const QFileInfo info(cacheFile);
+    const QString stamp = info.exists()
+        ? QString::number(info.size()) + QLatin1Char('@') + QString::number(info.lastModified().toMSecsSinceEpoch())
+        : QString();
+    // The record is read once per state of its file; the folder is looked at
+    // on every question, since another disk may stand there meanwhile.
+    if (!m_recordedCheck || m_recordedCheck->folder != folder || m_recordedCheck->stored != stored
+        || m_recordedCheck->cacheStamp != stamp) {
+        QList<kelvast::RecordedFiles::File> recorded;
+        if (!stamp.isEmpty()) {
+            const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);
+            // A cache taken on another disk records nothing of this one.
+            if (cache.volume == stored)
+                recorded = kelvast::RecordedFiles::looked(kelvast::RecordedFiles::ofCache(cache));
+        }
+        m_recordedCheck = RecordedCheck{folder, stored, stamp, recorded};
+    }
+    // Nothing recorded yet: nothing to hold against the folder.
+    return m_recordedCheck->looked.isEmpty() || kelvast::RecordedFiles::heldIn(folder, m_recordedCheck->looked);
 }
 
 std::optional<QString> BackupInventory::takeOverOlderVolume(const QString& folder, const QString& stored)

@@ -7,6 +7,7 @@
 
 #include "Quorvel/Protection/ProtectionSupport.h"
 #include "core/LibraryFile.h"
+#include "files/RecordedFiles.h"
 #include "files/VolumeCheck.h"
 #include "sync/SyncScope.h"
 #include "sync/UnionPlanner.h"
@@ -158,6 +159,20 @@ private:
         QDateTime retryAfter;
         bool operator==(const RefusedTakeOver&) const = default;
     };
+    /// Whether the folder still holds what its fingerprint cache recorded
+    /// under `stored` (true when the cache records nothing there yet): the
+    /// proof that an identity which does not outlast a re-mount, found
+    /// again by its text, is still the disk chosen. The cache is read once
+    /// per state of its file; the folder is looked at every time.
+    bool holdsWhatWasRecorded(const QString& folder, const QString& stored);
+    struct RecordedCheck {
+        QString folder;
+        QString stored;
+        QString cacheStamp;
+        /// The recorded files `RecordedFiles::heldIn` looks at.
+        QList<kelvast::RecordedFiles::File> looked;
+    };
+    std::optional<RecordedCheck> m_recordedCheck;
     /// The facts of the shared rule for chosen folders, for the backup folder.
     kelvast::VolumeCheck::FolderFacts folderFacts(const QString& folder, const std::optional<QString>& current) const;
     template <typename T> void assign(T& member, const T& value, void (BackupInventory::*changed)())

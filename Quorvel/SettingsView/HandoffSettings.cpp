@@ -13,8 +13,10 @@
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 #include "Quorvel/SettingsView/ExportWatchSettings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
+#include "core/PlatformWords.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -54,7 +56,8 @@ HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(p
             return;
         setPhotoEditor(detail_handoffsettings::photoPrograms[index]);
     });
-    m_programs->add(new SettingsLabeledRow({QStringLiteral("Fotos öffnen in")}, m_photoEditor));
+    m_photoRow = new SettingsLabeledRow({QStringLiteral("Fotos öffnen in")}, m_photoEditor);
+    m_programs->add(m_photoRow);
     QLabel* video = makeLabel(label(EditorApp::davinci), Font::text(14), Palette::inkMuted());
     m_video = m_programs->add(new SettingsLabeledRow({QStringLiteral("Videos öffnen in")}, video));
 
@@ -112,6 +115,17 @@ void HandoffSettings::setSetup(const std::optional<SetupSheet>& sheet)
 
 void HandoffSettings::refreshPhotoEditor()
 {
+    // Lightroom Classic and Lightroom have no Linux version: the row says so
+    // in the words of the hand-off, whose answer would be the same.
+    QStringList missing;
+    for (const EditorApp app : detail_handoffsettings::photoPrograms)
+        if (!isInstalled(app))
+            missing << label(app);
+    QStringList details;
+    if (!missing.isEmpty())
+        details << QLocale(QLocale::German).createSeparatedList(missing) + QStringLiteral(" gibt es auf ")
+                + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")) + QStringLiteral(" nicht.");
+    m_photoRow->setDetails(details);
     const EditorApp stored = storedPhotoEditor();
     int index = 0;
     for (int i = 0; i < int(std::size(detail_handoffsettings::photoPrograms)); ++i)

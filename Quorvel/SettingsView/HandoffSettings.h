@@ -41,6 +41,9 @@ public:
     /// "Programme": the photo program, the video program and Edits.
     SettingsSection* programsSection() const { return m_programs; }
     ViewSegment* photoEditorPicker() const { return m_photoEditor; }
+    /// "Fotos öffnen in", and under it, as the hand-offs say it, which of
+    /// the programs this computer does not have.
+    SettingsLabeledRow* photoRow() const { return m_photoRow; }
     SettingsLabeledRow* videoRow() const { return m_video; }
     PlaceRow* editsRow() const { return m_editsRow; }
     QAbstractButton* editsButton() const { return m_editsButton; }
@@ -68,6 +71,7 @@ private:
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_programs = nullptr;
     ViewSegment* m_photoEditor = nullptr;
+    SettingsLabeledRow* m_photoRow = nullptr;
     SettingsLabeledRow* m_video = nullptr;
     PlaceRow* m_editsRow = nullptr;
     QAbstractButton* m_editsButton = nullptr;

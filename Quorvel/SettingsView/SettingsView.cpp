@@ -229,7 +229,7 @@ SettingsView::Pane SettingsView::paneFromStored(const std::optional<QString>& st
 
 QString SettingsView::defaultsKey()
 {
-    return QStringLiteral("settingsPane");
+    return ViewChoices::key(ViewChoices::Choice::settingsPane);
 }
 
 QList<SettingsView::Pane> SettingsView::visiblePanes(kelvast::UsageMode mode)

@@ -1,6 +1,7 @@
 #include "Quorvel/SetupSheets/AccountSheets.h"
 
 #include "KelvastCloud/OneDriveService.h"
+#include "Quorvel/Components/SiteSearchBox.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -433,33 +434,16 @@ QWidget* WorkTargetSheet::makeStep()
     m_oneDriveChip = oneDrive;
     m_sharePointChip = sharePoint;
 
-    auto* sharePointBox = new QWidget(page);
-    sharePointBox->setObjectName(QStringLiteral("sharePoint"));
-    QVBoxLayout* boxLayout = workTargetColumn(sharePointBox, 18);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    auto* query = new QLineEdit(m_query, sharePointBox);
-    query->setObjectName(QStringLiteral("siteQuery"));
-    query->setPlaceholderText(QStringLiteral("SharePoint-Bereich suchen, z. B. Morvane"));
-    query->setMaximumWidth(340);
-    query->setMinimumWidth(280);
-    query->setFont(Font::text(13));
-    connect(query, &QLineEdit::textEdited, this, &WorkTargetSheet::setQuery);
-    connect(query, &QLineEdit::returnPressed, this, &WorkTargetSheet::search);
-    auto* searchButton = new SecondaryButton(QStringLiteral("Suchen"), sharePointBox);
-    connect(searchButton, &QAbstractButton::clicked, this, &WorkTargetSheet::search);
-    searchRow->addWidget(query, 0, Qt::AlignVCenter);
-    searchRow->addWidget(searchButton, 0, Qt::AlignVCenter);
-    searchRow->addStretch(1);
-    boxLayout->addLayout(searchRow);
-    auto* chips = new QVBoxLayout;
-    chips->setSpacing(18);
-    boxLayout->addLayout(chips);
-    layout->addWidget(sharePointBox);
-    m_sharePointBox = sharePointBox;
-    m_queryField = query;
-    m_searchButton = searchButton;
-    m_chipsLayout = chips;
+    const SiteSearchBox sites = makeSiteSearchBox(m_query, 18, 18, page);
+    sites.box->setObjectName(QStringLiteral("sharePoint"));
+    connect(sites.query, &QLineEdit::textEdited, this, &WorkTargetSheet::setQuery);
+    connect(sites.query, &QLineEdit::returnPressed, this, &WorkTargetSheet::search);
+    connect(sites.searchButton, &QAbstractButton::clicked, this, &WorkTargetSheet::search);
+    layout->addWidget(sites.box);
+    m_sharePointBox = sites.box;
+    m_queryField = sites.query;
+    m_searchButton = sites.searchButton;
+    m_chipsLayout = sites.results;
 
     auto* folderBox = new QWidget(page);
     folderBox->setObjectName(QStringLiteral("folderPart"));

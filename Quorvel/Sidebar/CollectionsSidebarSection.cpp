@@ -5,7 +5,6 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "Quorvel/WindowState/WindowState.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QMetaObject>
 
@@ -13,12 +12,6 @@
 #include <utility>
 
 namespace quorvel {
-
-namespace detail_collectionssidebarsection {
-
-const kelvast::platform::DefaultsKeys::Registration registration({CollectionsSidebarSection::openKey});
-
-} // namespace detail_collectionssidebarsection
 
 bool CollectionsSidebarSection::isOpen()
 {

@@ -21,6 +21,7 @@
 // the rows keep the last counts until the newest pass is done.
 
 #include "Quorvel/Sidebar/SidebarModel.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "library/SmartCollection.h"
 
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ class CollectionsSidebarSection : public QObject {
     Q_OBJECT
 public:
     /// The user-defaults key of the block's expansion (default false).
-    static inline const QString openKey = QStringLiteral("sidebarCollectionsOpen");
+    static inline const QString openKey = ViewChoices::key(ViewChoices::Choice::collectionsOpen);
     /// The group of the block's header row (tells it from other blocks).
     static inline const QString blockID = QStringLiteral("collections");
     static inline const QString title = QStringLiteral("Sammlungen");

@@ -9,7 +9,6 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "Quorvel/WindowState/WindowState.h"
-#include "platform/DefaultsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +23,6 @@
 namespace quorvel {
 
 namespace detail_projectssidebarsection {
-
-const kelvast::platform::DefaultsKeys::Registration registration({ProjectsSidebarSection::openKey,
-                                                                  ProjectsSidebarSection::collapsedKey});
 
 /// The canonical text of a UUID without braces ("8-4-4-4-12" hexadecimal).
 constexpr qsizetype uuidTextLength = 36;

@@ -16,6 +16,7 @@
 // project data of their own.
 
 #include "Quorvel/Sidebar/SidebarModel.h"
+#include "Quorvel/WindowState/ViewChoices.h"
 #include "library/CampaignProject.h"
 
 #include <QList>
@@ -40,8 +41,8 @@ namespace ProjectsSidebarSection {
 
 /// The user-defaults keys: whether the block is open (default true), and
 /// the folded projects as upper-case UUID texts joined with ",".
-inline const QString openKey = QStringLiteral("sidebarProjectsOpen");
-inline const QString collapsedKey = QStringLiteral("sidebarProjectsCollapsed");
+inline const QString openKey = ViewChoices::key(ViewChoices::Choice::projectsOpen);
+inline const QString collapsedKey = ViewChoices::key(ViewChoices::Choice::projectsCollapsed);
 
 /// The group of the block's header row (tells it from other blocks).
 inline const QString blockID = QStringLiteral("projects");

@@ -1,5 +1,6 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 
+#include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -10,13 +11,17 @@
 #include "Quorvel/Design/TextLines.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -29,15 +34,21 @@ QLabel* symbolImage(const QString& name, const QColor& colour, int side, QWidget
     label->setFixedSize(side, side);
     return label;
 }
+/// The title of a choice card at its full size.
+QFont titleFont()
+{
+    return Font::text(17, Font::Weight::semibold);
+}
 } // namespace detail_choicecards
 
 ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std::optional<QString> symbol,
                        bool isSelected, double previewHeight, QWidget* preview, QWidget* parent)
-    : QAbstractButton(parent), m_selected(isSelected), m_hasPreview(preview != nullptr), m_check(isSelected ? 1 : 0),
-      m_fullTitle(title)
+    : QAbstractButton(parent), m_ring(new FocusRing(this, 16)), m_selected(isSelected),
+      m_hasPreview(preview != nullptr), m_check(isSelected ? 1 : 0), m_fullTitle(title)
 {
     setAttribute(Qt::WA_Hover);
     setCheckable(false);
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A layout asks a widget that has a layout of its own for that layout's
     // height, never for heightForWidth() below; the floor of a card without
@@ -63,7 +74,7 @@ ChoiceCard::ChoiceCard(const QString& title, std::optional<QString> detail, std:
     }
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    m_title = makeLabel(title, Font::text(17, Font::Weight::semibold), Palette::ink(), this);
+    m_title = makeLabel(title, detail_choicecards::titleFont(), Palette::ink(), this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     text->addWidget(m_title);
     if (detail && !detail->isEmpty()) {
@@ -144,18 +155,130 @@ void ChoiceCard::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
+int ChoiceCard::titleRoom(int width) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(1, width - margins.left() - margins.right());
+}
+
+double ChoiceCard::titleScale(int width) const
+{
+    // One line: shrink down to 60 % of 17 before cutting the end.
+    const double room = titleRoom(width);
+    const double natural = QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle);
+    return natural <= room ? 1.0 : std::max(0.6, room / natural);
+}
+
+int ChoiceCard::fullTitleWidth() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    return int(std::ceil(QFontMetricsF(detail_choicecards::titleFont()).horizontalAdvance(m_fullTitle)))
+        + margins.left() + margins.right();
+}
+
+void ChoiceCard::applyTitle()
+{
+    const double scale = titleScale(width());
+    QFont f = detail_choicecards::titleFont();
+    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
+    if (f != m_title->font())
+        m_title->setFont(f);
+    const QString shown = QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, titleRoom(width()));
+    if (shown != m_title->text())
+        m_title->setText(shown);
+}
+
 void ChoiceCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    // One line: shrink down to 60 % of 17 before cutting the end.
-    const QFont base = Font::text(17, Font::Weight::semibold);
-    const double room = std::max(1, m_title->width());
-    const double natural = QFontMetricsF(base).horizontalAdvance(m_fullTitle);
-    const double scale = natural <= room ? 1.0 : std::max(0.6, room / natural);
-    QFont f = base;
-    f.setPixelSize(std::max(1, int(std::floor(17 * scale))));
-    m_title->setFont(f);
-    m_title->setText(QFontMetricsF(f).elidedText(m_fullTitle, Qt::ElideRight, room));
+    applyTitle();
+}
+
+void ChoiceCard::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_ring->setFocused(true);
+}
+
+void ChoiceCard::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_ring->setFocused(false);
+}
+
+ChoiceCard* ChoiceCard::neighbour(const ChoiceCard* card, int key)
+{
+    if (!card || !card->parentWidget())
+        return nullptr;
+    QList<ChoiceCard*> cards;
+    for (ChoiceCard* each : card->parentWidget()->findChildren<ChoiceCard*>(Qt::FindDirectChildrenOnly))
+        if (each->isVisibleTo(card->parentWidget()) && each->isEnabled())
+            cards.append(each);
+    // Reading order: row by row, each from the leading edge.
+    std::stable_sort(cards.begin(), cards.end(), [](const ChoiceCard* a, const ChoiceCard* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    const qsizetype at = cards.indexOf(card);
+    if (at < 0)
+        return nullptr;
+    switch (key) {
+    case Qt::Key_Left:
+        return at > 0 ? cards[at - 1] : nullptr;
+    case Qt::Key_Right:
+        return at + 1 < cards.size() ? cards[at + 1] : nullptr;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        // The nearest row in that direction, and in it the card whose middle
+        // lies nearest to this one's.
+        const bool up = key == Qt::Key_Up;
+        std::optional<int> row;
+        for (const ChoiceCard* each : std::as_const(cards))
+            if (up ? each->y() < card->y() : each->y() > card->y())
+                if (!row || (up ? each->y() > *row : each->y() < *row))
+                    row = each->y();
+        if (!row)
+            return nullptr;
+        ChoiceCard* nearest = nullptr;
+        for (ChoiceCard* each : std::as_const(cards))
+            if (each->y() == *row
+                && (!nearest
+                    || std::abs(each->geometry().center().x() - card->geometry().center().x())
+                        < std::abs(nearest->geometry().center().x() - card->geometry().center().x())))
+                nearest = each;
+        return nearest;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void ChoiceCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (m_selected) {
+            event->ignore();
+            return;
+        }
+        click();
+        event->accept();
+        return;
+    }
+    if (plain && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        if (ChoiceCard* next = neighbour(this, key)) {
+            next->setFocus(Qt::TabFocusReason);
+            // A card out of sight in a scrolling body comes into it.
+            for (QWidget* above = parentWidget(); above; above = above->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+                    scroll->ensureWidgetVisible(next, 8, 8);
+                    break;
+                }
+        }
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 bool ChoiceCard::hitButton(const QPoint& pos) const
@@ -238,6 +361,18 @@ void ChoiceGrid::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+double ChoiceGrid::columnMinimum() const
+{
+    // The cards' titles come in the one size of a card's title: the grid
+    // takes fewer, wider columns rather than shrink a title. Only a title
+    // longer than the grid's whole width shrinks (and is cut with "…").
+    double minimum = m_minimum;
+    for (QLayoutItem* item : m_items)
+        if (const auto* card = qobject_cast<const ChoiceCard*>(item->widget()); card && !card->isHidden())
+            minimum = std::max(minimum, double(card->fullTitleWidth()));
+    return minimum;
+}
+
 namespace detail_choicecards {
 /// The height of a cell's item at the cell's width: its height for that
 /// width where it has one, else (and where the item answers none, as an item
@@ -253,7 +388,7 @@ int cellHeight(const QLayoutItem* item, int width)
 
 int ChoiceGrid::arrange(const QRect& rect, bool apply) const
 {
-    const int columns = columnsFor(rect.width(), m_minimum, m_spacing);
+    const int columns = columnsFor(rect.width(), columnMinimum(), m_spacing);
     const double cell = columnWidth(rect.width(), columns, m_spacing);
     double y = rect.y();
     for (int start = 0; start < m_items.size(); start += columns) {

@@ -18,6 +18,16 @@ class QLineEdit;
 
 namespace quorvel {
 
+class FocusRing;
+
+/// One answer card. It takes the keyboard focus by Tab and click, and shows
+/// the design system's focus ring while it has it. Space chooses the card
+/// (as a click does); Return chooses a card not chosen yet, and on the chosen
+/// one goes on to the sheet (whose Return moves on); the arrows move the
+/// focus to the neighbouring card of the same grid, in reading order for
+/// left and right, to the nearest card of the row above or below for up and
+/// down, and stop at the first and last card without passing the key on, so
+/// an arrow on a card never turns the sheet's step.
 class ChoiceCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -37,7 +47,16 @@ public:
     double checkOpacity() const { return m_check; }
     int animationDurationMs() const { return m_animation.duration(); }
     QLabel* titleLabel() const { return m_title; }
+    /// The size of the title at the card's `width` as a part of 17: 1 where
+    /// it fits, less down to 0.6 where it does not (then cut with "…").
+    double titleScale(int width) const;
+    /// The least width at which the card shows its title at full size.
+    int fullTitleWidth() const;
     QLabel* detailLabel() const { return m_detail; }
+    FocusRing* focusRing() const { return m_ring; }
+    /// The card an arrow key moves the focus to from `card` (the cards that
+    /// share its parent and are shown); none at the edge or for another key.
+    static ChoiceCard* neighbour(const ChoiceCard* card, int key);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
@@ -47,10 +66,16 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
     void animate();
+    FocusRing* m_ring;
+    int titleRoom(int width) const;
+    void applyTitle();
     bool m_selected;
     bool m_hovering = false;
     bool m_hasPreview;
@@ -64,7 +89,8 @@ private:
 
 /// Adaptive columns: as many as fit with each at least `minimum` wide,
 /// sharing the width; `spacing` (14 unless given) between columns and rows;
-/// cells top-aligned.
+/// cells top-aligned. A column is at least as wide as the widest title of
+/// the choice cards it holds needs at full size, where the width allows.
 class ChoiceGrid : public QLayout {
 public:
     explicit ChoiceGrid(double minimum, QWidget* parent = nullptr, double spacing = 14);
@@ -84,6 +110,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool apply) const;
+    double columnMinimum() const;
     double m_minimum;
     double m_spacing;
     QList<QLayoutItem*> m_items;

@@ -6,8 +6,10 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/StepperSheet/ChoiceCards.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -75,6 +77,9 @@ StepperSheet::StepperSheet(const QString& kicker, StepTrail trail, const QString
 
     // Body.
     auto* scroll = new QScrollArea(this);
+    // The body's controls take the focus, never the area around them: an
+    // area with the focus would take the arrows and hide where Tab stands.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -365,6 +370,29 @@ void StepperSheet::showEvent(QShowEvent* event)
     setFocus(Qt::OtherFocusReason);
 }
 
+bool StepperSheet::focusNextPrevChild(bool next)
+{
+    if (next && m_body && QApplication::focusWidget() == this) {
+        QWidget* first = nullptr;
+        for (QWidget* each = m_body->nextInFocusChain(); each && each != m_body; each = each->nextInFocusChain()) {
+            if (!m_body->isAncestorOf(each) || !(each->focusPolicy() & Qt::TabFocus) || !each->isVisible()
+                || !each->isEnabled())
+                continue;
+            if (const auto* card = qobject_cast<const ChoiceCard*>(each); card && card->isSelected()) {
+                first = each;
+                break;
+            }
+            if (!first)
+                first = each;
+        }
+        if (first) {
+            first->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void StepperSheet::refresh()
 {
     const bool summary = m_trail.isSummary();
@@ -418,6 +446,11 @@ void StepperSheet::replaceBody()
     m_bodyPosition = m_trail.position;
     const std::optional<Curve> asked = std::exchange(m_nextTransition, std::nullopt);
     if (m_body) {
+        // The focus on an answer of the step that goes comes back to the
+        // sheet, so Return and the arrows go on working and Tab finds the
+        // new step's answers; hiding would hand it to whatever comes next.
+        if (m_body->isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
         m_bodyLayout->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();

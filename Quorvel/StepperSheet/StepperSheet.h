@@ -100,6 +100,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    /// From the sheet itself, Tab goes into the step's answers first: to the
+    /// chosen card, else to the body's first control.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

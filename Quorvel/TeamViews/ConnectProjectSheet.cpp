@@ -1,6 +1,7 @@
 #include "Quorvel/TeamViews/ConnectProjectSheet.h"
 
 #include "KelvastCloud/TeamUIError.h"
+#include "Quorvel/Components/SiteSearchBox.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/EmptyLayout.h"
@@ -761,32 +762,15 @@ QWidget* ConnectProjectSheet::makeProjectStep()
     m_sharePointChip = sharePoint;
     m_oneDriveChip = oneDrive;
 
-    auto* sharePointBox = new QWidget(page);
-    QVBoxLayout* boxLayout = connectColumn(sharePointBox, 12);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setSpacing(10);
-    auto* query = new QLineEdit(m_query, sharePointBox);
-    query->setObjectName(QStringLiteral("siteQuery"));
-    query->setPlaceholderText(QStringLiteral("SharePoint-Bereich suchen, z. B. Morvane"));
-    query->setMaximumWidth(340);
-    query->setMinimumWidth(280);
-    query->setFont(Font::text(13));
-    connect(query, &QLineEdit::textEdited, this, &ConnectProjectSheet::setQuery);
-    connect(query, &QLineEdit::returnPressed, this, &ConnectProjectSheet::search);
-    auto* searchButton = new SecondaryButton(QStringLiteral("Suchen"), sharePointBox);
-    connect(searchButton, &QAbstractButton::clicked, this, &ConnectProjectSheet::search);
-    searchRow->addWidget(query);
-    searchRow->addWidget(searchButton);
-    searchRow->addStretch(1);
-    boxLayout->addLayout(searchRow);
-    auto* chips = new QVBoxLayout;
-    chips->setSpacing(10);
-    boxLayout->addLayout(chips);
-    layout->addWidget(sharePointBox);
-    m_sharePointBox = sharePointBox;
-    m_queryField = query;
-    m_searchButton = searchButton;
-    m_chipsLayout = chips;
+    const SiteSearchBox sites = makeSiteSearchBox(m_query, 12, 10, page);
+    connect(sites.query, &QLineEdit::textEdited, this, &ConnectProjectSheet::setQuery);
+    connect(sites.query, &QLineEdit::returnPressed, this, &ConnectProjectSheet::search);
+    connect(sites.searchButton, &QAbstractButton::clicked, this, &ConnectProjectSheet::search);
+    layout->addWidget(sites.box);
+    m_sharePointBox = sites.box;
+    m_queryField = sites.query;
+    m_searchButton = sites.searchButton;
+    m_chipsLayout = sites.results;
 
     auto* browser = new QWidget(page);
     browser->setObjectName(QStringLiteral("folderBrowser"));

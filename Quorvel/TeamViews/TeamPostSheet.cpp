@@ -190,20 +190,15 @@ private:
     QLabel* m_name;
 };
 
-/// "eine Datei", else "<German number> Dateien".
-QString fileCount(qint64 count)
-{
-    return count == 1 ? QStringLiteral("eine Datei")
-                      : kelvast::GermanFormat::number(count) + QStringLiteral(" Dateien");
-}
-
 /// The line of the post's two folders with their file counts.
 QString materialLine(const TeamPost& post)
 {
     return QStringLiteral("Material: ") + kelvast::team::ProjectLayout::rawFolderName + u'/' + post.folder
-        + QStringLiteral(" (") + fileCount(post.rawAssets.size()) + QStringLiteral(") · Ergebnis: ")
-        + kelvast::team::ProjectLayout::editedFolderName + u'/' + post.folder + QStringLiteral(" (")
-        + fileCount(post.editedAssets.size()) + u')';
+        + QStringLiteral(" (")
+        + kelvast::GermanFormat::files(post.rawAssets.size(), kelvast::GermanFormat::Case::nominative)
+        + QStringLiteral(") · Ergebnis: ") + kelvast::team::ProjectLayout::editedFolderName + u'/' + post.folder
+        + QStringLiteral(" (")
+        + kelvast::GermanFormat::files(post.editedAssets.size(), kelvast::GermanFormat::Case::nominative) + u')';
 }
 
 /// The member's name, else its address; the bare address for nobody.

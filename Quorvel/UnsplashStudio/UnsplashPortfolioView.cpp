@@ -5,11 +5,13 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioLists.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioTrail.h"
+#include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
 #include "core/GermanFormat.h"
 
@@ -51,11 +53,8 @@ UnsplashPortfolioView::UnsplashPortfolioView(UnsplashStudioModel* model, Unsplas
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    m_empty = new EmptyState(QStringLiteral("Noch nichts für Unsplash markiert."),
-                             QStringLiteral("Am Bild oder an einer Auswahl im Raster: „Hinzufügen zu …“ › „Für "
-                                            "Unsplash“. Quorvel prüft Auflösung und Format, du hakst Personen, Marken "
-                                            "und Lizenz ab, dann liegt eine Kopie bereit."),
-                             std::nullopt, nullptr, this);
+    m_empty = new EmptyState(QStringLiteral("Noch nichts für Unsplash markiert."), emptyDetail(true), std::nullopt,
+                             nullptr, this);
     page->addWidget(m_empty);
 
     m_content = new QWidget(this);
@@ -144,13 +143,15 @@ UnsplashPortfolioView::UnsplashPortfolioView(UnsplashStudioModel* model, Unsplas
     column->addWidget(m_onlineGroup);
 
     if (m_unsplash) {
-        for (auto changed : {&UnsplashService::portfolioChanged, &UnsplashService::tokenChanged,
-                             &UnsplashService::measuringChanged, &UnsplashService::measuredPixelsChanged})
+        for (auto changed :
+             {&UnsplashService::portfolioChanged, &UnsplashService::tokenChanged, &UnsplashService::measuringChanged,
+              &UnsplashService::measuredPixelsChanged, &UnsplashService::inUseChanged})
             connect(m_unsplash, changed, this, &UnsplashPortfolioView::scheduleRefresh);
     }
     if (m_model) {
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &UnsplashPortfolioView::scheduleRefresh);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &UnsplashPortfolioView::scheduleRefresh);
+        m_model->connectWorkSetupChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
 }
@@ -206,6 +207,23 @@ void UnsplashPortfolioView::scheduleRefresh()
     });
 }
 
+QString UnsplashPortfolioView::emptyDetail(bool offered)
+{
+    const QString rest = QStringLiteral(
+        "Quorvel prüft Auflösung und Format, du hakst Personen, Marken und Lizenz ab, dann liegt eine Kopie bereit.");
+    // The grid's menu has no "Hinzufügen zu …"; the entry stands in it
+    // directly. Without Unsplash in use and without stock work the menus
+    // offer no entry at all, and the general pane has no Unsplash row: the
+    // username in the advanced pane's row brings the entry.
+    if (offered)
+        return QStringLiteral("Am Bild unter „Hinzufügen zu …“, an einer Auswahl im Raster im Kontextmenü: „Für "
+                              "Unsplash“. ")
+            + rest;
+    return QStringLiteral("Trag in den Einstellungen unter Erweitert › Unsplash deinen Benutzernamen ein, dann steht "
+                          "am Bild unter „Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
+        + rest;
+}
+
 void UnsplashPortfolioView::refresh()
 {
     const UnsplashPortfolio portfolio = m_unsplash ? m_unsplash->portfolio() : UnsplashPortfolio();
@@ -214,6 +232,8 @@ void UnsplashPortfolioView::refresh()
     m_folder = folder;
     if (portfolio.entries.isEmpty()) {
         m_content->hide();
+        m_empty->detailText()->setText(
+            emptyDetail(m_unsplash && m_model && UnsplashMarkMenuItems::offered(*m_unsplash, m_model->workSetup())));
         m_empty->show();
         if (m_candidates->count() > 0)
             m_candidates->setEntries({});

@@ -51,6 +51,9 @@ public:
     static QString prepareTitle(qsizetype ready);
     /// "1 Foto auf deinem Profil" or "n Fotos auf deinem Profil".
     static QString onlineLine(qsizetype online);
+    /// The empty page's way to a first candidate: where the photos' menus
+    /// have "Für Unsplash" when they offer it, else how they come to.
+    static QString emptyDetail(bool offered);
 
     /// Reads the service again now (it also does so by itself, once per
     /// turn of the event loop after a change).

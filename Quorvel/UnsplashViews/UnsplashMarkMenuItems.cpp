@@ -43,13 +43,17 @@ QString markText(const QStringList& paths)
     return QString::number(paths.size()) + QStringLiteral(" für Unsplash");
 }
 
+bool offered(const UnsplashService& unsplash, const kelvast::WorkSetup& setup)
+{
+    return unsplash.inUse() || setup.kinds.contains(kelvast::WorkSetup::Kind::stock);
+}
+
 int add(QMenu& menu, MediaGridModel* model, const QStringList& paths)
 {
     if (paths.isEmpty() || !model)
         return 0;
     UnsplashService& unsplash = model->unsplash();
-    const bool stock = model->workSetup().kinds.contains(kelvast::WorkSetup::Kind::stock);
-    if (!unsplash.inUse() && !stock)
+    if (!offered(unsplash, model->workSetup()))
         return 0;
 
     const Standing state = standing(unsplash.portfolio(), paths);

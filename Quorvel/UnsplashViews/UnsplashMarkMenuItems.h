@@ -6,6 +6,7 @@
 // out again, and, when any is marked, one that opens the studio on its
 // portfolio. Only for users who work with Unsplash.
 
+#include "core/WorkSetup.h"
 #include "unsplash/UnsplashPortfolio.h"
 
 #include <QStringList>
@@ -15,6 +16,7 @@ class QMenu;
 namespace quorvel {
 
 class MediaGridModel;
+class UnsplashService;
 
 namespace UnsplashMarkMenuItems {
 
@@ -29,6 +31,11 @@ Standing standing(const kelvast::unsplash::UnsplashPortfolio& portfolio, const Q
 
 /// "Für Unsplash" for one path, else the count and " für Unsplash".
 QString markText(const QStringList& paths);
+
+/// Whether the menus offer the entries at all: Unsplash is in use (a
+/// username, a sign-in or a portfolio entry) or the work is stock
+/// photography.
+bool offered(const UnsplashService& unsplash, const kelvast::WorkSetup& setup);
 
 /// Appends the entries for the paths to `menu`; the number appended (none
 /// for an empty selection, or when Unsplash is not in use and the work is

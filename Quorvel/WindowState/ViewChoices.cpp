@@ -15,14 +15,14 @@ namespace detail_viewchoices {
 using kelvast::platform::Defaults;
 using Choice = ViewChoices::Choice;
 
-const QString settingsPaneKey = QStringLiteral("settingsPane");
-const QString collectionsOpenKey = QStringLiteral("sidebarCollectionsOpen");
-const QString projectsOpenKey = QStringLiteral("sidebarProjectsOpen");
-const QString projectsCollapsedKey = QStringLiteral("sidebarProjectsCollapsed");
-const QString devicesOpenKey = QStringLiteral("adventureDevicesOpen");
-const QString bestOfBurstOnlyKey = QStringLiteral("bestOfBurstOnly");
-const QString mergeHintsDismissedKey = QStringLiteral("mergeHintDismissed");
-const QString viewerProfileKey = QStringLiteral("safeZoneProfile");
+const QString settingsPaneKey = ViewChoices::key(Choice::settingsPane);
+const QString collectionsOpenKey = ViewChoices::key(Choice::collectionsOpen);
+const QString projectsOpenKey = ViewChoices::key(Choice::projectsOpen);
+const QString projectsCollapsedKey = ViewChoices::key(Choice::projectsCollapsed);
+const QString devicesOpenKey = ViewChoices::key(Choice::devicesOpen);
+const QString bestOfBurstOnlyKey = ViewChoices::key(Choice::bestOfBurstOnly);
+const QString mergeHintsDismissedKey = ViewChoices::key(Choice::mergeHintsDismissed);
+const QString viewerProfileKey = ViewChoices::key(Choice::viewerProfile);
 const QString viewerSessionsKey = QStringLiteral("viewerSessions");
 const QString routeKey = QStringLiteral("KelvastSelect");
 
@@ -58,6 +58,31 @@ Defaults& defaults()
 } // namespace detail_viewchoices
 
 using namespace detail_viewchoices;
+
+QString ViewChoices::key(Choice choice)
+{
+    // Literals, no globals: the pages' own statics may ask before this
+    // file's are made.
+    switch (choice) {
+    case Choice::settingsPane:
+        return QStringLiteral("settingsPane");
+    case Choice::collectionsOpen:
+        return QStringLiteral("sidebarCollectionsOpen");
+    case Choice::projectsOpen:
+        return QStringLiteral("sidebarProjectsOpen");
+    case Choice::projectsCollapsed:
+        return QStringLiteral("sidebarProjectsCollapsed");
+    case Choice::devicesOpen:
+        return QStringLiteral("adventureDevicesOpen");
+    case Choice::bestOfBurstOnly:
+        return QStringLiteral("bestOfBurstOnly");
+    case Choice::mergeHintsDismissed:
+        return QStringLiteral("mergeHintDismissed");
+    case Choice::viewerProfile:
+        return QStringLiteral("safeZoneProfile");
+    }
+    return QString();
+}
 
 std::optional<QString> ViewChoices::settingsPane()
 {

@@ -32,6 +32,10 @@ public:
         viewerProfile,
     };
 
+    /// The key a choice is stored under, for the pages that name it (a
+    /// test, a comparison of changed keys); spelled here alone.
+    static QString key(Choice choice);
+
     /// "settingsPane" as stored; none when absent or of another type.
     static std::optional<QString> settingsPane();
     static void setSettingsPane(const QString& pane);

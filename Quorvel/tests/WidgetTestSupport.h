@@ -35,10 +35,12 @@ namespace quorvel::testing {
 /// a view hands to the pool waits there: the view's state while its work is
 /// out can then be checked without racing the pool.
 ///
-/// Nothing is painted meanwhile (the windows' updates are off until the
-/// release): Qt's raster engine hands the parts of a large fill to the same
-/// global pool and waits for them, which would wait for ever behind the
-/// held threads.
+/// Nothing is painted meanwhile: Qt's raster engine hands the parts of a
+/// large fill to the same global pool and waits for them, which would wait
+/// for ever behind the held threads. The windows' updates are off until the
+/// release; a window shown for the hold is best laid out without a screen
+/// (`Qt::WA_DontShowOnScreen`), since the window system's own paint events
+/// come whatever the updates say.
 class HeldPool {
 public:
     HeldPool() : m_gate(std::make_shared<Gate>())

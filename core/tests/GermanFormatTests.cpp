@@ -58,6 +58,22 @@ TEST(GermanFormatTest, FileCountsStartASentence)
         EXPECT_EQ(gfText(GermanFormat::files(count)), expected) << count;
 }
 
+TEST(GermanFormatTest, FileCountsInsideASentenceTakeItsCase)
+{
+    using GermanFormat::Case;
+    const struct {
+        qint64 count;
+        Case inCase;
+        const char* expected;
+    } rows[]{
+        {1, Case::nominative, "eine Datei"}, {1, Case::accusative, "eine Datei"},
+        {1, Case::dative, "einer Datei"},    {0, Case::dative, "0 Dateien"},
+        {2, Case::dative, "2 Dateien"},      {1234, Case::accusative, "1.234 Dateien"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(gfText(GermanFormat::files(row.count, row.inCase)), row.expected) << row.count;
+}
+
 TEST(GermanFormatTest, CountsTakeTheSingularOnlyForExactlyOne)
 {
     struct Case {

@@ -70,6 +70,16 @@ TEST(TrailTest, MarkLabels)
 
     const Trail openNext = trail_test_data::trailOf({Trail::MarkState::done, Trail::MarkState::open});
     EXPECT_EQ(openNext.accessibilityLabel(1), QStringLiteral("Schritt 2 von 2, Auswählen, als Nächstes"));
+
+    // Standing further on, a mark left open behind is not next.
+    const Trail skipped = trail_test_data::trailOf(
+        {Trail::MarkState::done, Trail::MarkState::open, Trail::MarkState::done, Trail::MarkState::open});
+    EXPECT_EQ(skipped.next(), 1);
+    EXPECT_EQ(skipped.next(2), 3);
+    EXPECT_EQ(skipped.next(3), 3);
+    EXPECT_EQ(skipped.next(4), std::nullopt);
+    EXPECT_EQ(skipped.accessibilityLabel(1, 3), QStringLiteral("Schritt 2 von 4, Auswählen, offen"));
+    EXPECT_EQ(skipped.accessibilityLabel(3, 3), QStringLiteral("Schritt 4 von 4, Posten, als Nächstes"));
 }
 
 TEST(TrailTest, SidebarSignal)
@@ -168,7 +178,13 @@ TEST(TrailTest, DrawnTrailOfAStepTrail)
     ASSERT_EQ(drawn.marks.size(), 3);
     EXPECT_EQ(drawn.marks[0], (Trail::Mark{QStringLiteral("Eins"), Trail::MarkState::open}));
     EXPECT_EQ(drawn.marks[1].state, Trail::MarkState::open);
-    EXPECT_EQ(drawn.marks[2], (Trail::Mark{QStringLiteral("Drei"), Trail::MarkState::done}));
+    // A step ahead is open although it is answered: the user has not been there.
+    EXPECT_EQ(drawn.marks[2], (Trail::Mark{QStringLiteral("Drei"), Trail::MarkState::open}));
+    st.position = 0;
+    st.answer(QStringLiteral("a"), true);
+    st.answer(QStringLiteral("b"), true);
+    for (const Trail::Mark& mark : st.trail().marks)
+        EXPECT_EQ(mark.state, Trail::MarkState::open) << mark.title.toStdString();
 
     // The current step stays open even when answered; optional earlier steps count as done.
     StepTrail optional(trail_test_data::threeSteps(true), QStringLiteral("Fertig"),

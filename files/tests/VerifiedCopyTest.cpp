@@ -2,6 +2,7 @@
 #include "files/FileFingerprinter.h"
 #include "files/LeftoverPartials.h"
 #include "files/Posix.h"
+#include "files/StreamingCopy.h"
 #include "files/UncachedFile.h"
 #include "files/VerifiedCopier.h"
 #include "files/VerifiedCopyError.h"
@@ -646,6 +647,54 @@ TEST_F(VerifiedCopyTest, SurvivesInterruptionsShortTransfersAndFallbacks)
     EXPECT_EQ(VerifiedCopier::copy(source, target, chosen()), Fingerprint(bytes.size(), QuickXorHash::hash(bytes)));
     EXPECT_EQ(readAll(target), bytes);
     EXPECT_EQ(partials(), QStringList());
+}
+
+// The disk reads on while a block is hashed: the next block of the source
+// (of a copy) and of the file read back is read while the feed still holds
+// the one before. A feed that waits for the next read to begin would wait
+// forever if the reading stood still meanwhile.
+TEST_F(VerifiedCopyTest, TheNextBlockIsReadWhileTheFeedHoldsTheOneBefore)
+{
+    const QByteArray bytes = content(2 * kCopyBlock + 4099, 53);
+    const QString source = makeFile(QStringLiteral("clip.mp4"), bytes);
+    for (const bool copying : {true, false}) {
+        SCOPED_TRACE(copying ? "the copy" : "the read from the disk");
+        faults::clear();
+        std::atomic<bool> secondRead{false};
+        faults::add(
+            faults::run(faults::Call::read, [&secondRead] { secondRead = true; }).skipping(1).onPath("clip.mp4"));
+        std::atomic<int> blocks{0};
+        bool overlapped = false;
+        QuickXorHash hash;
+        const StreamingCopy::Feed feed = [&](const unsigned char* data, std::size_t size) {
+            if (blocks++ == 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!secondRead && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                overlapped = secondRead;
+            }
+            hash.update(data, size);
+        };
+        if (copying) {
+            const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(folder, 0);
+            StreamingCopy::Request request;
+            request.from = source;
+            request.folder = folder;
+            request.name = QStringLiteral("copy.mp4");
+            request.path = path(QStringLiteral("copy.mp4"));
+            request.feed = feed;
+            EXPECT_EQ(StreamingCopy::copy(request), bytes.size());
+            ::close(folder);
+            EXPECT_EQ(readAll(path(QStringLiteral("copy.mp4"))), bytes);
+        } else {
+            EXPECT_EQ(StreamingCopy::readFromDisk(source, feed), bytes.size());
+        }
+        EXPECT_TRUE(overlapped);
+        EXPECT_EQ(blocks.load(), 3);
+        // Every block in its order.
+        EXPECT_EQ(hash.finalize(), QuickXorHash::hash(bytes));
+    }
 }
 
 TEST_F(VerifiedCopyTest, TwoCopiesToOneTargetHaveExactlyOneWinner)

@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using kelvast::platform::UserAccount::Process;
@@ -102,4 +107,40 @@ TEST(UserAccountProcesses, TheRealTableHoldsThisProcess)
     const auto self = std::find_if(own.cbegin(), own.cend(), [](const Process& p) { return p.pid == ::getpid(); });
     ASSERT_NE(self, own.cend());
     EXPECT_EQ(self->executable, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+}
+
+// The listening socket's file is the user's alone from its first moment,
+// whatever the umask would give, and the peer of a connection is this user.
+TEST(UserAccountSocket, ListensOnAFileOnlyThisUserMayOpen)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("instance.socket"));
+    const mode_t umaskBefore = ::umask(0);
+    const int fd = kelvast::platform::UserAccount::listenForThisUser(path);
+    ::umask(umaskBefore);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+    // Nothing else was made beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("instance.socket")});
+
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(kelvast::platform::UserAccount::peerUserId(client), ::getuid());
+    ::close(client);
+
+    // The name is taken while the file lies there; the caller removes a
+    // stale one first.
+    EXPECT_EQ(kelvast::platform::UserAccount::listenForThisUser(path), -1);
+    EXPECT_EQ(errno, EADDRINUSE);
+    ::close(fd);
 }

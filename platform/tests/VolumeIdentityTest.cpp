@@ -266,8 +266,9 @@ TEST_F(FakeVolumeSystem, AnotherMountWithoutAUuidAtTheSamePlaceIsAnotherVolume)
 }
 
 // Type and source alone fit every tmpfs and the next disk at that device
-// name: such a stored identity is never accepted, only offered for an
-// upgrade once the caller has verified the folder.
+// name, and an identity that names an earlier mount fits no mount now: such
+// a stored identity is never accepted, only offered for an upgrade once the
+// caller has verified the folder.
 TEST_F(FakeVolumeSystem, AnIdentityInTheOlderFormIsRefusedUntilUpgraded)
 {
     const struct {
@@ -281,10 +282,17 @@ TEST_F(FakeVolumeSystem, AnIdentityInTheOlderFormIsRefusedUntilUpgraded)
          QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18")},
         // A disk that now states its UUID.
         {media(QStringLiteral("Andere")), QStringLiteral("fs:ext4|/dev/sdc1"), QStringLiteral("uuid:c0ffee00-aaaa")},
+        // Stored from an earlier mount, when no source stated its UUID to
+        // this user: the mount now, or the UUID that is stated now.
+        {media(QStringLiteral("Zweite Partition")), QStringLiteral("fs:exfat|/dev/sdb2|mount:u2147483801|dev:8:18"),
+         QStringLiteral("fs:exfat|/dev/sdb2|mount:41|dev:8:18")},
+        {media(QStringLiteral("Andere")),
+         QStringLiteral("fs:ext4|/dev/sdc1|mount:u2147483802|dev:8:33|born:1767000000.000000001"),
+         QStringLiteral("uuid:c0ffee00-aaaa")},
         // Another type or device: nothing to upgrade.
         {media(QStringLiteral("Ohne")), QStringLiteral("fs:ramfs|tmpfs"), std::nullopt},
         {media(QStringLiteral("Zweite Partition")), QStringLiteral("fs:exfat|/dev/sdb3"), std::nullopt},
-        // The current form is no older form.
+        // The identity the volume has now, and a UUID: nothing to upgrade.
         {media(QStringLiteral("Ohne")), QStringLiteral("fs:tmpfs|tmpfs|mount:43|dev:0:50"), std::nullopt},
         {media(QStringLiteral("Karte")), QStringLiteral("uuid:1234-ABCD"), std::nullopt},
     };
@@ -355,12 +363,14 @@ TEST_F(FakeVolumeSystem, AnAnonymousDeviceIsKnownByTheUuidOfItsSourceDevice)
     EXPECT_EQ(placementOf(media(QStringLiteral("Btrfs")), unnamed->identity, sources), FolderPlacement::volumeMissing);
 }
 
-TEST(VolumeIdentityParse, OnlyWhatAnotherDiskCannotHaveOutlastsARemount)
+// Whatever names a mount is another text after the next mount, and a plain
+// mount id and device number come back with a later one: only a UUID lasts.
+TEST(VolumeIdentityParse, OnlyAUuidOutlastsARemount)
 {
     const std::pair<const char*, bool> cases[] = {
         {"uuid:1234-ABCD", true},
-        {"fs:tmpfs|tmpfs|mount:u2147483801|dev:0:50", true},
-        {"fs:tmpfs|tmpfs|mount:43|dev:0:50|born:1767000000.000000001", true},
+        {"fs:exfat|/dev/sdb1|mount:u2147483801|dev:8:17", false},
+        {"fs:tmpfs|tmpfs|mount:43|dev:0:50|born:1767000000.000000001", false},
         {"fs:btrfs|/dev/loop10|mount:142|dev:0:44", false},
         {"fs:ext4|/dev/sdb1", false},
         {"fs:tmpfs|tmpfs", false},
@@ -766,7 +776,7 @@ TEST(VolumeIdentityImages, DISABLED_OneAfterTheOther)
 // itself: the second disk is another volume, and the first one plugged in
 // again is the same volume. exFAT (through its FUSE driver, "fuseblk")
 // states nothing to a user: its identity then names the mount, which no
-// re-plug brings back. btrfs lists an
+// re-plug brings back and which never counts as lasting. btrfs lists an
 // anonymous device number in the mount table. Needs root, loop devices and
 // mounts: the rows run again in this program inside a private mount
 // namespace. A file system whose tools or driver are missing is left out of
@@ -955,6 +965,7 @@ TEST(VolumeIdentityImages, DISABLED_EachFileSystem)
                 EXPECT_TRUE(
                     disk->asUser->startsWith(QLatin1String("fs:") + QLatin1String(row.fsType) + QLatin1Char('|')))
                     << disk->asUser->toStdString();
+                EXPECT_FALSE(outlastsRemount(*disk->asUser));
             }
             EXPECT_TRUE(disk->listed) << "offered as a disk";
         }

@@ -111,7 +111,11 @@ TEST(StageAssignmentsTest, HandoffAndPublishLists)
 
     EXPECT_EQ(myWorkTestTitles(StageAssignments::handoff(list)),
               (QStringList{"A3", "A5", "A4", "A6", "A9", "A2", "A8"}));
-    EXPECT_EQ(myWorkTestTitles(StageAssignments::publish(list)), (QStringList{"A1", "A4"}));
+    EXPECT_EQ(myWorkTestTitles(StageAssignments::publish(list, ModeProfile::forMode(UsageMode::solo).words)),
+              (QStringList{"A1", "A4"}));
+    // Where the last step is delivering, the deliveries are what it hands over.
+    EXPECT_EQ(myWorkTestTitles(StageAssignments::publish(list, ModeProfile::forMode(UsageMode::soloClients).words)),
+              (QStringList{"A1", "A3", "A4", "A9"}));
     EXPECT_TRUE(StageAssignments::handoff({}).isEmpty());
 }
 
@@ -124,8 +128,12 @@ TEST(StageAssignmentsTest, Titles)
                    {1, "Ein Auftrag ist offen."},
                    {2, "2 Aufträge sind offen."},
                    {1200, "1.200 Aufträge sind offen."}};
+    const ModeProfile::Words adventures = ModeProfile::forMode(UsageMode::solo).words;
+    const ModeProfile::Words projects = ModeProfile::forMode(UsageMode::soloClients).words;
     for (const auto& c : handoff)
-        EXPECT_EQ(StageAssignments::handoffTitle(c.open), QString::fromUtf8(c.text));
+        EXPECT_EQ(StageAssignments::handoffTitle(c.open, adventures), QString::fromUtf8(c.text));
+    EXPECT_EQ(StageAssignments::handoffTitle(0, projects), QStringLiteral("Noch kein Auftrag für dieses Projekt."));
+    EXPECT_EQ(StageAssignments::handoffTitle(2, projects), QStringLiteral("2 Aufträge sind offen."));
 
     using S = AssignmentStatus;
     const QDateTime now = utc(2026, 3, 10, 12);
@@ -135,26 +143,41 @@ TEST(StageAssignmentsTest, Titles)
         return a;
     };
     const auto label = [](const QDateTime& at) { return at.toString(QStringLiteral("dd.MM. HH:mm")); };
+    // Each line in the words of posting (solo) and of delivering (clients).
     const struct {
         const char* name;
         QList<Assignment> assignments;
-        const char* text;
+        const char* posting;
+        const char* delivering;
     } cases[] = {
-        {"empty", {}, "Noch nichts zum Posten."},
-        {"all posted", {timed(1, S::posted, now.addDays(1))}, "Alles gepostet."},
-        {"a minute ago only", {timed(1, S::planned, now.addSecs(-60))}, "Noch ist nichts fertig."},
-        {"exactly now", {timed(1, S::planned, now)}, "Nächster Post: 10.03. 12:00."},
+        {"empty", {}, "Noch nichts zum Posten.", "Noch nichts zum Abgeben."},
+        {"all posted", {timed(1, S::posted, now.addDays(1))}, "Alles gepostet.", "Alles abgegeben."},
+        {"a minute ago only",
+         {timed(1, S::planned, now.addSecs(-60))},
+         "Noch ist nichts fertig.",
+         "Noch ist nichts fertig."},
+        {"exactly now",
+         {timed(1, S::planned, now)},
+         "Nächster Post: 10.03. 12:00.",
+         "Nächster Abgabetermin: 10.03. 12:00."},
         {"earliest future, posted ignored",
          {timed(1, S::planned, now.addDays(2)), timed(2, S::posted, now.addSecs(60)),
           timed(3, S::readyToPost, now.addDays(1))},
-         "Nächster Post: 11.03. 12:00."},
+         "Nächster Post: 11.03. 12:00.",
+         "Nächster Abgabetermin: 11.03. 12:00."},
         {"one ready",
          {timed(1, S::readyToPost, std::nullopt), timed(2, S::idea, std::nullopt)},
-         "Ein Auftrag ist fertig zum Posten."},
+         "Ein Auftrag ist fertig zum Posten.",
+         "Ein Auftrag ist fertig zum Abgeben."},
         {"two ready",
          {timed(1, S::readyToPost, std::nullopt), timed(2, S::readyToPost, now.addSecs(-1))},
-         "2 Aufträge sind fertig zum Posten."},
+         "2 Aufträge sind fertig zum Posten.",
+         "2 Aufträge sind fertig zum Abgeben."},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StageAssignments::publishTitle(c.assignments, now, label), QString::fromUtf8(c.text)) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(StageAssignments::publishTitle(c.assignments, now, label, adventures), QString::fromUtf8(c.posting))
+            << c.name;
+        EXPECT_EQ(StageAssignments::publishTitle(c.assignments, now, label, projects), QString::fromUtf8(c.delivering))
+            << c.name;
+    }
 }

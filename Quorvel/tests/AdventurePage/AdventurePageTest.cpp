@@ -1008,6 +1008,19 @@ TEST_F(AdventureKnowledgeTest, TheIdeasMenuListsTheActiveBrandsAndShowsOnlyWithA
     EXPECT_TRUE(section->readToggle()->isVisible());
     model->setUsageMode(kelvast::UsageMode::solo);
     EXPECT_TRUE(section->ideasButton()->isVisible());
+
+    // Work for clients names its work a project; back to the adventure.
+    const struct {
+        kelvast::UsageMode mode;
+        const char* title;
+    } modes[]{{kelvast::UsageMode::soloClients, "Ideen für dieses Projekt"},
+              {kelvast::UsageMode::teamClients, "Ideen für dieses Projekt"},
+              {kelvast::UsageMode::team, "Ideen für dieses Abenteuer"}};
+    for (const auto& each : modes) {
+        model->setUsageMode(each.mode);
+        EXPECT_TRUE(section->ideasButton()->isVisible());
+        EXPECT_EQ(section->ideasButton()->text(), QString::fromUtf8(each.title));
+    }
 }
 
 TEST_F(AdventureKnowledgeTest, OneDraftGivesTheToastAndNoMessageLineAndNothingRatedSaysWhy)

@@ -17,8 +17,10 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/tests/HostileLibraryTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/StatusTestSupport.h"
+#include "Quorvel/tests/TextFitTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "core/QuickDate.h"
 #include "library/NewAdventureFlow.h"
@@ -188,6 +190,19 @@ TEST_F(NewAdventureViewsTest, AloneTheSheetAsksPlaceAndTimeAndMakesTheFolders)
     EXPECT_TRUE(stored.readAll().contains("2026/Alpen-Ost"));
     EXPECT_EQ(model->windowState().requestedSelection(), SidebarSelection::prepared(QStringLiteral("2026/Alpen-Ost")));
     EXPECT_FALSE(model->team().connectPrefill().has_value());
+}
+
+// A name longer than the card is set in three lines in the summary, the
+// last cut with "…", and nothing of the sheet is cut without it.
+TEST_F(NewAdventureViewsTest, ALongNameFillsThreeLinesOfTheSummaryCutWithAnEllipsis)
+{
+    readyLibrary();
+    auto sheet = makeSheet();
+    const QString name = hostile::longWord(QStringLiteral("Abenteuer"));
+    toSummit(*sheet, name);
+    ASSERT_TRUE(sheet->stepper()->trail().isSummary());
+    ASSERT_NE(sheet->summaryCard(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectSetInLinesCut(sheet->summaryCard(), name, 3, sheet.get()));
 }
 
 TEST_F(NewAdventureViewsTest, WithATeamTheTeamStepIsAnsweredAndTheConnectionOpensAfterTheSheet)

@@ -298,7 +298,7 @@ TEST_F(SecureStationTest, StatusWaitingAndButtonFollowTheCountTheSecondPlaceTheC
          UsageMode::solo,
          "Nur einmal: 2",
          "",
-         StationWaiting{"Sichern wartet auf den Vergleich: 0 von eine Datei", 0.0},
+         StationWaiting{"Sichern wartet auf den Vergleich: 0 von einer Datei", 0.0},
          false},
         {"hashing with nothing counted: spinner",
          2,
@@ -337,7 +337,7 @@ TEST_F(SecureStationTest, StatusWaitingAndButtonFollowTheCountTheSecondPlaceTheC
          UsageMode::solo,
          "Nur einmal: 1",
          "",
-         StationWaiting{"Sichert gerade 1 von eine Datei · Backup", std::nullopt},
+         StationWaiting{"Sichert gerade 1 von einer Datei · Backup", std::nullopt},
          false},
         {"copying with bytes and time left",
          2,
@@ -447,8 +447,6 @@ TEST_F(SecureStationTest, TheSecureButtonsHelpCountsTheFilesThatLieOnce)
     EXPECT_EQ(SecureStation::help(StationStep::secure, 1234),
               QStringLiteral("1.234 Dateien nach Backup und OneDrive kopieren, die es nur einmal gibt"));
     EXPECT_EQ(SecureStation::title(StationStep::secure, 1234), QStringLiteral("1.234 sichern"));
-    EXPECT_EQ(SecureStation::files(1), QStringLiteral("eine Datei"));
-    EXPECT_EQ(SecureStation::files(2), QStringLiteral("2 Dateien"));
 
     setSecond(true);
     setSingle(1);

@@ -17,6 +17,7 @@
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
+#include "testsupport/WaitAsserts.h"
 #include "workflow/PostTime.h"
 #include "workflow/WorkflowStage.h"
 
@@ -395,6 +396,10 @@ TEST_F(StagePagesTest, HandoffCountsWhatStillWaitsForItsFilesFurthestAlongFirst)
     setAssignments({idea, review});
     EXPECT_EQ(view.title()->text(), QStringLiteral("2 Aufträge sind offen."));
     EXPECT_EQ(stagePageRowTitles(*view.list()), (QStringList{QStringLiteral("Abnahme"), QStringLiteral("Idee")}));
+    // For clients the work is a project, also while the page shows.
+    setAssignments({});
+    model->setUsageMode(kelvast::UsageMode::soloClients);
+    KELVAST_WAIT_EQ(view.title()->text(), QStringLiteral("Noch kein Auftrag für dieses Projekt."));
 }
 
 TEST_F(StagePagesTest, HandoffWatchMatchesWhileShownAndKeepsTheLastCountThatFoundFiles)
@@ -518,6 +523,40 @@ TEST_F(StagePagesTest, PublishTitleWeekAndListFollowTheAdventuresAssignments)
             week += view.weekStrip()->entriesOn(day).size();
         EXPECT_EQ(week, row.weekEntries) << row.name;
     }
+
+    // For clients the last step is delivering: the delivery is its work,
+    // and the title says so in the mode's words.
+    model->setUsageMode(kelvast::UsageMode::soloClients);
+    const struct {
+        const char* name;
+        QList<AssignmentEntry> entries;
+        QString title;
+        QStringList rows;
+    } delivering[]{
+        {"nothing", {}, QStringLiteral("Noch nichts zum Abgeben."), {}},
+        {"a delivery due tomorrow",
+         {delivery},
+         QStringLiteral("Nächster Abgabetermin: ")
+             + kelvast::postTimeText(now.addDays(1), WorkflowStore::homeTimeZone()) + QLatin1Char('.'),
+         {QStringLiteral("Abgabe")}},
+        {"one ready besides ideas",
+         {ideaA, ready},
+         QStringLiteral("Ein Auftrag ist fertig zum Abgeben."),
+         {QStringLiteral("Fertig")}},
+    };
+    for (const auto& row : delivering) {
+        setAssignments(row.entries);
+        PublishStageView view(model.get(), trip);
+        view.setClock([now] { return now; });
+        EXPECT_EQ(view.title()->text(), row.title) << row.name;
+        EXPECT_EQ(stagePageRowTitles(*view.list()), row.rows) << row.name;
+    }
+    // A change of mode while the page shows is followed.
+    setAssignments({});
+    PublishStageView view(model.get(), trip);
+    EXPECT_EQ(view.title()->text(), QStringLiteral("Noch nichts zum Abgeben."));
+    model->setUsageMode(kelvast::UsageMode::solo);
+    KELVAST_WAIT_EQ(view.title()->text(), QStringLiteral("Noch nichts zum Posten."));
 }
 
 TEST_F(StagePagesTest, PublishWeekShowsEveryDatedAssignmentAndTheTitleTheEarliestComingPost)

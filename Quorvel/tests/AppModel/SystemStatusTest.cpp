@@ -361,7 +361,7 @@ TEST(SystemStatusReadingsTest, TheCardHeadlineSaysWhatTheCardNeeds)
              f.importTotalFiles = 1;
              f.importedBytesText = QStringLiteral("Null kB von 1 kB");
          },
-         "Sichere 0 von eine Datei …", "Null kB von 1 kB", 0.0, "Abbrechen"},
+         "Sichere 0 von einer Datei …", "Null kB von 1 kB", 0.0, "Abbrechen"},
         {"not compared", [](TodayCardFacts& f) { f.isChecked = false; },
          "Ich vergleiche die Karte mit der Bibliothek …", std::nullopt, std::nullopt, std::nullopt},
         {"content check", [](TodayCardFacts& f) { f.verifying = std::make_pair(qint64(1), qint64(4)); },

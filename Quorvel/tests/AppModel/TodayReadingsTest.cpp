@@ -170,7 +170,7 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
              f.phasePlace = QStringLiteral("Archiv");
              f.phaseCounts = {0, 1, 500000, 1000000};
          },
-         "Sichere 0 von eine Datei · Archiv", "500 kB von 1 MB", Mark::filling(0.5), Quiet::pauseCopy},
+         "Sichere 0 von einer Datei · Archiv", "500 kB von 1 MB", Mark::filling(0.5), Quiet::pauseCopy},
         {"copying many files",
          [](TodayFacts& f) {
              f.phase = Protection::Phase::copying;
@@ -190,13 +190,21 @@ TEST(TodayReadingsTest, StatusLineRowsInOrder)
          [](TodayFacts& f) {
              f.interruption = Protection::Interruption{Protection::Interruption::Paused{}, 0, 1, {}};
          },
-         "Sicherung pausiert.", "0 von eine Datei sind drüben.", Mark::ofCopies(1)},
+         "Sicherung pausiert.", "0 von einer Datei sind drüben.", Mark::ofCopies(1)},
         {"no second place",
          [](TodayFacts& f) {
              f.hasSecondPlace = false;
              f.backupFolder.reset();
          },
          "Deine Bibliothek liegt nur auf T7.", "Fällt die SSD aus, ist alles weg.", Mark::ofCopies(1)},
+        {"no second place for a library on this computer",
+         [](TodayFacts& f) {
+             f.hasSecondPlace = false;
+             f.backupFolder.reset();
+             f.libraryFolder = QStringLiteral("/home/anna/Fotos");
+         },
+         "Deine Bibliothek liegt nur auf diesem Rechner.", "Fällt dieser Rechner aus, ist alles weg.",
+         Mark::ofCopies(1)},
         {"one single copy",
          [](TodayFacts& f) {
              f.status.verdict = Verdict::singleCopies;

@@ -21,6 +21,7 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/PostViews/RhythmViews.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -29,6 +30,7 @@
 #include "testsupport/WaitAsserts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -648,6 +650,53 @@ TEST_F(AssignmentsPageTest, UrgencyCountsInBerlinTime)
     pills.setBoard({});
     EXPECT_FALSE(pills.overduePill());
     EXPECT_FALSE(pills.duePill());
+}
+
+TEST_F(AssignmentsPageTest, TheBoardOpenedByItsShortcutTakesTheKeysOnItsFirstCard)
+{
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    service().setLibrary(library);
+    ASSERT_TRUE(waitFor([&] { return service().soloRoot().has_value(); }));
+    Assignment summit = make(QStringLiteral("Gipfel"), 3);
+    Assignment valley = make(QStringLiteral("Tal"), 4);
+    valley.status = AssignmentStatus::inProgress;
+    for (const Assignment& each : {summit, valley})
+        ASSERT_EQ(futureError(service().create(each, AssignmentScope::solo())), std::nullopt);
+    MainWindow window(model.get());
+    window.resize(1300, 850);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() != nullptr; }));
+    ASSERT_EQ(qobject_cast<AssignmentBoardView*>(QApplication::focusWidget()), nullptr);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+
+    // The shortcut from wherever the focus is: the board has it, on its
+    // first card.
+    press(Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    AssignmentBoardView* board = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        board = window.findChild<AssignmentBoardView*>();
+        return board && board->isVisible() && board->hasFocus();
+    }));
+    EXPECT_EQ(board->shownFocus(), summit.id);
+
+    // Right to the next column's card, Ctrl+Right moves it on, Ctrl+Backspace
+    // archives it.
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitFor([&] { return board->shownFocus() == valley.id; }));
+    press(Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] {
+        return service().entry(valley.id)
+            && service().entry(valley.id)->assignment.status == AssignmentStatus::readyToPost;
+    }));
+    board = window.findChild<AssignmentBoardView*>();
+    ASSERT_TRUE(waitFor([&] { return board && board->hasFocus() && board->shownFocus() == valley.id; }));
+    press(Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return service().entry(valley.id) && service().entry(valley.id)->assignment.archived; }));
+    EXPECT_EQ(service().entry(summit.id)->assignment.status, AssignmentStatus::planned);
 }
 
 TEST_F(AssignmentsPageTest, TheBoardStatePicture)

@@ -1,10 +1,14 @@
 // The tour of the whole window: every page of the sidebar and every sheet the
 // menus open, in every usage mode, with a library of hostile content (names
 // of 200 characters without a break, emoji, right-to-left text, thousands of
-// files) and with an empty one, at the window's minimum size and at
-// 1280 × 800. Each page must come without a crash or an endless layout, fit
-// the window's minimum width and show its primary buttons whole.
+// files, a pair of adventures the merge hint offers, a caption of one long
+// word, long collection names and due dates) and with an empty one, at the
+// window's minimum size, its first size and a large one, the pages that
+// have an inspector with and without it. Each page must come without a
+// crash or an endless layout, fit the window's width, show its primary
+// buttons whole and every text whole or cut with "…".
 
+#include "Quorvel/AdventurePage/AdventureMergeHint.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
 #include "Quorvel/Components/PageBar.h"
@@ -15,15 +19,19 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
+#include "Quorvel/PostPlanPage/PostPlanPage.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/Sidebar/SidebarModel.h"
+#include "Quorvel/tests/HostileLibraryTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/TextFitTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -97,21 +105,15 @@ QString modeName(UsageMode mode)
     return kelvast::toString(mode);
 }
 
-/// A word of 200 letters without a break.
-QString longWord(const QString& lead)
-{
-    QString word = lead;
-    while (word.size() < 200)
-        word += QStringLiteral("Gipfelsonnenaufgangspanorama");
-    return word.left(200);
-}
+using hostile::longWord;
 
-const QString emojiName = QStringLiteral("Bergtour 🏔️🌄 mit Freunden 👩‍👩‍👧");
-const QString rightToLeftName = QStringLiteral("رحلة إلى الجبال العالية");
+const QString emojiName = hostile::emojiName();
+const QString rightToLeftName = hostile::rightToLeftName();
 constexpr int bigAdventureFiles = 2000;
 
-/// The adventures of the hostile library: long, emoji, right-to-left names
-/// and one adventure of thousands of files.
+/// The adventures of the hostile library: long, emoji, right-to-left names,
+/// one adventure of thousands of files and two the merge hint offers for
+/// each other, named with a long word.
 QList<kelvast::Trip> hostileTrips()
 {
     QStringList photos;
@@ -124,7 +126,15 @@ QList<kelvast::Trip> hostileTrips()
         adventure(QStringLiteral("2026/RTL"), rightToLeftName, {QStringLiteral("D.JPG")}),
         adventure(QStringLiteral("2026/Viele"), QStringLiteral("Tausend Bilder"), photos),
         adventure(QStringLiteral("2026/Leer"), QStringLiteral("Noch leer")),
+        adventure(QStringLiteral("2026/Paar eins"), hostile::mergeFirstName(), {QStringLiteral("E.JPG")}),
+        adventure(QStringLiteral("2026/Paar zwei"), hostile::mergeSecondName(), {QStringLiteral("F.JPG")}),
     };
+}
+
+/// Whether the adventure of `folder` is one of the pair the merge hint offers.
+bool inMergePair(const QString& folder)
+{
+    return folder == QStringLiteral("2026/Paar eins") || folder == QStringLiteral("2026/Paar zwei");
 }
 
 /// A shoot as a camera card brings it: twelve photos over nine days from
@@ -174,34 +184,8 @@ struct Size {
     QSize size;
 };
 const Size windowSizes[] = {{"minimum", QSize(MainWindow::minimumWidth, MainWindow::minimumHeight)},
-                            {"1280x800", QSize(1280, 800)}};
-
-/// `widget`'s left and right edge in the coordinates of its window.
-std::pair<int, int> horizontalSpan(const QWidget* widget)
-{
-    const QPoint left = widget->mapTo(widget->window(), QPoint(0, 0));
-    return {left.x(), left.x() + widget->width()};
-}
-
-/// Whether every ancestor up to the window holds the widget's whole width.
-bool wholeAcross(const QWidget* widget)
-{
-    const auto [left, right] = horizontalSpan(widget);
-    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
-        const auto [upLeft, upRight] = horizontalSpan(up);
-        if (left < upLeft || right > upRight)
-            return false;
-        if (up->isWindow())
-            break;
-    }
-    return true;
-}
-
-/// Whether the widget and all its ancestors are shown.
-bool reallyShown(const QWidget* widget)
-{
-    return widget->isVisible() && !widget->visibleRegion().isEmpty();
-}
+                            {"first", QSize(MainWindow::defaultWidth, MainWindow::defaultHeight)},
+                            {"2400x1350", QSize(2400, 1350)}};
 
 /// The faults of the primary buttons in `root`: a button narrower than its
 /// text needs, or cut by the edge of something around it.
@@ -218,26 +202,6 @@ QStringList primaryButtonFaults(const QWidget* root)
                           .arg(button->sizeHint().width());
         else if (!wholeAcross(button))
             faults << QStringLiteral("„%1“ is cut at the side").arg(button->text());
-    }
-    return faults;
-}
-
-/// The one-line labels in `root` whose text is wider than the label: cut
-/// at the side without "…".
-QStringList cutLabels(const QWidget* root)
-{
-    QStringList faults;
-    for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (!reallyShown(label) || label->wordWrap() || label->text().isEmpty()
-            || label->text().contains(QLatin1Char('\n')) || label->textFormat() == Qt::RichText
-            || !label->pixmap().isNull())
-            continue;
-        const int needed = label->fontMetrics().horizontalAdvance(label->text());
-        if (needed > label->contentsRect().width() + 1 || !wholeAcross(label))
-            faults << QStringLiteral("„%1“ (%2) is cut: %3 of %4")
-                          .arg(label->text().left(30), label->objectName())
-                          .arg(label->contentsRect().width())
-                          .arg(needed);
     }
     return faults;
 }
@@ -281,22 +245,24 @@ protected:
         registerTestFonts();
         defaults().setBool(QStringLiteral("onboardingDone"), true);
         // The post plan shows the exports of the ledger the model reads when
-        // it is made; the ledger lies in the run's support folder, where an
-        // earlier test of this program may have left one.
+        // it is made, the sidebar the collections of their file; both lie in
+        // the run's support folder, where an earlier test of this program
+        // may have left them.
         model.reset();
-        forgetExports();
+        forgetStoredFiles();
         model = std::make_unique<AppModel>(services.get());
     }
     void TearDown() override
     {
         window.reset();
         SidebarModelTest::TearDown();
-        forgetExports();
+        forgetStoredFiles();
     }
-    static void forgetExports()
+    static void forgetStoredFiles()
     {
         QFile::remove(ExportWatchStore::ledgerFile());
         QFile::remove(ExportWatchStore::seenFile());
+        QFile::remove(CollectionStore::file());
     }
     void open(const QSize& size)
     {
@@ -362,9 +328,12 @@ protected:
         KELVAST_WAIT_TRUE(arrived());
     }
 
-    /// A brand and assignments named with the hostile names, due this week
-    /// in every status; the brand has a weekly goal it misses.
-    void addHostileBrandAndAssignments()
+    /// A brand, assignments and collections named with the hostile names:
+    /// the assignments due this week in every status (those of the emoji
+    /// title on a day of the longest short form), the planned ones with a
+    /// caption of one long word, one of them planned for the brand's
+    /// Instagram; the brand has a weekly goal it misses.
+    void addHostileContent()
     {
         const QString library = tempPath(QStringLiteral("Bibliothek"));
         QDir().mkpath(library);
@@ -377,6 +346,8 @@ protected:
         brand = made.result()->id;
         QFuture<bool> goals = model->brands().updateBrand(*brand, [](kelvast::tasks::BrandProfile& profile) {
             profile.goals = {kelvast::tasks::RhythmGoal(std::nullopt, 5)};
+            profile.accounts = {
+                kelvast::tasks::BrandAccount(kelvast::tasks::Platform::instagram, QStringLiteral("gipfelsonne"))};
         });
         ASSERT_EQ(futureError(goals), std::nullopt);
         const QStringList titles{longWord(QStringLiteral("Auftrag")), emojiName, rightToLeftName};
@@ -391,14 +362,35 @@ protected:
                 entry.assignment.status = status;
                 entry.assignment.brandID = brand;
                 entry.assignment.created = now;
-                entry.assignment.due = now.addDays(i % 7 - 3);
+                entry.assignment.due =
+                    title == emojiName ? hostile::longDueDate(now.date().year() - (i % 2)) : now.addDays(i % 7 - 3);
                 entry.assignment.adventureID = QStringLiteral("2026/Emoji");
+                if (status == kelvast::tasks::AssignmentStatus::planned)
+                    entry.assignment.caption = hostile::captionWord();
+                // One post planned on the brand's Instagram: the feed's one tile.
+                if (status == kelvast::tasks::AssignmentStatus::planned && title == emojiName) {
+                    entry.assignment.platform = kelvast::tasks::Platform::instagram;
+                    entry.assignment.postAt = now.addDays(2);
+                }
                 entries << entry;
                 ++i;
             }
         }
         services->assignments->setEntries(entries);
         firstAssignment = entries.first().assignment.id;
+        for (const QString& name : hostile::collectionNames()) {
+            kelvast::SmartCollection collection;
+            collection.id = QUuid::createUuid();
+            collection.name = name;
+            model->collections().upsert(collection);
+        }
+    }
+    /// Neither hostile collections nor any an earlier test left.
+    void forgetCollections()
+    {
+        const QList<kelvast::SmartCollection> stored = model->collections().list().collections;
+        for (const kelvast::SmartCollection& collection : stored)
+            model->collections().remove(collection.id);
     }
     static QString selectionName(const SidebarSelection& selection)
     {
@@ -406,13 +398,20 @@ protected:
             + selection.id.toString(QUuid::WithoutBraces);
     }
     /// The page on screen once laid out: no endless layout, its content
-    /// within the width it is given, its primary buttons whole.
+    /// within the width it is given, its primary buttons whole, every text
+    /// in the window whole or cut with "…". An adventure of the merge pair
+    /// shows its hint first.
     void checkPage(LayoutNesting& nesting, const QString& where)
     {
         SCOPED_TRACE(where.toStdString());
         Page* page = window->detailColumn()->page();
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->widget(), nullptr);
+        const std::optional<SidebarSelection> shown = window->rootView()->selection();
+        if (shown && shown->which == SidebarSelection::Case::trip && inMergePair(shown->folder)) {
+            KELVAST_WAIT_TRUE(page->findChild<AdventureMergeHint*>()
+                              && page->findChild<AdventureMergeHint*>()->isVisible());
+        }
         KELVAST_WAIT_TRUE(page->isVisible() && page->viewport()->width() > 0
                           && page->widget()->width() == settledContentWidth(*page));
         EXPECT_TRUE(nesting.overflow().isEmpty()) << "layout without end at " << nesting.overflow().toStdString();
@@ -424,7 +423,7 @@ protected:
         // page's bar follows its check) is laid out a moment later, its
         // label with it; an item or label that stays cut still fails.
         KELVAST_WAIT_EQ(squeezedBarItems(page->bar()).join(QStringLiteral("; ")).toStdString(), std::string());
-        KELVAST_WAIT_EQ(cutLabels(page).join(QStringLiteral("; ")).toStdString(), std::string());
+        KELVAST_WAIT_EQ(cutTexts(window.get()).join(QStringLiteral("; ")).toStdString(), std::string());
         EXPECT_LE(window->minimumSizeHint().width(), MainWindow::minimumWidth);
     }
     /// The innermost shown widget below `root` that needs more than `width`.
@@ -478,6 +477,19 @@ protected:
         }
         if (QAction* board = command(QStringLiteral("boardCommand")))
             board->trigger();
+    }
+
+    /// The post plan in each of its modes, back in the week at the end.
+    void checkPostPlanModes(LayoutNesting& nesting)
+    {
+        auto* plan = window->detailColumn()->page()->findChild<PostPlanPage*>();
+        ASSERT_NE(plan, nullptr);
+        for (const PostPlanMode mode : PostPlanModes::all()) {
+            SCOPED_TRACE(PostPlanModes::toString(mode).toStdString());
+            plan->setMode(mode);
+            ASSERT_NO_FATAL_FAILURE(checkPage(nesting, QStringLiteral("post plan")));
+        }
+        plan->setMode(PostPlanMode::week);
     }
 
     /// Each hostile assignment's page, opened twice: both times the same
@@ -568,6 +580,9 @@ protected:
         // either way, and closing it ends that loop.
         QTimer look;
         look.setInterval(20);
+        // Its texts are looked at until they show whole; a sheet lays out
+        // parts it makes as answers come in a moment later.
+        QElapsedTimer textsWaited;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (checked)
                 return;
@@ -580,6 +595,12 @@ protected:
                 return;
             if (QLayout* layout = sheet->layout())
                 layout->activate();
+            if (!textsWaited.isValid())
+                textsWaited.start();
+            const QStringList texts = cutTexts(sheet);
+            if (!texts.isEmpty() && !textsWaited.hasExpired(kelvast::testing::defaultWaitMs / 4))
+                return;
+            faults << texts;
             faults << primaryButtonFaults(sheet);
             if (sheet->minimumSizeHint().width() > window->width())
                 faults << QStringLiteral("needs %1, the window is %2 wide")
@@ -599,7 +620,11 @@ protected:
         });
         look.start();
         action->trigger();
-        waitFor([&] { return checked; }, 4000);
+        // A command that opens nothing in this state is given up on when no
+        // window has come after a while; one that came is waited for.
+        QElapsedTimer triggered;
+        triggered.start();
+        waitFor([&] { return checked || (!sheet && triggered.hasExpired(4000)); });
         look.stop();
         shown = checked;
         if (!checked) {
@@ -628,7 +653,7 @@ TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheI
     LayoutNesting nesting;
     const QList<kelvast::Trip> trips = hostileTrips() << shootTrip();
     setTrips(trips);
-    const QSize sizes[] = {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(1280, 800)};
+    const QSize sizes[] = {QSize(MainWindow::defaultWidth, MainWindow::defaultHeight), QSize(2400, 1350)};
     for (const QSize& size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
         for (const bool inspector : {true, false}) {
@@ -646,8 +671,13 @@ TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheI
                     ASSERT_NO_FATAL_FAILURE(pick(SidebarSelection::trip(trip.folder)));
                     KELVAST_WAIT_EQ(window->detailColumn()->shownPage().kind, DetailPage::Kind::adventure);
                     Page* page = window->detailColumn()->page();
+                    if (inMergePair(trip.folder)) {
+                        KELVAST_WAIT_TRUE(page->findChild<AdventureMergeHint*>()
+                                          && page->findChild<AdventureMergeHint*>()->isVisible());
+                    }
                     KELVAST_WAIT_TRUE(page->isVisible() && page->bar()->width() == page->viewport()->width());
                     ASSERT_NO_FATAL_FAILURE(checkAdventureWidth(*page));
+                    KELVAST_WAIT_EQ(cutTexts(window.get()).join(QStringLiteral("; ")).toStdString(), std::string());
                     EXPECT_EQ(window->detailColumn()->isInspectorShown(), inspector);
                     EXPECT_TRUE(nesting.overflow().isEmpty()) << nesting.overflow().toStdString();
                     nesting.reset();
@@ -660,7 +690,7 @@ TEST_P(PageTourTest, AnAdventurePickedInTheSidebarOpensItsPageWithAndWithoutTheI
 
 // Every workspace the mode offers has its own sidebar: "Heute", "Ordnen"
 // and the adventures on the one, the post plan and "Aufträge" on the other.
-TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes)
+TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtEverySize)
 {
     LayoutNesting nesting;
     for (const bool hostile : {true, false}) {
@@ -669,11 +699,12 @@ TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes
         // run's, and what another test left there is not looked at.
         if (hostile) {
             setTrips(hostileTrips());
-            ASSERT_NO_FATAL_FAILURE(addHostileBrandAndAssignments());
+            ASSERT_NO_FATAL_FAILURE(addHostileContent());
             model->organizeHistory().setHistory(organizeHistory());
         } else {
             setTrips({});
             services->assignments->setEntries({});
+            forgetCollections();
             model->organizeHistory().setHistory({});
         }
         // A library read to its end: "Heute" shows all it has for one (the
@@ -696,6 +727,19 @@ TEST_P(PageTourTest, EveryPageAndSheetHoldsWithHostileContentAndEmptyAtBothSizes
                     ASSERT_NO_FATAL_FAILURE(checkPage(nesting, selectionName(selection)));
                     if (selection.which == SidebarSelection::Case::assignments) {
                         ASSERT_NO_FATAL_FAILURE(checkAssignmentViews(nesting));
+                    }
+                    if (selection.which == SidebarSelection::Case::postPlan) {
+                        ASSERT_NO_FATAL_FAILURE(checkPostPlanModes(nesting));
+                    }
+                    // A page with an inspector once more beside it, where the
+                    // window leaves room for both.
+                    if (DetailPage::hasInspector(selection) && size.size.width() > MainWindow::minimumWidth) {
+                        SCOPED_TRACE("inspector");
+                        model->setShowsInspector(true);
+                        KELVAST_WAIT_TRUE(window->detailColumn()->isInspectorShown());
+                        ASSERT_NO_FATAL_FAILURE(checkPage(nesting, selectionName(selection)));
+                        model->setShowsInspector(false);
+                        KELVAST_WAIT_TRUE(!window->detailColumn()->isInspectorShown());
                     }
                 }
             }

@@ -188,6 +188,23 @@ TEST(AssignmentCardLabelsTest, DueLabelFormatSummaryAndProgressPill)
     EXPECT_EQ(pill->symbol(), std::nullopt);
 }
 
+// A card narrower than its date cuts the date with "…", never in a letter.
+TEST(AssignmentCardLabelsTest, ADueDateWithoutRoomIsCutWithAnEllipsis)
+{
+    testing::registerTestFonts();
+    Assignment assignment = cardAssignment(QStringLiteral("A"));
+    assignment.due = cardTime(8);
+    DueLabel label(assignment, cardTime(10));
+    ASSERT_TRUE(label.shown());
+    const QString whole = label.shown()->text;
+    label.resize(label.sizeHint());
+    EXPECT_EQ(label.shownText(), whole);
+    EXPECT_LT(label.minimumSizeHint().width(), label.sizeHint().width());
+    label.resize(label.sizeHint().width() - 20, label.sizeHint().height());
+    EXPECT_TRUE(label.shownText().endsWith(QStringLiteral("…"))) << label.shownText().toStdString();
+    EXPECT_TRUE(whole.startsWith(label.shownText().chopped(1)));
+}
+
 class AssignmentCardTest : public AppCoreTest {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/TeamViews/TeamSharing.h"
 #include "Quorvel/tests/AppTestSupport.h"

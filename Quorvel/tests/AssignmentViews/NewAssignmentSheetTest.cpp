@@ -12,6 +12,7 @@
 #include "Quorvel/AssignmentViews/MaterialStrip.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
+#include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
@@ -31,6 +32,7 @@
 #include "tasks/LocalMetadataStore.h"
 #include "testsupport/WaitAsserts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -471,6 +473,85 @@ TEST_F(NewAssignmentSheetTest, ChoosingAnotherFormatReplacesTheDueDateAndThePick
     EXPECT_TRUE(sheet->chosen().isEmpty());
     EXPECT_TRUE(sheet->trail().answered.contains(QStringLiteral("material")));
     EXPECT_EQ(sheet->materialPaths(), QList<RelativePath>());
+}
+
+TEST_F(NewAssignmentSheetTest, TheFormatCardsAreChosenAndWalkedByKeyboard)
+{
+    auto sheet = open(newSheetDraft());
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    const QList<ChoiceCard*> cards = sheet->formatCards();
+    ASSERT_EQ(cards.size(), 8);
+    // Laid out in two rows.
+    ASSERT_TRUE(waitFor([&] { return cards.last()->y() > cards.first()->y(); }));
+    qsizetype columns = 0;
+    while (columns < cards.size() && cards[columns]->y() == cards.first()->y())
+        ++columns;
+    ASSERT_GE(columns, 2);
+    ASSERT_LT(columns + 1, cards.size());
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const auto focusOn = [](QWidget* widget) { return waitFor([widget] { return widget->hasFocus(); }); };
+    ASSERT_TRUE(focusOn(sheet->stepper()));
+
+    // The first Tab reaches the first card, whose ring goes round it whole.
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(focusOn(cards[0]));
+    const FocusRing* ring = cards[0]->focusRing();
+    ASSERT_TRUE(waitFor([ring] { return ring->isVisible(); }));
+    const QRect card(cards[0]->mapTo(ring->parentWidget(), QPoint(0, 0)), cards[0]->size());
+    const int reach = FocusRing::outside + FocusRing::lineWidth / 2;
+    EXPECT_TRUE(ring->geometry().contains(card.adjusted(-reach, -reach, reach, reach)));
+    EXPECT_TRUE(ring->parentWidget()->rect().contains(ring->geometry())) << "the ring is not cut";
+    settledGrab(sheet.get(), QStringLiteral("new-assignment-format-focus"));
+    EXPECT_EQ(sheet->format(), std::nullopt) << "the focus alone chooses nothing";
+
+    // The arrows walk the grid: along the row, to the card below and back.
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focusOn(cards[1]));
+    EXPECT_FALSE(ring->isVisible());
+    press(Qt::Key_Down);
+    ASSERT_TRUE(focusOn(cards[columns + 1]));
+    press(Qt::Key_Up);
+    ASSERT_TRUE(focusOn(cards[1]));
+    press(Qt::Key_Left);
+    ASSERT_TRUE(focusOn(cards[0]));
+    press(Qt::Key_Left);
+    EXPECT_TRUE(cards[0]->hasFocus()) << "the first card keeps the focus";
+
+    // Space chooses; Return chooses another card, and on the chosen one
+    // moves on.
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return sheet->format() == AssignmentFormat::photo; }));
+    EXPECT_TRUE(cards[0]->isSelected());
+    press(Qt::Key_Right);
+    ASSERT_TRUE(focusOn(cards[1]));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return sheet->format() == AssignmentFormat::carousel; }));
+    EXPECT_EQ(sheet->trail().current()->id, QStringLiteral("format")) << "choosing does not move on";
+
+    // An arrow past the last card stays on it; the step does not turn.
+    press(Qt::Key_Down);
+    for (qsizetype i = 0; i < cards.size() && !cards.last()->hasFocus(); ++i)
+        press(Qt::Key_Right);
+    ASSERT_TRUE(cards.last()->hasFocus());
+    press(Qt::Key_Right);
+    EXPECT_TRUE(cards.last()->hasFocus());
+    EXPECT_EQ(sheet->trail().current()->id, QStringLiteral("format"));
+    EXPECT_EQ(sheet->format(), AssignmentFormat::carousel);
+
+    // Up to the card above it, left to the chosen one, and Return on that
+    // moves on; the sheet takes the focus back.
+    const qsizetype lastColumn = cards.size() - 1 - columns;
+    press(Qt::Key_Up);
+    ASSERT_TRUE(focusOn(cards[lastColumn]));
+    for (qsizetype i = lastColumn; i > 1; --i)
+        press(Qt::Key_Left);
+    ASSERT_TRUE(focusOn(cards[1]));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitFor([&] { return sheet->trail().current() && sheet->trail().current()->id != QStringLiteral("format"); }));
+    EXPECT_EQ(sheet->trail().current()->id, QStringLiteral("when"));
+    EXPECT_TRUE(focusOn(sheet->stepper()));
 }
 
 TEST_F(NewAssignmentSheetTest, TheMaterialLineShowsWholeUnderTheBrowser)

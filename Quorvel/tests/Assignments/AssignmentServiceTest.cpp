@@ -439,29 +439,37 @@ TEST_F(AssignmentServiceTest, PeopleFollowTheExactAddresses)
     const AssignmentScope solo = AssignmentScope::solo();
     const auto address = [](const char* text) { return std::optional<QString>(QString::fromUtf8(text)); };
 
+    // `object` is the person after "für" and "an", in the case they ask for.
     struct NameCase {
         const char* name;
         std::optional<QString> address;
         AssignmentScope scope;
         QString shown;
         std::optional<QString> label;
+        QString object;
     } nameCases[]{
-        {"nobody, solo", std::nullopt, solo, QStringLiteral("Du"), std::nullopt},
-        {"nobody, team", std::nullopt, sommer, QStringLiteral("Noch niemand"), QStringLiteral("noch für niemanden")},
-        {"me in team", address("ich@example.com"), sommer, QStringLiteral("Du"), QStringLiteral("für dich")},
-        {"ich in team", address("ich"), sommer, QStringLiteral("ich"), QStringLiteral("für dich")},
-        {"ich in solo without account", address("ich"), solo, QStringLiteral("Du"), std::nullopt},
-        {"member", address("anna@example.com"), sommer, QStringLiteral("Anna"), QStringLiteral("für Anna")},
+        {"nobody, solo", std::nullopt, solo, QStringLiteral("Du"), std::nullopt, QStringLiteral("dich")},
+        {"nobody, team", std::nullopt, sommer, QStringLiteral("Noch niemand"), QStringLiteral("noch für niemanden"),
+         QStringLiteral("niemanden")},
+        {"me in team", address("ich@example.com"), sommer, QStringLiteral("Du"), QStringLiteral("für dich"),
+         QStringLiteral("dich")},
+        {"ich in team", address("ich"), sommer, QStringLiteral("ich"), QStringLiteral("für dich"),
+         QStringLiteral("dich")},
+        {"ich in solo without account", address("ich"), solo, QStringLiteral("Du"), std::nullopt,
+         QStringLiteral("dich")},
+        {"member", address("anna@example.com"), sommer, QStringLiteral("Anna"), QStringLiteral("für Anna"),
+         QStringLiteral("Anna")},
         {"member without name", address("ben@example.com"), sommer, QStringLiteral("ben@example.com"),
-         QStringLiteral("für ben@example.com")},
+         QStringLiteral("für ben@example.com"), QStringLiteral("ben@example.com")},
         {"other letter case", address("Anna@Example.com"), sommer, QStringLiteral("Anna@Example.com"),
-         QStringLiteral("für Anna@Example.com")},
+         QStringLiteral("für Anna@Example.com"), QStringLiteral("Anna@Example.com")},
         {"stranger", address("cara@example.com"), sommer, QStringLiteral("cara@example.com"),
-         QStringLiteral("für cara@example.com")},
+         QStringLiteral("für cara@example.com"), QStringLiteral("cara@example.com")},
     };
     for (const NameCase& c : nameCases) {
         EXPECT_EQ(service.personName(c.address, c.scope), c.shown) << c.name;
         EXPECT_EQ(service.assigneeLabel(c.address, c.scope), c.label) << c.name;
+        EXPECT_EQ(service.personObject(c.address, c.scope), c.object) << c.name;
     }
 
     EXPECT_EQ(service.myAddress(solo), QStringLiteral("ich"));

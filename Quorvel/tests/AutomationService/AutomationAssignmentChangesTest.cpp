@@ -369,13 +369,14 @@ TEST_F(AutomationAssignmentChangesTest, AssignAsksForThePersonAndChangesOnlyAssi
     const AssignmentEntry mine = stored(QStringLiteral("Gipfel"), AssignmentScope::solo());
     const AssignmentEntry ours = stored(QStringLiteral("Grat"), teamScope());
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(mine)), AutomationService::waitingAnswer());
+    // The user and nobody in their case after "an"; only names come from outside.
     EXPECT_EQ(takeQuestion(),
-              QStringLiteral("Claude möchte „Gipfel“ an „Du“ geben | Der Auftrag geht an „Du“. | "
+              QStringLiteral("Claude möchte „Gipfel“ an dich geben | Der Auftrag geht an dich. | "
                              "Zuweisen"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(ours)), AutomationService::waitingAnswer());
     EXPECT_EQ(takeQuestion(),
-              QStringLiteral("Claude möchte „Grat“ an „Noch niemand“ geben | Der Auftrag geht an "
-                             "„Noch niemand“. Das sieht das ganze Team. | Zuweisen"));
+              QStringLiteral("Claude möchte „Grat“ an niemanden geben | Der Auftrag geht an "
+                             "niemanden. Das sieht das ganze Team. | Zuweisen"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(ours, ", \"assignee\": \"Niemand\"")).left(30),
               QStringLiteral("Fehler: Niemand gehört nicht z"));
     EXPECT_EQ(call(QStringLiteral("assign_assignment"), named(mine, ", \"due\": \"morgen\"")),

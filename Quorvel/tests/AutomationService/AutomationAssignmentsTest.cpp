@@ -177,7 +177,7 @@ TEST_F(AutomationAssignmentsTest, APersonalAssignmentIsStoredAtOnceAsAPlannedRee
     ASSERT_FALSE(made->activity.isEmpty());
     EXPECT_EQ(made->activity.last().what, QStringLiteral("Angelegt von Claude"));
     EXPECT_EQ(answer,
-              QStringLiteral("Angelegt: „Gipfel“ („Nur ich“), Reel, noch ohne Material, für „Du“. ID ")
+              QStringLiteral("Angelegt: „Gipfel“ („Nur ich“), Reel, noch ohne Material, für dich. ID ")
                   + made->id.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.'));
     EXPECT_FALSE(automation->confirmation());
     // The file is in the personal store.

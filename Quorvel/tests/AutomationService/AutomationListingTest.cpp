@@ -373,7 +373,7 @@ TEST_F(AutomationListingTest, TheLineHasItsThirteenPartsInOrder)
     // The fewest parts: an unassigned personal reel.
     const Assignment bare = altAssignment(QStringLiteral("Kahl"));
     EXPECT_EQ(AA::assignmentLine(AssignmentEntry{AssignmentScope::solo(), bare}, *model, altNow),
-              QStringLiteral("Kahl · Geplant · Reel · für Du · Nur ich · ID ") + altUuid(bare.id));
+              QStringLiteral("Kahl · Geplant · Reel · für dich · Nur ich · ID ") + altUuid(bare.id));
     // A team post shared from the assignment counts as its team post.
     TeamPost shared = altPost(QStringLiteral("Geteilt"), TeamPostStatus::scheduled);
     shared.sourcePostID = bare.id;

@@ -7,6 +7,7 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/SettingsView/SettingsView.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 
@@ -220,9 +221,13 @@ TEST_F(AutomationPostsTest, WithoutAWatchedFolderTheListAsksForOne)
     addExport(QStringLiteral("a.jpg"));
     model->exportWatch().remove(exports);
     ASSERT_FALSE(model->exportWatch().ledger().entries.isEmpty());
+    // The pane the answer names is the settings' own.
     EXPECT_EQ(text(QStringLiteral("list_unplanned_exports")),
               QStringLiteral("Es ist noch kein Export-Ordner eingerichtet. Der Nutzer wählt ihn in den Einstellungen "
-                             "unter Bearbeitet › Export-Ordner, dann erkennt Quorvel neue Exporte aus Lightroom."));
+                             "unter ")
+                  + SettingsView::title(SettingsView::Pane::handoff)
+                  + QStringLiteral(" › Export-Ordner beobachten, dann erkennt Quorvel dort neue Exporte."));
+    EXPECT_EQ(SettingsView::title(SettingsView::Pane::handoff), QStringLiteral("Übergeben"));
     // The posting window opened once, on this first call.
     const std::optional<QDateTime> since = model->exportWatch().ledger().postingSince;
     ASSERT_TRUE(since);

@@ -2,6 +2,7 @@
 // the grid's shape, the tiles' pictures and opening, the drop rule with
 // simulated drops, and the swap confirmation down to the stored dates.
 
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/tests/AssignmentServiceTestSupport.h"
 #include "Quorvel/tests/HeldStoreTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
@@ -167,11 +168,7 @@ TEST_F(FeedPreviewViewTest, ABrandWithoutAccountsGetsOneInstagramChipAndTheEmpty
     EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Noch nichts im Feed."));
     EXPECT_EQ(FeedPreviewView::emptyDetail(brand, Platform::instagram),
               QStringLiteral("Aufträge mit Marke „Nordlicht“ auf Instagram und Posttermin erscheinen hier."));
-    EXPECT_TRUE(view.emptyState()->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) != nullptr);
-    bool detailShown = false;
-    for (QLabel* label : view.emptyState()->findChildren<QLabel*>())
-        detailShown = detailShown || label->text() == FeedPreviewView::emptyDetail(brand, Platform::instagram);
-    EXPECT_TRUE(detailShown);
+    EXPECT_EQ(view.emptyState()->detailText()->text(), FeedPreviewView::emptyDetail(brand, Platform::instagram));
     // Never "0 geplant · 0 gepostet".
     EXPECT_EQ(view.countLabel()->text(), QString());
     EXPECT_EQ(view.footnote()->text(),

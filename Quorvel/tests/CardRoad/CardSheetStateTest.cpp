@@ -202,7 +202,7 @@ TEST(CardSheetStateBuild, ProgressWorkAndFlagsOfTheWorkingSituations)
     facts.importTotalFiles = 1;
     // No progress report yet: 0 of the plan's steps and an empty, present bar.
     CardSheetState state = buildCardSheetState(facts);
-    EXPECT_EQ(state.sentence, QStringLiteral("Sichere 0 von eine Datei …"));
+    EXPECT_EQ(state.sentence, QStringLiteral("Sichere 0 von einer Datei …"));
     EXPECT_EQ(state.progress, 0.0);
     EXPECT_FALSE(state.showsReport);
 
@@ -426,7 +426,7 @@ TEST(CardSheetStateBuild, OneFileAndEmptyWordings)
 
     facts = baseFacts();
     facts.isImporting = true, facts.importDoneFiles = 0, facts.importTotalFiles = 1;
-    EXPECT_EQ(buildCardSheetState(facts).sentence, QStringLiteral("Sichere 0 von eine Datei …"));
+    EXPECT_EQ(buildCardSheetState(facts).sentence, QStringLiteral("Sichere 0 von einer Datei …"));
 
     struct Kicker {
         const char* name;

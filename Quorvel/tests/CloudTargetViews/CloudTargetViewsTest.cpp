@@ -178,15 +178,13 @@ TEST_F(CloudTargetViewsTest, TheAddRowOffersTheConfiguredProvidersThenTheFolders
         QString detail;
         QStringList menu;
     } cases[]{
-        {"nothing set up",
-         {},
-         QStringLiteral("iCloud Drive, Ordner"),
-         {QStringLiteral("iCloud Drive …"), QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …")}},
+        // No iCloud Drive: Linux has no client for it.
+        {"nothing set up", {}, QStringLiteral("Ordner"), {QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …")}},
         {"three set up",
          {CloudProvider::googleDrive, CloudProvider::dropbox, CloudProvider::box},
-         QStringLiteral("Google Drive, Dropbox, Box, iCloud Drive, Ordner"),
-         {QStringLiteral("iCloud Drive …"), QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …"),
-          QStringLiteral("Google Drive …"), QStringLiteral("Dropbox …"), QStringLiteral("Box …")}},
+         QStringLiteral("Google Drive, Dropbox, Box, Ordner"),
+         {QStringLiteral("Anderer Ordner (Sync-Ordner, NAS) …"), QStringLiteral("Google Drive …"),
+          QStringLiteral("Dropbox …"), QStringLiteral("Box …")}},
     };
     for (const auto& c : cases) {
         QList<SetupSheet> opened;
@@ -202,8 +200,7 @@ TEST_F(CloudTargetViewsTest, TheAddRowOffersTheConfiguredProvidersThenTheFolders
         EXPECT_EQ(static_cast<QPushButton*>(rows.addRow()->trailing())->text(), QStringLiteral("Hinzufügen …"));
         for (QAction* each : rows.addMenu()->actions())
             each->trigger();
-        QList<SetupSheet> expected{SetupSheet::newCloudTarget(CloudProvider::folder, true),
-                                   SetupSheet::newCloudTarget(CloudProvider::folder, false)};
+        QList<SetupSheet> expected{SetupSheet::newCloudTarget(CloudProvider::folder, false)};
         for (const CloudProvider provider : c.offered)
             expected << SetupSheet::newCloudTarget(provider, false);
         EXPECT_EQ(opened, expected) << c.name;

@@ -23,7 +23,9 @@
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/tests/HostileLibraryTestSupport.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
+#include "Quorvel/tests/TextFitTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
 
@@ -251,7 +253,7 @@ TEST_F(CollectionCreateTest, TheKickerCountsTheFilesInGermanDigits)
         qsizetype files;
         const char* kicker;
     } cases[]{{0, "Neue Sammlung"},
-              {1, "Neue Sammlung mit eine Datei"},
+              {1, "Neue Sammlung mit einer Datei"},
               {2, "Neue Sammlung mit 2 Dateien"},
               {1234, "Neue Sammlung mit 1.234 Dateien"}};
     for (const auto& each : cases)
@@ -266,7 +268,7 @@ TEST_F(CollectionCreateTest, OneFileIsCollectedByHandIntoTheNewCollectionWithout
     QUndoStack undo;
     model->setUndoManager(&undo);
     const auto shown = sheet({createPhotoA});
-    EXPECT_TRUE(createLabelTexts(shown->stepper()).contains(QStringLiteral("Neue Sammlung mit eine Datei")));
+    EXPECT_TRUE(createLabelTexts(shown->stepper()).contains(QStringLiteral("Neue Sammlung mit einer Datei")));
     EXPECT_EQ(shown->rule(), false);
     ASSERT_TRUE(shown->manualCard());
     EXPECT_TRUE(shown->manualCard()->isSelected());
@@ -276,14 +278,27 @@ TEST_F(CollectionCreateTest, OneFileIsCollectedByHandIntoTheNewCollectionWithout
               (QStringList{QStringLiteral("Art"), QStringLiteral("Name"), QStringLiteral("Fertig")}));
     ASSERT_NE(shown->stepper()->trailingButton(), nullptr);
     EXPECT_TRUE(shown->stepper()->trailingButton()->isEnabled()) << "\"Weiter\" at once";
+    // The name is answered with its suggestion, but the trail ticks only
+    // what the user has passed: on "Art" nothing is done yet.
+    const auto drawn = [&shown] {
+        QList<kelvast::Trail::MarkState> states;
+        for (const kelvast::Trail::Mark& mark : shown->stepper()->trailView()->trail().marks)
+            states << mark.state;
+        return states;
+    };
+    using MarkState = kelvast::Trail::MarkState;
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::open, MarkState::open}));
+    EXPECT_EQ(shown->stepper()->trailView()->nextStation(), 0);
 
     shown->stepper()->trailingButton()->click();
     QCoreApplication::processEvents();
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::done, MarkState::open}));
     ASSERT_TRUE(shown->nameField());
     EXPECT_EQ(shown->nameField()->field()->placeholderText(), QStringLiteral("Alpen Auswahl"));
     shown->advanceFromName();
     QCoreApplication::processEvents();
     ASSERT_TRUE(shown->trail().isSummary());
+    EXPECT_EQ(drawn(), (QList<MarkState>{MarkState::done, MarkState::done}));
     ASSERT_TRUE(shown->summaryCard());
     const QStringList summary = createLabelTexts(shown->summaryCard());
     EXPECT_TRUE(summary.contains(QStringLiteral("Alpen Auswahl"))) << summary.join(" / ").toStdString();
@@ -626,6 +641,21 @@ TEST_F(CollectionCreateTest, TheNameStepOffersTheSuggestionUntilANameIsTypedAndR
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown->trail().isSummary());
     EXPECT_EQ(shown->trail().position, 2);
+}
+
+// A name longer than the card is set in three lines in the summary, the
+// last cut with "…", and nothing of the sheet is cut without it.
+TEST_F(CollectionCreateTest, ALongNameFillsThreeLinesOfTheSummaryCutWithAnEllipsis)
+{
+    const auto shown = sheet({createRome});
+    shown->stepper()->advance();
+    ASSERT_TRUE(shown->nameField());
+    const QString name = QStringLiteral("Beste 🏆 ") + hostile::longWord(QStringLiteral("Sammlung"));
+    shown->setName(name);
+    shown->advanceFromName();
+    ASSERT_TRUE(shown->trail().isSummary());
+    KELVAST_WAIT_TRUE(shown->summaryCard() && !shown->isCounting());
+    ASSERT_NO_FATAL_FAILURE(expectSetInLinesCut(shown->summaryCard(), name, 3, shown.get()));
 }
 
 TEST_F(CollectionCreateTest, GrabsOfEachStepAndTheSummary)

@@ -635,6 +635,8 @@ TEST_F(CollectionPageTest, OnThePoolThePageShowsItsFiguresOnceTheRulesAreEvaluat
     model->collections().upsert(photos);
     CollectionPage page(model.get(), photos);
     page.resize(900, 700);
+    // Laid out, never painted: the pool is held below.
+    page.setAttribute(Qt::WA_DontShowOnScreen);
     page.show();
     // At once: the name and the rules, no figure and no "no match" yet.
     EXPECT_TRUE(page.isEvaluating());

@@ -420,6 +420,29 @@ TEST(MotionEffectTest, FocusRingLiesThreePixelsOutsideWithTheRadiusPlusThree)
     EXPECT_TRUE(nearColour(cleared.pixelColor(17, 60), Palette::paper(), 1));
 }
 
+TEST(MotionEffectTest, AFocusRingWhoseParentEndsAtTheWidgetIsDrawnWholeInAnAncestorWithRoom)
+{
+    std::unique_ptr<QWidget> room(paperSurface());
+    room->resize(200, 120);
+    // A card that fills its grid exactly: the grid has no room for the ring.
+    QWidget* grid = new QWidget(room.get());
+    grid->setGeometry(50, 40, 80, 40);
+    QWidget* card = new QWidget(grid);
+    card->setGeometry(0, 0, 80, 40);
+    auto* ring = new FocusRing(card, 8);
+    ring->setFocused(true);
+    EXPECT_EQ(ring->parentWidget(), room.get());
+    EXPECT_TRUE(room->rect().contains(ring->geometry()));
+    const QImage focused = saveGrab(room.get(), QStringLiteral("focus-ring-in-ancestor"), QSize(200, 120));
+    for (const QPoint at : {QPoint(47, 60), QPoint(132, 60), QPoint(90, 37), QPoint(90, 82)})
+        EXPECT_TRUE(nearColour(focused.pixelColor(at), Palette::accent(), 40)) << at.x() << "," << at.y();
+    // A move of the grid moves the ring with it.
+    grid->move(20, 40);
+    const QImage moved = saveGrab(room.get(), QStringLiteral("focus-ring-in-ancestor-moved"), QSize(200, 120));
+    EXPECT_TRUE(nearColour(moved.pixelColor(17, 60), Palette::accent(), 40));
+    EXPECT_TRUE(nearColour(moved.pixelColor(47, 60), Palette::paper(), 2));
+}
+
 TEST(MotionEffectTest, WindowReaderAnswersOneTurnLaterAndNotForAGoneWidget)
 {
     QWidget first;

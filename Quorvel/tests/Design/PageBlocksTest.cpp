@@ -6,6 +6,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/Popover.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/TestHelpers.h"
@@ -104,6 +105,39 @@ TEST(HeadersTest, CompactHeaderLeavesTitleToThePageBar)
     EXPECT_TRUE(outside.showsTitle());
     EXPECT_TRUE(outside.lineLabel()->isHidden());
     testing::saveGrab(&page, QStringLiteral("compact-headers"), QSize(600, 160));
+}
+
+// The headline takes the header's width up to 720 and wraps only where it
+// must, not in a narrow column of a word-wrapping label's own choosing.
+TEST(HeadersTest, TheCompactHeadersLineWrapsOnlyWhereTheWidthEnds)
+{
+    testing::registerTestFonts();
+    const QString headline = QStringLiteral("Vorlage „Ganze SSD“ auf „Macintosh HD“, mit Bibliothek.");
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* header = new CompactHeader(QStringLiteral("Ordnen"), headline, QString(), false,
+                                     new PrimaryButton(QStringLiteral("Neu prüfen")));
+    layout->addWidget(header);
+    layout->addStretch(1);
+    const QFontMetrics metrics(header->lineLabel()->font());
+    const struct {
+        int width;
+        bool oneLine;
+    } cases[]{{1400, true}, {440, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.width);
+        page.resize(each.width, 300);
+        page.show();
+        layout->activate();
+        const QLabel* line = header->lineLabel();
+        const int lines = line->height() / metrics.lineSpacing();
+        if (each.oneLine) {
+            EXPECT_EQ(lines, 1) << line->width();
+        } else {
+            EXPECT_GE(lines, 2);
+            EXPECT_LE(line->mapTo(&page, QPoint(line->width(), 0)).x(), each.width);
+        }
+    }
 }
 
 TEST(HeadersTest, SectionHeaderStacksWhenNarrowAndEmptyStatePictures)
@@ -305,6 +339,29 @@ TEST(GermanDateTest, GermanWhateverTheSystemLanguage)
     EXPECT_EQ(GermanDate::relative(now.addSecs(3 * 3600), now), QStringLiteral("in 3 Stunden"));
     EXPECT_EQ(GermanDate::relative(now.addDays(14), now), QStringLiteral("in 2 Wochen"));
     EXPECT_EQ(GermanDate::relative(now.addDays(-14), now), QStringLiteral("vor 2 Wochen"));
+}
+
+// The shape a popover is cut to where no compositor blends it: its rounded
+// body and the arrow towards its anchor, nothing of the room around them.
+TEST(PopoverTest, TheMaskHoldsTheRoundedBodyAndTheArrowOnly)
+{
+    QWidget anchor;
+    anchor.resize(120, 30);
+    anchor.show();
+    auto* popover = new Popover(&anchor);
+    popover->contentLayout()->addWidget(new QLabel(QStringLiteral("Zeitraum wählen"), popover));
+    popover->present();
+    ASSERT_EQ(popover->arrowEdge(), Popover::ArrowEdge::top);
+    const QRegion shape = popover->shapeMask();
+    const QRect box = popover->rect();
+    const int middle = box.width() / 2;
+    EXPECT_TRUE(shape.contains(box.center()));
+    EXPECT_TRUE(shape.contains(QPoint(middle, 3))) << "the arrow's tip";
+    EXPECT_FALSE(shape.contains(QPoint(middle + 20, 3))) << "beside the arrow";
+    EXPECT_FALSE(shape.contains(QPoint(3, 9))) << "the rounded corner";
+    EXPECT_FALSE(shape.contains(QPoint(box.width() - 4, box.height() - 3)));
+    EXPECT_TRUE(shape.contains(QPoint(middle, box.height() - 4)));
+    popover->close();
 }
 
 } // namespace quorvel

@@ -7,8 +7,13 @@
 #include <QDBusVirtualObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <semaphore>
 
 namespace quorvel::testing {
 
@@ -97,6 +102,46 @@ TEST_F(ReduceMotionTest, FollowsThePortalWithoutWaitingForIt)
     FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
                          false);
     EXPECT_TRUE(waitFor([] { return ReduceMotion::isOn(); }));
+    service.unregisterObject(detail_reducemotiontest::portalPath);
+    ReduceMotion::setOn(false);
+}
+
+// The bus is connected on the pool: the start goes on while the bus comes
+// up (at a cold start, D-Bus may even start a bus of its own first), and
+// the flag follows the portal once it answers.
+TEST_F(ReduceMotionTest, TheBusIsConnectedAwayFromTheStartingThread)
+{
+    using detail_reducemotiontest::FakePortal;
+    kelvast::testing::PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "no dbus-daemon";
+    ReduceMotion::setOn(false);
+    QDBusConnection service = bus.connect(QStringLiteral("portal"));
+    FakePortal portal;
+    portal.animations = false;
+    ASSERT_TRUE(service.registerVirtualObject(detail_reducemotiontest::portalPath, &portal));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+
+    std::binary_semaphore connecting{0};
+    std::atomic<QThread*> connectedOn{nullptr};
+    ReduceMotion::followPortal([&] {
+        connectedOn = QThread::currentThread();
+        // The bus is slow to come: it comes once the test, which goes on
+        // meanwhile, lets it (or, on the test's own thread, never in time).
+        (void)connecting.try_acquire_for(std::chrono::seconds(30));
+        return bus.connect(QStringLiteral("app"));
+    });
+    ASSERT_TRUE(waitFor([&] { return connectedOn.load() != nullptr; }));
+    EXPECT_NE(connectedOn.load(), QThread::currentThread());
+    EXPECT_FALSE(ReduceMotion::isOn());
+    connecting.release();
+    ASSERT_TRUE(waitFor([] { return ReduceMotion::isOn(); }));
+    EXPECT_EQ(portal.gnomeReads, 1);
+    // The desktop's later changes reach the flag on this thread.
+    FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                         true);
+    EXPECT_TRUE(waitFor([] { return !ReduceMotion::isOn(); }));
+    QThreadPool::globalInstance()->waitForDone();
     service.unregisterObject(detail_reducemotiontest::portalPath);
     ReduceMotion::setOn(false);
 }

@@ -5,6 +5,7 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/tests/EditedTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -91,13 +92,10 @@ TEST_F(EditedViewTest, AnAdventureWithoutVersionsShowsOnlyTheEmptyState)
     EditedPairsView view(*model, alpen);
     ASSERT_TRUE(view.emptyState());
     EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Hier ist noch nichts bearbeitet."));
-    bool detailShown = false;
-    for (QLabel* label : view.emptyState()->findChildren<QLabel*>())
-        detailShown = detailShown
-            || label->text()
-                == QStringLiteral("Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits oder "
-                                  "CapCut erkennt Quorvel an ihren Metadaten und legt sie neben ihr "
-                                  "Original. Die Dateien bleiben, wo sie sind.");
+    const bool detailShown = view.emptyState()->detailText()->text()
+        == QStringLiteral("Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits oder "
+                          "CapCut erkennt Quorvel an ihren Metadaten und legt sie neben ihr "
+                          "Original. Die Dateien bleiben, wo sie sind.");
     EXPECT_TRUE(detailShown);
     EXPECT_TRUE(view.rows().isEmpty());
     EXPECT_EQ(view.list()->model()->rowCount(), 0);

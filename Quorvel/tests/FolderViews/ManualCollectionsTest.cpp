@@ -582,6 +582,8 @@ TEST_F(ManualCollectionsTest, OnThePoolThePageShowsWhatItFindsOnceTheReferencesA
     const kelvast::LogicalFolder shown = collection(QStringLiteral("Gipfel"), {photoA, later});
     FolderPage page(model.get(), shown);
     page.resize(900, 700);
+    // Laid out, never painted: the pool is held below.
+    page.setAttribute(Qt::WA_DontShowOnScreen);
     page.show();
     // At once: the name and the number of references; nothing found or missing yet.
     EXPECT_TRUE(page.isResolving());

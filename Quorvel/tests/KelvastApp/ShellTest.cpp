@@ -13,6 +13,7 @@
 #include "platform/DefaultsKeys.h"
 #include "platform/DesktopEntry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
+#include <QWindow>
 
 #include "testsupport/TestPaths.h"
 #include <algorithm>
@@ -81,6 +83,45 @@ TEST_F(ShellTest, SheetsStandCentredOverTheirWindow)
     EXPECT_EQ(sheet.pos(), expected());
     window.resize(1100, 760);
     EXPECT_EQ(sheet.pos(), expected());
+}
+
+TEST_F(ShellTest, AModalSheetTakesTheActivationBackFromTheWindowItBlocks)
+{
+    const std::unique_ptr<QObject> keeper(AppLook::keepModalWindowsActive(*qApp));
+    QWidget window;
+    window.setGeometry(300, 200, 1000, 700);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QDialog sheet(&window);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setFixedSize(400, 200);
+    QDialog other;
+    other.setFixedSize(300, 200);
+    EXPECT_EQ(AppLook::blockingModalWindow(&window), nullptr);
+    sheet.open();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &sheet; }));
+    EXPECT_EQ(AppLook::blockingModalWindow(&window), &sheet);
+    EXPECT_EQ(AppLook::blockingModalWindow(&sheet), nullptr);
+    EXPECT_EQ(AppLook::blockingModalWindow(&other), nullptr) << "a window-modal sheet blocks its own window only";
+
+    // The window manager hands the activation to the window under the
+    // sheet, as openbox does on a click into it: the sheet takes it back,
+    // and its Esc closes it.
+    QList<QWindow*> activated;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                                           [&activated](QWindow* shown) { activated.append(shown); });
+    window.activateWindow();
+    ASSERT_TRUE(
+        waitFor([&] { return activated.contains(window.windowHandle()) && QApplication::activeWindow() == &sheet; }));
+    QObject::disconnect(watch);
+    // Keys go where the activation is.
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !sheet.isVisible(); }));
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_EQ(AppLook::blockingModalWindow(&window), nullptr);
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "with the sheet gone the window keeps it";
 }
 
 TEST_F(ShellTest, TheSettingsWindowOpensWhollyVisibleOverTheMainWindow)
@@ -336,8 +377,46 @@ TEST_F(ShellTest, TheInstanceChannelOnlyLivesInAPrivateRuntimeFolder)
 
 TEST_F(ShellTest, EveryModulesSettingsAreKnownToTheSettingsFilter)
 {
-    // Settings the engines store themselves survive the one-time clean-up.
-    for (const char* key : {"nightUploadLog", "cardReleases", "usageMode", "SUEnableAutomaticChecks"})
+    // Settings the engines store themselves, and those each module registers
+    // where it spells them, survive the one-time clean-up.
+    for (const char* key : {"nightUploadLog",
+                            "cardReleases",
+                            "usageMode",
+                            "workspace",
+                            "workSetup",
+                            "gridZoom",
+                            "setupSkipped",
+                            "setupLineHidden",
+                            "setupCardSecured",
+                            "SUEnableAutomaticChecks",
+                            "lastSeenVersion",
+                            "realm",
+                            "showsInspector",
+                            "workbenchLastPhoneAt",
+                            "workbenchSharesTeam",
+                            "wizardOnCard",
+                            "seenCards",
+                            "onboardingDone",
+                            "ersterStartErledigt",
+                            "umstiegAbgelehnt",
+                            "einstellungenGefiltert",
+                            "automationEnabled",
+                            "automationPort",
+                            "automationLastContact",
+                            "settingsPane",
+                            "sidebarCollectionsOpen",
+                            "sidebarProjectsOpen",
+                            "sidebarProjectsCollapsed",
+                            "adventureDevicesOpen",
+                            "bestOfBurstOnly",
+                            "mergeHintDismissed",
+                            "safeZoneProfile",
+                            "viewerSessions",
+                            "KelvastSelect",
+                            "assignmentsView",
+                            "assignmentsGrouping",
+                            "assignmentsMine",
+                            "draftInboxOpen"})
         EXPECT_TRUE(kelvast::platform::DefaultsKeys::isKnown(QString::fromLatin1(key))) << key;
 }
 

@@ -4,8 +4,12 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "platform/Posix.h"
+#include "platform/UserAccount.h"
 #include "testsupport/WaitAsserts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -135,9 +139,22 @@ TEST_F(SingleInstanceTest, NobodyListeningAndStaleSocketFile)
         SingleInstanceServer first;
         ASSERT_TRUE(first.listen(socket()));
     }
-    // A socket file left behind is taken over by the next holder of the lock.
+    // The server that ends takes its socket file with it.
+    EXPECT_FALSE(QFileInfo::exists(socket()));
+    // A socket file left by a process that died is taken over by the next
+    // holder of the lock.
+    const int left = kelvast::platform::UserAccount::listenForThisUser(socket());
+    ASSERT_GE(left, 0);
+    kelvast::posix::close(left);
+    ASSERT_TRUE(QFileInfo::exists(socket()));
+    EXPECT_EQ(forwardInThread({}), SingleInstance::Forward::noServer);
     SingleInstanceServer second;
-    EXPECT_TRUE(second.listen(socket()));
+    EXPECT_TRUE(second.listen(socket())) << second.errorString().toStdString();
+    // Only the user may open it.
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(socket()) & others, QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(socket()) & QFile::WriteOwner);
     EXPECT_EQ(forwardInThread({}), SingleInstance::Forward::delivered);
 }
 

@@ -241,6 +241,34 @@ TEST_F(OnboardingViewTest, TheStepsFollowTheChoiceOnAFirstRunAndTheModeLater)
     EXPECT_EQ(later->summaryRows().size(), 4);
 }
 
+TEST_F(OnboardingViewTest, TheTrailsNextStationIsThePageShownNotAStepLeftOpenBeforeIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    makeLibraryReady();
+    defaults().setBool(QStringLiteral("onboardingDone"), true);
+    auto sheet = shown(false);
+    const QList<JourneyStep> steps = sheet->steps();
+    const qsizetype account = steps.indexOf(JourneyStep::account);
+    const qsizetype brand = steps.indexOf(JourneyStep::brand);
+    ASSERT_GE(account, 0);
+    ASSERT_GT(brand, account);
+    sheet->go(brand);
+    ASSERT_EQ(sheet->currentStep(), JourneyStep::brand);
+    const TrailView* trail = sheet->trailView();
+    ASSERT_EQ(trail->trail().marks.at(account).state, kelvast::Trail::MarkState::open) << "no account yet";
+    ASSERT_EQ(trail->trail().marks.at(brand).state, kelvast::Trail::MarkState::open);
+    EXPECT_EQ(trail->nextStation(), brand);
+    const QList<PaintedElement> stations = trail->accessibleElements();
+    ASSERT_GT(stations.size(), brand);
+    EXPECT_FALSE(stations.at(account).name.contains(QStringLiteral("als Nächstes")))
+        << stations.at(account).name.toStdString();
+    EXPECT_TRUE(stations.at(brand).name.contains(QStringLiteral("als Nächstes")))
+        << stations.at(brand).name.toStdString();
+    // Back on the account page it is the one at hand again.
+    sheet->go(account);
+    EXPECT_EQ(sheet->trailView()->nextStation(), account);
+}
+
 TEST_F(OnboardingViewTest, WithoutALibraryFolderEveryMoveForwardEndsOnTheLibraryPage)
 {
     ASSERT_NO_FATAL_FAILURE(start());

@@ -94,6 +94,25 @@ TEST_F(OrganizeFlowTest, PureRules)
     EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/media/lena/T7")),
               std::optional<QString>(QStringLiteral("Bibliothek")));
     EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/media/lena/T")), std::nullopt);
+    // On the file system's root the path keeps its "/" where the page names it.
+    EXPECT_EQ(OrganizeFlow::protectedFolder(protectedPaths, QStringLiteral("/")),
+              std::optional<QString>(QStringLiteral("home/lena/Bilder")));
+    EXPECT_EQ(OrganizeFlow::shownOnDrive(QStringLiteral("home/lena/Bilder"), QStringLiteral("/")),
+              QStringLiteral("/home/lena/Bilder"));
+    EXPECT_EQ(OrganizeFlow::shownOnDrive(QStringLiteral("Bibliothek"), QStringLiteral("/media/lena/T7")),
+              QStringLiteral("Bibliothek"));
+    using kelvast::OrganizeLayout;
+    const auto ssd = kelvast::OrganizeTemplate::ID::ssd;
+    EXPECT_EQ(OrganizeFlow::targetTree(
+                  OrganizeLayout::onDrive(ssd, QStringLiteral("/"), QStringLiteral("/home/lena/Bilder/Bibliothek")),
+                  QStringLiteral("/"))
+                  .value(0),
+              QStringLiteral("/home/lena/Bilder/Bibliothek"));
+    EXPECT_EQ(OrganizeFlow::targetTree(OrganizeLayout::onDrive(ssd, QStringLiteral("/media/lena/T7"),
+                                                               QStringLiteral("/media/lena/T7/Fotos/Bibliothek")),
+                                       QStringLiteral("/media/lena/T7"))
+                  .value(0),
+              QStringLiteral("Fotos/Bibliothek"));
 
     kelvast::OrganizeCatalog below;
     below.folder = QStringLiteral("Lightroom/Katalog/Hochzeiten");
@@ -216,6 +235,28 @@ TEST_F(OrganizeFlowTest, TargetCardAndDetails)
     EXPECT_NE(flow.monitor(), nullptr);
     EXPECT_EQ(flow.summary(), nullptr);
     EXPECT_EQ(flow.checklistButton(), nullptr);
+}
+
+// Of this computer alone (no drive, no added folder), the layout lies on
+// the file system's root: the tree names the library from its "/".
+TEST_F(OrganizeFlowTest, WithoutADriveTheTreeNamesTheLibraryFromTheRoot)
+{
+    auto survey = std::make_shared<FlowSurvey>();
+    kelvast::OrganizePlace home(QStringLiteral("/home/lena"), QStringLiteral("Dieser Rechner"),
+                                kelvast::OrganizePlace::Kind::mac);
+    home.folders = {flowFolder(QStringLiteral("Bilder/Bibliothek/2026/Alpen"), 4)};
+    survey->places = {home};
+    survey->finished = QDateTime::currentDateTimeUtc();
+    QStringList copied;
+    OrganizeFlow::Inputs inputs = flowInputs(survey, &copied);
+    inputs.library = QStringLiteral("/home/lena/Bilder/Bibliothek");
+    inputs.protectedPaths = {*inputs.library};
+    OrganizeFlow flow(nullptr, inputs);
+    ASSERT_TRUE(kelvast::testing::waitFor([&] { return flow.isCurrent(); }));
+    ASSERT_NE(flow.targetCard(), nullptr);
+    EXPECT_EQ(flow.derived()->values.strategy.primaryID, std::nullopt);
+    EXPECT_EQ(flow.targetCard()->treeLabel()->text().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("/home/lena/Bilder/Bibliothek"));
 }
 
 } // namespace quorvel::testing

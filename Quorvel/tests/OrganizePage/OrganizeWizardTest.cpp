@@ -794,6 +794,28 @@ TEST_F(OrganizeWizardOverviewTest, TheCardCountsTheChosenWorkAndGivesItsNotes)
         "Das Backup und OneDrive ziehen mit: dieselben Ordner, nur verschoben, nichts neu kopiert."));
 }
 
+TEST_F(OrganizeWizardOverviewTest, WithNothingToDoTheCardSaysSoInsteadOfThreeZeros)
+{
+    // A tidy library: no part has work.
+    model->setPlan(emptyPlan());
+    OrganizeWizardOverview& view = overview();
+    const QString tidy =
+        QStringLiteral("Alles liegt schon an seinem Platz: nichts zieht um, nichts kommt in den Papierkorb.");
+    EXPECT_EQ(view.cardTexts().first(), tidy);
+    EXPECT_FALSE(view.cardTexts().join(QLatin1Char('|')).contains(QStringLiteral("Null kB")));
+
+    // Work there is, but none of it chosen.
+    model->setPlan(wizardPlan());
+    EXPECT_EQ(view.cardTexts().first(), "2 Ordner ziehen um");
+    model->setChosen({});
+    EXPECT_EQ(view.cardTexts().first(),
+              QStringLiteral("Nichts gewählt: nichts zieht um, nichts kommt in den Papierkorb."));
+    EXPECT_FALSE(view.cardTexts().contains(QStringLiteral("0 Ordner ziehen um")));
+    model->setChosen({Part::trash});
+    EXPECT_EQ(view.cardTexts().first(), "0 Ordner ziehen um");
+    EXPECT_EQ(view.cardTexts().at(1), "1 in den Papierkorb, " + kelvast::GermanFormat::bytes(2048));
+}
+
 TEST_F(OrganizeWizardOverviewTest, TheWarningNamesTheRunningEditors)
 {
     model->setPlan(wizardPlan());

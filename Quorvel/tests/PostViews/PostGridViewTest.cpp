@@ -4,6 +4,7 @@
 // grid makes its tiles (and starts their cover loads) only as they come into
 // view.
 
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 
 #include "Quorvel/Components/Headers.h"
@@ -165,12 +166,8 @@ TEST_F(PostGridViewTest, WithoutTilesTheHeaderHasOnlyTheTitleAndTheEmptyStateNam
     EXPECT_FALSE(grid->countLabel()->isVisibleTo(grid.get()));
     ASSERT_NE(grid->emptyState(), nullptr);
     EXPECT_EQ(grid->emptyState()->titleLabel()->text(), QStringLiteral("Noch nichts im Profil"));
-    bool named = false;
-    for (QLabel* label : grid->emptyState()->findChildren<QLabel*>())
-        named = named
-            || label->text()
-                == QStringLiteral("Geplante und sichtbare Posts von Nordlicht erscheinen hier, neueste oben.");
-    EXPECT_TRUE(named);
+    EXPECT_EQ(grid->emptyState()->detailText()->text(),
+              QStringLiteral("Geplante und sichtbare Posts von Nordlicht erscheinen hier, neueste oben."));
     // The header is one element: the title, no value.
     QAccessibleInterface* header = QAccessible::queryAccessibleInterface(grid->header());
     ASSERT_NE(header, nullptr);

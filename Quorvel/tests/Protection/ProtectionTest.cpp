@@ -351,7 +351,8 @@ TEST_F(ProtectionTest, TheBackupDiskIsKnownByItsVolume)
 
 // A stored identity that cannot tell the plugged-in disk from another (the
 // older form, or a mount's part the next mount can have again, or one that
-// named a mount that has changed): an empty folder on a disk of its own that
+// named a mount that has changed): the same text again counts on a disk that
+// is there while nothing recorded contradicts it; an empty folder on a disk of its own that
 // now states its UUID is taken over; else the backup is away, and where a
 // disk is there at its path (its own, or the system disk with the folder's
 // files on it) it is "not recognised" (the sheet offers another backup)
@@ -381,7 +382,8 @@ TEST_F(ProtectionTest, AnIdentityThatCannotTellTheDiskIsTakenOverWhenEmptyOrNotR
         {"older form, with files and no record", older, disk, false, false, older, true, false, true},
         {"older form, empty, on the system disk", older, system, true, false, older, false, true, true},
         {"a mount's part, empty, now with its UUID", btrfs, disk, true, true, disk, false, false, true},
-        {"a mount's part, the same text again", btrfs, btrfs, false, false, btrfs, true, false, true},
+        {"a mount's part, the same text, nothing recorded to hold", btrfs, btrfs, false, true, btrfs, false, false,
+         true},
         {"a mount's part, the same text on the system disk", btrfs, btrfs, true, false, btrfs, false, true, true},
         {"a mount that changed, with files", btrfs, remounted, false, false, btrfs, true, false, false},
         {"a mount that changed, with files on the system disk", btrfs, remounted, false, false, btrfs, true, true,
@@ -1554,6 +1556,44 @@ TEST_F(ComparePassTest, AnOlderFormBackupIdentityIsTakenOverOnlyOverTheRecordedF
 
     // From now on the identity taken over is the one checked.
     protection->upgradedVolumeOf = nullptr;
+    EXPECT_TRUE(protection->isBackupAvailable());
+    QFile::remove(cacheFile);
+}
+
+// An identity that names one mount, found again by its text (the mount ids
+// begin again after a restart, and another disk at that place may have the
+// same one): the backup while its folder holds the files recorded there,
+// not recognised once one of them is another file.
+TEST_F(ComparePassTest, AMountsIdentityFoundAgainByItsTextCountsWhileTheRecordedFilesAreThere)
+{
+    const QString mount = QStringLiteral("fs:ext4|/dev/sdc1|mount:142|dev:8:33");
+    auto protection = make();
+    defaults().setString(Protection::backupVolumeKey, mount);
+    protection->volumeIdentityOf = [mount](const QString&) { return std::optional<QString>(mount); };
+    protection->sameDisk = [](const QString& a, const QString& b) { return a == b; };
+    const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), backupFolder);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(cacheFile).path()));
+    kelvast::FingerprintCache recorded;
+    recorded.volume = mount;
+    const QFileInfo file(backupFolder + QStringLiteral("/fremd.jpg"));
+    recorded.entries.insert(
+        QStringLiteral("fremd.jpg"),
+        {file.size(), file.lastModified().toMSecsSinceEpoch() / 1000.0, QStringLiteral("0123456789abcdef")});
+    recorded.save(cacheFile);
+    EXPECT_TRUE(protection->isBackupAvailable());
+    EXPECT_FALSE(protection->backupDiskUnrecognized());
+
+    // Another disk with the same mount's text: its fremd.jpg is another file.
+    const QString aside = tempPath(QStringLiteral("fremd.jpg"));
+    ASSERT_TRUE(QFile::rename(file.filePath(), aside));
+    write(file.filePath(), "eine andere Datei, länger als die erste");
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_TRUE(protection->backupDiskUnrecognized());
+    EXPECT_EQ(defaults().string(Protection::backupVolumeKey), mount);
+
+    // The disk chosen again: the backup.
+    ASSERT_TRUE(QFile::remove(file.filePath()));
+    ASSERT_TRUE(QFile::rename(aside, file.filePath()));
     EXPECT_TRUE(protection->isBackupAvailable());
     QFile::remove(cacheFile);
 }

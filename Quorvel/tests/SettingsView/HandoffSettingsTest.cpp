@@ -361,6 +361,12 @@ TEST_F(HandoffPaneTest, TheSectionsInOrderAndTheProgramRows)
     EXPECT_EQ(headers, (QStringList{"Programme", "Ordner", "Bearbeitetes erkennen", "Termine"}));
     EXPECT_EQ(shown.photoEditorPicker()->labels(), (QStringList{"Lightroom Classic", "Lightroom"}));
     EXPECT_EQ(shown.photoEditorPicker()->selection(), 0);
+    // Neither has a Linux version; the row says it as the hand-off would.
+    EXPECT_FALSE(isInstalled(EditorApp::lightroomClassic));
+    EXPECT_FALSE(isInstalled(EditorApp::lightroom));
+    EXPECT_EQ(shown.photoRow()->titleLabel()->text(), QStringLiteral("Fotos öffnen in"));
+    EXPECT_EQ(detailTexts(shown.photoRow()),
+              QStringList{QStringLiteral("Lightroom Classic und Lightroom gibt es auf diesem Rechner nicht.")});
     EXPECT_EQ(shown.videoRow()->titleLabel()->text(), QStringLiteral("Videos öffnen in"));
     EXPECT_EQ(qobject_cast<QLabel*>(shown.videoRow()->trailing())->text(), QStringLiteral("DaVinci Resolve"));
 

@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -374,6 +375,45 @@ TEST(ChoiceCardsTest, GridColumnsAndSummaryRows)
     editable.titleField()->setFocus();
     QTest::keyClicks(editable.titleField(), QStringLiteral("Ab"));
     EXPECT_EQ(edits, (QStringList{QStringLiteral("A"), QStringLiteral("Ab")}));
+}
+
+// A card's title comes at full size: the grid takes fewer, wider columns
+// rather than shrink one; only in a grid narrower than a title needs does
+// that title shrink, the others keep their size.
+TEST(ChoiceCardsTest, AGridTakesColumnsWideEnoughForEveryTitleAtFullSize)
+{
+    testing::registerTestFonts();
+    const QStringList titles{QStringLiteral("Foto"), QStringLiteral("Reel"), QStringLiteral("Kundenabgabe"),
+                             QStringLiteral("YouTube-Video"), QStringLiteral("Podcast-Folge")};
+    const struct {
+        int width;
+        int columns;
+    } cases[]{{668, 4}, {1400, 5}, {130, 1}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.width);
+        QWidget grid;
+        auto* layout = new ChoiceGrid(116, &grid);
+        for (const QString& title : titles)
+            layout->addWidget(new ChoiceCard(title, QStringLiteral("Kurz"), std::nullopt, false, 100, new QWidget));
+        grid.resize(each.width, layout->heightForWidth(each.width));
+        grid.show();
+        layout->activate();
+        QSet<int> lefts;
+        for (const ChoiceCard* card : grid.findChildren<ChoiceCard*>()) {
+            lefts.insert(card->x());
+            const QLabel* title = card->titleLabel();
+            const bool fits = card->width() >= card->fullTitleWidth();
+            if (fits) {
+                EXPECT_EQ(title->font().pixelSize(), 17) << title->text().toStdString();
+                EXPECT_FALSE(title->text().endsWith(QStringLiteral("…"))) << title->text().toStdString();
+            } else {
+                EXPECT_LT(title->font().pixelSize(), 17) << title->text().toStdString();
+            }
+            // Where the grid has the room, every title fits.
+            EXPECT_EQ(fits, each.width >= 668 || title->text().size() <= 4) << title->text().toStdString();
+        }
+        EXPECT_EQ(lefts.size(), each.columns);
+    }
 }
 
 TEST(ChoiceCardsTest, ANameWithoutABreakWrapsInsideTheSummaryInsteadOfWideningIt)

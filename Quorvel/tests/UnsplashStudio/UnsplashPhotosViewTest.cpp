@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Surface.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotoEditor.h"
@@ -289,11 +290,9 @@ TEST_F(UnsplashPhotosViewTest, WithoutASnapshotThePageSaysWhetherItIsConnectedOr
     ASSERT_NE(view.emptyState(), nullptr);
     EXPECT_FALSE(view.content()->isVisibleTo(&view));
     EXPECT_EQ(view.emptyState()->titleLabel()->text(), QStringLiteral("Noch nicht verbunden."));
-    QStringList texts;
-    for (const QLabel* label : view.emptyState()->findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(
-        QStringLiteral("Verbinde Unsplash in Einstellungen › Allgemein, dann stehen hier deine Fotos mit Zahlen.")));
+    EXPECT_EQ(
+        view.emptyState()->detailText()->text(),
+        QStringLiteral("Verbinde Unsplash in Einstellungen › Allgemein, dann stehen hier deine Fotos mit Zahlen."));
     saveGrab(&view, QStringLiteral("UnsplashPhotosNotConnected"), QSize(912, 300));
 
     // A user name and an access key, but no reading yet.
@@ -303,11 +302,9 @@ TEST_F(UnsplashPhotosViewTest, WithoutASnapshotThePageSaysWhetherItIsConnectedOr
     KELVAST_WAIT_TRUE(view.emptyState()
                       && view.emptyState()->titleLabel()->text() == QStringLiteral("Noch nicht abgeglichen."));
     EXPECT_EQ(view.findChildren<EmptyState*>().size(), 1);
-    texts.clear();
-    for (const QLabel* label : view.emptyState()->findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_TRUE(texts.contains(
-        QStringLiteral("„Jetzt abgleichen“ liest deine Fotos mit Aufrufen und Downloads und sucht die Originale.")));
+    EXPECT_EQ(
+        view.emptyState()->detailText()->text(),
+        QStringLiteral("„Jetzt abgleichen“ liest deine Fotos mit Aufrufen und Downloads und sucht die Originale."));
     saveGrab(&view, QStringLiteral("UnsplashPhotosNotRead"), QSize(912, 300));
 
     // The first snapshot replaces the empty state with the list.

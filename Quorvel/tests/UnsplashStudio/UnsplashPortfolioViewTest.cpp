@@ -11,12 +11,16 @@
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/AutoSave.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/TextLines.h"
+#include "Quorvel/SettingsView/SettingsView.h"
+#include "Quorvel/SettingsView/UnsplashAdvancedSection.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateRow.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioLists.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioTrail.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioView.h"
+#include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
@@ -25,6 +29,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,6 +206,61 @@ TEST_F(UnsplashPortfolioViewTest, AnEmptyPortfolioShowsOnlyTheEmptyState)
     EXPECT_FALSE(view->candidatesGroup()->isVisible());
     EXPECT_FALSE(view->onlineGroup()->isVisible());
     saveGrab(area.get(), QStringLiteral("UnsplashPortfolioEmpty"), QSize(960, 680));
+}
+
+TEST_F(UnsplashPortfolioViewTest, TheEmptyPageNamesTheWayTheMenusOffer)
+{
+    using Kind = kelvast::WorkSetup::Kind;
+    const QString rest = QStringLiteral(
+        "Quorvel prüft Auflösung und Format, du hakst Personen, Marken und Lizenz ab, dann liegt eine Kopie bereit.");
+    const QString whereItStands =
+        QStringLiteral("Am Bild unter „Hinzufügen zu …“, an einer Auswahl im Raster im Kontextmenü: „Für Unsplash“. ")
+        + rest;
+    const QString howItComes =
+        QStringLiteral("Trag in den Einstellungen unter Erweitert › Unsplash deinen Benutzernamen ein, dann steht am "
+                       "Bild unter „Hinzufügen zu …“ und im Kontextmenü des Rasters „Für Unsplash“. ")
+        + rest;
+    // The pane it names is the settings' own, and its row is there for this user.
+    EXPECT_EQ(SettingsView::title(SettingsView::Pane::advanced), QStringLiteral("Erweitert"));
+    const struct {
+        const char* name;
+        QString username;
+        std::set<Kind> kinds;
+        bool offered;
+    } cases[]{
+        {"neither Unsplash in use nor stock work", QString(), {Kind::socialMedia}, false},
+        {"a username", QStringLiteral("mara"), {Kind::socialMedia}, true},
+        {"stock work", QString(), {Kind::stock}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvast::WorkSetup setup;
+        setup.kinds = c.kinds;
+        model->setWorkSetup(setup);
+        makePageService();
+        page->setUsername(c.username);
+        // The photos' menus ask the model's own service.
+        model->unsplash().setUsername(c.username);
+        showPage();
+        KELVAST_WAIT_TRUE(view->emptyState()->isVisible());
+        KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), c.offered ? whereItStands : howItComes);
+        // Where the sentence sends the user, the username row is.
+        const UnsplashAdvancedSection advanced(model.get(), &model->unsplash());
+        EXPECT_EQ(advanced.connectRow() != nullptr, !c.offered);
+        // What the sentence says is what a photo's menu has.
+        QMenu menu;
+        UnsplashMarkMenuItems::add(menu, model.get(), {QStringLiteral("A/eins.jpg")});
+        const bool offers = std::any_of(menu.actions().cbegin(), menu.actions().cend(),
+                                        [](const QAction* a) { return a->text() == QStringLiteral("Für Unsplash"); });
+        EXPECT_EQ(offers, c.offered);
+    }
+    // Setting the username while the page shows brings the sentence along.
+    model->setWorkSetup(kelvast::WorkSetup());
+    makePageService();
+    showPage();
+    KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), howItComes);
+    page->setUsername(QStringLiteral("mara"));
+    KELVAST_WAIT_EQ(view->emptyState()->detailText()->text(), whereItStands);
 }
 
 TEST_F(UnsplashPortfolioViewTest, TheTrailHighlightsTheOnlyStageAndCountsTheOthersAsZero)

@@ -6,6 +6,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
+#include "Quorvel/Design/TextLines.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/tests/UnsplashPagesTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -38,10 +39,7 @@ TEST_F(UnsplashSignInNoteTest, WithTheMakerAccountSignedOutTheButtonIsOffAndTheD
     EXPECT_FALSE(note.button()->isEnabled());
     EXPECT_EQ(note.button()->text(), QStringLiteral("Mit Unsplash anmelden …"));
     // The detail is what the empty state shows.
-    bool shown = false;
-    for (const QLabel* label : note.emptyState()->findChildren<QLabel*>())
-        shown = shown || label->text() == expected;
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(note.emptyState()->detailText()->text(), expected);
 
     // A key does not help without the maker account: the hint still names it.
     unsplash.setStoredAccessKey(QStringLiteral("key-1"));

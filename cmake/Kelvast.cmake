@@ -49,23 +49,47 @@ function(kelvast_precompiled_headers target set)
 endfunction()
 
 # kelvast_add_gtest(<test executable>)
-# Registers a GoogleTest executable with CTest as KELVAST_TEST_SHARDS entries,
-# each running one shard of its tests in one process. A process per test case
-# costs a sanitizer start-up each time; a few shards per executable keep the
-# cores busy at a fraction of that.
+# Registers a GoogleTest executable with CTest as shards, each running its
+# share of the tests in one process: a process per test case costs a
+# sanitizer start-up each time; a few shards per executable keep the cores
+# busy at a fraction of that. GoogleTest deals the tests out by their order,
+# so a test added anywhere lands in some shard.
+#
+# Most executables get KELVAST_TEST_SHARDS. The ones whose tests take long
+# get as many as keep every entry near KELVAST_TEST_ENTRY_SECONDS, from the
+# measured time of the whole executable (KELVAST_TEST_SECONDS_<name>,
+# seconds of test time on a loaded two-core checked run, ctest's own
+# per-test times added up; docs/building.md, "Tests"), so that two cores
+# stay busy to the end of the run and no long entry starts last. The same
+# figure gives each entry its COST, which orders the run where no earlier
+# run left its times (a clean clone): the longest entries start first.
+#
+# No entry holds a lock: as root each test program runs in a mount
+# namespace of its own (testsupport/TestMain.cpp), so no test sees another
+# program's mounts, and the tests that attach loop devices take them one at
+# a time among themselves (`runInMountNamespace`).
 set(KELVAST_TEST_SHARDS 4 CACHE STRING "CTest entries (GoogleTest shards) per test executable")
+set(KELVAST_TEST_ENTRY_SECONDS 20 CACHE STRING "Test time of one CTest entry the shard counts aim at")
+set(KELVAST_TEST_SECONDS_quorvel_tests 400)
+set(KELVAST_TEST_SECONDS_KelvastCloud_tests 40)
 function(kelvast_add_gtest target)
-  math(EXPR last "${KELVAST_TEST_SHARDS} - 1")
+  set(shards ${KELVAST_TEST_SHARDS})
+  set(cost 0)
+  if(DEFINED KELVAST_TEST_SECONDS_${target})
+    math(EXPR shards "(${KELVAST_TEST_SECONDS_${target}} + ${KELVAST_TEST_ENTRY_SECONDS} - 1) / ${KELVAST_TEST_ENTRY_SECONDS}")
+    if(shards LESS KELVAST_TEST_SHARDS)
+      set(shards ${KELVAST_TEST_SHARDS})
+    endif()
+    math(EXPR cost "${KELVAST_TEST_SECONDS_${target}} / ${shards}")
+  endif()
+  math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     set(name ${target}/${index})
     add_test(NAME ${name} COMMAND ${target})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${KELVAST_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
-    # These executables mount and unmount real file systems, or run models
-    # that follow the computer's mount table: one at a time, so no model
-    # sees another test's mounts come and go and reads its library again.
-    if(target MATCHES "^(platform|files|library|quorvel)_tests$")
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK mount_table)
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(cost GREATER 0)
+      set_tests_properties(${name} PROPERTIES COST ${cost})
     endif()
   endforeach()
 endfunction()

@@ -26,14 +26,17 @@ void openWithHandler(const QUrl& url, QObject* context, Done done)
     auto promise = std::make_shared<QPromise<std::optional<DesktopApp>>>();
     promise->start();
     QFuture<std::optional<DesktopApp>> found = promise->future();
-    QThreadPool::globalInstance()->start([promise, url, &apps] {
-        promise->addResult(MimeApps::handlerFor(url, apps));
-        promise->finish();
-    });
+    // The continuation is in place before the lookup starts: on a future
+    // that has already finished, then() would run it at once, inside this
+    // call, when the lookup was quicker than this thread.
     found.then(context, [url, &apps, done = std::move(done)](const std::optional<DesktopApp>& app) {
         if (!app)
             qWarning("No program opens %s", qPrintable(url.isLocalFile() ? url.toLocalFile() : url.scheme()));
         done(app && apps.openAddress(*app, url));
+    });
+    QThreadPool::globalInstance()->start([promise, url, &apps] {
+        promise->addResult(MimeApps::handlerFor(url, apps));
+        promise->finish();
     });
 }
 

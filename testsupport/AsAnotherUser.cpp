@@ -33,18 +33,24 @@ AsAnotherUser::AsAnotherUser()
 {
     if (::geteuid() != 0)
         return;
+    // The effective capabilities as they are before the switch: moving the
+    // file-system user away from root clears the file-system ones (chown,
+    // read and write past the permissions, …) from the effective set, and
+    // taken after it they would stay cleared once the object goes.
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    const bool known = detail_asanotheruser::capabilities(data);
+    if (known)
+        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
+            m_effective[i] = data[i].effective;
     ::setfsgid(65534);
     ::setfsuid(65534);
     m_switched = true;
     // Nor does the thread act with root's other rights (a privileged
     // question to a file system): its effective capabilities go, the
     // permitted ones stay to take them back.
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (detail_asanotheruser::capabilities(data)) {
-        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i) {
-            m_effective[i] = data[i].effective;
+    if (known && detail_asanotheruser::capabilities(data)) {
+        for (int i = 0; i < _LINUX_CAPABILITY_U32S_3; ++i)
             data[i].effective = 0;
-        }
         m_dropped = detail_asanotheruser::setCapabilities(data);
     }
 }

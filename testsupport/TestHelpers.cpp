@@ -12,8 +12,11 @@
 
 #include <cerrno>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvast::testing {
@@ -29,6 +32,11 @@ bool waitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
+bool longRun()
+{
+    return qEnvironmentVariable("QUORVEL_LONG_TESTS") == QLatin1String("1");
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -41,6 +49,24 @@ bool writeFile(const QString& path, const QByteArray& bytes, bool executable)
         return file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup
                                    | QFileDevice::ExeOther);
     return true;
+}
+
+void releaseFifoReaders(const QStringList& paths, const std::function<bool()>& done)
+{
+    while (!done()) {
+        for (const QString& path : paths) {
+            const QByteArray native = QFile::encodeName(path);
+            struct stat info {};
+            if (::lstat(native.constData(), &info) != 0 || !S_ISFIFO(info.st_mode))
+                continue;
+            // Fails (ENXIO) while no reader has the FIFO open; a reader
+            // waiting in open() goes on, one in read() sees the end.
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,

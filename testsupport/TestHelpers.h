@@ -4,9 +4,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace kelvast::testing {
 
@@ -18,6 +23,12 @@ namespace kelvast::testing {
 /// a quarter second there half a minute.
 inline constexpr int defaultWaitMs = 120000;
 bool waitFor(const std::function<bool()>& done, int ms = defaultWaitMs);
+
+/// Whether the long runs were asked for (QUORVEL_LONG_TESTS=1 in the
+/// environment): a property test then walks every case instead of the sample
+/// that covers each kind of case. Neither `make test` nor CI asks for them
+/// (docs/building.md, "Long runs").
+bool longRun();
 
 /// Writes a file with its missing folders, executable for everyone when
 /// asked; answers whether it was written.
@@ -42,5 +53,36 @@ struct MountNamespaceRun {
 /// by side) would take the device the other just let go.
 MountNamespaceRun runInMountNamespace(const QString& mounts, const QString& folder, const QString& test,
                                       const QString& variable, bool realRoot = false);
+
+/// What `readWithoutWaiting` saw of its call.
+template <typename Result> struct UnwaitedRead {
+    Result result;
+    /// The call had not come back when the wait ran out: it waited on one
+    /// of the FIFOs and came back only once a writer opened it.
+    bool blocked = false;
+};
+
+/// Opens every FIFO of `paths` from its writing end and closes it again
+/// until `done` holds, which lets a read waiting in open() or read() on
+/// one of them go on (to the end of the file).
+void releaseFifoReaders(const QStringList& paths, const std::function<bool()>& done);
+
+/// Runs `read`, a call that meets FIFOs (`fifos`; other kinds of file there
+/// are left alone) on its way and must not wait on them, on a thread of its
+/// own and waits for it like for any condition. Where it has not come back
+/// by then, the FIFOs are released so the test ends, and `blocked` says so:
+/// the caller asserts on it rather than on a time.
+template <typename Read>
+auto readWithoutWaiting(const QStringList& fifos, Read read) -> UnwaitedRead<std::invoke_result_t<Read>>
+{
+    std::future<std::invoke_result_t<Read>> running = std::async(std::launch::async, std::move(read));
+    const auto back = [&running] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    bool blocked = false;
+    if (!waitFor(back)) {
+        blocked = true;
+        releaseFifoReaders(fifos, back);
+    }
+    return {running.get(), blocked};
+}
 
 } // namespace kelvast::testing

@@ -10,6 +10,7 @@
 #include "testsupport/TestPaths.h"
 #include <QAbstractAnimation>
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,19 +27,30 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace quorvel::testing {
 
 /// Keeps every thread of the global pool busy while it lives, so that work
 /// a view hands to the pool waits there: the view's state while its work is
 /// out can then be checked without racing the pool.
-/// A window shown while the pool is held must not be painted: the raster
-/// engine hands the rows of a large fill to this same pool and waits for
-/// them, for ever on held threads. Show it with `Qt::WA_DontShowOnScreen`.
+///
+/// Nothing is painted meanwhile: Qt's raster engine hands the parts of a
+/// large fill to the same global pool and waits for them, which would wait
+/// for ever behind the held threads. The windows' updates are off until the
+/// release; a window shown for the hold is best laid out without a screen
+/// (`Qt::WA_DontShowOnScreen`), since the window system's own paint events
+/// come whatever the updates say.
 class HeldPool {
 public:
     HeldPool() : m_gate(std::make_shared<Gate>())
     {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->updatesEnabled()) {
+                window->setUpdatesEnabled(false);
+                m_stilled.append(window);
+            }
+        }
         QThreadPool* pool = QThreadPool::globalInstance();
         const int threads = pool->maxThreadCount();
         for (int i = 0; i < threads; ++i)
@@ -67,6 +79,9 @@ public:
             m_gate->released = true;
         }
         m_gate->opened.notify_all();
+        for (const QPointer<QWidget>& window : std::exchange(m_stilled, {}))
+            if (window)
+                window->setUpdatesEnabled(true);
     }
 
 private:
@@ -78,6 +93,7 @@ private:
     };
     std::shared_ptr<Gate> m_gate;
     bool m_held = false;
+    QList<QPointer<QWidget>> m_stilled;
 };
 
 inline void registerTestFonts()

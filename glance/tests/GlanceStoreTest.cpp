@@ -1,6 +1,7 @@
 #include "glance/GlanceStore.h"
 
 #include "core/PosixError.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,9 @@ TEST(GlanceStoreTest, ReadingWhatLiesAtTheName)
     EXPECT_EQ(store.read().kind, Kind::missing);
     ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("glance.json")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(store.file()).constData(), 0600), 0);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(store.read().kind, Kind::missing);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    const auto read = kelvast::testing::readWithoutWaiting({store.file()}, [&] { return store.read(); });
+    EXPECT_FALSE(read.blocked) << "the read waited on the FIFO";
+    EXPECT_EQ(read.result.kind, Kind::missing);
 }
 
 TEST(GlanceStoreTest, WritingTheSharedFile)

@@ -33,9 +33,14 @@ using namespace kelvast::platform;
 namespace detail_volumeidentitytest {
 
 /// Runs a program and answers its standard output; absent when it failed.
+/// Runs a tool by its name, found in the sbin folders too, which a normal
+/// user's PATH may lack (mkfs.ext4, blkid).
 std::optional<QString> runTool(const QString& program, const QStringList& arguments)
 {
-    return kelvast::testing::toolOutput(program, arguments);
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return kelvast::testing::toolOutput(found.isEmpty() ? program : found, arguments);
 }
 
 } // namespace detail_volumeidentitytest

@@ -9,7 +9,6 @@
 #include "core/PosixError.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -433,23 +432,11 @@ TEST_F(AssignmentRepositoryTest, TwoProcessesLoseNoUpdate)
     second.start(kelvast::testing::buildPath(TASKS_STORE_WRITER),
                  {m_dir.path(), id, QStringLiteral("kai@x.de"), QStringLiteral("200")});
     // Every update is put on the medium, which takes long on a busy disk:
-    // wait as long as either writer gets on, and give up only when neither
-    // has written a line for three minutes (stuck on the other's lock).
-    QByteArray firstLines;
-    QByteArray secondLines;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
+    // wait for both to end, however long that takes. Two writers stuck on
+    // each other's lock never end, and CTest's time-out reports the hang.
     while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
         first.waitForFinished(100);
         second.waitForFinished(100);
-        const QByteArray a = first.readAllStandardOutput();
-        const QByteArray b = second.readAllStandardOutput();
-        if (!a.isEmpty() || !b.isEmpty())
-            sinceProgress.restart();
-        firstLines += a;
-        secondLines += b;
-        ASSERT_LT(sinceProgress.elapsed(), 180'000)
-            << "stuck: lena at " << firstLines.count('\n') << ", kai at " << secondLines.count('\n');
     }
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();

@@ -7,11 +7,11 @@
 #include "files/SafeReader.h"
 
 #include "core/QuickXorHash.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -181,10 +181,9 @@ TEST_F(ShotWishFiles, ASheetOverTheCapOrNotAFileIsNoSheet)
 
     QFile::remove(sheetFile);
     ASSERT_EQ(::mkfifo(QFile::encodeName(sheetFile).constData(), 0600), 0);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(readSheet(library), std::nullopt);
-    EXPECT_LT(timer.elapsed(), 5000);
+    const auto fifoRead = kelvast::testing::readWithoutWaiting({sheetFile}, [&] { return readSheet(library); });
+    EXPECT_FALSE(fifoRead.blocked) << "the read waited on the FIFO";
+    EXPECT_EQ(fifoRead.result, std::nullopt);
     EXPECT_TRUE(writeSheet(ours, library));
     EXPECT_EQ(readSheet(library), ours);
 }
@@ -271,10 +270,10 @@ TEST_F(ShotWishFiles, ReadsTheInboxFilesThatAreVersionOneJsonInNameOrder)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), inbox + QStringLiteral("/null.json")));
     ASSERT_TRUE(QFile::link(inbox + QStringLiteral("/b.json"), inbox + QStringLiteral("/verweis.json")));
 
-    QElapsedTimer timer;
-    timer.start();
-    const QList<InboxEntry> entries = inboxEntries(library);
-    EXPECT_LT(timer.elapsed(), 5000);
+    const auto read = kelvast::testing::readWithoutWaiting({inbox + QStringLiteral("/fifo.json")},
+                                                           [&] { return inboxEntries(library); });
+    EXPECT_FALSE(read.blocked) << "the inbox waited on the FIFO";
+    const QList<InboxEntry>& entries = read.result;
     QStringList names;
     for (const InboxEntry& e : entries)
         names.push_back(e.name);

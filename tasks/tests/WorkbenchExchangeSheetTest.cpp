@@ -7,11 +7,11 @@
 
 #include "core/DistantDates.h"
 #include "core/PosixError.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -493,10 +493,9 @@ TEST_F(WorkbenchSheetFiles, AHostileLibraryNeitherHangsNorLeadsOutside)
         c.arrange();
         const QByteArray outsideBefore = sheetFileBytes(outside + QStringLiteral("/werkbank.json"));
 
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_FALSE(readSheet(library).has_value());
-        EXPECT_LT(timer.elapsed(), 5000);
+        const auto read = kelvast::testing::readWithoutWaiting({file}, [&] { return readSheet(library); });
+        EXPECT_FALSE(read.blocked) << "the read waited on the FIFO";
+        EXPECT_FALSE(read.result.has_value());
         bool wrote = false;
         try {
             wrote = writeSheet(sheet, library);

@@ -7,11 +7,11 @@
 
 #include "core/QuickXorHash.h"
 #include "core/Unicode.h"
+#include "testsupport/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -441,10 +441,10 @@ TEST_F(WorkbenchInbox, SkipsSpecialFilesWithoutWaiting)
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path(QStringLiteral("a-zero.json"))).constData()), 0);
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a-folder.json"))));
     phoneWrites(QStringLiteral("b-signed.json"));
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(names(inboxEntries(library, macKey)), QStringList{QStringLiteral("b-signed.json")});
-    EXPECT_LT(timer.elapsed(), 5000);
+    const auto read = kelvast::testing::readWithoutWaiting({path(QStringLiteral("a-fifo.json"))},
+                                                           [&] { return inboxEntries(library, macKey); });
+    EXPECT_FALSE(read.blocked) << "the inbox waited on the FIFO";
+    EXPECT_EQ(names(read.result), QStringList{QStringLiteral("b-signed.json")});
 }
 
 TEST_F(WorkbenchInbox, InboxFolderThatIsALinkIsNotRead)

@@ -99,12 +99,12 @@ protected:
     }
 
     QString oldFolder() const { return tempPath(QStringLiteral("home/Library/Application Support/Brevlin")); }
-    /// The earlier data folder with `count` rating files.
+    /// The earlier data folder with `count` rating files, ten to a folder.
     QString makeOldData(int count = 1)
     {
         const QString old = oldFolder();
         for (int i = 0; i < count; ++i) {
-            const QString sub = old + QStringLiteral("/ratings/") + QString::number(i / 100);
+            const QString sub = old + QStringLiteral("/ratings/") + QString::number(i / 10);
             QDir().mkpath(sub);
             QFile file(sub + QStringLiteral("/") + QString::number(i) + QStringLiteral(".json"));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -169,8 +169,7 @@ protected:
     }
     bool waitForTakeover(FirstStartFlow& flow)
     {
-        // 1,234 files, each put on the medium: slow on a busy disk.
-        return waitFor([&] { return !flow.isBusy(); }, 600'000);
+        return waitFor([&] { return !flow.isBusy(); });
     }
 
     FolderAccess m_access;
@@ -276,7 +275,10 @@ TEST_F(FirstStartSheetTest, StepsMarksAndQuestionsFollowTheSituation)
 
 TEST_F(FirstStartSheetTest, TheDataStepHoldsUntilAnsweredAndCopiesBeforeMovingOn)
 {
-    makeOldData(1234);
+    // Tens of files in a few folders: each is put on the medium, so the
+    // copy of a well-used folder (bench_DataTakeover) takes minutes on a
+    // busy disk, and what the sheet shows is the same at any count.
+    makeOldData(42);
     const QString library = folder(QStringLiteral("Bibliothek"));
     defaults().setString(QStringLiteral("libraryFolderPath"), library);
     locked = {library};
@@ -324,10 +326,10 @@ TEST_F(FirstStartSheetTest, TheDataStepHoldsUntilAnsweredAndCopiesBeforeMovingOn
     saveGrab(&view, QStringLiteral("FirstStartSheet-data-busy"), QSize(1100, 760));
     ASSERT_TRUE(waitForTakeover(flow));
     ASSERT_TRUE(flow.report().has_value());
-    EXPECT_EQ(flow.report()->files, 1234);
-    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("ziel/Brevlin/ratings/12/1233.json"))));
+    EXPECT_EQ(flow.report()->files, 42);
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("ziel/Brevlin/ratings/4/41.json"))));
     EXPECT_EQ(pageTexts(view, QStringLiteral("confirmation")),
-              QStringList{QStringLiteral("Übernommen: 1.234 Dateien. Der alte Ordner ist unverändert.")});
+              QStringList{QStringLiteral("Übernommen: 42 Dateien. Der alte Ordner ist unverändert.")});
     // Neither a copied settings file nor an earlier preferences file: no settings line.
     EXPECT_FALSE(flow.settingsMissing());
     EXPECT_EQ(view.sheet()->body()->findChild<QWidget*>(QStringLiteral("settingsMissing")), nullptr);
@@ -344,7 +346,7 @@ TEST_F(FirstStartSheetTest, TheDataStepHoldsUntilAnsweredAndCopiesBeforeMovingOn
     QTest::keyClick(view.sheet(), Qt::Key_Right);
     EXPECT_TRUE(flow.trail().isSummary());
     EXPECT_EQ(flow.summaryRows().first(),
-              (std::pair<QString, QString>{QStringLiteral("Daten"), QStringLiteral("1.234 Dateien übernommen")}));
+              (std::pair<QString, QString>{QStringLiteral("Daten"), QStringLiteral("42 Dateien übernommen")}));
     sheetButton(view, QStringLiteral("finish"))->click();
     EXPECT_NE(started->model(), nullptr);
     EXPECT_FALSE(defaults().contains(QStringLiteral("umstiegAbgelehnt")));

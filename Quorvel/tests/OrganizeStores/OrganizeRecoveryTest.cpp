@@ -22,9 +22,11 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -39,6 +41,7 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +91,67 @@ QMap<QString, QString> filesOf(const QMap<QString, QString>& tree)
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     ASSERT_TRUE(kelvast::testing::writeFile(path, bytes)) << path.toStdString();
+}
+
+/// Each record of the journal at `file` in turn, named by its kind and,
+/// where it belongs to an action, the action's kind (a merging move apart);
+/// a step also by whether it sends an item to the Trash, and by whether it
+/// is its action's first step: "header", "list", "begin copy", "step copy",
+/// "later step copy", "step transfer to the Trash", "moved move merging",
+/// "done trashDuplicate", …
+QStringList kindsOfRecords(const QString& file)
+{
+    QFile journal(file);
+    EXPECT_TRUE(journal.open(QIODevice::ReadOnly)) << file.toStdString();
+    QMap<qint64, QString> actions;
+    QSet<qint64> stepped;
+    QStringList kinds;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        const QString kind = record.value(QStringLiteral("record")).toString();
+        if (kind == QLatin1String("list")) {
+            const QJsonArray listed = record.value(QStringLiteral("actions")).toArray();
+            const qint64 first = record.value(QStringLiteral("first")).toInteger();
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                const QJsonObject action = listed.at(i).toObject();
+                actions.insert(
+                    first + i,
+                    action.value(QStringLiteral("kind")).toString()
+                        + (action.value(QStringLiteral("merges")).toBool() ? QStringLiteral(" merging") : QString()));
+            }
+        }
+        if (!record.contains(QStringLiteral("index"))) {
+            kinds.append(kind);
+            continue;
+        }
+        const qint64 index = record.value(QStringLiteral("index")).toInteger();
+        QString name = kind + QLatin1Char(' ') + actions.value(index, QStringLiteral("?"));
+        if (kind == QLatin1String("step")) {
+            if (record.value(QStringLiteral("to")).toString().isEmpty())
+                name += QStringLiteral(" to the Trash");
+            else if (stepped.contains(index))
+                name.prepend(QStringLiteral("later "));
+            stepped.insert(index);
+        }
+        kinds.append(name);
+    }
+    return kinds;
+}
+
+/// The records (1 is the header) to kill a run at: the first of each kind
+/// and the last one, in the journal's order.
+std::vector<qint64> sampleOfRecords(const QStringList& kinds)
+{
+    std::vector<qint64> sample;
+    QSet<QString> met;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (!met.contains(kinds[i]) || i + 1 == kinds.size())
+            sample.push_back(i + 1);
+        met.insert(kinds[i]);
+    }
+    return sample;
 }
 
 Action step(Action::Kind kind, const QString& place, const QString& path, std::optional<QString> target = {})
@@ -224,6 +288,15 @@ protected:
         return runChild(k, merges, [](pid_t) {});
     }
 
+    /// Runs the whole plan in a child process; `recordTimes` gets, for each
+    /// record of its journal in turn, when the child was about to write it
+    /// (µs after the child was split off). Whether it was killed.
+    bool runTimed(std::vector<qint64>& recordTimes) const
+    {
+        return runChild(
+            0, true, [](pid_t) {}, &recordTimes);
+    }
+
     /// Runs the whole plan in a child process and kills it from here after
     /// `delay`, wherever it is then. Whether it was killed before its end.
     bool runKilledAfter(std::chrono::microseconds delay) const
@@ -235,8 +308,10 @@ protected:
     }
 
     /// The child's run of the plan; `k` as for runKilledAt (0: no record
-    /// kills it). `meanwhile` runs in this process once the child is split off.
-    bool runChild(qint64 k, bool merges, const std::function<void(pid_t)>& meanwhile) const
+    /// kills it). `meanwhile` runs in this process once the child is split
+    /// off; `recordTimes` as for runTimed.
+    bool runChild(qint64 k, bool merges, const std::function<void(pid_t)>& meanwhile,
+                  std::vector<qint64>* recordTimes = nullptr) const
     {
         kelvast::OrganizeJournal::Header header;
         header.date = date;
@@ -247,18 +322,35 @@ protected:
         OrganizeCleanupLog::makeJournalFolder();
         // No pool thread is busy when the child is split off.
         QThreadPool::globalInstance()->waitForDone();
+        int times[2] = {-1, -1};
+        if (recordTimes) {
+            EXPECT_EQ(::pipe2(times, O_CLOEXEC), 0);
+        }
+        const auto split = std::chrono::steady_clock::now();
         const pid_t child = ::fork();
         if (child == 0) {
+            if (times[0] >= 0)
+                ::close(times[0]);
+            const auto note = [&times, split] {
+                if (times[1] < 0)
+                    return;
+                const qint64 at =
+                    std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - split)
+                        .count();
+                (void)!::write(times[1], &at, sizeof at);
+            };
             // The disk flushes of the run are no part of what is tested.
             const kelvast::posix::faults::Scope faults;
             kelvast::posix::faults::add(
                 kelvast::posix::faults::fail(kelvast::posix::faults::Call::syncfs, EIO).always());
             qint64 count = 1;
-            const auto hit = [&count, k] {
+            const auto hit = [&count, k, &note] {
+                note();
                 if (++count == k)
                     ::raise(SIGKILL);
             };
             try {
+                note();
                 if (k == 1)
                     ::raise(SIGKILL);
                 kelvast::OrganizeJournal::Writer writer(file, header);
@@ -290,6 +382,8 @@ protected:
             }
             ::_exit(0);
         }
+        if (times[1] >= 0)
+            ::close(times[1]);
         meanwhile(child);
         // A child split off a process with threads may hang on a lock one of
         // them held at the fork, whatever the run does: one that has not
@@ -305,6 +399,12 @@ protected:
         EXPECT_EQ(ended, child);
         EXPECT_TRUE(WIFSIGNALED(status) ? WTERMSIG(status) == SIGKILL : WEXITSTATUS(status) == 0)
             << "the child ended otherwise: " << status;
+        if (times[0] >= 0) {
+            qint64 at = 0;
+            while (::read(times[0], &at, sizeof at) == ssize_t(sizeof at))
+                recordTimes->push_back(at);
+            ::close(times[0]);
+        }
         return WIFSIGNALED(status);
     }
 
@@ -451,13 +551,41 @@ protected:
     QDateTime date = QDateTime::currentDateTimeUtc().addSecs(-120);
 };
 
-// kill -9 at every record of the journal, one after the other, until the
-// run gets to its end: each time the next start records what happened, and
-// its undo brings every file back.
+// kill -9 right before a record of the journal: each time the next start
+// records what happened, and its undo brings every file back. The records
+// are those of each kind (`kindsOfRecords`): the first "begin", "step",
+// "done", "moved" and "skipped" of each kind of action, the first later
+// step of an action, the header and each list, and the last record, so
+// every kind of state a kill can leave between two records is met once.
+// The long run (QUORVEL_LONG_TESTS=1) kills at every record, one after the
+// other, until the run gets to its end.
 TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyRecordIsRecordedAndUndone)
 {
     if (ranAlone("ARunKilledAtAnyRecordIsRecordedAndUndone"))
         return;
+    ASSERT_NO_FATAL_FAILURE(makeTree());
+    const QMap<QString, QString> untouched = treeOf(root);
+    ASSERT_FALSE(runKilledAt(0)) << "the run to its end was killed";
+    const QStringList kinds = kindsOfRecords(journal());
+    const std::vector<qint64> sample = sampleOfRecords(kinds);
+    ASSERT_GT(sample.size(), 8u) << "the journal of a whole run names too few kinds of record";
+    ASSERT_NO_FATAL_FAILURE(checkRecovered(untouched, QStringLiteral("the run to its end")));
+    AppNotices::shared().clearForTesting();
+    std::printf("%lld records; the sample:", static_cast<long long>(kinds.size()));
+    for (const qint64 k : sample)
+        std::printf(" %lld (%s)", static_cast<long long>(k), qPrintable(kinds[qsizetype(k - 1)]));
+    std::printf("\n");
+    std::fflush(stdout);
+    if (!kelvast::testing::longRun()) {
+        for (const qint64 k : sample) {
+            ASSERT_NO_FATAL_FAILURE(makeTree());
+            const QMap<QString, QString> before = treeOf(root);
+            EXPECT_TRUE(runKilledAt(k)) << "record " << k << " was not written";
+            ASSERT_NO_FATAL_FAILURE(checkRecovered(before, QStringLiteral("killed at record %1").arg(k)));
+            AppNotices::shared().clearForTesting();
+        }
+        return;
+    }
     for (qint64 k = 1; k < 200; ++k) {
         ASSERT_NO_FATAL_FAILURE(makeTree());
         const QMap<QString, QString> before = treeOf(root);
@@ -471,9 +599,13 @@ TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyRecordIsRecordedAndUndone)
 }
 
 // kill -9 at any instant, not only at a record: between two records, in
-// the middle of a move, a copy or a Trash. The instants are random within
-// the length of a whole run here; the seed is printed, and
-// QUORVEL_RECOVERY_SEED runs the same instants again.
+// the middle of a move, a copy or a Trash. A timed whole run tells when
+// each record came; each instant is random within the span that a record of
+// the sample (as above) opens, up to the next record or the run's end, so
+// each kind of work is broken off in its middle once. The long run
+// (QUORVEL_LONG_TESTS=1) adds 24 instants random within the whole run's
+// length. The seed is printed, and QUORVEL_RECOVERY_SEED runs the same
+// instants again (on a machine as busy as then).
 TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyInstantIsRecordedAndUndone)
 {
     if (ranAlone("ARunKilledAtAnyInstantIsRecordedAndUndone"))
@@ -485,20 +617,34 @@ TEST_F(OrganizeRecoveryTest, ARunKilledAtAnyInstantIsRecordedAndUndone)
     std::printf("the kill instants of seed %u (QUORVEL_RECOVERY_SEED=%u runs them again)\n", used, used);
     std::fflush(stdout);
 
-    // How long a whole run takes on this machine now.
+    // When each record comes on this machine now, and how long a whole run takes.
     ASSERT_NO_FATAL_FAILURE(makeTree());
     const QMap<QString, QString> untouched = treeOf(root);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_FALSE(runChild(0, true, [](pid_t) {})) << "the run to its end was killed";
-    const qint64 whole = std::max<qint64>(1, clock.nsecsElapsed() / 1000);
+    std::vector<qint64> times;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_FALSE(runTimed(times)) << "the run to its end was killed";
+    const qint64 whole = std::max<qint64>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count());
+    const std::vector<qint64> records = sampleOfRecords(kindsOfRecords(journal()));
+    ASSERT_GT(records.size(), 8u) << "the journal of a whole run names too few kinds of record";
     ASSERT_NO_FATAL_FAILURE(checkRecovered(untouched, QStringLiteral("the run to its end")));
     AppNotices::shared().clearForTesting();
+    ASSERT_FALSE(times.empty());
 
-    for (int round = 0; round < 24; ++round) {
+    std::vector<qint64> delays;
+    for (const qint64 k : records) {
+        if (k < 1 || k > qint64(times.size()))
+            continue;
+        const qint64 from = times[std::size_t(k - 1)];
+        const qint64 to = k < qint64(times.size()) ? times[std::size_t(k)] : whole;
+        delays.push_back(from + qint64(random.bounded(quint64(std::max<qint64>(0, to - from)) + 1)));
+    }
+    if (kelvast::testing::longRun())
+        for (int round = 0; round < 24; ++round)
+            delays.push_back(qint64(random.bounded(quint64(whole) + 1)));
+    for (const qint64 delay : delays) {
         ASSERT_NO_FATAL_FAILURE(makeTree());
         const QMap<QString, QString> before = treeOf(root);
-        const qint64 delay = qint64(random.bounded(quint64(whole) + 1));
         runKilledAfter(std::chrono::microseconds(delay));
         ASSERT_NO_FATAL_FAILURE(checkRecovered(
             before, QStringLiteral("killed after %1 of %2 µs (seed %3)").arg(delay).arg(whole).arg(used)));

@@ -211,7 +211,7 @@ TodayCards::TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget*
         [this, sessionOf](const QString& id) {
             if (m_model)
                 if (CardSession* session = sessionOf(id))
-                    m_model->cardRoad().showCardSheet(session);
+                    m_model->showCardSheet(session);
         },
         [this, sessionOf](const QString& id) {
             if (m_model)

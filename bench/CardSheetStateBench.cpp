@@ -153,8 +153,8 @@ int main(int argc, char** argv)
     services.protection->setCopies(copies);
 
     CardSheetState state;
-    const double firstMs =
-        kelvast::bench::timeMs([&] { state = buildCardSheetState(*session, model.cardFlows(), model.cardNight()); });
+    const double firstMs = kelvast::bench::timeMs(
+        [&] { state = buildCardSheetState(*session, model.cardFlows(), model.cardRoad().cardNight()); });
     std::printf("card of %d items: first state after the lists were set %.1f ms (%s)\n", kItems, firstMs,
                 qPrintable(state.sentence));
 
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
             return kelvast::bench::measure([&](kelvast::bench::Run&) {
                 for (int call = 0; call < kCalls; ++call) {
                     session->tick(call);
-                    state = buildCardSheetState(*session, model.cardFlows(), model.cardNight());
+                    state = buildCardSheetState(*session, model.cardFlows(), model.cardRoad().cardNight());
                 }
                 sink = sink + state.sentence.size();
             });

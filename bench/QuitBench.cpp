@@ -141,7 +141,7 @@ int child(int argc, char** argv, bool securing, const QString& folder, int files
         kelvast::posix::faults::add(kelvast::posix::faults::delay(kelvast::posix::faults::Call::write, 3'600'000)
                                         .always()
                                         .onPath("brevlin-partial"));
-        model->secureCard(*session());
+        model->cardRoad().secureCard(*session());
         if (!waitUntil([&] { return partials(library) >= 2; })) {
             std::fprintf(stderr, "no two copies in flight\n");
             return 3;

@@ -302,8 +302,7 @@ void AppModel::makeBackupSide(AppServices* services)
         [services](const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library) {
             return services->makeCardSession(volume, card, library);
         },
-        *m_monitor, *m_library, *m_releases, *m_protection);
-    m_cardFlows = std::make_unique<CardFlows>(*m_cardRoad, *m_library, *m_protection, *m_releases, *m_oneDrive);
+        *m_monitor, *m_library, *m_releases, *m_protection, *m_oneDrive);
     m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
 }
 
@@ -328,8 +327,20 @@ void AppModel::wireCardRoadAndVolumes()
         if (openMainWindow)
             openMainWindow();
     };
-    // The session callbacks reach the card flow through the road, queued.
-    m_cardRoad->advanceFlows = [this] { m_cardFlows->advanceCardFlows(); };
+    // What the card sheet reads of the night run, and its changes.
+    NightUploadService* night = m_nightUpload.get();
+    m_cardRoad->readNight = [night] {
+        CardNight state;
+        state.running = night->isRunning();
+        if (state.running)
+            state.pausedUntil = night->pausedUntil();
+        return state;
+    };
+    connect(night, &NightUploadService::changed, m_cardRoad.get(), &CardRoad::nightRunChanged);
+    m_cardRoad->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
+    connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, m_cardRoad.get(),
+            &CardRoad::plannedAdventuresChanged);
+    connect(this, &AppModel::comparisonFinished, m_cardRoad.get(), &CardRoad::comparisonFinished);
     m_cardRoad->noticeCardFound = [](const CardSession& session) { Notifier::shared().postCardFoundNotice(session); };
     m_cardRoad->noticeCardFree = [](const CardRelease& release) { Notifier::shared().postCardFreeNotice(release); };
     m_cardRoad->noticeLockedCard = [](const QString& name) { Notifier::shared().postAllowCardNotice(name); };

@@ -38,7 +38,6 @@
 #include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -132,7 +131,6 @@ class AppModel : public QObject,
                  public HandoffModel,
                  public ExportWatchModel,
                  public ContentPlanModel,
-                 public CardRoadModel,
                  public UnsplashStudioModel,
                  public AdventureModel,
                  public SetupModel,
@@ -211,8 +209,8 @@ public:
     CardRoad& cardRoad() override { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
     /// The card flow: each card's next step on its way to "frei", its report.
-    CardFlows& cardFlows() override { return *m_cardFlows; }
-    const CardFlows& cardFlows() const { return *m_cardFlows; }
+    CardFlows& cardFlows() { return m_cardRoad->flows(); }
+    const CardFlows& cardFlows() const { return m_cardRoad->flows(); }
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
@@ -667,13 +665,6 @@ public:
     /// steps, the hidden reminder).
     void connectJourneyChanges(QObject* context, const std::function<void()>& changed) override;
 
-    // ---- the card report (the card flow's) -----------------------------------
-    kelvast::CardReport cardReport(const CardSession& session,
-                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const override
-    {
-        return m_cardFlows->cardReport(session, now);
-    }
-
     // ---- the today page (AppModelToday.cpp) ----------------------------------
     /// What the today readings read, from the stores now.
     TodayFacts todayFacts(const QDateTime& now = QDateTime::currentDateTimeUtc(),
@@ -719,23 +710,16 @@ public:
     TodayCardLine todayCardLine(CardSession* session) const override;
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
-    TodayCardFacts todayCardFacts(CardSession* session) const override;
-    /// A card line's button: secures the card first when its action secures,
-    /// then opens its sheet.
-    void performCardLine(CardSession* session) override;
 
     // ---- the card flow (Quorvel/CardRoad/CardFlows) --------------------------
-    /// What the card sheet reads of the night run now.
-    CardNight cardNight() const override;
     kelvast::CardFlow::Step cardFlowStep(const CardSession& session) const
     {
-        return m_cardFlows->cardFlowStep(session);
+        return m_cardRoad->flows().cardFlowStep(session);
     }
-    kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardFlows->cardSecondPlace(); }
-    void advanceCardFlows() { m_cardFlows->advanceCardFlows(); }
-    bool secureCard(CardSession& session) override { return m_cardFlows->secureCard(session); }
-    void resumeCardsWhenBackupIsBack() { m_cardFlows->resumeCardsWhenBackupIsBack(); }
-    kelvast::Trail cardProgress(const CardSession& session) const { return m_cardFlows->cardProgress(session); }
+    kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardRoad->cardSecondPlace(); }
+    void advanceCardFlows() { m_cardRoad->advanceCardFlows(); }
+    void resumeCardsWhenBackupIsBack() { m_cardRoad->flows().resumeCardsWhenBackupIsBack(); }
+    kelvast::Trail cardProgress(const CardSession& session) const { return m_cardRoad->flows().cardProgress(session); }
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
     // Every call reads the live stores; nothing is kept between calls.
     /// The card the status speaks about: the first session in volume order
@@ -826,12 +810,6 @@ public:
     /// content, else read from the file on a pool thread; absent when unknown.
     QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) override;
 
-    // ---- CardRoadModel: the card views' surface; the road's services and
-    // readings above (cardRoad, cardFlows, cardNight, ...) answer the rest.
-    QObject* cardRoadModelObject() override { return this; }
-    void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
-    SetupModel* setupSheetModel() override { return this; }
-
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
@@ -867,7 +845,7 @@ public:
     QObject* statusModelObject() override { return this; }
     QObject* todayModelObject() override { return this; }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
-    CardRoadModel& todayCardRoad() override { return *this; }
+    CardRoadModel& todayCardRoad() override { return *m_cardRoad; }
     SetupModel& todaySetup() override { return *this; }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -994,8 +972,7 @@ private:
     std::unique_ptr<OrganizeCloudModel> m_organizeCloud;
     std::unique_ptr<Protection> m_protection;
     std::unique_ptr<NightUploadService> m_nightUpload;
-    // The flow outlives the road, whose sessions call it.
-    std::unique_ptr<CardFlows> m_cardFlows;
+    // The road owns its card flow, which outlives the road's sessions.
     std::unique_ptr<CardRoad> m_cardRoad;
     std::unique_ptr<GrantRequests> m_grantRequests;
 

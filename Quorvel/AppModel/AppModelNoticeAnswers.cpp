@@ -30,7 +30,7 @@ void AppModel::secureNoticeCard(const QString& volumePath)
 {
     // Securing starts without bringing the window forward.
     if (CardSession* session = sessionOn(m_cardRoad->cardSessions(), volumePath))
-        secureCard(*session);
+        m_cardRoad->secureCard(*session);
 }
 
 void AppModel::showNoticeCardSheet(const QString& volumePath)

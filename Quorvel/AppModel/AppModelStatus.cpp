@@ -93,7 +93,7 @@ void AppModel::perform(kelvast::MenuBarStatus::Step step)
         break;
     case Step::secureCard:
         if (CardSession* card = focusedCard())
-            secureCard(*card);
+            m_cardRoad->secureCard(*card);
         break;
     case Step::showCard:
         if (CardSession* card = focusedCard()) {
@@ -216,7 +216,7 @@ kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
         break;
     case SecureNowAction::secureCard:
         if (card)
-            secureCard(*card);
+            m_cardRoad->secureCard(*card);
         break;
     case SecureNowAction::startSecuring:
         m_protection->startSecuring(std::nullopt, std::nullopt);

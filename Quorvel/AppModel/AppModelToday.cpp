@@ -280,52 +280,12 @@ QList<CardSession*> AppModel::todayCards() const
 
 TodayCardLine AppModel::todayCardLine(CardSession* session) const
 {
-    return TodayReadings::cardLine(todayCardFacts(session));
+    return TodayReadings::cardLine(m_cardRoad->todayCardFacts(session));
 }
 
 CardSheetState AppModel::cardSheetState(CardSession* session) const
 {
-    return buildCardSheetState(*session, *m_cardFlows, cardNight());
-}
-
-TodayCardFacts AppModel::todayCardFacts(CardSession* session) const
-{
-    return cardSheetFacts(*session, *m_cardFlows, cardNight());
-}
-
-CardNight AppModel::cardNight() const
-{
-    CardNight night;
-    night.running = m_nightUpload->isRunning();
-    if (night.running)
-        night.pausedUntil = m_nightUpload->pausedUntil();
-    return night;
-}
-
-void AppModel::performCardLine(CardSession* session)
-{
-    if (!session)
-        return;
-    if (todayCardLine(session).actionKind == TodayCardLine::ActionKind::secure)
-        secureCard(*session);
-    m_cardRoad->showCardSheet(session);
-}
-
-void AppModel::connectCardSheetChanges(QObject* context, std::function<void()> changed)
-{
-    LibraryStore* library = m_library.get();
-    for (auto signal : {&LibraryStore::changed, &LibraryStore::folderChanged, &LibraryStore::stateChanged,
-                        &LibraryStore::tripsChanged, &LibraryStore::diskUnrecognizedChanged})
-        connect(library, signal, context, changed);
-    for (auto signal :
-         {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
-          &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged, &Protection::lastReportChanged})
-        connect(m_protection.get(), signal, context, changed);
-    connect(m_releases.get(), &CardReleaseStore::bookChanged, context, changed);
-    connect(m_nightUpload.get(), &NightUploadService::changed, context, changed);
-    connect(m_oneDrive.get(), &kelvast::OneDriveService::stateChanged, context, changed);
-    connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, context, changed);
-    connect(this, &AppModel::comparisonFinished, context, std::move(changed));
+    return m_cardRoad->cardSheetState(*session);
 }
 
 // ---- TodayWatch -------------------------------------------------------------

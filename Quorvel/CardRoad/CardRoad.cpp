@@ -1,6 +1,9 @@
 #include "Quorvel/CardRoad/CardRoad.h"
 
+#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/LibraryFile.h"
@@ -29,10 +32,17 @@ const kelvast::platform::DefaultsKeys::Registration registration({sheetOnCardKey
 } // namespace detail_cardroad
 
 CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
-                   Protection& protection, QObject* parent)
+                   Protection& protection, kelvast::OneDriveService& oneDrive, QObject* parent)
     : QObject(parent), m_makeSession(std::move(makeSession)), m_monitor(&monitor), m_library(&library),
-      m_releases(&releases), m_protection(&protection)
+      m_releases(&releases), m_protection(&protection), m_oneDrive(&oneDrive),
+      m_flows(std::make_unique<CardFlows>(*this, library, protection, releases, oneDrive))
 {}
+
+CardRoad::~CardRoad()
+{
+    // The sessions, whose callbacks reach the card flow, go before it.
+    qDeleteAll(findChildren<CardSession*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 QMap<QString, CardSession*> CardRoad::sessions() const
 {
@@ -194,8 +204,7 @@ void CardRoad::refreshSessions()
 
 void CardRoad::advanceCardFlows()
 {
-    if (advanceFlows)
-        advanceFlows();
+    m_flows->advanceCardFlows();
 }
 
 // ---- release judgement ----------------------------------------------------------
@@ -306,6 +315,79 @@ void CardRoad::announceLockedVolumes(const QList<MountedVolume>& volumes)
             noticeLockedCard(name);
         emit lockedCardAnnounced(name);
     }
+}
+
+// ---- what the card views read and call -------------------------------------------
+
+CardNight CardRoad::cardNight() const
+{
+    return readNight ? readNight() : CardNight{};
+}
+
+CardSheetState CardRoad::cardSheetState(const CardSession& session) const
+{
+    return buildCardSheetState(session, *m_flows, cardNight());
+}
+
+bool CardRoad::secureCard(CardSession& session)
+{
+    return m_flows->secureCard(session);
+}
+
+kelvast::CardReport CardRoad::cardReport(const CardSession& session, const QDateTime& now) const
+{
+    return m_flows->cardReport(session, now);
+}
+
+void CardRoad::connectCardSheetChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&LibraryStore::changed, &LibraryStore::folderChanged, &LibraryStore::stateChanged,
+                        &LibraryStore::tripsChanged, &LibraryStore::diskUnrecognizedChanged})
+        connect(m_library, signal, context, changed);
+    for (auto signal :
+         {&Protection::phaseChanged, &Protection::backupChanged, &Protection::copiesChanged,
+          &Protection::cloudWaitsForWiFiChanged, &Protection::workBytesChanged, &Protection::lastReportChanged})
+        connect(m_protection, signal, context, changed);
+    connect(m_releases, &CardReleaseStore::bookChanged, context, changed);
+    connect(this, &CardRoad::nightRunChanged, context, changed);
+    connect(m_oneDrive, &kelvast::OneDriveService::stateChanged, context, changed);
+    connect(this, &CardRoad::plannedAdventuresChanged, context, changed);
+    connect(this, &CardRoad::comparisonFinished, context, std::move(changed));
+}
+
+QList<kelvast::Trip> CardRoad::trips() const
+{
+    return m_library->trips();
+}
+
+std::optional<kelvast::Trip> CardRoad::trip(const QString& folder) const
+{
+    return m_library->trip(folder);
+}
+
+QList<kelvast::PlannedAdventure> CardRoad::plannedAdventuresWithoutContent() const
+{
+    return readPlannedAdventures ? readPlannedAdventures() : QList<kelvast::PlannedAdventure>{};
+}
+
+CardSheetFacts CardRoad::todayCardFacts(CardSession* session) const
+{
+    return cardSheetFacts(*session, *m_flows, cardNight());
+}
+
+void CardRoad::performCardLine(CardSession* session)
+{
+    if (!session)
+        return;
+    const CardSheetState state = buildCardSheetState(todayCardFacts(session));
+    if (state.action && state.action->kind == CardSheetState::Action::Kind::secure)
+        secureCard(*session);
+    showCardSheet(session);
+}
+
+kelvast::CardFlow::SecondPlace CardRoad::cardSecondPlace() const
+{
+    return m_flows->cardSecondPlace();
 }
 
 } // namespace quorvel

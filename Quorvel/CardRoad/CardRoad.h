@@ -2,10 +2,13 @@
 
 // The card road: one session per mounted camera card, kept in the order of
 // the monitor's volumes; the announcements of new and write-locked cards;
-// the card sheet; and the judgement of the release book, which says when a
-// card may be erased. Owned by the central model, bound to the GUI thread.
+// the card sheet; the judgement of the release book, which says when a card
+// may be erased; each card's flow on its way to "frei"; and the surface the
+// card views read (`CardRoadModel`). Owned by the central model, bound to the
+// GUI thread.
 
 #include "Quorvel/CardRoad/CardReleaseStore.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
 
 #include <QList>
@@ -19,12 +22,17 @@
 #include <memory>
 #include <utility>
 
+namespace kelvast {
+class OneDriveService;
+}
+
 namespace quorvel {
 
+class CardFlows;
 class Protection;
 class VolumeMonitor;
 
-class CardRoad : public QObject {
+class CardRoad : public QObject, public CardRoadModel {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
@@ -32,7 +40,12 @@ public:
         const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library)>;
 
     CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
-             Protection& protection, QObject* parent = nullptr);
+             Protection& protection, kelvast::OneDriveService& oneDrive, QObject* parent = nullptr);
+    ~CardRoad() override;
+
+    /// Each card's next step on its way to "frei", its report.
+    CardFlows& flows() { return *m_flows; }
+    const CardFlows& flows() const { return *m_flows; }
 
     /// The card sessions in the order of the monitor's volumes.
     QList<CardSession*> cardSessions() const;
@@ -44,7 +57,7 @@ public:
     CardSession* cardSheet() const { return m_cardSheet; }
     void setCardSheet(CardSession* session);
     /// Brings the main window up with the card sheet of the session.
-    void showCardSheet(CardSession* session);
+    void showCardSheet(CardSession* session) override;
     /// Brings the main window up (set by the model).
     std::function<void()> openWindow;
 
@@ -74,11 +87,13 @@ public:
     void announceLockedVolumes(const QList<MountedVolume>& volumes);
     /// Updates the release book for every compared card that does not import.
     void rejudgeReleases();
-    /// Every card whose release the user asked for takes its next flow step
-    /// (the model's card flow, through `advanceFlows`).
+    /// Every card whose release the user asked for takes its next flow step.
     void advanceCardFlows();
-    /// Carries the asked card flows on (set by the model).
-    std::function<void()> advanceFlows;
+    /// The night run's state now, and the planned adventures that have no
+    /// folder with content yet (set by the model; their changes come as
+    /// `nightRunChanged` and `plannedAdventuresChanged`).
+    std::function<CardNight()> readNight;
+    std::function<QList<kelvast::PlannedAdventure>()> readPlannedAdventures;
     /// Tell the user of a card found, of a card become free and of a
     /// write-locked card, each just before the road's own signal (set by the
     /// model: the notifier's notices).
@@ -89,6 +104,21 @@ public:
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);
 
+    // ---- CardRoadModel: what the card views read and call --------------------
+    QObject* cardRoadModelObject() override { return this; }
+    CardNight cardNight() const override;
+    CardSheetState cardSheetState(const CardSession& session) const override;
+    bool secureCard(CardSession& session) override;
+    kelvast::CardReport cardReport(const CardSession& session,
+                                   const QDateTime& now = QDateTime::currentDateTimeUtc()) const override;
+    void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
+    QList<kelvast::Trip> trips() const override;
+    std::optional<kelvast::Trip> trip(const QString& folder) const override;
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
+    CardSheetFacts todayCardFacts(CardSession* session) const override;
+    void performCardLine(CardSession* session) override;
+    kelvast::CardFlow::SecondPlace cardSecondPlace() const override;
+
 signals:
     void sessionsChanged();
     void cardSheetChanged();
@@ -98,6 +128,14 @@ signals:
     void lockedCardAnnounced(const QString& name);
     /// A card became free to erase.
     void cardReleased(const CardRelease& release);
+    /// The night run's state changed (the model passes the night run's
+    /// change on).
+    void nightRunChanged();
+    /// The list of planned adventures changed (passed on by the model).
+    void plannedAdventuresChanged();
+    /// A comparison of the library with the backup finished (passed on by
+    /// the model).
+    void comparisonFinished();
 
 private:
     void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
@@ -108,6 +146,8 @@ private:
     LibraryStore* m_library;
     CardReleaseStore* m_releases;
     Protection* m_protection;
+    kelvast::OneDriveService* m_oneDrive;
+    std::unique_ptr<CardFlows> m_flows;
 
     // Sessions in volume order, each a child of the road.
     QList<std::pair<QString, CardSession*>> m_sessions;

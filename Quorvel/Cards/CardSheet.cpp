@@ -356,8 +356,9 @@ CardSheet::Environment CardSheet::Environment::standard()
     return Environment{StepEnvironment::standard(), CardReportView::Environment::standard()};
 }
 
-CardSheet::CardSheet(CardRoadModel* model, CardSession* session, QWidget* parent, Environment environment)
-    : QDialog(parent), m_model(model), m_session(session), m_environment(std::move(environment))
+CardSheet::CardSheet(CardRoadModel* model, SetupModel* setup, CardSession* session, QWidget* parent,
+                     Environment environment)
+    : QDialog(parent), m_model(model), m_setupModel(setup), m_session(session), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("CardSheet"));
     setWindowModality(Qt::WindowModal);
@@ -426,7 +427,7 @@ void CardSheet::refresh()
 {
     if (!m_model || !m_session)
         return;
-    const CardSheetState state = buildCardSheetState(*m_session, *m_model);
+    const CardSheetState state = m_model->cardSheetState(*m_session);
     m_content->setState(state);
     if (m_line) {
         m_line->refresh();
@@ -478,7 +479,7 @@ void CardSheet::setSetup(const std::optional<SetupSheet>& setup)
     // The setup sheet stands over this sheet; a change of case swaps it
     // inside the same presentation.
     presentSetupSheet(
-        m_setupDialog, m_setup, m_model ? m_model->setupSheetModel() : nullptr, this,
+        m_setupDialog, m_setup, m_setupModel.data(), this,
         [this](const std::optional<SetupSheet>& next) { setSetup(next); }, m_environment.setup);
 }
 

@@ -137,7 +137,9 @@ public:
         static Environment standard();
     };
 
-    CardSheet(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr,
+    /// `setup` is the surface the setup sheets opened from the sheet are
+    /// built on.
+    CardSheet(CardRoadModel* model, SetupModel* setup, CardSession* session, QWidget* parent = nullptr,
               Environment environment = Environment::standard());
     ~CardSheet() override;
 
@@ -169,6 +171,7 @@ private:
     void showReport();
 
     CardRoadPointer m_model;
+    SetupModelPointer m_setupModel;
     QPointer<CardSession> m_session;
     Environment m_environment;
     CardSheetContent* m_content = nullptr;

@@ -8,7 +8,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>
@@ -69,7 +68,7 @@ QList<CardTargets::Row> CardTargets::rows() const
         return {};
     QList<Row> rows = destinationRows(*m_session);
     for (Row& row : rows) {
-        const std::optional<kelvast::Trip> trip = m_model ? m_model->library().trip(row.folder) : std::nullopt;
+        const std::optional<kelvast::Trip> trip = m_model ? m_model->trip(row.folder) : std::nullopt;
         row.title = trip ? trip->title : lastFolderPart(row.folder);
     }
     return rows;
@@ -183,7 +182,7 @@ QString DestinationLine::tripTitle() const
         return {};
     const QString folder = m_session->tripFolder();
     if (m_model)
-        if (const std::optional<kelvast::Trip> trip = m_model->library().trip(folder))
+        if (const std::optional<kelvast::Trip> trip = m_model->trip(folder))
             return trip->title;
     return lastFolderPart(folder);
 }
@@ -201,15 +200,14 @@ QList<DestinationLine::MenuEntry> DestinationLine::menuEntries() const
     QList<MenuEntry> entries;
     if (!m_model || !m_session)
         return entries;
-    LibraryStore& library = m_model->library();
     if (const std::optional<QString>& suggested = m_session->suggestedFolder())
-        if (const std::optional<kelvast::Trip> trip = library.trip(*suggested)) {
+        if (const std::optional<kelvast::Trip> trip = m_model->trip(*suggested)) {
             entries.append({trip->title + QStringLiteral(" (passt zum Datum)"), trip->folder});
             entries.append(MenuEntry{});
         }
     for (const kelvast::PlannedAdventure& planned : m_model->plannedAdventuresWithoutContent())
         entries.append({planned.title + QStringLiteral(" · noch leer"), planned.folder});
-    const QList<kelvast::Trip>& trips = library.trips();
+    const QList<kelvast::Trip> trips = m_model->trips();
     for (qsizetype i = 0; i < std::min<qsizetype>(trips.size(), 10); ++i) {
         const kelvast::Trip& trip = trips.at(i);
         entries.append(

@@ -465,7 +465,8 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return new CardSheet(model, model ? model->cardRoad().cardSheet() : nullptr, window);
+             return model ? new CardSheet(&model->cardRoad(), model, model->cardRoad().cardSheet(), window)
+                          : new CardSheet(nullptr, nullptr, nullptr, window);
          },
          [model] {
              if (model)

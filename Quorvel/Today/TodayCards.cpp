@@ -1,4 +1,4 @@
-#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
@@ -211,7 +211,7 @@ TodayCards::TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget*
         [this, sessionOf](const QString& id) {
             if (m_model)
                 if (CardSession* session = sessionOf(id))
-                    m_model->cardRoad().showCardSheet(session);
+                    m_model->showCardSheet(session);
         },
         [this, sessionOf](const QString& id) {
             if (m_model)

@@ -1872,9 +1872,8 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
 TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContextLives)
 {
     AppModel& built = build();
-    CardRoadModel& road = built;
-    EXPECT_EQ(road.cardRoadModelObject(), &built);
-    EXPECT_EQ(road.setupSheetModel(), &built);
+    CardRoadModel& road = built.cardRoad();
+    EXPECT_EQ(road.cardRoadModelObject(), &built.cardRoad());
     int told = 0;
     auto context = std::make_unique<QObject>();
     road.connectCardSheetChanges(context.get(), [&told] { ++told; });
@@ -1917,7 +1916,7 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     StatusModel& status = built;
     EXPECT_EQ(today.todayModelObject(), &built);
     EXPECT_EQ(status.statusModelObject(), &built);
-    EXPECT_EQ(&today.todayCardRoad(), static_cast<CardRoadModel*>(&built));
+    EXPECT_EQ(&today.todayCardRoad(), static_cast<CardRoadModel*>(&built.cardRoad()));
     EXPECT_EQ(&today.todaySetup(), static_cast<SetupModel*>(&built));
 
     for (const bool throughStatus : {false, true}) {

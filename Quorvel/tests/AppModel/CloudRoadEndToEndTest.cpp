@@ -189,7 +189,7 @@ protected:
     {
         std::string told;
         if (const CardSession* card = session()) {
-            const CardSheetState sheet = buildCardSheetState(*card, *model);
+            const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
             told += "sheet: " + sheet.sentence.toStdString() + " | " + sheet.detail.value_or(QString()).toStdString()
                 + " | " + sheet.problem.value_or(QString()).toStdString() + "\n";
         }
@@ -209,14 +209,15 @@ protected:
         CardSession* card = session();
         ASSERT_TRUE(card);
         EXPECT_EQ(card->card.items.size(), 4);
-        model->secureCard(*card);
+        model->cardRoad().secureCard(*card);
         ASSERT_TRUE(settled()) << whereItStands();
-        ASSERT_TRUE(released()) << buildCardSheetState(*card, *model).sentence.toStdString() << " / "
-                                << buildCardSheetState(*card, *model).detail.value_or(QString()).toStdString() << " / "
-                                << buildCardSheetState(*card, *model).problem.value_or(QString()).toStdString();
+        ASSERT_TRUE(released()) << model->cardRoad().cardSheetState(*card).sentence.toStdString() << " / "
+                                << model->cardRoad().cardSheetState(*card).detail.value_or(QString()).toStdString()
+                                << " / "
+                                << model->cardRoad().cardSheetState(*card).problem.value_or(QString()).toStdString();
         EXPECT_EQ(model->cardFlowStep(*card), CloudStep::free);
         EXPECT_EQ(model->cardSecondPlace(), kelvast::CardFlow::SecondPlace::oneDrive);
-        const CardSheetState freed = buildCardSheetState(*card, *model);
+        const CardSheetState freed = model->cardRoad().cardSheetState(*card);
         EXPECT_EQ(freed.sentence, QStringLiteral("Die Karte ist frei."));
         EXPECT_TRUE(freed.isFree);
         EXPECT_EQ(model->cardProgress(*card), [] {
@@ -353,13 +354,13 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     // Room for the photos, not for the video.
     graph->setQuota(qint64(1) << 20);
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return idle() && card->securedOnward(); }));
     waitFor([&] { return false; }, 2000);
     EXPECT_FALSE(released());
     EXPECT_NE(model->cardFlowStep(*card), CloudStep::free);
     // The sheet: safe in the library, not free, the OneDrive tick open.
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_FALSE(sheet.isFree);
     EXPECT_TRUE(sheet.sentence.endsWith(QStringLiteral("Noch nicht frei."))) << sheet.sentence.toStdString();
     ASSERT_TRUE(sheet.checklist);

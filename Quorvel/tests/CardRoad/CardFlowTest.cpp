@@ -373,7 +373,7 @@ TEST_F(CardFlowTest, TheSecureActionClearsAFailedCopyAndAsksForTheSecondCopiesAg
     apply(session, facts);
     ASSERT_EQ(model->cardFlowStep(session), FlowStep::stuck);
 
-    EXPECT_TRUE(model->secureCard(session));
+    EXPECT_TRUE(model->cardRoad().secureCard(session));
     EXPECT_FALSE(session.copyFailed());
     EXPECT_FALSE(session.securedOnward());
     EXPECT_TRUE(session.wantsRelease());
@@ -383,7 +383,7 @@ TEST_F(CardFlowTest, TheSecureActionClearsAFailedCopyAndAsksForTheSecondCopiesAg
     facts.missing = false;
     facts.copyFailed = false;
     apply(session, facts);
-    EXPECT_TRUE(model->secureCard(session));
+    EXPECT_TRUE(model->cardRoad().secureCard(session));
     EXPECT_TRUE(session.securedOnward());
     EXPECT_EQ(services->protection->compares, 1);
 }

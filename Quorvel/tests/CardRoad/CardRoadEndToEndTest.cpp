@@ -292,7 +292,8 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     EXPECT_EQ(before.actionKind, TodayCardLine::ActionKind::secure);
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::copy);
 
-    EXPECT_TRUE(buildCardSheetState(*card, *model).sentence.endsWith(QStringLiteral(" gibt es nur auf der Karte.")));
+    EXPECT_TRUE(
+        model->cardRoad().cardSheetState(*card).sentence.endsWith(QStringLiteral(" gibt es nur auf der Karte.")));
 
     // What the today line and the card sheet show while the card is copied.
     QList<TodayCardLine> whileImporting;
@@ -304,9 +305,9 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
         if (session() && session()->isImporting())
             whileImporting.append(model->todayCardLine(session()));
         if (session())
-            sentences.append(buildCardSheetState(*session(), *model).sentence);
+            sentences.append(model->cardRoad().cardSheetState(*session()).sentence);
     });
-    model->performCardLine(card);
+    model->cardRoad().performCardLine(card);
     EXPECT_TRUE(card->wantsRelease());
     EXPECT_TRUE(card->isImporting());
     ASSERT_TRUE(settled());
@@ -341,7 +342,7 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(), [](const QString& sentence) {
         return sentence.startsWith(QStringLiteral("Sichere ")) && sentence.endsWith(QStringLiteral(" …"));
     })) << sentences.join(QLatin1Char('|')).toStdString();
-    const CardSheetState freed = buildCardSheetState(*card, *model);
+    const CardSheetState freed = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(freed.sentence, QStringLiteral("Die Karte ist frei."));
     EXPECT_TRUE(freed.isFree);
     EXPECT_EQ(model->cardProgress(*card), [&] {
@@ -403,7 +404,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
             row.prepare(cardRoot, libraryFolder);
         start(row.backup);
         CardSession* card = session();
-        EXPECT_TRUE(model->secureCard(*card));
+        EXPECT_TRUE(model->cardRoad().secureCard(*card));
         ASSERT_TRUE(settled());
         EXPECT_EQ(model->cardFlowStep(*card), row.step);
         EXPECT_FALSE(card->wantsRelease());
@@ -411,7 +412,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
         EXPECT_TRUE(model->releases().book().releases.isEmpty());
         EXPECT_EQ(libraryCopies().size(), row.copies) << libraryCopies().join(QLatin1Char(' ')).toStdString();
         EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
-        EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Die Karte ist noch nicht frei."));
+        EXPECT_EQ(model->cardRoad().cardSheetState(*card).sentence, QStringLiteral("Die Karte ist noch nicht frei."));
     }
 }
 
@@ -435,7 +436,7 @@ TEST_F(CardRoadEndToEndTest, ABackupDiskSwappedForItsEmptyMountPointDuringTheRun
     };
 
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return model->protection().interruption().has_value() && idle(); }));
     EXPECT_TRUE(
         std::holds_alternative<Protection::Interruption::DrivesMissing>(model->protection().interruption()->reason));
@@ -469,7 +470,7 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
         });
     };
 
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(waitFor([&] { return !session() && idle(); }));
     // The sheet went with the session; the notice says what happened and what is safe.
     EXPECT_EQ(AppNotices::shared().messages(),
@@ -485,7 +486,7 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     services->monitor->rescan();
     ASSERT_TRUE(waitFor([&] { return session() && session()->isChecked() && idle(); }));
     EXPECT_FALSE(released());
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(settled());
     EXPECT_TRUE(released());
     EXPECT_EQ(model->cardFlowStep(*session()), RoadStep::free);
@@ -520,11 +521,11 @@ TEST_F(CardRoadEndToEndTest, WithTheBackupDiskAwayTheSheetNamesItAndSecuringGoes
     ASSERT_TRUE(waitFor([&] { return !model->protection().isBackupAvailable(); }));
 
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }));
     EXPECT_TRUE(card->wantsRelease());
     EXPECT_EQ(libraryCopies().size(), 4);
-    const CardSheetState waiting = buildCardSheetState(*card, *model);
+    const CardSheetState waiting = model->cardRoad().cardSheetState(*card);
     const QString drive = LibraryLocation(backupFolder).driveName;
     EXPECT_EQ(waiting.detail,
               QStringLiteral("Steck ") + drive + QStringLiteral(" an. Dann sichert Quorvel von selbst weiter."));
@@ -566,7 +567,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryFolderLeftOnTheSystemDiskIsNeverWrittenNorR
     KELVAST_WAIT_TRUE_FOR(session() && model->library().state() == LibraryStore::State::offline && idle(), 20000);
 
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     KELVAST_WAIT_TRUE_FOR(idle(), 20000);
     model->library().refresh();
     KELVAST_WAIT_TRUE_FOR(idle(), 20000);
@@ -575,7 +576,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryFolderLeftOnTheSystemDiskIsNeverWrittenNorR
     EXPECT_TRUE(roadFilesBelow(backupFolder).isEmpty());
     EXPECT_FALSE(defaults().contains(LibraryStore::volumeKey()));
     EXPECT_FALSE(released());
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_FALSE(sheet.isFree);
     EXPECT_EQ(sheet.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
     EXPECT_EQ(sheet.detail,
@@ -600,7 +601,7 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     cardroadtest::writeFile(libraryFolder + QStringLiteral("/2025/Zweite/IMG_0002.JPG"), QByteArray(78, 'y'));
     start(true);
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::stuck);
     EXPECT_FALSE(released());
@@ -609,7 +610,7 @@ TEST_F(CardRoadEndToEndTest, ASecondCamerasClashingNamesStayOnTheCardAndTheSheet
     ASSERT_EQ(trail.marks.size(), 3);
     EXPECT_EQ(trail.marks.at(1).title, QStringLiteral("Bibliothek"));
     EXPECT_EQ(trail.marks.at(1).state, kelvast::Trail::MarkState::single);
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(sheet.sentence, QStringLiteral("Die Karte ist noch nicht frei."));
     EXPECT_EQ(
         sheet.detail,
@@ -644,12 +645,12 @@ TEST_F(CardRoadEndToEndTest, FilesThatOnlyLookLikeRecordingsAreSecuredAndNamedIn
     start(true);
     CardSession* card = session();
     ASSERT_EQ(card->card.items.size(), 8);
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(settled());
     EXPECT_TRUE(released());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
 
-    const kelvast::CardReport report = model->cardReport(*card);
+    const kelvast::CardReport report = model->cardRoad().cardReport(*card);
     ASSERT_EQ(report.rows.size(), 8);
     const QString text = report.text(QTimeZone::utc());
     for (const auto& [name, fixture] : odd) {
@@ -683,7 +684,7 @@ TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
     start(true);
     CardSession* card = session();
     ASSERT_EQ(card->card.items.size(), 6);
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(settled());
     EXPECT_FALSE(released());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::stuck);
@@ -700,7 +701,7 @@ TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
 
     // The report says the same: the copied twin secured at its library path,
     // the other one the only file left on the card.
-    const kelvast::CardReport report = model->cardReport(*card);
+    const kelvast::CardReport report = model->cardRoad().cardReport(*card);
     ASSERT_EQ(report.rows.size(), 6);
     for (const kelvast::CardReport::Row& row : report.rows) {
         SCOPED_TRACE(row.cardPath.toStdString());
@@ -721,7 +722,7 @@ TEST_F(CardRoadEndToEndTest, TwinNamesReadTheSameInTheReportTheSheetAndOnDisk)
     EXPECT_TRUE(report.text(QTimeZone::utc()).contains(QStringLiteral("Nur auf der Karte (1):")));
 
     // The sheet counts the same one entry, and the trail keeps the library step open.
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(sheet.detail,
               QStringLiteral("Ein Eintrag liegt nur auf der Karte. Sichere ihn von Hand, bevor du die "
                              "Karte formatierst."));
@@ -761,7 +762,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     services->backupStarting = [hold](const kelvast::CopyJob&) { hold->arrive(); };
 
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return hold->isHolding(); }));
     pointRoadLink(libraryFolder, mountPoint);
     hold->release();
@@ -785,7 +786,8 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     // Seen as gone: the sheet and Heute ask for the disk.
     services->monitor->rescan();
     ASSERT_TRUE(waitFor([&] { return model->library().state() == LibraryStore::State::offline && idle(); }));
-    EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Steck ") + drive + QStringLiteral(" an."));
+    EXPECT_EQ(model->cardRoad().cardSheetState(*card).sentence,
+              QStringLiteral("Steck ") + drive + QStringLiteral(" an."));
     EXPECT_FALSE(released());
 
     // Plugged in again: the card goes on by itself. While it copies, the
@@ -795,7 +797,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryDiskPulledDuringTheBackupIsNamedAndSecuring
     services->monitor->rescan();
     ASSERT_TRUE(waitFor([&] { return resumed->isHolding(); }));
     ASSERT_EQ(model->protection().phase(), Protection::Phase::copying);
-    const CardSheetState copying = buildCardSheetState(*card, *model);
+    const CardSheetState copying = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(copying.sentence, QStringLiteral("Ich sichere weiter ins Backup …"));
     ASSERT_TRUE(copying.detail.has_value());
     EXPECT_TRUE(copying.detail->startsWith(QStringLiteral("0 von "))) << copying.detail->toStdString();
@@ -828,7 +830,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     faults::add(faults::fail(faults::Call::write, ENOSPC).always().onPath("/Sicherung/"));
 
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return card->securedOnward() && model->protection().lastReport().has_value() && idle(); },
                         30000));
     ASSERT_TRUE(waitFor([&] { return idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }));
@@ -839,7 +841,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     const QString reason = report->failed.first().reason;
     EXPECT_TRUE(reason.endsWith(QStringLiteral("ist kein Platz mehr frei."))) << reason.toStdString();
 
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(sheet.detail, reason + QStringLiteral(" Mach dort Platz oder wähl ein anderes Backup."));
     ASSERT_TRUE(sheet.action.has_value());
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
@@ -852,13 +854,13 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
 
     // Room made, less than the copies need: the refusal stands.
     room->store(1);
-    EXPECT_EQ(buildCardSheetState(*card, *model).detail, sheet.detail);
+    EXPECT_EQ(model->cardRoad().cardSheetState(*card).detail, sheet.detail);
     // Room made for them: the model tells its views by itself.
     QSignalSpy told(&model->protection(), &Protection::backupChanged);
     room->store(qint64(1) << 40);
     faults::clear();
     ASSERT_TRUE(waitFor([&] { return told.count() > 0; }));
-    const CardSheetState roomy = buildCardSheetState(*card, *model);
+    const CardSheetState roomy = model->cardRoad().cardSheetState(*card);
     EXPECT_FALSE(roomy.detail && roomy.detail->contains(reason)) << roomy.detail.value_or(QString()).toStdString();
     ASSERT_TRUE(roomy.action.has_value());
     EXPECT_EQ(roomy.action->kind, CardSheetState::Action::Kind::secure);
@@ -868,7 +870,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
         EXPECT_FALSE(line.contains(reason)) << line.toStdString();
 
     // "Sichern" now frees the card.
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
     EXPECT_EQ(copiesMissingOn(backupFolder, libraryFolder), QStringList());
 }
@@ -895,7 +897,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
         return model->library().state() == LibraryStore::State::ready && session() && session()->isChecked() && idle();
     }));
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor(
         [&] { return card->securedOnward() && idle() && model->cardFlowStep(*card) == RoadStep::waitForCopies; }));
     EXPECT_FALSE(released());
@@ -907,7 +909,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
     const QString same =
         QStringLiteral("Der Ordner liegt auf derselben Platte wie die Bibliothek. Fällt sie aus, wären beide weg.");
     EXPECT_EQ(model->protection().backupNotSecondPlace(), same);
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_FALSE(sheet.isFree);
     EXPECT_EQ(sheet.detail, same);
     ASSERT_TRUE(sheet.action.has_value());
@@ -933,7 +935,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
     EXPECT_EQ(model->useAsBackup(PendingBackup(other, QStringLiteral("QBACKUP"), QString(), false)), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return released() && idle(); }, 60000));
     EXPECT_FALSE(model->protection().backupNotSecondPlace());
-    EXPECT_EQ(buildCardSheetState(*card, *model).sentence, QStringLiteral("Die Karte ist frei."));
+    EXPECT_EQ(model->cardRoad().cardSheetState(*card).sentence, QStringLiteral("Die Karte ist frei."));
     EXPECT_EQ(copiesMissingOn(other, libraryFolder), QStringList());
     EXPECT_TRUE(roadFilesBelow(backupFolder).isEmpty());
 }
@@ -998,7 +1000,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
         EXPECT_EQ(hero.title, QStringLiteral("Wähl die Bibliothek noch einmal."));
         EXPECT_EQ(hero.detail, said);
         EXPECT_TRUE(hero.needsLibrary);
-        const CardSheetState sheet = buildCardSheetState(*session(), *model);
+        const CardSheetState sheet = model->cardRoad().cardSheetState(*session());
         EXPECT_EQ(sheet.sentence, QStringLiteral("Wähl die Bibliothek noch einmal."));
         EXPECT_EQ(sheet.detail, said);
         ASSERT_TRUE(sheet.action.has_value());
@@ -1037,9 +1039,9 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
     EXPECT_EQ(hero.detail, QStringLiteral("Wähl das Backup noch einmal."));
     EXPECT_TRUE(hero.needsBackup);
     CardSession* card = session();
-    model->secureCard(*card);
+    model->cardRoad().secureCard(*card);
     ASSERT_TRUE(waitFor([&] { return card->securedOnward() && idle(); }));
-    const CardSheetState sheet = buildCardSheetState(*card, *model);
+    const CardSheetState sheet = model->cardRoad().cardSheetState(*card);
     EXPECT_EQ(sheet.detail, said + QStringLiteral(" Wähl das Backup noch einmal."));
     ASSERT_TRUE(sheet.action.has_value());
     EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::setUpBackup);
@@ -1131,7 +1133,7 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
         return card && card->isChecked() && cardroadtest::roadIdle(*app);
     }));
     CardSession* card = cardroadtest::firstSession(*app);
-    app->performCardLine(card);
+    app->cardRoad().performCardLine(card);
     ASSERT_TRUE(waitFor([&] { return !card->wantsRelease() && cardroadtest::roadIdle(*app); }));
     ASSERT_TRUE(cardroadtest::released(*app));
     // Whatever the model writes a moment after a change is written now.
@@ -1223,7 +1225,7 @@ TEST_F(CardRoadEndToEndTest, TheGuiThreadNeverFlushesNorRenamesAFileDuringACardR
             }).always());
     }
     start(true);
-    model->performCardLine(session());
+    model->cardRoad().performCardLine(session());
     ASSERT_TRUE(
         waitFor([this] { return !model->library().files().isEmpty() && !model->library().trips().isEmpty(); }, 120000));
     const QString rated = model->library().files().first().path.string();

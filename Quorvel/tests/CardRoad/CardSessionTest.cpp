@@ -945,7 +945,7 @@ TEST_F(CardImportTest, ASessionTheRoadLetsGoFinishesItsImportOutsideIt)
     Protection protection(library, oneDrive);
     CardRoad road([&services](const MountedVolume& volume, const kelvast::CameraCard& card,
                               LibraryStore& store) { return services.makeCardSession(volume, card, store); },
-                  monitor, library, releases, protection);
+                  monitor, library, releases, protection, oneDrive);
     // The copies wait until the session is gone.
     std::mutex held;
     std::unique_lock hold(held);

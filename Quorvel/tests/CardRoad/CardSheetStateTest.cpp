@@ -711,7 +711,7 @@ TEST_F(CardSheetStateModelTest, GathersTheFactsOfTheSessionAndTheStores)
     session.setContentChecks({{photo.path, kelvast::CardSafety::ContentCheck::identical}});
     session.compared(services->library->generation());
 
-    CardSheetState state = buildCardSheetState(session, *model);
+    CardSheetState state = model->cardRoad().cardSheetState(session);
     EXPECT_EQ(state.kicker, QStringLiteral("Sony-Karte · SD-Karte · eine Aufnahme"));
     EXPECT_EQ(state.trail, model->cardProgress(session));
     // The content check counts: the checked tick stands.
@@ -723,7 +723,7 @@ TEST_F(CardSheetStateModelTest, GathersTheFactsOfTheSessionAndTheStores)
 
     // New copy counts are read at once: the memo follows the changed list.
     services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{{inLibrary, 2}});
-    state = buildCardSheetState(session, *model);
+    state = model->cardRoad().cardSheetState(session);
     EXPECT_EQ(state.checklist->at(2).detail, QStringLiteral("die Aufnahme"));
 
     // A night run that pauses until later today.
@@ -732,12 +732,15 @@ TEST_F(CardSheetStateModelTest, GathersTheFactsOfTheSessionAndTheStores)
     services->night->setRunState(log, 0, QString());
     services->night->setPausedUntil(now.addSecs(3600));
     services->protection->setCopies(QHash<kelvast::RelativePath, qint64>{{inLibrary, 1}});
-    const CardSheetFacts facts = cardSheetFacts(session, *model, now, QTimeZone::systemTimeZone());
+    const CardSheetFacts facts =
+        cardSheetFacts(session, model->cardFlows(), model->cardRoad().cardNight(), now, QTimeZone::systemTimeZone());
     EXPECT_TRUE(facts.nightRunning);
     EXPECT_EQ(facts.nightPausedUntil, now.addSecs(3600));
     EXPECT_TRUE(buildCardSheetState(facts).checklist->at(2).detail.startsWith(QStringLiteral("0 von 1 · lädt ab ")));
     // A pause that lies in the past says nothing.
-    EXPECT_FALSE(cardSheetFacts(session, *model, now.addSecs(7200), QTimeZone::systemTimeZone()).nightPausedUntil);
+    EXPECT_FALSE(cardSheetFacts(session, model->cardFlows(), model->cardRoad().cardNight(), now.addSecs(7200),
+                                QTimeZone::systemTimeZone())
+                     .nightPausedUntil);
 }
 
 TEST_F(CardSheetStateModelTest, ProblemLineFromTheReportOfAHeldBackFile)
@@ -752,10 +755,10 @@ TEST_F(CardSheetStateModelTest, ProblemLineFromTheReportOfAHeldBackFile)
     plan.heldBack.append(clash);
     session.setPlan(plan);
     session.compared(services->library->generation());
-    const CardSheetState state = buildCardSheetState(session, *model);
+    const CardSheetState state = model->cardRoad().cardSheetState(session);
     ASSERT_EQ(model->cardFlowStep(session), SheetStep::copy);
     EXPECT_EQ(state.sentence, QStringLiteral("2 Dateien gibt es nur auf der Karte."));
-    EXPECT_EQ(state.problem, model->cardReport(session).remainderSentence());
+    EXPECT_EQ(state.problem, model->cardRoad().cardReport(session).remainderSentence());
     EXPECT_TRUE(state.problem.has_value());
 }
 

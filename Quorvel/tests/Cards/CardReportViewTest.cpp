@@ -207,7 +207,7 @@ TEST_F(CardReportBuildTest, FillsTheReportFromSessionInventoriesAndReleases)
             book.releases.insert(session.identity.id, kelvast::CardRelease{session.identity, released});
         model->releases().setBook(book);
 
-        const CardReport report = model->cardReport(session, now);
+        const CardReport report = model->cardRoad().cardReport(session, now);
         EXPECT_EQ(report.libraryName, c.libraryName);
         EXPECT_EQ(report.backupName, c.backupName);
         EXPECT_EQ(report.releasedAt, c.releasedAt);
@@ -253,7 +253,7 @@ TEST_F(CardReportBuildTest, MissingInventoriesCountAsEmpty)
     ReportSession session(volume, card, *services->library);
     session.arrange({kelvast::ImportCheckResult::alreadyThere(item, reportPath(QStringLiteral("a/IMG_9.JPG")))}, {}, {},
                     {});
-    const CardReport report = model->cardReport(session, reportTime("2026-03-02T10:00:00Z"));
+    const CardReport report = model->cardRoad().cardReport(session, reportTime("2026-03-02T10:00:00Z"));
     ASSERT_EQ(report.rows.size(), 1);
     EXPECT_EQ(report.rows.at(0).checksum, std::nullopt);
     EXPECT_EQ(report.libraryName, QStringLiteral("nicht gew\u00E4hlt"));

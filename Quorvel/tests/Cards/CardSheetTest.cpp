@@ -197,7 +197,7 @@ protected:
     }
     CardSheet& open(CardSheet::Environment environment = CardSheet::Environment::standard())
     {
-        sheet = std::make_unique<CardSheet>(model.get(), session, nullptr, std::move(environment));
+        sheet = std::make_unique<CardSheet>(&model->cardRoad(), model.get(), session, nullptr, std::move(environment));
         sheet->show();
         QCoreApplication::processEvents();
         return *sheet;
@@ -308,7 +308,7 @@ TEST_F(CardSheetTest, TheBarOfANewRunStartsWhereThatRunIs)
 
 TEST_F(CardSheetTest, EscClosesDuringAnImportAndTheImportGoesOn)
 {
-    model->secureCard(*session);
+    model->cardRoad().secureCard(*session);
     ASSERT_TRUE(session->isImporting());
     CardSheet& shown = open();
     // The quiet "Abbrechen" does not take Return.
@@ -328,7 +328,7 @@ TEST_F(CardSheetTest, EscClosesDuringAnImportAndTheImportGoesOn)
 
 TEST_F(CardSheetTest, CancelStopsTheImportOrTheContentCheckAndClearsTheWish)
 {
-    model->secureCard(*session);
+    model->cardRoad().secureCard(*session);
     CardSheet& shown = open();
     const std::shared_ptr<CancelFlag> flag = session->importCancel();
     shown.content()->actionButton()->click();
@@ -390,7 +390,7 @@ TEST_F(CardSheetTest, ListeAnsehenHidesTheReportLinkAndOpensTheReport)
     EXPECT_EQ(shown.content()->actionButton()->text(), QStringLiteral("Liste ansehen"));
     EXPECT_FALSE(shown.content()->reportLink()->isVisibleTo(&shown));
     // The held-back file is the problem line, in the report's words.
-    EXPECT_EQ(shown.state().problem, model->cardReport(*session).remainderSentence());
+    EXPECT_EQ(shown.state().problem, model->cardRoad().cardReport(*session).remainderSentence());
     EXPECT_TRUE(shown.content()->problemRow()->isVisibleTo(&shown));
     EXPECT_EQ(shown.content()->statusPill()->style(), StatusPill::Style::alert);
     saveSettled(&shown, QStringLiteral("card-sheet-stuck"));
@@ -527,7 +527,7 @@ TEST_F(CardSheetTest, DestinationLineMenuAndNaming)
         kelvast::NewAdventure{QStringLiteral("Island"), std::nullopt, std::nullopt, false},
         tempPath(QStringLiteral("Bibliothek")));
     session->setSuggested(QStringLiteral("2026/Lofoten"));
-    DestinationLine line(model.get(), session);
+    DestinationLine line(&model->cardRoad(), session);
     line.setTimeZone(QTimeZone("Europe/Berlin"));
 
     QList<DestinationLine::MenuEntry> entries = line.menuEntries();
@@ -605,7 +605,7 @@ TEST_F(CardSheetTest, TargetsListEveryFolderWithTitles)
     const QList<kelvast::CardItem> items = session->card.items;
     // Nothing planned: no rows, nothing shown.
     session->preview({}, QStringLiteral("2026/Lofoten"));
-    CardTargets targets(model.get(), session);
+    CardTargets targets(&model->cardRoad(), session);
     EXPECT_TRUE(targets.rows().isEmpty());
     EXPECT_TRUE(targets.isHidden());
 

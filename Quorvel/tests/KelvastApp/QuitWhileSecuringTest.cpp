@@ -156,7 +156,7 @@ TEST_F(QuitWhileSecuringTest, QuittingStopsTheImportAfterTheFilesInFlight)
         ++copies;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     };
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(session()->isImporting());
     ASSERT_TRUE(waitFor([this] { return copies >= 1; }));
 
@@ -179,7 +179,7 @@ TEST_F(QuitWhileSecuringTest, AFileThatOutlastsTheWaitIsNotWaitedFor)
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(waitFor([this] { return copies >= 1; }));
 
     QElapsedTimer clock;
@@ -203,7 +203,7 @@ TEST_F(QuitWhileSecuringTest, SecondProcessQuitsWithTwoFilesInFlight)
     kelvast::posix::faults::add(kelvast::posix::faults::delay(kelvast::posix::faults::Call::write, 3'600'000)
                                     .always()
                                     .onPath("brevlin-partial"));
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(waitFor([this] { return partials() >= 2; })) << "two copies at once";
     QFile quitAt(QFileInfo(libraryFolder).path() + QStringLiteral("/quit-at"));
     ASSERT_TRUE(quitAt.open(QIODevice::WriteOnly));
@@ -243,7 +243,7 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     model = std::make_unique<AppModel>(services.get());
     ASSERT_TRUE(waitFor([this] { return session() && session()->isChecked(); }));
     EXPECT_TRUE(waitFor([this] { return partials() == 0; }));
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(waitFor([this] { return !session()->isImporting(); }));
     EXPECT_EQ(finishedCopies(), cardFiles);
     EXPECT_EQ(partials(), 0);
@@ -272,7 +272,7 @@ TEST_F(QuitWhileSecuringTest, SecondProcessQuitsFromTheOpenCardSheet)
         sheet = window.findChild<CardSheet*>();
         return sheet && sheet->isVisible();
     })) << "the card sheet did not open";
-    model->secureCard(*session());
+    model->cardRoad().secureCard(*session());
     ASSERT_TRUE(session()->isImporting());
     ASSERT_TRUE(waitFor([this] { return copies >= 1; }));
     // The sheet is the window the user works in.

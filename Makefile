@@ -71,14 +71,30 @@ run-widgets: deps $(RELEASE_BUILD)/build.ninja
 
 # Ends with each benchmark's verdict line (met, or MISSED, with its ratio),
 # then the list of the missed ones alone with their count. A benchmark that
-# fails or prints no verdict counts as missed.
+# fails or prints no verdict counts as missed. Each runs without arguments;
+# BENCH_WITH_ARGUMENTS names the runs made once more with arguments, for
+# figures a run without them leaves out: the memory libraries of 100,000 and
+# of 300,000 files hold once the program has settled and at their peaks,
+# beside the empty library in the same rounds (about 2 minutes), with a
+# verdict line for each size. A verdict line under the program's own name
+# carries the arguments.
+BENCH_WITH_ARGUMENTS = "bench_Startup 300000 settled"
 bench: release
-	@status=0; log=$$(mktemp); for b in $(RELEASE_BUILD)/bench/bench_*; do \
-	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
-	  echo "== $$b"; { "$$b"; echo $$? > "$$log.rc"; } | tee "$$log.one"; \
+	@status=0; log=$$(mktemp); \
+	one() { \
+	  label=$$1; shift; echo "== $$label"; { "$$@"; echo $$? > "$$log.rc"; } | tee "$$log.one"; \
 	  rc=$$(cat "$$log.rc"); [ "$$rc" = 0 ] || status=1; \
-	  grep -h '^verdict: ' "$$log.one" >> "$$log" \
-	    || echo "verdict: $$(basename $$b): MISSED, no verdict printed (exit $$rc)" >> "$$log"; \
+	  if grep -q '^verdict: ' "$$log.one"; then \
+	    grep -h '^verdict: ' "$$log.one" | sed "s|^verdict: $$(basename "$$1"):|verdict: $$label:|" >> "$$log"; \
+	  else echo "verdict: $$label: MISSED, no verdict printed (exit $$rc)" >> "$$log"; fi; \
+	}; \
+	for b in $(RELEASE_BUILD)/bench/bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  one "$$(basename $$b)" "$$b"; \
+	done; \
+	for run in $(BENCH_WITH_ARGUMENTS); do \
+	  set -- $$run; b=$(RELEASE_BUILD)/bench/$$1; shift; \
+	  one "$$run" "$$b" "$$@"; \
 	done; echo; echo "== verdicts"; cat "$$log"; \
 	total=$$(grep -c '^verdict: ' "$$log"); missed=$$(grep -c '^verdict: [^:]*: MISSED' "$$log"); \
 	echo; echo "== misses: $$missed of $$total"; \

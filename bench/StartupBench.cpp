@@ -36,8 +36,8 @@
 //
 //   bench_Startup [files] [frame|memory|settled]   (default 100000; `frame`
 //   runs the first part alone; `memory` runs the third part alone, the
-//   memory of the library shown; `settled` runs it and then the settled
-//   part below)
+//   memory of the library shown; `settled` runs the settled part below
+//   alone)
 //
 // QUORVEL_BENCH_BEFORE=<program> (an earlier build) adds to the first part
 // rounds of three starts to the first frame, the program, that one and the
@@ -46,16 +46,22 @@
 // the state before it side by side.
 //
 // The settled part starts the program with the large and with the empty
-// library, QUORVEL_QUIT_AFTER_START=settled, in interleaved rounds (3 unless
-// QUORVEL_BENCH_ROUNDS says otherwise; the order turns each round): each
-// keeps running until 30 s after its first frame (QUORVEL_BENCH_SETTLE_S
-// for another span), when the stores that follow the library have built,
-// and prints its resident size then (held, VmRSS) and its peak (VmHWM).
-// With more than 100,000 files a library of 100,000 runs in the same rounds,
+// library, QUORVEL_QUIT_AFTER_START=settled:<seconds>, in rounds (3 unless
+// QUORVEL_BENCH_ROUNDS says otherwise), the libraries of one round side by
+// side at the same time (started in an order turned by one each round):
+// each keeps running until 30 s after its first frame (90 s beyond 300,000
+// files; QUORVEL_BENCH_SETTLE_S for another span), when the stores that
+// follow the library have built, and prints its resident size then (held,
+// VmRSS) and its peak (VmHWM); the benchmark reads each one's resident size
+// every 250 ms and tells from when on it stayed within 5 % (10 MiB at
+// least) of what it held at the end (when it settled). Targets: 100,000
+// files held at most 150 MiB and peaking at most 250 MiB above the empty
+// library; with more files, a library of 100,000 runs in the same rounds,
 // for the target that the larger library holds at most 3 times what that
-// one holds above the empty library. QUORVEL_BENCH_BEFORE=<program> adds
-// that program (an earlier build) with the large library to each round, so
-// a change is measured against the state before it side by side.
+// one holds above the empty library 30 s after its first frame; from
+// 500,000 files, that it settles within 60 s. QUORVEL_BENCH_BEFORE=<program>
+// adds that program (an earlier build) with the large library to each
+// round, so a change is measured against the state before it side by side.
 // QUORVEL_BENCH_WRAPPER="<command> <arguments>" starts every settled run
 // through that command (a profiler such as heaptrack).
 // QUORVEL_BENCH_VARIANTS="<NAME=VALUE ...>;<NAME=VALUE ...>" adds, for each
@@ -76,12 +82,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -449,46 +463,324 @@ private:
 };
 
 // One side of the settled part: a program and its library, with the sizes
-// of its rounds in MiB.
+// of its rounds in MiB and when each settled.
 struct SettledSide {
     std::string name;
     QString program;
     const StoredLibrary* library = nullptr;
-    std::vector<double> heldMiB;
-    std::vector<double> peakMiB;
+    std::vector<double> heldMiB = {};
+    std::vector<double> peakMiB = {};
+    std::vector<double> settledAfterS = {};
     // The variant's settings (NAME=VALUE words for env), empty for the
     // program as it is; `variant` names them in the figures.
     std::vector<std::string> environment = {};
     std::string variant = {};
 };
 
-// Runs the sides in `rounds` interleaved rounds, the order turned by one
-// each round; false when a run printed no settled sizes.
-bool runSettled(std::vector<SettledSide>& sides, int rounds, const std::string& quit,
+// A resident size of a running program, read from /proc.
+struct Sample {
+    std::int64_t ns = 0; // monotonic clock
+    long kiB = 0;
+};
+
+// The resident size of process `pid` now, or -1 once it is gone.
+long residentOf(pid_t pid)
+{
+    const std::string file = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            value = std::strtol(line + 6, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+std::int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One settled start: the program in a fresh home of its own (with the
+// library when given), started by this process itself so that the starts
+// of a round run at the same time, and its resident size read every 250 ms
+// until it has ended. The program prints its own sizes (its high-water mark
+// is that of its own image, whoever started it).
+class SettledStart {
+public:
+    bool prepare(const QString& program, const StoredLibrary* library, const std::string& quit,
+                 const std::vector<std::string>& prefix)
+    {
+        m_args = {"env", "QT_QPA_PLATFORM=offscreen", "QUORVEL_QUIT_AFTER_START=" + quit,
+                  "HOME=" + m_home.path().toStdString()};
+        QString config;
+        QString data;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = m_home.path() + QLatin1Char('/') + QString::fromLatin1(name);
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            m_args.push_back(std::string(name) + "=" + folder.toStdString());
+            if (std::strcmp(name, "XDG_CONFIG_HOME") == 0)
+                config = folder;
+            else if (std::strcmp(name, "XDG_DATA_HOME") == 0)
+                data = folder;
+        }
+        m_args.insert(m_args.end(), prefix.begin(), prefix.end());
+        m_args.push_back(program.toStdString());
+        m_output = m_home.path().toStdString() + "/output.txt";
+        return m_home.isValid() && (!library || bench::storeLibrary(*library, config, data));
+    }
+
+    // Starts the program, then samples it until it has ended; true when it
+    // ended well.
+    bool run()
+    {
+        std::vector<char*> argv;
+        for (std::string& a : m_args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string locale = "LC_ALL=C";
+        std::string path = "PATH=/usr/bin:/bin";
+        char* envp[] = {locale.data(), path.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0)
+            return false;
+        int status = 0;
+        for (;;) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR))
+                break;
+            const long kiB = residentOf(pid);
+            if (kiB > 0)
+                m_samples.push_back(Sample{monotonicNs(), kiB});
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    Settled sizes() const { return settledIn(QString::fromStdString(m_output)); }
+    std::int64_t firstFrameNs() const { return firstFrameIn(QString::fromStdString(m_output)); }
+
+    // Seconds after the first frame from which on the resident size stayed
+    // within 5 % (10 MiB at least) of `heldKiB`, what the program held at
+    // `spanS`; -1 without a first frame or samples.
+    double settledAfter(long heldKiB, double spanS) const
+    {
+        const std::int64_t frame = firstFrameNs();
+        if (frame <= 0 || m_samples.empty())
+            return -1;
+        const long tolerance = std::max(heldKiB / 20, 10L * 1024);
+        double settled = 0;
+        for (const Sample& sample : m_samples) {
+            const double at = double(sample.ns - frame) / 1e9;
+            if (at > spanS)
+                break;
+            if (std::abs(sample.kiB - heldKiB) > tolerance)
+                settled = std::max(0.0, at);
+        }
+        return settled;
+    }
+
+private:
+    QTemporaryDir m_home;
+    std::vector<std::string> m_args;
+    std::string m_output;
+    std::vector<Sample> m_samples;
+};
+
+// Runs the sides in `rounds` rounds, the sides of a round at the same time
+// (started in an order turned by one each round); false when a run printed
+// no settled sizes.
+bool runSettled(std::vector<SettledSide>& sides, int rounds, const std::string& quit, double spanS,
                 const std::vector<std::string>& wrapper)
 {
-    Outs ignored;
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<SettledStart>> starts;
+        std::vector<SettledSide*> order;
+        bool prepared = true;
         for (std::size_t i = 0; i < sides.size(); ++i) {
             SettledSide& side = sides[(i + std::size_t(round)) % sides.size()];
-            Settled settled;
             std::vector<std::string> prefix = side.environment;
             prefix.insert(prefix.end(), wrapper.begin(), wrapper.end());
-            const bench::Run run = start(side.program, ignored, side.library, quit.c_str(), &settled, prefix);
-            if (!run.ok || settled.heldKiB <= 0) {
+            starts.push_back(std::make_unique<SettledStart>());
+            prepared = starts.back()->prepare(side.program, side.library, quit, prefix) && prepared;
+            order.push_back(&side);
+        }
+        std::vector<char> ended(starts.size(), 0);
+        {
+            std::vector<std::jthread> running;
+            for (std::size_t i = 0; prepared && i < starts.size(); ++i)
+                running.emplace_back([&, i] { ended[i] = starts[i]->run(); });
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            SettledSide& side = *order[i];
+            const Settled settled = starts[i]->sizes();
+            if (!ended[i] || settled.heldKiB <= 0) {
                 std::printf("round %d, %s: FAILED\n", round + 1, side.name.c_str());
                 ok = false;
                 continue;
             }
             side.heldMiB.push_back(double(settled.heldKiB) / 1024.0);
             side.peakMiB.push_back(double(settled.peakKiB) / 1024.0);
-            std::printf("round %d, %s: held %.1f MiB, peak %.1f MiB\n", round + 1, side.name.c_str(),
-                        side.heldMiB.back(), side.peakMiB.back());
-            std::fflush(stdout);
+            side.settledAfterS.push_back(starts[i]->settledAfter(settled.heldKiB, spanS));
+            std::printf("round %d, %s: held %.1f MiB, peak %.1f MiB, settled %.1f s after its first frame\n", round + 1,
+                        side.name.c_str(), side.heldMiB.back(), side.peakMiB.back(), side.settledAfterS.back());
         }
+        std::fflush(stdout);
     }
     return ok;
+}
+
+// The targets of one library in the settled part and their verdict line,
+// "verdict: <name>: met, …" or "…: MISSED, …", as the other benchmarks print
+// theirs (nothing without a target).
+class SettledVerdict {
+public:
+    explicit SettledVerdict(std::string name) : m_name(std::move(name)) {}
+
+    void target(const std::string& text, bool met)
+    {
+        std::printf("target: %s: %s\n", text.c_str(), met ? "met" : "MISSED");
+        if (met)
+            ++m_met;
+        else if (m_missed++ == 0)
+            m_firstMissed = text;
+    }
+
+    void print() const
+    {
+        if (m_missed > 0)
+            std::printf("verdict: %s: MISSED, %d of %d targets missed (first: %s)\n", m_name.c_str(), m_missed,
+                        m_met + m_missed, m_firstMissed.c_str());
+        else if (m_met > 0)
+            std::printf("verdict: %s: met, %d targets\n", m_name.c_str(), m_met);
+        std::fflush(stdout);
+    }
+
+private:
+    std::string m_name;
+    int m_met = 0;
+    int m_missed = 0;
+    std::string m_firstMissed;
+};
+
+// The settled part: the large library, the one of 100,000 files (with more
+// than that) and the empty library started side by side in each round; the
+// figures and targets. Answers the exit status.
+int settledMemory(const QString& program, const QString& work, const StoredLibrary& large, const StoredLibrary& empty,
+                  qsizetype count)
+{
+    // Beyond 300,000 files a run lasts 90 s, so that a library still growing
+    // at 60 s shows.
+    const QByteArray given = qgetenv("QUORVEL_BENCH_SETTLE_S");
+    const int spanS = given.isEmpty() ? (count > 300'000 ? 90 : 30) : std::max(1, given.toInt());
+    const std::string quit = "settled:" + std::to_string(spanS);
+    std::vector<std::string> wrapper;
+    for (const QByteArray& word : qgetenv("QUORVEL_BENCH_WRAPPER").simplified().split(' '))
+        if (!word.isEmpty())
+            wrapper.push_back(word.toStdString());
+    StoredLibrary hundred;
+    if (count > 100'000 && !bench::makeLibrary(hundred, work + QStringLiteral("/hundred"), 100'000)) {
+        std::fprintf(stderr, "cannot make the library of 100,000 files\n");
+        return 1;
+    }
+    std::vector<SettledSide> sides;
+    sides.push_back({std::to_string(count) + " files", program, &large});
+    if (count > 100'000)
+        sides.push_back({"100000 files", program, &hundred});
+    sides.push_back({"empty", program, &empty});
+    const QString before = qEnvironmentVariable("QUORVEL_BENCH_BEFORE");
+    if (!before.isEmpty())
+        sides.push_back({"before, " + std::to_string(count) + " files", before, &large});
+    const std::size_t plainSides = sides.size();
+    for (const QByteArray& settings : qgetenv("QUORVEL_BENCH_VARIANTS").split(';')) {
+        std::vector<std::string> environment;
+        for (const QByteArray& word : settings.simplified().split(' '))
+            if (word.contains('='))
+                environment.push_back(word.toStdString());
+        if (environment.empty())
+            continue;
+        const std::string variant = settings.simplified().toStdString();
+        sides.push_back(
+            {std::to_string(count) + " files, " + variant, program, &large, {}, {}, {}, environment, variant});
+        if (count > 100'000)
+            sides.push_back({"100000 files, " + variant, program, &hundred, {}, {}, {}, environment, variant});
+        sides.push_back({"empty, " + variant, program, &empty, {}, {}, {}, environment, variant});
+    }
+    const int rounds = bench::rounds(3);
+    std::printf("\nsettled: %d s after the first frame, %d rounds, the libraries of a round side by side\n", spanS,
+                rounds);
+    std::fflush(stdout);
+    const bool ok = runSettled(sides, rounds, quit, double(spanS), wrapper);
+    const auto emptyOf = [&](const SettledSide& side) -> const SettledSide& {
+        for (const SettledSide& other : sides)
+            if (other.variant == side.variant && other.library == &empty)
+                return other;
+        return side;
+    };
+    // A side's figure above the empty library started the same way.
+    const auto heldAbove = [&](const SettledSide& side) {
+        return bench::median(side.heldMiB) - bench::median(emptyOf(side).heldMiB);
+    };
+    const auto peakAbove = [&](const SettledSide& side) {
+        return bench::median(side.peakMiB) - bench::median(emptyOf(side).peakMiB);
+    };
+    std::printf("medians (held, peak, when it settled; held and peak above the empty library):\n");
+    for (const SettledSide& side : sides)
+        std::printf("  %s: held %.1f MiB, peak %.1f MiB, settled %.1f s after its first frame; %.1f MiB held above "
+                    "(%.0f bytes per library file), peak %.1f MiB above\n",
+                    side.name.c_str(), bench::median(side.heldMiB), bench::median(side.peakMiB),
+                    bench::median(side.settledAfterS), heldAbove(side),
+                    side.library->count > 0 ? heldAbove(side) * 1048576.0 / double(side.library->count) : 0.0,
+                    peakAbove(side));
+    if (count > 100'000)
+        for (std::size_t i = 0; i < sides.size(); ++i)
+            if (sides[i].library == &large && (i == 0 || i >= plainSides))
+                std::printf("  %s%s files held above the empty library against 100,000 files: %.2f\n",
+                            sides[i].variant.empty() ? "" : (sides[i].variant + ": ").c_str(),
+                            std::to_string(count).c_str(),
+                            heldAbove(sides[i + 1]) > 0 ? heldAbove(sides[i]) / heldAbove(sides[i + 1]) : 0.0);
+    if (!before.isEmpty() && heldAbove(sides[plainSides - 1]) > 0)
+        std::printf("  held above the empty library, now against before: %.2f; peak above it: %.2f\n",
+                    heldAbove(sides.front()) / heldAbove(sides[plainSides - 1]),
+                    peakAbove(sides[plainSides - 1]) > 0 ? peakAbove(sides.front()) / peakAbove(sides[plainSides - 1])
+                                                         : 0.0);
+    const SettledSide& hundredSide = sides[count > 100'000 ? 1 : 0];
+    // A verdict line for each library measured against the empty one, named
+    // by its size, so that one run checks both sizes.
+    SettledVerdict hundredVerdict("bench_Startup settled, 100000 files");
+    SettledVerdict largeVerdict("bench_Startup settled, " + std::to_string(count) + " files");
+    if (count >= 100'000 && spanS == 30)
+        hundredVerdict.target("the library of 100,000 files settled holding at most 150 MiB above the empty library",
+                              ok && heldAbove(hundredSide) <= 150.0);
+    if (count >= 100'000)
+        hundredVerdict.target("the library of 100,000 files peaking at most 250 MiB above the empty library",
+                              ok && peakAbove(hundredSide) <= 250.0);
+    if (count > 100'000 && spanS == 30)
+        largeVerdict.target("the library of " + std::to_string(count)
+                                + " files holding at most 3 times what 100,000 hold above the empty one, 30 s after "
+                                  "the first frame",
+                            ok && heldAbove(sides.front()) <= 3.0 * heldAbove(hundredSide));
+    if (count >= 500'000 && spanS > 60)
+        largeVerdict.target("the library of " + std::to_string(count) + " files settled within 60 s of the first frame",
+                            ok && bench::median(sides.front().settledAfterS) >= 0
+                                && bench::median(sides.front().settledAfterS) <= 60.0);
+    hundredVerdict.print();
+    if (count > 100'000)
+        largeVerdict.print();
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -556,6 +848,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("  snapshot %.1f MiB\n", double(large.snapshot.size()) / 1048576.0);
+    if (settledPart)
+        return settledMemory(program, work.path(), large, empty, count);
     Outs largeOuts;
     Outs emptyOuts;
     bench::Summary window;
@@ -586,91 +880,6 @@ int main(int argc, char** argv)
                            shown.ok && aboveMiB <= 150.0);
         return shown.ok ? 0 : 1;
     }
-    if (settledPart) {
-        const QByteArray span = qgetenv("QUORVEL_BENCH_SETTLE_S");
-        const std::string quit = span.isEmpty() ? std::string("settled") : "settled:" + span.toStdString();
-        std::vector<std::string> wrapper;
-        for (const QByteArray& word : qgetenv("QUORVEL_BENCH_WRAPPER").simplified().split(' '))
-            if (!word.isEmpty())
-                wrapper.push_back(word.toStdString());
-        StoredLibrary hundred;
-        if (count > 100'000 && !bench::makeLibrary(hundred, work.path() + QStringLiteral("/hundred"), 100'000)) {
-            std::fprintf(stderr, "cannot make the library of 100,000 files\n");
-            return 1;
-        }
-        std::vector<SettledSide> sides;
-        sides.push_back({std::to_string(count) + " files", program, &large, {}, {}});
-        if (count > 100'000)
-            sides.push_back({"100000 files", program, &hundred, {}, {}});
-        sides.push_back({"empty", program, &empty, {}, {}});
-        const QString before = qEnvironmentVariable("QUORVEL_BENCH_BEFORE");
-        if (!before.isEmpty())
-            sides.push_back({"before, " + std::to_string(count) + " files", before, &large, {}, {}});
-        const std::size_t plainSides = sides.size();
-        for (const QByteArray& settings : qgetenv("QUORVEL_BENCH_VARIANTS").split(';')) {
-            std::vector<std::string> environment;
-            for (const QByteArray& word : settings.simplified().split(' '))
-                if (word.contains('='))
-                    environment.push_back(word.toStdString());
-            if (environment.empty())
-                continue;
-            const std::string variant = settings.simplified().toStdString();
-            sides.push_back(
-                {std::to_string(count) + " files, " + variant, program, &large, {}, {}, environment, variant});
-            if (count > 100'000)
-                sides.push_back({"100000 files, " + variant, program, &hundred, {}, {}, environment, variant});
-            sides.push_back({"empty, " + variant, program, &empty, {}, {}, environment, variant});
-        }
-        const int rounds = bench::rounds(3);
-        std::printf("\nsettled: %s after the first frame, %d interleaved rounds\n",
-                    span.isEmpty() ? "30 s" : (span.toStdString() + " s").c_str(), rounds);
-        std::fflush(stdout);
-        const bool ok = runSettled(sides, rounds, quit, wrapper);
-        const SettledSide& emptySide =
-            *std::find_if(sides.begin(), sides.end(), [](const SettledSide& side) { return side.name == "empty"; });
-        const double emptyHeld = bench::median(emptySide.heldMiB);
-        // A variant's sides count above the empty library started the same way.
-        const auto emptyHeldOf = [&](const SettledSide& side) {
-            if (side.variant.empty())
-                return emptyHeld;
-            for (const SettledSide& other : sides)
-                if (other.variant == side.variant && other.library == &empty)
-                    return bench::median(other.heldMiB);
-            return emptyHeld;
-        };
-        std::printf("medians (held, peak; held above the empty library):\n");
-        for (const SettledSide& side : sides) {
-            const double above = bench::median(side.heldMiB) - emptyHeldOf(side);
-            std::printf("  %s: held %.1f MiB, peak %.1f MiB, %.1f MiB above, %.0f bytes per library file\n",
-                        side.name.c_str(), bench::median(side.heldMiB), bench::median(side.peakMiB), above,
-                        side.library->count > 0 ? above * 1048576.0 / double(side.library->count) : 0.0);
-        }
-        if (count > 100'000)
-            for (std::size_t i = plainSides; i < sides.size(); ++i)
-                if (sides[i].library == &large) {
-                    const double above = bench::median(sides[i].heldMiB) - emptyHeldOf(sides[i]);
-                    const double hundredAboveOf = bench::median(sides[i + 1].heldMiB) - emptyHeldOf(sides[i]);
-                    std::printf("  %s: %lld files against 100,000 above the empty library: %.2f\n",
-                                sides[i].variant.c_str(), static_cast<long long>(count),
-                                hundredAboveOf > 0 ? above / hundredAboveOf : 0.0);
-                }
-        std::printf("  beside it, peak with the library shown: %.0f MiB against %.0f MiB, %.0f MiB above\n",
-                    double(shown.projectPeakKiB) / 1024.0, double(shown.referencePeakKiB) / 1024.0, aboveMiB);
-        if (!before.isEmpty() && bench::median(sides[plainSides - 1].heldMiB) - emptyHeld > 0)
-            std::printf("  held above the empty library, now against before: %.2f\n",
-                        (bench::median(sides.front().heldMiB) - emptyHeld)
-                            / (bench::median(sides[plainSides - 1].heldMiB) - emptyHeld));
-        const double hundredAbove = bench::median(sides[count > 100'000 ? 1 : 0].heldMiB) - emptyHeld;
-        if (count >= 100'000)
-            bench::printTarget("the library of 100,000 files settled holding at most 150 MiB above the empty library",
-                               ok && hundredAbove <= 150.0);
-        if (count > 100'000)
-            bench::printTarget("the library of " + std::to_string(count)
-                                   + " files settled holding at most 3 times what 100,000 hold above the empty one",
-                               ok && bench::median(sides.front().heldMiB) - emptyHeld <= 3.0 * hundredAbove);
-        return ok && shown.ok ? 0 : 1;
-    }
-
     // A start beside a large write on the same disk: the program must not
     // wait for the disk before its first frame.
     const long long writeMiB = [] {

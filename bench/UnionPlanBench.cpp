@@ -17,6 +17,10 @@
 //   reference: `sort` of each file by content and `join -v1 -v2`, which
 //              writes the lines of either side whose content the other one
 //              lacks (GNU coreutils, C locale, one thread).
+// Beside them, the whole backup pass after a card import on the
+// application's path: both listings made anew as each pass's hashing makes
+// them, prepared from the last pass's compact forms, then the backup plan;
+// and the first pass after a start, which compacts both whole.
 // Each is timed whole, in interleaved rounds; the median ratio decides. The
 // peak of a call on listings held already is what the call adds to the
 // resident size (its tables and its result), against the tools' own peak.
@@ -409,7 +413,7 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (const int overlap : overlaps) {
         writeListings(files, count, overlap);
-        char title[96];
+        char title[160];
         std::snprintf(title, sizeof title, "overlap %d %%", overlap);
         const bench::Summary summary = bench::compare(
             title, rounds, [&] { return projectRun(files, count); }, [&] { return referenceRun(files); });
@@ -485,11 +489,10 @@ int main(int argc, char** argv)
             isBackupCall = false;
         }
 
-        // A whole backup pass as `Protection` makes it after a card import
-        // of 1,000 files into the library: each side's listing prepared from
-        // the last pass's (`PreparedListing::updated`: the unchanged entries
-        // keep their compact form), then the backup plan. Beside it, the
-        // pass as it was when each pass compacted both listings whole.
+        // A whole backup pass after a card import of 1,000 files into the
+        // library: each side's listing prepared from the last pass's
+        // (`PreparedListing::updated`: the unchanged entries keep their
+        // compact form) or compacted whole, then the backup plan.
         const auto importCard = [](Listing& l) {
             for (int i = 0; i < 1000; ++i)
                 l.insert(*RelativePath::make(
@@ -511,41 +514,46 @@ int main(int argc, char** argv)
                 return std::pair(std::move(plan), n);
             });
         };
-        std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings kept from the last", overlap);
+        // The pass as the application makes it: each side's listing made
+        // anew by that pass's hashing (the same files read again in the same
+        // order, with nodes and texts of their own, none shared with the last
+        // pass's listings), prepared from the last pass's compact form; and
+        // the first pass after a start, which has no compact form yet and
+        // compacts both listings whole.
+        Listing localAnew = readAppListing(files.local);
+        importCard(localAnew);
+        const Listing remoteAnew = readAppListing(files.remote);
+        std::snprintf(title, sizeof title, "overlap %d %%: a backup pass over listings made anew, kept from the last",
+                      overlap);
         const bench::Summary pass = bench::compare(
-            title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference);
-        std::snprintf(title, sizeof title, "overlap %d %%: a backup pass, both listings compacted whole", overlap);
-        const bench::Summary wholePass = bench::compare(
-            title, rounds, [&] { return passRun(localNext, remoteNext, false); }, reference,
-            bench::RatioUse::informationOnly);
-        std::printf("  the pass %.3f s wall, %.3f s on its core; compacting whole: %.3f s wall, %.3f s on its core "
-                    "(medians)\n",
-                    pass.projectSeconds, pass.figure("call cpu s"), wholePass.projectSeconds,
-                    wholePass.figure("call cpu s"));
-        const bool passFast = pass.figure("call cpu s") < 1.0;
+            title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
         std::snprintf(title, sizeof title,
-                      "a backup pass at 1,000 new files, %lld entries a side, under 1 s on one core", count);
-        bench::printTarget(title, passFast);
-        allMet = allMet && passFast && pass.ok;
-
-        // The same pass over listings made anew, as a pass's hashing makes
-        // them: the same files read again in the same order (nodes and texts
-        // of their own, none shared with the last pass's listings).
-        {
-            Listing localAnew = readAppListing(files.local);
-            importCard(localAnew);
-            const Listing remoteAnew = readAppListing(files.remote);
-            std::snprintf(title, sizeof title,
-                          "overlap %d %%: a backup pass over listings made anew, kept from the last", overlap);
-            const bench::Summary anew = bench::compare(
-                title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
-            std::printf("  the pass over listings made anew %.3f s wall, %.3f s on its core (medians)\n",
-                        anew.projectSeconds, anew.figure("call cpu s"));
-            const bool anewFast = anew.figure("call cpu s") < 1.0;
-            std::snprintf(title, sizeof title, "the same pass over listings made anew under 1 s on one core");
-            bench::printTarget(title, anewFast);
-            allMet = allMet && anewFast && anew.ok;
-        }
+                      "overlap %d %%: the first backup pass after a start, listings made anew and compacted whole",
+                      overlap);
+        const bench::Summary firstPass = bench::compare(
+            title, rounds, [&] { return passRun(localAnew, remoteAnew, false); }, reference);
+        // For comparison only: the pass over listings that share their
+        // texts with the last pass's (a copy of it with the card's files
+        // added), which is not how the application lists.
+        std::snprintf(title, sizeof title,
+                      "overlap %d %%: a backup pass over listings sharing the last one's texts (not the app's path)",
+                      overlap);
+        const bench::Summary shared = bench::compare(
+            title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference,
+            bench::RatioUse::informationOnly);
+        std::printf("  on the app's path: the pass %.3f s wall, %.3f s on its core; the first after a start %.3f s "
+                    "wall, %.3f s on its core; over shared texts %.3f s on its core (medians)\n",
+                    pass.projectSeconds, pass.figure("call cpu s"), firstPass.projectSeconds,
+                    firstPass.figure("call cpu s"), shared.figure("call cpu s"));
+        const bool passFast = pass.figure("call cpu s") < 1.0;
+        bench::printTarget("a backup pass at 1,000 new files over listings made anew, " + std::to_string(count)
+                               + " entries a side, under 1 s on one core",
+                           passFast);
+        const bool firstFast = firstPass.figure("call cpu s") < 1.0;
+        bench::printTarget("the first backup pass after a start, " + std::to_string(count)
+                               + " entries a side, under 1 s on one core",
+                           firstFast);
+        allMet = allMet && passFast && pass.ok && firstFast && firstPass.ok;
     }
 
     for (const std::string* file :

@@ -167,6 +167,13 @@ QByteArray compact(const Json& value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+void appendCompact(std::string& out, const Json& value)
+{
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                              Json::error_handler_t::replace);
+    writer.dump(value, false, false, 0);
+}
+
 QByteArray pretty(const Json& value)
 {
     const std::string s = value.dump(2, ' ', false, Json::error_handler_t::replace);

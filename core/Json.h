@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 
 namespace kelvast {
 
@@ -64,6 +65,9 @@ QUuid decodeUuid(const Json& value);
 Json parse(const QByteArray& bytes);
 /// Compact form with sorted keys (nlohmann keeps keys sorted) and "/" unescaped.
 QByteArray compact(const Json& value);
+/// Appends the compact form of `value`, exactly as `compact` writes it, to
+/// `out`, for a text written piece by piece without a tree of the whole.
+void appendCompact(std::string& out, const Json& value);
 /// Pretty form: two-space indentation, sorted keys.
 QByteArray pretty(const Json& value);
 

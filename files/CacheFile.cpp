@@ -42,10 +42,18 @@ std::optional<QByteArray> read(const QString& path, qint64 limit, bool* tooLarge
 
 void write(const QString& path, const QByteArray& bytes)
 {
+    writeMade(path, [&bytes](const PieceWriter& write) { return write(bytes.constData(), std::size_t(bytes.size())); });
+}
+
+void writeMade(const QString& path, const std::function<bool(const PieceWriter& write)>& make)
+{
     const std::string name = QFile::encodeName(path).toStdString();
     if (const int failure = posix::makeFolders(posix::parentOf(name), 0700))
         posix::throwError(failure);
-    if (const int failure = posix::replaceAtomically(name, bytes.constData(), size_t(bytes.size()), 0600))
+    const auto made = [&make](const posix::PieceWriter& write) {
+        return make([&write](const char* data, std::size_t size) { return write(data, size); });
+    };
+    if (const int failure = posix::replaceAtomicallyMade(name, made, 0600))
         posix::throwError(failure);
 }
 

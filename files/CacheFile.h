@@ -9,6 +9,8 @@
 
 #include "core/Json.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace kelvast::cachefile {
@@ -26,6 +28,15 @@ std::optional<QByteArray> read(const QString& path, qint64 limit = readLimit, bo
 /// Creates the folder and its missing parents, then replaces the file
 /// atomically. Throws PosixError.
 void write(const QString& path, const QByteArray& bytes);
+
+/// Takes a document's bytes piece by piece in order; false once a piece
+/// could not be written.
+using PieceWriter = std::function<bool(const char* data, std::size_t size)>;
+/// `write` of bytes that `make` hands to the writer it is given while they
+/// are made, so that a large document is never held whole; false from
+/// `make` means it could not make them all. Throws PosixError (ECANCELED
+/// when `make` gave up); the old file stays as it was on any failure.
+void writeMade(const QString& path, const std::function<bool(const PieceWriter& write)>& make);
 
 /// Loads a cache document of type `Cache` (with a static `fromJson`): a
 /// missing, unreadable or damaged file gives an empty cache.

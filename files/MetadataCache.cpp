@@ -1,6 +1,7 @@
 #include "files/MetadataCache.h"
 
 #include "core/DateCoding.h"
+#include "core/JsonPieces.h"
 #include "files/CacheFile.h"
 #include "files/MediaMetadataReader.h"
 
@@ -298,38 +299,40 @@ std::optional<MetadataCache> MetadataCache::decode(const QByteArray& bytes)
 
 QByteArray MetadataCache::encode() const
 {
+    QByteArray text;
+    encode([&text](const char* data, std::size_t size) {
+        text.append(data, qsizetype(size));
+        return true;
+    });
+    return text;
+}
+
+bool MetadataCache::encode(const std::function<bool(const char* data, std::size_t size)>& write,
+                           std::size_t pieceBytes) const
+{
     // The document's text written entry by entry, as the whole document
     // would be written (its keys in byte order), without holding it whole.
     const auto dates = json::DateCoding::secondsSince2001();
-    std::vector<std::pair<std::string, const Entry*>> ordered;
-    ordered.reserve(std::size_t(entries.size()));
+    json::MemberOrder<const Entry*> order;
+    order.reserve(entries.size());
     for (auto it = entries.begin(); it != entries.end(); ++it)
-        ordered.emplace_back(it.key().toStdString(), &it.value());
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QByteArray text;
-    text.reserve(qsizetype(ordered.size()) * 120 + 16);
-    text.append("{\"entries\":{");
-    bool first = true;
-    for (const auto& [key, entry] : ordered) {
-        if (!first)
-            text.append(',');
-        first = false;
-        Json value = Json::object();
-        value["size"] = entry->size;
-        if (entry->modified)
-            value["modified"] = *entry->modified;
-        value["metadata"] = entry->metadata.toJson(dates);
-        text.append(json::compact(Json(key)));
-        text.append(':');
-        text.append(json::compact(value));
-    }
-    text.append("}}");
-    return text;
+        order.add(it.key(), &it.value());
+    json::PieceText text(write, pieceBytes);
+    return json::writeTable(text, "entries", order,
+                            [&dates](const Entry* entry, std::string& out) {
+                                Json value = Json::object();
+                                value["size"] = entry->size;
+                                if (entry->modified)
+                                    value["modified"] = *entry->modified;
+                                value["metadata"] = entry->metadata.toJson(dates);
+                                json::appendCompact(out, value);
+                            })
+        && text.finish();
 }
 
 void MetadataCache::save(const QString& path) const
 {
-    cachefile::write(path, encode());
+    cachefile::writeMade(path, [this](const cachefile::PieceWriter& write) { return encode(write); });
 }
 
 std::optional<MediaMetadata> MetadataCache::cached(const RelativePath& path, qint64 size,

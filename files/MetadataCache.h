@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace kelvast {
@@ -41,6 +43,11 @@ struct MetadataCache {
     static std::optional<MetadataCache> decode(const QByteArray& bytes);
     /// The compact text of `toJson()`, written entry by entry.
     QByteArray encode() const;
+    /// The same text made entry by entry and handed to `write` whenever it
+    /// holds `pieceBytes` or more (the rest at the end), never held whole;
+    /// stops and answers false once `write` does.
+    bool encode(const std::function<bool(const char* data, std::size_t size)>& write,
+                std::size_t pieceBytes = std::size_t(1) << 20) const;
     /// Creates the folder when needed and replaces the file atomically.
     /// Throws PosixError.
     void save(const QString& path) const;

@@ -227,13 +227,21 @@ std::optional<QString> StoredJSON::keepAsideUnread(const QString& path, const QD
 
 void StoredJSON::write(const QByteArray& bytes, const QString& path)
 {
+    writeMade([&bytes](const PieceWriter& write) { return write(bytes.constData(), std::size_t(bytes.size())); }, path);
+}
+
+void StoredJSON::writeMade(const FileMaker& make, const QString& path)
+{
     if (isWriteBlocked(path))
         throw WriteBlocked(path);
     const QString absolute = detail_storedjson::key(path);
     const std::string target = QFile::encodeName(absolute).toStdString();
     if (const int error = posix::makeFolders(posix::parentOf(target), 0700); error != 0)
         posix::throwError(error);
-    if (const int error = posix::replaceAtomically(target, bytes.constData(), size_t(bytes.size()), 0600); error != 0)
+    const auto made = [&make](const posix::PieceWriter& write) {
+        return make([&write](const char* data, std::size_t size) { return write(data, size); });
+    };
+    if (const int error = posix::replaceAtomicallyMade(target, made, 0600); error != 0)
         posix::throwError(error);
     // What is there now is no longer the damaged file an earlier read found.
     detail_storedjson::forgetFound(absolute);

@@ -35,8 +35,10 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -131,6 +133,17 @@ std::optional<QString> keepAsideUnread(const QString& path, const QDateTime& now
 /// Replaces the file atomically with `bytes`, creating its folder first.
 /// Throws PosixError, or WriteBlocked (see above).
 void write(const QByteArray& bytes, const QString& path);
+
+/// Takes a stored file's bytes piece by piece in order, as they are made:
+/// false once a piece could not be written.
+using PieceWriter = std::function<bool(const char* data, std::size_t size)>;
+/// Makes a stored file's bytes, handing them to the writer it is given;
+/// false when it could not make them all.
+using FileMaker = std::function<bool(const PieceWriter& write)>;
+/// `write` of bytes made while they are written, so that a large file is
+/// never held whole. Throws as `write` does; what `make` throws goes on
+/// (the old file stays as it was in both cases).
+void writeMade(const FileMaker& make, const QString& path);
 
 /// True while writes to `path` are refused.
 bool isWriteBlocked(const QString& path);

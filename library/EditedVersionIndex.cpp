@@ -2,6 +2,7 @@
 
 #include "core/EditedDetector.h"
 #include "core/GermanFormat.h"
+#include "core/JsonPieces.h"
 #include "core/ParallelEach.h"
 
 #include <algorithm>
@@ -263,18 +264,46 @@ void EditedLedger::prune(const QSet<RelativePath>& keep)
     entries.removeIf([&texts](const QHash<QString, Entry>::iterator it) { return !texts.contains(it.key()); });
 }
 
+namespace detail_editedversionindex {
+
+/// The document of one entry.
+Json entryDocument(const EditedLedger::Entry& entry)
+{
+    Json e{{"size", entry.size}, {"signals", entry.signals_}};
+    if (entry.modified)
+        e["modified"] = *entry.modified;
+    if (entry.hash)
+        e["hash"] = *entry.hash;
+    return e;
+}
+
+} // namespace detail_editedversionindex
+
 QByteArray EditedLedger::encode() const
 {
-    Json map = Json::object();
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        Json e{{"size", it->size}, {"signals", it->signals_}};
-        if (it->modified)
-            e["modified"] = *it->modified;
-        if (it->hash)
-            e["hash"] = *it->hash;
-        map[it.key().toStdString()] = e;
-    }
-    return json::compact(Json{{"entries", map}});
+    QByteArray text;
+    encode([&text](const char* data, std::size_t size) {
+        text.append(data, qsizetype(size));
+        return true;
+    });
+    return text;
+}
+
+bool EditedLedger::encode(const std::function<bool(const char* data, std::size_t size)>& write,
+                          std::size_t pieceBytes) const
+{
+    // Entry by entry, each as a small document of its own: no tree of the
+    // whole ledger is built.
+    json::MemberOrder<const Entry*> order;
+    order.reserve(entries.size());
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        order.add(it.key(), &it.value());
+    json::PieceText text(write, pieceBytes);
+    return json::writeTable(text, "entries", order,
+                            [](const Entry* entry, std::string& out) {
+                                json::appendCompact(out, detail_editedversionindex::entryDocument(*entry));
+                            })
+        && text.finish();
 }
 
 namespace detail_editedversionindex {

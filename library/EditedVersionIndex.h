@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace kelvast {
@@ -115,6 +117,12 @@ struct EditedLedger {
     /// Compact JSON; dates inside the signals as seconds since 2001,
     /// "modified" as seconds since 1970.
     QByteArray encode() const;
+    /// The same bytes made piece by piece, each piece handed to `write` as
+    /// soon as it holds `pieceBytes` or more (and the rest at the end), so
+    /// that the text of a large library is never held whole. Stops and
+    /// answers false once `write` does.
+    bool encode(const std::function<bool(const char* data, std::size_t size)>& write,
+                std::size_t pieceBytes = std::size_t(1) << 20) const;
     /// Strict: a missing "entries" or any incomplete entry fails (DecodingError).
     static EditedLedger decode(const QByteArray& bytes);
     /// The same, a compact ledger read in up to `pieces` runs of entries at

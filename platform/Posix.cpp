@@ -1024,23 +1024,48 @@ bool unchangedSince(const struct stat& before, const struct stat& now)
 
 namespace detail_posix_write {
 
-/// Writes `data` into the new file `temporary` inside the folder `dirfd`
-/// (AT_FDCWD: a path; created exclusively, never through a link) and flushes
-/// it. Returns 0, or the errno (nothing is left).
-int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode,
-                     bool flush = true)
+/// Writes what `make` hands over into the new file `temporary` inside the
+/// folder `dirfd` (AT_FDCWD: a path; created exclusively, never through a
+/// link) and flushes it. Returns 0, or the errno (nothing is left, also when
+/// `make` throws).
+int writeTemporaryMadeAt(int dirfd, const std::string& temporary,
+                         const std::function<bool(const PieceWriter& write)>& make, mode_t mode, bool flush = true)
 {
     const int fd = openat(dirfd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
     int failure = 0;
-    if (writeAll(fd, data, size) < 0 || (flush && fsync(fd) != 0))
+    const PieceWriter write = [fd, &failure](const void* data, size_t size) {
+        if (writeAll(fd, data, size) >= 0)
+            return true;
+        failure = errno;
+        return false;
+    };
+    bool made = false;
+    try {
+        made = make(write);
+    } catch (...) {
+        close(fd);
+        unlinkat(dirfd, temporary.c_str(), 0);
+        throw;
+    }
+    if (failure == 0 && !made)
+        failure = ECANCELED;
+    if (failure == 0 && flush && fsync(fd) != 0)
         failure = errno;
     if (close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure != 0)
         unlinkat(dirfd, temporary.c_str(), 0);
     return failure;
+}
+
+/// `writeTemporaryMadeAt` of bytes held whole.
+int writeTemporaryAt(int dirfd, const std::string& temporary, const void* data, size_t size, mode_t mode,
+                     bool flush = true)
+{
+    return writeTemporaryMadeAt(
+        dirfd, temporary, [data, size](const PieceWriter& write) { return write(data, size); }, mode, flush);
 }
 
 int writeTemporaryAs(const std::string& temporary, const void* data, size_t size, mode_t mode)
@@ -1105,6 +1130,16 @@ int replaceAtomically(const std::string& path, const void* data, size_t size, mo
     if (const int error = detail_posix_write::writeTemporary(path, data, size, mode, temporary))
         return error;
     return detail_posix_write::commitReplacing(temporary, path);
+}
+
+int replaceAtomicallyMade(const std::string& path, const std::function<bool(const PieceWriter& write)>& make,
+                          mode_t mode)
+{
+    using namespace detail_posix_write;
+    const std::string temporary = parentOf(path) + "/" + temporaryName(lastComponent(path));
+    if (const int error = writeTemporaryMadeAt(AT_FDCWD, temporary, make, mode))
+        return error;
+    return commitReplacing(temporary, path);
 }
 
 int replaceAtomicallyVia(const std::string& path, const std::string& temporary, const void* data, size_t size,

@@ -235,6 +235,17 @@ int makeFoldersBelow(const std::string& root, const std::string& relative, int* 
 /// The folder must exist. Returns 0 or the errno of the failing step; the
 /// temporary file is removed on failure.
 int replaceAtomically(const std::string& path, const void* data, size_t size, mode_t mode = 0644);
+/// Takes the bytes of a file being made, piece by piece in order: false once
+/// a piece could not be written (errno says why).
+using PieceWriter = std::function<bool(const void* data, size_t size)>;
+/// `replaceAtomically` for content made while it is written, so that it is
+/// never held whole: `make` hands it to the writer it is given piece by
+/// piece and answers whether it made all of it. Returns 0; the errno of the
+/// write or step that failed; ECANCELED when `make` gave up without a
+/// failed write. Nothing is left of the temporary file on failure, also
+/// when `make` throws (the exception goes on); the old file stays as it was.
+int replaceAtomicallyMade(const std::string& path, const std::function<bool(const PieceWriter& write)>& make,
+                          mode_t mode = 0644);
 /// The same with the caller's name for the temporary file, which must lie
 /// in the folder of `path` and must not exist (it is created exclusively,
 /// never through a link).

@@ -6,6 +6,7 @@
 // computed again. A plain value; its owner keeps it in a support file.
 
 #include "core/Json.h"
+#include "core/JsonPieces.h"
 #include "core/KelvastError.h"
 
 #include <QDateTime>
@@ -14,9 +15,11 @@
 #include <QSet>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
 
 namespace kelvast {
 
@@ -93,6 +96,26 @@ template <typename Value> struct FileStampCache {
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
             members[it.key().toStdString()] = Json{{"stamp", it->stamp.toJson()}, {"value", encodeValue(it->value)}};
         return Json{{"entries", members}};
+    }
+    /// The compact text of `toJson(encodeValue)`, made entry by entry and
+    /// handed to `write` whenever it holds `pieceBytes` or more (the rest at
+    /// the end), so that neither a tree nor the text of a large cache is held
+    /// whole. Stops and answers false once `write` does.
+    bool encode(const std::function<Json(const Value&)>& encodeValue, const json::PieceWriter& write,
+                std::size_t pieceBytes = std::size_t(1) << 20) const
+    {
+        json::MemberOrder<const Entry*> order;
+        order.reserve(entries.size());
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+            order.add(it.key(), &it.value());
+        json::PieceText text(write, pieceBytes);
+        return json::writeTable(text, "entries", order,
+                                [&encodeValue](const Entry* entry, std::string& out) {
+                                    json::appendCompact(
+                                        out,
+                                        Json{{"stamp", entry->stamp.toJson()}, {"value", encodeValue(entry->value)}});
+                                })
+            && text.finish();
     }
     /// Throws DecodingError without "entries" or for an entry that does not
     /// decode: the whole cache fails, as its owner decides what then happens.

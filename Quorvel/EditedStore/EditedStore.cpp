@@ -8,12 +8,16 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,6 +65,63 @@ EditedStore::Readers EditedStore::Readers::standard()
                    [](const QString& file) { return kelvast::PerceptualHasher::hash(file); }};
 }
 
+/// A build's progress as the build after it sees it: whether it has ended,
+/// and the reads of files it is in. The next build waits until this one has
+/// ended (a cancelled build saves what it gathered first, which the next one
+/// then reads, and their tables are never held at once), or until it has
+/// been held in its reads for a second without starting another, so that a
+/// read that hangs keeps no newer build from running.
+class EditedStore::Turn {
+public:
+    /// A read of a file begins; the guard it gives ends it.
+    auto reading()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_reading;
+            ++m_readsBegun;
+        }
+        return qScopeGuard([this] {
+            const std::lock_guard lock(m_mutex);
+            --m_reading;
+        });
+    }
+
+    void end()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+    }
+
+    /// Returns once the build has ended, is held in its reads (ten looks a
+    /// tenth of a second apart found one running and none begun since), or
+    /// `stop()` says so.
+    void waitForTurn(const std::function<bool()>& stop)
+    {
+        constexpr int heldLooks = 10;
+        std::unique_lock lock(m_mutex);
+        quint64 begunAtLastLook = 0;
+        int looksHeld = 0;
+        while (!m_ended && !stop()) {
+            looksHeld = m_reading > 0 && m_readsBegun == begunAtLastLook ? looksHeld + 1 : 0;
+            if (looksHeld >= heldLooks)
+                return;
+            begunAtLastLook = m_readsBegun;
+            m_changed.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    int m_reading = 0;
+    quint64 m_readsBegun = 0;
+};
+
 EditedStore::EditedStore(QObject* parent) : EditedStore(Readers::standard(), parent)
 {}
 
@@ -83,6 +144,10 @@ QString EditedStore::keyOf(const QString& root, qint64 generation, qsizetype fil
 QList<EditedStore::Entry> EditedStore::entriesOf(const QList<kelvast::Trip>& trips)
 {
     QList<Entry> entries;
+    qsizetype media = 0;
+    for (const kelvast::Trip& trip : trips)
+        media += trip.photos.size() + trip.videos.size();
+    entries.reserve(media);
     for (const kelvast::Trip& trip : trips) {
         for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
             for (const kelvast::LibraryFile& file : *files) {
@@ -131,16 +196,32 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
             },
             Qt::QueuedConnection);
     };
-    m_task = kelvast::runDetached(
-        kelvast::TaskPriority::utility,
-        [root, trips, ledger, reporter, readers = m_readers](const kelvast::DetachedStop& stop) {
-            std::optional<Built> built = build(
-                root, entriesOf(trips), ledger, reporter, [&stop] { return stop.requested(); }, readers);
-            // The build's entries, the ledger read back and the clues of
-            // every file are gone: their pages go back to the system.
-            kelvast::largebuffer::returnFreedPages();
-            return built;
-        });
+    const std::shared_ptr<Turn> previous = std::exchange(m_turn, std::make_shared<Turn>());
+    // The turn ends when the task lets its work go, also when it never ran.
+    const std::shared_ptr<void> ending(nullptr, [turn = m_turn](void*) { turn->end(); });
+    auto work = [root, trips, ledger, reporter, readers = m_readers, previous, turn = m_turn,
+                 ending](const kelvast::DetachedStop& stop) -> std::optional<Built> {
+        const auto stopped = [&stop] { return stop.requested(); };
+        if (previous)
+            previous->waitForTurn(stopped);
+        // Cancelled before it began: nothing was gathered that needs saving.
+        if (stopped())
+            return std::nullopt;
+        const Readers tracked{[&readers, &turn](const QString& file) {
+                                  const auto read = turn->reading();
+                                  return readers.examine(file);
+                              },
+                              [&readers, &turn](const QString& file) {
+                                  const auto read = turn->reading();
+                                  return readers.hash(file);
+                              }};
+        std::optional<Built> built = build(root, entriesOf(trips), ledger, reporter, stopped, tracked);
+        // The build's entries, the ledger read back and the clues of
+        // every file are gone: their pages go back to the system.
+        kelvast::largebuffer::returnFreedPages();
+        return built;
+    };
+    m_task = kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work));
     kelvast::whenFinished(
         this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) { finished(run, key, future); });
 }
@@ -181,23 +262,29 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // A ledger read back unchanged is not written again.
     bool changed = !loaded;
     kelvast::EditedLedger ledger = loaded ? std::move(*loaded) : kelvast::EditedLedger{};
+    // Room for an entry of every file up front: a table grown entry by entry
+    // holds its old and its new room at once each time it grows.
+    ledger.entries.reserve(entries.size());
 
-    QHash<RelativePath, kelvast::EditSignals> signals_;
-    signals_.reserve(entries.size());
+    // Every path of the library once.
+    QSet<RelativePath> paths;
+    paths.reserve(entries.size());
+    for (const Entry& entry : entries)
+        paths.insert(entry.file.path);
     QHash<RelativePath, kelvast::PerceptualHash> hashes;
-    // Files whose metadata could not be read in this build: they get no
-    // ledger entry, so the next build reads them again.
-    QSet<RelativePath> unread;
+    // Files whose metadata could not be read in this build, with what is
+    // known of them: they get no ledger entry, so the next build reads them
+    // again.
+    QHash<RelativePath, kelvast::EditSignals> unread;
+    // Written as it is made: the text of a large library's ledger is never
+    // held whole.
     const auto save = [&] {
         if (changed)
-            SupportFile::saveBytes(ledger.encode(), ledgerPath);
+            SupportFile::saveMade(
+                [&ledger](const kelvast::StoredJSON::PieceWriter& write) { return ledger.encode(write); }, ledgerPath);
     };
     // Entries of files no longer in the library go.
     const auto prune = [&] {
-        QSet<RelativePath> paths;
-        paths.reserve(entries.size());
-        for (const Entry& entry : entries)
-            paths.insert(entry.file.path);
         const qsizetype before = ledger.count();
         ledger.prune(paths);
         changed = changed || ledger.count() != before;
@@ -229,7 +316,6 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         const kelvast::EditedLedger::Entry* known =
             ledgerChanged ? ledger.entry(file.path, file.size, file.modified) : found[std::size_t(i)];
         if (known) {
-            signals_.insert(file.path, known->signals_);
             if (known->hash)
                 hashes.insert(file.path, *known->hash);
             ++kept;
@@ -240,14 +326,13 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
                 read = readers.examine(location);
             else
                 read.signals_ = bareSignals(file.path);
-            signals_.insert(file.path, read.signals_);
             ledgerChanged = true;
             if (read.fileOpened) {
                 ledger.set(read.signals_, std::nullopt, file.path, file.size, file.modified);
                 ++kept;
             } else {
                 ledger.entries.remove(file.path.string());
-                unread.insert(file.path);
+                unread.insert(file.path, read.signals_);
             }
             changed = true;
         }
@@ -258,8 +343,18 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // When every path of the library is its own and the ledger holds no
     // more entries than the library files kept in it, no entry is left to
     // prune (the common case, which spares a set of every path).
-    if (signals_.size() != entries.size() || ledger.count() != kept)
+    if (paths.size() != entries.size() || ledger.count() != kept)
         prune();
+    // From here on the clues of each library file are its ledger entry's,
+    // made or kept above, or those of a file that could not be read: no
+    // second table of them all is held.
+    const auto cluesOf = [&ledger, &unread](const RelativePath& path) -> const kelvast::EditSignals* {
+        const auto known = ledger.entries.constFind(path.string());
+        if (known != ledger.entries.constEnd())
+            return &known->signals_;
+        const auto other = unread.constFind(path);
+        return other == unread.constEnd() ? nullptr : &*other;
+    };
 
     // Matching per adventure, adventures in the order of their folders.
     std::map<QString, QList<qsizetype>> groups;
@@ -285,10 +380,10 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
         pass.inputs.reserve(group.size());
         for (const qsizetype i : group) {
             const RelativePath& path = entries[i].file.path;
-            const auto known = signals_.constFind(path);
+            const kelvast::EditSignals* known = cluesOf(path);
             const auto hash = hashes.constFind(path);
             pass.inputs.append(kelvast::EditedVersionBuilder::Input{
-                path, known == signals_.constEnd() ? bareSignals(path) : *known,
+                path, known ? *known : bareSignals(path),
                 hash == hashes.constEnd() ? std::nullopt : std::optional<kelvast::PerceptualHash>(*hash)});
         }
         pass.records = kelvast::EditedVersionBuilder::records(pass.inputs, {});
@@ -298,8 +393,9 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             else if (!record.isEdited())
                 pass.candidates.append(record.path);
         }
+        // Kept only while they are needed again (clearing would keep the room).
         if (pass.unmatched.isEmpty())
-            pass.inputs.clear();
+            pass.inputs = {};
         return pass;
     };
 
@@ -307,7 +403,8 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // reads and hashes only its own files, so the first passes of all of
     // them can run side by side before the hashing goes through them in
     // order. The first passes only read the tables.
-    const bool apart = signals_.size() == entries.size();
+    const bool apart = paths.size() == entries.size();
+    paths = {};
     std::vector<Pass> passes(apart ? members.size() : 0);
     kelvast::parallelEach(qsizetype(passes.size()), threads, 1,
                           [&](qsizetype k) { passes[std::size_t(k)] = firstPass(*members[std::size_t(k)]); });
@@ -331,8 +428,8 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
 
         QSet<RelativePath> toHash(pass.unmatched.cbegin(), pass.unmatched.cend());
         for (const RelativePath& version : pass.unmatched) {
-            const auto clues = signals_.constFind(version);
-            const std::optional<QDateTime> captured = clues == signals_.constEnd() ? std::nullopt : clues->captured;
+            const kelvast::EditSignals* clues = cluesOf(version);
+            const std::optional<QDateTime> captured = clues ? clues->captured : std::nullopt;
             int taken = 0;
             for (const RelativePath& candidate : pass.candidates) {
                 if (taken == nearLimit)
@@ -361,7 +458,8 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
             if (unread.contains(path))
                 continue;
             const kelvast::LibraryFile& file = entries[entryOf.value(path)].file;
-            ledger.set(signals_.value(path, bareSignals(path)), hash, path, file.size, file.modified);
+            const kelvast::EditSignals* clues = cluesOf(path);
+            ledger.set(clues ? kelvast::EditSignals(*clues) : bareSignals(path), hash, path, file.size, file.modified);
             changed = true;
         }
 
@@ -379,10 +477,11 @@ std::optional<EditedStore::Built> EditedStore::build(const QString& root, const 
     // they are freed on a thread of their own while the index is built (or
     // here, when no thread can be started).
     QHash<RelativePath, OriginalClues> clues;
-    for (auto it = signals_.cbegin(); it != signals_.cend(); ++it)
-        if (std::optional<OriginalClues> own = OriginalClues::of(it.value()))
-            clues.insert(it.key(), std::move(*own));
-    const std::jthread freeing = kelvast::releasedAside(std::make_pair(std::move(ledger), std::move(signals_)));
+    for (const Entry& entry : entries)
+        if (const kelvast::EditSignals* known = cluesOf(entry.file.path))
+            if (std::optional<OriginalClues> own = OriginalClues::of(*known))
+                clues.insert(entry.file.path, std::move(*own));
+    const std::jthread freeing = kelvast::releasedAside(std::make_pair(std::move(ledger), std::move(unread)));
     return Built{kelvast::EditedVersionIndex(std::move(collected)), std::move(clues), std::move(hashes)};
 }
 

@@ -8,7 +8,9 @@
 // build reads only the files that changed.
 //
 // A build runs in one low-priority pool task; a refresh with a new library
-// state cancels it and starts again. A cancelled or outdated result is never
+// state cancels it and starts again, once the cancelled build has saved
+// what it gathered (never two builds' tables at once), unless that one is
+// held in a read of a file. A cancelled or outdated result is never
 // applied and never clears the index shown. Lives on the GUI thread.
 
 #include "core/EditSignals.h"
@@ -29,6 +31,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -150,12 +153,17 @@ protected:
 private:
     void finished(quint64 run, const QString& key, const QFuture<std::optional<Built>>& future);
 
+    /// How far a build has come, for the build after it (EditedStore.cpp).
+    class Turn;
+
     Readers m_readers;
     QHash<kelvast::RelativePath, OriginalClues> m_clues;
     QHash<kelvast::RelativePath, kelvast::PerceptualHash> m_hashes;
     std::optional<Progress> m_progress;
     std::optional<QString> m_key;
     QFuture<std::optional<Built>> m_task;
+    /// The turn of the build started last.
+    std::shared_ptr<Turn> m_turn;
     /// Counts refreshes that started a build; a report of an older one is dropped.
     quint64 m_run = 0;
 };

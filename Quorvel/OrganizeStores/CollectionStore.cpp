@@ -286,8 +286,13 @@ void CollectionStore::readDurations(const std::optional<QString>& library, const
                 if (seconds)
                     result->insert(file.path, *seconds);
             }
+            // Written entry by entry: never held whole as a document or text.
             if (recorded || !loaded)
-                SupportFile::save(kelvast::FileStampNumbers::toJson(cache), cacheFile);
+                SupportFile::saveMade(
+                    [&cache](const kelvast::StoredJSON::PieceWriter& write) {
+                        return cache.encode([](const double& seconds) { return kelvast::Json(seconds); }, write);
+                    },
+                    cacheFile);
             return result;
         },
         &m_durationsPool);

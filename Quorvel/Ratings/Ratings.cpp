@@ -181,11 +181,17 @@ CameraCache loadCameraCache(const QString& file)
 /// The guarded save of the cache; the memo follows what was written.
 void saveCameraCache(const CameraCache& cache, const QString& file)
 {
-    const kelvast::Json stored = cache.toJson([](const kelvast::CameraMarks& marks) { return kelvast::Json(marks); });
     const std::lock_guard lock(cameraCacheMemoMutex);
     if (cameraCacheMemo && cameraCacheMemo->file == file)
         cameraCacheMemo.reset();
-    if (!SupportFile::save(stored, file))
+    // Written entry by entry as it is made: a large library's cache is never
+    // held whole as a document or as text.
+    const bool saved = SupportFile::saveMade(
+        [&cache](const kelvast::StoredJSON::PieceWriter& write) {
+            return cache.encode([](const kelvast::CameraMarks& marks) { return kelvast::Json(marks); }, write);
+        },
+        file);
+    if (!saved)
         return;
     if (std::optional<CameraCacheMemo> state = fileStateOf(file)) {
         state->cache = cache;

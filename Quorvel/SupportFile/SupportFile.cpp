@@ -302,14 +302,23 @@ QString failureMessage(const QString& path, const QString& reason)
 }
 
 /// The write itself: empty when the file holds the bytes, else why not.
-QString writeNow(const QByteArray& bytes, const QString& path)
+QString writeNow(const kelvast::StoredJSON::FileMaker& make, const QString& path)
 {
     try {
-        kelvast::StoredJSON::write(bytes, path);
+        kelvast::StoredJSON::writeMade(make, path);
         return QString();
     } catch (const std::exception& error) {
         return kelvast::StoredJSON::detail::describe(error);
     }
+}
+
+QString writeNow(const QByteArray& bytes, const QString& path)
+{
+    return writeNow(
+        [&bytes](const kelvast::StoredJSON::PieceWriter& write) {
+            return write(bytes.constData(), std::size_t(bytes.size()));
+        },
+        path);
 }
 
 /// Whether this process may write the file at all: not without the instance
@@ -383,13 +392,22 @@ void waitForWrites()
 
 bool saveBytes(const QByteArray& bytes, const QString& path)
 {
+    return saveMade(
+        [&bytes](const kelvast::StoredJSON::PieceWriter& write) {
+            return write(bytes.constData(), std::size_t(bytes.size()));
+        },
+        path);
+}
+
+bool saveMade(const kelvast::StoredJSON::FileMaker& make, const QString& path)
+{
     const QString key = standardizedPath(path);
     if (!detail_supportfile::mayWrite(key))
         return false;
     // A write of this file still waiting for the writer goes first, so its
     // older bytes never land over these.
     (void)waitForWrite(path);
-    const QString failure = detail_supportfile::writeNow(bytes, path);
+    const QString failure = detail_supportfile::writeNow(make, path);
     if (failure.isEmpty()) {
         auto& writes = detail_supportfile::handedWrites();
         QMutexLocker locker(&writes.mutex);

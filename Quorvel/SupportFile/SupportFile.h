@@ -82,6 +82,9 @@ template <typename T> std::optional<T> load(const QString& path, const std::func
 /// file still waiting for the writer thread (`saveSoon`) runs first.
 bool save(const nlohmann::json& value, const QString& path);
 bool saveBytes(const QByteArray& bytes, const QString& path);
+/// The same for bytes made while they are written (StoredJSON::writeMade),
+/// for a large file that is never held whole.
+bool saveMade(const kelvast::StoredJSON::FileMaker& make, const QString& path);
 
 /// The same guarded write for a store on the GUI thread, which never waits
 /// for a disk: the bytes go to the program's file writer

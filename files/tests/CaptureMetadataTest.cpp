@@ -278,6 +278,22 @@ TEST_F(CaptureMetadataFixture, TheCacheTextIsTheWholeDocumentsCompactForm)
     EXPECT_EQ(cache.encode(), json::compact(cache.toJson()));
     EXPECT_EQ(MetadataCache().encode(), json::compact(MetadataCache().toJson()));
     EXPECT_EQ(MetadataCache::decode(cache.encode()), cache);
+    // A lone surrogate is written as "?": of the two keys that then meet,
+    // the document keeps the later one's entry.
+    MetadataCache meeting = cache;
+    meeting.entries.insert(QString(QChar(0xD800)), MetadataCache::Entry{5, std::nullopt, {}});
+    meeting.entries.insert(QStringLiteral("?"), MetadataCache::Entry{6, std::nullopt, {}});
+    for (const MetadataCache* written : {&cache, &meeting}) {
+        // Handed on piece by piece, the same text.
+        std::string pieces;
+        EXPECT_TRUE(written->encode(
+            [&pieces](const char* data, std::size_t size) {
+                pieces.append(data, size);
+                return true;
+            },
+            1));
+        EXPECT_EQ(QByteArray::fromStdString(pieces), json::compact(written->toJson()));
+    }
 }
 
 TEST_F(CaptureMetadataFixture, TheCacheReadGivesEachEntryItsOwnTextsAndKeepsEqualOnesOnce)

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -258,6 +261,55 @@ TEST_F(PosixLayerTest, AtomicReplaceKeepsTheOldFileWhenAStepFails)
         EXPECT_EQ(readText(p), "two!");
         EXPECT_EQ(names(), std::vector<std::string>{"state.json"});
     }
+}
+
+TEST_F(PosixLayerTest, AtomicReplaceOfMadeContentWritesEachPieceOrKeepsTheOldFile)
+{
+    const std::string p = path("ledger.json");
+    ASSERT_EQ(posix::replaceAtomically(p, "old", 3), 0);
+    const auto pieces = [](const posix::PieceWriter& write) {
+        return write("{\"a\":", 5) && write("", 0) && write("12", 2) && write("}", 1);
+    };
+    ASSERT_EQ(posix::replaceAtomicallyMade(p, pieces, 0600), 0);
+    EXPECT_EQ(readText(p), "{\"a\":12}");
+    struct stat info {};
+    ASSERT_EQ(::stat(p.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const struct {
+        const char* name;
+        std::optional<faults::Fault> fault;
+        std::function<bool(const posix::PieceWriter&)> make;
+        int error;
+    } cases[] = {
+        {"a later piece cannot be written", faults::fail(faults::Call::write, ENOSPC).skipping(1), pieces, ENOSPC},
+        {"the maker gives up", std::nullopt, [](const posix::PieceWriter& write) { return write("{", 1) && false; },
+         ECANCELED},
+        {"the flush fails", faults::fail(faults::Call::fsync, EIO), pieces, EIO},
+        {"the rename fails", faults::fail(faults::Call::rename, EACCES), pieces, EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults::clear();
+        if (c.fault)
+            faults::add(*c.fault);
+        EXPECT_EQ(posix::replaceAtomicallyMade(p, c.make, 0600), c.error);
+        EXPECT_EQ(readText(p), "{\"a\":12}");
+        EXPECT_EQ(names(), std::vector<std::string>{"ledger.json"});
+    }
+
+    // What the maker throws goes on, with nothing left behind.
+    faults::clear();
+    EXPECT_THROW(posix::replaceAtomicallyMade(
+                     p,
+                     [](const posix::PieceWriter& write) -> bool {
+                         write("{", 1);
+                         throw std::runtime_error("no more");
+                     },
+                     0600),
+                 std::runtime_error);
+    EXPECT_EQ(readText(p), "{\"a\":12}");
+    EXPECT_EQ(names(), std::vector<std::string>{"ledger.json"});
 }
 
 TEST_F(PosixLayerTest, MakeFoldersCreatesTheWholeChain)

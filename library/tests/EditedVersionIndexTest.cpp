@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace kelvast;
@@ -393,6 +395,143 @@ TEST(EditedVersionIndexTest, LedgerReadingAgreesWithTheDocumentTree)
             EXPECT_EQ(readInRuns(c.document, pieces), whole);
         }
     }
+}
+
+namespace detail_editedledgertest {
+
+/// The ledger's text as a whole document tree writes it: the reference for
+/// the text written entry by entry.
+QByteArray treeEncode(const EditedLedger& ledger)
+{
+    Json map = Json::object();
+    for (auto it = ledger.entries.constBegin(); it != ledger.entries.constEnd(); ++it) {
+        Json e{{"size", it->size}, {"signals", it->signals_}};
+        if (it->modified)
+            e["modified"] = *it->modified;
+        if (it->hash)
+            e["hash"] = *it->hash;
+        map[it.key().toStdString()] = e;
+    }
+    return json::compact(Json{{"entries", map}});
+}
+
+EditedLedger::Entry ledgerEntry(const QString& name, qint64 size)
+{
+    EditedLedger::Entry entry;
+    entry.size = size;
+    entry.signals_.fileName = name;
+    return entry;
+}
+
+} // namespace detail_editedledgertest
+
+TEST(EditedVersionIndexTest, LedgerWrittenEntryByEntryIsTheDocumentTreesText)
+{
+    using namespace detail_editedledgertest;
+    EditedLedger full;
+    {
+        EditedLedger::Entry e = ledgerEntry(QStringLiteral("DSC1.jpg"), 20'000'001);
+        e.modified = 1'772'357'400.25;
+        e.hash = PerceptualHash{std::numeric_limits<std::uint64_t>::max()};
+        EditSignals& s = e.signals_;
+        s.captured = QDateTime::fromMSecsSinceEpoch(1'772'000'000'500, Qt::UTC);
+        s.software = QStringLiteral("Adobe Photoshop");
+        s.creatorTool = QStringLiteral("Lightroom \"Classic\"");
+        s.derivedFrom = QStringLiteral("xmp.did:1");
+        s.documentID = QStringLiteral("xmp.did:2");
+        s.originalDocumentID = QString();
+        s.originalFileName = QStringLiteral("DSC1.ARW");
+        s.cameraSerial = QStringLiteral("4711");
+        s.encoders = {QStringLiteral("Lavf"), QStringLiteral("DaVinci\\Resolve"), QString()};
+        full.entries.insert(QStringLiteral("2026/Reise/DSC1.jpg"), e);
+        EditedLedger::Entry bare = ledgerEntry(QStringLiteral("b.mp4"), 0);
+        bare.modified = -1.5;
+        full.entries.insert(QStringLiteral("b.mp4"), bare);
+        full.entries.insert(QStringLiteral("negative"), ledgerEntry(QStringLiteral("n"), -4));
+    }
+    // Odd names: texts the writer escapes, and paths whose UTF-16 order is
+    // not their UTF-8 order (a character above U+FFFF against one of the
+    // private use area and the last of the basic plane).
+    EditedLedger odd;
+    for (const QString& name :
+         {QStringLiteral("quote\"d"), QStringLiteral("back\\slash"), QStringLiteral("tab\tand\nline"),
+          QString::fromUtf8("ctrl\x01\x1f\x7f"), QStringLiteral("a/b/c.jpg"), QString::fromUtf8("Caf\xC3\xA9"),
+          QString::fromUtf8("Cafe\xCC\x81"), QString::fromUtf8("\xF0\x9F\x98\x80.jpg"),
+          QString::fromUtf8("\xEE\x80\x80.jpg"), QString::fromUtf8("\xEF\xBF\xBD.jpg"), QString(), QStringLiteral("Z"),
+          QStringLiteral("a"), QStringLiteral("</script>")})
+        odd.entries.insert(name, ledgerEntry(name + QStringLiteral(" \u00e4\u2028"), name.size()));
+    // A lone surrogate is written as "?", so its path meets another one's
+    // bytes: of the two, the one the table holds later is written, as a
+    // document filled in the table's order keeps it.
+    EditedLedger lone;
+    lone.entries.insert(QString(QChar(0xD800)) + QStringLiteral(".jpg"), ledgerEntry(QStringLiteral("lone"), 1));
+    lone.entries.insert(QStringLiteral("?.jpg"), ledgerEntry(QStringLiteral("question mark"), 2));
+    lone.entries.insert(QStringLiteral("x.jpg"), ledgerEntry(QStringLiteral("x"), 3));
+    // Many entries, which the table holds in an order of its own.
+    EditedLedger many;
+    for (int i = 0; i < 2000; ++i) {
+        const QString path =
+            QStringLiteral("%1/Tag %2/DSC%3.ARW").arg(2000 + i % 27).arg(i % 10).arg(i, 5, 10, QChar('0'));
+        EditedLedger::Entry e = ledgerEntry(path.section(QLatin1Char('/'), -1), 1000 + i);
+        if (i % 3 == 0)
+            e.modified = 1.7e9 + i / 7.0;
+        if (i % 5 == 0)
+            e.hash = PerceptualHash{std::uint64_t(i) * 0x9E3779B97F4A7C15ull};
+        if (i % 2 == 0)
+            e.signals_.software = QStringLiteral("ILCE-7M4 v2.00");
+        many.entries.insert(path, e);
+    }
+
+    const struct {
+        const char* name;
+        const EditedLedger* ledger;
+        bool readsBack;
+    } cases[] = {
+        {"empty", nullptr, true},           {"every field", &full, true},  {"odd names", &odd, true},
+        {"a lone surrogate", &lone, false}, {"many entries", &many, true},
+    };
+    const EditedLedger empty;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EditedLedger& ledger = c.ledger ? *c.ledger : empty;
+        const QByteArray expected = treeEncode(ledger);
+        EXPECT_EQ(ledger.encode(), expected);
+        for (const std::size_t pieceBytes : {std::size_t(1), std::size_t(100), std::size_t(1) << 20}) {
+            SCOPED_TRACE(pieceBytes);
+            std::vector<std::string> pieces;
+            ASSERT_TRUE(ledger.encode(
+                [&pieces](const char* data, std::size_t size) {
+                    pieces.emplace_back(data, size);
+                    return true;
+                },
+                pieceBytes));
+            std::string joined;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                // Every piece but the last holds at least what was asked.
+                if (i + 1 < pieces.size()) {
+                    EXPECT_GE(pieces[i].size(), pieceBytes);
+                }
+                joined += pieces[i];
+            }
+            EXPECT_EQ(QByteArray::fromStdString(joined), expected);
+        }
+        const EditedLedger read = EditedLedger::decode(expected);
+        if (c.readsBack) {
+            EXPECT_EQ(read, ledger);
+        } else {
+            EXPECT_EQ(read.count(), ledger.count() - 1);
+        }
+    }
+
+    // A write that fails ends the writing: nothing more is handed over.
+    int calls = 0;
+    EXPECT_FALSE(many.encode(
+        [&calls](const char*, std::size_t) {
+            ++calls;
+            return calls < 3;
+        },
+        100));
+    EXPECT_EQ(calls, 3);
 }
 
 TEST(TripDevicesTest, NamingRowsOptionsFilterAndFacts)

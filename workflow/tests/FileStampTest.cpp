@@ -48,6 +48,41 @@ TEST(FileStampCacheTest, StoredFormRoundTripsAndRefusesBrokenEntries)
         EXPECT_THROW(FileStampNumbers::fromJson(json::parse(QByteArray(broken))), DecodingError) << broken;
 }
 
+TEST(FileStampCacheTest, TheTextWrittenEntryByEntryIsTheWholeDocumentsText)
+{
+    FileStampCache<double> odd;
+    for (const char* name : {"2026/Alpen/a.mov", "quote\"d\\back", "tab\tline\n", "Caf\xC3\xA9", "Cafe\xCC\x81",
+                             "\xF0\x9F\x98\x80.mov", "\xEE\x80\x80.mov", "", "Z"})
+        odd.store(1.5, QString::fromUtf8(name), FileStamp(7, QDateTime::fromMSecsSinceEpoch(1'000'250, Qt::UTC)));
+    odd.store(-0.0, QString(QChar(0xDFFF)), FileStamp(3, std::nullopt));
+    odd.store(2, QStringLiteral("?"), FileStamp(4, std::nullopt));
+    FileStampCache<double> many;
+    for (int i = 0; i < 1000; ++i)
+        many.store(i / 3.0, QStringLiteral("%1/Tag/C%2.MP4").arg(2000 + i % 27).arg(i), FileStamp(i, std::nullopt));
+    const FileStampCache<double> empty;
+    for (const FileStampCache<double>* cache :
+         std::initializer_list<const FileStampCache<double>*>{&odd, &many, &empty}) {
+        const QByteArray whole = json::compact(FileStampNumbers::toJson(*cache));
+        for (const std::size_t pieceBytes : {std::size_t(1), std::size_t(64), std::size_t(1) << 20}) {
+            std::string written;
+            int pieces = 0;
+            EXPECT_TRUE(cache->encode([](const double& v) { return Json(v); },
+                                      [&](const char* data, std::size_t size) {
+                                          written.append(data, size);
+                                          ++pieces;
+                                          return true;
+                                      },
+                                      pieceBytes));
+            EXPECT_EQ(QByteArray::fromStdString(written), whole) << pieceBytes;
+            // One piece a member (two paths meet in one: a lone surrogate
+            // is written as "?"), and the close.
+            if (pieceBytes == 1) {
+                EXPECT_EQ(pieces, qsizetype(json::parse(whole)["entries"].size()) + 1);
+            }
+        }
+    }
+}
+
 TEST(FileStampCacheTest, EqualStampsHashAlikeAndATimeNeverEqualsNone)
 {
     const FileStamp zero(5, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));

@@ -505,6 +505,34 @@ TEST_F(EditedStoreTest, ANewKeyCancelsTheRunningBuildWhoseResultIsNeverApplied)
     EXPECT_FALSE(store.index().record(editedRel(QStringLiteral("2026/Alpen/Export-2.jpg"))));
 }
 
+TEST_F(EditedStoreTest, TheBuildAfterACancelledOneStartsFromWhatThatOneSaved)
+{
+    CountingReaders disk;
+    QSemaphore gate;
+    disk.gate = &gate;
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    for (const char* name : {"A.JPG", "B.JPG", "C.JPG"})
+        trip.photos.append(fileAt(QStringLiteral("2026/Alpen/") + QString::fromLatin1(name)));
+    EditedStore store(disk.readers());
+    const std::shared_ptr<void> opened(nullptr, [&gate](void*) { gate.release(10); });
+
+    store.refresh(root(), trip.photos, {trip}, 1); // held in its first read
+    ASSERT_TRUE(waitFor([&] { return disk.waiting.load(); }));
+    Trip grown = trip;
+    grown.photos.append(fileAt(QStringLiteral("2026/Alpen/D.JPG")));
+    store.refresh(root(), grown.photos, {grown}, 2);
+    // The first read ends; the cancelled build saves what it read and ends,
+    // and only then does the new one read the ledger.
+    gate.release();
+    ASSERT_TRUE(waitFor([&] { return store.isReady(); }));
+    QMutexLocker lock(&disk.mutex);
+    EXPECT_EQ(disk.examined,
+              QStringList({QStringLiteral("A.JPG"), QStringLiteral("B.JPG"), QStringLiteral("C.JPG"),
+                           QStringLiteral("D.JPG")}));
+    EXPECT_EQ(ledger().count(), 4);
+}
+
 TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
 {
     CountingReaders disk;

@@ -117,7 +117,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         SupportFile::waitForWrites();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
@@ -246,7 +246,7 @@ protected:
         const QString file = journal();
         OrganizeCleanupLog::makeJournalFolder();
         // No pool thread is busy when the child is split off.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         const pid_t child = ::fork();
         if (child == 0) {
             // The disk flushes of the run are no part of what is tested.

@@ -1,5 +1,6 @@
 #include "core/RunDetached.h"
 
+#include "core/BackgroundPool.h"
 #include "core/PoolThreads.h"
 
 #include <QThread>
@@ -43,6 +44,9 @@ void reserveSharedPool()
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(std::max({4, QThread::idealThreadCount(), pool->maxThreadCount()}));
     PoolThreads::makeThreadsAhead(*pool);
+    // The background passes' pool too, so that its threads are not made on
+    // the GUI thread when the library's first scan hands it work.
+    BackgroundPool::shared();
 }
 
 } // namespace kelvast

@@ -115,8 +115,9 @@ void runDetachedThen(QObject* context, TaskPriority priority, Work work, Done do
 /// such reading, held every paint that scales an image until the reading
 /// ended. The pool's threads are made at once and kept
 /// (`PoolThreads::makeThreadsAhead`), so no job handed over from the GUI
-/// thread waits while a thread is made. Called once at start by each
-/// program.
+/// thread waits while a thread is made; the background passes' pool
+/// (`BackgroundPool::shared`) is made beside it. Called once at start by
+/// each program, after its application object.
 void reserveSharedPool();
 
 } // namespace kelvast

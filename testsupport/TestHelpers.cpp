@@ -9,7 +9,9 @@
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <thread>
@@ -35,6 +37,27 @@ bool waitFor(const std::function<bool()>& done, int ms)
 bool longRun()
 {
     return qEnvironmentVariable("QUORVEL_LONG_TESTS") == QLatin1String("1");
+}
+
+bool waitForPools(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    // Work ending on one pool may hand more to another: again until a round
+    // finds every pool idle.
+    for (;;) {
+        QList<QThreadPool*> pools{QThreadPool::globalInstance()};
+        if (QCoreApplication* app = QCoreApplication::instance())
+            pools += app->findChildren<QThreadPool*>(Qt::FindDirectChildrenOnly);
+        bool idle = true;
+        for (QThreadPool* pool : std::as_const(pools)) {
+            if (pool->activeThreadCount() > 0)
+                idle = false;
+            if (!pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
+                return false;
+        }
+        if (idle)
+            return true;
+    }
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable)

@@ -30,6 +30,12 @@ bool waitFor(const std::function<bool()>& done, int ms = defaultWaitMs);
 /// (docs/building.md, "Long runs").
 bool longRun();
 
+/// Waits until the shared pool and every pool the application object holds
+/// (the background passes', the imports' …) have no work left, or `ms`
+/// passed; answers whether all ended. What a test started on any of them
+/// is over before its folders go.
+bool waitForPools(int ms = defaultWaitMs);
+
 /// Writes a file with its missing folders, executable for everyone when
 /// asked; answers whether it was written.
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable = false);

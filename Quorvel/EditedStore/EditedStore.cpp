@@ -1,6 +1,7 @@
 #include "Quorvel/EditedStore/EditedStore.h"
 
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/BackgroundPool.h"
 #include "core/ParallelEach.h"
 #include "core/RunDetached.h"
 #include "files/PerceptualHasher.h"
@@ -201,6 +202,8 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
     const std::shared_ptr<void> ending(nullptr, [turn = m_turn](void*) { turn->end(); });
     auto work = [root, trips, ledger, reporter, readers = m_readers, previous, turn = m_turn,
                  ending](const kelvast::DetachedStop& stop) -> std::optional<Built> {
+        // A pass nobody waits for, on the background pool's lowered threads.
+        kelvast::BackgroundPool::lowerThisThread();
         const auto stopped = [&stop] { return stop.requested(); };
         if (previous)
             previous->waitForTurn(stopped);
@@ -221,7 +224,7 @@ void EditedStore::refresh(const QString& root, const QList<kelvast::LibraryFile>
         kelvast::largebuffer::returnFreedPages();
         return built;
     };
-    m_task = kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work));
+    m_task = kelvast::runDetached(kelvast::TaskPriority::utility, std::move(work), &kelvast::BackgroundPool::shared());
     kelvast::whenFinished(
         this, m_task, [this, run, key](const QFuture<std::optional<Built>>& future) { finished(run, key, future); });
 }
@@ -241,7 +244,7 @@ void EditedStore::finished(quint64 run, const QString& key, const QFuture<std::o
     auto old = std::make_shared<
         std::pair<QHash<kelvast::RelativePath, OriginalClues>, QHash<kelvast::RelativePath, kelvast::PerceptualHash>>>(
         std::exchange(m_clues, built->clues), std::exchange(m_hashes, built->hashes));
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable {
+    kelvast::BackgroundPool::start([old = std::move(old)]() mutable {
         old.reset();
         kelvast::largebuffer::returnFreedPages();
     });

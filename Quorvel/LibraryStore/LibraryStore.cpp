@@ -3,6 +3,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
+#include "core/BackgroundPool.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/KelvastError.h"
@@ -50,14 +51,14 @@ const kelvast::platform::DefaultsKeys::Registration registration({
     QStringLiteral("libraryVolumeUUID"),
 });
 
-/// The pool of the metadata passes: one thread at low priority, so a pass
-/// that was stopped saves its cache before the next one reads it.
+/// The pool of the metadata passes: one thread, lowered as the background
+/// pool's are, so a pass that was stopped saves its cache before the next
+/// one reads it.
 QThreadPool& metadataPool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(1);
-        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
@@ -78,7 +79,8 @@ template <typename T, typename Handler> void whenDone(QObject* owner, const QFut
         // The handler's own copies (lists it compared with) may be the last
         // references to a replaced library's lists: they go on the pool, not
         // with the watcher's deferred deletion on this thread.
-        (void)QtConcurrent::run([held = std::move(handler)] {});
+        kelvast::BackgroundPool::start(
+            [held = std::make_shared<Handler>(std::move(handler))]() mutable { held.reset(); });
     });
     watcher->setFuture(future);
 }
@@ -89,10 +91,9 @@ template <typename... Values> void releaseOnPool(Values&&... values)
 {
     // Let go inside the task, so that its pages go back to the system
     // after them (the captures themselves live as long as the task).
-    (void)QtConcurrent::run([... held = std::move(values)]() mutable {
-        {
-            [[maybe_unused]] const auto gone = std::make_tuple(std::move(held)...);
-        }
+    auto held = std::make_shared<std::tuple<std::decay_t<Values>...>>(std::move(values)...);
+    kelvast::BackgroundPool::start([held]() mutable {
+        held.reset();
         kelvast::largebuffer::returnFreedPages();
     });
 }
@@ -524,8 +525,9 @@ void LibraryStore::startScan(const QString& folder)
     const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const QString snapshotPath = snapshotFile(folder);
     m_leftOut = detail_librarystore::backupInside(folder);
-    QFuture<ScanResult> work = QtConcurrent::run([folder, volume, list, metadata, filesBefore, tripsBefore, tripsKnown,
-                                                  snapshotPath, leftOut = m_leftOut] {
+    // A pass nobody waits for: on the background pool.
+    QFuture<ScanResult> work = kelvast::BackgroundPool::run([folder, volume, list, metadata, filesBefore, tripsBefore,
+                                                             tripsKnown, snapshotPath, leftOut = m_leftOut] {
         ScanResult result;
         result.folder = folder;
         result.filesBefore = filesBefore;
@@ -764,8 +766,7 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
     QList<Trip> tripsBefore = m_trips;
     const bool tripsKnown = m_tripsMetadata && m_tripsMetadata->isSharedWith(m_metadata);
     const auto metadataOf = m_environment.metadataOf;
-    QFuture<MetadataOutcome> work = QtConcurrent::run(
-        &detail_librarystore::metadataPool(),
+    QFuture<MetadataOutcome> work = kelvast::BackgroundPool::run(
         [pass, cacheFile, folder, files = std::move(files), media = std::move(media), before, tripsBefore, tripsKnown,
          metadataOf] {
             MetadataOutcome outcome;
@@ -809,7 +810,8 @@ void LibraryStore::startMetadata(const QString& folder, QList<LibraryFile> files
             cache = kelvast::MetadataCache();
             kelvast::largebuffer::returnFreedPages();
             return outcome;
-        });
+        },
+        detail_librarystore::metadataPool());
     detail_librarystore::whenDone(this, work, [this, pass, before, tripsBefore](MetadataOutcome outcome) mutable {
         const bool sameMetadata = outcome.sameMetadata && m_metadata.isSharedWith(before);
         const bool sameTrips = outcome.sameTrips && m_trips.isSharedWith(tripsBefore);

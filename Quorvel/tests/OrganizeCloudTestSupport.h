@@ -112,7 +112,7 @@ protected:
         check.held = false;
         check.gate.release(100);
         // A check still on its way ends before the fixture it counts in goes.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         model.reset();
         protection.reset();
         QCoreApplication::processEvents();

@@ -96,7 +96,7 @@ protected:
         if (model)
             waitFor([this] { return idle(); }, 30000);
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         services.reset();
         kelvast::platform::WebAuthSession::setBrowser(m_browserBefore);
@@ -303,7 +303,7 @@ TEST_F(CloudRoadEndToEndTest, ThrottledBusyAndDroppedChunksInTheMiddleStillEndFr
             waitFor([this] { return idle(); }, 30000);
         model.reset();
         services.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         for (const QString& folder : {cardRoot, libraryFolder}) {
             QDir(folder).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(folder));

@@ -161,7 +161,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         if (cache)
             cache->waitForIdle();
         QCoreApplication::processEvents();
@@ -502,7 +502,7 @@ TEST_F(AssignmentBriefingSectionsTest, AStaleOrOrphanedStillIsDropped)
     preview.reset();
     held.hold = false;
     ASSERT_TRUE(waitFor([&] { return held.returned == 3; }));
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     QCoreApplication::processEvents(); // the continuation runs and finds no preview
     SUCCEED();
 }

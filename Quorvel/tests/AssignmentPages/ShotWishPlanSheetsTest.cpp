@@ -241,7 +241,7 @@ protected:
     void TearDown() override
     {
         services->real->store->held = false;
-        QThreadPool::globalInstance()->waitForDone(5000);
+        kelvast::testing::waitForPools(5000);
         QCoreApplication::processEvents();
         model.reset();
         services.reset();

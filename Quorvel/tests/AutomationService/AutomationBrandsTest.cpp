@@ -89,7 +89,7 @@ protected:
         services.reset();
         // Writers the drafts started (the phone's exchange file) end before
         // the temporary folder goes.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         AppNotices::shared().clearForTesting();
         AccessCoreTest::TearDown();
     }

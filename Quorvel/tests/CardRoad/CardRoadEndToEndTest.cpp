@@ -190,7 +190,7 @@ protected:
         if (model)
             waitFor([this] { return idle(); }, 20000);
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         services.reset();
         AppCoreTest::TearDown();
@@ -1139,9 +1139,9 @@ TEST_F(CardRoadEndToEndTest, SecondProcessStartsAndFreesACardInAFreshHome)
     // Whatever the model writes a moment after a change is written now.
     defaults().sync();
     ASSERT_TRUE(waitFor([&] { return cardroadtest::roadIdle(*app); }));
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     boot.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     // The thumbnails go to disk on the cache's own threads.
     ThumbnailCache::shared().waitForIdle();
 

@@ -165,7 +165,7 @@ protected:
         gate.release();
         figuresGate.release();
         sessions.clear();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         AppCoreTest::TearDown();
     }
@@ -306,7 +306,7 @@ TEST_F(CardSessionTest, TheDeviceNameComesFromTheFirstMediaFilesOnly)
     };
     for (const Row& row : rows) {
         const CardSession& session = make(volumeWith(row.items, root));
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         EXPECT_EQ(session.deviceName(), row.expected) << row.name;
     }
@@ -1089,7 +1089,7 @@ TEST_F(ContentCheckTest, AStoppedCheckRecordsTheFileInFlightThenEnds)
     EXPECT_FALSE(session.verifyProgress());
     EXPECT_FALSE(session.verifyTask());
     ASSERT_TRUE(waitFor([&] { return verifiedCalls >= 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     QCoreApplication::processEvents();
     EXPECT_EQ(session.contentChecks().size(), 1);
     EXPECT_EQ(session.contentChecks().value(rel(QStringLiteral("DCIM/100CANON/A.JPG"))), Verification::identical);

@@ -504,7 +504,7 @@ TEST_F(CollectionCreateTest, ACountOfALibraryThatChangedMeanwhileIsDropped)
     shown->setRecipe(photos);
     // The count of the library as it was is done; it waits in the event
     // queue when a photo turns up.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(kelvast::testing::waitForPools(kelvast::testing::defaultWaitMs));
     kelvast::Trip alpen = model->library().trips().first();
     alpen.photos.append(sidebarFile(QStringLiteral("2026/Alpen/d.jpg")));
     alpen.facts.insert(alpen.photos.last().path, kelvast::MediaFacts{});

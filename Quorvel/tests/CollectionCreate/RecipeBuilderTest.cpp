@@ -435,7 +435,7 @@ TEST_F(RecipeBuilderTest, MatchesOfALibraryThatChangedMeanwhileAreDropped)
     builder.show();
     // The matches in the library as it was are made; they wait in the event
     // queue when Rome gets a second photo.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(kelvast::testing::waitForPools(kelvast::testing::defaultWaitMs));
     setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
               trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 2)},
              2);

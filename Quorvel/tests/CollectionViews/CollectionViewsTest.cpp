@@ -679,7 +679,7 @@ TEST_F(CollectionPageTest, AnEvaluationOfALibraryThatChangedMeanwhileIsDropped)
     page.show();
     // The pass over the library as it was is done; its result waits in the
     // event queue when the library changes.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(kelvast::testing::waitForPools(kelvast::testing::defaultWaitMs));
     kelvast::Trip alps = model->library().trips().first();
     const kelvast::LibraryFile added = sidebarFile(QStringLiteral("2026/Alpen/e.jpg"));
     alps.photos.append(added);

@@ -104,7 +104,7 @@ TEST_F(PostPrepViewsTest, CoverButtonsSeekAndAStillForAnOlderSecondIsDropped)
     panel.setValues({item, kelvast::CoverSuggestion{QStringLiteral("Reise/clip.mp4"), 3, 0.5, 10}, false, {}});
     EXPECT_TRUE(waitFor([&] { return panel.still().width() == 30; }));
     holdFirst = false;
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     // Let the held still's answer come in: it must not replace the newer one.
     EXPECT_TRUE(waitFor([&] { return panel.stillsLoading() == 0; }));
     EXPECT_EQ(panel.still().width(), 30);

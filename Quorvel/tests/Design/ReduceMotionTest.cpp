@@ -141,7 +141,7 @@ TEST_F(ReduceMotionTest, TheBusIsConnectedAwayFromTheStartingThread)
     FakePortal::announce(service, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
                          true);
     EXPECT_TRUE(waitFor([] { return !ReduceMotion::isOn(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     service.unregisterObject(detail_reducemotiontest::portalPath);
     ReduceMotion::setOn(false);
 }

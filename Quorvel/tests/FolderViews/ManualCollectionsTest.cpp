@@ -628,7 +628,7 @@ TEST_F(ManualCollectionsTest, ValuesOfALibraryThatChangedMeanwhileAreDropped)
     page.show();
     // The pass over the library as it was is done; its values wait in the
     // event queue when the file turns up.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(kelvast::testing::waitForPools(kelvast::testing::defaultWaitMs));
     CollectionLibrary& library = *services->collectionLibrary;
     library.setFiles(collectionFiles({photoA, photoB, videoC, sidecar, later}));
     kelvast::Trip alpen = library.trips().first();

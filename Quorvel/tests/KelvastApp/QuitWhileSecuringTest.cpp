@@ -103,7 +103,7 @@ protected:
         if (model)
             waitFor([this] { return !session() || !session()->isImporting(); }, 20000);
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         services.reset();
         AppCoreTest::TearDown();
@@ -223,7 +223,7 @@ TEST_F(QuitWhileSecuringTest, QuittingWithFilesInFlightLeavesNoPartial)
     if (qEnvironmentVariableIsSet(sharedFolderVariable))
         GTEST_SKIP() << "the second process runs its own half";
     model.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     QProcess second;
     ASSERT_NO_FATAL_FAILURE(
         startSecondProcess(second, QStringLiteral("QuitWhileSecuringTest.SecondProcessQuitsWithTwoFilesInFlight"),
@@ -325,7 +325,7 @@ TEST_F(QuitWhileSecuringTest, TheQuitKeysReachTheQuestionOverTheOpenCardSheet)
     if (qEnvironmentVariableIsSet(sharedFolderVariable))
         GTEST_SKIP() << "the second process runs its own half";
     model.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     QProcess second;
     ASSERT_NO_FATAL_FAILURE(
         startSecondProcess(second, QStringLiteral("QuitWhileSecuringTest.SecondProcessQuitsFromTheOpenCardSheet"),

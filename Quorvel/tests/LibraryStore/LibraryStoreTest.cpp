@@ -132,7 +132,7 @@ protected:
     void TearDown() override
     {
         // A scan a test left running lists through this fixture's disk.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         AccessCoreTest::TearDown();
     }
     LibraryStore::Environment fakeEnvironment()
@@ -398,7 +398,7 @@ TEST_F(LibraryStoreTest, AFolderChosenWhileTheSnapshotIsReadIsTheOnlyOneListed)
     settleAll(*store);
     ASSERT_TRUE(waitFor([&] { return !store->isLoadingSnapshot(); }));
     ASSERT_TRUE(waitFor([&] { return store->files() == disk.files; }));
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     EXPECT_EQ(disk.listings, 1);
     EXPECT_EQ(store->folder(), second);
     EXPECT_EQ(store->files(), disk.files);

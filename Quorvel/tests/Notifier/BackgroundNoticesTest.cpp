@@ -80,7 +80,7 @@ protected:
         if (model)
             waitFor([this] { return !model->library().isRefreshing(); }, 20000);
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         roadServices.reset();
         Notifier::setShared(nullptr);

@@ -494,7 +494,7 @@ TEST_F(OrganizePageTest, CancellingASecondCheckKeepsTheFirstSurvey)
     ASSERT_TRUE(waitFor([&] { return script.stopped() == 1; }));
     // The stopped check's result is dropped.
     // The stopped check has ended on its thread; what it hands back arrives now.
-    QThreadPool::globalInstance()->waitForDone(30000);
+    kelvast::testing::waitForPools(30000);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.survey(), first);
     EXPECT_EQ(shown.progressLabel(), nullptr);
@@ -510,7 +510,7 @@ TEST_F(OrganizePageTest, LeavingThePageStopsTheCheckAndDropsItsResult)
     EXPECT_FALSE(shown.isScanning());
     ASSERT_TRUE(waitFor([&] { return script.stopped() == 1; }));
     // The stopped check has ended on its thread; what it hands back arrives now.
-    QThreadPool::globalInstance()->waitForDone(30000);
+    kelvast::testing::waitForPools(30000);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown.survey(), nullptr);
     EXPECT_FALSE(model->organizeHistory().history().lastCheck().has_value());

@@ -759,7 +759,7 @@ protected:
     {
         // A survey records its check in the run's support folder: end
         // without it, so no later test finds this test's history.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         SupportFile::waitForWrites();
         QFile::remove(OrganizeHistoryStore::file());

@@ -104,7 +104,7 @@ protected:
     void TearDown() override
     {
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
         QDir(OrganizeCleanupLog::journalFolder()).removeRecursively();

@@ -352,7 +352,7 @@ TEST_F(OrganizeWatcherTest, AWatcherGoneWhileRecordingIsNeverCalledBack)
     watcher.reset();
     // The work ends on its thread; what it hands back would be posted then,
     // before the marker posted after it.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kelvast::testing::defaultWaitMs));
+    ASSERT_TRUE(kelvast::testing::waitForPools(kelvast::testing::defaultWaitMs));
     bool marker = false;
     QMetaObject::invokeMethod(
         qApp, [&marker] { marker = true; }, Qt::QueuedConnection);

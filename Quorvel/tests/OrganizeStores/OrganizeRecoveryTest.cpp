@@ -181,7 +181,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         SupportFile::waitForWrites();
         QDir(OrganizeCleanupLog::folder()).removeRecursively();
@@ -321,7 +321,7 @@ protected:
         const QString file = journal();
         OrganizeCleanupLog::makeJournalFolder();
         // No pool thread is busy when the child is split off.
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         int times[2] = {-1, -1};
         if (recordTimes) {
             EXPECT_EQ(::pipe2(times, O_CLOEXEC), 0);

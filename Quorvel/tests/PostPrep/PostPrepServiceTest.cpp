@@ -571,7 +571,7 @@ TEST_F(PostPrepServiceTest, ASearchOutlivingTheServiceEndsAndWaitersAreReleased)
     counting.hold = false;
     EXPECT_TRUE(finish(cover));
     // The pool's part still reads the counting readers: let it end.
-    QThreadPool::globalInstance()->waitForDone();
+    kelvast::testing::waitForPools();
     (void)SupportFile::waitForWrite(postingFile());
     EXPECT_FALSE(QFile::exists(postingFile()));
 }

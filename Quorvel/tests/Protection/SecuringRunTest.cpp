@@ -127,7 +127,7 @@ protected:
     void TearDown() override
     {
         protections.clear();
-        QThreadPool::globalInstance()->waitForDone();
+        kelvast::testing::waitForPools();
         QCoreApplication::processEvents();
         AppCoreTest::TearDown();
     }

@@ -5,7 +5,7 @@
 # an install of these versions finished (the stamp is written only after npm
 # succeeded, so an interrupted install is done again). Never fails the build:
 # without npm or a network it warns, and the peer test reports itself skipped
-# (CI fails on that unless told otherwise: docs/building.md).
+# (CI says so in a line of its own: docs/building.md).
 #
 # A finished install is kept in the user's cache as well
 # (${XDG_CACHE_HOME:-~/.cache}/quorvel-deps/mcp-peers-<versions>, or

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace detail_backupinventory {
@@ -177,15 +179,32 @@ bool BackupInventory::isAvailable()
 
 bool BackupInventory::holdsWhatWasRecorded(const QString& folder, const QString& stored)
 {
+    // The last pass's listing of the folder, held since: a sample of it,
+    // made once per listing, with no file read.
+    if (m_inventory && !m_inventory->isEmpty()) {
+        if (!m_recordedCheck || m_recordedCheck->folder != folder || m_recordedCheck->stored != stored
+            || !m_recordedCheck->fromListing) {
+            const qsizetype step = std::max<qsizetype>(1, m_inventory->size() / 16);
+            QList<kelvast::RecordedFiles::File> looked;
+            qsizetype i = 0;
+            for (auto it = m_inventory->constBegin(); it != m_inventory->constEnd(); ++it, ++i) {
+                if (i % step == 0)
+                    looked.append({it.key().string(), it.value().size, std::nullopt});
+            }
+            m_recordedCheck = RecordedCheck{folder, stored, QString(), looked, true};
+        }
+        return kelvast::RecordedFiles::heldIn(folder, m_recordedCheck->looked);
+    }
     const QString cacheFile = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
     const QFileInfo info(cacheFile);
     const QString stamp = info.exists()
         ? QString::number(info.size()) + QLatin1Char('@') + QString::number(info.lastModified().toMSecsSinceEpoch())
         : QString();
-    // The record is read once per state of its file; the folder is looked at
-    // on every question, since another disk may stand there meanwhile.
+    // Before any pass of this run: the record is read once per state of its
+    // file; the folder is looked at on every question, since another disk
+    // may stand there meanwhile.
     if (!m_recordedCheck || m_recordedCheck->folder != folder || m_recordedCheck->stored != stored
-        || m_recordedCheck->cacheStamp != stamp) {
+        || m_recordedCheck->fromListing || m_recordedCheck->cacheStamp != stamp) {
         QList<kelvast::RecordedFiles::File> recorded;
         if (!stamp.isEmpty()) {
             const kelvast::FingerprintCache cache = kelvast::FingerprintStore::load(cacheFile);

@@ -115,6 +115,7 @@ public:
     void setFolder(const std::optional<QString>& folder) { assign(m_folder, folder, &BackupInventory::folderChanged); }
     void setInventory(const std::optional<kelvast::Listing>& inventory)
     {
+        m_recordedCheck.reset();
         assign(m_inventory, inventory, &BackupInventory::inventoryChanged);
     }
     void setPlan(const std::optional<kelvast::ListingPlan>& plan)
@@ -162,8 +163,10 @@ private:
     /// Whether the folder still holds what its fingerprint cache recorded
     /// under `stored` (true when the cache records nothing there yet): the
     /// proof that an identity which does not outlast a re-mount, found
-    /// again by its text, is still the disk chosen. The cache is read once
-    /// per state of its file; the folder is looked at every time.
+    /// again by its text, is still the disk chosen. What the last pass of
+    /// this run found there is taken from memory; before any pass, the
+    /// cache is read once per state of its file. The folder is looked at
+    /// every time.
     bool holdsWhatWasRecorded(const QString& folder, const QString& stored);
     struct RecordedCheck {
         QString folder;
@@ -171,6 +174,8 @@ private:
         QString cacheStamp;
         /// The recorded files `RecordedFiles::heldIn` looks at.
         QList<kelvast::RecordedFiles::File> looked;
+        /// Taken from the last pass's listing, not from the cache file.
+        bool fromListing = false;
     };
     std::optional<RecordedCheck> m_recordedCheck;
     /// The facts of the shared rule for chosen folders, for the backup folder.

@@ -1596,6 +1596,18 @@ TEST_F(ComparePassTest, AMountsIdentityFoundAgainByItsTextCountsWhileTheRecorded
     ASSERT_TRUE(QFile::rename(aside, file.filePath()));
     EXPECT_TRUE(protection->isBackupAvailable());
     QFile::remove(cacheFile);
+
+    // Once a pass of this run has listed the folder, that listing is the
+    // record, without the cache file.
+    protection->setBackupInventory(Listing{{path("fremd.jpg"), print(file.size(), "fremd")}});
+    EXPECT_TRUE(protection->isBackupAvailable());
+    ASSERT_TRUE(QFile::rename(file.filePath(), aside));
+    write(file.filePath(), "eine andere Datei, länger als die erste");
+    EXPECT_FALSE(protection->isBackupAvailable());
+    EXPECT_TRUE(protection->backupDiskUnrecognized());
+    ASSERT_TRUE(QFile::remove(file.filePath()));
+    ASSERT_TRUE(QFile::rename(aside, file.filePath()));
+    EXPECT_TRUE(protection->isBackupAvailable());
 }
 
 TEST_F(ComparePassTest, ARefusedTakeOverIsNotTriedAgainUntilTheRecordChanges)

@@ -35,6 +35,7 @@
 #include "BenchSupport.h"
 
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/CardRoad/NightCards.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "core/RelativePath.h"
@@ -120,6 +121,29 @@ private:
     }
 };
 
+/// The road's night work over the two cards.
+class TickCards : public QObject, public quorvel::NightCardRoad {
+public:
+    TickCards(QList<quorvel::CardSession*> sessions, quorvel::LibraryStore& library, quorvel::Protection& protection)
+        : m_sessions(std::move(sessions)), m_library(&library), m_protection(&protection)
+    {}
+    QObject* nightCardRoadObject() override { return this; }
+    quorvel::NightCardStep takeUpNextCard(const quorvel::NightCardAsk& ask) override
+    {
+        return quorvel::NightCards::takeUpNext(m_sessions, *m_library, ask);
+    }
+    quorvel::NightCardPlans nightCardPlans() const override { return quorvel::NightCards::plans(m_sessions); }
+    QList<quorvel::NightCardVerify> verifyCardsForNight(const QSet<QString>& started) override
+    {
+        return quorvel::NightCards::verify(m_sessions, m_protection->copies(), started);
+    }
+
+private:
+    QList<quorvel::CardSession*> m_sessions;
+    quorvel::LibraryStore* m_library;
+    quorvel::Protection* m_protection;
+};
+
 constexpr int ticksPerRound = 40;
 constexpr int cardFiles = 5000;
 constexpr double frameMs = 16.7;
@@ -168,7 +192,8 @@ int main(int argc, char** argv)
     quorvel::NightUploadService night(protection, environment);
     TickCard first(QStringLiteral("EOS_DIGITAL"), library, cardFiles);
     TickCard second(QStringLiteral("Küste"), library, cardFiles);
-    night.cards = [&] { return QList<quorvel::CardSession*>{&first, &second}; };
+    TickCards cards(QList<quorvel::CardSession*>{&first, &second}, library, protection);
+    night.cards = quorvel::NightCardRoadPointer(&cards);
     NightCheck check;
     check.neededFiles = count;
     check.neededBytes = count * 1000000;

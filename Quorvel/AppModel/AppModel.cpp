@@ -393,7 +393,8 @@ void AppModel::wireOrganizeWatcher()
 void AppModel::wireNightUpload()
 {
     QPointer<AppModel> weak(this);
-    m_nightUpload->cards = [weak] { return weak ? weak->m_cardRoad->cardSessions() : QList<CardSession*>{}; };
+    // The night run takes up the cards through the road's own surface.
+    m_nightUpload->cards = NightCardRoadPointer(m_cardRoad.get());
     m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
         if (!weak)
             return std::nullopt;

@@ -3,6 +3,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/NightCards.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -388,6 +389,23 @@ void CardRoad::performCardLine(CardSession* session)
 kelvast::CardFlow::SecondPlace CardRoad::cardSecondPlace() const
 {
     return m_flows->cardSecondPlace();
+}
+
+// ---- what the night run asks of the cards ----------------------------------------
+
+NightCardStep CardRoad::takeUpNextCard(const NightCardAsk& ask)
+{
+    return NightCards::takeUpNext(cardSessions(), *m_library, ask);
+}
+
+NightCardPlans CardRoad::nightCardPlans() const
+{
+    return NightCards::plans(cardSessions());
+}
+
+QList<NightCardVerify> CardRoad::verifyCardsForNight(const QSet<QString>& started)
+{
+    return NightCards::verify(cardSessions(), m_protection->copies(), started);
 }
 
 } // namespace quorvel

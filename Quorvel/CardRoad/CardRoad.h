@@ -10,6 +10,7 @@
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
+#include "Quorvel/CardRoad/NightCardRoad.h"
 
 #include <QList>
 #include <QMap>
@@ -32,7 +33,7 @@ class CardFlows;
 class Protection;
 class VolumeMonitor;
 
-class CardRoad : public QObject, public CardRoadModel {
+class CardRoad : public QObject, public CardRoadModel, public NightCardRoad {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
@@ -118,6 +119,12 @@ public:
     CardSheetFacts todayCardFacts(CardSession* session) const override;
     void performCardLine(CardSession* session) override;
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override;
+
+    // ---- NightCardRoad: what the night run asks of the cards ------------------
+    QObject* nightCardRoadObject() override { return this; }
+    NightCardStep takeUpNextCard(const NightCardAsk& ask) override;
+    NightCardPlans nightCardPlans() const override;
+    QList<NightCardVerify> verifyCardsForNight(const QSet<QString>& started) override;
 
 signals:
     void sessionsChanged();

@@ -1,13 +1,9 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 
-#include "Quorvel/CardRoad/CardFileFacts.h"
-#include "Quorvel/CardRoad/CardSession.h"
-#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "core/Saturating.h"
-#include "glance/CardName.h"
 #include "platform/Defaults.h"
 #include "platform/OwnFileWriter.h"
 #include "platform/OwnFiles.h"
@@ -32,12 +28,6 @@ QString nightFiles(qint64 count)
     return kelvast::GermanFormat::counted(count, QStringLiteral("Datei"), QStringLiteral("Dateien"));
 }
 
-/// The card's name in the log and the activity line.
-QString nightCardName(const CardSession& card)
-{
-    return kelvast::CardName::display(card.volume.name);
-}
-
 QString nightPhaseName(Protection::Phase phase)
 {
     switch (phase) {
@@ -55,7 +45,6 @@ QString nightPhaseName(Protection::Phase phase)
 
 } // namespace detail_nightupload
 
-using detail_nightupload::nightCardName;
 using detail_nightupload::nightFiles;
 using detail_nightupload::signInSentence;
 
@@ -908,77 +897,50 @@ QDateTime NightUploadService::waitSince(const QString& key, const QDateTime& at)
 bool NightUploadService::stepCards(const QDateTime& at)
 {
     // Taken afresh: cards come and go between two ticks.
-    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
-    for (CardSession* card : sessions) {
-        if (card->isImporting()) {
-            setActivity(QStringLiteral("Sichert ") + nightCardName(*card) + QStringLiteral(": ")
-                        + card->importedBytesText());
-            return true;
-        }
-    }
-
-    const LibraryStore& library = m_protection->library();
-    const std::optional<QString> folder = library.folder();
-    if (!folder || folder->isEmpty())
+    NightCardRoad* road = cards;
+    if (!road)
         return false;
-
-    CardSession* next = nullptr;
-    for (CardSession* card : sessions) {
-        if (!card->plan().steps.isEmpty() && !card->copyFailed() && !m_cardsTried.contains(card->volume.url)) {
-            next = card;
-            break;
-        }
-    }
-
-    if (next) {
-        const QString name = nightCardName(*next);
-        if (!next->isChecked() && library.state() == LibraryStore::State::ready) {
-            // A comparison that does not finish in time leaves the plan it has.
-            if (waitSince(next->volume.url, at).msecsTo(at) < cardWaitSeconds * 1000) {
-                next->refresh();
-                setActivity(QStringLiteral("Vergleicht ") + name + QStringLiteral(" mit der Bibliothek …"));
-                return true;
-            }
-        }
-        m_cardsTried.insert(next->volume.url);
-        const kelvast::ImportPlan& plan = next->plan();
-        // A drive that cannot be measured (or is not there) has no room.
-        const qint64 free = freeBytes(*folder).value_or(0);
-        const qint64 planned = plan.totalBytes();
-        if (free < kelvast::saturatingAdd(planned, kelvast::NightCheck::cardMargin)) {
-            const QString drive = LibraryLocation(*folder).driveName;
-            note(name + QStringLiteral(" passt nicht auf ") + drive + QStringLiteral(". Bleibt auf der Karte."));
-            return true;
-        }
-        note(QStringLiteral("Sichert ") + name + QStringLiteral(": ") + nightFiles(plan.steps.size())
-             + QStringLiteral(", ") + kelvast::GermanFormat::bytes(planned) + QLatin1Char('.'));
-        setActivity(QStringLiteral("Sichert ") + name + QStringLiteral(" …"));
-        m_lastProgressAt = at;
-        next->startImport();
+    NightCardAsk ask;
+    ask.tried = m_cardsTried;
+    ask.waitsForCard = [this, at](const QString& volume) {
+        return waitSince(volume, at).msecsTo(at) < cardWaitSeconds * 1000;
+    };
+    ask.waitsForCards = [this, at] { return waitSince(cardsWaitKey, at).msecsTo(at) < cardsWaitSeconds * 1000; };
+    ask.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
+    const NightCardStep step = road->takeUpNextCard(ask);
+    using Kind = NightCardStep::Kind;
+    switch (step.kind) {
+    case Kind::importing:
+        setActivity(QStringLiteral("Sichert ") + step.card + QStringLiteral(": ") + step.progress);
         return true;
-    }
-
-    QList<CardSession*> waiting;
-    for (CardSession* card : sessions)
-        if (!card->isChecked() && card->plan().steps.isEmpty() && !m_cardsTried.contains(card->volume.url))
-            waiting << card;
-    const QDateTime since = waitSince(cardsWaitKey, at);
-    if (!waiting.isEmpty() && since.msecsTo(at) < cardsWaitSeconds * 1000) {
-        for (CardSession* card : std::as_const(waiting))
-            card->refresh();
+    case Kind::noLibrary:
+        return false;
+    case Kind::comparing:
+        setActivity(QStringLiteral("Vergleicht ") + step.card + QStringLiteral(" mit der Bibliothek …"));
+        return true;
+    case Kind::noRoom:
+        m_cardsTried.insert(step.volume);
+        note(step.card + QStringLiteral(" passt nicht auf ") + step.drive + QStringLiteral(". Bleibt auf der Karte."));
+        return true;
+    case Kind::started:
+        m_cardsTried.insert(step.volume);
+        note(QStringLiteral("Sichert ") + step.card + QStringLiteral(": ") + nightFiles(step.files)
+             + QStringLiteral(", ") + kelvast::GermanFormat::bytes(step.bytes) + QLatin1Char('.'));
+        setActivity(QStringLiteral("Sichert ") + step.card + QStringLiteral(" …"));
+        m_lastProgressAt = at;
+        return true;
+    case Kind::comparingCards:
         setActivity(QStringLiteral("Vergleicht die Karten …"));
         return true;
+    case Kind::done:
+        break;
     }
 
     m_cardPhase = false;
-    QStringList failed;
-    for (CardSession* card : sessions)
-        if (card->copyFailed())
-            failed << nightCardName(*card);
-    if (failed.isEmpty())
+    if (step.failed.isEmpty())
         note(QStringLiteral("Karten gesichert. Jetzt geht es nach OneDrive."));
     else
-        note(failed.join(QStringLiteral(", ")) + QStringLiteral(": nicht alles kam an. Weiter mit OneDrive."));
+        note(step.failed.join(QStringLiteral(", ")) + QStringLiteral(": nicht alles kam an. Weiter mit OneDrive."));
     // The new files are compared before the next upload pass.
     m_passEndedAt = at;
     return false;
@@ -986,15 +948,12 @@ bool NightUploadService::stepCards(const QDateTime& at)
 
 void NightUploadService::verifyCards()
 {
-    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
-    for (CardSession* card : sessions) {
-        if (card->isImporting() || card->verifyProgress() || m_cardsVerified.contains(card->volume.url)
-            || !card->isChecked() || CardFileFacts::of(*card, m_protection->copies()).uncheckedAlreadyThere < 1)
-            continue;
-        m_cardsVerified.insert(card->volume.url);
-        note(QStringLiteral("Vergleicht ") + nightCardName(*card)
-             + QStringLiteral(" Byte für Byte mit der Bibliothek."));
-        card->verify();
+    NightCardRoad* road = cards;
+    if (!road)
+        return;
+    for (const NightCardVerify& started : road->verifyCardsForNight(m_cardsVerified)) {
+        m_cardsVerified.insert(started.volume);
+        note(QStringLiteral("Vergleicht ") + started.card + QStringLiteral(" Byte für Byte mit der Bibliothek."));
     }
 }
 
@@ -1033,13 +992,10 @@ NightUploadService::preflightInput(const QString& libraryName, bool libraryReach
     input.isMetered = network.isExpensive() || network.isConstrained();
     input.bytesPerSecond = oneDrive.uploadSpeed();
 
-    const QList<CardSession*> sessions = cards ? cards() : QList<CardSession*>{};
-    for (const CardSession* card : sessions) {
-        const kelvast::ImportPlan& plan = card->plan();
-        if (plan.steps.isEmpty() || card->isImporting())
-            continue;
-        input.cardFiles = kelvast::saturatingAdd(input.cardFiles, qint64(plan.steps.size()));
-        input.cardBytes = kelvast::saturatingAdd(input.cardBytes, plan.totalBytes());
+    if (NightCardRoad* road = cards) {
+        const NightCardPlans plans = road->nightCardPlans();
+        input.cardFiles = plans.files;
+        input.cardBytes = plans.bytes;
     }
     if (const std::optional<QString> folder = protection.library().folder(); folder && !folder->isEmpty())
         input.libraryFreeBytes = freeBytes(*folder);

@@ -10,6 +10,7 @@
 // disk; a relaunch after a run cut off mid-pass credits, from that record,
 // the pass's uploads that lie in OneDrive but never reached the stored log.
 
+#include "Quorvel/CardRoad/NightCardRoad.h"
 #include "Quorvel/Protection/Protection.h"
 
 #include "platform/SleepGuard.h"
@@ -31,8 +32,6 @@
 #include <optional>
 
 namespace quorvel {
-
-class CardSession;
 
 class NightUploadService : public QObject {
     Q_OBJECT
@@ -105,8 +104,9 @@ public:
 
     /// Called once when a run ends, with the final log.
     std::function<void(const kelvast::NightLog&)> onFinished;
-    /// The card sessions of the volumes mounted now.
-    std::function<QList<CardSession*>()> cards = [] { return QList<CardSession*>{}; };
+    /// The card road: the cards mounted now, which it takes up, compares
+    /// and imports when asked.
+    NightCardRoadPointer cards;
     /// The organize step's state for the pre-flight check.
     std::function<std::optional<kelvast::NightCheck::Organize>()> organizeState =
         []() -> std::optional<kelvast::NightCheck::Organize> { return std::nullopt; };

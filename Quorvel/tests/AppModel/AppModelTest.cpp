@@ -2262,7 +2262,7 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
     }
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
-    EXPECT_EQ(model->nightUpload().cards(), model->cardRoad().cardSessions());
+    EXPECT_EQ(model->nightUpload().cards.data(), static_cast<NightCardRoad*>(&model->cardRoad()));
 
     // The organize step gets the night run's text handler; the placeholder does not start.
     int texts = 0;
@@ -2277,7 +2277,7 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
     const auto cloudSummary = night.cloudSummary;
     const auto refreshCloudSummary = night.refreshCloudSummary;
     model.reset();
-    EXPECT_TRUE(cards().isEmpty());
+    EXPECT_EQ(cards.data(), nullptr);
     EXPECT_EQ(organizeState(), std::nullopt);
     EXPECT_FALSE(startOrganize([](const QString&) {}));
     EXPECT_EQ(organizeCurrent(), std::nullopt);

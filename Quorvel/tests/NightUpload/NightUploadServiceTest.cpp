@@ -1,6 +1,7 @@
 #include "Quorvel/tests/AppTestSupport.h"
 
 #include "KelvastCloud/CloudSyncRunner.h"
+#include "Quorvel/CardRoad/NightCards.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
@@ -161,6 +162,29 @@ public:
     int verifies = 0;
 };
 
+/// The road's night work over the plugged-in cards the test holds.
+class PluggedCards : public QObject, public NightCardRoad {
+public:
+    PluggedCards(std::function<QList<CardSession*>()> sessions, LibraryStore& library, Protection& protection)
+        : m_sessions(std::move(sessions)), m_library(&library), m_protection(&protection)
+    {}
+    QObject* nightCardRoadObject() override { return this; }
+    NightCardStep takeUpNextCard(const NightCardAsk& ask) override
+    {
+        return NightCards::takeUpNext(m_sessions(), *m_library, ask);
+    }
+    NightCardPlans nightCardPlans() const override { return NightCards::plans(m_sessions()); }
+    QList<NightCardVerify> verifyCardsForNight(const QSet<QString>& started) override
+    {
+        return NightCards::verify(m_sessions(), m_protection->copies(), started);
+    }
+
+private:
+    std::function<QList<CardSession*>()> m_sessions;
+    LibraryStore* m_library;
+    Protection* m_protection;
+};
+
 } // namespace detail_nightuploadservicetest
 
 using namespace detail_nightuploadservicetest;
@@ -230,12 +254,15 @@ protected:
                 done(std::nullopt);
         };
         service->moveInOneDrive = [this] { ++movesQueued; };
-        service->cards = [this] {
-            QList<CardSession*> sessions;
-            for (const auto& card : plugged)
-                sessions << card.get();
-            return sessions;
-        };
+        pluggedCards = std::make_unique<PluggedCards>(
+            [this] {
+                QList<CardSession*> sessions;
+                for (const auto& card : plugged)
+                    sessions << card.get();
+                return sessions;
+            },
+            library, *protection);
+        service->cards = NightCardRoadPointer(pluggedCards.get());
         return *service;
     }
     /// The check the user confirmed: `files` files of 1000 bytes each.
@@ -359,6 +386,7 @@ protected:
     std::function<std::optional<qint64>(const QString&)> available;
     /// The cards plugged in, in their order.
     std::vector<std::unique_ptr<NightCard>> plugged;
+    std::unique_ptr<PluggedCards> pluggedCards;
 
     NightCard& plug(const QString& name)
     {

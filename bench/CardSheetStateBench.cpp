@@ -145,7 +145,8 @@ int main(int argc, char** argv)
                          std::nullopt,
                          std::nullopt};
     QDir().mkpath(volume.url);
-    model.volumesChanged({volume});
+    model.cardRoad().followVolumeReport({volume});
+    model.volumesChanged();
     auto* session = static_cast<BenchSheetSession*>(model.cardRoad().cardSessions().first());
     session->setResults(results);
     session->setContentChecks(checks);

@@ -122,7 +122,8 @@ int main(int argc, char** argv)
         volumes.append(MountedVolume{mount, QStringLiteral("A7IV %1").arg(c), QStringLiteral("UUID-%1").arg(c), false,
                                      card, std::nullopt, std::nullopt});
     }
-    model.volumesChanged(volumes);
+    model.cardRoad().followVolumeReport(volumes);
+    model.volumesChanged();
     QCoreApplication::processEvents();
 
     GlanceWriter::Setup setup;

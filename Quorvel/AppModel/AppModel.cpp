@@ -185,7 +185,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
     checkInstanceLock();
     makeBackupSide(services);
     setPreviewHooks();
-    wireCardRoadAndVolumes();
+    wireCardRoadAndVolumes(services);
     wireOrganizeWatcher();
     wireNightUpload();
     loadLibraryFolder();
@@ -298,11 +298,6 @@ void AppModel::makeBackupSide(AppServices* services)
     m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().postNightNotice(night); };
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     m_team = services->makeTeam(*m_oneDrive);
-    m_cardRoad = std::make_unique<CardRoad>(
-        [services](const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& library) {
-            return services->makeCardSession(volume, card, library);
-        },
-        *m_monitor, *m_library, *m_releases, *m_protection, *m_oneDrive);
     m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
 }
 
@@ -321,8 +316,33 @@ void AppModel::setPreviewHooks()
     };
 }
 
-void AppModel::wireCardRoadAndVolumes()
+void AppModel::wireCardRoadAndVolumes(AppServices* services)
 {
+    LibraryStore* library = m_library.get();
+    Protection* protection = m_protection.get();
+    m_monitor->protectedFolders = [library, protection] {
+        QStringList folders;
+        if (const auto folder = library->folder())
+            folders.append(*folder);
+        if (const auto backup = protection->backupFolder())
+            folders.append(*backup);
+        return folders;
+    };
+    // The reports are answered in the order of these connections: a library
+    // scan first by the model (the library's stores, the protection's
+    // restart), then by the road, which judges the cards by the result; a
+    // volume report and a comparison first by the road (made below), then by
+    // the model.
+    connect(m_library.get(), &LibraryStore::changed, this,
+            [this] { queued([](AppModel& model) { model.libraryChanged(); }); });
+    m_cardRoad = std::make_unique<CardRoad>(
+        [services](const MountedVolume& volume, const kelvast::CameraCard& card, LibraryStore& store) {
+            return services->makeCardSession(volume, card, store);
+        },
+        *m_monitor, *m_library, *m_releases, *m_protection, *m_oneDrive);
+    // After every applied scan, also when the list is unchanged.
+    connect(m_monitor.get(), &VolumeMonitor::scanApplied, this,
+            [this] { queued([](AppModel& model) { model.volumesChanged(); }); });
     m_cardRoad->openWindow = [this] {
         if (openMainWindow)
             openMainWindow();
@@ -340,7 +360,6 @@ void AppModel::wireCardRoadAndVolumes()
     m_cardRoad->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
     connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, m_cardRoad.get(),
             &CardRoad::plannedAdventuresChanged);
-    connect(this, &AppModel::comparisonFinished, m_cardRoad.get(), &CardRoad::comparisonFinished);
     m_cardRoad->noticeCardFound = [](const CardSession& session) { Notifier::shared().postCardFoundNotice(session); };
     m_cardRoad->noticeCardFree = [](const CardRelease& release) { Notifier::shared().postCardFreeNotice(release); };
     m_cardRoad->noticeLockedCard = [](const QString& name) { Notifier::shared().postAllowCardNotice(name); };
@@ -348,23 +367,6 @@ void AppModel::wireCardRoadAndVolumes()
         if (!m_setupCardSecured)
             setSetupCardSecured(true);
     });
-    connect(m_library.get(), &LibraryStore::changed, this,
-            [this] { queued([](AppModel& model) { model.libraryChanged(); }); });
-    // After every applied scan, also when the list is unchanged.
-    m_monitor->onChange = [this](const QList<MountedVolume>& volumes) {
-        queued([volumes](AppModel& model) { model.volumesChanged(volumes); });
-    };
-    LibraryStore* library = m_library.get();
-    Protection* protection = m_protection.get();
-    m_monitor->protectedFolders = [library, protection] {
-        QStringList folders;
-        if (const auto folder = library->folder())
-            folders.append(*folder);
-        if (const auto backup = protection->backupFolder())
-            folders.append(*backup);
-        return folders;
-    };
-    m_protectedPaths = protectedFolders();
     m_monitor->rescan();
     Notifier::shared().registerCategories(this);
     // Answers to notices act on the model the notifier holds now.
@@ -459,11 +461,6 @@ void AppModel::wireClouds()
     m_protection->uploadSignals = [weak] { return weak ? weak->uploadSignals() : UploadSignals{}; };
     connect(m_protection.get(), &Protection::compared, this,
             [this] { queued([](AppModel& model) { model.compareFinished(); }); });
-    // A backup that became a second place (another one chosen in place of
-    // one on the library's disk): the cards that asked for their second copy
-    // go on by themselves.
-    connect(m_protection.get(), &Protection::backupChanged, this,
-            [this] { queued([](AppModel& model) { model.resumeCardsWhenBackupIsBack(); }); });
     // Work side and further targets, in this order.
     TeamService* team = m_team.get();
     // The work side reaches its drive through the signed-in team account.
@@ -793,7 +790,6 @@ void AppModel::libraryChanged()
     const std::optional<QString> folder = m_library->folder();
     m_oneDrive->setDefaultFolder(folder ? LibraryLocation(*folder).folderName
                                         : kelvast::OneDriveService::fallbackFolder());
-    protectedFoldersChanged();
     // The edited paths of the adventures are collected when next asked for.
     m_editedPathsStale = true;
     if (folder)
@@ -813,28 +809,20 @@ void AppModel::libraryChanged()
         warmPreviews(*folder);
         m_edited->refresh(*folder, files, m_library->trips(), m_library->generation());
     }
-    m_cardRoad->refreshSessions();
     if (ready)
         sweepLeftovers(*folder);
     if (const auto backup = m_protection->backupFolder(); backup && m_protection->isBackupAvailable())
         sweepLeftovers(*backup);
     m_protection->restartIfLibraryChanged();
-    m_cardRoad->announceCards();
-    m_cardRoad->rejudgeReleases();
     m_spotlight->schedule();
     emit libraryUpdated();
 }
 
-void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
+void AppModel::volumesChanged()
 {
-    m_cardRoad->followVolumes(volumes);
     // A volume that came back may hold a granted folder.
     FolderAccess::shared().restoreGrants();
     m_library->recheckAccess();
-    m_cardRoad->announceLockedVolumes(volumes);
-    m_cardRoad->announceCards();
-    m_cardRoad->rejudgeReleases();
-    resumeCardsWhenBackupIsBack();
     // A comparison made while the backup disk was away is made again with it.
     m_protection->compareIfBackupReturned();
     emit monitorChanged();
@@ -842,21 +830,8 @@ void AppModel::volumesChanged(const QList<MountedVolume>& volumes)
     m_organizeWatcher->checkIfDue();
 }
 
-void AppModel::protectedFoldersChanged()
-{
-    const QStringList paths = protectedFolders();
-    if (paths == m_protectedPaths)
-        return;
-    m_protectedPaths = paths;
-    m_cardRoad->dropProtectedSessions();
-    m_monitor->rescan();
-}
-
 void AppModel::compareFinished()
 {
-    protectedFoldersChanged();
-    m_cardRoad->rejudgeReleases();
-    advanceCardFlows();
     followWorkCloud();
     checkCloudTargets();
     emit comparisonFinished();

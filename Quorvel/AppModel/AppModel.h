@@ -499,14 +499,12 @@ public:
 
     /// The library and backup folders, each when set.
     QStringList protectedFolders() const;
-    const QStringList& protectedPaths() const { return m_protectedPaths; }
 
-    // Handlers of the service callbacks.
+    // Handlers of the service callbacks; the card road follows the same
+    // reports itself.
     void libraryChanged();
-    void volumesChanged(const QList<MountedVolume>& volumes);
-    void protectedFoldersChanged();
-    /// After a comparison: the protected folders, the release book, the asked
-    /// card flows and the cloud checks, then `comparisonFinished`.
+    void volumesChanged();
+    /// After a comparison: the cloud checks, then `comparisonFinished`.
     void compareFinished();
     /// What the night run's organize check says: the night organize's own
     /// state, else not set up, open steps or clean.
@@ -717,8 +715,6 @@ public:
         return m_cardRoad->flows().cardFlowStep(session);
     }
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardRoad->cardSecondPlace(); }
-    void advanceCardFlows() { m_cardRoad->advanceCardFlows(); }
-    void resumeCardsWhenBackupIsBack() { m_cardRoad->flows().resumeCardsWhenBackupIsBack(); }
     kelvast::Trail cardProgress(const CardSession& session) const { return m_cardRoad->flows().cardProgress(session); }
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
     // Every call reads the live stores; nothing is kept between calls.
@@ -914,7 +910,7 @@ private:
     /// The thumbnail cache behind the stamps and previews the views ask for.
     void setPreviewHooks();
     /// The card road, the library and the volumes report to the model; notices are answered on it.
-    void wireCardRoadAndVolumes();
+    void wireCardRoadAndVolumes(AppServices* services);
     /// The organize watcher learns the protected folders, the library and
     /// the mounted volumes, then starts.
     void wireOrganizeWatcher();
@@ -1000,7 +996,6 @@ private:
     bool m_redoing = false;
     friend class ModelCommand;
 
-    QStringList m_protectedPaths;
     QSet<QString> m_swept;
     struct SignalsCache {
         double computedAt = 0;

@@ -7,6 +7,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
+#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/LibraryFile.h"
 #include "core/Saturating.h"
 #include "glance/CardName.h"
@@ -36,8 +37,24 @@ CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStor
                    Protection& protection, kelvast::OneDriveService& oneDrive, QObject* parent)
     : QObject(parent), m_makeSession(std::move(makeSession)), m_monitor(&monitor), m_library(&library),
       m_releases(&releases), m_protection(&protection), m_oneDrive(&oneDrive),
-      m_flows(std::make_unique<CardFlows>(*this, library, protection, releases, oneDrive))
-{}
+      m_flows(std::make_unique<CardFlows>(*this, library, protection, releases, oneDrive)),
+      m_protectedPaths(monitor.protectedFolders ? monitor.protectedFolders() : QStringList{})
+{
+    // Each report reaches the road after the reporting call has returned; one
+    // still waiting when the road goes is dropped with it.
+    connect(&monitor, &VolumeMonitor::scanApplied, this, [this](const QList<MountedVolume>& volumes) {
+        QMetaObject::invokeMethod(
+            this, [this, volumes] { followVolumeReport(volumes); }, Qt::QueuedConnection);
+    });
+    connect(&library, &LibraryStore::changed, this, &CardRoad::followLibrary, Qt::QueuedConnection);
+    connect(&protection, &Protection::compared, this, &CardRoad::followComparison, Qt::QueuedConnection);
+    // A backup that became a second place (another one chosen in place of
+    // one on the library's disk): the cards that asked for their second copy
+    // go on by themselves.
+    connect(
+        &protection, &Protection::backupChanged, this, [this] { m_flows->resumeCardsWhenBackupIsBack(); },
+        Qt::QueuedConnection);
+}
 
 CardRoad::~CardRoad()
 {
@@ -165,6 +182,41 @@ void CardRoad::followVolumes(const QList<MountedVolume>& volumes)
     }
     setSessions(next);
     m_announced.intersect(stillMounted);
+}
+
+void CardRoad::followVolumeReport(const QList<MountedVolume>& volumes)
+{
+    followVolumes(volumes);
+    announceLockedVolumes(volumes);
+    announceCards();
+    rejudgeReleases();
+    m_flows->resumeCardsWhenBackupIsBack();
+}
+
+void CardRoad::followLibrary()
+{
+    followProtectedFolders();
+    refreshSessions();
+    announceCards();
+    rejudgeReleases();
+}
+
+void CardRoad::followComparison()
+{
+    followProtectedFolders();
+    rejudgeReleases();
+    advanceCardFlows();
+    emit comparisonFinished();
+}
+
+void CardRoad::followProtectedFolders()
+{
+    QStringList paths = m_monitor->protectedFolders ? m_monitor->protectedFolders() : QStringList{};
+    if (paths == m_protectedPaths)
+        return;
+    m_protectedPaths = std::move(paths);
+    dropProtectedSessions();
+    m_monitor->rescan();
 }
 
 QString CardRoad::pulledCardMessage(const QString& cardName)

@@ -3,9 +3,11 @@
 // The card road: one session per mounted camera card, kept in the order of
 // the monitor's volumes; the announcements of new and write-locked cards;
 // the card sheet; the judgement of the release book, which says when a card
-// may be erased; each card's flow on its way to "frei"; and the surface the
-// card views read (`CardRoadModel`). Owned by the central model, bound to the
-// GUI thread.
+// may be erased; each card's flow on its way to "frei"; and the surfaces the
+// card views (`CardRoadModel`) and the night run (`NightCardRoad`) read.
+// It follows the monitor's scans, the library's scans and the protection's
+// comparisons and backup itself, each report queued after the reporting
+// call. Built by the central model, bound to the GUI thread.
 
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -66,6 +69,23 @@ public:
     /// keeps its session and all its progress, a new or changed card gets a
     /// new session, and volumes that hold a protected folder get none.
     void followVolumes(const QList<MountedVolume>& volumes);
+    /// What an applied scan of the monitor leads to: the cards of the report,
+    /// the write-locked volumes and compared cards announced, the releases
+    /// judged, and the cards that waited for the backup disk go on.
+    void followVolumeReport(const QList<MountedVolume>& volumes);
+    /// After a scan of the library: the protected folders, then every card
+    /// that does not import compares itself again; the cards are announced
+    /// and the releases judged.
+    void followLibrary();
+    /// After a comparison of the library with the backup: the protected
+    /// folders, the releases and the asked card flows, then
+    /// `comparisonFinished`.
+    void followComparison();
+    /// When the library or the backup folder moved: the sessions whose card
+    /// now holds one of them go, and the volumes are scanned again.
+    void followProtectedFolders();
+    /// The protected folders the road last followed.
+    const QStringList& protectedPaths() const { return m_protectedPaths; }
     /// The notice for a card taken out during its import.
     static QString pulledCardMessage(const QString& cardName);
     /// "wizardOnCard": a new card opens its sheet; true when absent or of
@@ -140,8 +160,8 @@ signals:
     void nightRunChanged();
     /// The list of planned adventures changed (passed on by the model).
     void plannedAdventuresChanged();
-    /// A comparison of the library with the backup finished (passed on by
-    /// the model).
+    /// A comparison of the library with the backup finished and the road
+    /// has judged the cards by it.
     void comparisonFinished();
 
 private:
@@ -161,6 +181,7 @@ private:
     QPointer<CardSession> m_cardSheet;
     QSet<QString> m_announced;
     QSet<QString> m_announcedLocked;
+    QStringList m_protectedPaths;
 };
 
 } // namespace quorvel

@@ -93,8 +93,7 @@ void VolumeMonitor::apply(qint64 generation, const QList<MountedVolume>& volumes
         emit volumesChanged(m_volumes);
     }
     setScanning(false);
-    if (onChange)
-        onChange(m_volumes);
+    emit scanApplied(m_volumes);
 }
 
 void VolumeMonitor::setScanning(bool scanning)

@@ -82,14 +82,11 @@ public:
     /// The number of the latest started scan; 0 at creation.
     qint64 generation() const { return m_generation; }
 
-    /// Called with the list after every applied scan, also when it equals
-    /// the previous one. Set by the model.
-    std::function<void(const QList<MountedVolume>&)> onChange;
     /// The library and backup folders, answered by the model.
     std::function<QStringList()> protectedFolders;
 
     /// Starts a scan of all mounted volumes; the result arrives later
-    /// through `volumes` and `onChange`, never inside this call.
+    /// through `volumes` and `scanApplied`, never inside this call.
     virtual void rescan();
 
     /// Whether a protected folder lies on the volume (at or below its
@@ -121,6 +118,10 @@ public:
 signals:
     /// `volumes` changed (never sent for an equal list).
     void volumesChanged(const QList<MountedVolume>& volumes);
+    /// A scan was applied: sent with the list after every applied scan, also
+    /// when it equals the previous one (after `volumesChanged` when it does
+    /// not).
+    void scanApplied(const QList<MountedVolume>& volumes);
     void isScanningChanged(bool isScanning);
 
 protected:

@@ -95,12 +95,7 @@ public:
     void rescan() override
     {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (onChange)
-                    onChange(m_volumes);
-            },
-            Qt::QueuedConnection);
+            this, [this] { emit scanApplied(m_volumes); }, Qt::QueuedConnection);
     }
 };
 

@@ -181,7 +181,7 @@ protected:
     void mount(const QList<MountedVolume>& volumes)
     {
         services->monitor->setVolumes(volumes);
-        services->monitor->onChange(volumes);
+        emit services->monitor->scanApplied(volumes);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/tests/AccessTestSupport.h"
+#include "Quorvel/tests/RoadReports.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
 #include <QAbstractButton>
@@ -111,7 +112,7 @@ protected:
     void mount(const QList<MountedVolume>& volumes)
     {
         m_services.monitor->setVolumes(volumes);
-        m_model->volumesChanged(volumes);
+        reportVolumes(*m_model, volumes);
     }
     /// Successful grants of the access list since it started fresh.
     int answers() const { return m_model->grantRequests().listPrompt().answers(); }
@@ -396,7 +397,7 @@ TEST_F(AccessRequestsTest, AVolumeReportOpensTheGrantsOfFoldersThatCameBack)
     const QString backup = folder(QStringLiteral("Backup"));
     FolderAccess::shared().rememberGrant(backup, false, std::nullopt);
     locked = {backup}; // the drive is back, but the folder is not open yet
-    m_model->volumesChanged({});
+    reportVolumes(*m_model, {});
     EXPECT_TRUE(FolderAccess::shared().openedGrants().contains(backup));
 }
 

@@ -5,6 +5,7 @@
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/RoadReports.h"
 #include "ingest/CardScanner.h"
 #include "library/LibraryDocument.h"
 #include "platform/Notifications.h"
@@ -564,7 +565,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     EXPECT_EQ(AppModel::current(), &built);
     EXPECT_EQ(services->team->model, &built);
     EXPECT_EQ(built.oneDrive().defaultFolder(), QStringLiteral("Bibliothek"));
-    EXPECT_EQ(built.protectedPaths(), QStringList{QStringLiteral("/media/u/Archiv/Bibliothek")});
+    EXPECT_EQ(built.cardRoad().protectedPaths(), QStringList{QStringLiteral("/media/u/Archiv/Bibliothek")});
     EXPECT_TRUE(built.organizeWatcher().isStarted());
 
     // Without a library folder nothing is loaded for one, and OneDrive
@@ -574,7 +575,7 @@ TEST_F(AppModelTest, BuildsServicesAndWiresThemInTheFixedOrder)
     AppModel& plain = build();
     EXPECT_TRUE(services->log.filter(QStringLiteral(".load")).isEmpty());
     EXPECT_EQ(plain.oneDrive().defaultFolder(), QStringLiteral("Kelvast"));
-    EXPECT_TRUE(plain.protectedPaths().isEmpty());
+    EXPECT_TRUE(plain.cardRoad().protectedPaths().isEmpty());
 }
 
 TEST_F(AppModelTest, TheAssignmentServiceHoldsThePersonalStoreOfTheStartLibrary)
@@ -636,7 +637,7 @@ TEST_F(AppModelTest, EveryServiceReportReachesTheModelAfterTheReportingCall)
         {"library changed",
          [](LoggingServices& s) { emit s.library->changed(); },
          {"libraryUpdated", "Protection.restartIfLibraryChanged"}},
-        {"volumes reported", [](LoggingServices& s) { s.monitor->onChange({}); }, {"monitorChanged"}},
+        {"volumes reported", [](LoggingServices& s) { emit s.monitor->scanApplied({}); }, {"monitorChanged"}},
         {"comparison finished", [](LoggingServices& s) { emit s.protection->compared(); }, {"comparisonFinished"}},
         {"OneDrive connected", [](LoggingServices& s) { s.oneDrive->onConnected(); }, {"Protection.startCompare"}},
         // Forgetting the OneDrive results counts again and tells of a comparison.
@@ -674,7 +675,7 @@ TEST_F(AppModelTest, CallbacksArriveQueuedNeverInsideTheCall)
         QCoreApplication::processEvents(); // first scan and first library check
     services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     QSignalSpy sessions(&built.cardRoad(), &CardRoad::sessionsChanged);
-    services->monitor->onChange(services->monitor->volumes());
+    emit services->monitor->scanApplied(services->monitor->volumes());
     EXPECT_EQ(sessions.count(), 0);
     EXPECT_TRUE(built.cardRoad().cardSessions().isEmpty());
     QCoreApplication::processEvents();
@@ -703,14 +704,14 @@ TEST_F(AppModelTest, CardSessionsFollowTheVolumeOrderAndSkipProtectedVolumes)
                                        MountedVolume{QStringLiteral("/media/u/Stick"), QStringLiteral("Stick"),
                                                      std::nullopt, false, std::nullopt, std::nullopt, std::nullopt},
                                        card(QStringLiteral("A"), QStringLiteral("/media/u/A"))};
-    model->volumesChanged(volumes);
+    reportVolumes(*model, volumes);
     QStringList names;
     for (CardSession* session : model->cardRoad().cardSessions())
         names << session->volume.name;
     EXPECT_EQ(names, (QStringList{"B", "A"}));
     // The same cards again keep their sessions.
     CardSession* first = model->cardRoad().cardSessions().first();
-    model->volumesChanged(volumes);
+    reportVolumes(*model, volumes);
     EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
     EXPECT_EQ(services->log.filter(QStringLiteral("CardSession")).size(), 2);
 }
@@ -722,15 +723,15 @@ TEST_F(AppModelTest, CardsAreAnnouncedOncePerMount)
     comparedSessions();
     QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
     const QList<MountedVolume> mounted{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
-    model->volumesChanged(mounted);
+    reportVolumes(*model, mounted);
     model->cardRoad().announceCards();
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_EQ(announced.count(), 1);
     EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first()); // a new card opens its sheet
 
-    model->volumesChanged({}); // ejected
+    reportVolumes(*model, {}); // ejected
     EXPECT_EQ(model->cardRoad().cardSheet(), nullptr);
-    model->volumesChanged(mounted); // inserted again
+    reportVolumes(*model, mounted); // inserted again
     EXPECT_EQ(announced.count(), 2);
     EXPECT_EQ(defaults().array(QStringLiteral("seenCards")), (QVariantList{QStringLiteral("EOS|3|3000")}));
 }
@@ -741,7 +742,7 @@ TEST_F(AppModelTest, CardWithoutRecordingsOrNotComparedIsNotAnnounced)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 2);
     comparedSessions();
     QSignalSpy announced(&model->cardRoad(), &CardRoad::cardAnnounced);
-    model->volumesChanged({card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
+    reportVolumes(*model, {card(QStringLiteral("Leer"), QStringLiteral("/media/u/Leer"), false, 0)});
     EXPECT_EQ(announced.count(), 0);
     // Found recordings later: announced then.
     model->cardRoad().cardSessions().first()->card =
@@ -760,7 +761,7 @@ TEST_F(AppModelTest, SeenCardsDropTheOldestFirst)
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     comparedSessions();
-    model->volumesChanged({card(QStringLiteral("NEU"), QStringLiteral("/media/u/NEU"))});
+    reportVolumes(*model, {card(QStringLiteral("NEU"), QStringLiteral("/media/u/NEU"))});
     const QVariantList stored = defaults().array(QStringLiteral("seenCards")).value_or(QVariantList{});
     ASSERT_EQ(stored.size(), 200);
     EXPECT_EQ(stored.first().toString(), QStringLiteral("alt-1"));
@@ -798,7 +799,7 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
     comparedSessions();
-    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
+    reportVolumes(*model, {card(QStringLiteral("EOS_DIGITAL"), root)});
     CardSession* session = model->cardRoad().cardSessions().first();
     session->identity =
         kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
@@ -888,7 +889,7 @@ TEST_F(AppModelTest, TheModelTellsTheNotifierOfCardsReleasesSecuringAndTheNight)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 7);
     comparedSessions();
     model->cardRoad().announceLockedVolumes({card(QStringLiteral("GESPERRT"), QStringLiteral("/media/u/G"), true)});
-    model->volumesChanged({card(QStringLiteral("EOS_DIGITAL"), root)});
+    reportVolumes(*model, {card(QStringLiteral("EOS_DIGITAL"), root)});
     CardSession* session = model->cardRoad().cardSessions().first();
     session->identity =
         kelvast::CardIdentity::make(session->identity.id, QStringLiteral("EOS_DIGITAL"), scanned->items);
@@ -920,7 +921,7 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
     };
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    reportVolumes(*model, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     for (const Row& row : rows) {
         EXPECT_EQ(QuitGuard::needsAsking(row.phase, row.importing), row.asks);
         services->protection->setPhase(row.phase);
@@ -964,12 +965,12 @@ TEST_F(AppModelTest, NoSweepWhileSecuringAndTheNextChangeSweeps)
     model->sweepLeftovers(tempPath(QStringLiteral("bib")));
     EXPECT_TRUE(model->swept().isEmpty());
     services->protection->setPhase(Protection::Phase::idle);
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    reportVolumes(*model, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     counting(model->cardRoad().cardSessions().first()).setImporting(true);
     model->sweepLeftovers(tempPath(QStringLiteral("bib")));
     EXPECT_TRUE(model->swept().isEmpty());
     counting(model->cardRoad().cardSessions().first()).setImporting(false);
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_EQ(model->swept().size(), 1);
 }
 
@@ -1379,7 +1380,7 @@ TEST_F(PreviewWarmupTest, CoversInEverySizeComeBeforeTheNewestAdventuresGrid)
     trips[6] = adventure(QStringLiteral("T6"), 28, 2, 1);
     services->library->setTrips(trips);
     services->library->setReady(QStringLiteral("/lib"), 5);
-    model->libraryChanged();
+    reportLibraryScan(*model);
     warmedUp();
 
     ASSERT_EQ(requests.size(), 53);
@@ -1456,10 +1457,10 @@ TEST_F(PreviewWarmupTest, ALibraryChangeCollectsTheEditedFilesOfEveryAdventure)
     markEdited(alpen, rel("2026/Alpen/1.jpg"));
     markEdited(wald, rel("2026/Wald/1.mp4"));
     services->library->setTrips({alpen, wald});
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Alpen/1.jpg"), rel("2026/Wald/1.mp4")}));
     services->library->setTrips({wald});
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_EQ(model->editedPaths(), (QSet<kelvast::RelativePath>{rel("2026/Wald/1.mp4")}));
 }
 
@@ -1516,7 +1517,7 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     const QList<MountedVolume> volumes{card(QStringLiteral("A"), QStringLiteral("/media/u/A")),
                                        card(QStringLiteral("B"), QStringLiteral("/media/u/B"))};
     services->monitor->setVolumes(volumes);
-    model->volumesChanged(volumes);
+    reportVolumes(*model, volumes);
     auto* asked = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(0));
     auto* other = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().at(1));
     // Both cards have files the library lacks; only the asked one is copied.
@@ -1528,7 +1529,7 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     asked->setWantsRelease(true);
 
     // Nothing to compare against: no task starts.
-    model->compareFinished();
+    reportComparison(*model);
     settle();
     EXPECT_EQ(asked->imports, 1);
     EXPECT_EQ(other->imports, 0);
@@ -1542,7 +1543,7 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
         kelvast::CloudTarget{kelvast::Realm::work, "firma", kelvast::DriveLocation::drive("drive"), "Projekte", "F"});
     services->cloudTargets->setList({kelvast::CloudConnection{
         "c1", kelvast::CloudProvider::box, kelvast::Realm::personal, {}, {}, "Fotos", std::nullopt}});
-    model->compareFinished();
+    reportComparison(*model);
     EXPECT_TRUE(cloudRuns().isEmpty());
     settle();
     EXPECT_EQ(cloudRuns(), (QStringList{"work check 4", "targets check 4 /home/u/Bibliothek"}));
@@ -1550,7 +1551,7 @@ TEST_F(FollowUpTest, AFinishedComparisonAdvancesAskedCardsAndStartsTheCloudCheck
     // Without a library folder the further targets have nothing to check.
     cloudRuns().clear();
     services->library->setFolder(std::nullopt);
-    model->compareFinished();
+    reportComparison(*model);
     settle();
     EXPECT_EQ(cloudRuns(), (QStringList{"work check 4"}));
 }
@@ -1586,7 +1587,7 @@ TEST_F(FollowUpTest, AFinishedComparisonReachesItsListenerWithCopiesAndReleasesC
         counting(&session).setResults({kelvast::ImportCheckResult::alreadyThere(item, rel("2026/Alpen/a.jpg"))});
         counting(&session).setContentChecks({{item.path, kelvast::CardSafety::ContentCheck::identical}});
     };
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"), false, 1)});
+    reportVolumes(*model, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"), false, 1)});
     kelvast::Trip alpen;
     alpen.folder = QStringLiteral("2026/Alpen");
     alpen.photos = {file(QStringLiteral("2026/Alpen/a.jpg")), file(QStringLiteral("2026/Alpen/b.jpg"))};
@@ -1649,7 +1650,7 @@ TEST_F(FollowUpTest, FreshUploadSignalsTakeValidRatingsAndTheEditedFiles)
     kelvast::Trip trip = adventureWithEdit();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     services->library->setTrips({trip});
-    model->libraryChanged();
+    reportLibraryScan(*model);
 
     const UploadSignals fresh = model->freshUploadSignals();
     EXPECT_EQ(fresh.ratings,
@@ -1663,7 +1664,7 @@ TEST_F(FollowUpTest, FreshUploadSignalsCarryTheSuggestedRejects)
 {
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
-    model->libraryChanged();
+    reportLibraryScan(*model);
     // The library change attached the reject service to the library.
     EXPECT_EQ(model->rejects().storeURL(),
               SupportFile::url(QStringLiteral("rejects"), QStringLiteral("/home/u/Bibliothek")));
@@ -1743,14 +1744,14 @@ TEST_F(FollowUpTest, TheSameCardKeepsItsSessionAndAChangedCardGetsANewOne)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     MountedVolume volume = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     volume.card = cardWith({"IMG_1.JPG"});
-    model->volumesChanged({volume});
+    reportVolumes(*model, {volume});
     CardSession* first = model->cardRoad().cardSessions().first();
     counting(first).setVerifyProgress(CardSession::VerifyProgress{2, 5});
-    model->volumesChanged({volume});
+    reportVolumes(*model, {volume});
     EXPECT_EQ(model->cardRoad().cardSessions().first(), first);
     EXPECT_EQ(model->cardRoad().cardSessions().first()->verifyProgress(), (CardSession::VerifyProgress{2, 5}));
     volume.card = cardWith({"IMG_1.JPG", "IMG_2.JPG"});
-    model->volumesChanged({volume});
+    reportVolumes(*model, {volume});
     ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
     EXPECT_NE(model->cardRoad().cardSessions().first(), first);
     EXPECT_EQ(model->cardRoad().cardSessions().first()->card, *volume.card);
@@ -1761,8 +1762,9 @@ TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
 {
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS")),
-                           card(QStringLiteral("GoPro"), QStringLiteral("/media/u/GoPro"))});
+    reportVolumes(*model,
+                  {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS")),
+                   card(QStringLiteral("GoPro"), QStringLiteral("/media/u/GoPro"))});
     CardSession* onCard = model->cardRoad().cardSessions().first();
     auto import = std::make_shared<CancelFlag>();
     auto verify = std::make_shared<CancelFlag>();
@@ -1772,7 +1774,7 @@ TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
     QSignalSpy sessionsChanged(&model->cardRoad(), &CardRoad::sessionsChanged);
 
     services->library->setFolder(QStringLiteral("/media/u/EOS/Bibliothek"));
-    model->protectedFoldersChanged();
+    model->cardRoad().followProtectedFolders();
     EXPECT_TRUE(import->isCancelled());
     EXPECT_TRUE(verify->isCancelled());
     ASSERT_EQ(model->cardRoad().cardSessions().size(), 1);
@@ -1780,9 +1782,9 @@ TEST_F(FollowUpTest, ALibraryChosenOnACardStopsThatCardsWorkAndDropsItsSession)
     EXPECT_EQ(sessionsChanged.count(), 1);
 
     // The same folder again changes nothing.
-    model->protectedFoldersChanged();
+    model->cardRoad().followProtectedFolders();
     EXPECT_EQ(sessionsChanged.count(), 1);
-    EXPECT_EQ(model->protectedPaths(), QStringList{QStringLiteral("/media/u/EOS/Bibliothek")});
+    EXPECT_EQ(model->cardRoad().protectedPaths(), QStringList{QStringLiteral("/media/u/EOS/Bibliothek")});
 }
 
 } // namespace quorvel::testing
@@ -1892,7 +1894,7 @@ TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContext
         {"night run", [&] { emit built.nightUpload().changed(); }},
         {"OneDrive", [&] { emit built.oneDrive().stateChanged(); }},
         {"planned adventures", [&] { emit built.plannedAdventures().listChanged(); }},
-        {"comparison", [&] { emit built.comparisonFinished(); }},
+        {"comparison", [&] { emit built.cardRoad().comparisonFinished(); }},
     };
     for (const auto& [name, change] : changes) {
         const int before = told;
@@ -2211,14 +2213,14 @@ TEST_F(AppModelTest, LockedVolumesAndCardSessionsWalkTheMonitorsOrder)
     locked.card.reset();
     const MountedVolume second = card(QStringLiteral("B"), QStringLiteral("/media/u/B"));
     services->monitor->setVolumes({locked, second});
-    built.volumesChanged({locked, second});
+    reportVolumes(built, {locked, second});
     ASSERT_EQ(built.cardRoad().cardSessions().size(), 1);
     EXPECT_EQ(built.cardRoad().cardSessions().first()->volume.name, QStringLiteral("B"));
     EXPECT_EQ(built.lockedVolumes(), QList<MountedVolume>{locked});
 
     // A report with the same cards still tells the views.
     QSignalSpy sessionsChanged(&built.cardRoad(), &CardRoad::sessionsChanged);
-    built.volumesChanged({locked, second});
+    reportVolumes(built, {locked, second});
     EXPECT_EQ(sessionsChanged.count(), 1);
 }
 
@@ -2261,7 +2263,7 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
         EXPECT_EQ(model->nightUpload().organizeState(), row.state);
     }
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
-    model->volumesChanged({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    reportVolumes(*model, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
     EXPECT_EQ(model->nightUpload().cards.data(), static_cast<NightCardRoad*>(&model->cardRoad()));
 
     // The organize step gets the night run's text handler; the placeholder does not start.
@@ -2325,10 +2327,10 @@ TEST_F(AppModelTest, TheThumbnailStampsFollowTheLibraryWheneverThereIsAFolder)
     model->stampThumbnails = [&stamped](const QList<kelvast::LibraryFile>& files, const QString& folder) {
         stamped << QStringLiteral("%1 %2").arg(files.size()).arg(folder);
     };
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_TRUE(stamped.isEmpty());
     services->library->setOffline(QStringLiteral("/media/u/Archiv/Bibliothek"));
-    model->libraryChanged();
+    reportLibraryScan(*model);
     EXPECT_EQ(stamped, QStringList{QStringLiteral("0 /media/u/Archiv/Bibliothek")});
 }
 
@@ -2350,17 +2352,17 @@ TEST_F(AppModelTest, ACardSeenBeforeOpensItsSheetOnlyWhileRecordingsAreMissing)
              kelvast::ImportCheckResult::alreadyThere(items[1], *kelvast::RelativePath::make("2026/b.jpg")),
              kelvast::ImportCheckResult::alreadyThere(items[2], *kelvast::RelativePath::make("2026/c.jpg"))});
     };
-    model->volumesChanged({eos});
+    reportVolumes(*model, {eos});
     EXPECT_EQ(model->cardRoad().cardSheet(), nullptr); // known and complete: only the notice
 
-    model->volumesChanged({});
+    reportVolumes(*model, {});
     services->prepareSession = [this, eos](CardSession& session) {
         counting(&session).compared(services->library->generation());
         counting(&session).setResults({kelvast::ImportCheckResult::missing(eos.card->items[0])});
     };
     int opened = 0;
     model->openMainWindow = [&opened] { ++opened; };
-    model->volumesChanged({eos});
+    reportVolumes(*model, {eos});
     EXPECT_EQ(model->cardRoad().cardSheet(), model->cardRoad().cardSessions().first());
     EXPECT_EQ(opened, 1);
 }
@@ -2372,7 +2374,7 @@ TEST_F(AppModelTest, TheCardCallbacksJudgeAgainAndMoveTheAskedFlowsOn)
     comparedSessions();
     const QList<MountedVolume> volumes{card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))};
     services->monitor->setVolumes(volumes);
-    model->volumesChanged(volumes);
+    reportVolumes(*model, volumes);
     auto* session = static_cast<CountingCardSession*>(model->cardRoad().cardSessions().first());
     session->setResults({kelvast::ImportCheckResult::missing(session->card.items.first())});
     session->replan();
@@ -2724,7 +2726,7 @@ TEST_F(ModelLinkTest, InspectedItemsShownAdventureAndTheCardSheet)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     services->monitor->setVolumes({eos});
-    m.volumesChanged({eos});
+    reportVolumes(m, {eos});
     ASSERT_EQ(m.cardRoad().cardSessions().size(), 1);
     CardSession* session = m.cardRoad().cardSessions().first();
     QSignalSpy sheet(&m.cardRoad(), &CardRoad::cardSheetChanged);
@@ -2767,7 +2769,7 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     services->monitor->setVolumes({eos});
-    m.volumesChanged({eos});
+    reportVolumes(m, {eos});
     ASSERT_EQ(m.cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
     // "Sichern" starts securing without bringing the window forward or opening the sheet.
     const int raisedBeforeSecuring = raised;

@@ -812,7 +812,7 @@ TEST_F(AutomationStatusTest, EveryMountedCardHasItsLine)
         statustest::statusCard(QStringLiteral("EOS_DIGITAL"), QStringLiteral("/media/u/EOS")),
         statustest::statusCard(QStringLiteral("NIKON"), QStringLiteral("/media/u/NIKON"))};
     services->monitor->setVolumes(cards);
-    services->monitor->onChange(cards);
+    emit services->monitor->scanApplied(cards);
     ASSERT_TRUE(waitFor([&] { return model->cardSessions().size() == 2; }));
     const QStringList shown = lines();
     ASSERT_GE(shown.size(), 2);

@@ -5,6 +5,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/RoadReports.h"
 #include "platform/VolumeIdentity.h"
 #include "testsupport/FakeVolumeTree.h"
 
@@ -178,7 +179,7 @@ protected:
         }
         // A rescan of the monitor reports the same cards.
         services->monitor->setVolumes(volumes);
-        model->volumesChanged(volumes);
+        reportVolumes(*model, volumes);
         QList<FlowSession*> sessions;
         for (CardSession* session : model->cardRoad().cardSessions()) {
             session->identity = kelvast::CardIdentity::make(session->volume.uuid.value_or(QString()),
@@ -337,7 +338,7 @@ TEST_F(CardFlowTest, EachStepTakesItsActionOnlyForCardsThatWantRelease)
         other.setWantsRelease(false);
         services->protection->compares = 0;
         services->protection->setSecureAfterCheck(false);
-        model->advanceCardFlows();
+        model->cardRoad().advanceCardFlows();
         EXPECT_EQ(asked.imports, row.imports) << row.name;
         EXPECT_EQ(asked.verifies, row.verifies) << row.name;
         EXPECT_EQ(asked.securedOnward(), row.securedOnward) << row.name;
@@ -356,7 +357,7 @@ TEST_F(CardFlowTest, EachStepTakesItsActionOnlyForCardsThatWantRelease)
         session->setWantsRelease(true);
     }
     services->protection->compares = 0;
-    model->advanceCardFlows();
+    model->cardRoad().advanceCardFlows();
     EXPECT_TRUE(asked.securedOnward());
     EXPECT_TRUE(other.securedOnward());
     EXPECT_EQ(services->protection->compares, 2);

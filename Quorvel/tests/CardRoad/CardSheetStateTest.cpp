@@ -7,6 +7,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/RoadReports.h"
 
 #include <QSignalBlocker>
 
@@ -690,8 +691,9 @@ protected:
         kelvast::CameraCard card;
         card.vendor = kelvast::CameraVendor::sony;
         card.items = items;
-        model->volumesChanged({MountedVolume{QStringLiteral("/media/u/KARTE"), QStringLiteral("Untitled"),
-                                             QStringLiteral("UUID-K"), false, card, std::nullopt, std::nullopt}});
+        reportVolumes(*model,
+                      {MountedVolume{QStringLiteral("/media/u/KARTE"), QStringLiteral("Untitled"),
+                                     QStringLiteral("UUID-K"), false, card, std::nullopt, std::nullopt}});
         return *static_cast<StateSession*>(model->cardRoad().cardSessions().first());
     }
 

@@ -16,6 +16,7 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SecureCommands.h"
+#include "Quorvel/KelvastApp/SettingsWindow.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"

@@ -281,7 +281,7 @@ TEST_F(OnboardingStepsTest, TheCardPageOffersTheFirstCardWithFilesAndOpensItsShe
     // carry the monitor's news are delivered without letting any timer run,
     // so a loaded machine cannot fire the follow-up first.
     services->monitor->setVolumes({});
-    services->monitor->onChange({});
+    emit services->monitor->scanApplied({});
     for (int turn = 0; turn < 10 && !model->cardRoad().cardSessions().isEmpty(); ++turn)
         QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(model->cardRoad().cardSessions().isEmpty());

@@ -373,7 +373,8 @@ TEST(VolumeMonitorGenerations, OnlyTheNewestScanIsAppliedWhateverTheOrderTheyEnd
     int next = 0;
     monitor.protectedFolders = [&next] { return QStringList{QStringLiteral("/g") + QString::number(++next)}; };
     QList<QList<MountedVolume>> reported;
-    monitor.onChange = [&reported](const QList<MountedVolume>& volumes) { reported.append(volumes); };
+    QObject::connect(&monitor, &VolumeMonitor::scanApplied,
+                     [&reported](const QList<MountedVolume>& volumes) { reported.append(volumes); });
     QSignalSpy volumesChanged(&monitor, &VolumeMonitor::volumesChanged);
     QSignalSpy scanning(&monitor, &VolumeMonitor::isScanningChanged);
 
@@ -414,12 +415,12 @@ TEST(VolumeMonitorGenerations, OnlyTheNewestScanIsAppliedWhateverTheOrderTheyEnd
     EXPECT_EQ(scanning[1][0].toBool(), false);
 }
 
-TEST(VolumeMonitorGenerations, AnEqualListCallsOnChangeButNotifiesNoObserver)
+TEST(VolumeMonitorGenerations, AnEqualListIsReportedAsAppliedButNotAsChanged)
 {
     const QList<MountedVolume> same{named(QStringLiteral("EOS_DIGITAL"))};
     VolumeMonitor monitor([same](const QStringList&) { return same; });
     int calls = 0;
-    monitor.onChange = [&calls](const QList<MountedVolume>&) { ++calls; };
+    QObject::connect(&monitor, &VolumeMonitor::scanApplied, [&calls](const QList<MountedVolume>&) { ++calls; });
     QSignalSpy volumesChanged(&monitor, &VolumeMonitor::volumesChanged);
     monitor.rescan();
     EXPECT_EQ(calls, 0) << "never inside the call";
@@ -439,7 +440,7 @@ TEST(VolumeMonitorGenerations, AScanThatThrowsEmptiesTheList)
         return {named(QStringLiteral("A"))};
     });
     int calls = 0;
-    monitor.onChange = [&calls](const QList<MountedVolume>&) { ++calls; };
+    QObject::connect(&monitor, &VolumeMonitor::scanApplied, [&calls](const QList<MountedVolume>&) { ++calls; });
     monitor.rescan();
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     fail = true;
@@ -459,7 +460,8 @@ TEST_F(VolumeMonitorScan, AChangedMountTableStartsAScan)
         },
         sources);
     QList<MountedVolume> last;
-    monitor.onChange = [&last](const QList<MountedVolume>& volumes) { last = volumes; };
+    QObject::connect(&monitor, &VolumeMonitor::scanApplied,
+                     [&last](const QList<MountedVolume>& volumes) { last = volumes; });
     monitor.rescan();
     ASSERT_TRUE(waitUntil([&] { return last.size() == 8; }));
 

@@ -7,6 +7,7 @@
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/tests/AppTestSupport.h"
+#include "Quorvel/tests/RoadReports.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -231,7 +232,7 @@ TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
     locked.name = QStringLiteral("A");
     locked.isLocked = true;
     services.monitor->setVolumes({locked});
-    model.volumesChanged({locked});
+    reportVolumes(model, {locked});
     MainWindow window(&model);
     window.show();
     settle();
@@ -283,10 +284,10 @@ TEST_F(ViewRefreshTest, AChangeRefreshesOnlyTheViewsThatShowIt)
     // What the views do show reaches them: the cards and the library the
     // window, the volume report the access list.
     Refreshes before = refreshes(window);
-    model.volumesChanged({locked});
+    reportVolumes(model, {locked});
     EXPECT_EQ(since(refreshes(window), before), (Refreshes{1, 0, 1}));
     before = refreshes(window);
-    model.libraryChanged();
+    reportLibraryScan(model);
     EXPECT_EQ(since(refreshes(window), before), (Refreshes{1, 0, 1}));
 }
 

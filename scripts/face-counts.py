@@ -3,13 +3,14 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-card road's (`CardRoadModel`), it prints each face's functions and those that
+card road's own (`CardRoadModel`, `NightCardRoad`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
-outside the card road that include one of the road's headers other than
-`CardRoadModel.h` and `CardSheetState.h`.
+outside the card road that include one of the road's headers other than its
+faces and small value headers (`CardRoadModel.h`, `NightCardRoad.h`,
+`CardSheetState.h`, `CardSheetSetting.h`).
 
     python3 scripts/face-counts.py --root .
 """
@@ -19,7 +20,8 @@ import pathlib
 import re
 import sys
 
-FACE_OWN_HEADERS = {"CardRoadModel.h", "CardSheetState.h"}
+FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
+ROAD_FACES = ["CardRoadModel", "NightCardRoad"]
 
 
 def strip_comments(text: str) -> str:
@@ -86,7 +88,7 @@ def main() -> int:
             qobjects.add(name)
 
     faces = inherited_faces(root)
-    listed = list(faces) + [face for face in ["CardRoadModel"] if face not in faces]
+    listed = list(faces) + [face for face in ROAD_FACES if face not in faces]
     face_names = {name for name, (_, body) in classes.items() if virtual_functions(body)}
     total_functions = total_services = 0
     for face in listed:

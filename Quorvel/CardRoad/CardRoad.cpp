@@ -3,6 +3,7 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/CardSheetSetting.h"
 #include "Quorvel/CardRoad/NightCards.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -14,7 +15,6 @@
 #include "ingest/CardReleaseBook.h"
 #include "library/TripCatalog.h"
 #include "platform/Defaults.h"
-#include "platform/DefaultsChanges.h"
 #include "platform/DefaultsKeys.h"
 #include "sync/NightCheck.h"
 #include "sync/NightLog.h"
@@ -28,9 +28,8 @@ namespace quorvel {
 
 namespace detail_cardroad {
 constexpr int maximumSeenCards = 200;
-const QString sheetOnCardKey = QStringLiteral("wizardOnCard");
 const QString seenCardsKey = QStringLiteral("seenCards");
-const kelvast::platform::DefaultsKeys::Registration registration({sheetOnCardKey, seenCardsKey});
+const kelvast::platform::DefaultsKeys::Registration registration({seenCardsKey});
 } // namespace detail_cardroad
 
 CardRoad::CardRoad(SessionMaker makeSession, VolumeMonitor& monitor, LibraryStore& library, CardReleaseStore& releases,
@@ -298,21 +297,6 @@ QString CardRoad::cardKey(const CardSession& session)
         + QString::number(bytes);
 }
 
-bool CardRoad::sheetOnCard()
-{
-    return kelvast::platform::Defaults::standard().boolean(detail_cardroad::sheetOnCardKey).value_or(true);
-}
-
-void CardRoad::setSheetOnCard(bool on)
-{
-    kelvast::platform::Defaults::standard().setBool(detail_cardroad::sheetOnCardKey, on);
-}
-
-QMetaObject::Connection CardRoad::connectSheetOnCardChanges(QObject* context, std::function<void()> changed)
-{
-    return kelvast::platform::connectKeyChanges(context, {detail_cardroad::sheetOnCardKey}, std::move(changed));
-}
-
 void CardRoad::announceCards()
 {
     using kelvast::platform::Defaults;
@@ -326,7 +310,7 @@ void CardRoad::announceCards()
         if (noticeCardFound)
             noticeCardFound(*session);
         emit cardAnnounced(url);
-        const bool wizard = sheetOnCard();
+        const bool wizard = CardSheetSetting::sheetOnCard();
         // "seenCards" is kept oldest first; a known key moves to the end.
         QStringList seen;
         for (const QVariant& value : defaults.array(detail_cardroad::seenCardsKey).value_or(QVariantList{})) {

@@ -88,12 +88,6 @@ public:
     const QStringList& protectedPaths() const { return m_protectedPaths; }
     /// The notice for a card taken out during its import.
     static QString pulledCardMessage(const QString& cardName);
-    /// "wizardOnCard": a new card opens its sheet; true when absent or of
-    /// another type.
-    static bool sheetOnCard();
-    static void setSheetOnCard(bool on);
-    /// Calls `changed` on each change of "wizardOnCard" while `context` lives.
-    static QMetaObject::Connection connectSheetOnCardChanges(QObject* context, std::function<void()> changed);
     /// Drops the sessions whose card now holds the library or the backup,
     /// after stopping everything that works on them.
     void dropProtectedSessions();

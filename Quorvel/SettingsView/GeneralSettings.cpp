@@ -2,7 +2,7 @@
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppUpdates/AppUpdates.h"
-#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSheetSetting.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
@@ -121,9 +121,9 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
         QStringLiteral("Auf ") + kelvast::PlatformWords::word(QStringLiteral("diesem Mac")),
         QStringLiteral(
             "Quorvel löscht und überschreibt nie: nicht in der Bibliothek, nicht im Backup, in keinem Konto."));
-    m_card = m_computer->add(
-        new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")}, CardRoad::sheetOnCard()));
-    connect(m_card, &SettingsToggleRow::toggled, this, [](bool on) { CardRoad::setSheetOnCard(on); });
+    m_card = m_computer->add(new SettingsToggleRow({QStringLiteral("„SD-Karte“ öffnen, wenn eine Karte steckt")},
+                                                   CardSheetSetting::sheetOnCard()));
+    connect(m_card, &SettingsToggleRow::toggled, this, [](bool on) { CardSheetSetting::setSheetOnCard(on); });
     m_notify = m_computer->add(
         new SettingsToggleRow({QStringLiteral("Mitteilungen zum Sichern"),
                                QStringLiteral("Karte steckt, Karte frei, Sichern fertig oder angehalten")},
@@ -147,8 +147,8 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
     }
 
     // Another window may change the stored switches.
-    CardRoad::connectSheetOnCardChanges(this,
-                                        [this] { detail_generalsettings::showOn(m_card, CardRoad::sheetOnCard()); });
+    CardSheetSetting::connectSheetOnCardChanges(
+        this, [this] { detail_generalsettings::showOn(m_card, CardSheetSetting::sheetOnCard()); });
     Notifier::connectNoticesEnabledChanges(
         this, [this] { detail_generalsettings::showOn(m_notify, Notifier::noticesEnabled()); });
     connectMeteredUploadChanges(this, [this] {

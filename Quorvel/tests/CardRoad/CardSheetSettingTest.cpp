@@ -1,4 +1,4 @@
-#include "Quorvel/CardRoad/CardRoad.h"
+#include "Quorvel/CardRoad/CardSheetSetting.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/SettingOwnerTestSupport.h"
 
@@ -6,14 +6,14 @@ namespace quorvel::testing {
 
 class CardSheetSettingTest : public AppCoreTest {};
 
-// "wizardOnCard" through the card road: on by default and for another type.
+// "wizardOnCard", owned by the card road: on by default and for another type.
 TEST_F(CardSheetSettingTest, SheetOnCardHasItsKeyDefaultAndChange)
 {
     expectOwnedSetting(defaults(),
-                       ownedSwitch("sheetOnCard", QStringLiteral("wizardOnCard"), true, &CardRoad::sheetOnCard,
-                                   &CardRoad::setSheetOnCard, &CardRoad::connectSheetOnCardChanges));
+                       ownedSwitch("sheetOnCard", QStringLiteral("wizardOnCard"), true, &CardSheetSetting::sheetOnCard,
+                                   &CardSheetSetting::setSheetOnCard, &CardSheetSetting::connectSheetOnCardChanges));
     defaults().setString(QStringLiteral("wizardOnCard"), QStringLiteral("nein"));
-    EXPECT_TRUE(CardRoad::sheetOnCard());
+    EXPECT_TRUE(CardSheetSetting::sheetOnCard());
 }
 
 } // namespace quorvel::testing

@@ -3,8 +3,8 @@
 // The one central object of the running application and its composition
 // root: it builds every store and service in one fixed order, wires them,
 // exposes them, keeps the window-wide state and owns the card road (card
-// sessions, announcements, the release book) and the access requests. Bound
-// to the GUI thread.
+// sessions, announcements, the release book; it follows its reports itself)
+// and the access requests. Bound to the GUI thread.
 //
 // Services are held by pointer and built in the constructor body, so the
 // order of construction is the order written there, not the order of the
@@ -909,7 +909,9 @@ private:
     void makeBackupSide(AppServices* services);
     /// The thumbnail cache behind the stamps and previews the views ask for.
     void setPreviewHooks();
-    /// The card road, the library and the volumes report to the model; notices are answered on it.
+    /// Builds the card road, which follows the monitor, the library and the
+    /// protection itself, and wires the model's own answers to the same
+    /// reports around it in their order; notices are answered on the model.
     void wireCardRoadAndVolumes(AppServices* services);
     /// The organize watcher learns the protected folders, the library and
     /// the mounted volumes, then starts.

@@ -24,6 +24,7 @@
 // TMPDIR: the tree is made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     int count = 200'000;
     if (argc > 1)
         count = std::max(1, std::atoi(argv[1]));

@@ -13,6 +13,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "OrganizeSurveySample.h"
 
 #include "Quorvel/OrganizePage/FoldersTab.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long folders = 20000;
     long long groups = 5000;
     if (argc > 1)

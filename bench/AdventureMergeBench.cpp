@@ -5,8 +5,8 @@
 //              the plan card shows (both folders listed and planned on the
 //              thread pool through AdventureMergeModel, the result applied
 //              and the card filled on the GUI thread), the event loop
-//              turning meanwhile; then the file list opened until its
-//              animation stands
+//              turning meanwhile; then, untimed, the file list opened
+//              until its animation stands, for the stalls only
 //   reference  the same two folders listed with AdventureMerge::list, the
 //              listings turned into merge files from the adventures' facts
 //              and planned with AdventureMerge::plan, in one call on the
@@ -190,7 +190,8 @@ int main(int argc, char** argv)
     const bench::Summary planned = bench::compare(
         "target choice to plan card (through the sheet and model)", bench::rounds(),
         [&] {
-            return bench::measure([&](bench::Run& run) {
+            double stall = 0;
+            bench::Run run = bench::measure([&](bench::Run& run) {
                 sheet.setShowsList(false);
                 merge.setTarget(std::nullopt);
                 QCoreApplication::processEvents();
@@ -198,25 +199,29 @@ int main(int argc, char** argv)
                 first.start();
                 merge.setTarget(target.folder);
                 bool ok = false;
-                const double stall = turnUntil(planShown, double(first.nsecsElapsed()) / 1e6, ok);
+                stall = turnUntil(planShown, double(first.nsecsElapsed()) / 1e6, ok);
                 run.ok = ok && merge.plan() == expected;
-                // Then the file list, until its animation stands.
-                first.restart();
-                sheet.setShowsList(true);
-                const double opening = double(first.nsecsElapsed()) / 1e6;
-                bool opened = false;
-                const double listStall = turnUntil(
-                    [&] {
-                        return sheet.fileList()->isVisible()
-                            && sheet.fileList()->height() == sheet.fileList()->sizeHint().height();
-                    },
-                    opening, opened);
-                run.ok = run.ok && opened && sheet.fileList()->model()->rowCount() == entries;
-                run.figure("longest GUI pass, plan (ms)", stall);
-                run.figure("longest GUI pass, list (ms)", listStall);
-                worstStall = std::max(worstStall, stall);
-                worstListStall = std::max(worstListStall, listStall);
             });
+            // Then the file list, until its animation stands: its passes
+            // count for the stalls, its time not for the ratio (the
+            // reference opens no list).
+            QElapsedTimer first;
+            first.start();
+            sheet.setShowsList(true);
+            const double opening = double(first.nsecsElapsed()) / 1e6;
+            bool opened = false;
+            const double listStall = turnUntil(
+                [&] {
+                    return sheet.fileList()->isVisible()
+                        && sheet.fileList()->height() == sheet.fileList()->sizeHint().height();
+                },
+                opening, opened);
+            run.ok = run.ok && opened && sheet.fileList()->model()->rowCount() == entries;
+            run.figure("longest GUI pass, plan (ms)", stall);
+            run.figure("longest GUI pass, list (ms)", listStall);
+            worstStall = std::max(worstStall, stall);
+            worstListStall = std::max(worstListStall, listStall);
+            return run;
         },
         [&] {
             return bench::measure([&](bench::Run& run) {

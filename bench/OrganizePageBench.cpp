@@ -19,7 +19,8 @@
 // check runs; the project's longest pass at most one frame above the
 // control's (medians).
 //
-// Run from a Release build:  bench_OrganizePage [files]   (200,000)
+// Run from a Release build:  bench_OrganizePage [files]   (100,000; 200,000, the
+// earlier default, took over a minute and a half alone)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5). Give the run its own
 // TMPDIR: the tree is made below it and removed at the end.
 
@@ -37,7 +38,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -114,7 +117,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kelvast::bench::useInterfaceFonts();
-    int count = 200'000;
+    int count = 100'000;
     if (argc > 1)
         count = std::max(1, std::atoi(argv[1]));
     platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
@@ -140,8 +143,11 @@ int main(int argc, char** argv)
                                          std::nullopt};
     std::printf("Organize page: a check over %d files in %d folders.\n", count, (count + 9) / 10);
 
-    // Turns the event loop until `finished` holds; the longest single turn
-    // (the start included) is returned.
+    // Turns the event loop until `finished` holds, the GUI thread asleep
+    // between events as in the application (a loop that polls without rest
+    // takes a core from the pool it waits for); the longest single pass of
+    // GUI-thread work in seconds, the start included: the longest gap between
+    // the ticks of a 1 ms timer, less the timer's own millisecond.
     const auto turnUntil = [](const std::function<void()>& start, const std::function<bool()>& finished, bool& ok) {
         QElapsedTimer slice;
         slice.start();
@@ -149,10 +155,20 @@ int main(int argc, char** argv)
         double longest = double(slice.nsecsElapsed()) / 1e9;
         QElapsedTimer total;
         total.start();
-        while (!finished() && total.elapsed() < 1'800'000) {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        slice.restart();
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9 - 0.001);
             slice.restart();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9);
+            if (finished() || total.elapsed() > 1'800'000)
+                loop.quit();
+        });
+        if (!finished()) {
+            tick.start();
+            loop.exec();
         }
         ok = finished();
         return longest;

@@ -26,10 +26,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,8 +110,11 @@ std::vector<bench::Command> exiv2Commands(const QStringList& files, const char* 
     return commands;
 }
 
-/// Loads and runs the event loop until the refresh has ended; `longestSlice`
-/// gets the longest stretch of GUI-thread work (the load or one event pass).
+/// Loads and runs the event loop until the refresh has ended, the GUI thread
+/// asleep between events as in the program (a loop that polls without rest
+/// takes a core from the pool it waits for); `longestSlice` gets the longest
+/// stretch of GUI-thread work: the load, or the longest gap between the
+/// ticks of a 1 ms timer less the timer's own millisecond.
 bool refresh(quorvel::Ratings& ratings, const QString& folder, const QList<LibraryFile>& files, double& longestSlice)
 {
     QElapsedTimer slice;
@@ -118,10 +123,20 @@ bool refresh(quorvel::Ratings& ratings, const QString& folder, const QList<Libra
     longestSlice = double(slice.nsecsElapsed()) / 1e9;
     QElapsedTimer total;
     total.start();
-    while (!ratings.cameraTask()->hasEnded() && total.elapsed() < 600'000) {
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    slice.restart();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e9 - 0.001);
         slice.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e9);
+        if (ratings.cameraTask()->hasEnded() || total.elapsed() > 600'000)
+            loop.quit();
+    });
+    if (!ratings.cameraTask()->hasEnded()) {
+        tick.start();
+        loop.exec();
     }
     return ratings.cameraTask()->hasEnded();
 }

@@ -20,6 +20,7 @@
 // TMPDIR: the folders are made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 #include "InterfaceFonts.h"
 #include "QuietStores.h"
 
@@ -31,11 +32,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,34 +94,12 @@ Trip makeAdventure(const QString& library, const QString& folder, const QString&
     return trip;
 }
 
-/// Turns the event loop until `done`, the GUI thread asleep between events
-/// as in the application (a loop that polls without rest would take a core
-/// from the worker it waits for); the longest stretch of GUI-thread work in
-/// milliseconds, from the gaps between the ticks of a 1 ms timer less the
-/// timer's own millisecond (the call before counts as one, `first`).
+/// Turns the event loop until `done`, asleep between events as in the
+/// application (`bench::turnUntil`); the longest stretch of GUI-thread work
+/// in milliseconds (the call before counts as one, `first`).
 double turnUntil(const std::function<bool()>& done, double first, bool& ok)
 {
-    double longest = first;
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer gap;
-    gap.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6 - 1.0);
-        gap.restart();
-        if (done() || total.elapsed() > 600'000)
-            loop.quit();
-    });
-    if (!done()) {
-        tick.start();
-        loop.exec();
-    }
-    ok = done();
-    return longest;
+    return bench::turnUntil(done, ok, first / 1000, 600'000) * 1000;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 // TMPDIR: the tree is made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 #include "InterfaceFonts.h"
 #include "QuietStores.h"
 
@@ -38,9 +39,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,35 +142,13 @@ int main(int argc, char** argv)
                                          std::nullopt};
     std::printf("Organize page: a check over %d files in %d folders.\n", count, (count + 9) / 10);
 
-    // Turns the event loop until `finished` holds, the GUI thread asleep
-    // between events as in the application (a loop that polls without rest
-    // takes a core from the pool it waits for); the longest single pass of
-    // GUI-thread work in seconds, the start included: the longest gap between
-    // the ticks of a 1 ms timer, less the timer's own millisecond.
+    // Turns the event loop until `finished` holds, asleep between events;
+    // the longest single pass (the start included) is returned.
     const auto turnUntil = [](const std::function<void()>& start, const std::function<bool()>& finished, bool& ok) {
         QElapsedTimer slice;
         slice.start();
         start();
-        double longest = double(slice.nsecsElapsed()) / 1e9;
-        QElapsedTimer total;
-        total.start();
-        QEventLoop loop;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(1);
-        slice.restart();
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9 - 0.001);
-            slice.restart();
-            if (finished() || total.elapsed() > 1'800'000)
-                loop.quit();
-        });
-        if (!finished()) {
-            tick.start();
-            loop.exec();
-        }
-        ok = finished();
-        return longest;
+        return bench::turnUntil(finished, ok, double(slice.nsecsElapsed()) / 1e9);
     };
     quorvel::OrganizeWatcher& watcher = model.organizeWatcher();
 

@@ -16,6 +16,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -26,12 +27,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,35 +109,18 @@ std::vector<bench::Command> exiv2Commands(const QStringList& files, const char* 
     return commands;
 }
 
-/// Loads and runs the event loop until the refresh has ended, the GUI thread
-/// asleep between events as in the program (a loop that polls without rest
-/// takes a core from the pool it waits for); `longestSlice` gets the longest
-/// stretch of GUI-thread work: the load, or the longest gap between the
-/// ticks of a 1 ms timer less the timer's own millisecond.
+/// Loads and runs the event loop until the refresh has ended, asleep between
+/// events as in the program (`bench::turnUntil`); `longestSlice` gets the
+/// longest stretch of GUI-thread work (the load or one pass).
 bool refresh(quorvel::Ratings& ratings, const QString& folder, const QList<LibraryFile>& files, double& longestSlice)
 {
     QElapsedTimer slice;
     slice.start();
     ratings.load(folder, files);
-    longestSlice = double(slice.nsecsElapsed()) / 1e9;
-    QElapsedTimer total;
-    total.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    slice.restart();
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e9 - 0.001);
-        slice.restart();
-        if (ratings.cameraTask()->hasEnded() || total.elapsed() > 600'000)
-            loop.quit();
-    });
-    if (!ratings.cameraTask()->hasEnded()) {
-        tick.start();
-        loop.exec();
-    }
-    return ratings.cameraTask()->hasEnded();
+    bool ended = false;
+    longestSlice = bench::turnUntil([&ratings] { return ratings.cameraTask()->hasEnded(); }, ended,
+                                    double(slice.nsecsElapsed()) / 1e9, 600'000);
+    return ended;
 }
 
 } // namespace

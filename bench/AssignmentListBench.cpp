@@ -16,8 +16,8 @@
 #include "AssignmentSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/AssignmentListView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/List/AssignmentListView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"

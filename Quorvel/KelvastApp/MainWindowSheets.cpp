@@ -4,7 +4,7 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/OnboardingRecord.h"
-#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
+#include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"

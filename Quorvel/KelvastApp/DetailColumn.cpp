@@ -25,6 +25,7 @@
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/TodayView.h"
 
 #include <QAction>
@@ -447,7 +448,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
 
 QWidget* DetailColumn::makeToday(AppModel* model)
 {
-    auto* today = new TodayView(model);
+    auto* today = new TodayView(model, &AppNotices::shared());
     today->setAccessRequests(new AccessRequests(model));
     return today;
 }

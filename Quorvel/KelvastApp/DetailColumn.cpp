@@ -19,6 +19,7 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/KelvastApp/PostSheets.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/OrganizePage/OrganizePage.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -355,7 +356,7 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         return space;
     };
     m_toolbar->addWidget(spacer());
-    m_switch = new WorkspaceSwitch(model, m_toolbar);
+    m_switch = new WorkspaceSwitch(workspaceSwitchSource(model), m_toolbar);
     m_switchAction = m_toolbar->addWidget(m_switch);
     m_toolbar->addWidget(spacer());
 

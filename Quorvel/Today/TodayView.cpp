@@ -4,7 +4,6 @@
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusLineMark.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
@@ -20,6 +19,7 @@
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
+#include "Quorvel/Today/StatusLineMark.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 

@@ -5,7 +5,7 @@
 // the image taken before the change.
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/UndoableActions/ChangeStep.h"
+#include "Quorvel/AppModel/ChangeStep.h"
 
 #include <QFuture>
 

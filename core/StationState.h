@@ -4,7 +4,7 @@
 // recordings: what the station dot of the design system draws and what the
 // model computes for each place.
 
-namespace quorvel {
+namespace kelvast {
 
 struct StationState {
     enum class Kind { complete, partial, missing, offline };
@@ -17,4 +17,4 @@ struct StationState {
     bool operator==(const StationState&) const = default;
 };
 
-} // namespace quorvel
+} // namespace kelvast

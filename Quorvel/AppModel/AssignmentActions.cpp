@@ -6,8 +6,8 @@
 // call; a failure then shows as the actions themselves show it.
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/ChangeStep.h"
 #include "Quorvel/AppModel/ModelCommand.h"
-#include "Quorvel/UndoableActions/ChangeStep.h"
 #include "core/ErrorMessage.h"
 
 #include <QFuture>

@@ -1,14 +1,11 @@
-#include "Quorvel/AppModel/GrantRequests.h"
-
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/Protection.h"
+#include "Quorvel/FolderAccess/GrantRequests.h"
 
 #include <QPointer>
 
 namespace quorvel {
 
-GrantRequests::GrantRequests(VolumeMonitor& monitor, LibraryStore& library, Protection& protection, QObject* parent)
-    : QObject(parent), m_monitorService(&monitor), m_libraryService(&library), m_protection(&protection)
+GrantRequests::GrantRequests(std::function<void()> followUp, QObject* parent)
+    : QObject(parent), m_followUp(std::move(followUp))
 {}
 
 void GrantRequests::setFolderAccess(FolderAccess* access)
@@ -24,9 +21,8 @@ QString GrantRequests::cardMessage()
 
 void GrantRequests::followUp()
 {
-    m_libraryService->refresh();
-    m_protection->startCompare();
-    m_monitorService->rescan();
+    if (m_followUp)
+        m_followUp();
 }
 
 bool GrantRequests::requestFolder(const AccessPlace& place)
@@ -42,11 +38,11 @@ bool GrantRequests::requestFolder(const AccessPlace& place)
         == FolderAccess::Answer::Kind::granted;
 }
 
-bool GrantRequests::requestCard(const MountedVolume& volume)
+bool GrantRequests::requestCard(const QString& url, const std::optional<QString>& uuid, const QString& name)
 {
     QPointer<GrantRequests> self(this);
     return m_list
-               .ask(volume.url, cardMessage(), true, FolderAccess::cardGrantKey(volume.uuid, volume.name), true,
+               .ask(url, cardMessage(), true, FolderAccess::cardGrantKey(uuid, name), true,
                     [self] {
                         if (self)
                             self->followUp();

@@ -3,26 +3,26 @@
 // The requests for access made while the application runs: the access list
 // asks for each stored folder that cannot be read and for each locked card,
 // the library buttons ask for the library folder. Each asking place has its
-// prompt (the refusal shown under it); after every grant the library store
-// checks its folder again, the protection compares again and the volume
-// monitor scans again, in that order. Owned by the central model.
+// prompt (the refusal shown under it); after every grant the follow-up the
+// owner gives runs (the central model's: the library store checks its folder
+// again, the protection compares again and the volume monitor scans again,
+// in that order). Owned by the central model.
 
 #include "Quorvel/FolderAccess/AccessPlace.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
-#include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 
 #include <QObject>
 #include <QString>
 
-namespace quorvel {
+#include <functional>
+#include <optional>
 
-class LibraryStore;
-class Protection;
+namespace quorvel {
 
 class GrantRequests : public QObject {
     Q_OBJECT
 public:
-    GrantRequests(VolumeMonitor& monitor, LibraryStore& library, Protection& protection, QObject* parent = nullptr);
+    explicit GrantRequests(std::function<void()> followUp, QObject* parent = nullptr);
 
     /// The prompt of the access list.
     GrantPrompt& listPrompt() { return m_list; }
@@ -34,23 +34,22 @@ public:
     /// Asks for the folder of the place (kept under the folder's own key),
     /// then follows up. Answers whether it was granted.
     bool requestFolder(const AccessPlace& place);
-    /// Asks for the card (kept under its card key), then follows up.
-    bool requestCard(const MountedVolume& volume);
+    /// Asks for the card mounted at `url` (kept under its card key), then
+    /// follows up.
+    bool requestCard(const QString& url, const std::optional<QString>& uuid, const QString& name);
     /// Asks for the stored library folder (the first stored place of the
     /// library, also when it can be read) with the place's own message and
     /// access, kept under the default key, then follows up. Nothing is
     /// asked without a stored library (the answer is then `cancelled`).
     FolderAccess::Answer requestLibrary();
-    /// What runs after a grant: library check, comparison, volume scan.
+    /// What runs after a grant.
     void followUp();
 
     /// The message of the panel that asks for a card.
     static QString cardMessage();
 
 private:
-    VolumeMonitor* m_monitorService;
-    LibraryStore* m_libraryService;
-    Protection* m_protection;
+    std::function<void()> m_followUp;
     GrantPrompt m_list;
     GrantPrompt m_library;
 };

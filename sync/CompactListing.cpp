@@ -532,16 +532,6 @@ std::uint64_t hashBytes(QByteArrayView bytes, std::uint64_t h)
     return mix(h ^ rest ^ (std::uint64_t(n) << 56));
 }
 
-std::uint64_t folderHash(QByteArrayView folder)
-{
-    return hashBytes(folder, 0x243f6a8885a308d3ull);
-}
-
-std::uint64_t pathHash(std::uint64_t folder, QByteArrayView name)
-{
-    return hashBytes(name, folder);
-}
-
 } // namespace detail_CompactListing
 
 QByteArray CompactListing::encode() const

@@ -63,6 +63,14 @@ QString fromWtf8(QByteArrayView bytes)
     text.reserve(n);
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
+        // Bytes read back from a file may end inside a sequence: what is
+        // cut short becomes U+FFFD, never a read past the end.
+        const qsizetype length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + length > n) {
+            text += QChar::ReplacementCharacter;
+            i += 1;
+            continue;
+        }
         if (c < 0x80) {
             text += QChar(c);
             i += 1;

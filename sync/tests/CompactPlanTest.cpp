@@ -469,6 +469,8 @@ TEST(CompactPlanTest, AKeptFormThatIsDamagedOrOfOtherFilesIsNotTrusted)
             path(QStringLiteral("2024/Reise %1/IMG_%2.JPG").arg(i % 3).arg(i, 4, 10, QLatin1Char('0'))),
             Fingerprint(1000 + i, QStringLiteral("%1").arg(uint(i) * 2654435761u, 40, 16, QLatin1Char('0'))));
     library.insert(path("lose.jpg"), fp(5, "kurz"));
+    // A decomposed spelling, kept beside its composed path.
+    library.insert(path(QStringLiteral("2024/Cafe") + QChar(0x0301) + QStringLiteral("/x.jpg")), fp(6, "cafe"));
     const PreparedListing whole(library);
     const QByteArray good = whole.compact().encode();
     const auto entryAt = [](qsizetype k, qsizetype field) { return keptHeader + k * keptEntry + field; };
@@ -507,6 +509,13 @@ TEST(CompactPlanTest, AKeptFormThatIsDamagedOrOfOtherFilesIsNotTrusted)
              const qsizetype name = b.lastIndexOf("IMG_0059.JPG");
              ASSERT_GE(name, 0);
              b[name + 7] = '8';
+         }),
+         true, false},
+        {"a spelling cut inside a character", changed([&](QByteArray& b) {
+             const qsizetype spelled = b.lastIndexOf("2024/Cafe\xCC\x81/x.jpg");
+             ASSERT_GE(spelled, 0);
+             b[spelled + 15] = char(0xED);
+             b[spelled + 16] = char(0xA0);
          }),
          true, false},
         {"empty", QByteArray(), false, false},

@@ -5,8 +5,8 @@
 //              the plan card shows (both folders listed and planned on the
 //              thread pool through AdventureMergeModel, the result applied
 //              and the card filled on the GUI thread), the event loop
-//              turning meanwhile; then the file list opened until its
-//              animation stands
+//              turning meanwhile; then, untimed, the file list opened
+//              until its animation stands, for the stalls only
 //   reference  the same two folders listed with AdventureMerge::list, the
 //              listings turned into merge files from the adventures' facts
 //              and planned with AdventureMerge::plan, in one call on the
@@ -20,6 +20,7 @@
 // TMPDIR: the folders are made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 #include "InterfaceFonts.h"
 #include "QuietStores.h"
 
@@ -31,11 +32,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,34 +94,12 @@ Trip makeAdventure(const QString& library, const QString& folder, const QString&
     return trip;
 }
 
-/// Turns the event loop until `done`, the GUI thread asleep between events
-/// as in the application (a loop that polls without rest would take a core
-/// from the worker it waits for); the longest stretch of GUI-thread work in
-/// milliseconds, from the gaps between the ticks of a 1 ms timer less the
-/// timer's own millisecond (the call before counts as one, `first`).
+/// Turns the event loop until `done`, asleep between events as in the
+/// application (`bench::turnUntil`); the longest stretch of GUI-thread work
+/// in milliseconds (the call before counts as one, `first`).
 double turnUntil(const std::function<bool()>& done, double first, bool& ok)
 {
-    double longest = first;
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer gap;
-    gap.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        longest = std::max(longest, double(gap.nsecsElapsed()) / 1e6 - 1.0);
-        gap.restart();
-        if (done() || total.elapsed() > 600'000)
-            loop.quit();
-    });
-    if (!done()) {
-        tick.start();
-        loop.exec();
-    }
-    ok = done();
-    return longest;
+    return bench::turnUntil(done, ok, first / 1000, 600'000) * 1000;
 }
 
 } // namespace
@@ -190,7 +167,8 @@ int main(int argc, char** argv)
     const bench::Summary planned = bench::compare(
         "target choice to plan card (through the sheet and model)", bench::rounds(),
         [&] {
-            return bench::measure([&](bench::Run& run) {
+            double stall = 0;
+            bench::Run run = bench::measure([&](bench::Run& run) {
                 sheet.setShowsList(false);
                 merge.setTarget(std::nullopt);
                 QCoreApplication::processEvents();
@@ -198,25 +176,29 @@ int main(int argc, char** argv)
                 first.start();
                 merge.setTarget(target.folder);
                 bool ok = false;
-                const double stall = turnUntil(planShown, double(first.nsecsElapsed()) / 1e6, ok);
+                stall = turnUntil(planShown, double(first.nsecsElapsed()) / 1e6, ok);
                 run.ok = ok && merge.plan() == expected;
-                // Then the file list, until its animation stands.
-                first.restart();
-                sheet.setShowsList(true);
-                const double opening = double(first.nsecsElapsed()) / 1e6;
-                bool opened = false;
-                const double listStall = turnUntil(
-                    [&] {
-                        return sheet.fileList()->isVisible()
-                            && sheet.fileList()->height() == sheet.fileList()->sizeHint().height();
-                    },
-                    opening, opened);
-                run.ok = run.ok && opened && sheet.fileList()->model()->rowCount() == entries;
-                run.figure("longest GUI pass, plan (ms)", stall);
-                run.figure("longest GUI pass, list (ms)", listStall);
-                worstStall = std::max(worstStall, stall);
-                worstListStall = std::max(worstListStall, listStall);
             });
+            // Then the file list, until its animation stands: its passes
+            // count for the stalls, its time not for the ratio (the
+            // reference opens no list).
+            QElapsedTimer first;
+            first.start();
+            sheet.setShowsList(true);
+            const double opening = double(first.nsecsElapsed()) / 1e6;
+            bool opened = false;
+            const double listStall = turnUntil(
+                [&] {
+                    return sheet.fileList()->isVisible()
+                        && sheet.fileList()->height() == sheet.fileList()->sizeHint().height();
+                },
+                opening, opened);
+            run.ok = run.ok && opened && sheet.fileList()->model()->rowCount() == entries;
+            run.figure("longest GUI pass, plan (ms)", stall);
+            run.figure("longest GUI pass, list (ms)", listStall);
+            worstStall = std::max(worstStall, stall);
+            worstListStall = std::max(worstListStall, listStall);
+            return run;
         },
         [&] {
             return bench::measure([&](bench::Run& run) {

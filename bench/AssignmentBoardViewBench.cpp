@@ -24,7 +24,7 @@
 #include "AssignmentSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"

@@ -11,7 +11,7 @@
 
 #include "AssignmentSamples.h"
 
-#include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
+#include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarViews.h"
 
 #include "core/Calendar.h"
 #include "tasks/AssignmentBoard.h"

@@ -11,12 +11,13 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (9).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "AssignmentSamples.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/AssignmentListView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/List/AssignmentListView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "platform/Defaults.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
 

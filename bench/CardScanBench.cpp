@@ -1,4 +1,4 @@
-// The card scan of a generated card of 250,000 files (the limit) beside
+// The card scan of a generated card of 120,000 files beside
 // `find <dir> -printf '%p %s %T@\n'` on the same tree, warm (everything in
 // the caches) and cold (the kernel's caches dropped before each side, where
 // this process may: /proc/sys/vm/drop_caches needs root). Both run in turns
@@ -26,10 +26,11 @@
 
 namespace {
 
-// DCIM, 250 camera folders and 250,000 files: as many files as the scan
-// takes (folders count apart).
+// DCIM, 250 camera folders and 120,000 files; `bench_CardScan 250000`
+// makes the card as large as the scan takes (folders count apart), which
+// runs about twice as long.
 constexpr int kFolders = 250;
-constexpr int kFiles = 250000;
+int kFiles = 120000;
 
 const std::string& cardRoot()
 {
@@ -93,7 +94,8 @@ void compareScans(int rounds)
 {
     const long base = bench::residentKiB();
     const bench::Summary warm = bench::compare(
-        "card scan, 250,000 files, warm", rounds, [] { return scanCard(false); }, [] { return findCard(false); });
+        "card scan, " + std::to_string(kFiles) + " files, warm", rounds, [] { return scanCard(false); },
+        [] { return findCard(false); });
     std::printf("  memory: %.0f bytes per card item above the process's base of %.1f MiB\n",
                 double(warm.projectPeakKiB - base) * 1024.0 / double(kFiles), double(base) / 1024.0);
     bench::printTarget("warm card scan within 1.5 times find", warm.ok && warm.ratio <= 1.5);
@@ -103,8 +105,8 @@ void compareScans(int rounds)
         return;
     }
     const bench::Summary cold = bench::compare(
-        "card scan, 250,000 files, cold (caches dropped before each side)", rounds, [] { return scanCard(true); },
-        [] { return findCard(true); });
+        "card scan, " + std::to_string(kFiles) + " files, cold (caches dropped before each side)", rounds,
+        [] { return scanCard(true); }, [] { return findCard(true); });
     bench::printTarget("cold card scan within 1.5 times find", cold.ok && cold.ratio <= 1.5);
 }
 
@@ -183,6 +185,11 @@ int main(int argc, char** argv)
 {
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0) {
+        kFiles = std::atoi(argv[1]);
+        --argc;
+        ++argv;
+    }
     cardRoot();
     compareScans(bench::rounds());
     benchmark::Initialize(&argc, argv);

@@ -107,6 +107,9 @@ int main(int argc, char** argv)
     OneDriveService oneDrive;
     quorvel::Protection protection(store, oneDrive);
     protection.preventSleep = {};
+    // Both trees lie in one temporary folder on one disk; the backup's stands
+    // in for another disk, as a backup must be to count as a second copy.
+    protection.sameDisk = [](const QString&, const QString&) { return false; };
     protection.chooseBackupFolder(backup); // starts the first pass, which fills the caches
     while (protection.isBusy() || protection.isCounting())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -7,6 +7,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 #include "tasks/FeedPreview.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
 
     const QUuid brand = QUuid::createUuid();
     const QDateTime base(QDate(2027, 1, 1), QTime(9, 0), QTimeZone::utc());

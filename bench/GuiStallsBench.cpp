@@ -13,9 +13,9 @@
 //
 //   1. The library: from the end of the window's first frame until the
 //      stored library is shown, its first scan applied, its metadata pass
-//      and the edited-versions build ended, and then one quiet second.
+//      and the edited-versions build ended, and then half a quiet second.
 //   2. The card: from the rescan that finds the card until its session has
-//      compared it with the library, and then one quiet second.
+//      compared it with the library, and then half a quiet second.
 //
 // The large side restarts with a stored library of `files` files (the
 // start benchmark's library: adventures of 400, half photos with cached
@@ -66,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ namespace bench = kelvast::bench;
 using namespace quorvel;
 
 constexpr int heartbeatMs = 5;
-constexpr qint64 quietMs = 1000;
+constexpr qint64 quietMs = 500;
 constexpr qint64 phaseLimitMs = 120'000;
 constexpr double frameMs = 1000.0 / 60.0;
 
@@ -584,5 +585,10 @@ int main(int argc, char** argv)
     bench::printTarget("the longest stall while a card of 100,000 files is scanned at most one frame (16.7 ms) "
                        "above the small card's (median), in every session",
                        summary.ok && cardOver == 0 && !largeStalls.card.empty());
+    // The libraries and cards (over 200,000 files) go with one unlink each;
+    // QTemporaryDir's removal looks at every entry first and took half a
+    // minute here.
+    std::error_code ignored;
+    std::filesystem::remove_all(work.path().toStdString(), ignored);
     return summary.ok ? 0 : 1;
 }

@@ -141,8 +141,10 @@ int main(int argc, char** argv)
             return bench::measure([&](bench::Run& run) {
                 LibraryStore store(environment);
                 // Read on the pool; the store has it once it arrived.
+                // Asleep between events, as the program: polling would take a
+                // core from the pool that reads.
                 while (store.isLoadingSnapshot())
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
                 run.ok = store.files().size() == count && store.generation() == 1;
                 trips = store.trips().size();
                 run.figure("metadata", double(store.metadata().size()));
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         LibraryStore store(environment);
         while (store.isLoadingSnapshot())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         using Clock = std::chrono::steady_clock;
         Clock::time_point first;
         Clock::time_point last;

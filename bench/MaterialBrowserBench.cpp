@@ -23,7 +23,7 @@
 #include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "platform/Defaults.h"

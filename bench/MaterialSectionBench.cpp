@@ -12,6 +12,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (9).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AssignmentPages/MaterialSection.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
 

@@ -10,6 +10,7 @@
 // Target: at most 0.003 of a 16.7 ms frame per tick (median of the rounds).
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (7).
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/DockPresenter.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
     const int rounds = kelvast::bench::rounds(7);

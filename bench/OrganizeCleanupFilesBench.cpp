@@ -2,13 +2,13 @@
 // through the shared harness:
 // - the content digest of a cached file of 1 GiB beside `sha256sum` of the
 //   same file; target: at least 0.9 × its throughput (time at most 1/0.9).
-// - the emptiness test of a folder holding 100,000 empty folders beside
+// - the emptiness test of a folder holding 20,000 empty folders beside
 //   `find <folder> ! -type d -print -quit`; target: at most 2 × its time.
 //
 // Usage: bench_OrganizeCleanupFiles [folder] [MiB] [folders]
-//        (default: the temporary folder, 1024, 100000; about a minute, of
-//        which the digest takes half; 2048 MiB, the earlier default, about
-//        a minute and a half)
+//        (default: the temporary folder, 1024, 20000: under a minute on the
+//        shared machine; 100,000 folders, the earlier default, took over
+//        five minutes there, the walk of each side 15 s)
 
 #include "library/OrganizeCleanupFiles.h"
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const qint64 mib = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1024;
-    const int folders = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000;
+    const int folders = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20000;
 
     QTemporaryDir dir(base + QStringLiteral("/organize-cleanup-bench-XXXXXX"));
     if (!dir.isValid())

@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "EventLoopStall.h"
+#include "InterfaceFonts.h"
 #include "OrganizeSurveySample.h"
 
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     platform::Defaults defaults(QDir(home.path()).filePath(QStringLiteral("defaults.json")));
     platform::Defaults::setStandard(&defaults);
     long long folders = 20000;

@@ -19,11 +19,14 @@
 // check runs; the project's longest pass at most one frame above the
 // control's (medians).
 //
-// Run from a Release build:  bench_OrganizePage [files]   (200,000)
+// Run from a Release build:  bench_OrganizePage [files]   (100,000; 200,000, the
+// earlier default, took over a minute and a half alone)
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5). Give the run its own
 // TMPDIR: the tree is made below it and removed at the end.
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
+#include "InterfaceFonts.h"
 #include "QuietStores.h"
 
 #include "Quorvel/AppModel/AppModel.h"
@@ -112,7 +115,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int count = 200'000;
+    kelvast::bench::useInterfaceFonts();
+    int count = 100'000;
     if (argc > 1)
         count = std::max(1, std::atoi(argv[1]));
     platform::Defaults defaults(home.filePath(QStringLiteral("defaults.json")));
@@ -138,22 +142,13 @@ int main(int argc, char** argv)
                                          std::nullopt};
     std::printf("Organize page: a check over %d files in %d folders.\n", count, (count + 9) / 10);
 
-    // Turns the event loop until `finished` holds; the longest single turn
-    // (the start included) is returned.
+    // Turns the event loop until `finished` holds, asleep between events;
+    // the longest single pass (the start included) is returned.
     const auto turnUntil = [](const std::function<void()>& start, const std::function<bool()>& finished, bool& ok) {
         QElapsedTimer slice;
         slice.start();
         start();
-        double longest = double(slice.nsecsElapsed()) / 1e9;
-        QElapsedTimer total;
-        total.start();
-        while (!finished() && total.elapsed() < 1'800'000) {
-            slice.restart();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            longest = std::max(longest, double(slice.nsecsElapsed()) / 1e9);
-        }
-        ok = finished();
-        return longest;
+        return bench::turnUntil(finished, ok, double(slice.nsecsElapsed()) / 1e9);
     };
     quorvel::OrganizeWatcher& watcher = model.organizeWatcher();
 

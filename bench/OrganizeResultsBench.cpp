@@ -13,6 +13,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 #include "OrganizeSurveySample.h"
 
 #include "Quorvel/OrganizePage/FoldersTab.h"
@@ -20,6 +21,7 @@
 #include "library/OrganizeStrategy.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     long long folders = 20000;
     long long groups = 5000;
     if (argc > 1)
@@ -100,11 +103,17 @@ int main(int argc, char** argv)
                 bench::median(junkMs), bench::median(proposalMs));
 
     // The GUI thread's part: the shown folders tab takes the values of the
-    // next template (the filter on, as the tab starts).
-    quorvel::FoldersTab tab(kept.front().proposals, survey.places, OrganizeTemplate::of(ids[0]), ids[0],
-                            kept.front().strategy.recommended, {}, {}, {}, [] {});
-    tab.resize(1100, 800);
-    tab.show();
+    // next template (the filter on, as the tab starts). It scrolls in a
+    // window-sized area as the page does in the window; shown bare, the
+    // window would be as tall as all its rows.
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(1100, 800);
+    auto* shownTab = new quorvel::FoldersTab(kept.front().proposals, survey.places, OrganizeTemplate::of(ids[0]),
+                                             ids[0], kept.front().strategy.recommended, {}, {}, {}, [] {});
+    area.setWidget(shownTab);
+    quorvel::FoldersTab& tab = *shownTab;
+    area.show();
     QCoreApplication::processEvents();
     std::vector<double> gui;
     for (int round = 0; round < std::max(rounds, 5); ++round) {

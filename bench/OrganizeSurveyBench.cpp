@@ -3,26 +3,32 @@
 // kernel's caches dropped before each side, where this process may:
 // /proc/sys/vm/drop_caches needs root):
 //
-// - the walk: a drive of 100,000 files in 10,000 folders (plain names, no
+// - the walk: a drive of 50,000 files in 5,000 folders (plain names, no
 //   camera maker read) beside `find <dir> -printf '%s %T@ %p\n'`. Target:
 //   at most 2 × find;
-// - the duplicate phase: a drive of 5,000 duplicate candidates (2,500
+// - the duplicate phase: a drive of 2,000 duplicate candidates (1,000
 //   pairs of 1 MB files) beside a plain loop that reads the same 2 × 64 KiB
-//   of each file with pread. Target: at most 1.5 × the loop.
+//   of each file with pread and digests them with SHA-256, as the
+//   fingerprint does, on the survey's number of fingerprinting threads.
+//   Target: at most 1.5 × the loop.
 //
 // Usage: bench_OrganizeSurvey [folder] [files] [candidates]
-//        (default: the temporary folder, 100000, 5000: about a minute;
-//        200000 and 20000, the earlier default, take over two)
+//        (default: the temporary folder, 50000, 2000: about a minute on
+//        the shared machine; 100000 and 5000, the earlier default, took
+//        nearly three minutes there)
 
 #include "library/OrganizeScanner.h"
 
 #include "BenchSupport.h"
+#include "core/Digest.h"
+#include "core/ParallelEach.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,24 +129,40 @@ bench::Run find(const std::string& root, bool cold)
     return bench::runCommands({{{"find", root, "-printf", "%s %T@ %p\n"}, "/dev/null"}});
 }
 
+// What the duplicate phase must do at least: read the same two samples of
+// each candidate and digest them (SHA-256, as the fingerprint), on as many
+// threads as the survey's fingerprinting uses.
 bench::Run preadLoop(const std::vector<std::pair<std::string, long long>>& files, bool cold)
 {
     if (cold)
         bench::dropKernelCaches();
     return bench::measure([&](bench::Run& run) {
-        std::vector<char> buffer(static_cast<std::size_t>(kSample));
-        long long sum = 0;
-        for (const auto& [path, size] : files) {
+        const qsizetype count = qsizetype(files.size());
+        std::atomic<long long> sum = 0;
+        std::atomic<bool> ok = true;
+        parallelEach(count, count < 64 ? 1 : parallelThreads(count, 8, 1), 1, [&](qsizetype i) {
+            thread_local std::vector<char> buffer(static_cast<std::size_t>(kSample));
+            const auto& [path, size] = files[std::size_t(i)];
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
-                run.ok = false;
-                continue;
+                ok = false;
+                return;
             }
-            sum += ::pread(fd, buffer.data(), buffer.size(), 0);
+            Digest digest(Digest::Algorithm::sha256);
+            const auto sample = [&](off_t offset) {
+                const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+                if (n > 0) {
+                    digest.update(buffer.data(), std::size_t(n));
+                    sum += n;
+                }
+            };
+            sample(0);
             if (size > 2 * kSample)
-                sum += ::pread(fd, buffer.data(), buffer.size(), size - kSample);
+                sample(off_t(size - kSample));
             ::close(fd);
-        }
+            sum += digest.finalize().size();
+        });
+        run.ok = ok;
         run.figure("bytes", double(sum));
     });
 }
@@ -152,8 +174,8 @@ int main(int argc, char** argv)
     bench::startToolRunner();
     QCoreApplication app(argc, argv);
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
-    const int files = argc > 2 ? std::max(10, std::atoi(argv[2])) : 100'000;
-    const int candidates = argc > 3 ? std::max(2, std::atoi(argv[3])) : 5'000;
+    const int files = argc > 2 ? std::max(10, std::atoi(argv[2])) : 50'000;
+    const int candidates = argc > 3 ? std::max(2, std::atoi(argv[3])) : 2'000;
     const int rounds = bench::rounds();
 
     QTemporaryDir dir(base + QStringLiteral("/organize-survey-bench-XXXXXX"));
@@ -191,12 +213,13 @@ int main(int argc, char** argv)
     const bench::Summary warmPhase = bench::compare(
         "duplicate phase, warm", rounds, [&] { return survey(pairsRoot, false, groups); },
         [&] { return preadLoop(written, false); });
-    bench::printTarget("warm duplicate phase within 1.5 times the pread loop", warmPhase.ok && warmPhase.ratio <= 1.5);
+    bench::printTarget("warm duplicate phase within 1.5 times the pread and digest loop",
+                       warmPhase.ok && warmPhase.ratio <= 1.5);
     if (mayDrop) {
         const bench::Summary coldPhase = bench::compare(
             "duplicate phase, cold (caches dropped before each side)", rounds,
             [&] { return survey(pairsRoot, true, groups); }, [&] { return preadLoop(written, true); });
-        bench::printTarget("cold duplicate phase within 1.5 times the pread loop",
+        bench::printTarget("cold duplicate phase within 1.5 times the pread and digest loop",
                            coldPhase.ok && coldPhase.ratio <= 1.5);
     }
     return 0;

@@ -11,6 +11,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
 #include "Quorvel/OrganizePage/OrganizeWizardOverview.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     bench::useHome(home.path().toStdString());
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
     kelvast::platform::Defaults defaults(QDir(home.path()).filePath(QStringLiteral("defaults.json")));
     kelvast::platform::Defaults::setStandard(&defaults);
 

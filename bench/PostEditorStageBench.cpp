@@ -17,6 +17,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
 
     const int rounds = bench::rounds(5);
     std::vector<double> stageLongest;

@@ -15,6 +15,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kelvast::bench::useInterfaceFonts();
 
     BrandProfile brand;
     brand.id = QUuid::createUuid();

@@ -16,6 +16,7 @@
 // QUORVEL_BENCH_ROUNDS sets the number of rounds (5).
 
 #include "BenchSupport.h"
+#include "EventLoopStall.h"
 
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -108,22 +109,18 @@ std::vector<bench::Command> exiv2Commands(const QStringList& files, const char* 
     return commands;
 }
 
-/// Loads and runs the event loop until the refresh has ended; `longestSlice`
-/// gets the longest stretch of GUI-thread work (the load or one event pass).
+/// Loads and runs the event loop until the refresh has ended, asleep between
+/// events as in the program (`bench::turnUntil`); `longestSlice` gets the
+/// longest stretch of GUI-thread work (the load or one pass).
 bool refresh(quorvel::Ratings& ratings, const QString& folder, const QList<LibraryFile>& files, double& longestSlice)
 {
     QElapsedTimer slice;
     slice.start();
     ratings.load(folder, files);
-    longestSlice = double(slice.nsecsElapsed()) / 1e9;
-    QElapsedTimer total;
-    total.start();
-    while (!ratings.cameraTask()->hasEnded() && total.elapsed() < 600'000) {
-        slice.restart();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestSlice = std::max(longestSlice, double(slice.nsecsElapsed()) / 1e9);
-    }
-    return ratings.cameraTask()->hasEnded();
+    bool ended = false;
+    longestSlice = bench::turnUntil([&ratings] { return ratings.cameraTask()->hasEnded(); }, ended,
+                                    double(slice.nsecsElapsed()) / 1e9, 600'000);
+    return ended;
 }
 
 } // namespace

@@ -102,6 +102,9 @@ bench::Run backupStep(const Setup& setup, BenchLibrary& library, kelvast::OneDri
                        kelvast::platform::volumeIdentity(setup.backup).value_or(QString()));
     BenchProtection protection(library, oneDrive, new quorvel::NetworkSource);
     protection.preventSleep = {};
+    // Library and backup lie in one work folder on one disk; the backup's
+    // stands in for another disk, as a backup must be to take copies.
+    protection.sameDisk = [](const QString&, const QString&) { return false; };
     kelvast::SyncPlan plan;
     plan.transfers = setup.transfers;
     protection.setPlan(kelvast::ListingPlan::of(plan));

@@ -20,7 +20,9 @@
 // Beside them, the whole backup pass after a card import on the
 // application's path: both listings made anew as each pass's hashing makes
 // them, prepared from the last pass's compact forms, then the backup plan;
-// and the first pass after a start, which compacts both whole.
+// and the first pass after a start, which reads the compact forms the last
+// run kept and matches the new listings with them by path (beside it, for
+// comparison, the same pass with no kept form, compacting both whole).
 // Each is timed whole, in interleaved rounds; the median ratio decides. The
 // peak of a call on listings held already is what the call adds to the
 // resident size (its tables and its result), against the tools' own peak.
@@ -32,6 +34,7 @@
 #include "sync/CompactListing.h"
 #include "sync/UnionPlanner.h"
 
+#include <QFile>
 #include <QSet>
 #include <QString>
 
@@ -517,9 +520,7 @@ int main(int argc, char** argv)
         // The pass as the application makes it: each side's listing made
         // anew by that pass's hashing (the same files read again in the same
         // order, with nodes and texts of their own, none shared with the last
-        // pass's listings), prepared from the last pass's compact form; and
-        // the first pass after a start, which has no compact form yet and
-        // compacts both listings whole.
+        // pass's listings), prepared from the last pass's compact form.
         Listing localAnew = readAppListing(files.local);
         importCard(localAnew);
         const Listing remoteAnew = readAppListing(files.remote);
@@ -527,11 +528,58 @@ int main(int argc, char** argv)
                       overlap);
         const bench::Summary pass = bench::compare(
             title, rounds, [&] { return passRun(localAnew, remoteAnew, true); }, reference);
+        // The first pass after a start: each side's compact form as the last
+        // run kept it in the support folder (the last pass's, before the
+        // card's files), read back and matched with the new listing by path.
+        const std::string localForm = dir + "/local.listing";
+        const std::string remoteForm = dir + "/remote.listing";
+        const double saveStart = threadCpuSeconds();
+        const bool saved = localPrepared.compact().save(QString::fromStdString(localForm))
+            && remotePrepared.compact().save(QString::fromStdString(remoteForm));
+        std::printf("\nthe compact forms kept for the next run: %s, %.3f s on one core for both sides, %.1f MiB "
+                    "and %.1f MiB\n",
+                    saved ? "written" : "NOT WRITTEN", threadCpuSeconds() - saveStart,
+                    double(QFile(QString::fromStdString(localForm)).size()) / 1048576.0,
+                    double(QFile(QString::fromStdString(remoteForm)).size()) / 1048576.0);
+        {
+            // What the first pass takes from the kept forms, once, untimed.
+            const double start = threadCpuSeconds();
+            const std::optional<CompactListing> kept = CompactListing::load(QString::fromStdString(localForm));
+            const double loadSeconds = threadCpuSeconds() - start;
+            bool unchanged = false;
+            const double restoreStart = threadCpuSeconds();
+            const PreparedListing restored =
+                kept ? PreparedListing::restored(*kept, localAnew, &unchanged) : PreparedListing();
+            std::printf("the library's kept form read back: %s, %lld entries in %.3f s; prepared from it with the "
+                        "card's files in %.3f s (%lld entries, the same files as kept: %s)\n",
+                        kept ? "yes" : "NO", kept ? (long long)kept->size() : 0LL, loadSeconds,
+                        threadCpuSeconds() - restoreStart, (long long)restored.size(), unchanged ? "yes" : "no");
+        }
+        const auto firstRun = [&] {
+            return appRun(localPrepared, remotePrepared, [&](const PreparedListing&, const PreparedListing&) {
+                const auto prepare = [](const std::string& form, const Listing& listing) {
+                    const std::optional<CompactListing> kept = CompactListing::load(QString::fromStdString(form));
+                    return kept ? PreparedListing::restored(*kept, listing) : PreparedListing(listing);
+                };
+                const PreparedListing local = prepare(localForm, localAnew);
+                const PreparedListing remote = prepare(remoteForm, remoteAnew);
+                ListingPlan plan = UnionPlanner::planListings(local, remote);
+                const qsizetype n = plan.size();
+                return std::pair(std::move(plan), n);
+            });
+        };
         std::snprintf(title, sizeof title,
-                      "overlap %d %%: the first backup pass after a start, listings made anew and compacted whole",
+                      "overlap %d %%: the first backup pass after a start, listings made anew, the compact forms "
+                      "read back from the last run",
                       overlap);
-        const bench::Summary firstPass = bench::compare(
-            title, rounds, [&] { return passRun(localAnew, remoteAnew, false); }, reference);
+        const bench::Summary firstPass = bench::compare(title, rounds, firstRun, reference);
+        // For comparison only: the first pass with no form kept (the first
+        // run of all, or a kept form that was damaged), both compacted whole.
+        std::snprintf(title, sizeof title,
+                      "overlap %d %%: the first backup pass with no kept form, both compacted whole", overlap);
+        const bench::Summary wholePass = bench::compare(
+            title, rounds, [&] { return passRun(localAnew, remoteAnew, false); }, reference,
+            bench::RatioUse::informationOnly);
         // For comparison only: the pass over listings that share their
         // texts with the last pass's (a copy of it with the card's files
         // added), which is not how the application lists.
@@ -542,9 +590,10 @@ int main(int argc, char** argv)
             title, rounds, [&] { return passRun(localNext, remoteNext, true); }, reference,
             bench::RatioUse::informationOnly);
         std::printf("  on the app's path: the pass %.3f s wall, %.3f s on its core; the first after a start %.3f s "
-                    "wall, %.3f s on its core; over shared texts %.3f s on its core (medians)\n",
+                    "wall, %.3f s on its core (with no kept form %.3f s on its core); over shared texts %.3f s on "
+                    "its core (medians)\n",
                     pass.projectSeconds, pass.figure("call cpu s"), firstPass.projectSeconds,
-                    firstPass.figure("call cpu s"), shared.figure("call cpu s"));
+                    firstPass.figure("call cpu s"), wholePass.figure("call cpu s"), shared.figure("call cpu s"));
         const bool passFast = pass.figure("call cpu s") < 1.0;
         bench::printTarget("a backup pass at 1,000 new files over listings made anew, " + std::to_string(count)
                                + " entries a side, under 1 s on one core",
@@ -553,7 +602,9 @@ int main(int argc, char** argv)
         bench::printTarget("the first backup pass after a start, " + std::to_string(count)
                                + " entries a side, under 1 s on one core",
                            firstFast);
-        allMet = allMet && passFast && pass.ok && firstFast && firstPass.ok;
+        allMet = allMet && passFast && pass.ok && firstFast && firstPass.ok && saved;
+        ::unlink(localForm.c_str());
+        ::unlink(remoteForm.c_str());
     }
 
     for (const std::string* file :

@@ -16,6 +16,9 @@ Fails (exit 1, one line per finding) on:
     support may use them to set up their fixtures);
   - an include from an application folder into a layer above its own, or from
     one page area into another;
+  - an include of a model header from the design system (the folders given
+    as --design-system) other than the stores its views show
+    (--design-system-may-show, paths below the application's folder);
   - an include cycle between the application's folders;
   - an include from one engine module into another that it does not link,
     directly or through the modules it links (a lower engine reaching up);
@@ -25,6 +28,7 @@ Usage:
   check-layers.py --root DIR --widgets-headers DIR
                   --layer model=A,B --layer design=C --layer pages=D,E --layer shell=F
                   --engine core=platform --engine files=core,platform ...
+                  [--design-system Design,Components --design-system-may-show Store/Store.h,...]
 Layers are given from the bottom up; folders of the layer named "pages" may
 not include each other. Engine modules are the top-level folders whose
 CMakeLists.txt calls kelvast_module(). Each --engine names an engine's folder
@@ -146,7 +150,7 @@ def is_widgets_header(target, widgets):
     return os.path.basename(target) in widgets
 
 
-def check(root, widgets, layers, engine_links=None):
+def check(root, widgets, layers, engine_links=None, design_system=(), design_may_show=()):
     root = os.path.normpath(os.path.abspath(root))
     findings = []
     engines = engine_modules(root)
@@ -162,6 +166,8 @@ def check(root, widgets, layers, engine_links=None):
         for folder in folders:
             layer_of[folder] = (rank, name)
     model_folders = set(layers[0][1]) if layers else set()
+    design_system = set(design_system)
+    design_may_show = {APP + '/' + path for path in design_may_show}
     graph = {}
     for parts, path in sources(root):
         if any(p in EXEMPT_PARTS for p in parts):
@@ -198,6 +204,8 @@ def check(root, widgets, layers, engine_links=None):
                 if other is None or other == app_folder:
                     continue
                 graph.setdefault(app_folder, set()).add(other)
+                if app_folder in design_system and other in model_folders and resolved not in design_may_show:
+                    findings.append(f'{rel}: the design system includes {named} of the model layer')
                 mine, theirs = layer_of.get(app_folder), layer_of.get(other)
                 if mine and theirs:
                     if theirs[0] > mine[0]:
@@ -221,6 +229,10 @@ def main():
     parser.add_argument('--layer', action='append', default=[])
     parser.add_argument('--engine', action='append', default=None,
                         help='ENGINE=LINKED,... : the engine folders an engine links')
+    parser.add_argument('--design-system', default='',
+                        help='FOLDER,... : the design layer\'s folders that include no model header')
+    parser.add_argument('--design-system-may-show', default='',
+                        help='PATH,... : the model stores (paths below Quorvel/) the design system\'s views show')
     args = parser.parse_args()
     widgets = set()
     if os.path.isdir(args.widgets_headers):
@@ -238,7 +250,9 @@ def main():
         for engine_arg in args.engine:
             name, _, linked = engine_arg.partition('=')
             engine_links.setdefault(name, set()).update(f for f in linked.split(',') if f and f != name)
-    findings = check(args.root, widgets, layers, engine_links)
+    design_system = [f for f in args.design_system.split(',') if f]
+    design_may_show = [f for f in args.design_system_may_show.split(',') if f]
+    findings = check(args.root, widgets, layers, engine_links, design_system, design_may_show)
     for line in findings:
         print(line)
     return 1 if findings else 0

@@ -2,6 +2,9 @@
 
 #include "core/Unicode.h"
 #include "platform/LargeBuffer.h"
+#include "platform/Posix.h"
+
+#include <QFile>
 
 #include <QByteArray>
 
@@ -60,6 +63,14 @@ QString fromWtf8(QByteArrayView bytes)
     text.reserve(n);
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
+        // Bytes read back from a file may end inside a sequence: what is
+        // cut short becomes U+FFFD, never a read past the end.
+        const qsizetype length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + length > n) {
+            text += QChar::ReplacementCharacter;
+            i += 1;
+            continue;
+        }
         if (c < 0x80) {
             text += QChar(c);
             i += 1;
@@ -493,6 +504,442 @@ std::optional<CompactListing> CompactListing::merged(const CompactListing& base,
     }
     keepBase(next, keep.size());
     return result;
+}
+
+namespace detail_CompactListing {
+
+// The bytes of a stored listing: this header, the entries, the folders as
+// (offset, length) pairs of 8 and 4 bytes, then the name bytes.
+struct StoredHeader {
+    char magic[8];
+    std::uint32_t byteOrder;
+    std::uint32_t entryBytes;
+    std::uint64_t entries;
+    std::uint64_t folders;
+    std::uint64_t bytes;
+};
+static_assert(sizeof(StoredHeader) == 40);
+constexpr char storedMagic[8] = {'Q', 'V', 'L', 'I', 'S', 'T', '0', '1'};
+constexpr std::uint32_t storedByteOrder = 0x01020304u;
+constexpr std::size_t storedFolderBytes = 12;
+
+// Bytes hashed eight at a time (the hash is the finder's, never stored).
+std::uint64_t hashBytes(QByteArrayView bytes, std::uint64_t h)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p + i, sizeof chunk);
+        h = mix(h ^ chunk);
+    }
+    std::uint64_t rest = 0;
+    if (n > i)
+        std::memcpy(&rest, p + i, size_t(n - i));
+    return mix(h ^ rest ^ (std::uint64_t(n) << 56));
+}
+
+} // namespace detail_CompactListing
+
+QByteArray CompactListing::encode() const
+{
+    std::vector<Entry> entries;
+    largebuffer::reserve(entries, m_entries.size());
+    std::vector<Folder> folders;
+    std::vector<char> bytes;
+    largebuffer::reserve(bytes, m_bytes.size());
+    std::uint32_t lastFolder = 0; // the folder record of the entry before, here
+    for (const Entry& from : m_entries) {
+        Entry e = from;
+        e.insertion = std::uint32_t(entries.size());
+        const std::uint32_t folder = from.folder & folderMask;
+        e.folder &= ~folderMask;
+        if (folder != 0) {
+            const Folder& f = m_folders[folder - 1];
+            const QByteArrayView path(m_bytes.data() + f.offset, qsizetype(f.length));
+            const bool same = !folders.empty()
+                && (lastFolder == folder
+                    || QByteArrayView(bytes.data() + folders.back().offset, qsizetype(folders.back().length)) == path);
+            if (!same) {
+                folders.push_back(Folder{bytes.size(), f.length});
+                bytes.insert(bytes.end(), path.begin(), path.end());
+            }
+            lastFolder = folder;
+            e.folder |= std::uint32_t(folders.size());
+        }
+        const Extra extra = extraOf(from);
+        if (from.folder & extraFlag) {
+            const char* raw = reinterpret_cast<const char*>(&extra);
+            bytes.insert(bytes.end(), raw, raw + sizeof extra);
+        }
+        const std::uint64_t offset = nameOffset(from);
+        const std::uint64_t length = nameLength(from) + std::uint64_t(extra.spelledLength) + extra.digestLength;
+        e.name = std::uint64_t(bytes.size()) | (std::uint64_t(nameLength(from)) << nameLengthShift);
+        bytes.insert(bytes.end(), m_bytes.data() + offset, m_bytes.data() + offset + length);
+        entries.push_back(e);
+    }
+
+    StoredHeader header{};
+    std::memcpy(header.magic, storedMagic, sizeof header.magic);
+    header.byteOrder = storedByteOrder;
+    header.entryBytes = sizeof(Entry);
+    header.entries = entries.size();
+    header.folders = folders.size();
+    header.bytes = bytes.size();
+    QByteArray out;
+    out.reserve(
+        qsizetype(sizeof header + entries.size() * sizeof(Entry) + folders.size() * storedFolderBytes + bytes.size()));
+    out.append(reinterpret_cast<const char*>(&header), sizeof header);
+    out.append(reinterpret_cast<const char*>(entries.data()), qsizetype(entries.size() * sizeof(Entry)));
+    for (const Folder& f : folders) {
+        char raw[storedFolderBytes];
+        std::memcpy(raw, &f.offset, 8);
+        std::memcpy(raw + 8, &f.length, 4);
+        out.append(raw, sizeof raw);
+    }
+    out.append(bytes.data(), qsizetype(bytes.size()));
+    return out;
+}
+
+std::optional<CompactListing> CompactListing::decode(QByteArrayView data)
+{
+    StoredHeader header{};
+    if (size_t(data.size()) < sizeof header)
+        return std::nullopt;
+    std::memcpy(&header, data.data(), sizeof header);
+    if (std::memcmp(header.magic, storedMagic, sizeof header.magic) != 0 || header.byteOrder != storedByteOrder
+        || header.entryBytes != sizeof(Entry) || header.entries >= 0xFFFFFFFFull || header.folders >= folderMask
+        || header.bytes >= (std::uint64_t(1) << nameLengthShift))
+        return std::nullopt;
+    const std::uint64_t available = std::uint64_t(data.size()) - sizeof header;
+    // Each part checked against what is there before it is multiplied out.
+    if (header.entries > available / sizeof(Entry))
+        return std::nullopt;
+    const std::uint64_t entryPart = header.entries * sizeof(Entry);
+    if (header.folders > (available - entryPart) / storedFolderBytes)
+        return std::nullopt;
+    const std::uint64_t folderPart = header.folders * storedFolderBytes;
+    if (header.bytes != available - entryPart - folderPart)
+        return std::nullopt;
+
+    CompactListing listing;
+    const char* at = data.data() + sizeof header;
+    largebuffer::reserve(listing.m_entries, size_t(header.entries));
+    listing.m_entries.resize(size_t(header.entries));
+    std::memcpy(listing.m_entries.data(), at, size_t(entryPart));
+    at += entryPart;
+    listing.m_folders.resize(size_t(header.folders));
+    for (Folder& f : listing.m_folders) {
+        std::memcpy(&f.offset, at, 8);
+        std::memcpy(&f.length, at + 8, 4);
+        at += storedFolderBytes;
+        if (f.offset > header.bytes || f.length > header.bytes - f.offset)
+            return std::nullopt;
+    }
+    largebuffer::reserve(listing.m_bytes, size_t(header.bytes));
+    listing.m_bytes.assign(at, at + header.bytes);
+
+    const std::uint64_t byteCount = header.bytes;
+    for (size_t k = 0; k < listing.m_entries.size(); ++k) {
+        Entry& e = listing.m_entries[k];
+        e.insertion = std::uint32_t(k);
+        if ((e.folder & folderMask) > header.folders)
+            return std::nullopt;
+        const bool extra = e.folder & extraFlag;
+        const bool textDigest = e.folder & textDigestFlag;
+        if (textDigest && !extra)
+            return std::nullopt;
+        const std::uint64_t offset = nameOffset(e);
+        const std::uint64_t length = nameLength(e);
+        if (offset > byteCount || length > byteCount - offset || (extra && offset < sizeof(Extra)))
+            return std::nullopt;
+        if (extra) {
+            const Extra x = listing.extraOf(e);
+            if (std::uint64_t(x.spelledLength) + x.digestLength > byteCount - offset - length
+                || (x.spelledLength == 0 && !textDigest) || (x.digestLength != 0 && !textDigest))
+                return std::nullopt;
+        }
+        if (k > 0 && comparePaths(listing, qsizetype(k - 1), listing, qsizetype(k)) >= 0)
+            return std::nullopt;
+    }
+    return listing;
+}
+
+std::optional<CompactListing> CompactListing::load(const QString& file)
+{
+    QByteArray bytes;
+    if (posix::readRegularFile(QFile::encodeName(file).toStdString(), maximumFileSize, bytes, posix::LastLink::follow)
+        != 0)
+        return std::nullopt;
+    return decode(bytes);
+}
+
+bool CompactListing::save(const QString& file) const
+{
+    const QByteArray bytes = encode();
+    return posix::replaceCacheFile(QFile::encodeName(file).toStdString(), bytes.constData(), size_t(bytes.size())) == 0;
+}
+
+namespace detail_CompactListing {
+
+// The look-up key of a path: its spelling as UTF-16, as a `RelativePath`
+// holds it, hashed without converting it.
+std::uint64_t spellingHash(const char16_t* units, std::size_t count)
+{
+    return hashBytes(QByteArrayView(reinterpret_cast<const char*>(units), qsizetype(2 * count)), 0x243f6a8885a308d3ull);
+}
+
+} // namespace detail_CompactListing
+
+bool CompactListing::Finder::isPlainAscii(qsizetype k) const
+{
+    return (m_listing.m_entries[size_t(k)].folder & (asciiFlag | extraFlag)) == asciiFlag;
+}
+
+CompactListing::Finder::Finder(const CompactListing& listing) : m_listing(listing)
+{
+    std::uint64_t capacity = 16;
+    while (capacity < 2 * std::uint64_t(listing.m_entries.size()))
+        capacity *= 2;
+    largebuffer::reserve(m_slots, size_t(capacity));
+    m_slots.assign(size_t(capacity), 0);
+    m_mask = capacity - 1;
+    // A block of hashes at a time, their slots asked for before they are
+    // filled: the table is far larger than the caches.
+    constexpr qsizetype block = 64;
+    std::uint64_t hashes[block];
+    std::u16string units;
+    std::string spelled;
+    for (qsizetype first = 0; first < listing.size(); first += block) {
+        const qsizetype n = std::min(block, listing.size() - first);
+        for (qsizetype i = 0; i < n; ++i) {
+            const qsizetype k = first + i;
+            units.clear();
+            if (isPlainAscii(k)) {
+                const QByteArrayView folder = listing.folderUtf8(k);
+                units.append(folder.begin(), folder.end());
+                if (listing.folderNumber(k) != 0)
+                    units += u'/';
+                const QByteArrayView name = listing.nameUtf8(k);
+                units.append(name.begin(), name.end());
+            } else {
+                spelled.clear();
+                listing.appendSpelledUtf8(k, spelled);
+                const QString text = fromWtf8(QByteArrayView(spelled.data(), qsizetype(spelled.size())));
+                units.assign(QStringView(text).utf16(), QStringView(text).utf16() + text.size());
+            }
+            hashes[i] = spellingHash(units.data(), units.size());
+            __builtin_prefetch(&m_slots[hashes[i] & m_mask], 1);
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            std::uint64_t slot = hashes[i] & m_mask;
+            while (m_slots[slot] != 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = (hashes[i] & 0xFFFFFFFF00000000ull) | std::uint64_t(first + i + 1);
+        }
+    }
+}
+
+// The next entry from `looked.slot` on whose hash matches, the slot moved
+// past it; -1 at a free slot.
+qsizetype CompactListing::Finder::probe(Looked& looked) const
+{
+    for (; m_slots[looked.slot] != 0; looked.slot = (looked.slot + 1) & m_mask) {
+        const std::uint64_t value = m_slots[looked.slot];
+        if (((value ^ looked.hash) & 0xFFFFFFFF00000000ull) == 0) {
+            looked.slot = (looked.slot + 1) & m_mask;
+            return qsizetype(value & 0xFFFFFFFFull) - 1;
+        }
+    }
+    return -1;
+}
+
+// Entry `k` is the plain ASCII entry the builder makes of this path and
+// content: its folder and name, split at the last "/", are the path's
+// units, the content is the fingerprint's, and the flags are the ones of
+// such a path. Compared without converting the texts.
+bool CompactListing::Finder::samePlainFile(qsizetype k, const RelativePath& path, const Fingerprint& fingerprint) const
+{
+    const QString& text = path.string();
+    const char16_t* units = QStringView(text).utf16();
+    const qsizetype count = text.size();
+    const QByteArrayView folder = m_listing.folderUtf8(k);
+    const QByteArrayView name = m_listing.nameUtf8(k);
+    const bool inFolder = m_listing.folderNumber(k) != 0;
+    if (count != folder.size() + (inFolder ? 1 : 0) + name.size() || name.contains('/'))
+        return false;
+    const auto same = [](const char16_t* u, QByteArrayView bytes) {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            if (u[i] >= 0x80 || u[i] != char16_t(static_cast<unsigned char>(bytes[i])))
+                return false;
+        return true;
+    };
+    if (!same(units, folder) || (inFolder && units[folder.size()] != u'/') || !same(units + count - name.size(), name))
+        return false;
+    // An ASCII path is its own composed form (a `RelativePath` holds the
+    // composed form of its text), so the entry needs no spelling of its own.
+    const Entry& e = m_listing.m_entries[size_t(k)];
+    if (bool(e.folder & partialFlag) != text.endsWith(RelativePath::partialSuffix()) || e.size != fingerprint.size
+        || (e.folder & textDigestFlag))
+        return false;
+    // The 40 lowercase digits of the 20 digest bytes.
+    const QString& digest = fingerprint.digest;
+    if (digest.size() != 40)
+        return false;
+    static const char digits[] = "0123456789abcdef";
+    const char16_t* d = QStringView(digest).utf16();
+    for (int i = 0; i < 20; ++i)
+        if (d[2 * i] != char16_t(digits[e.digest[i] >> 4]) || d[2 * i + 1] != char16_t(digits[e.digest[i] & 15]))
+            return false;
+    return true;
+}
+
+// Entry `k` is the entry the builder makes of this path and content, for
+// any entry: the composed and spelled texts converted and compared.
+bool CompactListing::Finder::sameFile(qsizetype k, const RelativePath& path, const Fingerprint& fingerprint)
+{
+    m_composed.clear();
+    appendWtf8(m_composed, path.composed());
+    const QByteArrayView composed(m_composed.data(), qsizetype(m_composed.size()));
+    const qsizetype slash = composed.lastIndexOf('/');
+    const QByteArrayView folder = slash >= 0 ? composed.first(slash) : QByteArrayView();
+    const QByteArrayView name = composed.sliced(slash + 1);
+    if (m_listing.nameUtf8(k) != name || m_listing.folderUtf8(k) != folder
+        || (slash >= 0) != (m_listing.folderNumber(k) != 0))
+        return false;
+    const Entry& e = m_listing.m_entries[size_t(k)];
+    const Extra extra = m_listing.extraOf(e);
+    const QByteArrayView stored(m_listing.m_bytes.data() + nameOffset(e) + nameLength(e),
+                                qsizetype(extra.spelledLength));
+    m_spelled.clear();
+    if (path.string() != path.composed())
+        appendWtf8(m_spelled, path.string());
+    const QByteArrayView spelled(m_spelled.data(), qsizetype(m_spelled.size()));
+    if (stored != spelled)
+        return false;
+    const QByteArrayView given = spelled.isEmpty() ? composed : spelled;
+    if (bool(e.folder & asciiFlag) != isAsciiText(path.string())
+        || bool(e.folder & partialFlag) != given.endsWith(partialSuffixUtf8()) || e.size != fingerprint.size)
+        return false;
+    m_digest.clear();
+    appendWtf8(m_digest, fingerprint.digest);
+    const QByteArrayView digest(m_digest.data(), qsizetype(m_digest.size()));
+    std::uint8_t bytes[20];
+    if (digestBytes(digest, bytes))
+        return !(e.folder & textDigestFlag) && std::memcmp(bytes, e.digest, sizeof bytes) == 0;
+    return (e.folder & textDigestFlag) && m_listing.digestText(e) == digest;
+}
+
+// Entry `k` holds the path as spelled.
+bool CompactListing::Finder::sameSpelling(qsizetype k, const RelativePath& path)
+{
+    const QString& text = path.string();
+    if (isPlainAscii(k)) {
+        const QByteArrayView folder = m_listing.folderUtf8(k);
+        const QByteArrayView name = m_listing.nameUtf8(k);
+        const bool inFolder = m_listing.folderNumber(k) != 0;
+        if (text.size() != folder.size() + (inFolder ? 1 : 0) + name.size())
+            return false;
+        const char16_t* u = QStringView(text).utf16();
+        for (qsizetype i = 0; i < folder.size(); ++i)
+            if (u[i] != char16_t(static_cast<unsigned char>(folder[i])))
+                return false;
+        if (inFolder && u[folder.size()] != u'/')
+            return false;
+        const char16_t* n = u + text.size() - name.size();
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (n[i] != char16_t(static_cast<unsigned char>(name[i])))
+                return false;
+        return true;
+    }
+    m_spelled.clear();
+    m_listing.appendSpelledUtf8(k, m_spelled);
+    m_composed.clear();
+    appendWtf8(m_composed, text);
+    return m_spelled == m_composed;
+}
+
+qsizetype CompactListing::Finder::find(const RelativePath& path, const Fingerprint& fingerprint)
+{
+    const File file{&path, &fingerprint};
+    qsizetype found = -1;
+    find(&file, 1, &found);
+    return found;
+}
+
+namespace detail_CompactListing {
+
+// A text's cache lines asked for.
+void askForText(const QString& text)
+{
+    const char* data = reinterpret_cast<const char*>(text.constData());
+    const char* end = reinterpret_cast<const char*>(text.constData() + text.size());
+    for (const char* line = data; line < end; line += 64)
+        __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+}
+
+} // namespace detail_CompactListing
+
+void CompactListing::Finder::find(const File* files, std::size_t count, qsizetype* found)
+{
+    // A pipeline over the files: file i + 48's texts are asked for, i + 32 is
+    // hashed and its slot asked for, i + 16 finds its first candidate whose
+    // entry is asked for, i + 8 has its candidate's name asked for, and i is
+    // compared.
+    constexpr std::size_t texts = 48, hashed = 32, probed = 16, named = 8, ring = 64;
+    Looked looked[ring];
+    const auto textsOf = [&](std::size_t i) {
+        askForText(files[i].path->string());
+        askForText(files[i].fingerprint->digest);
+    };
+    const auto hashOf = [&](std::size_t i) {
+        const QString& text = files[i].path->string();
+        Looked& l = looked[i % ring];
+        l.hash = spellingHash(QStringView(text).utf16(), size_t(text.size()));
+        l.slot = l.hash & m_mask;
+        __builtin_prefetch(&m_slots[l.slot]);
+    };
+    const auto probeOf = [&](std::size_t i) {
+        Looked& l = looked[i % ring];
+        l.candidate = probe(l);
+        if (l.candidate >= 0)
+            __builtin_prefetch(&m_listing.m_entries[size_t(l.candidate)]);
+    };
+    const auto nameOf = [&](std::size_t i) {
+        const Looked& l = looked[i % ring];
+        if (l.candidate >= 0)
+            __builtin_prefetch(m_listing.m_bytes.data() + nameOffset(m_listing.m_entries[size_t(l.candidate)]));
+    };
+    for (std::size_t i = 0; i < std::min(count, texts); ++i)
+        textsOf(i);
+    for (std::size_t i = 0; i < std::min(count, hashed); ++i)
+        hashOf(i);
+    for (std::size_t i = 0; i < std::min(count, probed); ++i)
+        probeOf(i);
+    for (std::size_t i = 0; i < std::min(count, named); ++i)
+        nameOf(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + texts < count)
+            textsOf(i + texts);
+        if (i + hashed < count)
+            hashOf(i + hashed);
+        if (i + probed < count)
+            probeOf(i + probed);
+        if (i + named < count)
+            nameOf(i + named);
+        // An entry of another spelling with the same hash: the probe goes on.
+        // The listing holds each spelling once, so its entry decides.
+        Looked& l = looked[i % ring];
+        qsizetype k = l.candidate;
+        while (k >= 0 && !sameSpelling(k, *files[i].path))
+            k = probe(l);
+        const bool same = k >= 0
+            && (isPlainAscii(k) ? samePlainFile(k, *files[i].path, *files[i].fingerprint)
+                                : sameFile(k, *files[i].path, *files[i].fingerprint));
+        found[i] = same ? k : -1;
+    }
 }
 
 CompactListing::Extra CompactListing::Builder::extraOf(const Pending& p) const

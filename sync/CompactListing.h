@@ -93,6 +93,32 @@ public:
                                                 const CompactListing& added,
                                                 const std::vector<std::uint32_t>& addedInsertion);
 
+    /// The listing as bytes to keep in a file, laid out anew as a builder
+    /// lays it out (one folder number for each run of entries in a folder,
+    /// no names of entries merged away); the insertion indices are not
+    /// kept. In this machine's byte order: a file from another kind of
+    /// machine reads as damaged.
+    QByteArray encode() const;
+    /// A listing from `encode()`'s bytes; absent when they are not such a
+    /// listing (of another format, cut short, pointing outside itself, or
+    /// out of path order). Its insertion indices are its positions. What it
+    /// holds is not trusted beyond that: it may be of other files than the
+    /// caller thinks, or damaged inside its names and digests, so its
+    /// entries are used only where a `Finder` finds them for a caller's
+    /// own path and fingerprint.
+    static std::optional<CompactListing> decode(QByteArrayView bytes);
+    /// The largest file `load` reads (1 GiB, about 15 million files).
+    static constexpr qint64 maximumFileSize = qint64(1) << 30;
+    /// `decode` of the file; absent when it is missing, unreadable, larger
+    /// than `maximumFileSize` or damaged.
+    static std::optional<CompactListing> load(const QString& file);
+    /// Writes `encode()` to `file`, replacing it as a whole (nothing
+    /// flushed: after a crash the file may be short, which `load` refuses).
+    /// The folder must exist. False when it could not be written.
+    bool save(const QString& file) const;
+
+    class Finder;
+
 private:
     // The high bits of Entry::folder.
     enum Flag : std::uint32_t {
@@ -136,6 +162,45 @@ private:
     std::vector<Folder> m_folders;
     std::vector<char> m_bytes;
     QStringList m_repeated;
+};
+
+/// Finds in a listing the entry a builder would make of one file: the same
+/// composed path, split the same into folder and name, the same spelling,
+/// flags, size and digest. Built once over the listing (a table of 8 bytes
+/// for each entry at most half full); the listing must outlive it.
+class CompactListing::Finder {
+public:
+    explicit Finder(const CompactListing& listing);
+    /// The position of the entry, or -1 when none is exactly that file.
+    qsizetype find(const RelativePath& path, const Fingerprint& fingerprint);
+    /// One file to find.
+    struct File {
+        const RelativePath* path = nullptr;
+        const Fingerprint* fingerprint = nullptr;
+    };
+    /// The same for many files: `found[i]` for `files[i]`. The texts, table
+    /// slots and entries of the files some way ahead are asked for while
+    /// one is compared, as the look-ups of a large listing wait on memory.
+    void find(const File* files, std::size_t count, qsizetype* found);
+
+private:
+    struct Looked {
+        std::uint64_t hash = 0;
+        std::uint64_t slot = 0;
+        qsizetype candidate = -1;
+    };
+    bool isPlainAscii(qsizetype k) const;
+    qsizetype probe(Looked& looked) const;
+    bool sameSpelling(qsizetype k, const RelativePath& path);
+    bool samePlainFile(qsizetype k, const RelativePath& path, const Fingerprint& fingerprint) const;
+    bool sameFile(qsizetype k, const RelativePath& path, const Fingerprint& fingerprint);
+
+    const CompactListing& m_listing;
+    std::vector<std::uint64_t> m_slots; // entry + 1 (low half) and the path hash's high half; 0: free
+    std::uint64_t m_mask = 0;
+    std::string m_composed;
+    std::string m_spelled;
+    std::string m_digest;
 };
 
 class CompactListing::Builder {

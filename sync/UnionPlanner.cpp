@@ -862,6 +862,22 @@ std::optional<Matched> matchEntries(const Listing& before, const std::vector<Pre
     return matched;
 }
 
+// The entries `keep` of `old` (each with its new place) and the entries at
+// the places `added`, compacted now, in one form.
+std::optional<CompactListing> mergedWithAdded(const CompactListing& old, const std::vector<std::uint32_t>& keep,
+                                              const std::vector<std::uint32_t>& keepInsertion,
+                                              const std::vector<PreparedListing::Place>& places,
+                                              const std::vector<std::uint32_t>& added)
+{
+    CompactListing::Builder builder;
+    builder.reserve(qsizetype(added.size()), qsizetype(added.size()) * 48);
+    for (const std::uint32_t j : added) {
+        const PreparedListing::Place& at = places[j];
+        builder.add(*at.path, *at.fingerprint);
+    }
+    return CompactListing::merged(old, keep, keepInsertion, builder.build(), added);
+}
+
 } // namespace detail_UnionPlanner
 
 PreparedListing::PreparedListing()
@@ -924,19 +940,67 @@ PreparedListing PreparedListing::updated(const PreparedListing& previous, Listin
         next.m_changedSinceWhole = previous.m_changedSinceWhole;
         return next;
     }
-    // Only the new and changed entries are compacted, and merged in.
-    CompactListing::Builder builder;
-    builder.reserve(addedCount, addedCount * 48);
-    for (const std::uint32_t j : matched->added) {
-        const Place& at = (*next.m_places)[j];
-        builder.add(*at.path, *at.fingerprint);
-    }
-    const CompactListing added = builder.build();
-    std::optional<CompactListing> merged = CompactListing::merged(old, keep, keepInsertion, added, matched->added);
+    std::optional<CompactListing> merged =
+        detail_UnionPlanner::mergedWithAdded(old, keep, keepInsertion, *next.m_places, matched->added);
     if (!merged || merged->size() != size)
         return whole();
     next.m_compact = std::make_shared<const CompactListing>(std::move(*merged));
     next.m_changedSinceWhole = changed;
+    return next;
+}
+
+PreparedListing PreparedListing::restored(const CompactListing& kept, Listing listing, bool* unchanged)
+{
+    if (unchanged)
+        *unchanged = false;
+    PreparedListing next;
+    next.m_listing = std::move(listing);
+    const Listing& now = next.m_listing;
+    const qsizetype size = now.size();
+    const auto whole = [&] { return PreparedListing(std::move(next.m_listing)); };
+    if (kept.isEmpty() || size == 0)
+        return whole();
+
+    // Each entry of the listing, in its order, looked up by its path.
+    next.m_places = detail_UnionPlanner::placesOf(now);
+    std::vector<qsizetype> found(static_cast<size_t>(size));
+    CompactListing::Finder(kept).find(next.m_places->data(), next.m_places->size(), found.data());
+    std::vector<std::uint32_t> newAt(size_t(kept.size()), detail_UnionPlanner::none);
+    std::vector<std::uint32_t> added;
+    for (size_t j = 0; j < found.size(); ++j) {
+        const qsizetype k = found[j];
+        if (k >= 0 && newAt[size_t(k)] == detail_UnionPlanner::none) {
+            newAt[size_t(k)] = std::uint32_t(j);
+        } else {
+            added.push_back(std::uint32_t(j));
+            if (qsizetype(added.size()) > size / 4)
+                return whole();
+        }
+    }
+    const qsizetype addedCount = qsizetype(added.size());
+    const qsizetype dropped = kept.size() - (size - addedCount);
+    const qsizetype changed = dropped + addedCount;
+    if (changed > size / 4)
+        return whole();
+
+    std::vector<std::uint32_t> keep;
+    std::vector<std::uint32_t> keepInsertion;
+    keep.reserve(size_t(size - addedCount));
+    keepInsertion.reserve(size_t(size - addedCount));
+    for (size_t k = 0; k < newAt.size(); ++k) {
+        if (newAt[k] == detail_UnionPlanner::none)
+            continue;
+        keep.push_back(std::uint32_t(k));
+        keepInsertion.push_back(newAt[k]);
+    }
+    std::optional<CompactListing> merged =
+        detail_UnionPlanner::mergedWithAdded(kept, keep, keepInsertion, *next.m_places, added);
+    if (!merged || merged->size() != size)
+        return whole();
+    next.m_compact = std::make_shared<const CompactListing>(std::move(*merged));
+    next.m_changedSinceWhole = changed;
+    if (unchanged)
+        *unchanged = changed == 0;
     return next;
 }
 

@@ -55,6 +55,20 @@ public:
     /// anew once many entries changed since it was last made whole, or when
     /// the two orders part throughout (a listing rehashed to another size).
     static PreparedListing updated(const PreparedListing& previous, Listing listing);
+    /// The prepared form of `listing` from a compact form kept from an
+    /// earlier run (`CompactListing::load`), which may be of other files or
+    /// damaged: each entry of the listing is looked up in it by its path,
+    /// and only an entry that is exactly the one `PreparedListing(listing)`
+    /// would make keeps its compact form; the others are compacted and
+    /// merged in. The same listing as `PreparedListing(listing)` gives,
+    /// entry for entry; made whole when more than a quarter differs.
+    /// `unchanged`, when given, tells whether the kept form holds exactly
+    /// the listing's files (so that it need not be kept again).
+    static PreparedListing restored(const CompactListing& kept, Listing listing, bool* unchanged = nullptr);
+
+    /// Both share one compact form (one was prepared from the other with
+    /// nothing changed, or is a copy of it).
+    bool sharesCompactForm(const PreparedListing& other) const { return m_compact == other.m_compact; }
 
     const Listing& listing() const { return m_listing; }
     const CompactListing& compact() const { return *m_compact; }
@@ -62,10 +76,7 @@ public:
 
     /// Where the path and fingerprint of the compact entry with insertion
     /// index `i` lie in `listing()`.
-    struct Place {
-        const RelativePath* path = nullptr;
-        const Fingerprint* fingerprint = nullptr;
-    };
+    using Place = CompactListing::Finder::File;
     const Place& place(qsizetype i) const { return (*m_places)[size_t(i)]; }
 
 private:

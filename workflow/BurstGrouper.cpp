@@ -1,9 +1,6 @@
 #include "workflow/BurstGrouper.h"
 
 #include "core/Unicode.h"
-#include "workflow/ChronologicalOrder.h"
-
-#include <vector>
 
 namespace kelvast::BurstGrouper {
 
@@ -20,32 +17,16 @@ bool sameDevice(const std::optional<QString>& a, const std::optional<QString>& b
 
 QList<QStringList> group(const QList<Shot>& shots, double maxGap)
 {
-    using Dated = ChronologicalOrder::Entry;
-    std::vector<Dated> dated;
-    dated.reserve(size_t(shots.size()));
-    for (qsizetype i = 0; i < shots.size(); ++i) {
-        const auto& captured = shots[i].captured;
-        if (captured && captured->isValid())
-            dated.push_back({false, captured->toMSecsSinceEpoch(), i});
-    }
-    // Equal times by path; equal paths keep their input order.
-    ChronologicalOrder::sort(dated, [&shots](qsizetype i) -> const QString& { return shots[i].path; });
-
+    const IndexGroups indices = groupIndices(
+        shots.size(), [&shots](qsizetype i) -> const Shot& { return shots[i]; }, maxGap);
     QList<QStringList> groups;
-    const Dated* previous = nullptr;
-    for (const Dated& current : dated) {
-        const Shot& shot = shots[current.index];
-        const bool joins = previous && detail_burstgrouper::sameDevice(shot.device, shots[previous->index].device)
-            && (double(current.msecs) - double(previous->msecs)) / 1000.0 <= maxGap;
-        if (joins)
-            groups.last().append(shot.path);
-        else
-            groups.append(QStringList{shot.path});
-        previous = &current;
-    }
-    for (const Shot& shot : shots) {
-        if (!shot.captured || !shot.captured->isValid())
-            groups.append(QStringList{shot.path});
+    groups.reserve(indices.count());
+    for (qsizetype g = 0; g < indices.count(); ++g) {
+        QStringList paths;
+        paths.reserve(indices.bounds[size_t(g) + 1] - indices.bounds[size_t(g)]);
+        for (qsizetype k = indices.bounds[size_t(g)]; k < indices.bounds[size_t(g) + 1]; ++k)
+            paths.append(shots[indices.members[size_t(k)]].path);
+        groups.append(std::move(paths));
     }
     return groups;
 }

@@ -5,6 +5,7 @@
 #include "workflow/BurstGrouper.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kelvast::SelectStage {
@@ -179,39 +180,51 @@ Derived derive(const Snapshot& s)
     for (const qsizetype i : shown)
         d.shown.append(recording(i).path);
 
-    // Bursts: every photo of the adventure, best shot first.
-    QList<BurstGrouper::Shot> shots;
-    shots.reserve(photoCount);
-    QHash<QString, qsizetype> photoIndex;
-    photoIndex.reserve(photoCount);
-    for (qsizetype i = 0; i < photoCount; ++i) {
-        const Recording& r = s.photos[i];
-        shots.append({r.path, r.captured, r.device});
-        photoIndex.insert(r.path, i);
-    }
-    d.bursts = BurstGrouper::group(shots, burstGap);
+    // Bursts: every photo of the adventure, best shot first; grouped by index,
+    // so no path is hashed to find its photo again.
+    BurstGrouper::IndexGroups groups = BurstGrouper::groupIndices(
+        photoCount, [&s](qsizetype i) -> const Recording& { return s.photos[i]; }, burstGap);
     std::vector<char> hidden(size_t(total), 0);
-    for (QStringList& group : d.bursts) {
-        if (group.size() < 2)
-            continue;
-        std::stable_sort(group.begin(), group.end(), [&s](const QString& a, const QString& b) {
-            return s.aesthetics.value(a, -1.0f) > s.aesthetics.value(b, -1.0f);
-        });
-        d.multiBursts.append(group);
-        if (s.bestOfBurstOnly)
-            for (qsizetype i = 1; i < group.size(); ++i) {
-                d.hidden.insert(group[i]);
-                hidden[size_t(photoIndex.value(group[i]))] = 1;
-            }
+    std::vector<std::pair<float, qsizetype>> scored;
+    d.bursts.reserve(groups.count());
+    for (qsizetype g = 0; g < groups.count(); ++g) {
+        qsizetype* const begin = groups.members.data() + groups.bounds[size_t(g)];
+        qsizetype* const end = groups.members.data() + groups.bounds[size_t(g) + 1];
+        const qsizetype size = end - begin;
+        if (size >= 2) {
+            // Each member's score looked up once, then ordered.
+            scored.clear();
+            for (const qsizetype* i = begin; i != end; ++i)
+                scored.emplace_back(s.aesthetics.value(s.photos[*i].path, -1.0f), *i);
+            std::stable_sort(scored.begin(), scored.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (qsizetype k = 0; k < size; ++k)
+                begin[k] = scored[size_t(k)].second;
+        }
+        QStringList paths;
+        paths.reserve(size);
+        for (const qsizetype* i = begin; i != end; ++i)
+            paths.append(s.photos[*i].path);
+        if (size >= 2) {
+            d.multiBursts.append(paths);
+            if (s.bestOfBurstOnly)
+                for (qsizetype k = 1; k < size; ++k) {
+                    d.hidden.insert(paths[k]);
+                    hidden[size_t(begin[k])] = 1;
+                }
+        }
+        d.bursts.append(std::move(paths));
     }
 
     // The filters' members, all in shown order, in one pass.
     std::vector<char> unrated(size_t(total), 0);
+    std::vector<char> protectedShown(size_t(total), 0);
     std::vector<qsizetype> unratedList, best, rejected, edited;
     for (const qsizetype i : shown) {
         const QString& path = recording(i).path;
         const std::optional<qint64> value = s.rating ? s.rating(path) : std::nullopt;
         const bool isProtected = s.cameraProtected.contains(path);
+        protectedShown[size_t(i)] = isProtected;
         if (!value) {
             unrated[size_t(i)] = 1;
             unratedList.push_back(i);
@@ -258,15 +271,16 @@ Derived derive(const Snapshot& s)
         const auto take = [&](qsizetype i) {
             if (!unrated[size_t(i)])
                 return;
-            const QString& path = recording(i).path;
-            (s.cameraProtected.contains(path) ? protectedFirst : others).append(path);
+            (protectedShown[size_t(i)] ? protectedFirst : others).append(recording(i).path);
         };
-        for (const QStringList& group : d.bursts) {
-            if (s.bestOfBurstOnly && group.size() > 1)
-                take(photoIndex.value(group.first()));
+        for (qsizetype g = 0; g < groups.count(); ++g) {
+            const qsizetype begin = groups.bounds[size_t(g)];
+            const qsizetype end = groups.bounds[size_t(g) + 1];
+            if (s.bestOfBurstOnly && end - begin > 1)
+                take(groups.members[size_t(begin)]);
             else
-                for (const QString& path : group)
-                    take(photoIndex.value(path));
+                for (qsizetype k = begin; k < end; ++k)
+                    take(groups.members[size_t(k)]);
         }
         for (qsizetype i = photoCount; i < total; ++i)
             take(i);

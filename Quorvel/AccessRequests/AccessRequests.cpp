@@ -1,12 +1,12 @@
 #include "Quorvel/AccessRequests/AccessRequests.h"
 
-#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
+#include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "glance/CardName.h"
 
@@ -181,7 +181,7 @@ void AccessRequests::rebuild()
         for (const MountedVolume& volume : m_model->lockedVolumes())
             add(makeRow(cardText(volume.name), cardTitle, [model, volume] {
                 if (model)
-                    model->grantRequests().requestCard(volume);
+                    model->grantRequests().requestCard(volume.url, volume.uuid, volume.name);
             }));
     }
     showProblem();

@@ -1,7 +1,7 @@
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
 
 #include "Quorvel/AdventurePage/PublishStageView.h"
-#include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"

@@ -298,7 +298,11 @@ void AppModel::makeBackupSide(AppServices* services)
     m_nightUpload->onFinished = [](const kelvast::NightLog& night) { Notifier::shared().postNightNotice(night); };
     m_organizeCloud = services->makeOrganizeCloud(*m_protection, *m_oneDrive);
     m_team = services->makeTeam(*m_oneDrive);
-    m_grantRequests = std::make_unique<GrantRequests>(*m_monitor, *m_library, *m_protection);
+    m_grantRequests = std::make_unique<GrantRequests>([this] {
+        m_library->refresh();
+        m_protection->startCompare();
+        m_monitor->rescan();
+    });
 }
 
 void AppModel::setPreviewHooks()
@@ -526,7 +530,14 @@ void AppModel::attachServices()
     m_assignments->attach(this);
     m_brands->attach(this);
     m_unsplash->attach(this);
-    m_publish->attach(this);
+    m_publish->attach(PublishService::Links{
+        this, m_account.get(), m_assignments.get(), m_brands.get(), m_exportWatch.get(),
+        [this](const QUuid& brand, const QString& username) {
+            return changeBrand(brand, QStringLiteral("Handle ändern"), [username](kelvast::tasks::BrandProfile& b) {
+                b.setHandle(username, kelvast::tasks::Platform::instagram);
+            });
+        },
+        [] { return MakerServices::serviceBase(kelvast::platform::Defaults::standard()); }});
     m_glance = std::make_unique<GlanceWriter>(this);
     ReminderScheduler* reminders = m_reminders.get();
     DockPresenter* dock = m_dock.get();
@@ -542,7 +553,7 @@ void AppModel::attachServices()
     m_protection->onSecured = [](int files, int failed) { Notifier::shared().postSecuredNotice(files, failed); };
     queued([](AppModel& model) { model.m_account->restore(); });
     // The publishing status loop; its first pass runs from the event loop.
-    m_publish->start(this);
+    m_publish->start();
     // Last: the watch's first check finds the model complete.
     m_exportWatch->start(this);
     // A cleanup killed in the middle left its journal: it becomes the
@@ -1022,7 +1033,7 @@ namespace detail_appmodel {
 AppModel::Place comparedPlace(const QString& name, const QString& where, const QString& why,
                               const std::optional<kelvast::PlaceCoverage>& coverage)
 {
-    AppModel::Place place{name, why, std::nullopt, StationState::offline(), std::nullopt};
+    AppModel::Place place{name, why, std::nullopt, kelvast::StationState::offline(), std::nullopt};
     if (!coverage)
         return place;
     const double fraction = coverage->total > 0 ? double(coverage->have) / double(coverage->total) : 0.0;
@@ -1030,11 +1041,11 @@ AppModel::Place comparedPlace(const QString& name, const QString& where, const Q
     place.fraction = fraction;
     place.coverage = coverage;
     if (fraction >= 1.0)
-        place.state = StationState::complete();
+        place.state = kelvast::StationState::complete();
     else if (fraction == 0.0)
-        place.state = StationState::missing();
+        place.state = kelvast::StationState::missing();
     else
-        place.state = StationState::partial(fraction);
+        place.state = kelvast::StationState::partial(fraction);
     return place;
 }
 
@@ -1076,7 +1087,7 @@ QList<AppModel::Place> AppModel::statusPlaces(const kelvast::Trip& trip) const
                         m_library->state() == LibraryStore::State::offline
                             ? libraryAway
                             : LibraryLocation::locationLabel(m_library->folder()),
-                        1.0, StationState::complete(), std::nullopt});
+                        1.0, kelvast::StationState::complete(), std::nullopt});
 
     if (const auto backup = m_protection->backupFolder(); !backup) {
         places.append(

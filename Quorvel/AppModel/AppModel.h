@@ -20,7 +20,6 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "KelvastCloud/SecuringValues.h"
 #include "Quorvel/AppModel/AppServices.h"
-#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/AppModel/LeftoverSweep.h"
 #include "Quorvel/AppModel/LibraryServices.h"
 #include "Quorvel/AppModel/NavigationModel.h"
@@ -42,6 +41,7 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -61,7 +61,6 @@
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
-#include "Quorvel/Protection/StationState.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
@@ -78,6 +77,7 @@
 #include "core/PlaceCoverage.h"
 #include "core/Realm.h"
 #include "core/SetupJourney.h"
+#include "core/StationState.h"
 #include "core/Trail.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
@@ -344,7 +344,7 @@ public:
     bool isUndoing() const { return m_undoing; }
     bool isRedoing() const { return m_redoing; }
 
-    // ---- undoable media and library actions (Quorvel/MediaActions) -----------
+    // ---- undoable media and library actions (MediaActions.cpp) ----------------------
     /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
     /// the items that have a rating key, undoably, with its toast; nothing
     /// when none has one.
@@ -370,7 +370,7 @@ public:
     /// in a toast how many it recognised; silent when none.
     void recognizeExports() override;
 
-    // ---- undoable project actions (Quorvel/MediaActions/ProjectActions) -------
+    // ---- undoable project actions (ProjectActions.cpp) ------------------------
     // Each changes the project store at once, then registers its undo step
     // (when the window has an undo stack) and confirms with a toast. A
     // project holds references only; none of them touches a file.
@@ -383,7 +383,8 @@ public:
     /// shows one of them goes to the parent's page, else to the assignments.
     void deleteProject(const QUuid& project) override;
 
-    // ---- undoable assignment, brand and group actions (Quorvel/UndoableActions)
+    // ---- undoable assignment, brand and group actions (AssignmentActions.cpp,
+    // BrandActions.cpp, GroupActions.cpp) -------------------------------------
     // An assignment or brand action waits for its service; its undo step is
     // registered only once the change is stored, so an undo never overtakes
     // the change it takes back. Each future ends when the action is done.
@@ -805,6 +806,15 @@ public:
     /// The length of the video in seconds: the export ledger's for the same
     /// content, else read from the file on a pool thread; absent when unknown.
     QFuture<std::optional<double>> reelDuration(const kelvast::tasks::ExportRef& video) override;
+
+    // ---- notices, folder access and the notifier, as the pages ask for them
+    // (AppModelNotices.cpp) ---------------------------------------------------
+    QStringList notices() const override;
+    void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
+    void rememberFolderGrant(const QString& folder) override;
+    FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) override;
+    FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) override;
+    void requestNoticePermission() override;
 
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }

@@ -11,6 +11,7 @@
 // views reach the model only through this surface and never include the
 // model's own header.
 
+#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -172,6 +173,11 @@ public:
     /// Replaces any toast with a new one; it offers undo only when
     /// `undoable` and the window has an undo stack.
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
+    /// Asks for reading the folder with the open panel and keeps the grant.
+    virtual FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) = 0;
+    /// Asks for reading and writing the folder (see
+    /// `FolderAccess::requestWritableGrant`).
+    virtual FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) = 0;
 
 protected:
     ~NavigationModel() = default;

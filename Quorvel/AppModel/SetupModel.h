@@ -89,6 +89,13 @@ public:
     virtual void connectWorkSetupChanges(QObject* context, std::function<void()> changed) = 0;
     /// Calls `changed` whenever the mounted volumes changed while `context` lives.
     virtual void connectMonitorChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Keeps the read-write grant of a folder the user picked in the open
+    /// panel, under the default key (confined runs).
+    virtual void rememberFolderGrant(const QString& folder) = 0;
+    /// The notices that stay until the user dismisses them, and their changes
+    /// while `context` lives.
+    virtual QStringList notices() const = 0;
+    virtual void connectNoticeChanges(QObject* context, std::function<void()> changed) = 0;
     /// The mounted drives that may take the second copy of the library at
     /// `library`: no cards, not the library's drive, most free space first.
     virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;

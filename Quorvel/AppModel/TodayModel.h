@@ -11,10 +11,10 @@
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
-#include "Quorvel/Protection/StationState.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/ModelPointer.h"
 #include "core/PlaceCoverage.h"
+#include "core/StationState.h"
 #include "core/UsageMode.h"
 #include "ingest/CardFlow.h"
 #include "library/SetupFlow.h"
@@ -51,7 +51,7 @@ struct StatusPlace {
     QString detail;
     /// Share of the fingerprinted recordings present; none when nothing was compared.
     std::optional<double> fraction;
-    StationState state = StationState::offline();
+    kelvast::StationState state = kelvast::StationState::offline();
     std::optional<kelvast::PlaceCoverage> coverage;
 
     bool operator==(const StatusPlace&) const = default;

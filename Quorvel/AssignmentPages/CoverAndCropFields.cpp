@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentPages/CoverAndCropFields.h"
 
-#include "Quorvel/AssignmentViews/BriefingCoverPreview.h"
-#include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
-#include "Quorvel/AssignmentViews/CropField.h"
+#include "Quorvel/AssignmentViews/Detail/BriefingCoverPreview.h"
+#include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
+#include "Quorvel/AssignmentViews/Detail/CropField.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"

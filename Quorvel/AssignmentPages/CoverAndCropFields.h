@@ -10,7 +10,7 @@
 // crop field is shown for a result with an aspect. Neither shows for a
 // delivery to a customer or without material.
 
-#include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 

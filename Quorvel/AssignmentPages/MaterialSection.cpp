@@ -1,6 +1,6 @@
 #include "Quorvel/AssignmentPages/MaterialSection.h"
 
-#include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
+#include "Quorvel/AssignmentViews/Material/MaterialVersionsLine.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/PlayBadge.h"
 #include "Quorvel/Components/StatusPill.h"

@@ -12,7 +12,7 @@
 // are painted, and a tile asks the thumbnail cache for its picture the
 // first time it is painted, so a long material list costs one screenful.
 
-#include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 

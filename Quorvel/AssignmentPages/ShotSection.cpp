@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentPages/ShotSection.h"
 
-#include "Quorvel/AssignmentViews/ShotRequestViews.h"
-#include "Quorvel/AssignmentViews/ShotWishSheet.h"
+#include "Quorvel/AssignmentViews/Detail/ShotWishSheet.h"
+#include "Quorvel/AssignmentViews/List/ShotRequestViews.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"

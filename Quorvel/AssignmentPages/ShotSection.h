@@ -6,7 +6,7 @@
 // wish sheet for the adventure and the scope. Without an adventure there is
 // no wish to show.
 
-#include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 

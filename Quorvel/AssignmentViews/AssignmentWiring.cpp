@@ -1,8 +1,8 @@
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/DraftInboxView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"

@@ -1,6 +1,6 @@
 #include "Quorvel/BrandViews/FeedPreviewView.h"
 
-#include "Quorvel/AssignmentViews/DraftInboxView.h"
+#include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"

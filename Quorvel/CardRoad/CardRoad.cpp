@@ -172,11 +172,12 @@ void CardRoad::followVolumes(const QList<MountedVolume>& volumes)
     QSet<QString> stillMounted;
     for (const auto& entry : next)
         stillMounted.insert(entry.first);
-    // A card taken out during its import: its sheet closes with the session,
-    // so say what happened and what is safe.
+    // A card taken out during its import (the copies may have stopped on
+    // their own before the monitor saw it go): its sheet closes with the
+    // session, so say what happened and what is safe.
     for (const auto& entry : std::as_const(m_sessions)) {
         const CardSession* gone = entry.second;
-        if (!stillMounted.contains(entry.first) && gone->isImporting())
+        if (!stillMounted.contains(entry.first) && (gone->isImporting() || gone->cardPulledDuringImport()))
             AppNotices::shared().addMessage(pulledCardMessage(kelvast::CardName::display(gone->volume.name)));
     }
     setSessions(next);

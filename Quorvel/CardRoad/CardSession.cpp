@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -116,6 +117,9 @@ struct CardSession::ImportRun {
     QString libraryRoot;
     /// The volume the library lay on when it was chosen; empty when not known.
     QString libraryVolume;
+    /// The card left its volume before every file was copied (set on the
+    /// worker when the copies end).
+    bool cardWentAway = false;
 };
 
 // One content check: its entries and where it stands.
@@ -584,6 +588,7 @@ void CardSession::startImport()
     cancelVerify();
     run->flag = std::make_shared<CancelFlag>();
     m_importCancel = run->flag;
+    m_cardPulledDuringImport = false;
     assign(m_lastImport, std::optional<kelvast::BatchCopyReport>(), &CardSession::lastImportChanged);
     assign(m_importProgress, std::optional<kelvast::BatchProgress>(), &CardSession::importProgressChanged);
     setImporting(true);
@@ -616,6 +621,16 @@ void CardSession::startImport()
                 });
             },
             [flag, cardRoot, libraryRoot] { return importShouldStop(*flag, cardRoot, libraryRoot); });
+        // The copies stop, or fail for want of their sources, when the card
+        // leaves, often before the volume monitor sees it go: the session
+        // remembers it so that the card's going is told as a pull during
+        // its import.
+        if (report.copied.size() < jobs.size()) {
+            run->cardWentAway = kelvast::VolumeCheck::isGone(cardRoot)
+                || std::any_of(report.failed.cbegin(), report.failed.cend(), [](const kelvast::CopyFailure& failure) {
+                                    return !QFileInfo::exists(failure.job.source);
+                                });
+        }
         if (!report.verified.isEmpty()) {
             std::map<QString, kelvast::Fingerprint> verified;
             for (auto it = report.verified.cbegin(); it != report.verified.cend(); ++it)
@@ -651,6 +666,7 @@ void CardSession::importProgressArrived(const std::shared_ptr<CancelFlag>& run, 
 void CardSession::finishImport(const std::shared_ptr<ImportRun>& run, const kelvast::BatchCopyReport& report)
 {
     const bool stopped = run->flag->isCancelled();
+    m_cardPulledDuringImport = run->cardWentAway;
     setImporting(false);
     assign(m_importProgress, std::optional<kelvast::BatchProgress>(), &CardSession::importProgressChanged);
     m_importCancel.reset();

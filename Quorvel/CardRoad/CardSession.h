@@ -107,6 +107,8 @@ public:
     /// Present while a content check runs.
     const std::optional<VerifyProgress>& verifyProgress() const { return m_verifyProgress; }
     bool isImporting() const { return m_isImporting; }
+    /// The last import ended because the card left its volume.
+    bool cardPulledDuringImport() const { return m_cardPulledDuringImport; }
     /// The user wants this card brought to its release.
     bool wantsRelease() const { return m_wantsRelease; }
     /// The second copies of this card were requested.
@@ -256,6 +258,7 @@ protected:
     kelvast::CardSafety::Contents m_contentChecks;
     std::optional<VerifyProgress> m_verifyProgress;
     bool m_isImporting = false;
+    bool m_cardPulledDuringImport = false;
     bool m_wantsRelease = false;
     bool m_securedOnward = false;
     std::optional<kelvast::BatchProgress> m_importProgress;

@@ -71,9 +71,6 @@ NewCloudTargetSheet::Environment NewCloudTargetSheet::Environment::standard()
     Environment environment;
     environment.chooseFolder = [](const FolderAccess::Panel& panel) { return FolderPanel::choose(panel, true); };
     environment.homeFolder = [] { return FolderAccess::realHome(); };
-    environment.rememberGrant = [](const QString& folder) {
-        FolderAccess::shared().rememberGrant(folder, false, std::nullopt);
-    };
     return environment;
 }
 
@@ -242,6 +239,8 @@ void NewCloudTargetSheet::chooseFolder()
     const QString folder = QDir::cleanPath(*chosen);
     if (m_environment.rememberGrant)
         m_environment.rememberGrant(folder);
+    else if (SetupModel* model = m_model)
+        model->rememberFolderGrant(folder);
     m_rootPath = folder;
     m_placeName = kelvast::FolderDestination::suggestedName(folder);
     answer(detail_newcloudtargetsheet::ort, true);

@@ -49,7 +49,8 @@ public:
         FolderAccess::Picker chooseFolder;
         /// The user's home folder.
         std::function<QString()> homeFolder;
-        /// Keeps the read-write grant of a chosen folder (default key).
+        /// Keeps the read-write grant of a chosen folder (default key);
+        /// none: the setup surface keeps it.
         std::function<void(const QString& folder)> rememberGrant;
         static Environment standard();
     };

@@ -1,6 +1,6 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 
-#include "Quorvel/AssignmentViews/MaterialStrip.h"
+#include "Quorvel/AssignmentViews/Material/MaterialStrip.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/Design/Appear.h"

@@ -2,12 +2,7 @@
 
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/WindowState/WindowState.h"
-
 #include <QMenu>
-#include <QPointer>
 #include <QSet>
 
 namespace quorvel::AddToFolderMenu {
@@ -38,12 +33,11 @@ QString title(qsizetype pathCount)
     return QString::number(pathCount) + QStringLiteral(" zu Sammlung hinzufügen");
 }
 
-void fill(QMenu& menu, LibraryPagesModel* model, const QStringList& paths)
+void fill(QMenu& menu, const Collections& collections, const QStringList& paths)
 {
     menu.clear();
     const QList<kelvast::LogicalFolder> folders =
-        model ? model->folders().list().folders : QList<kelvast::LogicalFolder>{};
-    const LibraryPagesPointer guarded(model);
+        collections.folders ? collections.folders() : QList<kelvast::LogicalFolder>{};
     for (const kelvast::LogicalFolder& folder : folders) {
         const QUuid id = folder.id;
         QAction* entry = menu.addAction(folder.name);
@@ -52,28 +46,26 @@ void fill(QMenu& menu, LibraryPagesModel* model, const QStringList& paths)
             entry->setEnabled(false);
             continue;
         }
-        QObject::connect(entry, &QAction::triggered, &menu, [guarded, paths, id] {
-            if (guarded)
-                guarded->addToFolder(paths, id);
+        QObject::connect(entry, &QAction::triggered, &menu, [add = collections.add, paths, id] {
+            if (add)
+                add(paths, id);
         });
     }
     if (!folders.isEmpty())
         menu.addSeparator();
     QAction* create = menu.addAction(QStringLiteral("Neue Sammlung …"));
-    QObject::connect(create, &QAction::triggered, &menu, [guarded, paths] {
-        if (guarded)
-            guarded->windowState().setCollectionSheet(
-                CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
+    QObject::connect(create, &QAction::triggered, &menu, [make = collections.create, paths] {
+        if (make)
+            make(paths);
     });
 }
 
-QMenu* add(QMenu& menu, LibraryPagesModel* model, const QStringList& paths, const std::optional<QString>& title)
+QMenu* add(QMenu& menu, const Collections& collections, const QStringList& paths, const std::optional<QString>& title)
 {
     QMenu* sub = menu.addMenu(title.value_or(AddToFolderMenu::title(paths.size())));
     // Read when it opens, so it shows the collections as they are then.
-    const LibraryPagesPointer guarded(model);
-    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, guarded, paths] { fill(*sub, guarded, paths); });
-    fill(*sub, model, paths);
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, collections, paths] { fill(*sub, collections, paths); });
+    fill(*sub, collections, paths);
     sub->setEnabled(!paths.isEmpty());
     return sub;
 }

@@ -1,41 +1,19 @@
 #include "Quorvel/Components/FolderPrompt.h"
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/WindowState/WindowState.h"
-
 namespace quorvel {
 
-FolderPromptModifier::FolderPromptModifier(LibraryPagesModel* model, QObject* parent)
-    : NamePrompt(parent), m_model(model)
+FolderPromptModifier::FolderPromptModifier(Source source, QObject* parent)
+    : NamePrompt(parent), m_source(std::move(source))
 {
-    if (model)
-        connect(&model->windowState(), &WindowState::folderPromptChanged, this, &FolderPromptModifier::promptChanged);
-}
-
-FolderPrompt FolderPromptModifier::rename(const QUuid& id)
-{
-    return FolderPrompt{FolderPrompt::Case::rename, id.toString(QUuid::WithoutBraces).toUpper()};
-}
-
-std::optional<QUuid> FolderPromptModifier::folderID(const FolderPrompt& prompt)
-{
-    const QUuid id = QUuid::fromString(prompt.folderID);
-    if (id.isNull())
-        return std::nullopt;
-    return id;
+    if (m_source.connectChanges)
+        m_source.connectChanges(this, [this] { promptChanged(); });
 }
 
 void FolderPromptModifier::promptChanged()
 {
     // The name of the collection asked for now; empty when it is gone or
     // the prompt closed.
-    QString name;
-    if (m_model && m_model->windowState().folderPrompt())
-        if (const std::optional<QUuid> id = folderID(*m_model->windowState().folderPrompt()))
-            if (const kelvast::LogicalFolder* folder = m_model->folders().list().folder(*id))
-                name = folder->name;
-    setName(name);
+    setName(m_source.promptedName ? m_source.promptedName() : QString());
 }
 
 QDialog* FolderPromptModifier::makeDialog(QWidget* window)
@@ -45,18 +23,17 @@ QDialog* FolderPromptModifier::makeDialog(QWidget* window)
 
 void FolderPromptModifier::commit()
 {
-    if (m_model && m_model->windowState().folderPrompt())
-        if (const std::optional<QUuid> id = folderID(*m_model->windowState().folderPrompt()))
-            m_model->folders().rename(*id, name());
-    if (m_model)
-        m_model->windowState().setFolderPrompt(std::nullopt);
+    if (m_source.rename)
+        m_source.rename(name());
+    if (m_source.close)
+        m_source.close();
     setName(QString());
 }
 
 void FolderPromptModifier::cancel()
 {
-    if (m_model)
-        m_model->windowState().setFolderPrompt(std::nullopt);
+    if (m_source.close)
+        m_source.close();
 }
 
 FolderPromptDialog::FolderPromptDialog(FolderPromptModifier& modifier, QWidget* parent)

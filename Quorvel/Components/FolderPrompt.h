@@ -1,35 +1,37 @@
 #pragma once
 
 // The prompt that renames a manual collection, opened from anywhere by
-// setting the window state's `folderPrompt`: `FolderPromptModifier` keeps the name
-// typed and carries the prompt out; the main window's sheet table asks it for
-// the small alert `FolderPromptDialog` while the model holds a prompt.
-// Renaming touches no file: a collection holds references only.
+// setting the window state's `folderPrompt` (`FolderPrompt::renaming`):
+// `FolderPromptModifier` keeps the name typed and carries the prompt out; the
+// main window's sheet table asks it for the small alert `FolderPromptDialog`
+// while the model holds a prompt. Renaming touches no file: a collection
+// holds references only.
 
 #include "Quorvel/Components/NamePrompt.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/WindowState/WindowSheets.h"
 
-#include <QPointer>
 #include <QString>
-#include <QUuid>
 
-#include <optional>
+#include <functional>
 
 namespace quorvel {
 
 class FolderPromptModifier : public NamePrompt {
     Q_OBJECT
 public:
-    /// Follows the model's prompt from now on: the value present now is not
-    /// taken as a change.
-    explicit FolderPromptModifier(LibraryPagesModel* model, QObject* parent = nullptr);
+    /// What the prompt reads and does: the name of the collection the open
+    /// prompt names (empty while none is open or the collection is gone),
+    /// renaming that collection, closing the prompt, and following the
+    /// prompt's changes while `context` lives.
+    struct Source {
+        std::function<QString()> promptedName;
+        std::function<void(const QString& name)> rename;
+        std::function<void()> close;
+        std::function<void(QObject* context, std::function<void()> changed)> connectChanges;
+    };
 
-    /// The request to rename the collection (its id in the standard
-    /// uppercase form).
-    static FolderPrompt rename(const QUuid& id);
-    /// The collection a prompt names; none for a text that is no UUID.
-    static std::optional<QUuid> folderID(const FolderPrompt& prompt);
+    /// Follows the prompt from now on: the value present now is not taken
+    /// as a change.
+    explicit FolderPromptModifier(Source source, QObject* parent = nullptr);
 
     static QString title() { return QStringLiteral("Sammlung umbenennen"); }
     static QString message() { return QStringLiteral("Eine Sammlung enthält nur Verweise. Kopiert wird nichts."); }
@@ -46,7 +48,7 @@ public:
 private:
     void promptChanged();
 
-    LibraryPagesPointer m_model;
+    Source m_source;
 };
 
 class FolderPromptDialog : public NamePromptDialog {

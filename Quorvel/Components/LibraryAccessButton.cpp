@@ -1,11 +1,11 @@
 #include "Quorvel/Components/LibraryAccessButton.h"
 
-#include "Quorvel/AppModel/GrantRequests.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/GrantPrompt.h"
+#include "Quorvel/FolderAccess/GrantRequests.h"
 
 #include <QLabel>
 #include <QShowEvent>

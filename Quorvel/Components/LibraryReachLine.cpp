@@ -4,16 +4,15 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-LibraryReachLine::LibraryReachLine(LibraryPagesModel* model, const QString& text, QWidget* parent)
-    : QWidget(parent), m_model(model), m_text(text)
+LibraryReachLine::LibraryReachLine(Source source, const QString& text, QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_text(text)
 {
     setObjectName(QStringLiteral("libraryReachLine"));
     auto* layout = new QVBoxLayout(this);
@@ -36,14 +35,14 @@ LibraryReachLine::LibraryReachLine(LibraryPagesModel* model, const QString& text
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryReachLine::request);
-    if (model)
-        connect(&model->library(), &LibraryStore::needsAccessChanged, this, &LibraryReachLine::showAccess);
+    if (m_source.connectNeedsAccessChanges)
+        m_source.connectNeedsAccessChanges(this, [this] { showAccess(); });
     showAccess();
 }
 
 void LibraryReachLine::showAccess()
 {
-    m_button->setVisible(m_model && m_model->library().needsAccess());
+    m_button->setVisible(m_source.needsAccess && m_source.needsAccess());
 }
 
 void LibraryReachLine::setProblem(const std::optional<QString>& problem)
@@ -55,11 +54,12 @@ void LibraryReachLine::setProblem(const std::optional<QString>& problem)
 
 void LibraryReachLine::request()
 {
-    if (!m_model)
+    if (!m_source.grantMissingAccess)
         return;
     // The panel runs its own event loop: the line may be gone when it closes.
     QPointer<LibraryReachLine> self(this);
-    const std::optional<QString> refusal = m_model->grantMissingAccess();
+    const std::function<std::optional<QString>()> grant = m_source.grantMissingAccess;
+    const std::optional<QString> refusal = grant();
     if (self)
         setProblem(refusal);
 }

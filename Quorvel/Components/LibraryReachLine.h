@@ -3,12 +3,10 @@
 // The library's reachability where library content would be shown: the
 // access request pages and the collection pages show it.
 
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
-
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -18,17 +16,25 @@ namespace quorvel {
 
 /// One line about the library's reachability where library content would
 /// be shown, with "Zugriff erlauben …" while the library folder may not be
-/// read and the refusal of the last attempt under it. The button asks the
-/// model (`grantMissingAccess`); a grant or a cancelled panel
-/// clears an earlier refusal. The button follows the library store's
-/// `needsAccess` by itself.
+/// read and the refusal of the last attempt under it. The button asks for
+/// the folder (`grantMissingAccess`); a grant or a cancelled panel
+/// clears an earlier refusal. The button follows `needsAccess` by itself.
 class LibraryReachLine : public QWidget {
     Q_OBJECT
 public:
     static constexpr int spacing = 6;
     static constexpr double textSize = 12;
 
-    LibraryReachLine(LibraryPagesModel* model, const QString& text, QWidget* parent = nullptr);
+    /// What the line reads and asks: whether the library folder may not be
+    /// read now and the changes of that while `context` lives, and the request
+    /// for the folder (the refusal, or nothing). Without them no button shows.
+    struct Source {
+        std::function<bool()> needsAccess;
+        std::function<void(QObject* context, std::function<void()> changed)> connectNeedsAccessChanges;
+        std::function<std::optional<QString>()> grantMissingAccess;
+    };
+
+    LibraryReachLine(Source source, const QString& text, QWidget* parent = nullptr);
 
     const QString& text() const { return m_text; }
     /// The refusal of the last grant attempt; none at first.
@@ -42,7 +48,7 @@ private:
     void showAccess();
     void setProblem(const std::optional<QString>& problem);
 
-    LibraryPagesPointer m_model;
+    Source m_source;
     QString m_text;
     std::optional<QString> m_problem;
     QLabel* m_textLabel;

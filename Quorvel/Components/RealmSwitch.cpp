@@ -4,7 +4,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -27,7 +26,7 @@ constexpr double iconGap = 5;
 const std::array<Realm, 2> realms{Realm::personal, Realm::work};
 } // namespace detail_realmswitch
 
-RealmSwitch::RealmSwitch(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RealmSwitch::RealmSwitch(Source source, QWidget* parent) : QWidget(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("RealmSwitch"));
     setFont(Font::text(12, Font::Weight::semibold));
@@ -41,8 +40,8 @@ RealmSwitch::RealmSwitch(LibraryPagesModel* model, QWidget* parent) : QWidget(pa
         m_progress = value.toDouble();
         update();
     });
-    if (m_model)
-        m_model->connectRealmChanges(this, [this] { follow(); });
+    if (m_source.connectChanges)
+        m_source.connectChanges(this, [this] { follow(); });
     setAccessibleName(QStringLiteral("Ansicht: ") + title(m_shown));
 }
 
@@ -64,7 +63,7 @@ QString RealmSwitch::help()
 
 Realm RealmSwitch::active() const
 {
-    return m_model ? m_model->realm() : Realm::personal;
+    return m_source.realm ? m_source.realm() : Realm::personal;
 }
 
 QRectF RealmSwitch::segmentRect(qsizetype index) const
@@ -89,10 +88,10 @@ QSize RealmSwitch::sizeHint() const
 
 void RealmSwitch::press(qsizetype index)
 {
-    if (!m_model || index < 0 || index >= qsizetype(detail_realmswitch::realms.size()))
+    if (!m_source.setRealm || index < 0 || index >= qsizetype(detail_realmswitch::realms.size()))
         return;
     m_pressCurve = Motion::pick(Motion::quick);
-    m_model->setRealm(detail_realmswitch::realms[size_t(index)]);
+    m_source.setRealm(detail_realmswitch::realms[size_t(index)]);
     m_pressCurve.reset();
 }
 

@@ -2,17 +2,16 @@
 
 // The realm switch at the top of the sidebar: "Privat" and "Arbeit" share a
 // capsule track; the active one is filled `ink`. It shows the stored realm
-// (not the derived one) and a press sets the model's realm.
+// (not the derived one) and a press sets it.
 
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/Realm.h"
 
-#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -20,7 +19,16 @@ namespace quorvel {
 class RealmSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
-    explicit RealmSwitch(LibraryPagesModel* model, QWidget* parent = nullptr);
+    /// What the switch reads and sets: the stored realm, setting it, and
+    /// following its changes while `context` lives. Without them the switch
+    /// shows "Privat" and a press does nothing.
+    struct Source {
+        std::function<kelvast::Realm()> realm;
+        std::function<void(kelvast::Realm)> setRealm;
+        std::function<void(QObject* context, std::function<void()> changed)> connectChanges;
+    };
+
+    explicit RealmSwitch(Source source, QWidget* parent = nullptr);
 
     static QString title(kelvast::Realm realm);
     static QString symbol(kelvast::Realm realm);
@@ -44,7 +52,7 @@ protected:
 
 private:
     void follow();
-    LibraryPagesPointer m_model;
+    Source m_source;
     kelvast::Realm m_shown;
     kelvast::Realm m_previous;
     double m_progress = 1;

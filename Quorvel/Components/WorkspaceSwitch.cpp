@@ -4,7 +4,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -30,7 +29,7 @@ constexpr double iconSide = 15;
 constexpr double iconGap = 6;
 } // namespace detail_workspaceswitch
 
-WorkspaceSwitch::WorkspaceSwitch(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+WorkspaceSwitch::WorkspaceSwitch(Source source, QWidget* parent) : QWidget(parent), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("WorkspaceSwitch"));
     setFont(Font::text(13, Font::Weight::semibold));
@@ -43,13 +42,13 @@ WorkspaceSwitch::WorkspaceSwitch(LibraryPagesModel* model, QWidget* parent) : QW
                         m_pillFrom.width() + (m_pillTo.width() - m_pillFrom.width()) * t, m_pillTo.height());
         update();
     });
-    if (m_model) {
-        m_model->connectWorkspaceChanges(this, [this] { follow(); });
-        m_model->connectUsageModeChanges(this, [this] {
+    if (m_source.connectWorkspaceChanges)
+        m_source.connectWorkspaceChanges(this, [this] { follow(); });
+    if (m_source.connectUsageModeChanges)
+        m_source.connectUsageModeChanges(this, [this] {
             updateGeometry();
             follow();
         });
-    }
     follow();
 }
 
@@ -72,12 +71,12 @@ QString WorkspaceSwitch::help(Workspace workspace)
 
 QList<Workspace> WorkspaceSwitch::workspaces() const
 {
-    return m_model ? kelvast::profile(m_model->usageMode()).workspaces : QList<Workspace>{Workspace::secure};
+    return m_source.workspaces ? m_source.workspaces() : QList<Workspace>{Workspace::secure};
 }
 
 Workspace WorkspaceSwitch::active() const
 {
-    return m_model ? m_model->activeWorkspace() : Workspace::secure;
+    return m_source.activeWorkspace ? m_source.activeWorkspace() : Workspace::secure;
 }
 
 double WorkspaceSwitch::segmentWidth(qsizetype index) const
@@ -118,11 +117,11 @@ qsizetype WorkspaceSwitch::segmentAt(const QPointF& point) const
 void WorkspaceSwitch::press(qsizetype index)
 {
     const auto all = workspaces();
-    if (!m_model || index < 0 || index >= all.size())
+    if (!m_source.setWorkspace || index < 0 || index >= all.size())
         return;
     // Reduce motion is read at the press.
     m_pressCurve = Motion::pick(Motion::quick);
-    m_model->setWorkspace(all[index]);
+    m_source.setWorkspace(all[index]);
     m_pressCurve.reset();
 }
 

@@ -3,19 +3,19 @@
 // The workspace switch of the window toolbar: one painted segment per
 // workspace the usage mode offers ("Medien", "Social"), in the profile's
 // order, with a pill behind the active one that slides on a change. The
-// active segment always follows the model (`activeWorkspace`); a press sets
-// the model's workspace.
+// active segment always follows the active workspace it is given; a press
+// sets the workspace.
 
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
-#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/UsageMode.h"
 
-#include <QPointer>
+#include <QList>
 #include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -23,7 +23,20 @@ namespace quorvel {
 class WorkspaceSwitch : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
-    explicit WorkspaceSwitch(LibraryPagesModel* model, QWidget* parent = nullptr);
+    /// What the switch reads and sets: the workspaces offered and the active
+    /// one, setting the workspace, and following the changes of the
+    /// workspace and of the usage mode while `context` lives. Without them
+    /// the switch shows "Medien" alone and a press does nothing.
+    struct Source {
+        /// The workspaces the usage mode offers, in its profile's order.
+        std::function<QList<kelvast::Workspace>()> workspaces;
+        std::function<kelvast::Workspace()> activeWorkspace;
+        std::function<void(kelvast::Workspace)> setWorkspace;
+        std::function<void(QObject* context, std::function<void()> changed)> connectWorkspaceChanges;
+        std::function<void(QObject* context, std::function<void()> changed)> connectUsageModeChanges;
+    };
+
+    explicit WorkspaceSwitch(Source source, QWidget* parent = nullptr);
 
     static QString title(kelvast::Workspace workspace);
     static QString symbol(kelvast::Workspace workspace);
@@ -58,7 +71,7 @@ private:
     void follow();
     double segmentWidth(qsizetype index) const;
     qsizetype segmentAt(const QPointF& point) const;
-    LibraryPagesPointer m_model;
+    Source m_source;
     QRectF m_pill;
     QRectF m_pillFrom;
     QRectF m_pillTo;

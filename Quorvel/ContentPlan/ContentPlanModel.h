@@ -168,6 +168,9 @@ public:
     /// Calls `changed` once per turn of the event loop in which a store that
     /// owns a fact of a collection told a change; the connections end with `receiver`.
     virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
+    /// Asks the desktop for leave to show notices, unless the user turned
+    /// them off.
+    virtual void requestNoticePermission() = 0;
 
 protected:
     ~ContentPlanModel() = default;

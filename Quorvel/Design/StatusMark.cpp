@@ -262,7 +262,8 @@ QPainterPath pieSlice(const QRectF& rect, double fraction)
     return path;
 }
 
-StationDot::StationDot(StationState state, double size, QWidget* parent) : QWidget(parent), m_state(state), m_size(size)
+StationDot::StationDot(kelvast::StationState state, double size, QWidget* parent)
+    : QWidget(parent), m_state(state), m_size(size)
 {
     setFixedSize(sizeHint());
 }
@@ -273,7 +274,7 @@ QSize StationDot::sizeHint() const
     return {side, side};
 }
 
-void StationDot::setState(const StationState& state)
+void StationDot::setState(const kelvast::StationState& state)
 {
     m_state = state;
     update();
@@ -285,17 +286,17 @@ void StationDot::paintEvent(QPaintEvent*)
     paintStationDot(painter, QRectF(0, 0, m_size, m_size), m_state);
 }
 
-void paintStationDot(QPainter& painter, const QRectF& circle, const StationState& state)
+void paintStationDot(QPainter& painter, const QRectF& circle, const kelvast::StationState& state)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     switch (state.kind) {
-    case StationState::Kind::complete:
+    case kelvast::StationState::Kind::complete:
         painter.setBrush(Palette::ink());
         painter.drawEllipse(circle);
         break;
-    case StationState::Kind::partial:
+    case kelvast::StationState::Kind::partial:
         painter.setBrush(Palette::rule());
         painter.drawEllipse(circle);
         if (state.fraction > 0) {
@@ -303,12 +304,12 @@ void paintStationDot(QPainter& painter, const QRectF& circle, const StationState
             painter.drawPath(pieSlice(circle, std::min(state.fraction, 1.0)));
         }
         break;
-    case StationState::Kind::missing:
+    case kelvast::StationState::Kind::missing:
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::signal(), 2));
         painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
         break;
-    case StationState::Kind::offline:
+    case kelvast::StationState::Kind::offline:
         painter.setBrush(Palette::rule());
         painter.drawEllipse(circle);
         break;

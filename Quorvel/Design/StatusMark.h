@@ -4,7 +4,7 @@
 // colour when the state improves, the thin progress track, the small
 // activity ring, the station dot with its pie, and the wordmark.
 
-#include "Quorvel/Protection/StationState.h"
+#include "core/StationState.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -145,21 +145,22 @@ private:
 QPainterPath pieSlice(const QRectF& rect, double fraction);
 
 /// Draws the station dot of `state` filling `circle`.
-void paintStationDot(QPainter& painter, const QRectF& circle, const StationState& state);
+void paintStationDot(QPainter& painter, const QRectF& circle, const kelvast::StationState& state);
 
 class StationDot : public QWidget {
     Q_OBJECT
 public:
-    explicit StationDot(StationState state = StationState::complete(), double size = 10, QWidget* parent = nullptr);
-    void setState(const StationState& state);
-    StationState state() const { return m_state; }
+    explicit StationDot(kelvast::StationState state = kelvast::StationState::complete(), double size = 10,
+                        QWidget* parent = nullptr);
+    void setState(const kelvast::StationState& state);
+    kelvast::StationState state() const { return m_state; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    StationState m_state;
+    kelvast::StationState m_state;
     double m_size;
 };
 

@@ -1,7 +1,6 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 
 #include "Quorvel/Components/DeleteFolderDialog.h"
-#include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/LibraryReachLine.h"
 #include "Quorvel/Components/PageBar.h"
@@ -15,6 +14,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
@@ -361,7 +361,7 @@ void FolderPage::showReach()
         m_reachLine = nullptr;
     }
     if (offline) {
-        m_reachLine = new LibraryReachLine(m_model, text, m_missingSection);
+        m_reachLine = new LibraryReachLine(libraryReachSource(m_model), text, m_missingSection);
         m_missingColumn->insertWidget(1, m_reachLine);
         m_missingNote->hide();
     } else {
@@ -377,7 +377,7 @@ void FolderPage::fillEditMenu()
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)
-            model->windowState().setFolderPrompt(FolderPromptModifier::rename(id));
+            model->windowState().setFolderPrompt(FolderPrompt::renaming(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
     adventures->addAction(QStringLiteral("Keins"), this, [model, id] {

@@ -280,11 +280,11 @@ void TourIllustration::paintSecure(QPainter& painter, const Scene& scene) const
     for (int i = 0; i < 3; ++i) {
         const double w = columns[i];
         const QRectF circle(x + (w - dot) / 2, stationTop, dot, dot);
-        paintStationDot(painter, circle, StationState::offline());
+        paintStationDot(painter, circle, kelvast::StationState::offline());
         const double lit = unit(scene[size_t(i)]);
         if (lit > 0) {
             painter.setOpacity(lit);
-            paintStationDot(painter, circle, StationState::complete());
+            paintStationDot(painter, circle, kelvast::StationState::complete());
             painter.setOpacity(1);
         }
         painter.setPen(Palette::ink());

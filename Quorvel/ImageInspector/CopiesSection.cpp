@@ -60,15 +60,15 @@ bool CopiesSection::sentenceIsAlert(bool hasPath, std::optional<qint64> copies)
     return hasPath && copies && *copies <= 1;
 }
 
-QString CopiesSection::stateWord(const StationState& state)
+QString CopiesSection::stateWord(const kelvast::StationState& state)
 {
     switch (state.kind) {
-    case StationState::Kind::complete:
+    case kelvast::StationState::Kind::complete:
         return QStringLiteral("geprüft da");
-    case StationState::Kind::missing:
+    case kelvast::StationState::Kind::missing:
         return QStringLiteral("fehlt");
-    case StationState::Kind::partial:
-    case StationState::Kind::offline:
+    case kelvast::StationState::Kind::partial:
+    case kelvast::StationState::Kind::offline:
         break;
     }
     return QStringLiteral("nicht verglichen");
@@ -81,19 +81,19 @@ std::optional<QString> CopiesSection::locationName(const std::optional<QString>&
     return LibraryLocation(*folder).driveLabel();
 }
 
-StationState CopiesSection::presence(const std::optional<kelvast::Fingerprint>& fingerprint,
-                                     const std::optional<QSet<kelvast::Fingerprint>>& contents)
+kelvast::StationState CopiesSection::presence(const std::optional<kelvast::Fingerprint>& fingerprint,
+                                              const std::optional<QSet<kelvast::Fingerprint>>& contents)
 {
     if (!fingerprint || !contents)
-        return StationState::offline();
-    return contents->contains(*fingerprint) ? StationState::complete() : StationState::missing();
+        return kelvast::StationState::offline();
+    return contents->contains(*fingerprint) ? kelvast::StationState::complete() : kelvast::StationState::missing();
 }
 
 QList<CopiesSection::Place> CopiesSection::places(const Facts& facts)
 {
     QList<Place> rows;
-    Place library{facts.hasPath ? StationState::complete() : StationState::offline(), QStringLiteral("Bibliothek"),
-                  locationName(facts.libraryFolder), std::nullopt};
+    Place library{facts.hasPath ? kelvast::StationState::complete() : kelvast::StationState::offline(),
+                  QStringLiteral("Bibliothek"), locationName(facts.libraryFolder), std::nullopt};
     if (!facts.hasPath)
         library.detail = QStringLiteral("nicht in der Bibliothek");
     else if (facts.libraryOffline)
@@ -241,9 +241,9 @@ QStringList CopiesSection::rowTexts() const
     return texts;
 }
 
-QList<StationState> CopiesSection::rowStates() const
+QList<kelvast::StationState> CopiesSection::rowStates() const
 {
-    QList<StationState> states;
+    QList<kelvast::StationState> states;
     for (const QWidget* row : m_rows)
         if (const auto* dot = row->findChild<StationDot*>())
             states << dot->state();

@@ -9,9 +9,9 @@
 #include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
-#include "Quorvel/Protection/StationState.h"
 #include "core/QuickXorHash.h"
 #include "core/RelativePath.h"
+#include "core/StationState.h"
 
 #include <QList>
 #include <QPointer>
@@ -55,7 +55,7 @@ public:
     /// One place row: the dot's state, the title, the location (absent: none
     /// shown) and the detail (absent: the state's own word).
     struct Place {
-        StationState state;
+        kelvast::StationState state;
         QString title;
         std::optional<QString> location;
         std::optional<QString> detail;
@@ -70,14 +70,14 @@ public:
     /// The sentence is set in the alert red: the count is known and 1 or less.
     static bool sentenceIsAlert(bool hasPath, std::optional<qint64> copies);
     /// "geprüft da", "fehlt" or "nicht verglichen" (also for a partial state).
-    static QString stateWord(const StationState& state);
+    static QString stateWord(const kelvast::StationState& state);
     /// The name a place's folder shows: its volume's name, or "Dieser Rechner"
     /// for the computer's own disk; none without a folder.
     static std::optional<QString> locationName(const std::optional<QString>& folder);
     /// `complete` when the fingerprint is in the place's set, `missing` when
     /// not, `offline` while either is unknown.
-    static StationState presence(const std::optional<kelvast::Fingerprint>& fingerprint,
-                                 const std::optional<QSet<kelvast::Fingerprint>>& contents);
+    static kelvast::StationState presence(const std::optional<kelvast::Fingerprint>& fingerprint,
+                                          const std::optional<QSet<kelvast::Fingerprint>>& contents);
     /// The rows for the facts: "Bibliothek" always, "Backup" while a backup
     /// folder is set, "OneDrive" while connected.
     static QList<Place> places(const Facts& facts);
@@ -91,7 +91,7 @@ public:
     /// location: "title | detail").
     QStringList rowTexts() const;
     /// The states of the place rows' dots, in row order.
-    QList<StationState> rowStates() const;
+    QList<kelvast::StationState> rowStates() const;
 
 private:
     void refresh();

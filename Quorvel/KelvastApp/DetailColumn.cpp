@@ -19,12 +19,14 @@
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/ImageInspector/ImageInspector.h"
 #include "Quorvel/KelvastApp/PostSheets.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/OrganizePage/OrganizePage.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ProjectPage/ProjectPage.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/TodayView.h"
 
 #include <QAction>
@@ -354,7 +356,7 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
         return space;
     };
     m_toolbar->addWidget(spacer());
-    m_switch = new WorkspaceSwitch(model, m_toolbar);
+    m_switch = new WorkspaceSwitch(workspaceSwitchSource(model), m_toolbar);
     m_switchAction = m_toolbar->addWidget(m_switch);
     m_toolbar->addWidget(spacer());
 
@@ -447,7 +449,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
 
 QWidget* DetailColumn::makeToday(AppModel* model)
 {
-    auto* today = new TodayView(model);
+    auto* today = new TodayView(model, &AppNotices::shared());
     today->setAccessRequests(new AccessRequests(model));
     return today;
 }

@@ -8,6 +8,7 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/KelvastApp/RootView.h"
 #include "Quorvel/KelvastApp/SecureCommands.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/Sidebar.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
@@ -517,7 +518,7 @@ void KelvastCommands::fillPictureMenu()
     };
     if (showsAssignments(model))
         enable(AddToAssignmentMenu::add(*m_picture, model, items));
-    enable(AddToFolderMenu::add(*m_picture, model, keys, std::nullopt));
+    enable(AddToFolderMenu::add(*m_picture, manualCollections(model), keys, std::nullopt));
     enable(AddToProjectMenu::add(*m_picture, model, keys));
     const QList<QAction*> before = m_picture->actions();
     UnsplashMarkMenuItems::add(*m_picture, model, keys);

@@ -4,7 +4,7 @@
 #include "Quorvel/AdventurePage/NewAdventureViews.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/OnboardingRecord.h"
-#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
+#include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
 #include "Quorvel/BrandViews/BrandsSheet.h"
 #include "Quorvel/Cards/CardSheet.h"
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
@@ -17,6 +17,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/HelpViews/HelpSheetView.h"
 #include "Quorvel/KelvastApp/AutomationConfirmationSheet.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
@@ -75,7 +76,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
-        m_folderPrompt = new FolderPromptModifier(model, this);
+        m_folderPrompt = new FolderPromptModifier(folderPromptSource(model), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
         connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed : {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged,

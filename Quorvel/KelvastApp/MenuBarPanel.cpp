@@ -1,12 +1,12 @@
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
 
 #include "Quorvel/AppModel/TodayReadings.h"
-#include "Quorvel/Components/StatusLineMark.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Today/StatusLineMark.h"
 #include "glance/GlanceFormat.h"
 
 #include <QAbstractButton>

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -625,7 +626,8 @@ QMenu* FloatingSelectionBar::slotMenu(Slot slot)
     const Values& values = m_values;
     switch (slot) {
     case Slot::addToFolder:
-        return AddToFolderMenu::add(*m_buttonMenu, libraryPagesOf(m_model), values.paths, std::nullopt);
+        return AddToFolderMenu::add(*m_buttonMenu, manualCollections(libraryPagesOf(m_model)), values.paths,
+                                    std::nullopt);
     case Slot::addToProject:
         return AddToProjectMenu::add(*m_buttonMenu, contentPlanOf(m_model), values.paths);
     case Slot::addToAssignment:
@@ -653,7 +655,7 @@ void FloatingSelectionBar::fillMore(QMenu& menu)
     for (const Slot slot : std::as_const(m_slots)) {
         switch (slot) {
         case Slot::addToFolder:
-            AddToFolderMenu::add(menu, libraryPagesOf(m_model), values.paths, std::nullopt);
+            AddToFolderMenu::add(menu, manualCollections(libraryPagesOf(m_model)), values.paths, std::nullopt);
             break;
         case Slot::addToProject:
             AddToProjectMenu::add(menu, contentPlanOf(m_model), values.paths);

@@ -9,6 +9,7 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
@@ -207,7 +208,7 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
 {
     const QStringList paths = detail_mediagridmenu::ratingKeys(items);
     menu.addSeparator();
-    AddToFolderMenu::add(menu, libraryPagesOf(m_model), paths, std::nullopt);
+    AddToFolderMenu::add(menu, manualCollections(libraryPagesOf(m_model)), paths, std::nullopt);
     AddToProjectMenu::add(menu, contentPlanOf(m_model), paths);
     UnsplashMarkMenuItems::add(menu, m_model, paths);
     if (m_actions.removeFromFolder) {

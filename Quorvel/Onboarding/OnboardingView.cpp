@@ -1,5 +1,4 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/SupportFile/AppNotices.h"
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
 #include "Quorvel/AutomationService/AutomationService.h"
@@ -131,7 +130,8 @@ OnboardingView::~OnboardingView() = default;
 
 void OnboardingView::showNotices()
 {
-    const QStringList messages = AppNotices::shared().messages();
+    SetupModel* model = m_model;
+    const QStringList messages = model ? model->notices() : QStringList();
     m_notices->setText(messages.join(QLatin1Char('\n')));
     m_notices->setVisible(!messages.isEmpty());
 }
@@ -177,7 +177,8 @@ void OnboardingView::buildFrame()
     m_notices->setWordWrap(true);
     m_notices->setTextFormat(Qt::PlainText);
     headerColumn->addWidget(m_notices);
-    connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &OnboardingView::showNotices);
+    if (SetupModel* model = m_model)
+        model->connectNoticeChanges(this, [this] { showNotices(); });
     showNotices();
     stack->addWidget(header);
 

@@ -321,11 +321,13 @@ std::optional<QString> OrganizePage::macAccess()
     const QString home = FolderAccess::realHome();
     if (!FolderAccess::isSandboxed() || FolderAccess::isReadable(QDir(home).filePath(QStringLiteral("Pictures"))))
         return home;
-    const FolderAccess::Answer answer = FolderAccess::shared().requestGrant(
+    NavigationModel* model = m_model;
+    if (!model)
+        return std::nullopt;
+    const FolderAccess::Answer answer = model->requestReadableFolder(
         home,
         QStringLiteral("Quorvel liest Bilder, Filme, Schreibtisch, Downloads und Dokumente, nur zum Prüfen. "
-                       "Klick auf „Erlauben“."),
-        true, std::nullopt, true);
+                       "Klick auf „Erlauben“."));
     switch (answer.kind) {
     case FolderAccess::Answer::Kind::granted:
         return answer.url;
@@ -342,9 +344,11 @@ std::optional<QString> OrganizePage::driveAccess(const QString& url, const QStri
 {
     if (!FolderAccess::isSandboxed() || !QFileInfo::exists(url) || FolderAccess::canRead(url))
         return url;
-    const FolderAccess::Answer answer = FolderAccess::shared().requestGrant(
-        url, QStringLiteral("Quorvel liest „") + name + QStringLiteral("“, nur zum Prüfen. Klick auf „Erlauben“."),
-        true, std::nullopt, true);
+    NavigationModel* model = m_model;
+    if (!model)
+        return std::nullopt;
+    const FolderAccess::Answer answer = model->requestReadableFolder(
+        url, QStringLiteral("Quorvel liest „") + name + QStringLiteral("“, nur zum Prüfen. Klick auf „Erlauben“."));
     switch (answer.kind) {
     case FolderAccess::Answer::Kind::granted:
         return answer.url;
@@ -489,8 +493,11 @@ std::optional<QStringList> OrganizePage::writeAccess(const QStringList& paths)
             return std::nullopt;
         }
         if (FolderAccess::isSandboxed() && !FolderAccess::isWritable(cleaned)) {
+            NavigationModel* model = m_model;
+            if (!model)
+                return std::nullopt;
             const FolderAccess::Answer answer =
-                FolderAccess::shared().requestWritableGrant(cleaned, OrganizeCleanupLog::accessMessage(cleaned));
+                model->requestWritableFolder(cleaned, OrganizeCleanupLog::accessMessage(cleaned));
             switch (answer.kind) {
             case FolderAccess::Answer::Kind::granted:
                 granted.append(answer.url);

@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/ZonedDateTimeEdit.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
-#include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
@@ -519,8 +518,8 @@ void ReelSheet::showEvent(QShowEvent* event)
         return;
     // The working copy is the stored reel each time the sheet comes up.
     m_session->load();
-    if (stored() && !posted() && Notifier::noticesEnabled())
-        Notifier::shared().requestPermission();
+    if (ContentPlanModel* model = m_model; model && stored() && !posted())
+        model->requestNoticePermission();
     refresh();
     if (m_content && m_stack->currentWidget() == m_content)
         m_content->setFocus(Qt::OtherFocusReason);

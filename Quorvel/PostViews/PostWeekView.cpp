@@ -1,6 +1,6 @@
 #include "Quorvel/PostViews/PostWeekView.h"
 
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/SymbolGlyph.h"

@@ -1,6 +1,6 @@
 #include "Quorvel/ProjectPage/ProjectPage.h"
 
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"

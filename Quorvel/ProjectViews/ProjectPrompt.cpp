@@ -1,6 +1,6 @@
 #include "Quorvel/ProjectViews/ProjectPrompt.h"
 
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"

@@ -14,7 +14,7 @@
 //
 // A project holds references only: nothing is copied or moved.
 
-#include "Quorvel/AssignmentViews/MaterialPicker.h"
+#include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"

@@ -7,6 +7,7 @@
 #include "Quorvel/Protection/PoolWork.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/KelvastError.h"
+#include "core/RunDetached.h"
 #include "core/Saturating.h"
 #include "files/FingerprintCache.h"
 #include "files/VolumeCheck.h"
@@ -17,6 +18,8 @@
 #include "platform/VolumeWatch.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QThreadPool>
@@ -98,6 +101,52 @@ fingerprintFolder(const QString& root, const QList<kelvast::LibraryFile>& files,
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+/// Where the compact form of a folder's listing is kept between runs:
+/// beside the folder's fingerprint cache, "<same name>.listing".
+QString compactFormFile(const QString& root)
+{
+    QString file = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), root);
+    if (file.endsWith(QLatin1String(".json")))
+        file.chop(5);
+    return file + QStringLiteral(".listing");
+}
+
+/// The compact form of a new listing of `root`, on the pool thread that
+/// made the listing: from the last pass's (`previous`, with whether the
+/// support folder holds it) or, in the run's first pass, from the one the
+/// last run kept in the support folder. A form the support folder does not
+/// hold yet is written there by another pool task, so the plan never waits
+/// for it; a failed write is ignored (the next run compacts whole). Answers
+/// the form and whether the support folder holds it.
+std::pair<kelvast::PreparedListing, bool>
+preparedListing(const QString& root, const std::optional<std::pair<kelvast::PreparedListing, bool>>& previous,
+                kelvast::Listing listing)
+{
+    const QString file = compactFormFile(root);
+    std::optional<kelvast::PreparedListing> prepared;
+    bool stored = false;
+    if (previous) {
+        prepared = kelvast::PreparedListing::updated(previous->first, std::move(listing));
+        stored = previous->second && prepared->sharesCompactForm(previous->first);
+    } else if (const std::optional<kelvast::CompactListing> kept = kelvast::CompactListing::load(file)) {
+        prepared = kelvast::PreparedListing::restored(*kept, std::move(listing), &stored);
+    } else {
+        prepared = kelvast::PreparedListing(std::move(listing));
+    }
+    if (!stored) {
+        // One write at a time: an older form never lands over a newer one
+        // from the same process.
+        static std::mutex writing;
+        (void)kelvast::runDetached(kelvast::TaskPriority::background,
+                                   [file, form = *prepared](const kelvast::DetachedStop&) {
+                                       const std::lock_guard lock(writing);
+                                       if (QDir().mkpath(QFileInfo(file).absolutePath()))
+                                           (void)form.compact().save(file);
+                                   });
+    }
+    return {std::move(*prepared), true};
 }
 
 /// Progress values of a worker on their way to the GUI thread: only the
@@ -610,25 +659,27 @@ void Protection::hashSide(const std::shared_ptr<Pass>& pass, bool isBackup, cons
     const QString root = isBackup ? *pass->backup : pass->library;
     // The compact form the plans start from is made here, once for each
     // listing, on the pool thread that hashed it: from the last pass's
-    // where it listed the same folder, changed by what changed.
+    // where it listed the same folder, changed by what changed; in the
+    // run's first pass from the one the last run kept in the support folder.
     const std::optional<KeptListing>& kept = isBackup ? m_keptBackup : m_keptLibrary;
-    std::optional<kelvast::PreparedListing> previous;
+    std::optional<std::pair<kelvast::PreparedListing, bool>> previous;
     if (kept && kept->folder == root)
-        previous = kept->prepared;
-    auto hashed = [fingerprint = fingerprint, root, files, report, flag,
-                   previous]() -> std::optional<kelvast::PreparedListing> {
+        previous = std::pair(kept->prepared, kept->stored);
+    auto hashed = [fingerprint = fingerprint, root, files, report, flag, previous]() -> std::optional<KeptListing> {
         std::optional<kelvast::Listing> listing =
             fingerprint(root, files, report, [flag] { return flag->isCancelled(); });
         if (!listing || flag->isCancelled())
             return std::nullopt;
-        if (previous)
-            return kelvast::PreparedListing::updated(*previous, std::move(*listing));
-        return kelvast::PreparedListing(std::move(*listing));
+        auto [prepared, stored] = detail_protection::preparedListing(root, previous, std::move(*listing));
+        return KeptListing{root, std::move(prepared), stored};
     };
     detail_protection::offGuiThread(
-        this, std::move(hashed), [this, pass, isBackup, root](const std::optional<kelvast::PreparedListing>& result) {
-            if (result)
-                (isBackup ? m_keptBackup : m_keptLibrary) = KeptListing{root, *result};
+        this, std::move(hashed), [this, pass, isBackup](const std::optional<KeptListing>& kept) {
+            std::optional<kelvast::PreparedListing> result;
+            if (kept) {
+                (isBackup ? m_keptBackup : m_keptLibrary) = kept;
+                result = kept->prepared;
+            }
             if (!isBackup) {
                 pass->libraryInventory = result;
             } else if (result) {

@@ -680,10 +680,15 @@ private:
     std::shared_ptr<Pass> m_pass;
     /// The last pass's listings in their compact form, each with the folder
     /// it lists: the next pass changes them by what changed instead of
-    /// compacting a whole listing again (`PreparedListing::updated`).
+    /// compacting a whole listing again (`PreparedListing::updated`). The
+    /// library's and the backup's are also kept in the support folder for
+    /// the first pass of the next run (`PreparedListing::restored`).
     struct KeptListing {
         QString folder;
         kelvast::PreparedListing prepared;
+        /// The support folder holds this compact form (or it was handed to
+        /// be written there).
+        bool stored = false;
     };
     std::optional<KeptListing> m_keptLibrary;
     std::optional<KeptListing> m_keptBackup;

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Notifier/Notifier.h"
 
 #include "KelvastCloud/BackendEndpoint.h"
@@ -9,6 +10,7 @@
 #include "KelvastCloud/URLSessionHTTPClient.h"
 #include "files/FileFingerprinter.h"
 #include "platform/BootClock.h"
+#include "platform/Defaults.h"
 #include "publish/PostSync.h"
 #include "publish/PublishClient.h"
 #include "publish/PublishError.h"
@@ -260,7 +262,7 @@ PublishClient PublishService::client() const
         transport = std::make_shared<kelvast::URLSessionHTTPClient>();
     // The token is asked for on the worker: the account hands it out on the
     // GUI thread, and the worker waits for it there.
-    const QPointer<QObject> weak(m_model);
+    const Links weak = m_links;
     PublishClient::TokenSource token = [weak]() -> QString {
         auto promise = std::make_shared<QPromise<QString>>();
         QFuture<QString> waiting = promise->future();
@@ -271,7 +273,7 @@ PublishClient PublishService::client() const
         QMetaObject::invokeMethod(
             application,
             [weak, promise] {
-                kelvast::MorvaneAccountModel* account = accountOf(weak.data());
+                kelvast::MorvaneAccountModel* account = accountOf(weak);
                 if (!account || !account->isSignedIn()) {
                     promise->setException(PublishError(PublishError::Case::signedOut));
                     promise->finish();
@@ -300,14 +302,13 @@ PublishClient PublishService::client() const
 
 // ---- the status loop ------------------------------------------------------------
 
-void PublishService::attach(AppModel* model)
+void PublishService::attach(Links links)
 {
-    m_model = asObject(model);
+    m_links = std::move(links);
 }
 
-void PublishService::start(AppModel* model)
+void PublishService::start()
 {
-    m_model = asObject(model);
     ++m_generation;
     // Due at once; a pass of the old chain still running ends that chain,
     // and the new chain's first pass follows it.
@@ -363,7 +364,7 @@ void PublishService::runPass(quint64 generation)
 
 QFuture<void> PublishService::refreshAccess()
 {
-    kelvast::MorvaneAccountModel* account = accountOf(m_model.data());
+    kelvast::MorvaneAccountModel* account = accountOf(m_links);
     if (!account || !account->isSignedIn()) {
         setAccess(std::nullopt);
         return done();
@@ -376,7 +377,7 @@ QFuture<void> PublishService::refreshAccess()
                               try {
                                   const PublishAccess access = QFuture<PublishAccess>(fetched).result();
                                   setAccess(access);
-                                  startPostingOf(m_model.data(), now());
+                                  startPostingOf(m_links, now());
                               } catch (...) {
                                   // The old access stays; the next pass tries again.
                               }
@@ -387,7 +388,7 @@ QFuture<void> PublishService::refreshAccess()
 
 QFuture<void> PublishService::fetchJobStatuses(QUuid brand)
 {
-    if (!m_model.data())
+    if (!m_links.owner)
         return done();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -412,7 +413,7 @@ QFuture<void> PublishService::fetchJobStatuses(QUuid brand)
 void PublishService::applyStatuses(std::shared_ptr<QList<PostJobStatus>> statuses, qsizetype index,
                                    std::shared_ptr<QPromise<void>> promise)
 {
-    AssignmentService* assignments = assignmentsOf(m_model.data());
+    AssignmentService* assignments = assignmentsOf(m_links);
     for (; assignments && index < statuses->size(); ++index) {
         const PostJobStatus& status = statuses->at(index);
         const std::optional<AssignmentEntry> entry = assignments->entry(status.assignmentID);
@@ -463,7 +464,7 @@ QFuture<void> PublishService::fetchAllJobStatuses()
 
 QFuture<void> PublishService::resumeUploads()
 {
-    AssignmentService* assignments = assignmentsOf(m_model.data());
+    AssignmentService* assignments = assignmentsOf(m_links);
     if (!assignments)
         return done();
     QList<QUuid> halfDone;
@@ -477,9 +478,8 @@ QFuture<void> PublishService::resumeUploads()
 
 QFuture<std::optional<QString>> PublishService::releasePost(QUuid id)
 {
-    QObject* appModel = m_model.data();
-    AssignmentService* assignments = assignmentsOf(appModel);
-    BrandService* brands = brandsOf(appModel);
+    AssignmentService* assignments = assignmentsOf(m_links);
+    BrandService* brands = brandsOf(m_links);
     if (!assignments || !brands)
         return done(std::optional<QString>());
     const std::optional<AssignmentEntry> entry = assignments->entry(id);
@@ -497,7 +497,7 @@ QFuture<std::optional<QString>> PublishService::releasePost(QUuid id)
     for (const kelvast::tasks::PostPage& page : entry->assignment.postPages)
         for (const kelvast::tasks::PostItem& item : page.items)
             if (!run->pictures.contains(item.ref))
-                run->pictures.insert(item.ref, exportURLOf(appModel, item.ref));
+                run->pictures.insert(item.ref, exportURLOf(m_links, item.ref));
     run->isTeam = entry->scope.isTeam();
     run->me = assignments->myAddress(entry->scope);
     run->promise.start();
@@ -559,7 +559,7 @@ void PublishService::failRelease(std::shared_ptr<ReleaseRun> run, const QString&
 {
     setMessage(text);
     // Read again: the release may have moved on while the steps ran.
-    AssignmentService* assignments = assignmentsOf(m_model.data());
+    AssignmentService* assignments = assignmentsOf(m_links);
     const std::optional<AssignmentEntry> entry = assignments ? assignments->entry(run->id) : std::nullopt;
     if (!entry || !entry->assignment.release || entry->assignment.release->state != PostJobState::uploading) {
         finishRelease(run, text);
@@ -583,10 +583,10 @@ void PublishService::finishRelease(std::shared_ptr<ReleaseRun> run, const std::o
 
 std::function<void(const PostRelease&)> PublishService::saveAction(const QUuid& post, bool giveUp) const
 {
-    const QPointer<QObject> weak(m_model);
+    const Links weak = m_links;
     return [weak, post, giveUp](const PostRelease& release) {
         onGuiThreadAndWait([weak, post, giveUp, release]() -> std::optional<QFuture<void>> {
-            AssignmentService* assignments = assignmentsOf(weak.data());
+            AssignmentService* assignments = assignmentsOf(weak);
             if (!assignments)
                 return std::nullopt;
             return QFuture<void>(assignments->update(post, [release, giveUp](Assignment& stored, const QString&) {
@@ -606,7 +606,7 @@ QFuture<QStringList> PublishService::releasePosts(QList<QUuid> ids)
             this, releasePost(id), [this, lines, id, promise](const QFuture<std::optional<QString>>& f) {
                 const std::optional<QString> text = f.resultCount() > 0 ? f.result() : std::nullopt;
                 if (text) {
-                    AssignmentService* assignments = assignmentsOf(m_model.data());
+                    AssignmentService* assignments = assignmentsOf(m_links);
                     const std::optional<AssignmentEntry> entry = assignments ? assignments->entry(id) : std::nullopt;
                     const QString title = entry ? entry->assignment.title : QStringLiteral("Post");
                     lines->append(QStringLiteral("„") + title + QStringLiteral("“: ") + *text);
@@ -626,7 +626,7 @@ QFuture<QStringList> PublishService::releasePosts(QList<QUuid> ids)
 
 QFuture<std::optional<QString>> PublishService::withdrawPost(QUuid id)
 {
-    AssignmentService* assignments = assignmentsOf(m_model.data());
+    AssignmentService* assignments = assignmentsOf(m_links);
     if (!assignments)
         return done(std::optional<QString>());
     const std::optional<AssignmentEntry> entry = assignments->entry(id);
@@ -654,7 +654,7 @@ QFuture<std::optional<QString>> PublishService::withdrawPost(QUuid id)
                                   finish(kelvast::errorMessage(std::current_exception()));
                                   return;
                               }
-                              AssignmentService* assignments = assignmentsOf(m_model.data());
+                              AssignmentService* assignments = assignmentsOf(m_links);
                               if (!assignments) {
                                   finish(std::nullopt);
                                   return;
@@ -692,7 +692,7 @@ std::optional<QString> PublishService::instagramMessage(const QUuid& brand) cons
 
 void PublishService::connectInstagram(const BrandProfile& brand)
 {
-    if (m_instagramBusy || !m_model.data())
+    if (m_instagramBusy || !m_links.owner)
         return;
     setInstagramBusy(brand.id);
     setInstagramMessage(std::nullopt);
@@ -763,13 +763,13 @@ void PublishService::runConnection(BrandProfile brand)
                     }
                     // The handle only where the brand has none: an existing one
                     // is never overwritten.
-                    BrandService* brands = brandsOf(m_model.data());
+                    BrandService* brands = brandsOf(m_links);
                     const std::optional<BrandProfile> current = brands ? brands->brand(id) : std::nullopt;
                     const std::optional<QString> handle =
                         current ? current->handle(kelvast::tasks::Platform::instagram) : std::nullopt;
                     QFuture<bool> named = done(false);
                     if (!current || !handle || handle->isEmpty())
-                        named = setInstagramHandleOf(m_model.data(), id, link.username);
+                        named = setInstagramHandleOf(m_links, id, link.username);
                     kelvast::whenFinished(this, named, [this, id](const QFuture<bool>&) {
                         kelvast::whenFinished(this, refreshAccess(), [this, id](const QFuture<void>&) {
                             kelvast::whenFinished(this, fetchJobStatuses(id),
@@ -860,6 +860,52 @@ QFuture<std::optional<QString>> PublishService::disconnectInstagram(QUuid brand)
                 });
         });
     return promise->future();
+}
+
+// ---- what the service reaches of the application ----------------------------
+
+kelvast::MorvaneAccountModel* PublishService::accountOf(const Links& links)
+{
+    return links.owner ? links.account.data() : nullptr;
+}
+
+AssignmentService* PublishService::assignmentsOf(const Links& links)
+{
+    return links.owner ? links.assignments.data() : nullptr;
+}
+
+BrandService* PublishService::brandsOf(const Links& links)
+{
+    return links.owner ? links.brands.data() : nullptr;
+}
+
+std::optional<QString> PublishService::exportURLOf(const Links& links, const kelvast::tasks::ExportRef& ref)
+{
+    ExportWatchStore* watch = links.owner ? links.exportWatch.data() : nullptr;
+    return watch ? watch->url(ref) : std::nullopt;
+}
+
+void PublishService::startPostingOf(const Links& links, const QDateTime& at)
+{
+    if (ExportWatchStore* watch = links.owner ? links.exportWatch.data() : nullptr)
+        watch->startPosting(at);
+}
+
+QFuture<bool> PublishService::setInstagramHandleOf(const Links& links, const QUuid& brand, const QString& username)
+{
+    if (!links.owner || !links.setInstagramHandle)
+        return QtFuture::makeReadyFuture(false);
+    return links.setInstagramHandle(brand, username);
+}
+
+QString PublishService::serviceBase() const
+{
+    return m_links.serviceBase ? m_links.serviceBase() : QString();
+}
+
+QString PublishService::authorizeBase()
+{
+    return kelvast::publish::InstagramAuth::authorizeURL(kelvast::platform::Defaults::standard());
 }
 
 } // namespace quorvel

@@ -59,9 +59,9 @@ class MorvaneAccountModel;
 
 namespace quorvel {
 
-class AppModel;
 class AssignmentService;
 class BrandService;
+class ExportWatchStore;
 
 /// The end of a web sign-in without a callback: closed by the user or left
 /// unanswered for ten minutes (`canceledLogin`), or no browser.
@@ -118,7 +118,24 @@ public:
     /// A post another part of the window asks the post plan to open.
     const std::optional<QUuid>& requestedPost() const { return m_requestedPost; }
     void setRequestedPost(const std::optional<QUuid>& post);
-    AppModel* model() const;
+    /// What the service reaches of the application: the maker account, the
+    /// assignments, the brands, the export watch, the undoable brand change
+    /// and the maker's web service address. Held weakly: once `owner` is gone
+    /// nothing is reached.
+    struct Links {
+        /// The object that owns the services below (the application model).
+        QPointer<QObject> owner;
+        QPointer<kelvast::MorvaneAccountModel> account;
+        QPointer<AssignmentService> assignments;
+        QPointer<BrandService> brands;
+        QPointer<ExportWatchStore> exportWatch;
+        /// The undoable brand change "Handle ändern" to the Instagram user name.
+        std::function<QFuture<bool>(const QUuid& brand, const QString& username)> setInstagramHandle;
+        /// "makerServiceBase" from the settings, read at each use.
+        std::function<QString()> serviceBase;
+    };
+    /// The owner of what the service reaches; none before `attach` or once it is gone.
+    QObject* owner() const { return m_links.owner.data(); }
     /// The web sign-in of a running Instagram connection.
     kelvast::platform::WebAuthSession* authSession() const;
     /// A status loop has been started.
@@ -126,12 +143,12 @@ public:
 
     // --- Running -------------------------------------------------------------
 
-    /// Keeps the model weakly (the model's construction calls it before
-    /// `start`).
-    void attach(AppModel* model);
-    /// Keeps the model weakly, ends the running status loop and starts a
-    /// new one; its first pass runs as soon as the event loop runs.
-    void start(AppModel* model);
+    /// Keeps what the service reaches (the model's construction calls it
+    /// before `start`).
+    void attach(Links links);
+    /// Ends the running status loop and starts a new one; its first pass
+    /// runs as soon as the event loop runs.
+    void start();
 
     /// Fetches the posting access.
     QFuture<void> refreshAccess();
@@ -190,17 +207,15 @@ signals:
 
 private:
     struct ReleaseRun;
-    // Reached through the model (none when it is gone); defined beside it.
-    static QObject* asObject(AppModel* model);
-    static kelvast::MorvaneAccountModel* accountOf(QObject* model);
-    static AssignmentService* assignmentsOf(QObject* model);
-    static BrandService* brandsOf(QObject* model);
-    static std::optional<QString> exportURLOf(QObject* model, const kelvast::tasks::ExportRef& ref);
-    static void startPostingOf(QObject* model, const QDateTime& at);
-    /// The undoable brand change "Handle ändern" to the Instagram user name.
-    static QFuture<bool> setInstagramHandleOf(QObject* model, const QUuid& brand, const QString& username);
+    // Reached through the links (none once their owner is gone).
+    static kelvast::MorvaneAccountModel* accountOf(const Links& links);
+    static AssignmentService* assignmentsOf(const Links& links);
+    static BrandService* brandsOf(const Links& links);
+    static std::optional<QString> exportURLOf(const Links& links, const kelvast::tasks::ExportRef& ref);
+    static void startPostingOf(const Links& links, const QDateTime& at);
+    static QFuture<bool> setInstagramHandleOf(const Links& links, const QUuid& brand, const QString& username);
     /// "makerServiceBase" and the Instagram authorization page from the settings.
-    static QString serviceBase();
+    QString serviceBase() const;
     static QString authorizeBase();
 
     void setAccess(const std::optional<PublishAccess>& access);
@@ -234,8 +249,7 @@ private:
     std::optional<QUuid> m_instagramBusy;
     std::optional<InstagramMessage> m_instagramMessage;
     std::optional<QUuid> m_requestedPost;
-    /// The application model.
-    QPointer<QObject> m_model;
+    Links m_links;
     QPointer<kelvast::platform::WebAuthSession> m_authSession;
 
     /// The loop: a new `start` raises the generation, which ends the old

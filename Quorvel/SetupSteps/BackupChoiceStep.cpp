@@ -3,7 +3,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -90,7 +89,8 @@ void BackupChoiceStep::chooseInFinder()
         QStringLiteral("Als Backup nehmen"), true});
     if (!picked || picked->isEmpty() || !m_model)
         return;
-    FolderAccess::shared().rememberGrant(*picked, false, std::nullopt);
+    if (SetupModel* model = m_model)
+        model->rememberFolderGrant(*picked);
     if (const std::optional<QString> refusal = m_model->protection().validateBackupFolder(*picked)) {
         m_problem = refusal;
         rebuild();

@@ -1,7 +1,6 @@
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
 
 #include "Quorvel/AppModel/SetupChoices.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
@@ -56,7 +55,8 @@ void ExportFolderStep::chooseInFinder()
         QStringLiteral("Als Export-Ordner nehmen"), true});
     if (!picked || picked->isEmpty())
         return;
-    FolderAccess::shared().rememberGrant(*picked, false, std::nullopt);
+    if (SetupModel* model = m_model)
+        model->rememberFolderGrant(*picked);
     setPending(*picked);
 }
 

@@ -3,7 +3,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "core/PlatformWords.h"
@@ -110,7 +109,8 @@ void LibraryChoiceStep::chooseInFinder()
                   QStringLiteral("Als Bibliothek nehmen"), false});
     if (!picked || picked->isEmpty())
         return;
-    FolderAccess::shared().rememberGrant(*picked, false, std::nullopt);
+    if (SetupModel* model = m_model)
+        model->rememberFolderGrant(*picked);
     // A folder that is already a card selects that card.
     for (const PendingLibrary& card : cards()) {
         if (SetupChoices::sameFolder(card.url, *picked)) {

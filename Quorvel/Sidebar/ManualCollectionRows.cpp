@@ -1,6 +1,5 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 
-#include "Quorvel/Components/FolderPrompt.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -76,7 +75,7 @@ void addMenuEntries(QMenu& menu, NavigationModel* model, const QUuid& id,
     const NavigationPointer guarded(model);
     menu.addAction(QStringLiteral("Umbenennen …"), &menu, [guarded, id] {
         if (guarded)
-            guarded->windowState().setFolderPrompt(FolderPromptModifier::rename(id));
+            guarded->windowState().setFolderPrompt(FolderPrompt::renaming(id));
     });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Sammlung entfernen …"), &menu, [guarded, id, askRemove] {

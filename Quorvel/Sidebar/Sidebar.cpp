@@ -13,6 +13,7 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
@@ -751,7 +752,7 @@ void Sidebar::placeIndexWidgets()
             auto* holder = new QWidget;
             auto* layout = new QHBoxLayout(holder);
             layout->setContentsMargins(14, 0, 14, 12);
-            layout->addWidget(new RealmSwitch(&m_model->libraryPages(), holder));
+            layout->addWidget(new RealmSwitch(realmSwitchSource(&m_model->libraryPages()), holder));
             m_list->setIndexWidget(index, holder);
         } else if (row->kind == SidebarRow::Kind::brands) {
             auto* button = new RowButton(row->title, row->symbol, nullptr);

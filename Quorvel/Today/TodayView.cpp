@@ -4,7 +4,6 @@
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
-#include "Quorvel/Components/StatusLineMark.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/ElidingLabel.h"
@@ -20,6 +19,7 @@
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
+#include "Quorvel/Today/StatusLineMark.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 
@@ -318,7 +318,8 @@ void TodayStatus::updateProgress()
 
 // ---- TodayView -------------------------------------------------------------------
 
-TodayView::TodayView(TodayModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+TodayView::TodayView(TodayModel* model, AppNotices* notices, QWidget* parent)
+    : QWidget(parent), m_model(model), m_notices(notices)
 {
     setObjectName(QStringLiteral("TodayView"));
     auto* outer = new QHBoxLayout(this);
@@ -358,8 +359,8 @@ TodayView::TodayView(TodayModel* model, QWidget* parent) : QWidget(parent), m_mo
         m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
         connect(m_watch, &TodayWatch::progressChanged, this, &TodayView::updateProgress);
-    } else {
-        connect(&AppNotices::shared(), &AppNotices::messagesChanged, this, &TodayView::refresh);
+    } else if (notices) {
+        connect(notices, &AppNotices::messagesChanged, this, &TodayView::refresh);
     }
     refresh();
 }
@@ -445,7 +446,8 @@ TodayView::Plan TodayView::plan() const
 {
     Plan plan;
     TodayModel* model = m_model;
-    plan.notices = AppNotices::shared().messages();
+    if (m_notices)
+        plan.notices = m_notices->messages();
     if (!model)
         return plan;
     plan.hasModel = true;
@@ -644,7 +646,10 @@ void TodayView::build(const Plan& planned)
                 QHBoxLayout* row = problemRow(notice, messages);
                 row->setSpacing(10);
                 auto* dismiss = new LinkButton(QStringLiteral("Ausblenden"), false, messages);
-                connect(dismiss, &QAbstractButton::clicked, this, [notice] { AppNotices::shared().dismiss(notice); });
+                connect(dismiss, &QAbstractButton::clicked, this, [this, notice] {
+                    if (m_notices)
+                        m_notices->dismiss(notice);
+                });
                 row->addWidget(dismiss, 0, Qt::AlignTop);
                 rows->addLayout(row);
             }

@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class AppNotices;
 class ClampedText;
 
 class CardSession;
@@ -219,7 +220,10 @@ private:
 class TodayView : public QWidget {
     Q_OBJECT
 public:
-    explicit TodayView(TodayModel* model, QWidget* parent = nullptr);
+    /// `notices`: the application's notices the page lists, each with its
+    /// "Ausblenden"; with a model their changes come through the model's
+    /// watch, without one from the notices themselves.
+    TodayView(TodayModel* model, AppNotices* notices, QWidget* parent = nullptr);
     /// Builds the page again from the model now.
     void refresh();
     /// Reads the model again after a change: builds the page anew only when
@@ -275,6 +279,7 @@ private:
     void showBarItems();
     std::optional<Layout> m_built;
     TodayPointer m_model;
+    QPointer<AppNotices> m_notices;
     QPointer<QWidget> m_access;
     TodayWatch* m_watch = nullptr;
     QWidget* m_content = nullptr;

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
@@ -313,7 +314,7 @@ void ViewerHeader::fillAddMenu()
     const QStringList keys = key ? QStringList{*key} : QStringList{};
     if (kelvast::profile(m_model->usageMode()).shows(kelvast::ModeProfile::Area::assignments))
         AddToAssignmentMenu::add(*m_addMenu, contentPlanOf(m_model), {item});
-    AddToFolderMenu::add(*m_addMenu, libraryPagesOf(m_model), keys, std::nullopt);
+    AddToFolderMenu::add(*m_addMenu, manualCollections(libraryPagesOf(m_model)), keys, std::nullopt);
     AddToProjectMenu::add(*m_addMenu, contentPlanOf(m_model), keys);
     UnsplashMarkMenuItems::add(*m_addMenu, m_model, keys);
 }

@@ -51,6 +51,21 @@ struct FolderPrompt {
     Case which = Case::create;
     QString folderID;
 
+    /// The request to rename the collection (its id in the standard
+    /// uppercase form).
+    static FolderPrompt renaming(const QUuid& id)
+    {
+        return FolderPrompt{Case::rename, id.toString(QUuid::WithoutBraces).toUpper()};
+    }
+    /// The collection the prompt names; none for a text that is no UUID.
+    std::optional<QUuid> folder() const
+    {
+        const QUuid id = QUuid::fromString(folderID);
+        if (id.isNull())
+            return std::nullopt;
+        return id;
+    }
+
     bool operator==(const FolderPrompt&) const = default;
 };
 

@@ -7,8 +7,12 @@ import sys
 import tempfile
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers.py')
-LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Design',
-          '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell']
+LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Design,Views',
+          '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell',
+          # Design is the design system: of the model it includes the store
+          # its views show and nothing else; Views, a feature folder of the
+          # same layer, may include the model.
+          '--design-system', 'Design', '--design-system-may-show', 'Store/Store.h']
 # The engines' link lines: platform links no engine, core links platform,
 # files links both, mcp links core only.
 ENGINES = ['--engine', 'platform=', '--engine', 'core=platform', '--engine', 'files=core,platform',
@@ -36,10 +40,12 @@ CLEAN = {
     'core/tests/ThingTest.cpp': '#include <sys/stat.h>\n#include <QWidget>\n',
     'Quorvel/AppModel/AppModel.cpp': '#include "Quorvel/Store/Store.h"\n#include <QObject>\n',
     'Quorvel/Store/Store.h': '#include <QObject>\n',
+    'Quorvel/Store/PagesModel.h': '#include <QObject>\n',
     'Quorvel/Design/Font.h': '#include <QFont>\n',
     'Quorvel/Today/TodayView.h': '#include "Quorvel/Design/Font.h"\n',
     'files/StoredJSON.h': '#include "core/Thing.h"\n',
-    'Quorvel/Design/Font.cpp': '#include "Quorvel/AppModel/AppModel.h"\n#include <QWidget>\n',
+    'Quorvel/Design/Font.cpp': '#include "Quorvel/Store/Store.h"\n#include <QWidget>\n',
+    'Quorvel/Views/StoreView.cpp': '#include "Quorvel/Design/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
     'Quorvel/Today/TodayPage.cpp': '#include "Quorvel/Design/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
     'Quorvel/Shell/MainWindow.cpp': '#include "Quorvel/Today/TodayPage.h"\n#include "Quorvel/Cards/CardPage.h"\n',
 }
@@ -85,6 +91,17 @@ PLANTED = [
      'files/Bad.cpp: includes the Widgets header <QtWidgets>'),
     ('a quoted system header', {'Quorvel/Shell/Os.cpp': '#include "sys/stat.h"\n'},
      'Quorvel/Shell/Os.cpp: includes the system header "sys/stat.h"'),
+    # The design system includes no model header but the stores it shows,
+    # in any spelling.
+    ('the design system including the model', {'Quorvel/Design/Look.cpp': '#include "Quorvel/AppModel/AppModel.h"\n'},
+     'Quorvel/Design/Look.cpp: the design system includes "Quorvel/AppModel/AppModel.h" of the model layer'),
+    ('the design system including a face, without the application folder',
+     {'Quorvel/Design/Look.cpp': '#include "Store/PagesModel.h"\n'},
+     'the design system includes "Store/PagesModel.h" (Quorvel/Store/PagesModel.h) of the model layer'),
+    ('the design system including the model, relative', {'Quorvel/Design/Look.cpp': '#include "../Store/PagesModel.h"\n'},
+     'the design system includes "../Store/PagesModel.h" (Quorvel/Store/PagesModel.h) of the model layer'),
+    ('the design system including the model, angled', {'Quorvel/Design/Look.cpp': '#include <Quorvel/AppModel/AppModel.h>\n'},
+     'the design system includes <Quorvel/AppModel/AppModel.h> of the model layer'),
     ('a cycle in the link lines', {}, 'link cycle between engines: core -> platform -> core',
      ['--engine', 'platform=core']),
 ]

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -38,6 +40,44 @@ void expectSameTransfers(const QList<Transfer>& actual, const QList<Transfer>& e
         EXPECT_EQ(actual[i].destination.string(), expected[i].destination.string()) << label;
         EXPECT_EQ(actual[i].fingerprint.digest, expected[i].fingerprint.digest) << label;
     }
+}
+
+// The prepared form is, entry for entry, the one made whole (insertion
+// index and place included), and plans over it are the same both ways round.
+void expectSameForm(const PreparedListing& prepared, const PreparedListing& whole, const PreparedListing& other,
+                    const std::string& label)
+{
+    EXPECT_EQ(prepared.listing(), whole.listing()) << label;
+    const CompactListing& u = prepared.compact();
+    const CompactListing& w = whole.compact();
+    ASSERT_EQ(u.size(), w.size()) << label;
+    for (qsizetype i = 0; i < u.size(); ++i) {
+        std::string uComposed, wComposed, uSpelled, wSpelled, uDigest, wDigest;
+        u.appendComposedUtf8(i, uComposed);
+        w.appendComposedUtf8(i, wComposed);
+        u.appendSpelledUtf8(i, uSpelled);
+        w.appendSpelledUtf8(i, wSpelled);
+        u.appendDigest(i, uDigest);
+        w.appendDigest(i, wDigest);
+        ASSERT_EQ(uComposed, wComposed) << label << " at " << i;
+        EXPECT_EQ(uSpelled, wSpelled) << label << " at " << i;
+        EXPECT_EQ(uDigest, wDigest) << label << " at " << i;
+        EXPECT_EQ(u.fileSize(i), w.fileSize(i)) << label << " at " << i;
+        EXPECT_EQ(u.isAscii(i), w.isAscii(i)) << label << " at " << i;
+        EXPECT_EQ(u.isPartialCopy(i), w.isPartialCopy(i)) << label << " at " << i;
+        EXPECT_EQ(u.folderUtf8(i), w.folderUtf8(i)) << label << " at " << i;
+        EXPECT_EQ(u.contentHash(i), w.contentHash(i)) << label << " at " << i;
+        // Each entry names the place of its own path in the held listing.
+        const PreparedListing::Place& at = prepared.place(u.insertionIndex(i));
+        EXPECT_EQ(at.path->string().toStdString(), uSpelled) << label << " at " << i;
+        EXPECT_EQ(*at.fingerprint, prepared.listing().value(*at.path)) << label << " at " << i;
+        // ... the same entry of the same listing as the whole form's.
+        EXPECT_EQ(u.insertionIndex(i), w.insertionIndex(i)) << label << " at " << i;
+    }
+    expectSameTransfers(UnionPlanner::planListings(prepared, other).toSyncPlan().transfers,
+                        UnionPlanner::planListings(whole, other).toSyncPlan().transfers, label);
+    expectSameTransfers(UnionPlanner::planListings(other, prepared).toSyncPlan().transfers,
+                        UnionPlanner::planListings(other, whole).toSyncPlan().transfers, label + ", other way");
 }
 
 } // namespace
@@ -383,47 +423,150 @@ TEST(CompactPlanTest, AListingPreparedFromTheLastPassIsTheListingPreparedWhole)
 
     PreparedListing previous(library);
     for (const auto& [label, change] : passes) {
+        // The form the last pass kept for the next run, as read back then.
+        const std::optional<CompactListing> kept = CompactListing::decode(previous.compact().encode());
+        ASSERT_TRUE(kept) << label;
         change(library);
         const PreparedListing updated = PreparedListing::updated(previous, library);
         const PreparedListing whole(library);
-        EXPECT_EQ(updated.listing(), library) << label;
-        const CompactListing& u = updated.compact();
-        const CompactListing& w = whole.compact();
-        ASSERT_EQ(u.size(), w.size()) << label;
-        for (qsizetype i = 0; i < u.size(); ++i) {
-            std::string uComposed, wComposed, uSpelled, wSpelled, uDigest, wDigest;
-            u.appendComposedUtf8(i, uComposed);
-            w.appendComposedUtf8(i, wComposed);
-            u.appendSpelledUtf8(i, uSpelled);
-            w.appendSpelledUtf8(i, wSpelled);
-            u.appendDigest(i, uDigest);
-            w.appendDigest(i, wDigest);
-            ASSERT_EQ(uComposed, wComposed) << label << " at " << i;
-            EXPECT_EQ(uSpelled, wSpelled) << label << " at " << i;
-            EXPECT_EQ(uDigest, wDigest) << label << " at " << i;
-            EXPECT_EQ(u.fileSize(i), w.fileSize(i)) << label << " at " << i;
-            EXPECT_EQ(u.isAscii(i), w.isAscii(i)) << label << " at " << i;
-            EXPECT_EQ(u.isPartialCopy(i), w.isPartialCopy(i)) << label << " at " << i;
-            EXPECT_EQ(u.folderUtf8(i), w.folderUtf8(i)) << label << " at " << i;
-            // Each entry names the place of its own path in the held listing.
-            const PreparedListing::Place& at = updated.place(u.insertionIndex(i));
-            EXPECT_EQ(at.path->string().toStdString(), uSpelled) << label << " at " << i;
-            EXPECT_EQ(*at.fingerprint, library.value(*at.path)) << label << " at " << i;
-            // ... the same entry of the same listing as the whole form's.
-            EXPECT_EQ(u.insertionIndex(i), w.insertionIndex(i)) << label << " at " << i;
-            EXPECT_EQ(at.path, whole.place(w.insertionIndex(i)).path) << label << " at " << i;
+        expectSameForm(updated, whole, remotePrepared, label);
+        // A run's first pass starts from the kept form instead, matched by path.
+        bool unchanged = false;
+        expectSameForm(PreparedListing::restored(*kept, Listing(library), &unchanged), whole, remotePrepared,
+                       label + ", from the kept form");
+        // ... which holds the listing's files as they are only when every
+        // path, as spelled, and content is the last pass's.
+        bool same = library.size() == previous.listing().size();
+        for (auto it = library.cbegin(); same && it != library.cend(); ++it) {
+            const auto was = previous.listing().constFind(it.key());
+            same = was != previous.listing().cend() && was.key().string() == it.key().string()
+                && was.value() == it.value();
         }
-        // Planned either way, both ways round, the plans are the same.
-        const SyncPlan expected = UnionPlanner::planListings(whole, remotePrepared).toSyncPlan();
-        expectSameTransfers(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan().transfers,
-                            expected.transfers, label);
-        expectSameTransfers(UnionPlanner::planListings(remotePrepared, updated).toSyncPlan().transfers,
-                            UnionPlanner::planListings(remotePrepared, whole).toSyncPlan().transfers,
-                            label + ", other way");
+        EXPECT_EQ(unchanged, same) << label;
         EXPECT_EQ(UnionPlanner::planListings(updated, remotePrepared).toSyncPlan(), UnionPlanner::plan(library, remote))
             << label;
         previous = updated;
     }
+}
+
+namespace {
+
+// Byte positions in a kept form: a header of 40 bytes, then 44 bytes an
+// entry (name place, size, folder and flags, insertion, digest).
+constexpr qsizetype keptHeader = 40;
+constexpr qsizetype keptEntry = 44;
+
+} // namespace
+
+// A kept form is read back only when it is whole and in order, and of what
+// it holds only the entries that are exactly the listing's own count: the
+// prepared form is the one made whole, whatever the kept one was.
+TEST(CompactPlanTest, AKeptFormThatIsDamagedOrOfOtherFilesIsNotTrusted)
+{
+    Listing library;
+    for (int i = 0; i < 60; ++i)
+        library.insert(
+            path(QStringLiteral("2024/Reise %1/IMG_%2.JPG").arg(i % 3).arg(i, 4, 10, QLatin1Char('0'))),
+            Fingerprint(1000 + i, QStringLiteral("%1").arg(uint(i) * 2654435761u, 40, 16, QLatin1Char('0'))));
+    library.insert(path("lose.jpg"), fp(5, "kurz"));
+    // A decomposed spelling, kept beside its composed path.
+    library.insert(path(QStringLiteral("2024/Cafe") + QChar(0x0301) + QStringLiteral("/x.jpg")), fp(6, "cafe"));
+    const PreparedListing whole(library);
+    const QByteArray good = whole.compact().encode();
+    const auto entryAt = [](qsizetype k, qsizetype field) { return keptHeader + k * keptEntry + field; };
+    Listing other;
+    for (int i = 0; i < 60; ++i)
+        other.insert(path(QStringLiteral("2023/Anders/DSC_%1.ARW").arg(i)), fp(7 + i, "aaaa"));
+
+    const auto changed = [&](const std::function<void(QByteArray&)>& change) {
+        QByteArray bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    struct Case {
+        std::string label;
+        QByteArray bytes;
+        bool readable;
+        bool unchanged;
+    };
+    const std::vector<Case> cases = {
+        {"the listing's own", good, true, true},
+        {"of other files", PreparedListing(other).compact().encode(), true, false},
+        {"of the listing with a file more and one less",
+         [&] {
+             Listing l = library;
+             l.remove(path("2024/Reise 1/IMG_0001.JPG"));
+             l.insert(path("2024/Reise 1/IMG_0001b.JPG"), fp(3, "bbbb"));
+             return PreparedListing(l).compact().encode();
+         }(),
+         true, false},
+        {"a digest byte changed", changed([&](QByteArray& b) { b[entryAt(3, 30)] = char(b[entryAt(3, 30)] ^ 1); }),
+         true, false},
+        {"a size changed", changed([&](QByteArray& b) { b[entryAt(5, 8)] = char(b[entryAt(5, 8)] + 1); }), true, false},
+        {"a flag set", changed([&](QByteArray& b) { b[entryAt(7, 19)] = char(b[entryAt(7, 19)] | 0x20); }), true,
+         false},
+        {"a name byte changed, the order kept", changed([&](QByteArray& b) {
+             const qsizetype name = b.lastIndexOf("IMG_0059.JPG");
+             ASSERT_GE(name, 0);
+             b[name + 7] = '8';
+         }),
+         true, false},
+        {"a spelling cut inside a character", changed([&](QByteArray& b) {
+             const qsizetype spelled = b.lastIndexOf("2024/Cafe\xCC\x81/x.jpg");
+             ASSERT_GE(spelled, 0);
+             b[spelled + 15] = char(0xED);
+             b[spelled + 16] = char(0xA0);
+         }),
+         true, false},
+        {"empty", QByteArray(), false, false},
+        {"cut short", good.first(good.size() - 1), false, false},
+        {"longer", good + QByteArray(1, '\0'), false, false},
+        {"of another format", changed([](QByteArray& b) { b[7] = '9'; }), false, false},
+        {"from a machine of the other byte order", changed([](QByteArray& b) { std::swap(b[8], b[11]); }), false,
+         false},
+        {"an entry's name outside the bytes", changed([&](QByteArray& b) { b[entryAt(2, 4)] = char(0x7F); }), false,
+         false},
+        {"an entry's folder beyond the folders", changed([&](QByteArray& b) { b[entryAt(2, 18)] = char(0x01); }), false,
+         false},
+        {"two entries out of order", changed([&](QByteArray& b) {
+             const QByteArray first = b.mid(entryAt(10, 0), keptEntry);
+             b.replace(entryAt(10, 0), keptEntry, b.mid(entryAt(11, 0), keptEntry));
+             b.replace(entryAt(11, 0), keptEntry, first);
+         }),
+         false, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CompactListing> kept = CompactListing::decode(c.bytes);
+        ASSERT_EQ(kept.has_value(), c.readable) << c.label;
+        if (!kept)
+            continue;
+        bool unchanged = !c.unchanged;
+        const PreparedListing restored = PreparedListing::restored(*kept, library, &unchanged);
+        expectSameForm(restored, whole, whole, c.label);
+        EXPECT_EQ(unchanged, c.unchanged) << c.label;
+    }
+}
+
+// The kept form goes to a file and comes back; a file that is not one is
+// not read.
+TEST(CompactPlanTest, AKeptFormIsSavedAndLoaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Listing library = synctest::listing({{"2024/Alpen/a.jpg", fp(10, "aaaa")}, {"lose.jpg", fp(20, "bbbb")}});
+    const PreparedListing whole(library);
+    const QString file = dir.filePath(QStringLiteral("kept.listing"));
+    ASSERT_TRUE(whole.compact().save(file));
+    const std::optional<CompactListing> kept = CompactListing::load(file);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->encode(), whole.compact().encode());
+    EXPECT_FALSE(CompactListing::load(dir.filePath(QStringLiteral("missing.listing"))));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("{\"entries\": {}}");
+    damaged.close();
+    EXPECT_FALSE(CompactListing::load(file));
+    EXPECT_FALSE(whole.compact().save(dir.filePath(QStringLiteral("no folder/kept.listing"))));
 }
 
 TEST(CompactPlanTest, ANarrowedListingPlanKeepsTheTransfersOfTheNarrowedFullPlan)

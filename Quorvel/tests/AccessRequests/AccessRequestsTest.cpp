@@ -4,6 +4,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/tests/AccessTestSupport.h"
 #include "Quorvel/tests/RoadReports.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -426,7 +427,8 @@ protected:
 
 TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 {
-    LibraryReachLine line(m_model.get(), QStringLiteral("Die Verweise bleiben, bis du sie selbst entfernst."));
+    LibraryReachLine line(libraryReachSource(m_model.get()),
+                          QStringLiteral("Die Verweise bleiben, bis du sie selbst entfernst."));
     line.show();
     EXPECT_TRUE(line.button()->isHidden());
     auto* text = line.findChild<QLabel*>(QStringLiteral("reachText"));
@@ -454,7 +456,8 @@ TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 {
     lockedLibrary();
-    LibraryReachLine line(m_model.get(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
+    LibraryReachLine line(libraryReachSource(m_model.get()),
+                          QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     line.show();
     auto* problem = line.findChild<QLabel*>(QStringLiteral("reachProblem"));
     ASSERT_NE(problem, nullptr);
@@ -480,7 +483,8 @@ TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 {
     const QString library = lockedLibrary();
-    LibraryReachLine line(m_model.get(), QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
+    LibraryReachLine line(libraryReachSource(m_model.get()),
+                          QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     m_panel.answers = {folder(QStringLiteral("Anderes")), library};
     line.button()->click();
     ASSERT_TRUE(line.problem().has_value());
@@ -502,7 +506,7 @@ TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 TEST_F(LibraryReachLineTest, WithoutAStoredLibraryNothingIsAsked)
 {
     EXPECT_EQ(m_model->grantMissingAccess(), std::nullopt);
-    LibraryReachLine line(m_model.get(), QStringLiteral("…"));
+    LibraryReachLine line(libraryReachSource(m_model.get()), QStringLiteral("…"));
     line.request();
     EXPECT_TRUE(m_panel.asked.isEmpty());
     EXPECT_TRUE(followUps().isEmpty());

@@ -7,7 +7,7 @@
 #include "Quorvel/AdventurePage/HandoffStageView.h"
 #include "Quorvel/AdventurePage/PublishStageView.h"
 #include "Quorvel/AdventurePage/StageAssignmentList.h"
-#include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/WeekStrip.h"
 #include "Quorvel/Design/Appear.h"

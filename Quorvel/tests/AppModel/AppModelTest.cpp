@@ -1047,13 +1047,13 @@ TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlace
         ASSERT_EQ(names(places), (QStringList{"Bibliothek", "Backup", "OneDrive"}));
         EXPECT_EQ(places[0],
                   (AppModel::Place{"Bibliothek", QString::fromUtf8("Reise \u00B7 Bibliothek"), 1.0,
-                                   StationState::complete(), std::nullopt}));
+                                   kelvast::StationState::complete(), std::nullopt}));
         EXPECT_EQ(places[1],
-                  (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt, StationState::offline(),
+                  (AppModel::Place{"Backup", "noch nicht eingerichtet", std::nullopt, kelvast::StationState::offline(),
                                    std::nullopt}));
-        EXPECT_EQ(
-            places[2],
-            (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt, StationState::offline(), std::nullopt}));
+        EXPECT_EQ(places[2],
+                  (AppModel::Place{"OneDrive", "nicht verbunden", std::nullopt, kelvast::StationState::offline(),
+                                   std::nullopt}));
     }
     // With a backup folder set but nothing hashed the backup says why.
     services->protection->setBackupContents(QSet<kelvast::Fingerprint>{print(0)});
@@ -1061,7 +1061,7 @@ TEST_F(StatusPlacesTest, UnhashedAdventureShowsLibraryCompleteAndEveryOtherPlace
     EXPECT_EQ(model->statusPlaces(trip())[1].detail, "noch nicht verglichen");
     services->protection->setBackup(QStringLiteral("/media/anna/Sicherung/Kopie"), false);
     EXPECT_EQ(model->statusPlaces(trip())[1].detail, "nicht angesteckt");
-    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, StationState::offline());
+    EXPECT_EQ(model->statusPlaces(kelvast::Trip{})[1].state, kelvast::StationState::offline());
 }
 
 TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
@@ -1085,7 +1085,7 @@ TEST_F(StatusPlacesTest, LibraryDetailNamesTheDriveAndFolderOrSaysItIsUnplugged)
             services->library->setFolder(row.folder);
         const AppModel::Place library = model->statusPlaces(trip()).first();
         EXPECT_EQ(library.detail, row.detail);
-        EXPECT_EQ(library.state, StationState::complete());
+        EXPECT_EQ(library.state, kelvast::StationState::complete());
         EXPECT_EQ(library.fraction, 1.0);
     }
 }
@@ -1098,13 +1098,13 @@ TEST_F(StatusPlacesTest, BackupCoverageGivesFractionAndStateAndCountsRepetitions
     struct Row {
         QSet<kelvast::Fingerprint> contents;
         double fraction;
-        StationState state;
+        kelvast::StationState state;
         qint64 have;
     };
     const QList<Row> rows{
-        {{print(0), print(1), print(2)}, 0.75, StationState::partial(0.75), 3},
-        {{}, 0.0, StationState::missing(), 0},
-        {{print(0), print(1), print(2), print(3)}, 1.0, StationState::complete(), 4},
+        {{print(0), print(1), print(2)}, 0.75, kelvast::StationState::partial(0.75), 3},
+        {{}, 0.0, kelvast::StationState::missing(), 0},
+        {{print(0), print(1), print(2), print(3)}, 1.0, kelvast::StationState::complete(), 4},
     };
     for (const Row& row : rows) {
         services->protection->setBackupContents(row.contents);
@@ -1133,7 +1133,7 @@ TEST_F(StatusPlacesTest, OneDriveShowsTheChosenOrDefaultFolderOnceCompared)
     services->protection->setOneDriveContents(QSet<kelvast::Fingerprint>{print(0)});
     AppModel::Place oneDrive = model->statusPlaces(trip())[2];
     EXPECT_EQ(oneDrive.detail, "Bibliothek");
-    EXPECT_EQ(oneDrive.state, StationState::partial(0.25));
+    EXPECT_EQ(oneDrive.state, kelvast::StationState::partial(0.25));
     services->oneDrive->setChosenFolder(QStringLiteral("Fotos/Kelvast"));
     EXPECT_EQ(model->statusPlaces(trip())[2].detail, "Fotos/Kelvast");
     services->oneDrive->setState(kelvast::OneDriveService::State::signingIn);
@@ -1185,13 +1185,14 @@ TEST_F(StatusPlacesTest, ConnectionsAndTheWorkPlaceFollowTheRouting)
     }
     const auto places = model->statusPlaces(trip());
     EXPECT_EQ(places[3],
-              (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt, StationState::offline(),
+              (AppModel::Place{"Google Drive", "noch nicht verglichen", std::nullopt, kelvast::StationState::offline(),
                                std::nullopt}));
-    EXPECT_EQ(
-        places[4],
-        (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, StationState::partial(0.25), kelvast::PlaceCoverage{1, 4}}));
+    EXPECT_EQ(places[4],
+              (AppModel::Place{"Dropbox", "Team/Fotos", 0.25, kelvast::StationState::partial(0.25),
+                               kelvast::PlaceCoverage{1, 4}}));
     EXPECT_EQ(places[5],
-              (AppModel::Place{"Arbeit", "Projekte", 0.5, StationState::partial(0.5), kelvast::PlaceCoverage{2, 4}}));
+              (AppModel::Place{"Arbeit", "Projekte", 0.5, kelvast::StationState::partial(0.5),
+                               kelvast::PlaceCoverage{2, 4}}));
 }
 
 // ---- work side and realms ---------------------------------------------------

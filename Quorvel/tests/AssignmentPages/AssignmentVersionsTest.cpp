@@ -4,12 +4,12 @@
 // service whose uploads the test finishes.
 
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentDetailSections.h"
-#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/AssignmentViews/AssignmentHeader.h"
-#include "Quorvel/AssignmentViews/NextStepButton.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentDetailSections.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHeader.h"
+#include "Quorvel/AssignmentViews/Detail/NextStepButton.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"

@@ -8,10 +8,10 @@
 // undo. Each step is also saved as a picture under the build folder.
 
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
-#include "Quorvel/AssignmentViews/ShotWishSheet.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/Detail/PlanInEditsSheet.h"
+#include "Quorvel/AssignmentViews/Detail/ShotWishSheet.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"

@@ -5,9 +5,9 @@
 // picture, the grouping labels of the model and the assignments page that
 // shows the board.
 
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/NumberRoll.h"
 #include "Quorvel/Design/Palette.h"

@@ -4,7 +4,7 @@
 // month following a choice made elsewhere, the marks of the cells and the
 // month change under reduce motion.
 
-#include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
+#include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarPicker.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"

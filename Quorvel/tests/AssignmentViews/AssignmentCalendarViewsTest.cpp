@@ -8,8 +8,8 @@
 // chain that did not wait would show), and registers an undo step for each
 // change it stores.
 
-#include "Quorvel/AssignmentViews/AssignmentCalendarViews.h"
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarViews.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Appear.h"

@@ -4,7 +4,7 @@
 // the cover of an assignment and the placeholder assignments page that
 // lists the cards.
 
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"

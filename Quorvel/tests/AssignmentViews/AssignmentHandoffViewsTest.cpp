@@ -3,12 +3,12 @@
 // and take-over, the editor and Edits buttons, the post date row and the
 // caption row, over a real model with temporary library and export folders.
 
-#include "Quorvel/AssignmentViews/AssignmentHandoffViews.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffViews.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/AssignmentViews/PlanInEditsSheet.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/Detail/PlanInEditsSheet.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Buttons.h"

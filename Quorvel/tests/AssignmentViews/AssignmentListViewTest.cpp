@@ -4,10 +4,10 @@
 // and the lazy rows of a long board; the wishes' rows, subtitles and
 // actions, written through a real store.
 
-#include "Quorvel/AssignmentViews/AssignmentListView.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
-#include "Quorvel/AssignmentViews/AssignmentFilterBar.h"
-#include "Quorvel/AssignmentViews/ShotRequestViews.h"
+#include "Quorvel/AssignmentViews/List/AssignmentListView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/List/AssignmentFilterBar.h"
+#include "Quorvel/AssignmentViews/List/ShotRequestViews.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"

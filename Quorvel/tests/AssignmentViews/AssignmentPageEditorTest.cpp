@@ -5,11 +5,11 @@
 // its saves (also those that outlive a switch or the view), the steps list,
 // and the placeholder detail page of the root view that shows both.
 
-#include "Quorvel/AssignmentViews/AssignmentPageEditor.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentPageEditor.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentDocumentRows.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentDocumentRows.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffSections.h"
 #include "Quorvel/Components/MarkdownBlocksView.h"
 #include "Quorvel/Components/MarkdownPageView.h"
 #include "Quorvel/Design/Buttons.h"

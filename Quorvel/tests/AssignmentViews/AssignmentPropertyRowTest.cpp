@@ -6,13 +6,13 @@
 // each change is written and undone. Pictures of the row and the popovers
 // are saved under the build folder.
 
-#include "Quorvel/AssignmentViews/AssignmentPropertyRow.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentPropertyRow.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentBrandPills.h"
-#include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
-#include "Quorvel/AssignmentViews/AssignmentHeader.h"
-#include "Quorvel/AssignmentViews/AssignmentPropertyRowPills.h"
-#include "Quorvel/AssignmentViews/FormatCards.h"
+#include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarPicker.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentBrandPills.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHeader.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentPropertyRowPills.h"
+#include "Quorvel/AssignmentViews/Detail/FormatCards.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Popover.h"

@@ -5,7 +5,7 @@
 
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
-#include "Quorvel/AssignmentViews/AssignmentCard.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"

@@ -3,11 +3,11 @@
 // real undo stack; the post preparation is a fake that publishes proposals
 // when the test says so, and the pictures come from a counting fake cache.
 
-#include "Quorvel/AssignmentViews/CropField.h"
+#include "Quorvel/AssignmentViews/Detail/CropField.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/BriefingCropPreview.h"
-#include "Quorvel/AssignmentViews/ChooseOtherMenu.h"
-#include "Quorvel/AssignmentViews/DetailGroup.h"
+#include "Quorvel/AssignmentViews/Detail/BriefingCropPreview.h"
+#include "Quorvel/AssignmentViews/Detail/ChooseOtherMenu.h"
+#include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"

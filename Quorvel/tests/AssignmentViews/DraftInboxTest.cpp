@@ -3,7 +3,7 @@
 // new-draft form, and the page that hosts them.
 
 #include "Quorvel/AssignmentPages/AssignmentsPage.h"
-#include "Quorvel/AssignmentViews/DraftInboxView.h"
+#include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Design/Buttons.h"

@@ -3,7 +3,7 @@
 // bulk link, what clicks on rows, chips and tiles do, and that the grid asks
 // only for the pictures it paints.
 
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Palette.h"

@@ -3,11 +3,11 @@
 // that it closes before a slow store answers, the material in the order of
 // the recordings, and the adventure it sets with one undo step.
 
-#include "Quorvel/AssignmentViews/MaterialPicker.h"
+#include "Quorvel/AssignmentViews/Material/MaterialPicker.h"
 #include "Quorvel/AssignmentPages/AssignmentDetailPage.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffButtons.h"
-#include "Quorvel/AssignmentViews/AssignmentHandoffSections.h"
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffSections.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/tests/SidebarTestSupport.h"

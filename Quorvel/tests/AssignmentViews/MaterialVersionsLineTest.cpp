@@ -3,7 +3,7 @@
 // the version's family, over a model whose edited-versions index the test
 // sets and a library whose adventures it names.
 
-#include "Quorvel/AssignmentViews/MaterialVersionsLine.h"
+#include "Quorvel/AssignmentViews/Material/MaterialVersionsLine.h"
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Palette.h"

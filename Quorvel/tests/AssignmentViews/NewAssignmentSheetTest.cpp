@@ -5,11 +5,11 @@
 // opening the new assignment), the format previews and the material strip
 // in their cards, and the sheet presented by the main window for a draft.
 
-#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
-#include "Quorvel/AssignmentViews/AssignmentCalendarPicker.h"
-#include "Quorvel/AssignmentViews/FormatPreview.h"
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
-#include "Quorvel/AssignmentViews/MaterialStrip.h"
+#include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
+#include "Quorvel/AssignmentViews/Calendar/AssignmentCalendarPicker.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Material/MaterialStrip.h"
+#include "Quorvel/AssignmentViews/NewAssignment/FormatPreview.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/QuickDatePicker.h"
 #include "Quorvel/Design/Appear.h"

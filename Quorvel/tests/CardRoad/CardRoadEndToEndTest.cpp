@@ -499,6 +499,39 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     EXPECT_EQ(AppNotices::shared().messages().size(), 1);
 }
 
+// The copies see the card's folder leave its volume before the monitor sees
+// the card go: the import ends on its own, and the card's going afterwards is
+// still told as a pull during its import.
+TEST_F(CardRoadEndToEndTest, ACardWhoseCopiesStoppedBeforeTheMonitorSawItGoIsToldAsPulled)
+{
+    const TwoDisks disks;
+    if (!disks.unusable().empty())
+        GTEST_SKIP() << disks.unusable();
+    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    writeCard(onDisk);
+    pointRoadLink(cardRoot, onDisk);
+    start(true);
+    services->importCopied = [&](const kelvast::BatchProgress& progress) {
+        if (progress.doneFiles == 1)
+            pointRoadLink(cardRoot, mountPoint);
+    };
+
+    model->cardRoad().secureCard(*session());
+    ASSERT_TRUE(waitFor([&] { return session() && !session()->isImporting() && session()->lastImport() && idle(); }));
+    EXPECT_TRUE(session()->cardPulledDuringImport());
+    EXPECT_TRUE(AppNotices::shared().messages().isEmpty());
+    EXPECT_LT(libraryCopies().size(), 4);
+
+    services->monitor->setVolumes({});
+    services->monitor->rescan();
+    ASSERT_TRUE(waitFor([&] { return !session() && idle(); }));
+    EXPECT_EQ(AppNotices::shared().messages(),
+              QStringList{CardRoad::pulledCardMessage(kelvast::CardName::display(QStringLiteral("EOS_DIGITAL")))});
+    EXPECT_TRUE(model->releases().book().releases.isEmpty());
+}
+
 // The backup disk is unplugged when the card asks for its second copy: the
 // sheet names the disk and has no button; once the disk is back the card is
 // secured without another press.

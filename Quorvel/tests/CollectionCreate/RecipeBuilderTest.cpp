@@ -5,7 +5,7 @@
 // shows for a new collection.
 
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
-#include "Quorvel/AssignmentViews/MaterialStrip.h"
+#include "Quorvel/AssignmentViews/Material/MaterialStrip.h"
 #include "Quorvel/CollectionCreate/CapturedRangeChips.h"
 #include "Quorvel/CollectionCreate/ChipRow.h"
 #include "Quorvel/CollectionCreate/NewCollectionSheet.h"

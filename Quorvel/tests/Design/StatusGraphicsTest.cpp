@@ -123,15 +123,15 @@ TEST(ProgressAndStationTest, TrackClampsAndDotsDraw)
 
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
-    for (const StationState& s :
-         {StationState::complete(), StationState::partial(0.3), StationState::missing(), StationState::offline()})
+    for (const kelvast::StationState& s : {kelvast::StationState::complete(), kelvast::StationState::partial(0.3),
+                                           kelvast::StationState::missing(), kelvast::StationState::offline()})
         layout->addWidget(new StationDot(s, 16));
     layout->addWidget(new Wordmark(true, false));
     layout->addWidget(new Wordmark(false, true));
     const QImage image = testing::saveGrab(&row, QStringLiteral("station-dots-wordmark"));
     EXPECT_FALSE(image.isNull());
 
-    StationDot partial(StationState::partial(1.0), 20);
+    StationDot partial(kelvast::StationState::partial(1.0), 20);
     const QImage disc = testing::saveGrab(&partial, QStringLiteral("station-partial-full"));
     EXPECT_TRUE(testing::nearColour(disc.pixelColor(10, 4), Palette::ok(), 10));
     EXPECT_TRUE(testing::nearColour(disc.pixelColor(4, 10), Palette::ok(), 10));

@@ -6,6 +6,7 @@
 #include "Quorvel/Components/WorkspaceSwitch.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
@@ -44,7 +45,7 @@ TEST_F(SwitchesTest, WorkspaceSegmentsFollowTheProfileAndTheModel)
     model.setUsageMode(mode);
     const QList<Workspace> order = kelvast::profile(mode).workspaces;
     ASSERT_GE(order.size(), 2);
-    WorkspaceSwitch control(&model);
+    WorkspaceSwitch control(workspaceSwitchSource(&model));
     EXPECT_EQ(control.workspaces(), order);
     control.resize(control.sizeHint());
     control.show();
@@ -92,7 +93,7 @@ TEST_F(SwitchesTest, AWorkspaceTheProfileDoesNotOfferReadsAsMedien)
     AppModel model;
     model.setUsageMode(UsageMode::backupOnly);
     model.setWorkspace(Workspace::marketing);
-    WorkspaceSwitch control(&model);
+    WorkspaceSwitch control(workspaceSwitchSource(&model));
     EXPECT_EQ(control.active(), model.activeWorkspace());
     ASSERT_FALSE(kelvast::profile(UsageMode::backupOnly).workspaces.contains(Workspace::marketing));
     EXPECT_EQ(control.accessibleName(), QStringLiteral("Bereich: Medien"));
@@ -102,7 +103,7 @@ TEST_F(SwitchesTest, RealmFollowsTheStoredRealm)
 {
     AppModel model;
     model.setRealm(Realm::work);
-    RealmSwitch control(&model);
+    RealmSwitch control(realmSwitchSource(&model));
     // The stored realm, even without a team set up.
     EXPECT_EQ(control.accessibleName(), QStringLiteral("Ansicht: Arbeit"));
     EXPECT_EQ(control.toolTip(), RealmSwitch::help());

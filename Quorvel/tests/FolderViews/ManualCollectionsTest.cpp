@@ -12,6 +12,7 @@
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/FolderViews/FolderPage.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -259,15 +260,15 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
     EXPECT_EQ(AddToFolderMenu::title(12), QStringLiteral("12 zu Sammlung hinzufügen"));
 
     QMenu host;
-    EXPECT_FALSE(AddToFolderMenu::add(host, model.get(), {}, std::nullopt)->isEnabled());
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, model.get(), {photoA}, std::nullopt)),
+    EXPECT_FALSE(AddToFolderMenu::add(host, manualCollections(model.get()), {}, std::nullopt)->isEnabled());
+    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {photoA}, std::nullopt)),
               QStringList{QStringLiteral("Neue Sammlung …")})
         << "no divider without a collection";
 
     const kelvast::LogicalFolder voll = collection(QStringLiteral("Voll"), {photoA, photoB});
     collection(QStringLiteral("Leer"));
     const kelvast::LogicalFolder halb = collection(QStringLiteral("Halb"), {photoA});
-    QMenu* menu = AddToFolderMenu::add(host, model.get(), {photoA, photoB}, std::nullopt);
+    QMenu* menu = AddToFolderMenu::add(host, manualCollections(model.get()), {photoA, photoB}, std::nullopt);
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->title(), QStringLiteral("2 zu Sammlung hinzufügen"));
     EXPECT_EQ(menuLines(menu),
@@ -275,7 +276,7 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
                            QStringLiteral("—"), QStringLiteral("Neue Sammlung …")}));
     EXPECT_FALSE(collectionAction(menu, QStringLiteral("Voll"))->isEnabled());
     // No paths never checks, not even an empty collection.
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, model.get(), {}, QStringLiteral("Sammeln"))),
+    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {}, QStringLiteral("Sammeln"))),
               (QStringList{QStringLiteral("Voll"), QStringLiteral("Leer"), QStringLiteral("Halb"), QStringLiteral("—"),
                            QStringLiteral("Neue Sammlung …")}));
 
@@ -324,7 +325,7 @@ TEST_F(ManualCollectionsTest, TheSidebarListsTheCollectionsInStoreOrderWithTheir
         menuLines(menu.get()),
         (QStringList{QStringLiteral("Umbenennen …"), QStringLiteral("—"), QStringLiteral("Sammlung entfernen …")}));
     collectionAction(menu.get(), QStringLiteral("Umbenennen …"))->trigger();
-    EXPECT_EQ(model->windowState().folderPrompt(), FolderPromptModifier::rename(gipfel.id));
+    EXPECT_EQ(model->windowState().folderPrompt(), FolderPrompt::renaming(gipfel.id));
     EXPECT_EQ(model->windowState().folderPrompt()->folderID, gipfel.id.toString(QUuid::WithoutBraces).toUpper());
     collectionAction(menu.get(), QStringLiteral("Sammlung entfernen …"))->trigger();
     ASSERT_TRUE(sidebar.folderRemoval()->deleting());
@@ -394,11 +395,11 @@ TEST_F(ManualCollectionsTest, ADropOnARowAddsEachLibraryPathOnceAndIsUndone)
 
 TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
 {
-    FolderPromptModifier prompt(model.get());
+    FolderPromptModifier prompt(folderPromptSource(model.get()));
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"));
     const kelvast::LogicalFolder wald = collection(QStringLiteral("Wald"));
 
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(gipfel.id));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(gipfel.id));
     EXPECT_EQ(prompt.name(), QStringLiteral("Gipfel"));
     std::unique_ptr<QDialog> shown(prompt.makeDialog(nullptr));
     auto* dialog = qobject_cast<FolderPromptDialog*>(shown.get());
@@ -413,7 +414,7 @@ TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
     EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
 
     // The prompt moves to another collection: its name comes in.
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(wald.id));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(wald.id));
     EXPECT_EQ(dialog->field()->text(), QStringLiteral("Wald"));
 
     // Blank keeps the old name; surrounding spaces go.
@@ -423,26 +424,26 @@ TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
     EXPECT_EQ(model->folders().list().folder(wald.id)->name, QStringLiteral("Wald"));
     EXPECT_FALSE(model->windowState().folderPrompt());
     EXPECT_EQ(prompt.name(), QString());
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(wald.id));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(wald.id));
     prompt.setName(QStringLiteral("  Gipfel  "));
     prompt.commit();
     EXPECT_EQ(model->folders().list().folder(wald.id)->name, QStringLiteral("Gipfel")) << "names need not be unique";
 
     // Cancel changes nothing; a gone collection starts empty and renames nothing.
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(gipfel.id));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(gipfel.id));
     prompt.setName(QStringLiteral("Neu"));
     prompt.cancel();
     EXPECT_FALSE(model->windowState().folderPrompt());
     EXPECT_EQ(model->folders().list().folder(gipfel.id)->name, QStringLiteral("Gipfel"));
     // So does the dialog's own "Abbrechen".
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(gipfel.id));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(gipfel.id));
     dialog->field()->setText(QStringLiteral("Neu"));
     prompt.setName(dialog->field()->text());
     dialog->cancelButton()->click();
     EXPECT_FALSE(model->windowState().folderPrompt());
     EXPECT_EQ(model->folders().list().folder(gipfel.id)->name, QStringLiteral("Gipfel"));
     const QUuid gone = QUuid::createUuid();
-    model->windowState().setFolderPrompt(FolderPromptModifier::rename(gone));
+    model->windowState().setFolderPrompt(FolderPrompt::renaming(gone));
     EXPECT_EQ(prompt.name(), QString());
     prompt.setName(QStringLiteral("Neu"));
     prompt.commit();
@@ -695,7 +696,7 @@ TEST_F(ManualCollectionsTest, TheEditMenuRenamesAssignsAnAdventureAndRemoves)
     EXPECT_FALSE(page.adventureFact()->isVisibleTo(&page)) << "no adventure";
 
     collectionAction(page.editMenu(), QStringLiteral("Umbenennen …"))->trigger();
-    EXPECT_EQ(model->windowState().folderPrompt(), FolderPromptModifier::rename(shown.id));
+    EXPECT_EQ(model->windowState().folderPrompt(), FolderPrompt::renaming(shown.id));
 
     // By the adventure's title, by the last part of a gone adventure's id, and gone again.
     collectionAction(submenu(page.editMenu(), QStringLiteral("Abenteuer")), QStringLiteral("Alpen · 2026"))->trigger();

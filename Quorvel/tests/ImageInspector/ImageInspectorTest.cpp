@@ -493,13 +493,14 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
               (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
                            QStringLiteral("Backup | SSD | geprüft da"), QStringLiteral("OneDrive | fehlt")}));
     EXPECT_EQ(section.rowStates(),
-              (QList<StationState>{StationState::complete(), StationState::complete(), StationState::missing()}));
+              (QList<kelvast::StationState>{kelvast::StationState::complete(), kelvast::StationState::complete(),
+                                            kelvast::StationState::missing()}));
     saveGrab(&section, QStringLiteral("image-inspector-copies"), QSize(280, 160));
 
     services->shield->available = false;
     emit services->shield->backupChanged();
     EXPECT_EQ(section.rowTexts().value(1), QStringLiteral("Backup | SSD | nicht angesteckt"));
-    EXPECT_EQ(section.rowStates().value(1), StationState::complete()) << "the last comparison's state stays";
+    EXPECT_EQ(section.rowStates().value(1), kelvast::StationState::complete()) << "the last comparison's state stays";
 
     services->drive->setState(kelvast::OneDriveService::State::signedOut);
     EXPECT_EQ(section.rowTexts().size(), 2) << "signed out: no OneDrive row";
@@ -514,7 +515,7 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
               (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
                            QStringLiteral("Backup | SSD | nicht verglichen"),
                            QStringLiteral("OneDrive | nicht verglichen")}));
-    EXPECT_EQ(newer.rowStates().value(2), StationState::offline());
+    EXPECT_EQ(newer.rowStates().value(2), kelvast::StationState::offline());
 
     // A library on an external drive names that drive; this one is not plugged in.
     services->library->setFolder(QStringLiteral("/media/tester/Reise/Bibliothek"));

@@ -8,7 +8,7 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 
-#include "Quorvel/AssignmentViews/AssignmentBoardView.h"
+#include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/PostViews/PostCard.h"

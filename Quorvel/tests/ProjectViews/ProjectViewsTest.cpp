@@ -4,7 +4,7 @@
 // meanwhile), the project actions and the add-to-project menu, and the
 // placeholder project page's menu.
 
-#include "Quorvel/AssignmentViews/MaterialBrowser.h"
+#include "Quorvel/AssignmentViews/Material/MaterialBrowser.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Design/BrandMenu.h"

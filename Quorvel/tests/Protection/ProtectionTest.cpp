@@ -9,6 +9,7 @@
 #include "files/LibraryScanner.h"
 #include "platform/Defaults.h"
 #include "platform/VolumeIdentity.h"
+#include "sync/CompactListing.h"
 #include "testsupport/FakeVolumeTree.h"
 
 #include <QDir>
@@ -1412,6 +1413,61 @@ TEST_F(ComparePassTest, ABackupThatCannotBeReadWholeKeepsItsOldInventory)
             std::remove(unnamed.c_str()); // a name Qt cannot hold
         unnamed.clear();
     }
+}
+
+// Each pass keeps its listings' compact forms in the support folder; the
+// first pass of the next run (a new controller) starts from them, and its
+// plan is the one it makes without them, also when they are damaged.
+TEST_F(ComparePassTest, TheNextRunsFirstPassStartsFromTheCompactFormsThisRunKept)
+{
+    const auto keptFile = [](const QString& folder) {
+        QString file = kelvast::FingerprintStore::cacheFile(SupportFile::supportFolder(), folder);
+        file.chop(int(QStringLiteral(".json").size()));
+        return file + QStringLiteral(".listing");
+    };
+    const auto keptSize = [&](const QString& folder) {
+        const std::optional<kelvast::CompactListing> kept = kelvast::CompactListing::load(keptFile(folder));
+        return kept ? kept->size() : -1;
+    };
+    const auto pendingCopies = [](const Protection& protection) {
+        QStringList copies;
+        for (const kelvast::Transfer& t : protection.pendingBackupCopies().value_or(QList<kelvast::Transfer>{}))
+            copies << t.source.string() + QStringLiteral(" -> ") + t.destination.string();
+        copies.sort();
+        return copies;
+    };
+    const auto run = [&] {
+        auto protection = make();
+        protection->startCompare();
+        finish(*protection);
+        return pendingCopies(*protection);
+    };
+
+    EXPECT_EQ(run(),
+              (QStringList{QStringLiteral("2026/Alpen/c.mov -> 2026/Alpen/c.mov"), QStringLiteral("b.jpg -> b.jpg")}));
+    ASSERT_TRUE(waitFor([&] { return keptSize(libraryFolder) == 3 && keptSize(backupFolder) == 2; }));
+
+    // The next run: a card's file in the library, and one on the backup
+    // that takes a library path with other content.
+    write(libraryFolder + QStringLiteral("/2026/Alpen/d.jpg"), "dddd");
+    write(backupFolder + QStringLiteral("/b.jpg"), "anders");
+    library.open(libraryFolder);
+    const QStringList expected = {
+        QStringLiteral("2026/Alpen/c.mov -> 2026/Alpen/c.mov"), QStringLiteral("2026/Alpen/d.jpg -> 2026/Alpen/d.jpg"),
+        QStringLiteral("b.jpg -> b (") + contentPrint("bbbbbb").digest.left(8) + QStringLiteral(").jpg")};
+    EXPECT_EQ(run(), expected);
+    ASSERT_TRUE(waitFor([&] { return keptSize(libraryFolder) == 4 && keptSize(backupFolder) == 3; }));
+
+    // Damaged, or of the other folder: the same plan all the same.
+    QFile::remove(keptFile(libraryFolder));
+    ASSERT_TRUE(QFile::copy(keptFile(backupFolder), keptFile(libraryFolder)));
+    QFile damaged(keptFile(backupFolder));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(damaged.size() / 2));
+    damaged.write("xxxxxxxx");
+    damaged.close();
+    EXPECT_EQ(run(), expected);
+    ASSERT_TRUE(waitFor([&] { return keptSize(libraryFolder) == 4 && keptSize(backupFolder) == 3; }));
 }
 
 TEST_F(ComparePassTest, AnUnpluggedBackupDiskKeepsTheOldResults)

@@ -290,7 +290,7 @@ protected:
     {
         answerAccess();
         const int before = passes;
-        publish().start(model.get());
+        publish().start();
         ASSERT_TRUE(waitFor([&] { return passes > before; }));
         std::string log;
         for (const PublishTestSent& s : desk->sent())
@@ -652,7 +652,7 @@ TEST_F(PublishServiceTest, AStartedModelWithASignedOutAccountRunsOnePassThatSend
     passes = 0;
     build();
     EXPECT_TRUE(publish().isLooping());
-    EXPECT_EQ(publish().model(), model.get());
+    EXPECT_EQ(publish().owner(), static_cast<QObject*>(model.get()));
     // The model's own start used the boot clock; it is due at once.
     publish().setLoopClock(&kelvast::platform::BootClock::seconds, 5);
     ASSERT_TRUE(waitFor([&] { return passes == 1; }));

@@ -812,7 +812,7 @@ TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSenten
     const QString sentence = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
     ASSERT_FALSE(model->oneDrive().isConnected());
     night().setRunState(nightSheetLog(1000), 250, QStringLiteral("Lädt nach OneDrive …"));
-    TodayView page(model.get());
+    TodayView page(model.get(), &AppNotices::shared());
     page.resize(900, 700);
     page.show();
     KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->isVisible());
@@ -849,7 +849,7 @@ TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSenten
 
 TEST_F(NightUploadSheetTest, TodayPageShowsTheCardWhileRunningAndTheRowAfterwards)
 {
-    TodayView page(model.get());
+    TodayView page(model.get(), &AppNotices::shared());
     page.resize(900, 700);
     page.show();
     QCoreApplication::processEvents();

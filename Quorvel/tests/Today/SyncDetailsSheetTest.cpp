@@ -8,6 +8,7 @@
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/KelvastApp/MenuBarPanel.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/tests/StatusTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
@@ -433,7 +434,7 @@ TEST_F(NightFollowTest, ViewsFollowTheNightRunOnlyWhileTheyLive)
     } views[]{
         {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model.get())); }},
         {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(model.get())); }},
-        {"today page", [&] { return std::unique_ptr<QWidget>(new TodayView(model.get())); }},
+        {"today page", [&] { return std::unique_ptr<QWidget>(new TodayView(model.get(), &AppNotices::shared())); }},
     };
     int round = 0;
     for (const auto& view : views) {

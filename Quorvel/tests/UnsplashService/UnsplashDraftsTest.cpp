@@ -9,7 +9,7 @@
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/AppModel/AppModel.h"
-#include "Quorvel/AssignmentViews/NewAssignmentSheet.h"
+#include "Quorvel/AssignmentViews/NewAssignment/NewAssignmentSheet.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"

@@ -6,6 +6,7 @@
 // aside before anything is written over it.
 
 #include "Quorvel/tests/UnsplashSyncTestSupport.h"
+#include "Quorvel/tests/WidgetTestSupport.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -38,35 +39,6 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
-};
-
-/// Keeps every thread of the shared pool busy until released, so work
-/// handed to it waits (a size that is "still being read").
-class UnsplashOpsBusyPool {
-public:
-    /// False when the threads did not all start in time.
-    bool hold()
-    {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        for (int i = 0; i < m_threads; ++i)
-            pool->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        return m_started.tryAcquire(m_threads, 30000);
-    }
-    void release()
-    {
-        m_release.release(m_threads);
-        m_threads = 0;
-    }
-    ~UnsplashOpsBusyPool() { release(); }
-
-private:
-    int m_threads = 0;
-    QSemaphore m_started;
-    QSemaphore m_release;
 };
 
 } // namespace detail_unsplashportfoliooptest
@@ -177,8 +149,8 @@ TEST_F(UnsplashPortfolioOpsTest, MeasuringReadsEachSizeOnceAndTheChecklistUsesTh
     EXPECT_TRUE(unsplash.needsMeasuring(path));
     {
         // Held while the size waits for the pool.
-        UnsplashOpsBusyPool busy;
-        ASSERT_TRUE(busy.hold());
+        HeldPool busy;
+        ASSERT_TRUE(busy.isHolding());
         unsplash.mark({path.toString(), path.toString()});
         EXPECT_TRUE(unsplash.measuring().contains(path));
         EXPECT_FALSE(unsplash.needsMeasuring(path));
@@ -257,8 +229,8 @@ TEST_F(UnsplashPortfolioOpsTest, PreparingSaysWhyNotBeforeAnyFolderIsAskedFor)
     // A size still being read counts as open too: the pool is kept busy
     // until the preparation has judged.
     addPhotos({{"B/neu.jpg", QSize(3000, 2000)}});
-    UnsplashOpsBusyPool busy;
-    ASSERT_TRUE(busy.hold());
+    HeldPool busy;
+    ASSERT_TRUE(busy.isHolding());
     unsplash.mark({QStringLiteral("B/neu.jpg")});
     const bool stillMeasuring = unsplash.measuring().contains(unsplashSyncPath("B/neu.jpg"));
     const bool judged = prepared({unsplashSyncPath("B/neu.jpg")});

@@ -75,34 +75,6 @@ public:
     QList<RelativePath> sent;
 };
 
-/// Keeps every thread of the shared pool busy until released, so a pixel
-/// size handed to it stays "being read".
-class PortfolioPageBusyPool {
-public:
-    bool hold()
-    {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        for (int i = 0; i < m_threads; ++i)
-            pool->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        return m_started.tryAcquire(m_threads, 30000);
-    }
-    void release()
-    {
-        m_release.release(m_threads);
-        m_threads = 0;
-    }
-    ~PortfolioPageBusyPool() { release(); }
-
-private:
-    int m_threads = 0;
-    QSemaphore m_started;
-    QSemaphore m_release;
-};
-
 UnsplashPortfolioEntry portfolioPageEntry(const char* path, UnsplashPortfolioState state)
 {
     UnsplashPortfolioEntry entry = UnsplashPortfolioEntry::fresh(unsplashSyncPath(path), unsplashSyncNow.addDays(-3));
@@ -371,8 +343,8 @@ TEST_F(UnsplashPortfolioViewTest, ABlockedOrPendingChecklistIsNeverCheckedAndSho
     // While its size is being read the pending point turns; then it shows its verdict.
     // The raster engine paints on the shared pool too: no painting while it is held.
     area->setUpdatesEnabled(false);
-    PortfolioPageBusyPool busy;
-    ASSERT_TRUE(busy.hold());
+    HeldPool busy;
+    ASSERT_TRUE(busy.isHolding());
     page->mark({QStringLiteral("A/gross.jpg")});
     KELVAST_WAIT_TRUE(cardOf("A/gross.jpg") != nullptr);
     KELVAST_WAIT_EQ(cardOf("A/gross.jpg")->markOf(QStringLiteral("size")), QStringLiteral("progress"));

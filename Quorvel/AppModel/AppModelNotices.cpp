@@ -1,0 +1,41 @@
+// What the pages ask of the application-wide notices, the folder access and
+// the notifier: the model hands them on, so that no page reaches for the
+// process-wide objects itself.
+
+#include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SupportFile/AppNotices.h"
+
+namespace quorvel {
+
+QStringList AppModel::notices() const
+{
+    return AppNotices::shared().messages();
+}
+
+void AppModel::connectNoticeChanges(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(&AppNotices::shared(), &AppNotices::messagesChanged, context, std::move(changed));
+}
+
+void AppModel::rememberFolderGrant(const QString& folder)
+{
+    FolderAccess::shared().rememberGrant(folder, false, std::nullopt);
+}
+
+FolderAccess::Answer AppModel::requestReadableFolder(const QString& folder, const QString& message)
+{
+    return FolderAccess::shared().requestGrant(folder, message, true, std::nullopt, true);
+}
+
+FolderAccess::Answer AppModel::requestWritableFolder(const QString& folder, const QString& message)
+{
+    return FolderAccess::shared().requestWritableGrant(folder, message);
+}
+
+void AppModel::requestNoticePermission()
+{
+    if (Notifier::noticesEnabled())
+        Notifier::shared().requestPermission();
+}
+
+} // namespace quorvel

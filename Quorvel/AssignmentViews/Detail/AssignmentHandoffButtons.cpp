@@ -1,0 +1,200 @@
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffButtons.h"
+
+#include "Quorvel/AssignmentViews/Detail/AssignmentHandoffViews.h"
+#include "Quorvel/AssignmentViews/Detail/PlanInEditsSheet.h"
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/EditorApp/EditorApp.h"
+#include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/Handoff/Handoff.h"
+#include "Quorvel/SetupSteps/EditsConnectSheet.h"
+#include "core/RunDetached.h"
+
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace detail_assignmenthandoffbuttons {
+
+void placeAlone(QWidget* owner, QWidget* button)
+{
+    auto* box = new QVBoxLayout(owner);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(button);
+}
+
+} // namespace detail_assignmenthandoffbuttons
+
+// ---- OpenInEditorButton ------------------------------------------------------
+
+OpenInEditorButton::OpenInEditorButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+                                       QWidget* parent)
+    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
+{
+    setObjectName(QStringLiteral("openInEditorButton"));
+    m_button = kindOfButton(primary, QString(), this);
+    m_button->setObjectName(QStringLiteral("handoffButton"));
+    detail_assignmenthandoffbuttons::placeAlone(this, m_button);
+    connect(m_button, &QAbstractButton::clicked, this, &OpenInEditorButton::handOff);
+    if (model)
+        connect(&model->library(), &LibraryStore::folderChanged, this, &OpenInEditorButton::refresh);
+    refresh();
+}
+
+QString OpenInEditorButton::title(const QList<MediaItem>& items, kelvast::tasks::AssignmentFormat format)
+{
+    const EditorApp app = handoffEditor(items, format);
+    const QString program = app == EditorApp::davinci ? QStringLiteral("DaVinci") : QStringLiteral("Lightroom");
+    return QStringLiteral("In ") + program + QStringLiteral(" öffnen");
+}
+
+void OpenInEditorButton::setEntry(const AssignmentEntry& entry)
+{
+    if (entry == m_entry)
+        return;
+    m_entry = entry;
+    refresh();
+}
+
+void OpenInEditorButton::refresh()
+{
+    const QList<MediaItem> items = m_model ? m_model->materialItems(m_entry) : QList<MediaItem>();
+    m_button->setText(m_busy ? QStringLiteral("Öffne …") : title(items, m_entry.assignment.format));
+    m_button->setEnabled(!m_busy && !items.isEmpty());
+    m_button->setToolTip(items.isEmpty() ? QStringLiteral("Der Auftrag hat noch kein Material.")
+                                         : QStringLiteral("Öffnet das Material, verändert nichts."));
+    m_button->updateGeometry();
+}
+
+void OpenInEditorButton::handOff()
+{
+    if (!m_model || m_busy)
+        return;
+    const QList<MediaItem> items = m_model->materialItems(m_entry);
+    if (items.isEmpty())
+        return;
+    m_busy = true;
+    refresh();
+    const QFuture<QString> answer =
+        m_opener ? m_opener(m_entry, items) : openInEditor(m_entry, items, m_model->handoff());
+    QPointer<OpenInEditorButton> self(this);
+    // The answer comes back on the model; the button only while it is still there.
+    kelvast::whenFinished(m_model.object(), answer, [self](const QFuture<QString>& done) {
+        if (!self)
+            return;
+        self->m_busy = false;
+        self->refresh();
+        if (done.resultCount() > 0 && self->m_report)
+            self->m_report(done.result());
+    });
+}
+
+// ---- OpenInEditsButton -------------------------------------------------------
+
+OpenInEditsButton::OpenInEditsButton(ContentPlanModel* model, AssignmentEntry entry, bool primary, Report report,
+                                     QWidget* parent)
+    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_primary(primary), m_report(std::move(report))
+{
+    setObjectName(QStringLiteral("openInEditsButton"));
+    m_button = kindOfButton(primary, QStringLiteral("In Edits planen"), this);
+    m_button->setObjectName(QStringLiteral("planInEditsButton"));
+    detail_assignmenthandoffbuttons::placeAlone(this, m_button);
+    connect(m_button, &QAbstractButton::clicked, this, &OpenInEditsButton::press);
+    if (model) {
+        connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &OpenInEditsButton::refresh);
+        connect(&model->library(), &LibraryStore::folderChanged, this, &OpenInEditsButton::refresh);
+    }
+    refresh();
+}
+
+void OpenInEditsButton::setEntry(const AssignmentEntry& entry)
+{
+    m_entry = entry;
+    refresh();
+}
+
+void OpenInEditsButton::refresh()
+{
+    m_button->setEnabled(m_model && !materialFiles(m_entry, m_model->handoff()).isEmpty());
+}
+
+void OpenInEditsButton::press()
+{
+    if (!m_model || m_sheet || m_connect)
+        return;
+    if (materialFiles(m_entry, m_model->handoff()).isEmpty())
+        return;
+    // The planning sheet itself tells when Edits is missing.
+    const bool installed = (m_locator ? m_locator() : editsAppURL()).has_value();
+    if (m_model->editsBridge().hasToken() || !installed)
+        openSheet();
+    else
+        openConnect();
+}
+
+void OpenInEditsButton::openConnect()
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("editsConnectDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* box = new QVBoxLayout(dialog);
+    box->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> closing(dialog);
+    auto* sheet = new EditsConnectSheet(
+        &m_model->editsBridge(),
+        [closing] {
+            if (closing)
+                closing->accept();
+        },
+        dialog);
+    box->addWidget(sheet);
+    dialog->setWindowTitle(sheet->windowTitle());
+    dialog->resize(int(EditsConnectSheet::width), int(EditsConnectSheet::height));
+    m_connect = dialog;
+    m_connectSheet = sheet;
+    QPointer<OpenInEditsButton> self(this);
+    // Planning follows only once the key is known.
+    connect(dialog, &QDialog::finished, this, [self] {
+        if (!self || !self->m_model)
+            return;
+        if (self->m_model->editsBridge().hasToken())
+            self->openSheet();
+    });
+    dialog->open();
+}
+
+EditsConnectSheet* OpenInEditsButton::connectSheet() const
+{
+    return m_connectSheet;
+}
+
+PlanInEditsSheet* OpenInEditsButton::planSheet() const
+{
+    return m_sheet;
+}
+
+PlanInEditsSheet* OpenInEditsButton::openSheet()
+{
+    if (!m_model)
+        return nullptr;
+    if (m_sheet)
+        return m_sheet;
+    // The sheet plans the assignment as it is now.
+    const AssignmentEntry entry = m_model->assignments().entry(m_entry.assignment.id).value_or(m_entry);
+    QPointer<OpenInEditsButton> self(this);
+    auto* sheet = new PlanInEditsSheet(
+        m_model, entry,
+        [self](const QString& message) {
+            if (self && self->m_report && !message.isEmpty())
+                self->m_report(message);
+        },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_sheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+} // namespace quorvel

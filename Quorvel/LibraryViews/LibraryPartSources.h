@@ -1,0 +1,33 @@
+#pragma once
+
+// What the library's shared parts of the design system are given: the realm
+// and workspace switches, the library's reach line, the collection menu and
+// the collection's rename prompt take values and commands, not the model.
+// These build them over the library pages' surface, held weakly: once the
+// model's object is gone each reads its empty value and does nothing.
+
+#include "Quorvel/Components/AddToFolderMenu.h"
+#include "Quorvel/Components/FolderPrompt.h"
+#include "Quorvel/Components/LibraryReachLine.h"
+#include "Quorvel/Components/RealmSwitch.h"
+#include "Quorvel/Components/WorkspaceSwitch.h"
+
+namespace quorvel {
+
+class LibraryPagesModel;
+
+/// The stored realm, setting it and its changes.
+RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
+/// The usage mode's workspaces, the active one, setting it and the changes
+/// of both.
+WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model);
+/// Whether the library folder may not be read, its changes, and the
+/// request for it.
+LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model);
+/// The manual collections, adding to one, and the sheet of a new one.
+AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model);
+/// The collection the window state's prompt names, renaming it, closing the
+/// prompt and its changes.
+FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model);
+
+} // namespace quorvel

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <cmath>
 
 #include "testsupport/TestPaths.h"
 #include "testsupport/WaitAsserts.h"
@@ -302,6 +303,9 @@ TEST(TrailViewTest, LongTitlesStayWholeAndSegmentsShrinkToTheirMinimum)
                                 QStringLiteral("Die besten Aufnahmen ausgewählt"),
                                 QStringLiteral("An die Kundschaft übergeben")};
     const Trail trail = trailOf({State::done, State::open, State::open}, titles);
+    // The minimum is measured before the first picture: in the fonts the
+    // pictures are drawn in, whichever test of the run comes first.
+    testing::registerTestFonts();
     for (const auto size : {TrailView::Size::medium, TrailView::Size::large}) {
         auto* view = new TrailView(trail, size, 0, [](qsizetype) {});
         const TrailView::Metrics m = view->metrics();
@@ -321,7 +325,7 @@ TEST(TrailViewTest, LongTitlesStayWholeAndSegmentsShrinkToTheirMinimum)
         // Wider: the segments take the free width, the stations keep theirs.
         const double station = view->stationRect(1).width();
         view->parentWidget()->resize(minimum.width() + 24 + 300, view->parentWidget()->height());
-        QCoreApplication::processEvents();
+        kelvast::testing::waitFor([&] { return std::abs(view->segmentRect(0).width() - (m.gap - 12 + 100)) <= 1.0; });
         EXPECT_NEAR(view->segmentRect(0).width(), m.gap - 12 + 100, 1.0);
         EXPECT_DOUBLE_EQ(view->stationRect(1).width(), station);
         delete view->parentWidget();

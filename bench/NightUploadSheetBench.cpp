@@ -108,11 +108,7 @@ class BenchNightMonitor : public VolumeMonitor {
 public:
     BenchNightMonitor() : VolumeMonitor(Scan{}) {}
     void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-    void rescan() override
-    {
-        if (onChange)
-            onChange(m_volumes);
-    }
+    void rescan() override { emit scanApplied(m_volumes); }
 };
 
 class BenchNightServices : public AppServices {

@@ -55,12 +55,7 @@ public:
     void rescan() override
     {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (onChange)
-                    onChange({m_card});
-            },
-            Qt::QueuedConnection);
+            this, [this] { emit scanApplied({m_card}); }, Qt::QueuedConnection);
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "InterfaceFonts.h"
 
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/SyncDetailsSheet.h"
 #include "Quorvel/Today/TodayView.h"
 #include "platform/Defaults.h"
@@ -58,11 +59,7 @@ class BenchTodayMonitor : public VolumeMonitor {
 public:
     BenchTodayMonitor() : VolumeMonitor(Scan{}) {}
     void setVolumes(const QList<MountedVolume>& volumes) { m_volumes = volumes; }
-    void rescan() override
-    {
-        if (onChange)
-            onChange(m_volumes);
-    }
+    void rescan() override { emit scanApplied(m_volumes); }
 };
 
 class BenchTodayServices : public AppServices {
@@ -163,7 +160,7 @@ int main(int argc, char** argv)
 
     services.protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"),
                                   ProtectionPhaseCounts{0, kTicks, 0, qint64(kTicks) * 1'000'000});
-    TodayView view(&model);
+    TodayView view(&model, &AppNotices::shared());
     view.resize(1000, 900);
     view.show();
     QCoreApplication::processEvents();

@@ -41,10 +41,6 @@ class UsageModeRow;
 class GeneralSettings : public QWidget {
     Q_OBJECT
 public:
-    /// The user defaults of the pane's switches.
-    static QString notifyOnCardKey() { return QStringLiteral("notifyOnCard"); }
-    static QString sheetOnCardKey() { return QStringLiteral("wizardOnCard"); }
-    static QString meteredKey() { return QStringLiteral("cloudMeteredUploads"); }
     /// The hotspot switch: on for "urgentOnly" and "everything", off for
     /// "wait", nothing stored and any other text.
     static bool hotspotShowsOn(const std::optional<QString>& metered);

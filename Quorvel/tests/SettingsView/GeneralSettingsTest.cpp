@@ -18,6 +18,7 @@
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/DefaultsKeys.h"
+#include "sync/UploadPriority.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -231,7 +232,7 @@ TEST_F(GeneralSettingsTest, PairingWithTheMainWindowClosedOpensItAndThePairingSh
 
 TEST_F(GeneralSettingsTest, TheHotspotSwitchStoresUrgentOnlyOrWait)
 {
-    const QString key = GeneralSettings::meteredKey();
+    const QString key = kelvast::meteredUploads::defaultsKey;
     {
         // Nothing stored: off; on and off again leaves "wait", not the empty value.
         auto pane = makePane();

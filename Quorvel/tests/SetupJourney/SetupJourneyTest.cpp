@@ -44,6 +44,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -908,8 +909,12 @@ TEST_F(SetupJourneyTest, TheAccountStepTakesTheCodeOnceAndSendsANewOne)
     EXPECT_TRUE(step.codeBoxes()->isEnabled());
     EXPECT_TRUE(step.resendButton()->isEnabled());
     EXPECT_EQ(step.resendButton()->text(), QStringLiteral("Neuen Code schicken"));
-    EXPECT_EQ(step.findChildren<JourneyLine*>().first()->text(),
-              QStringLiteral("Der Code ist an ana@example.de unterwegs."));
+    // The address phase's content is hidden and goes later; the line shown is the new one.
+    const QList<JourneyLine*> lines = step.findChildren<JourneyLine*>();
+    const auto shown = std::find_if(lines.cbegin(), lines.cend(),
+                                    [&step](const JourneyLine* line) { return line->isVisibleTo(&step); });
+    ASSERT_NE(shown, lines.cend());
+    EXPECT_EQ((*shown)->text(), QStringLiteral("Der Code ist an ana@example.de unterwegs."));
     saveGrab(&step, QStringLiteral("JourneyAccountStep-code"), QSize(520, 200));
 
     // Letters are dropped, six digits kept, and a seventh confirms nothing more.

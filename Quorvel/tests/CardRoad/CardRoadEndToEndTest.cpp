@@ -196,6 +196,24 @@ protected:
         AppCoreTest::TearDown();
     }
 
+    /// Where a card on a disk of its own lies, and the folder pulling it
+    /// leaves on the system disk.
+    struct CardDisk {
+        QString onDisk;
+        QString mountPoint;
+    };
+    /// The card on a disk of its own, the road started on it.
+    CardDisk startWithCardOnItsOwnDisk(const TwoDisks& disks)
+    {
+        const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+        const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("EOS_DIGITAL"));
+        EXPECT_TRUE(QDir().mkpath(mountPoint));
+        writeCard(onDisk);
+        pointRoadLink(cardRoot, onDisk);
+        start(true);
+        return {onDisk, mountPoint};
+    }
+
     /// A card as a camera writes it: two photos, a short video, a sidecar
     /// and the camera's own management file.
     void writeCard(const QString& root)
@@ -454,12 +472,10 @@ TEST_F(CardRoadEndToEndTest, ACardPulledDuringTheImportIsNotFreedAndFinishesAfte
     if (!disks.unusable().empty())
         GTEST_SKIP() << disks.unusable();
     // The card lies on its own disk; pulling it leaves an empty folder on the system disk.
-    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("EOS_DIGITAL"));
-    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("EOS_DIGITAL"));
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    writeCard(onDisk);
-    pointRoadLink(cardRoot, onDisk);
-    start(true);
+    const CardDisk card = startWithCardOnItsOwnDisk(disks);
+    ASSERT_FALSE(HasFailure());
+    const QString& onDisk = card.onDisk;
+    const QString& mountPoint = card.mountPoint;
     services->importCopied = [&](const kelvast::BatchProgress& progress) {
         if (progress.doneFiles != 1)
             return;
@@ -507,12 +523,8 @@ TEST_F(CardRoadEndToEndTest, ACardWhoseCopiesStoppedBeforeTheMonitorSawItGoIsTol
     const TwoDisks disks;
     if (!disks.unusable().empty())
         GTEST_SKIP() << disks.unusable();
-    const QString onDisk = disks.libraryDisk.filePath(QStringLiteral("EOS_DIGITAL"));
-    const QString mountPoint = disks.systemDisk.filePath(QStringLiteral("EOS_DIGITAL"));
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
-    writeCard(onDisk);
-    pointRoadLink(cardRoot, onDisk);
-    start(true);
+    const QString mountPoint = startWithCardOnItsOwnDisk(disks).mountPoint;
+    ASSERT_FALSE(HasFailure());
     services->importCopied = [&](const kelvast::BatchProgress& progress) {
         if (progress.doneFiles == 1)
             pointRoadLink(cardRoot, mountPoint);

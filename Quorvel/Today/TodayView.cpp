@@ -492,43 +492,55 @@ TodayView::Layout TodayView::layoutOf(const Plan& plan)
     // (`updateProgress`) are left out: the status sentence, its detail and
     // mark, the copy progress, a card's texts and shot count.
     Layout layout;
-    QStringList& parts = layout.parts;
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     const auto step = [](const kelvast::TodayAgenda::Step& shown) {
         return shown.title() + QLatin1Char('|') + shown.action().value_or(QString());
     };
-    parts << flag(plan.hasModel) << flag(plan.ready) << flag(plan.nightRunning) << flag(plan.showsDetails);
+    const QString model = flag(plan.hasModel);
+    layout.bar << flag(plan.nightRunning) << flag(plan.showsDetails);
+
+    QStringList& status = layout.parts[std::size_t(Part::status)];
+    status << model << flag(plan.ready) << flag(plan.nightRunning);
     if (plan.line) {
-        parts << flag(plan.line->needsLibrary);
-        parts << (plan.line->quietAction
-                      ? plan.line->quietAction->title + QString::number(int(plan.line->quietAction->kind))
-                      : QString());
+        status << flag(plan.line->needsLibrary);
+        status << (plan.line->quietAction
+                       ? plan.line->quietAction->title + QString::number(int(plan.line->quietAction->kind))
+                       : QString());
     }
-    parts << (plan.offered ? step(*plan.offered) : QString()) << plan.candidate;
-    parts << QString::number(plan.problems.size()) << plan.problems;
-    parts << QString::number(plan.notices.size()) << plan.notices;
-    parts << QString::number(plan.cardLines.size()) << plan.secondName;
+    status << (plan.offered ? step(*plan.offered) : QString()) << plan.candidate;
+    status << QString::number(plan.problems.size()) << plan.problems;
+    status << QString::number(plan.notices.size()) << plan.notices;
+
+    QStringList& cards = layout.parts[std::size_t(Part::cards)];
+    cards << model << QString::number(plan.cardLines.size()) << plan.secondName;
     for (qsizetype i = 0; i < plan.cardLines.size(); ++i) {
         TodayCardLine line = plan.cardLines[i];
         line.card.clear();
         line.shots.reset();
         const TodayCardLine::Place& library = line.library;
         const TodayCardLine::Place& second = line.second;
-        parts << QString::number(quintptr(plan.cards[i]), 16) << line.id << line.device
+        cards << QString::number(quintptr(plan.cards[i]), 16) << line.id << line.device
               << QString::number(int(line.status)) << line.actionTitle
               << QString::number(line.actionKind ? int(*line.actionKind) : -1) << library.name.value_or(QString())
               << QString::number(library.fraction) << second.name.value_or(QString())
               << QString::number(second.fraction) << (line.progress ? QString::number(*line.progress) : QString());
     }
+
+    QStringList& night = layout.parts[std::size_t(Part::night)];
+    night << model;
     if (plan.nightRow)
-        parts << plan.nightRow->title << plan.nightRow->detail.value_or(QString()) << plan.nightRow->button;
-    else
-        parts << QString();
-    parts << QString::number(plan.listed.size());
+        night << plan.nightRow->title << plan.nightRow->detail.value_or(QString()) << plan.nightRow->button;
+
+    layout.parts[std::size_t(Part::setup)] << model << flag(plan.ready);
+
+    // The first row is the primary one when neither the block nor a card offers a step.
+    QStringList& steps = layout.parts[std::size_t(Part::steps)];
+    steps << model << flag(!plan.primary && plan.cards.isEmpty()) << QString::number(plan.listed.size());
     for (qsizetype i = 0; i < plan.listed.size(); ++i)
-        parts << step(plan.listed[i]) << plan.details[i].value_or(QString());
-    if (plan.recent)
-        layout.recent = *plan.recent;
+        steps << step(plan.listed[i]) << plan.details[i].value_or(QString());
+
+    if (plan.hasModel && plan.ready)
+        layout.recent = plan.recent.value_or(RecentAdventures::Shown{});
     return layout;
 }
 
@@ -539,7 +551,10 @@ void TodayView::modelChanged()
         updateProgress();
         return;
     }
-    build(now);
+    if (m_built)
+        buildChanged(now);
+    else
+        build(now);
 }
 
 void TodayView::requestCheck()
@@ -558,166 +573,248 @@ void TodayView::refresh()
 void TodayView::build(const Plan& planned)
 {
     ++m_rebuilds;
+    m_heldRecent.reset();
+    if (m_heldTimer)
+        m_heldTimer->stop();
+    // The parts take the old ones' place in one go: the old ones are hidden
+    // now, the new ones shown and laid out before the next frame is painted,
+    // so the page never shows a frame without them.
     const std::optional<Layout> before = std::exchange(m_built, layoutOf(planned));
-    // The new widgets take the old ones' place in one go: the old ones are
-    // hidden now, the new ones shown and laid out before the next frame is
-    // painted, so the page never shows a frame without them.
-    const bool shown = isVisible();
-    // The access requests outlive a rebuild; everything else is built anew.
-    if (m_access) {
-        m_access->hide();
-        m_access->setParent(this);
-    }
-    // The adventures the old list and layout held may be the last copies of
-    // a replaced library's: their file lists are let go on the pool.
-    QList<kelvast::Trip> released = m_recent ? m_recent->takeTrips() : QList<kelvast::Trip>{};
-    if (before)
-        released += before->recent.trips;
-    if (!released.isEmpty())
-        (void)QtConcurrent::run([held = std::move(released)] {});
-    emptyLayout(m_column, HeldWidgets::deletedLater);
-    m_status = nullptr;
-    m_night = nullptr;
-    m_nightRow = nullptr;
-    m_setupRow = nullptr;
-    m_cards = nullptr;
-    m_recent = nullptr;
-    m_problems = nullptr;
-    m_steps = nullptr;
-
-    TodayModel* model = m_model;
-    const bool ready = planned.ready;
     m_showsProtocol = planned.nightRunning;
     m_showsDetails = planned.showsDetails;
     showBarItems();
+    for (std::size_t part = 0; part < partCount; ++part)
+        replacePart(Part(part), planned);
+    if (before && before->recent && !before->recent->trips.isEmpty())
+        (void)QtConcurrent::run([held = before->recent->trips] {});
+    if (m_column->count() == 0 || !m_column->itemAt(m_column->count() - 1)->spacerItem())
+        m_column->addStretch(1);
+    showParts();
+}
 
-    // 1. Status, problems and notices.
-    auto* status = new QWidget(m_content);
-    status->setObjectName(QStringLiteral("statusSection"));
-    auto* statusColumn = new QVBoxLayout(status);
-    statusColumn->setContentsMargins(0, 0, 0, 0);
-    statusColumn->setSpacing(14);
-    const QList<CardSession*>& cards = planned.cards;
-    const std::optional<kelvast::TodayAgenda::Step>& primary = planned.primary;
-    if (model && planned.nightRunning) {
-        // A night run under way stands in place of the status block.
-        m_night = new NightStatusCard(&model->nightUpload(), status);
-        statusColumn->addWidget(m_night);
-    } else if (model) {
-        m_status = new TodayStatus(
-            model, planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
-        statusColumn->addWidget(m_status);
-    }
-    if (m_access) {
-        statusColumn->addWidget(m_access);
-        m_access->show();
-    }
-    const QStringList& problems = planned.problems;
-    const QStringList& notices = planned.notices;
-    if (!problems.isEmpty() || !notices.isEmpty()) {
-        m_problems = new QWidget(status);
-        m_problems->setObjectName(QStringLiteral("problems"));
-        m_problems->setMaximumWidth(762 + 62);
-        auto* lines = new QVBoxLayout(m_problems);
-        lines->setContentsMargins(62, 0, 0, 0);
-        lines->setSpacing(6);
-        const auto problemRow = [](const QString& text, QWidget* owner) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(6);
-            row->addWidget(
-                new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Palette::alert(), 13, 16, owner), 0,
-                Qt::AlignTop);
-            QLabel* shown = makeLabel(text, Font::text(13), Palette::alert(), owner);
-            shown->setObjectName(QStringLiteral("problemLine"));
-            shown->setWordWrap(true);
-            row->addWidget(shown, 1);
-            return row;
-        };
-        for (const QString& problem : problems)
-            lines->addLayout(problemRow(problem, m_problems));
-        if (!notices.isEmpty()) {
-            // The application's notices, each with its own "Ausblenden".
-            auto* messages = new QWidget(m_problems);
-            messages->setObjectName(QStringLiteral("messages"));
-            auto* rows = new QVBoxLayout(messages);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(6);
-            for (const QString& notice : notices) {
-                QHBoxLayout* row = problemRow(notice, messages);
-                row->setSpacing(10);
-                auto* dismiss = new LinkButton(QStringLiteral("Ausblenden"), false, messages);
-                connect(dismiss, &QAbstractButton::clicked, this, [this, notice] {
-                    if (m_notices)
-                        m_notices->dismiss(notice);
-                });
-                row->addWidget(dismiss, 0, Qt::AlignTop);
-                rows->addLayout(row);
+void TodayView::buildChanged(const Plan& planned)
+{
+    ++m_rebuilds;
+    std::optional<Layout> before = std::exchange(m_built, layoutOf(planned));
+    const Layout& after = *m_built;
+    m_showsProtocol = planned.nightRunning;
+    m_showsDetails = planned.showsDetails;
+    showBarItems();
+    bool built = false;
+    for (std::size_t part = 0; part + 1 < partCount; ++part)
+        if (before->parts[part] != after.parts[part]) {
+            replacePart(Part(part), planned);
+            built = true;
+        }
+    if (before->recent != after.recent) {
+        if (after.recent && (built || m_heldRecent)) {
+            // Other parts were built in this turn: the list follows in one of its own.
+            m_heldRecent = after.recent;
+            if (!m_heldTimer) {
+                m_heldTimer = new QTimer(this);
+                m_heldTimer->setSingleShot(true);
+                m_heldTimer->setInterval(0);
+                connect(m_heldTimer, &QTimer::timeout, this, &TodayView::buildHeldRecent);
             }
-            lines->addWidget(messages);
+            m_heldTimer->start();
+        } else {
+            m_heldRecent.reset();
+            replacePart(Part::recent, planned);
         }
-        statusColumn->addWidget(m_problems);
     }
-    m_column->addWidget(status);
+    // The adventures the old listing held may be the last copies of a
+    // replaced library's: their file lists are let go on the pool.
+    if (before->recent && !before->recent->trips.isEmpty())
+        (void)QtConcurrent::run([held = std::move(before->recent->trips)] {});
+    showParts();
+    updateProgress();
+}
 
-    if (model) {
-        // 2. The camera cards.
-        if (!cards.isEmpty()) {
-            m_cards = new TodayCards(&model->todayCardRoad(), cards, m_content);
-            m_column->addWidget(m_cards);
+void TodayView::buildHeldRecent()
+{
+    if (!m_heldRecent)
+        return;
+    TodayModel* model = m_model;
+    Plan planned;
+    planned.hasModel = model != nullptr;
+    planned.ready = true;
+    planned.recent = std::exchange(m_heldRecent, std::nullopt);
+    replacePart(Part::recent, planned);
+    showParts();
+}
+
+void TodayView::replacePart(Part part, const Plan& planned)
+{
+    QWidget*& slot = m_parts[std::size_t(part)];
+    // Where the part stands in the column: after the parts above it that are there.
+    int index = 0;
+    for (std::size_t above = 0; above < std::size_t(part); ++above)
+        if (m_parts[above])
+            ++index;
+    if (QWidget* old = std::exchange(slot, nullptr)) {
+        if (part == Part::status && m_access) {
+            // The access requests outlive the block they are shown in.
+            m_access->hide();
+            m_access->setParent(this);
         }
+        if (part == Part::recent && m_recent) {
+            // The adventures the old list held may be the last copies of a
+            // replaced library's: their file lists are let go on the pool.
+            QList<kelvast::Trip> released = m_recent->takeTrips();
+            if (!released.isEmpty())
+                (void)QtConcurrent::run([held = std::move(released)] {});
+        }
+        m_column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
 
-        // 3. The night row: the last night's report or the offer.
-        if (planned.nightRow) {
-            m_nightRow =
+    TodayModel* model = m_model;
+    QWidget* made = nullptr;
+    switch (part) {
+    case Part::status: {
+        m_status = nullptr;
+        m_night = nullptr;
+        m_problems = nullptr;
+        // Status, problems and notices.
+        auto* status = new QWidget(m_content);
+        status->setObjectName(QStringLiteral("statusSection"));
+        auto* statusColumn = new QVBoxLayout(status);
+        statusColumn->setContentsMargins(0, 0, 0, 0);
+        statusColumn->setSpacing(14);
+        if (model && planned.nightRunning) {
+            // A night run under way stands in place of the status block.
+            m_night = new NightStatusCard(&model->nightUpload(), status);
+            statusColumn->addWidget(m_night);
+        } else if (model) {
+            m_status = new TodayStatus(
+                model, planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
+            statusColumn->addWidget(m_status);
+        }
+        if (m_access) {
+            statusColumn->addWidget(m_access);
+            m_access->show();
+        }
+        const QStringList& problems = planned.problems;
+        const QStringList& notices = planned.notices;
+        if (!problems.isEmpty() || !notices.isEmpty()) {
+            m_problems = new QWidget(status);
+            m_problems->setObjectName(QStringLiteral("problems"));
+            m_problems->setMaximumWidth(762 + 62);
+            auto* lines = new QVBoxLayout(m_problems);
+            lines->setContentsMargins(62, 0, 0, 0);
+            lines->setSpacing(6);
+            const auto problemRow = [](const QString& text, QWidget* owner) {
+                auto* row = new QHBoxLayout;
+                row->setSpacing(6);
+                row->addWidget(
+                    new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), Palette::alert(), 13, 16, owner), 0,
+                    Qt::AlignTop);
+                QLabel* shown = makeLabel(text, Font::text(13), Palette::alert(), owner);
+                shown->setObjectName(QStringLiteral("problemLine"));
+                shown->setWordWrap(true);
+                row->addWidget(shown, 1);
+                return row;
+            };
+            for (const QString& problem : problems)
+                lines->addLayout(problemRow(problem, m_problems));
+            if (!notices.isEmpty()) {
+                // The application's notices, each with its own "Ausblenden".
+                auto* messages = new QWidget(m_problems);
+                messages->setObjectName(QStringLiteral("messages"));
+                auto* rows = new QVBoxLayout(messages);
+                rows->setContentsMargins(0, 0, 0, 0);
+                rows->setSpacing(6);
+                for (const QString& notice : notices) {
+                    QHBoxLayout* row = problemRow(notice, messages);
+                    row->setSpacing(10);
+                    auto* dismiss = new LinkButton(QStringLiteral("Ausblenden"), false, messages);
+                    connect(dismiss, &QAbstractButton::clicked, this, [this, notice] {
+                        if (m_notices)
+                            m_notices->dismiss(notice);
+                    });
+                    row->addWidget(dismiss, 0, Qt::AlignTop);
+                    rows->addLayout(row);
+                }
+                lines->addWidget(messages);
+            }
+            statusColumn->addWidget(m_problems);
+        }
+        made = status;
+        break;
+    }
+    case Part::cards:
+        // The camera cards.
+        m_cards = nullptr;
+        if (model && !planned.cards.isEmpty())
+            made = m_cards = new TodayCards(&model->todayCardRoad(), planned.cards, m_content);
+        break;
+    case Part::night:
+        // The night row: the last night's report or the offer.
+        m_nightRow = nullptr;
+        if (model && planned.nightRow)
+            made = m_nightRow =
                 new NightUploadRow(&model->nightUpload(), &model->oneDrive(), &model->windowState(), m_content);
-            m_column->addWidget(m_nightRow);
-        }
-
-        // 4. The setup reminder; it shows itself only while it has something to say.
-        if (ready) {
-            m_setupRow = new SetupJourneyRow(&model->todaySetup(), m_content);
-            m_column->addWidget(m_setupRow);
-        }
-
-        // 5. The next steps: all but the primary one.
+        break;
+    case Part::setup:
+        // The setup reminder; it shows itself only while it has something to say.
+        m_setupRow = nullptr;
+        if (model && planned.ready)
+            made = m_setupRow = new SetupJourneyRow(&model->todaySetup(), m_content);
+        break;
+    case Part::steps: {
+        // The next steps: all but the primary one.
+        m_steps = nullptr;
         const QList<kelvast::TodayAgenda::Step>& listed = planned.listed;
-        if (!listed.isEmpty()) {
-            m_steps = new QWidget(m_content);
-            m_steps->setObjectName(QStringLiteral("steps"));
-            auto* rows = new QVBoxLayout(m_steps);
-            rows->setContentsMargins(0, 0, 0, 0);
-            rows->setSpacing(0);
+        if (!model || listed.isEmpty())
+            break;
+        m_steps = new QWidget(m_content);
+        m_steps->setObjectName(QStringLiteral("steps"));
+        auto* rows = new QVBoxLayout(m_steps);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        rows->addWidget(todayHairline(m_steps));
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const kelvast::TodayAgenda::Step step = listed[i];
+            const bool isPrimary = i == 0 && !planned.primary && planned.cards.isEmpty();
+            rows->addWidget(new StepRow(
+                step, planned.details[i], isPrimary, [this, step] { perform(step); }, m_steps));
             rows->addWidget(todayHairline(m_steps));
-            for (qsizetype i = 0; i < listed.size(); ++i) {
-                const kelvast::TodayAgenda::Step step = listed[i];
-                const bool isPrimary = i == 0 && !primary && cards.isEmpty();
-                rows->addWidget(new StepRow(
-                    step, planned.details[i], isPrimary, [this, step] { perform(step); }, m_steps));
-                rows->addWidget(todayHairline(m_steps));
-            }
-            m_column->addWidget(m_steps);
         }
-
-        // 6. The recently visited adventures.
-        if (ready) {
+        made = m_steps;
+        break;
+    }
+    case Part::recent:
+        // The recently visited adventures.
+        m_recent = nullptr;
+        if (model && planned.ready) {
             m_recent = new RecentAdventures(model, planned.recent.value_or(RecentAdventures::Shown{}), m_content);
             m_recent->setVisible(!m_recent->trips().isEmpty());
-            m_column->addWidget(m_recent);
+            made = m_recent;
         }
+        break;
     }
-    m_column->addStretch(1);
+    if (made) {
+        slot = made;
+        m_column->insertWidget(index, made);
+        m_fresh.append(made);
+    }
+}
 
-    if (shown) {
-        // A layout shows the widgets it is given only on a later turn.
-        for (QWidget* section : std::initializer_list<QWidget*>{status, m_cards, m_nightRow, m_steps})
-            if (section)
-                section->show();
-        if (m_setupRow && m_setupRow->content())
-            m_setupRow->show();
-        if (m_recent && !m_recent->trips().isEmpty())
-            m_recent->show();
-        m_column->activate();
+void TodayView::showParts()
+{
+    const QList<QPointer<QWidget>> fresh = std::exchange(m_fresh, {});
+    if (!isVisible())
+        return;
+    // A layout shows the widgets it is given only on a later turn.
+    for (QWidget* section : fresh) {
+        if (!section)
+            continue;
+        if (section == m_setupRow ? m_setupRow->content().has_value()
+                                  : section != m_recent || !m_recent->trips().isEmpty())
+            section->show();
     }
+    m_column->activate();
 }
 
 } // namespace quorvel

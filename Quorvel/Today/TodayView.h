@@ -18,9 +18,11 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -226,10 +228,11 @@ public:
     TodayView(TodayModel* model, AppNotices* notices, QWidget* parent = nullptr);
     /// Builds the page again from the model now.
     void refresh();
-    /// Reads the model again after a change: builds the page anew only when
-    /// what it lists changed (rows, buttons, lines), else moves the texts,
-    /// marks and figures of the widgets it has, so a run that reports many
-    /// times a second never blanks the page.
+    /// Reads the model again after a change: builds anew only the parts
+    /// whose listing changed (rows, buttons, lines), each in the old one's
+    /// place, and moves the texts, marks and figures of the widgets it keeps,
+    /// so a run that reports many times a second never blanks the page. When
+    /// other parts are built, the recent adventures follow on the next turn.
     void modelChanged();
     /// Asks for `modelChanged` on the next turn of the event loop, once
     /// however often it is asked meanwhile and together with the model's own
@@ -255,28 +258,52 @@ public:
     /// The page-bar items "protokoll" and "details".
     QToolButton* protocolItem() const { return m_protocol; }
     QToolButton* detailsItem() const { return m_details; }
-    /// How often the page was built.
+    /// How often the page was built, whole or in the parts that changed.
     int rebuilds() const { return m_rebuilds; }
+    /// Whether a part of the last build is still to follow on a later turn.
+    bool isBuilding() const { return m_heldRecent.has_value(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    /// What the page lists, as far as its widgets cannot follow it in place.
+    /// The page's sections, top to bottom; each is one widget of the column
+    /// (or none) and is built anew only when what it lists changed.
+    enum class Part { status, cards, night, setup, steps, recent };
+    static constexpr std::size_t partCount = 6;
+    /// What the page lists, part by part, as far as its widgets cannot
+    /// follow it in place; `bar` is what the page-bar items show.
     struct Layout {
-        QStringList parts;
-        RecentAdventures::Shown recent;
+        std::array<QStringList, partCount - 1> parts;
+        std::optional<RecentAdventures::Shown> recent;
+        QStringList bar;
         bool operator==(const Layout&) const = default;
     };
     struct Plan;
     Plan plan() const;
     static Layout layoutOf(const Plan& plan);
-    /// Builds the page from `planned`, read from the model just before.
+    /// Builds the whole page from `planned`, read from the model just before.
     void build(const Plan& planned);
+    /// Builds the parts whose listing differs from the built one.
+    void buildChanged(const Plan& planned);
+    /// Builds `part` from `planned` and puts it in the old one's place.
+    void replacePart(Part part, const Plan& planned);
+    /// The recent adventures held back for a turn of their own.
+    void buildHeldRecent();
+    /// Shows the new parts and lays the column out before the next frame.
+    void showParts();
     void updateProgress();
     /// Shows each page-bar item only while its condition holds.
     void showBarItems();
+    std::array<QWidget*, partCount> m_parts{};
+    /// The parts built since they were last shown.
+    QList<QPointer<QWidget>> m_fresh;
+    /// The recent adventures a change showed while other parts were built
+    /// in the same turn: they follow on the next turn, once that turn's
+    /// frame is out, so no turn builds the whole page.
+    std::optional<RecentAdventures::Shown> m_heldRecent;
+    QTimer* m_heldTimer = nullptr;
     std::optional<Layout> m_built;
     TodayPointer m_model;
     QPointer<AppNotices> m_notices;

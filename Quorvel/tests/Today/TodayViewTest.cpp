@@ -721,6 +721,79 @@ TEST_F(TodayViewTest, ARequestedCheckBuildsOnceWithTheLastStateAndOnlyWhenTheLis
 
 // A list about to go hands its adventures over whole (the page lets their
 // file lists go on the pool); each row keeps what it still acts on.
+// A change builds anew only the parts whose listing it changed, each in
+// the old one's place; when the library comes up, the recent adventures
+// follow the status block on a turn of their own, so no turn builds the
+// whole page.
+TEST_F(TodayViewTest, AChangeBuildsOnlyItsPartsAndTheAdventuresFollowOnATurnOfTheirOwn)
+{
+    readyLibrary(3);
+    TodayView view(model.get(), &AppNotices::shared());
+    view.resize(900, 700);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 3; }));
+    ASSERT_TRUE(view.status());
+    const auto order = [&view] {
+        QStringList names;
+        auto* column = view.findChild<QWidget*>(QStringLiteral("todayColumn"));
+        for (int i = 0; column && i < column->layout()->count(); ++i)
+            if (QWidget* shown = column->layout()->itemAt(i)->widget())
+                names.append(shown->objectName());
+        return names;
+    };
+    const QStringList before = order();
+
+    // A problem line: the status part only.
+    QPointer<TodayStatus> status = view.status();
+    QPointer<RecentAdventures> recent = view.recent();
+    const int builds = view.rebuilds();
+    services->library->setScanProblem(QStringLiteral("Ein Ordner ist nicht lesbar."));
+    view.modelChanged();
+    EXPECT_EQ(view.rebuilds(), builds + 1);
+    EXPECT_FALSE(view.isBuilding());
+    ASSERT_TRUE(view.problems());
+    EXPECT_NE(view.status(), status.data()) << "the status part is built anew";
+    EXPECT_EQ(view.recent(), recent.data()) << "the adventures are kept";
+    EXPECT_EQ(order(), before) << "in the old one's place";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(status) << "the old block goes";
+
+    // The library goes and comes back with other adventures: the block at
+    // once, the list on a later turn.
+    services->library->setScanProblem(QString());
+    services->library->setState(LibraryStore::State::scanning);
+    view.modelChanged();
+    EXPECT_FALSE(view.recent()) << "no list while the library is read";
+    services->library->setTrips({todayTrip(QStringLiteral("2026/Insel"), QStringLiteral("Insel"), 2),
+                                 todayTrip(QStringLiteral("2026/Berge"), QStringLiteral("Berge"), 1)});
+    services->library->setState(LibraryStore::State::ready);
+    status = view.status();
+    view.modelChanged();
+    EXPECT_NE(view.status(), status.data());
+    EXPECT_TRUE(view.isBuilding());
+    EXPECT_FALSE(view.recent()) << "held for a turn of its own";
+    ASSERT_TRUE(waitFor([&] { return !view.isBuilding() && view.recent(); }));
+    QStringList titles;
+    for (RecentAdventureRow* row : view.recent()->rows())
+        titles.append(row->trip().title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Berge"), QStringLiteral("Insel")}));
+    EXPECT_TRUE(waitFor([&] { return view.recent()->isVisible(); }));
+    EXPECT_EQ(order(), before);
+
+    // A whole build meanwhile drops what was held.
+    services->library->setState(LibraryStore::State::scanning);
+    view.modelChanged();
+    services->library->setState(LibraryStore::State::ready);
+    view.modelChanged();
+    ASSERT_TRUE(view.isBuilding());
+    view.refresh();
+    EXPECT_FALSE(view.isBuilding());
+    ASSERT_TRUE(view.recent());
+    EXPECT_EQ(view.recent()->rows().size(), 2);
+    EXPECT_EQ(order(), before);
+}
+
 TEST_F(TodayViewTest, AListAboutToGoHandsOverItsAdventuresAndItsRowsKeepTheirNames)
 {
     readyLibrary(2);

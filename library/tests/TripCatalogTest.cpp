@@ -321,6 +321,14 @@ TEST(TripCatalogTest, PeriodTextInTheCalendarsZone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tripWithDates(c.dates, 2, 0).periodText(berlin), c.expected) << c.what;
+
+    // The same range written in turn for two zones: each in its own.
+    const Calendar tokyo = *Calendar::create(QStringLiteral("Asia/Tokyo"));
+    const kelvast::Trip late = tripWithDates({at(10, 3, 8, 0), at(10, 4, 20, 0)}, 2, 0);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(late.periodText(berlin), QStringLiteral("3.–4. Okt. 2025")) << round;
+        EXPECT_EQ(late.periodText(tokyo), QStringLiteral("3.–5. Okt. 2025")) << round;
+    }
 }
 
 TEST(TripCatalogTest, CountsTextNamesPhotosAndVideos)

@@ -1,17 +1,13 @@
 #pragma once
 
-// What the sidebar and the organize page its "Ordnen" row opens read and
-// change of the central model: the library and how its adventures are
-// grouped, the collections and projects beside them, what the rows count and
-// show (the copies, the night run, the cards, the organize watcher, the
-// assignments), the realm, workspace and usage mode with their changes, the
-// drops into a collection or project and the group changes; and for the
-// organize page the volumes, the organize runs' history, cleanup log and
-// follow-up, OneDrive and its order check. The model implements it; these
-// views reach the model only through this surface and never include the
-// model's own header.
+// What the sidebar reads and changes of the central model: the library and
+// how its adventures are grouped, the collections and projects beside them,
+// what the rows count and show (the copies, the night run, the cards, the
+// organize watcher, the assignments), the realm, workspace and usage mode
+// with their changes, the drops into a collection or project and the group
+// changes. The model implements it; the sidebar reaches the model only
+// through this surface and never includes the model's own header.
 
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -33,10 +29,6 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class OneDriveService;
-} // namespace kelvast
-
 namespace quorvel {
 
 class AssignmentService;
@@ -49,17 +41,12 @@ class FolderStore;
 class LibraryPagesModel;
 class LibraryStore;
 class NightUploadService;
-class OrganizeCleanupLog;
-class OrganizeCloudModel;
-class OrganizeFollowUp;
-class OrganizeHistoryStore;
 class OrganizeWatcher;
 class PlannedAdventureStore;
 class ProjectStore;
 class Protection;
 class TeamService;
 class UnsplashService;
-class VolumeMonitor;
 class WindowState;
 class WorkCloudService;
 
@@ -158,33 +145,12 @@ public:
     virtual void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
                              const QString& actionName) = 0;
 
-    // What the organize page reads and calls besides.
-    /// The mounted volumes and their changes.
-    virtual VolumeMonitor& monitor() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
-    /// OneDrive's order check of the library folders.
-    virtual OrganizeCloudModel& organizeCloud() = 0;
-    /// The organize history of checks and cleanup runs.
-    virtual OrganizeHistoryStore& organizeHistory() = 0;
-    /// The cleanup protocols and the undo of the last cleanup.
-    virtual OrganizeCleanupLog& cleanupLog() = 0;
-    /// Carries the stored library paths of every store along a relocation.
-    virtual OrganizeFollowUp& followUp() = 0;
-    /// Replaces any toast with a new one; it offers undo only when
-    /// `undoable` and the window has an undo stack.
-    virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
-    /// Asks for reading the folder with the open panel and keeps the grant.
-    virtual FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) = 0;
-    /// Asks for reading and writing the folder (see
-    /// `FolderAccess::requestWritableGrant`).
-    virtual FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) = 0;
-
 protected:
     ~NavigationModel() = default;
 };
 
-/// The surface of the sidebar and the organize page held so that it reads
-/// null once the model object is gone.
+/// The surface of the sidebar held so that it reads null once the model
+/// object is gone.
 using NavigationPointer = kelvast::ModelPointer<NavigationModel, &NavigationModel::navigationModelObject>;
 
 } // namespace quorvel

@@ -2073,6 +2073,41 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(held.object(), nullptr);
 }
 
+TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheModel)
+{
+    AppModel& built = build();
+    OrganizePageModel& organize = built.organizePage();
+    EXPECT_EQ(&organize.monitor(), &built.monitor());
+    EXPECT_EQ(&organize.organizeWatcher(), &built.organizeWatcher());
+    EXPECT_EQ(&organize.organizeHistory(), &built.organizeHistory());
+    EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
+    EXPECT_EQ(&organize.followUp(), &built.followUp());
+    EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
+
+    int foldersTold = 0;
+    auto context = std::make_unique<QObject>();
+    organize.connectLibraryFolderChanges(context.get(), [&foldersTold] { ++foldersTold; });
+    emit built.library().folderChanged();
+    EXPECT_EQ(foldersTold, 1);
+    context.reset();
+    emit built.library().folderChanged();
+    EXPECT_EQ(foldersTold, 1) << "no call once the listener is gone";
+    EXPECT_EQ(organize.organizeReadings().libraryFolder, built.library().folder());
+    EXPECT_EQ(organize.organizeReadings().backupFolder, built.protection().backupFolder());
+    EXPECT_EQ(organize.organizeReadings().backupAvailable, built.protection().isBackupAvailable());
+    EXPECT_EQ(organize.organizeReadings().cloudConnected, built.oneDrive().isConnected());
+
+    organize.showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"));
+    ASSERT_TRUE(built.windowState().toast());
+    EXPECT_EQ(built.windowState().toast()->text, QStringLiteral("Checkliste kopiert"));
+
+    const OrganizePagePointer held(&organize);
+    EXPECT_EQ(held.data(), &organize);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
 TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
@@ -2080,7 +2115,6 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheLis
     EXPECT_EQ(navigation.navigationModelObject(), &built);
     EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    EXPECT_EQ(&navigation.monitor(), &built.monitor());
     EXPECT_EQ(&navigation.organizeWatcher(), &built.organizeWatcher());
     int comparisonsTold = 0;
     auto context = std::make_unique<QObject>();

@@ -196,7 +196,7 @@ public:
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
     void checkCloudTargets() override;
-    OrganizeWatcher& organizeWatcher() override { return *m_organizeWatcher; }
+    OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
@@ -825,13 +825,18 @@ public:
     OrganizePageModel& organizePage() { return *m_organizeRoad; }
 
     // NavigationModel, for the sidebar: the services and calls of the same
-    // names above, and these.
+    // names above, and these (AppModelSidebar.cpp).
     QObject* navigationModelObject() override { return this; }
     LibraryPagesModel& libraryPages() override { return *this; }
-    void connectComparisonFinished(QObject* context, std::function<void()> changed) override
-    {
-        connect(this, &AppModel::comparisonFinished, context, std::move(changed));
-    }
+    void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
+    SidebarTodayRow todayRow() const override;
+    int openOrganizeSteps() const override { return m_organizeWatcher->openSteps(); }
+    SidebarAssignments assignmentCounts(const QDateTime& now) const override;
+    std::optional<SidebarComparison> comparison() const override;
+    bool unsplashInUse() const override;
+    void openUnsplashStudio() override;
+    void openBrandsSheet() override;
+    void setAssignmentDraft(const AssignmentDraft& draft) override;
     // MediaGridModel: the services and calls of the same names above (with
     // libraryPages of the block before), and these.
     QObject* mediaGridObject() override { return this; }

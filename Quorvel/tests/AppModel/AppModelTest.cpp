@@ -2108,23 +2108,28 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     EXPECT_EQ(held.object(), nullptr);
 }
 
-TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
+TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
     NavigationModel& navigation = built;
     EXPECT_EQ(navigation.navigationModelObject(), &built);
     EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    EXPECT_EQ(&navigation.organizeWatcher(), &built.organizeWatcher());
-    int comparisonsTold = 0;
+    QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
-    navigation.connectComparisonFinished(context.get(), [&comparisonsTold] { ++comparisonsTold; });
+    navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
     emit built.comparisonFinished();
-    EXPECT_EQ(comparisonsTold, 1);
+    emit built.usageModeChanged();
+    emit built.organizeWatcher().openStepsChanged();
+    emit built.releases().bookChanged();
+    EXPECT_EQ(told,
+              (QList<SidebarChange>{SidebarChange::tripValues, SidebarChange::structure, SidebarChange::organize,
+                                    SidebarChange::today}));
 
     context.reset();
     emit built.comparisonFinished();
-    EXPECT_EQ(comparisonsTold, 1);
+    emit built.usageModeChanged();
+    EXPECT_EQ(told.size(), 4) << "no call once the listener is gone";
 
     const NavigationPointer held(&built);
     EXPECT_EQ(held.data(), &navigation);

@@ -132,7 +132,7 @@ int main(int argc, char** argv)
 
     PageBenchServices services;
     quorvel::AppModel model(&services);
-    quorvel::OrganizePage page(&model);
+    quorvel::OrganizePage page(&model.organizePage());
     page.chooseFolders = [&tree](const QString&) { return QStringList{tree}; };
     page.addFolders();
     page.resize(1100, 900);
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
             // the small tree, there only while it checks (a page that stays
             // would follow the project's records too).
             page.hide();
-            auto smallPage = std::make_unique<quorvel::OrganizePage>(&model);
+            auto smallPage = std::make_unique<quorvel::OrganizePage>(&model.organizePage());
             smallPage->chooseFolders = [&smallTree](const QString&) { return QStringList{smallTree}; };
             smallPage->addFolders();
             smallPage->resize(1100, 900);

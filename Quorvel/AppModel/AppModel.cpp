@@ -394,6 +394,9 @@ void AppModel::wireOrganizeWatcher()
         return roots;
     };
     m_organizeWatcher->start();
+    m_organizeRoad = std::make_unique<OrganizeRoad>(
+        OrganizeRoad::Parts{*m_organizeWatcher, *m_organizeHistory, *m_cleanupLog, *m_followUp, *m_organizeCloud,
+                            *m_monitor, *m_library, *m_protection, *m_oneDrive, *m_toast});
 }
 
 void AppModel::wireNightUpload()

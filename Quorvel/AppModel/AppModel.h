@@ -50,6 +50,7 @@
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeRun/OrganizeRoad.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -148,7 +149,7 @@ public:
     static AppModel* current();
 
     // Services, built in this order (see the constructor).
-    VolumeMonitor& monitor() override { return *m_monitor; }
+    VolumeMonitor& monitor() { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
     kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
@@ -195,7 +196,7 @@ public:
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
     void checkCloudTargets() override;
-    OrganizeWatcher& organizeWatcher() override { return *m_organizeWatcher; }
+    OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
@@ -812,8 +813,6 @@ public:
     QStringList notices() const override;
     void connectNoticeChanges(QObject* context, std::function<void()> changed) override;
     void rememberFolderGrant(const QString& folder) override;
-    FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) override;
-    FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) override;
     void requestNoticePermission() override;
 
     // SetupModel: the services and setup calls of the same names above, and these.
@@ -822,14 +821,22 @@ public:
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
     void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
-    // NavigationModel, for the sidebar and the organize page: the services and
-    // calls of the same names above, and these.
+    /// The organize road's surface for the organize page.
+    OrganizePageModel& organizePage() { return *m_organizeRoad; }
+
+    // NavigationModel, for the sidebar: the services and calls of the same
+    // names above, and these (AppModelSidebar.cpp).
     QObject* navigationModelObject() override { return this; }
     LibraryPagesModel& libraryPages() override { return *this; }
-    void connectComparisonFinished(QObject* context, std::function<void()> changed) override
-    {
-        connect(this, &AppModel::comparisonFinished, context, std::move(changed));
-    }
+    void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
+    SidebarTodayRow todayRow() const override;
+    int openOrganizeSteps() const override { return m_organizeWatcher->openSteps(); }
+    SidebarAssignments assignmentCounts(const QDateTime& now) const override;
+    std::optional<SidebarComparison> comparison() const override;
+    bool unsplashInUse() const override;
+    void openUnsplashStudio() override;
+    void openBrandsSheet() override;
+    void setAssignmentDraft(const AssignmentDraft& draft) override;
     // MediaGridModel: the services and calls of the same names above (with
     // libraryPages of the block before), and these.
     QObject* mediaGridObject() override { return this; }
@@ -982,6 +989,7 @@ private:
     std::unique_ptr<NightUploadService> m_nightUpload;
     // The road owns its card flow, which outlives the road's sessions.
     std::unique_ptr<CardRoad> m_cardRoad;
+    std::unique_ptr<OrganizeRoad> m_organizeRoad;
     std::unique_ptr<GrantRequests> m_grantRequests;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;

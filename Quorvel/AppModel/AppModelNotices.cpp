@@ -22,16 +22,6 @@ void AppModel::rememberFolderGrant(const QString& folder)
     FolderAccess::shared().rememberGrant(folder, false, std::nullopt);
 }
 
-FolderAccess::Answer AppModel::requestReadableFolder(const QString& folder, const QString& message)
-{
-    return FolderAccess::shared().requestGrant(folder, message, true, std::nullopt, true);
-}
-
-FolderAccess::Answer AppModel::requestWritableFolder(const QString& folder, const QString& message)
-{
-    return FolderAccess::shared().requestWritableGrant(folder, message);
-}
-
 void AppModel::requestNoticePermission()
 {
     if (Notifier::noticesEnabled())

@@ -1,17 +1,13 @@
 #pragma once
 
-// What the sidebar and the organize page its "Ordnen" row opens read and
-// change of the central model: the library and how its adventures are
-// grouped, the collections and projects beside them, what the rows count and
-// show (the copies, the night run, the cards, the organize watcher, the
-// assignments), the realm, workspace and usage mode with their changes, the
-// drops into a collection or project and the group changes; and for the
-// organize page the volumes, the organize runs' history, cleanup log and
-// follow-up, OneDrive and its order check. The model implements it; these
-// views reach the model only through this surface and never include the
-// model's own header.
+// What the sidebar reads and changes of the central model: the library and
+// how its adventures are grouped, the collections and projects beside them,
+// what the rows count and show (the copies, the night run, the cards, the
+// organize watcher, the assignments), the realm, workspace and usage mode
+// with their changes, the drops into a collection or project and the group
+// changes. The model implements it; the sidebar reaches the model only
+// through this surface and never includes the model's own header.
 
-#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -23,6 +19,7 @@
 #include "sync/CloudRouting.h"
 #include "workflow/StageSummary.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -33,35 +30,54 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class OneDriveService;
-} // namespace kelvast
-
 namespace quorvel {
 
-class AssignmentService;
-class BrandService;
-class CardReleaseStore;
-class CardRoad;
 class CollectionStore;
 class ContentPlanModel;
 class FolderStore;
 class LibraryPagesModel;
 class LibraryStore;
-class NightUploadService;
-class OrganizeCleanupLog;
-class OrganizeCloudModel;
-class OrganizeFollowUp;
-class OrganizeHistoryStore;
-class OrganizeWatcher;
-class PlannedAdventureStore;
 class ProjectStore;
-class Protection;
-class TeamService;
-class UnsplashService;
-class VolumeMonitor;
 class WindowState;
-class WorkCloudService;
+struct AssignmentDraft;
+
+/// What the "Heute" row shows besides its title.
+struct SidebarTodayRow {
+    /// While the backup copies: the share done (the night run's figure while
+    /// it runs, as its sheet shows it).
+    std::optional<double> copyShare;
+    /// While it does not copy: a card is in that is not released.
+    bool unreleasedCard = false;
+};
+
+/// What the assignments row counts: those not posted, and whether any is overdue.
+struct SidebarAssignments {
+    int open = 0;
+    bool overdue = false;
+};
+
+/// The comparison of the copies while it runs: whether it is the first and
+/// its line, with the adventures by their titles.
+struct SidebarComparison {
+    bool isFirst = false;
+    QString line;
+};
+
+/// What changed for the sidebar.
+enum class SidebarChange {
+    /// What decides the rows: the adventures, the arrangement, the planned
+    /// adventures, the manual collections, the usage mode, workspace and
+    /// realm, the team, the routing, whether Unsplash is in use.
+    structure,
+    /// What the "Heute" row shows: the copy phase, the night run, the cards
+    /// and their releases.
+    today,
+    /// The open organize steps.
+    organize,
+    /// What the adventure rows show of their copies: after a comparison the
+    /// model followed up and each change of the copy counts.
+    tripValues,
+};
 
 class NavigationModel {
 public:
@@ -75,23 +91,6 @@ public:
     /// The manual collections.
     virtual FolderStore& folders() = 0;
     virtual ProjectStore& projects() = 0;
-    virtual PlannedAdventureStore& plannedAdventures() = 0;
-    /// The assignments, for the counts of their rows and a new draft.
-    virtual AssignmentService& assignments() = 0;
-    virtual BrandService& brands() = 0;
-    virtual UnsplashService& unsplash() = 0;
-    /// The team's connections: whether the realm switch shows.
-    virtual TeamService& team() = 0;
-    /// The work destination's routing: which side shows an adventure.
-    virtual WorkCloudService& workCloud() = 0;
-    /// The backup's copies of the library and their comparison.
-    virtual Protection& protection() = 0;
-    virtual NightUploadService& nightUpload() = 0;
-    /// The open organize steps the "Ordnen" row counts.
-    virtual OrganizeWatcher& organizeWatcher() = 0;
-    /// The card sessions and the release book, for the card badge.
-    virtual CardRoad& cardRoad() = 0;
-    virtual CardReleaseStore& releases() = 0;
     /// The window-wide state that is not stored (sheets, prompts, the selection).
     virtual WindowState& windowState() = 0;
     /// What the realm switch reads.
@@ -99,29 +98,32 @@ public:
     /// What a project's menu reads and calls.
     virtual ContentPlanModel& contentPlan() = 0;
 
-    /// The usage mode; `connectUsageModeChanges` tells its changes.
+    /// The usage mode; its changes come as `SidebarChange::structure`, as
+    /// those of the workspace and the realm do.
     virtual kelvast::UsageMode usageMode() const = 0;
-    /// Calls `changed` on each change of the usage mode while `context` lives.
-    virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure.
     virtual kelvast::Workspace activeWorkspace() const = 0;
-    /// Calls `changed` on each change of the stored workspace while `context` lives.
-    virtual void connectWorkspaceChanges(QObject* context, std::function<void()> changed) = 0;
     /// The stored realm with a team set up, otherwise personal.
     virtual kelvast::Realm activeRealm() const = 0;
-    /// Calls `changed` on each change of the stored realm while `context` lives.
-    virtual void connectRealmChanges(QObject* context, std::function<void()> changed) = 0;
     /// How the user works.
     virtual kelvast::WorkSetup workSetup() const = 0;
     /// A work account is signed in or a team project is connected.
     virtual bool hasTeam() const = 0;
-    /// Calls `changed` whenever the model followed a change of the library
-    /// store while `context` lives.
-    virtual void connectLibraryUpdates(QObject* context, std::function<void()> changed) = 0;
-    /// Calls `changed` after each comparison the model followed up (copy
-    /// counts, places and releases are current) while `context` lives.
-    virtual void connectComparisonFinished(QObject* context, std::function<void()> changed) = 0;
+
+    /// Calls `changed` with what changed, while `context` lives.
+    virtual void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) = 0;
+    /// What the "Heute" row shows now.
+    virtual SidebarTodayRow todayRow() const = 0;
+    /// The open organize steps the "Ordnen" row counts.
+    virtual int openOrganizeSteps() const = 0;
+    /// The assignments of the active realm the assignments row counts, with
+    /// `now` for overdue.
+    virtual SidebarAssignments assignmentCounts(const QDateTime& now) const = 0;
+    /// The comparison of the copies while one runs.
+    virtual std::optional<SidebarComparison> comparison() const = 0;
+    /// Unsplash is in use: its row shows.
+    virtual bool unsplashInUse() const = 0;
 
     /// The realms the routing gives the adventure folder.
     virtual kelvast::RealmSet realmsOfAdventure(const QString& folder) const = 0;
@@ -141,6 +143,12 @@ public:
     /// loop; the connections end with `receiver`.
     virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
 
+    /// Opens the Unsplash studio.
+    virtual void openUnsplashStudio() = 0;
+    /// Opens the brands sheet.
+    virtual void openBrandsSheet() = 0;
+    /// Opens a new assignment draft.
+    virtual void setAssignmentDraft(const AssignmentDraft& draft) = 0;
     /// Adds these library paths to the manual collection, undoably; the
     /// number added.
     virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;
@@ -158,33 +166,12 @@ public:
     virtual void deleteGroup(const QString& groupID, const QMap<QString, QString>& restoring,
                              const QString& actionName) = 0;
 
-    // What the organize page reads and calls besides.
-    /// The mounted volumes and their changes.
-    virtual VolumeMonitor& monitor() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
-    /// OneDrive's order check of the library folders.
-    virtual OrganizeCloudModel& organizeCloud() = 0;
-    /// The organize history of checks and cleanup runs.
-    virtual OrganizeHistoryStore& organizeHistory() = 0;
-    /// The cleanup protocols and the undo of the last cleanup.
-    virtual OrganizeCleanupLog& cleanupLog() = 0;
-    /// Carries the stored library paths of every store along a relocation.
-    virtual OrganizeFollowUp& followUp() = 0;
-    /// Replaces any toast with a new one; it offers undo only when
-    /// `undoable` and the window has an undo stack.
-    virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
-    /// Asks for reading the folder with the open panel and keeps the grant.
-    virtual FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) = 0;
-    /// Asks for reading and writing the folder (see
-    /// `FolderAccess::requestWritableGrant`).
-    virtual FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) = 0;
-
 protected:
     ~NavigationModel() = default;
 };
 
-/// The surface of the sidebar and the organize page held so that it reads
-/// null once the model object is gone.
+/// The surface of the sidebar held so that it reads null once the model
+/// object is gone.
 using NavigationPointer = kelvast::ModelPointer<NavigationModel, &NavigationModel::navigationModelObject>;
 
 } // namespace quorvel

@@ -440,7 +440,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::postPlan:
         return new PostPlanPage(model, &openPostSheet);
     case Kind::organize:
-        return new OrganizePage(model);
+        return new OrganizePage(model ? &model->organizePage() : nullptr);
     case Kind::notFound:
         return new NotFound(model, page.notFoundTitle);
     }

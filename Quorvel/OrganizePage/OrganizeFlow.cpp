@@ -1,6 +1,5 @@
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -19,7 +18,6 @@
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "core/GermanFormat.h"
@@ -89,18 +87,18 @@ QWidget* undoLine(const QString& text, QLabel** label, QWidget* parent)
 }
 
 /// What the wizard uses of the application: the model's own stores.
-OrganizeWizard::Services wizardServices(NavigationModel& model)
+OrganizeWizard::Services wizardServices(OrganizePageModel& model)
 {
     OrganizeWizard::Services services;
     services.log = &model.cleanupLog();
-    Protection* protection = &model.protection();
-    services.mirror = [protection]() -> std::optional<QString> {
-        if (protection->isBackupAvailable() && protection->backupFolder())
-            return protection->backupFolder();
+    OrganizePageModel* road = &model;
+    services.mirror = [road]() -> std::optional<QString> {
+        const OrganizeReadings readings = road->organizeReadings();
+        if (readings.backupAvailable && readings.backupFolder)
+            return readings.backupFolder;
         return std::nullopt;
     };
-    kelvast::OneDriveService* oneDrive = &model.oneDrive();
-    services.cloudConnected = [oneDrive] { return oneDrive->isConnected(); };
+    services.cloudConnected = [road] { return road->organizeReadings().cloudConnected; };
     OrganizeCloudModel* cloud = &model.organizeCloud();
     services.cloudNotes = [cloud](const std::optional<QString>& library) { return cloud->cloudOnlyNotes(library); };
     services.planner = &OrganizeWizard::Services::plan;
@@ -118,7 +116,7 @@ OrganizeWizard::Services wizardServices(NavigationModel& model)
 
 using namespace detail_organizeflow;
 
-OrganizeFlow::OrganizeFlow(NavigationModel* model, Inputs inputs, QWidget* parent)
+OrganizeFlow::OrganizeFlow(OrganizePageModel* model, Inputs inputs, QWidget* parent)
     : QWidget(parent), m_model(model), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("organizeFlow"));
@@ -435,15 +433,13 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
         if (m_model) {
             fields.history = m_model->organizeHistory().history();
             fields.news = m_model->organizeHistory().news();
-            const kelvast::OneDriveService& oneDrive = m_model->oneDrive();
-            fields.cloudOpen = int(oneDrive.relocations().openMoves());
-            fields.cloudConnected = oneDrive.state() == kelvast::OneDriveService::State::connected;
-            const QList<kelvast::CloudRelocation> pending = oneDrive.relocations().pending();
-            if (!pending.isEmpty())
-                fields.cloudProblem = pending.constFirst().problem;
-            if (const std::optional<QString> backup = m_model->protection().backupFolder())
-                fields.backup = QFileInfo(*backup).fileName();
-            fields.backupOnline = m_model->protection().isBackupAvailable();
+            const OrganizeReadings readings = m_model->organizeReadings();
+            fields.cloudOpen = readings.cloudOpenMoves;
+            fields.cloudConnected = readings.cloudConnected;
+            fields.cloudProblem = readings.cloudProblem;
+            if (readings.backupFolder)
+                fields.backup = QFileInfo(*readings.backupFolder).fileName();
+            fields.backupOnline = readings.backupAvailable;
             fields.cloud = &m_model->organizeCloud();
         }
         fields.onCleanUp = [this] { openWizard(OrganizeWizard::Step::overview); };

@@ -13,9 +13,9 @@
 // `finished` date clears them. Setting up and cleaning up happen in the
 // organize wizard, which the flow opens as a window-modal sheet at a step.
 
-#include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
 #include "Quorvel/OrganizePage/OrganizeWizard.h"
+#include "Quorvel/OrganizeRun/OrganizePageModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "library/OrganizeCleanup.h"
 #include "library/OrganizeGuide.h"
@@ -77,7 +77,7 @@ public:
     };
 
     /// `model` may be null (tests): then no monitor sources, no undo.
-    OrganizeFlow(NavigationModel* model, Inputs inputs, QWidget* parent = nullptr);
+    OrganizeFlow(OrganizePageModel* model, Inputs inputs, QWidget* parent = nullptr);
     ~OrganizeFlow() override;
 
     // ---- inputs ---------------------------------------------------------------
@@ -170,7 +170,7 @@ private:
     void loadLastCleanup();
     void chooseTemplate(TemplateID id);
 
-    NavigationPointer m_model;
+    OrganizePagePointer m_model;
     Inputs m_inputs;
     std::shared_ptr<const Derived> m_derived;
     quint64 m_generation = 0;

@@ -13,7 +13,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizePage/OrganizeCloudSection.h"
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
@@ -23,7 +22,6 @@
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "core/GermanFormat.h"
@@ -121,7 +119,7 @@ void retire(QWidget* section)
 }
 
 /// The parts of the model the stand view reads and calls.
-OrganizeStandView::Sources standSources(NavigationModel& model)
+OrganizeStandView::Sources standSources(OrganizePageModel& model)
 {
     return {&model.organizeWatcher(), &model.organizeHistory(), &model.monitor(), &model.cleanupLog(),
             &model.followUp()};
@@ -140,7 +138,7 @@ struct OrganizePage::Run {
     bool posted = false;
 };
 
-OrganizePage::OrganizePage(NavigationModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OrganizePage::OrganizePage(OrganizePageModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("organizePage"));
     setMaximumWidth(1120 + 48);
@@ -180,7 +178,7 @@ OrganizePage::OrganizePage(NavigationModel* model, QWidget* parent) : QWidget(pa
     if (model) {
         connect(&model->monitor(), &VolumeMonitor::volumesChanged, this, &OrganizePage::render);
         connect(&model->organizeHistory(), &OrganizeHistoryStore::historyChanged, this, &OrganizePage::render);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &OrganizePage::render);
+        model->connectLibraryFolderChanges(this, [this] { render(); });
     }
     render();
 }
@@ -209,16 +207,17 @@ QStringList OrganizePage::protectedPaths() const
     QStringList paths;
     if (!m_model)
         return paths;
-    if (const std::optional<QString> library = m_model->library().folder())
-        paths.append(*library);
-    if (const std::optional<QString> backup = m_model->protection().backupFolder())
-        paths.append(*backup);
+    const OrganizeReadings readings = m_model->organizeReadings();
+    if (readings.libraryFolder)
+        paths.append(*readings.libraryFolder);
+    if (readings.backupFolder)
+        paths.append(*readings.backupFolder);
     return paths;
 }
 
 std::optional<QString> OrganizePage::libraryPath() const
 {
-    return m_model ? m_model->library().folder() : std::nullopt;
+    return m_model ? m_model->organizeReadings().libraryFolder : std::nullopt;
 }
 
 std::optional<kelvast::OrganizeStand> OrganizePage::stand() const
@@ -321,7 +320,7 @@ std::optional<QString> OrganizePage::macAccess()
     const QString home = FolderAccess::realHome();
     if (!FolderAccess::isSandboxed() || FolderAccess::isReadable(QDir(home).filePath(QStringLiteral("Pictures"))))
         return home;
-    NavigationModel* model = m_model;
+    OrganizePageModel* model = m_model;
     if (!model)
         return std::nullopt;
     const FolderAccess::Answer answer = model->requestReadableFolder(
@@ -344,7 +343,7 @@ std::optional<QString> OrganizePage::driveAccess(const QString& url, const QStri
 {
     if (!FolderAccess::isSandboxed() || !QFileInfo::exists(url) || FolderAccess::canRead(url))
         return url;
-    NavigationModel* model = m_model;
+    OrganizePageModel* model = m_model;
     if (!model)
         return std::nullopt;
     const FolderAccess::Answer answer = model->requestReadableFolder(
@@ -493,7 +492,7 @@ std::optional<QStringList> OrganizePage::writeAccess(const QStringList& paths)
             return std::nullopt;
         }
         if (FolderAccess::isSandboxed() && !FolderAccess::isWritable(cleaned)) {
-            NavigationModel* model = m_model;
+            OrganizePageModel* model = m_model;
             if (!model)
                 return std::nullopt;
             const FolderAccess::Answer answer =
@@ -530,7 +529,7 @@ bool OrganizePage::createStructure(const std::optional<QString>& suggestion)
     const QString folder = QDir::cleanPath(*chosen);
     const QStringList folders = kelvast::OrganizeLayout::onDrive(id, folder, libraryPath()).folders();
     const QPointer<OrganizePage> page(this);
-    const NavigationPointer model(m_model);
+    const OrganizePagePointer model(m_model);
     QObject* context = m_model ? m_model.object() : QCoreApplication::instance();
     struct Made {
         qint64 count = 0;
@@ -567,7 +566,7 @@ bool OrganizePage::createStructure(const std::optional<QString>& suggestion)
                 text =
                     QString::number(made.count) + QStringLiteral(" Ordner in „") + name + QStringLiteral("“ angelegt");
             if (model)
-                model->showToast(text, QStringLiteral("folder.badge.plus"), false);
+                model->showToast(text, QStringLiteral("folder.badge.plus"));
             if (page)
                 emit page->structureCreated(true);
         });
@@ -579,7 +578,7 @@ void OrganizePage::copyToPasteboard(const QString& text)
     // Replaces whatever the clipboard held with the plain text.
     kelvast::platform::Clipboard::setText(text);
     if (m_model)
-        m_model->showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"), false);
+        m_model->showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"));
 }
 
 void OrganizePage::markSetUp(const Survey& survey)

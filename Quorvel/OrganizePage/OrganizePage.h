@@ -15,8 +15,8 @@
 // only while that check is still the current one; "Abbrechen", a newer check
 // and leaving the page stop it, and a result that arrives anyway is dropped.
 
-#include "Quorvel/AppModel/NavigationModel.h"
 #include "Quorvel/OrganizePage/OrganizeResults.h"
+#include "Quorvel/OrganizeRun/OrganizePageModel.h"
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "library/OrganizeScanner.h"
@@ -71,7 +71,7 @@ public:
     using FoldersChooser = std::function<QStringList(const QString& message)>;
 
     /// `model` may be null (then nothing can be read and no check starts).
-    explicit OrganizePage(NavigationModel* model, QWidget* parent = nullptr);
+    explicit OrganizePage(OrganizePageModel* model, QWidget* parent = nullptr);
     /// Stops a check still running (its result is dropped).
     ~OrganizePage() override;
 
@@ -187,7 +187,7 @@ private:
     void renderBar();
     void refreshShortcut();
 
-    NavigationPointer m_model;
+    OrganizePagePointer m_model;
     QStringList m_extraFolders;
     std::shared_ptr<const Survey> m_survey;
     std::optional<Progress> m_progress;

@@ -138,6 +138,8 @@ OrganizeWizardDone::OrganizeWizardDone(OrganizeRunModel& model, QList<kelvast::O
     }
     if (!m_listed.isEmpty())
         stack->addLayout(parts);
+    else
+        delete parts;
 
     // The entries that stayed where they were.
     const QList<Skipped> left = skipped();

@@ -1,7 +1,6 @@
 #include "Quorvel/Sidebar/Sidebar.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/RealmSwitch.h"
@@ -20,7 +19,6 @@
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
@@ -629,7 +627,10 @@ Sidebar::Sidebar(NavigationModel* model, SidebarProviders providers, QWidget* pa
         }
     });
     if (model)
-        model->connectWorkspaceChanges(this, [this] { m_new->setToolTip(newMenuHelp()); });
+        model->connectSidebarChanges(this, [this](SidebarChange change) {
+            if (change == SidebarChange::structure)
+                m_new->setToolTip(newMenuHelp());
+        });
     m_new->setToolTip(newMenuHelp());
     rowsReset();
 }
@@ -760,7 +761,7 @@ void Sidebar::placeIndexWidgets()
             button->setToolTip(SidebarModel::brandsHelp());
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
-                    m_model->brands().setShowsSheet(true);
+                    m_model->openBrandsSheet();
             });
             m_list->setIndexWidget(index, button);
         } else if (row->kind == SidebarRow::Kind::unsplash) {
@@ -769,7 +770,7 @@ void Sidebar::placeIndexWidgets()
             button->setToolTip(SidebarModel::unsplashHelp());
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
-                    m_model->unsplash().openStudio();
+                    m_model->openUnsplashStudio();
             });
             m_list->setIndexWidget(index, button);
         }
@@ -844,7 +845,7 @@ void Sidebar::fillNewMenu(QMenu& target)
                 const std::optional<SidebarSelection>& shown = model->windowState().currentSelection();
                 if (shown && SidebarSelection::carriesFolder(shown->which) && model->library().trip(shown->folder))
                     draft.adventureID = shown->folder;
-                model->assignments().setDraft(draft);
+                model->setAssignmentDraft(draft);
             });
             break;
         case kelvast::ModeProfile::NewItem::collection:
@@ -858,7 +859,7 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (profile.shows(kelvast::ModeProfile::Area::assignments))
         menu->addAction(QStringLiteral("Marken …"), this, [model] {
             if (model)
-                model->brands().setShowsSheet(true);
+                model->openBrandsSheet();
         });
     if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
         menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {

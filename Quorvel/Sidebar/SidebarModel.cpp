@@ -1,26 +1,15 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/CardRoad/CardReleaseStore.h"
-#include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
-#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
-#include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/WindowState/ViewChoices.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/GermanFormat.h"
 
 #include <QKeySequence>
@@ -133,29 +122,26 @@ SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, Q
         connect(&model->library(), &LibraryStore::tripsChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->library(), &LibraryStore::arrangementChanged, this, &SidebarModel::scheduleRebuild);
         connect(&model->library(), &LibraryStore::folderChanged, this, &SidebarModel::scheduleRebuild);
-        model->connectUsageModeChanges(this, [this] { scheduleRebuild(); });
-        model->connectWorkspaceChanges(this, [this] { scheduleRebuild(); });
-        model->connectRealmChanges(this, [this] { scheduleRebuild(); });
-        connect(&model->unsplash(), &UnsplashService::inUseChanged, this, &SidebarModel::scheduleRebuild);
-        model->connectLibraryUpdates(this, [this] { scheduleRebuild(); });
-        connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, &SidebarModel::scheduleRebuild);
         // The manual collections: names, order and counts.
         connect(&model->folders(), &FolderStore::listChanged, this, &SidebarModel::scheduleRebuild);
-        connect(&model->team(), &quorvel::TeamService::changed, this, &SidebarModel::scheduleRebuild);
-        // The routing decides which side shows an adventure.
-        connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &SidebarModel::scheduleRebuild);
-        // What one row shows.
-        connect(&model->protection(), &Protection::phaseChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
-        connect(&model->nightUpload(), &NightUploadService::changed, this,
-                [this] { rowChanged(SidebarRow::Kind::today); });
-        connect(&model->organizeWatcher(), &OrganizeWatcher::openStepsChanged, this,
-                [this] { rowChanged(SidebarRow::Kind::organize); });
-        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this] { rowChanged(SidebarRow::Kind::today); });
-        connect(&model->releases(), &CardReleaseStore::bookChanged, this,
-                [this] { rowChanged(SidebarRow::Kind::today); });
-        // What the adventure rows show.
-        model->connectComparisonFinished(this, [this] { forgetTripValues(); });
-        connect(&model->protection(), &Protection::copiesChanged, this, &SidebarModel::forgetTripValues);
+        model->connectSidebarChanges(this, [this](SidebarChange change) {
+            switch (change) {
+            case SidebarChange::structure:
+                scheduleRebuild();
+                break;
+            // What one row shows.
+            case SidebarChange::today:
+                rowChanged(SidebarRow::Kind::today);
+                break;
+            case SidebarChange::organize:
+                rowChanged(SidebarRow::Kind::organize);
+                break;
+            // What the adventure rows show.
+            case SidebarChange::tripValues:
+                forgetTripValues();
+                break;
+            }
+        });
         // The rule-based collections: names and order from the store, counts
         // from the section, row by row.
         if (m_providers.collections) {
@@ -208,7 +194,7 @@ QList<SidebarRow> SidebarModel::rowsFor(NavigationModel& model, const SidebarPro
             break;
         case Entry::brands:
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
-            if (model.unsplash().inUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
+            if (model.unsplashInUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
                 rows.append(entryRow(Kind::unsplash, QStringLiteral("Unsplash"),
                                      QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
             break;
@@ -354,17 +340,10 @@ QString SidebarModel::tripHelp(const QString& folder) const
     if (!m_model)
         return {};
     const TripValues& values = tripValues(folder);
-    const std::optional<Protection::CompareProgress>& compare = m_model->protection().compare();
-    if (!values.singleCopies && compare) {
-        const LibraryStore& library = m_model->library();
-        const QString line = compare->line([&library](const QString& tripFolder) -> std::optional<QString> {
-            if (const auto trip = library.trip(tripFolder))
-                return trip->title;
-            return std::nullopt;
-        });
-        return (compare->isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …"))
-            + QLatin1Char(' ') + line;
-    }
+    if (!values.singleCopies)
+        if (const std::optional<SidebarComparison> compare = m_model->comparison())
+            return (compare->isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …"))
+                + QLatin1Char(' ') + compare->line;
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
     QStringList stations;
     for (const kelvast::ModeProfile::Station& station : profile.stations)
@@ -543,44 +522,21 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
             return m_collectionsSection ? m_collectionsSection->count(*collection) : 0;
         if (shown->kind == Kind::organize)
-            return m_model->organizeWatcher().openSteps();
-        if (shown->kind == Kind::assignments) {
-            const auto board =
-                m_model->assignments().summaries(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
-            return int(std::count_if(board.cbegin(), board.cend(), [](const AssignmentSummary& assignment) {
-                return assignment.status != AssignmentStatus::posted;
-            }));
-        }
+            return m_model->openOrganizeSteps();
+        if (shown->kind == Kind::assignments)
+            return m_model->assignmentCounts(QDateTime::currentDateTimeUtc()).open;
         return 0;
     case AlertRole:
-        if (shown->kind == Kind::assignments) {
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            const auto board =
-                m_model->assignments().summaries(m_model->activeRealm() == kelvast::Realm::work, m_model->hasTeam());
-            return std::any_of(board.cbegin(), board.cend(),
-                               [&now](const AssignmentSummary& assignment) { return assignment.isOverdue(now); });
-        }
+        if (shown->kind == Kind::assignments)
+            return m_model->assignmentCounts(QDateTime::currentDateTimeUtc()).overdue;
         return false;
     case ProgressTextRole:
-        if (shown->kind == Kind::today && m_model->protection().phase() == Protection::Phase::copying) {
-            // A copy of the night run counts as the run does: the same figure
-            // as its sheet, not the share of the pass that runs now.
-            const NightUploadService& night = m_model->nightUpload();
-            if (night.isRunning())
-                return kelvast::GermanFormat::percent(night.progress());
-            const Protection& protection = m_model->protection();
-            return kelvast::GermanFormat::percent(double(protection.phaseDone())
-                                                  / double(std::max<qint64>(protection.phaseTotal(), 1)));
-        }
+        if (shown->kind == Kind::today)
+            if (const std::optional<double> share = m_model->todayRow().copyShare)
+                return kelvast::GermanFormat::percent(*share);
         return {};
     case CardBadgeRole:
-        if (shown->kind == Kind::today && m_model->protection().phase() != Protection::Phase::copying) {
-            const kelvast::CardReleaseBook& book = m_model->releases().book();
-            for (const CardSession* session : m_model->cardRoad().cardSessions())
-                if (!book.release(session->identity))
-                    return true;
-        }
-        return false;
+        return shown->kind == Kind::today && m_model->todayRow().unreleasedCard;
     case TrailRole:
         if (shown->kind == Kind::trip)
             return QVariant::fromValue(tripValues(shown->folder).trail);

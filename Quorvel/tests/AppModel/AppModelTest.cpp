@@ -2073,24 +2073,63 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     EXPECT_EQ(held.object(), nullptr);
 }
 
-TEST_F(AppModelTest, TheNavigationSurfaceTellsFinishedComparisonsOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
+TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheModel)
+{
+    AppModel& built = build();
+    OrganizePageModel& organize = built.organizePage();
+    EXPECT_EQ(&organize.monitor(), &built.monitor());
+    EXPECT_EQ(&organize.organizeWatcher(), &built.organizeWatcher());
+    EXPECT_EQ(&organize.organizeHistory(), &built.organizeHistory());
+    EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
+    EXPECT_EQ(&organize.followUp(), &built.followUp());
+    EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
+
+    int foldersTold = 0;
+    auto context = std::make_unique<QObject>();
+    organize.connectLibraryFolderChanges(context.get(), [&foldersTold] { ++foldersTold; });
+    emit built.library().folderChanged();
+    EXPECT_EQ(foldersTold, 1);
+    context.reset();
+    emit built.library().folderChanged();
+    EXPECT_EQ(foldersTold, 1) << "no call once the listener is gone";
+    EXPECT_EQ(organize.organizeReadings().libraryFolder, built.library().folder());
+    EXPECT_EQ(organize.organizeReadings().backupFolder, built.protection().backupFolder());
+    EXPECT_EQ(organize.organizeReadings().backupAvailable, built.protection().isBackupAvailable());
+    EXPECT_EQ(organize.organizeReadings().cloudConnected, built.oneDrive().isConnected());
+
+    organize.showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"));
+    ASSERT_TRUE(built.windowState().toast());
+    EXPECT_EQ(built.windowState().toast()->text, QStringLiteral("Checkliste kopiert"));
+
+    const OrganizePagePointer held(&organize);
+    EXPECT_EQ(held.data(), &organize);
+    model.reset();
+    EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(held.object(), nullptr);
+}
+
+TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLivesAndLetsGoWithTheModel)
 {
     AppModel& built = build();
     NavigationModel& navigation = built;
     EXPECT_EQ(navigation.navigationModelObject(), &built);
     EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    EXPECT_EQ(&navigation.monitor(), &built.monitor());
-    EXPECT_EQ(&navigation.organizeWatcher(), &built.organizeWatcher());
-    int comparisonsTold = 0;
+    QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
-    navigation.connectComparisonFinished(context.get(), [&comparisonsTold] { ++comparisonsTold; });
+    navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
     emit built.comparisonFinished();
-    EXPECT_EQ(comparisonsTold, 1);
+    emit built.usageModeChanged();
+    emit built.organizeWatcher().openStepsChanged();
+    emit built.releases().bookChanged();
+    EXPECT_EQ(told,
+              (QList<SidebarChange>{SidebarChange::tripValues, SidebarChange::structure, SidebarChange::organize,
+                                    SidebarChange::today}));
 
     context.reset();
     emit built.comparisonFinished();
-    EXPECT_EQ(comparisonsTold, 1);
+    emit built.usageModeChanged();
+    EXPECT_EQ(told.size(), 4) << "no call once the listener is gone";
 
     const NavigationPointer held(&built);
     EXPECT_EQ(held.data(), &navigation);

@@ -673,7 +673,7 @@ TEST_F(OrganizeCloudAppTest, TheOrganizePageShowsTheCardOverAFakeGraphListing)
     EXPECT_EQ(oneDrive.mirrorFolder(), QStringLiteral("Bibliothek"));
 
     // The page is shown before anything was compared.
-    OrganizePage page(&model);
+    OrganizePage page(&model.organizePage());
     page.resize(900, 900);
     page.show();
     OrganizeCloudSection* section = page.cloudSection();

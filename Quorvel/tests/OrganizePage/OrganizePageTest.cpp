@@ -176,7 +176,7 @@ protected:
     /// Builds the page over the model with the scripted scanner and shows it.
     OrganizePage& open()
     {
-        page = new OrganizePage(model.get(), &host);
+        page = new OrganizePage(&model->organizePage(), &host);
         page->scanner = script.scanner();
         host.layout()->addWidget(page);
         host.show();

@@ -772,7 +772,7 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
     SidebarServices services(tempPath(QStringLiteral("support/arrangement.json")));
     AppModel model(&services);
     defaults().setBool(QStringLiteral("organizeIncludesMac"), false);
-    OrganizePage none(&model);
+    OrganizePage none(&model.organizePage());
     ASSERT_NE(none.scanButton(), nullptr);
     EXPECT_FALSE(none.scanButton()->isEnabled()) << "nothing chosen";
 
@@ -782,7 +782,7 @@ TEST_F(OrganizeHostTest, TheButtonSurveysOnAPoolThreadAndShowsTheResults)
         ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Reise Island/") + QLatin1String(name), "j"));
     ASSERT_TRUE(kelvast::testing::writeFile(disk + QStringLiteral("/Setup/Resolve.dmg"), QByteArray(5000, 'x')));
     services.library->setFolder(disk + QStringLiteral("/Bibliothek"));
-    OrganizePage page(&model);
+    OrganizePage page(&model.organizePage());
     // The folder is taken in as an extra place and read by the real scanner.
     page.chooseFolders = [&disk](const QString&) { return QStringList{disk}; };
     page.addFolders();
@@ -845,7 +845,7 @@ TEST_F(OrganizeHostTest, TheStandGivesWayToTheFlowOnceASurveyIsThere)
 
     QWidget host;
     auto* column = new QVBoxLayout(&host);
-    auto* page = new OrganizePage(&model, &host);
+    auto* page = new OrganizePage(&model.organizePage(), &host);
     page->chooseFolders = [&disk](const QString&) { return QStringList{disk}; };
     page->addFolders();
     column->addWidget(page);

@@ -463,7 +463,7 @@ TEST_F(OrganizeStandPageTest, TheOrganizePageShowsTheStandOnceADriveIsSetUp)
     PageBarEnvironment environment(&host);
     auto* column = new QVBoxLayout(&host);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* page = new OrganizePage(&model, &host);
+    auto* page = new OrganizePage(&model.organizePage(), &host);
     column->addWidget(page);
     host.resize(900, 1000);
     host.show();

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the organize page and its flow read and call of the organize road:
+// the library, backup and OneDrive facts they show as values, the toast and
+// the folder requests as commands, and the organize stores their parts
+// (the stand, the wizard, the cloud section) follow. The road implements
+// it; the page reaches the rest of the program only through this surface.
+
+#include "Quorvel/FolderAccess/FolderAccess.h"
+#include "core/ModelPointer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class OrganizeCleanupLog;
+class OrganizeCloudModel;
+class OrganizeFollowUp;
+class OrganizeHistoryStore;
+class OrganizeWatcher;
+class VolumeMonitor;
+
+/// What the organize page shows of the library, the backup and OneDrive.
+struct OrganizeReadings {
+    /// The library folder, when one is set.
+    std::optional<QString> libraryFolder;
+    /// The backup folder, when one is set, and whether it can be reached now.
+    std::optional<QString> backupFolder;
+    bool backupAvailable = false;
+    /// OneDrive is connected.
+    bool cloudConnected = false;
+    /// The moves in OneDrive still open, and the problem of the first one
+    /// waiting, when one is.
+    int cloudOpenMoves = 0;
+    std::optional<QString> cloudProblem;
+};
+
+class OrganizePageModel {
+public:
+    /// The road object: the context of work a view starts, held weakly.
+    virtual QObject* organizePageObject() = 0;
+    /// The library, backup and OneDrive facts now.
+    virtual OrganizeReadings organizeReadings() const = 0;
+    /// Calls `changed` on each change of the library folder while `context` lives.
+    virtual void connectLibraryFolderChanges(QObject* context, std::function<void()> changed) = 0;
+
+    /// The automatic checks and the open steps.
+    virtual OrganizeWatcher& organizeWatcher() = 0;
+    /// The history of checks and cleanup runs.
+    virtual OrganizeHistoryStore& organizeHistory() = 0;
+    /// The cleanup protocols and the undo of the last cleanup.
+    virtual OrganizeCleanupLog& cleanupLog() = 0;
+    /// Carries the stored library paths of every store along a relocation.
+    virtual OrganizeFollowUp& followUp() = 0;
+    /// OneDrive's order check of the library folders.
+    virtual OrganizeCloudModel& organizeCloud() = 0;
+    /// The mounted volumes and their changes.
+    virtual VolumeMonitor& monitor() = 0;
+
+    /// Replaces any toast with a new one, without undo.
+    virtual void showToast(const QString& text, const QString& symbol) = 0;
+    /// Asks for reading the folder with the open panel and keeps the grant.
+    virtual FolderAccess::Answer requestReadableFolder(const QString& folder, const QString& message) = 0;
+    /// Asks for reading and writing the folder (see
+    /// `FolderAccess::requestWritableGrant`).
+    virtual FolderAccess::Answer requestWritableFolder(const QString& folder, const QString& message) = 0;
+
+protected:
+    ~OrganizePageModel() = default;
+};
+
+/// The organize surface held so that it reads null once the road is gone.
+using OrganizePagePointer = kelvast::ModelPointer<OrganizePageModel, &OrganizePageModel::organizePageObject>;
+
+} // namespace quorvel

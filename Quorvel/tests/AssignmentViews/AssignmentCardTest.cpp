@@ -443,7 +443,10 @@ TEST_F(AssignmentCardTest, TheChangerAndTheContextMenuSetTheStatusArchiveAndDele
     QMetaObject::invokeMethod(changerMenu, "aboutToShow");
     ASSERT_EQ(changerMenu->actions().size(), 5);
     changerMenu->actions()[1]->trigger();
-    ASSERT_TRUE(waitFor([&] { return current() && current()->assignment.status == AssignmentStatus::planned; }));
+    // The change is offered for undo once its write is done.
+    ASSERT_TRUE(waitFor([&] {
+        return current() && current()->assignment.status == AssignmentStatus::planned && undo.canUndo();
+    }));
     EXPECT_EQ(undo.undoText(), "Stand ändern");
 
     QMenu context;

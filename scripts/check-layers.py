@@ -17,8 +17,10 @@ Fails (exit 1, one line per finding) on:
   - an include from an application folder into a layer above its own, or from
     one page area into another;
   - an include of a model header from the design system (the folders given
-    as --design-system) other than the stores its views show
-    (--design-system-may-show, paths below the application's folder);
+    as --design-system);
+  - an include from a tier of the model (--tier) into a tier it does not
+    link (--tier-links), directly or through the tiers it links: a lower
+    tier reaching up;
   - an include cycle between the application's folders;
   - an include from one engine module into another that it does not link,
     directly or through the modules it links (a lower engine reaching up);
@@ -28,13 +30,16 @@ Usage:
   check-layers.py --root DIR --widgets-headers DIR
                   --layer model=A,B --layer design=C --layer pages=D,E --layer shell=F
                   --engine core=platform --engine files=core,platform ...
-                  [--design-system Design,Components --design-system-may-show Store/Store.h,...]
+                  [--tier Stores=A --tier-links Stores= --tier Services=B --tier-links Services=Stores ...]
+                  [--design-system Design,Components]
 Layers are given from the bottom up; folders of the layer named "pages" may
 not include each other. Engine modules are the top-level folders whose
 CMakeLists.txt calls kelvast_module(). Each --engine names an engine's folder
 and the folders of the engines it links (its CMake link line); an engine
 without one links no other engine. Without any --engine the engines' order is
-not checked.
+not checked. The model's tiers are checked the same way: each --tier names a
+tier and its folders (folders of the model layer), each --tier-links the tiers
+it links (its CMake link line).
 """
 
 import argparse
@@ -150,7 +155,7 @@ def is_widgets_header(target, widgets):
     return os.path.basename(target) in widgets
 
 
-def check(root, widgets, layers, engine_links=None, design_system=(), design_may_show=()):
+def check(root, widgets, layers, engine_links=None, design_system=(), tiers=(), tier_links=None):
     root = os.path.normpath(os.path.abspath(root))
     findings = []
     engines = engine_modules(root)
@@ -166,8 +171,13 @@ def check(root, widgets, layers, engine_links=None, design_system=(), design_may
         for folder in folders:
             layer_of[folder] = (rank, name)
     model_folders = set(layers[0][1]) if layers else set()
+    tier_of = {folder: name for name, folders in tiers for folder in folders}
+    tier_links = tier_links or {}
+    tier_cycle = find_cycle(tier_links)
+    if tier_cycle:
+        findings.append('link cycle between model tiers: ' + ' -> '.join(tier_cycle))
+    tier_below = {name: reachable(tier_links, name) for name, _ in tiers}
     design_system = set(design_system)
-    design_may_show = {APP + '/' + path for path in design_may_show}
     graph = {}
     for parts, path in sources(root):
         if any(p in EXEMPT_PARTS for p in parts):
@@ -204,8 +214,16 @@ def check(root, widgets, layers, engine_links=None, design_system=(), design_may
                 if other is None or other == app_folder:
                     continue
                 graph.setdefault(app_folder, set()).add(other)
-                if app_folder in design_system and other in model_folders and resolved not in design_may_show:
+                if app_folder in design_system and other in model_folders:
                     findings.append(f'{rel}: the design system includes {named} of the model layer')
+                my_tier, their_tier = tier_of.get(app_folder), tier_of.get(other)
+                if my_tier and their_tier and my_tier != their_tier and their_tier not in tier_below[my_tier]:
+                    if my_tier in tier_below.get(their_tier, ()):
+                        findings.append(f'{rel}: the model tier {my_tier} includes {named} of the higher tier '
+                                        f'{their_tier}')
+                    else:
+                        findings.append(f'{rel}: the model tier {my_tier} includes {named} of the tier '
+                                        f'{their_tier}, which it does not link')
                 mine, theirs = layer_of.get(app_folder), layer_of.get(other)
                 if mine and theirs:
                     if theirs[0] > mine[0]:
@@ -229,10 +247,12 @@ def main():
     parser.add_argument('--layer', action='append', default=[])
     parser.add_argument('--engine', action='append', default=None,
                         help='ENGINE=LINKED,... : the engine folders an engine links')
+    parser.add_argument('--tier', action='append', default=[],
+                        help='TIER=FOLDER,... : a tier of the model and its folders')
+    parser.add_argument('--tier-links', action='append', default=[],
+                        help='TIER=LINKED,... : the model tiers a tier links')
     parser.add_argument('--design-system', default='',
                         help='FOLDER,... : the design layer\'s folders that include no model header')
-    parser.add_argument('--design-system-may-show', default='',
-                        help='PATH,... : the model stores (paths below Quorvel/) the design system\'s views show')
     args = parser.parse_args()
     widgets = set()
     if os.path.isdir(args.widgets_headers):
@@ -251,8 +271,15 @@ def main():
             name, _, linked = engine_arg.partition('=')
             engine_links.setdefault(name, set()).update(f for f in linked.split(',') if f and f != name)
     design_system = [f for f in args.design_system.split(',') if f]
-    design_may_show = [f for f in args.design_system_may_show.split(',') if f]
-    findings = check(args.root, widgets, layers, engine_links, design_system, design_may_show)
+    tiers = []
+    for tier_arg in args.tier:
+        name, _, folders = tier_arg.partition('=')
+        tiers.append((name, [f for f in folders.split(',') if f]))
+    tier_links = {name: set() for name, _ in tiers}
+    for links_arg in args.tier_links:
+        name, _, linked = links_arg.partition('=')
+        tier_links.setdefault(name, set()).update(f for f in linked.split(',') if f and f != name)
+    findings = check(args.root, widgets, layers, engine_links, design_system, tiers, tier_links)
     for line in findings:
         print(line)
     return 1 if findings else 0

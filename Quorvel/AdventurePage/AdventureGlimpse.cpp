@@ -13,6 +13,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
@@ -371,7 +372,7 @@ void AdventureSectionHeader::setCount(std::optional<qint64> count)
 class MosaicFace : public Thumbnail {
 public:
     MosaicFace(const QString& file, double side, bool isVideo, QWidget* parent)
-        : Thumbnail(file, side, parent), m_file(file), m_side(side), m_video(isVideo)
+        : Thumbnail(file, side, thumbnailLoader(), parent), m_file(file), m_side(side), m_video(isVideo)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -764,7 +765,7 @@ private:
 class StripThumbnail : public Thumbnail {
 public:
     StripThumbnail(const QString& file, bool isVideo, QSize size, QWidget* parent)
-        : Thumbnail(file, 220, parent), m_file(file), m_video(isVideo)
+        : Thumbnail(file, 220, thumbnailLoader(), parent), m_file(file), m_video(isVideo)
     {
         setFixedSize(size);
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -113,7 +114,7 @@ void PostStrip::build(int shown)
         tile->setAccessibleName(item.name());
         tile->setAccessibleDescription(QStringLiteral("Öffnet die Großansicht"));
         tile->contentLayout()->setContentsMargins(0, 0, 0, 0);
-        auto* picture = new Thumbnail(item.url(), thumbnailSide, tile);
+        auto* picture = new Thumbnail(item.url(), thumbnailSide, thumbnailLoader(), tile);
         picture->setFixedSize(tileWidth, tileHeight);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         QPainterPath corners;

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -24,7 +25,7 @@ namespace detail_summitstation {
 class RoundedThumbnail : public Thumbnail {
 public:
     RoundedThumbnail(const QString& path, double side, double radius, QWidget* parent)
-        : Thumbnail(path, side, parent), m_path(path), m_side(side), m_radius(radius)
+        : Thumbnail(path, side, thumbnailLoader(), parent), m_path(path), m_side(side), m_radius(radius)
     {}
 
 protected:

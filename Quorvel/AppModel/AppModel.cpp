@@ -364,7 +364,9 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
     m_cardRoad->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
     connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, m_cardRoad.get(),
             &CardRoad::plannedAdventuresChanged);
-    m_cardRoad->noticeCardFound = [](const CardSession& session) { Notifier::shared().postCardFoundNotice(session); };
+    m_cardRoad->noticeCardFound = [](const CardSession& session) {
+        Notifier::shared().postCardFoundNotice(session.volume, session.results());
+    };
     m_cardRoad->noticeCardFree = [](const CardRelease& release) { Notifier::shared().postCardFreeNotice(release); };
     m_cardRoad->noticeLockedCard = [](const QString& name) { Notifier::shared().postAllowCardNotice(name); };
     connect(m_cardRoad.get(), &CardRoad::cardReleased, this, [this] {
@@ -687,6 +689,33 @@ void AppModel::connectCardChanges(QObject* context, std::function<void()> change
 {
     connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, changed);
     connect(this, &AppModel::monitorChanged, context, changed);
+    connect(m_releases.get(), &CardReleaseStore::bookChanged, context, changed);
+    for (CardSession* session : m_cardRoad->cardSessions()) {
+        connect(session, &CardSession::isImportingChanged, context, changed);
+        connect(session, &CardSession::lastImportChanged, context, changed);
+    }
+}
+
+QList<NoticeCard> AppModel::noticeCards() const
+{
+    QList<NoticeCard> cards;
+    for (const CardSession* session : m_cardRoad->cardSessions()) {
+        NoticeCard card{session->volume.url, session->volume.name, session->isImporting(), session->wantsRelease(), {}};
+        if (const auto& report = session->lastImport())
+            card.lastImport =
+                kelvast::MacNoticeWatch::State::Finished{report->copied.size(), report->failed.size(),
+                                                         m_releases->book().release(session->identity).has_value()};
+        cards.append(card);
+    }
+    return cards;
+}
+
+QStringList AppModel::mountedCardNames() const
+{
+    QStringList names;
+    for (const CardSession* session : m_cardRoad->cardSessions())
+        names.append(session->volume.name);
+    return names;
 }
 
 QList<MountedVolume> AppModel::lockedVolumes() const

@@ -215,6 +215,9 @@ public:
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
+    QList<NoticeCard> noticeCards() const override;
+    /// What the assistant's status tells: the display name of each mounted card.
+    QStringList mountedCardNames() const override;
     NoticeAnswerModel* noticeAnswerModel() override { return this; }
     /// The reminder scheduler and its queue of waiting reminders.
     ReminderScheduler& reminders() { return *m_reminders; }

@@ -4,6 +4,7 @@
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "core/Unicode.h"
 
 #include <QPainter>
@@ -69,7 +70,7 @@ void BrandMark::rebuild()
     const std::optional<QString> path = picturePath(m_brand, m_model ? m_model->library().folder() : std::nullopt);
     if (path) {
         if (!m_picture) {
-            m_picture = new Thumbnail(*path, pictureSide, this);
+            m_picture = new Thumbnail(*path, pictureSide, thumbnailLoader(), this);
             m_picture->setGeometry(rect());
             m_picture->setMask(QRegion(rect(), QRegion::Ellipse));
             m_picture->show();

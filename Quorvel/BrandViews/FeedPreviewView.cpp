@@ -18,6 +18,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/MediaGrid/MediaTile.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
 
@@ -89,7 +90,7 @@ protected:
 CroppedThumbnail::CroppedThumbnail(const QString& path, std::optional<kelvast::tasks::BriefingCrop> crop,
                                    QWidget* parent)
     : QWidget(parent), m_path(path), m_crop(std::move(crop)),
-      m_thumbnail(new Thumbnail(path, detail_feedpreview::postPixel, this))
+      m_thumbnail(new Thumbnail(path, detail_feedpreview::postPixel, thumbnailLoader(), this))
 {
     m_thumbnail->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -69,7 +69,9 @@ using detail_newcloudtargetsheet::Body;
 NewCloudTargetSheet::Environment NewCloudTargetSheet::Environment::standard()
 {
     Environment environment;
-    environment.chooseFolder = [](const FolderAccess::Panel& panel) { return FolderPanel::choose(panel, true); };
+    environment.chooseFolder = [](const FolderAccess::Panel& panel) {
+        return FolderPanel::choose(FolderPanel::Request{panel.startFolder, panel.message, panel.prompt}, true);
+    };
     environment.homeFolder = [] { return FolderAccess::realHome(); };
     return environment;
 }

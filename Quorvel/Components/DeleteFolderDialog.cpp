@@ -1,15 +1,13 @@
 #include "Quorvel/Components/DeleteFolderDialog.h"
 
-#include "Quorvel/OrganizeStores/FolderStore.h"
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
 
 namespace quorvel {
 
-DeleteFolderDialog::DeleteFolderDialog(FolderStore* folders, QWidget* owner)
-    : QObject(owner), m_folders(folders), m_owner(owner)
+DeleteFolderDialog::DeleteFolderDialog(Remove remove, QWidget* owner)
+    : QObject(owner), m_removal(std::move(remove)), m_owner(owner)
 {}
 
 DeleteFolderDialog::~DeleteFolderDialog()
@@ -67,10 +65,10 @@ void DeleteFolderDialog::confirm()
 {
     // Closed first: the view that owns this dialog may go with the collection.
     const std::optional<kelvast::LogicalFolder> folder = m_deleting;
-    const QPointer<FolderStore> folders = m_folders;
+    const Remove remove = m_removal;
     setDeleting(std::nullopt);
-    if (folder && folders)
-        folders->delete_(folder->id);
+    if (folder && remove)
+        remove(folder->id);
 }
 
 void DeleteFolderDialog::closeBox()

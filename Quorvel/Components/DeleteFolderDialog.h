@@ -13,20 +13,25 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace quorvel {
 
-class FolderStore;
-
 class DeleteFolderDialog : public QObject {
     Q_OBJECT
 public:
-    /// Shows its alert over the window of `owner`; removes from `folders`.
-    DeleteFolderDialog(FolderStore* folders, QWidget* owner);
+    /// Removes the collection of the given identifier (the folder store's
+    /// removal, handed in by the view that builds the dialog).
+    using Remove = std::function<void(const QUuid& folder)>;
+
+    /// Shows its alert over the window of `owner`; `remove` removes the
+    /// collection confirmed (empty: confirming only closes the alert).
+    DeleteFolderDialog(Remove remove, QWidget* owner);
     ~DeleteFolderDialog() override;
 
     const std::optional<kelvast::LogicalFolder>& deleting() const { return m_deleting; }
@@ -50,7 +55,7 @@ signals:
 private:
     void closeBox();
 
-    QPointer<FolderStore> m_folders;
+    Remove m_removal;
     QPointer<QWidget> m_owner;
     std::optional<kelvast::LogicalFolder> m_deleting;
     QPointer<QMessageBox> m_box;

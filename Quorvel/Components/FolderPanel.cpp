@@ -55,12 +55,12 @@ QStringList pick(const QString& startFolder, const QString& message, const QStri
 
 } // namespace detail_folderpanel
 
-std::optional<QString> show(const FolderAccess::Panel& panel)
+std::optional<QString> show(const Request& panel)
 {
     return choose(panel, false);
 }
 
-std::optional<QString> choose(const FolderAccess::Panel& panel, bool canCreateFolders)
+std::optional<QString> choose(const Request& panel, bool canCreateFolders)
 {
     const QStringList chosen =
         detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, false, canCreateFolders);
@@ -69,7 +69,7 @@ std::optional<QString> choose(const FolderAccess::Panel& panel, bool canCreateFo
     return chosen.first();
 }
 
-QStringList showSeveral(const ExportWatchStore::FolderPanel& panel)
+QStringList showSeveral(const Request& panel)
 {
     return detail_folderpanel::pick(panel.startFolder, panel.message, panel.prompt, true);
 }

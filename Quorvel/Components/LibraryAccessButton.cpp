@@ -4,8 +4,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/FolderAccess/GrantPrompt.h"
-#include "Quorvel/FolderAccess/GrantRequests.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -20,9 +18,8 @@ const QString grantTitle = QStringLiteral("Zugriff erlauben …");
 
 } // namespace detail_libraryaccessbutton
 
-LibraryAccessButton::LibraryAccessButton(GrantRequests* requests, bool quiet, std::function<void()> onGranted,
-                                         QWidget* parent)
-    : QWidget(parent), m_requests(requests), m_quiet(quiet), m_onGranted(std::move(onGranted))
+LibraryAccessButton::LibraryAccessButton(Source source, bool quiet, std::function<void()> onGranted, QWidget* parent)
+    : QWidget(parent), m_source(std::move(source)), m_quiet(quiet), m_onGranted(std::move(onGranted))
 {
     setObjectName(QStringLiteral("libraryAccessButton"));
     auto* layout = new QVBoxLayout(this);
@@ -41,20 +38,14 @@ LibraryAccessButton::LibraryAccessButton(GrantRequests* requests, bool quiet, st
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel, 0, Qt::AlignHCenter);
     connect(m_button, &QAbstractButton::clicked, this, &LibraryAccessButton::request);
-    if (GrantPrompt* shown = prompt())
-        connect(shown, &GrantPrompt::problemChanged, this, &LibraryAccessButton::showProblem);
+    if (m_source.connectProblemChanges)
+        m_source.connectProblemChanges(this, [this] { showProblem(); });
     showProblem();
-}
-
-GrantPrompt* LibraryAccessButton::prompt() const
-{
-    return m_requests ? &m_requests->libraryPrompt() : nullptr;
 }
 
 std::optional<QString> LibraryAccessButton::problem() const
 {
-    const GrantPrompt* shown = prompt();
-    return shown ? shown->problem() : std::nullopt;
+    return m_source.problem ? m_source.problem() : std::nullopt;
 }
 
 void LibraryAccessButton::showProblem()
@@ -70,16 +61,16 @@ void LibraryAccessButton::showEvent(QShowEvent* event)
     // Shown again: an earlier refusal is gone.
     if (event->spontaneous())
         return;
-    if (GrantPrompt* shown = prompt())
-        shown->startFresh();
+    if (m_source.startFresh)
+        m_source.startFresh();
 }
 
 void LibraryAccessButton::request()
 {
-    if (!m_requests)
+    if (!m_source.request)
         return;
     QPointer<LibraryAccessButton> self(this);
-    const bool granted = m_requests->requestLibrary().kind == FolderAccess::Answer::Kind::granted;
+    const bool granted = m_source.request();
     if (granted && self && m_onGranted)
         m_onGranted();
 }

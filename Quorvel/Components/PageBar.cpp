@@ -13,8 +13,6 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -345,8 +343,7 @@ QString OfflineBanner::detail(Reason reason, const QString& place)
         return QStringLiteral("Du siehst den letzten Stand und kannst bewerten. Erlaub den Ordner auf "
                               "„Heute“, dann geht alles wieder.");
     case Reason::notRecognized:
-        return LibraryStore::unrecognizedDiskSentence(place)
-            + QStringLiteral(" Du siehst den letzten Stand und kannst bewerten.");
+        return place + QStringLiteral(" Du siehst den letzten Stand und kannst bewerten.");
     case Reason::notPlugged:
         break;
     }
@@ -393,9 +390,10 @@ void OfflineBanner::paintEvent(QPaintEvent*)
 
 // --- Page ----------------------------------------------------------------
 
-Page::Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width,
-           QWidget* content, QWidget* parent)
-    : QScrollArea(parent), m_library(library), m_showsBanner(showsOfflineBanner), m_width(width), m_content(content)
+Page::Page(Library library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width, QWidget* content,
+           QWidget* parent)
+    : QScrollArea(parent), m_library(std::move(library)), m_showsBanner(showsOfflineBanner), m_width(width),
+      m_content(content)
 {
     setObjectName(QStringLiteral("Page"));
     setFrameShape(QFrame::NoFrame);
@@ -433,12 +431,8 @@ Page::Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, s
     m_environment = new PageBarEnvironment(this, titleOf(m_bar->content()));
     connect(m_environment, &PageBarEnvironment::crumbsChanged, this, &Page::updateBar);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &Page::updateScrolled);
-    if (m_library) {
-        connect(m_library, &LibraryStore::stateChanged, this, &Page::updateBanner);
-        connect(m_library, &LibraryStore::needsAccessChanged, this, &Page::updateBanner);
-        connect(m_library, &LibraryStore::diskUnrecognizedChanged, this, &Page::updateBanner);
-        connect(m_library, &LibraryStore::folderChanged, this, &Page::updateBanner);
-    }
+    if (m_library.connectChanges)
+        m_library.connectChanges(this, [this] { updateBanner(); });
     updateBanner();
     updateBar();
 }
@@ -453,17 +447,6 @@ void Page::setColumnMargins(const QMargins& margins)
 {
     if (widget() && widget()->layout())
         widget()->layout()->setContentsMargins(margins);
-}
-
-QString Page::bannerDrive(const LibraryStore& library)
-{
-    if (const auto folder = library.folder()) {
-        // A folder on this computer's own disk has no drive name to start
-        // the sentence with: it names the disk it waits for.
-        const LibraryLocation location(*folder);
-        return location.onThisComputer ? QStringLiteral("Die SSD") : location.driveName;
-    }
-    return QStringLiteral("Die Bibliothek");
 }
 
 QString Page::titleOf(const PageBarContent& bar)
@@ -498,16 +481,11 @@ void Page::setChooseLibrary(std::function<void()> choose)
 
 void Page::updateBanner()
 {
-    const bool applies = m_showsBanner && m_library && m_library->state() == LibraryStore::State::offline;
-    using Reason = OfflineBanner::Reason;
-    Reason reason = Reason::notPlugged;
-    QString place = m_library ? bannerDrive(*m_library) : QString();
-    if (m_library && m_library->needsAccess()) {
-        reason = Reason::notAllowed;
-    } else if (m_library && m_library->diskUnrecognized() && m_library->folder()) {
-        reason = Reason::notRecognized;
-        place = *m_library->folder();
-    }
+    const std::optional<OfflineBanner::Shows> shows =
+        m_showsBanner && m_library.banner ? m_library.banner() : std::nullopt;
+    const bool applies = shows.has_value();
+    const OfflineBanner::Reason reason = shows ? shows->reason : OfflineBanner::Reason::notPlugged;
+    const QString place = shows ? shows->place : QString();
     if (m_banner
         && (!applies || m_banner->reason() != reason || m_banner->titleText() != OfflineBanner::title(reason, place)
             || m_banner->detailText() != OfflineBanner::detail(reason, place))) {

@@ -25,7 +25,6 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class LibraryStore;
 class NumberRoll;
 
 /// What the page owner puts in the bar.
@@ -125,9 +124,17 @@ class OfflineBanner : public QWidget {
 public:
     enum class Reason { notPlugged, notAllowed, notRecognized };
 
-    /// `place`: the drive the banner names, or for `notRecognized` the
-    /// library folder. `chooseLibrary` is what "Bibliothek wählen …" does,
-    /// which only a library that is not recognised offers.
+    /// What one banner shows: why the library is offline and `place`, the
+    /// drive the banner names, or for `notRecognized` what the library says
+    /// of the disk it does not recognise.
+    struct Shows {
+        Reason reason = Reason::notPlugged;
+        QString place;
+        bool operator==(const Shows&) const = default;
+    };
+
+    /// `chooseLibrary` is what "Bibliothek wählen …" does, which only a
+    /// library that is not recognised offers.
     OfflineBanner(Reason reason, const QString& place, std::function<void()> chooseLibrary = {},
                   QWidget* parent = nullptr);
     static QString title(Reason reason, const QString& place);
@@ -153,8 +160,16 @@ private:
 class Page : public QScrollArea {
     Q_OBJECT
 public:
-    /// `library` may be null (no banner then); `width` limits the content column.
-    Page(LibraryStore* library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width, QWidget* content,
+    /// What the page's offline banner reads of the library: the banner that
+    /// applies now (none while the library is not offline) and its changes.
+    /// The view that builds the page hands it in; empty: no banner.
+    struct Library {
+        std::function<std::optional<OfflineBanner::Shows>()> banner;
+        std::function<void(QObject* context, std::function<void()> changed)> connectChanges;
+    };
+
+    /// `width` limits the content column.
+    Page(Library library, PageBarContent bar, bool showsOfflineBanner, std::optional<int> width, QWidget* content,
          QWidget* parent = nullptr);
 
     PageBar* bar() const { return m_bar; }
@@ -173,8 +188,6 @@ public:
     /// 32 at the sides, the bar and 24 above, 48 below unless set.
     void setColumnMargins(const QMargins& margins);
 
-    /// The drive the banner names: the library folder's drive, or "Die Bibliothek".
-    static QString bannerDrive(const LibraryStore& library);
     /// What "Bibliothek wählen …" of the banner does (the owner opens the
     /// library's choice); without it the banner offers no button.
     void setChooseLibrary(std::function<void()> choose);
@@ -189,7 +202,7 @@ private:
     void updateBanner();
     void updateScrolled();
     void updateBar();
-    QPointer<LibraryStore> m_library;
+    Library m_library;
     bool m_showsBanner;
     std::optional<int> m_width;
     QWidget* m_content;

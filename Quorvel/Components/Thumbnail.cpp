@@ -2,7 +2,6 @@
 
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "core/MediaKind.h"
 
 #include <QFileInfo>
@@ -12,15 +11,10 @@
 
 namespace quorvel {
 
-Thumbnail::Thumbnail(const QString& path, double side, QWidget* parent, ThumbnailCache* cache)
-    : QWidget(parent), m_path(path), m_side(side), m_cache(cache)
+Thumbnail::Thumbnail(const QString& path, double side, Loader loader, QWidget* parent)
+    : QWidget(parent), m_path(path), m_side(side), m_loader(std::move(loader))
 {
     setAccessibleName(QString());
-}
-
-ThumbnailCache* Thumbnail::cache() const
-{
-    return m_cache ? m_cache : &ThumbnailCache::shared();
 }
 
 void Thumbnail::setSource(const QString& path, double side)
@@ -64,13 +58,13 @@ void Thumbnail::showEvent(QShowEvent* event)
 
 void Thumbnail::request()
 {
-    const QString key = ThumbnailCache::memoryKey(m_path, m_side);
-    if (key == m_requested)
+    const QString key = m_path + QLatin1Char('#') + QString::number(m_side);
+    if (key == m_requested || !m_loader)
         return;
     m_requested = key;
     // The previous picture stays until the new one arrives; a result for a
     // key that is no longer asked for is dropped.
-    cache()->image(m_path, m_side, this, [this, key](std::optional<QImage> image) {
+    m_loader(m_path, m_side, this, [this, key](std::optional<QImage> image) {
         if (key != m_requested)
             return;
         m_image = std::move(image);

@@ -1,13 +1,15 @@
 #pragma once
 
-// The picture of one recording from the thumbnail cache, filling its
-// rectangle; the `well` tile while loading, and a film or photo symbol when
-// there is no picture.
+// The picture of one recording, filling its rectangle; the `well` tile while
+// loading, and a film or photo symbol when there is no picture. The picture
+// comes from the loader the view that builds it hands in (the thumbnail
+// cache's, `LibraryViews/ThumbnailSource.h`).
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -15,12 +17,16 @@ class QRectF;
 
 namespace quorvel {
 
-class ThumbnailCache;
-
 class Thumbnail : public QWidget {
     Q_OBJECT
 public:
-    Thumbnail(const QString& path, double side, QWidget* parent = nullptr, ThumbnailCache* cache = nullptr);
+    /// Asks for the picture of `path` at `side` points and calls `done` with
+    /// it (none: the file has no picture) while `context` lives.
+    using Loader = std::function<void(const QString& path, double side, QObject* context,
+                                      std::function<void(std::optional<QImage>)> done)>;
+
+    /// `loader` empty: the thumbnail stays the `well` tile.
+    Thumbnail(const QString& path, double side, Loader loader, QWidget* parent = nullptr);
     void setSource(const QString& path, double side);
     const std::optional<QImage>& image() const { return m_image; }
     bool isMissing() const { return m_missing; }
@@ -44,10 +50,9 @@ protected:
 
 private:
     void request();
-    ThumbnailCache* cache() const;
     QString m_path;
     double m_side;
-    ThumbnailCache* m_cache;
+    Loader m_loader;
     QString m_requested;
     std::optional<QImage> m_image;
     bool m_missing = false;

@@ -144,7 +144,7 @@ FolderPage::FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, 
     m_column->addWidget(m_missingSection);
     m_column->addStretch();
 
-    m_removal = new DeleteFolderDialog(model ? &model->folders() : nullptr, this);
+    m_removal = new DeleteFolderDialog(folderStoreRemoval(model ? &model->folders() : nullptr), this);
 
     // The edit menu, filled anew each time it opens.
     m_edit = new PageBarButton(QStringLiteral("Bearbeiten"));

@@ -16,6 +16,7 @@
 #include "Quorvel/ImageInspector/UsageSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
@@ -348,7 +349,7 @@ QWidget* ImageInspectorContent::makeHeader()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* preview = new detail::PreviewArea(header);
-    m_thumbnail = new Thumbnail(m_item.url(), detail::thumbnailSide, preview);
+    m_thumbnail = new Thumbnail(m_item.url(), detail::thumbnailSide, thumbnailLoader(), preview);
     if (m_path)
         m_frames = new CropFrames(m_model ? &m_model->postPrep() : nullptr, m_path->string(), preview);
     column->addWidget(preview);

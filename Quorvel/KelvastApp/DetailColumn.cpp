@@ -466,8 +466,8 @@ void DetailColumn::refresh()
         m_page->setBarContent(bar);
     } else {
         delete m_page;
-        m_page = new Page(m_model ? &m_model->library() : nullptr, bar, next.showsOfflineBanner, next.width,
-                          makeContent(next), m_card);
+        m_page = new Page(pageLibrary(m_model ? &m_model->library() : nullptr), bar, next.showsOfflineBanner,
+                          next.width, makeContent(next), m_card);
         m_page->bar()->setCornerRadius(12);
         if (m_model) {
             // A library whose disk is there but not recognised is chosen again.

@@ -13,6 +13,8 @@
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/HelpViews/HelpSearch.h"
 #include "Quorvel/KelvastApp/DockTileView.h"
 #include "Quorvel/KelvastApp/FirstStartWindow.h"
@@ -239,17 +241,21 @@ void KelvastApp::start(bool background)
     // The intents a terminal, a script or a launcher asks over the channel.
     KelvastIntents::registerAll();
     // Folder grants ask through the window side's open panel.
-    FolderAccess::setStandardPicker(&FolderPanel::show);
+    FolderAccess::setStandardPicker([](const FolderAccess::Panel& panel) {
+        return FolderPanel::show(FolderPanel::Request{panel.startFolder, panel.message, panel.prompt});
+    });
     FolderAccess::setStandardFilePicker(&FilePanel::show);
-    ExportWatchStore::setStandardPicker(&FolderPanel::showSeveral);
+    ExportWatchStore::setStandardPicker([](const ExportWatchStore::FolderPanel& panel) {
+        return FolderPanel::showSeveral(FolderPanel::Request{panel.startFolder, panel.message, panel.prompt});
+    });
     // The folder for the copies of an Unsplash submission; new folders may be made there.
     UnsplashService::setStandardFolderChooser([](const QString& message, const QString& prompt) {
-        return FolderPanel::choose(FolderAccess::Panel{QString(), message, prompt}, true);
+        return FolderPanel::choose(FolderPanel::Request{QString(), message, prompt}, true);
     });
     // The folder photos from Unsplash are downloaded into, for an assignment.
     UnsplashService::setStandardDownloadFolderChooser(
         [](const QString& start, const QString& message, const QString& prompt) {
-            return FolderPanel::choose(FolderAccess::Panel{start, message, prompt}, true);
+            return FolderPanel::choose(FolderPanel::Request{start, message, prompt}, true);
         });
     QVariantMap info;
     info.insert(QString::fromLatin1(kelvast::UpdateFeed::infoKey), QStringLiteral(QUORVEL_UPDATE_FEED));

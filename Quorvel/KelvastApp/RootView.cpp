@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/KelvastApp/DetailColumn.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/OrganizeStores/IdOrName.h"
@@ -287,7 +288,8 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     // The viewer's access button and Quick Look's player come from their page areas.
     MediaViewer::setAccessButtonMaker(
         [](LibraryPagesModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
-            return new LibraryAccessButton(m ? &m->grantRequests() : nullptr, quiet, std::move(granted), parent);
+            return new LibraryAccessButton(libraryAccessSource(m ? &m->grantRequests() : nullptr), quiet,
+                                           std::move(granted), parent);
         });
     QuickLookPanel::setVideoView([](const QString& path, QWidget* parent) -> QWidget* {
         std::unique_ptr<VideoPlayer> player = makeMediaPlayer(path);

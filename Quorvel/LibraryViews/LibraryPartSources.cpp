@@ -1,5 +1,8 @@
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
 
+#include "Quorvel/FolderAccess/GrantPrompt.h"
+#include "Quorvel/FolderAccess/GrantRequests.h"
+#include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -106,6 +109,73 @@ FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model)
             QObject::connect(&pages->windowState(), &WindowState::folderPromptChanged, context, std::move(changed));
     };
     return source;
+}
+
+Page::Library pageLibrary(LibraryStore* library)
+{
+    if (!library)
+        return {};
+    const QPointer<LibraryStore> held(library);
+    Page::Library source;
+    source.banner = [held]() -> std::optional<OfflineBanner::Shows> {
+        if (!held || held->state() != LibraryStore::State::offline)
+            return std::nullopt;
+        if (held->needsAccess())
+            return OfflineBanner::Shows{OfflineBanner::Reason::notAllowed, QString()};
+        const std::optional<QString> folder = held->folder();
+        if (held->diskUnrecognized() && folder)
+            return OfflineBanner::Shows{OfflineBanner::Reason::notRecognized,
+                                        LibraryStore::unrecognizedDiskSentence(*folder)};
+        // A folder on this computer's own disk has no drive name to start
+        // the sentence with: it names the disk it waits for.
+        QString drive = QStringLiteral("Die Bibliothek");
+        if (folder) {
+            const LibraryLocation location(*folder);
+            drive = location.onThisComputer ? QStringLiteral("Die SSD") : location.driveName;
+        }
+        return OfflineBanner::Shows{OfflineBanner::Reason::notPlugged, drive};
+    };
+    source.connectChanges = [held](QObject* context, std::function<void()> changed) {
+        if (!held)
+            return;
+        QObject::connect(held, &LibraryStore::stateChanged, context, changed);
+        QObject::connect(held, &LibraryStore::needsAccessChanged, context, changed);
+        QObject::connect(held, &LibraryStore::diskUnrecognizedChanged, context, changed);
+        QObject::connect(held, &LibraryStore::folderChanged, context, changed);
+    };
+    return source;
+}
+
+LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests)
+{
+    if (!requests)
+        return {};
+    const QPointer<GrantRequests> held(requests);
+    LibraryAccessButton::Source source;
+    source.problem = [held]() -> std::optional<QString> {
+        return held ? held->libraryPrompt().problem() : std::nullopt;
+    };
+    source.connectProblemChanges = [held](QObject* context, std::function<void()> changed) {
+        if (held)
+            QObject::connect(&held->libraryPrompt(), &GrantPrompt::problemChanged, context, std::move(changed));
+    };
+    source.startFresh = [held] {
+        if (held)
+            held->libraryPrompt().startFresh();
+    };
+    source.request = [held] { return held && held->requestLibrary().kind == FolderAccess::Answer::Kind::granted; };
+    return source;
+}
+
+DeleteFolderDialog::Remove folderStoreRemoval(FolderStore* folders)
+{
+    if (!folders)
+        return {};
+    const QPointer<FolderStore> held(folders);
+    return [held](const QUuid& folder) {
+        if (held)
+            held->delete_(folder);
+    };
 }
 
 } // namespace quorvel

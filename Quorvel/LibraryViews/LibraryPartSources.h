@@ -1,20 +1,28 @@
 #pragma once
 
 // What the library's shared parts of the design system are given: the realm
-// and workspace switches, the library's reach line, the collection menu and
-// the collection's rename prompt take values and commands, not the model.
-// These build them over the library pages' surface, held weakly: once the
-// model's object is gone each reads its empty value and does nothing.
+// and workspace switches, the library's reach line, the collection menu, the
+// collection's rename prompt, a page's offline banner, the access button,
+// the collection's removal and the thumbnails take values and commands, not
+// the model. These build them over the library pages' surface or the store
+// they show, held weakly: once the model's object is gone each reads its
+// empty value and does nothing.
 
 #include "Quorvel/Components/AddToFolderMenu.h"
+#include "Quorvel/Components/DeleteFolderDialog.h"
 #include "Quorvel/Components/FolderPrompt.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/Components/LibraryReachLine.h"
+#include "Quorvel/Components/PageBar.h"
 #include "Quorvel/Components/RealmSwitch.h"
 #include "Quorvel/Components/WorkspaceSwitch.h"
 
 namespace quorvel {
 
+class FolderStore;
+class GrantRequests;
 class LibraryPagesModel;
+class LibraryStore;
 
 /// The stored realm, setting it and its changes.
 RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
@@ -29,5 +37,13 @@ AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model);
 /// The collection the window state's prompt names, renaming it, closing the
 /// prompt and its changes.
 FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model);
+/// The offline banner of a page over the library: why it is offline, the
+/// drive it names, and the changes of both.
+Page::Library pageLibrary(LibraryStore* library);
+/// The refusal of the last request for the library folder, its changes,
+/// forgetting it, and the request.
+LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests);
+/// Removing a collection from the folder store.
+DeleteFolderDialog::Remove folderStoreRemoval(FolderStore* folders);
 
 } // namespace quorvel

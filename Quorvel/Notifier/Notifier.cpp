@@ -1,7 +1,5 @@
 #include "Quorvel/Notifier/Notifier.h"
 
-#include "Quorvel/CardRoad/CardReleaseStore.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Protection/Protection.h"
 #include "core/Calendar.h"
 #include "core/DeepLink.h"
@@ -232,7 +230,7 @@ QMetaObject::Connection Notifier::connectNoticesEnabledChanges(QObject* context,
 
 // ---- posting ------------------------------------------------------------------------
 
-void Notifier::postCardFoundNotice(const CardSession& session)
+void Notifier::postCardFoundNotice(const MountedVolume& card, const QList<kelvast::ImportCheckResult>& results)
 {
     if (!noticesEnabled())
         return;
@@ -240,13 +238,13 @@ void Notifier::postCardFoundNotice(const CardSession& session)
     // that stay on the card because a different recording in the library
     // has their name. A card of only such twins is no more free than one
     // with new files.
-    const kelvast::ImportCheck::Summary summary(session.results());
+    const kelvast::ImportCheck::Summary summary(results);
     const qint64 onlyOnCard = summary.missing + summary.nameClashes;
     if (onlyOnCard < 1)
         return;
     post(detail_notifier::make(detail_notifier::cardIdentifier,
-                               kelvast::MacNotice{kelvast::MacNotice::CardFound{session.volume.name, onlyOnCard}},
-                               NoticeCategory::card, {{QStringLiteral("volume"), session.volume.url}}));
+                               kelvast::MacNotice{kelvast::MacNotice::CardFound{card.name, onlyOnCard}},
+                               NoticeCategory::card, {{QStringLiteral("volume"), card.url}}));
 }
 
 void Notifier::postAllowCardNotice(const QString& name)
@@ -265,9 +263,9 @@ void Notifier::postSecuredNotice(int files, int failed)
         return;
     if (failed == 0) {
         if (NoticeModel* current = model()) {
-            const QList<CardSession*> sessions = current->cardSessions();
+            const QList<NoticeCard> cards = current->noticeCards();
             // The card-free notice of a card the user asked to secure follows.
-            if (std::any_of(sessions.begin(), sessions.end(), [](CardSession* s) { return s->wantsRelease(); }))
+            if (std::any_of(cards.begin(), cards.end(), [](const NoticeCard& card) { return card.wantsRelease; }))
                 return;
         }
     }
@@ -282,9 +280,9 @@ void Notifier::postCardFreeNotice(const kelvast::CardRelease& release)
         return;
     QMap<QString, QString> userInfo{{QStringLiteral("link"), detail_notifier::link(kelvast::DeepLink::Sync{})}};
     if (NoticeModel* current = model()) {
-        for (CardSession* session : current->cardSessions()) {
-            if (session->volume.name == release.card.name) {
-                userInfo = {{QStringLiteral("volume"), session->volume.url}};
+        for (const NoticeCard& card : current->noticeCards()) {
+            if (card.name == release.card.name) {
+                userInfo = {{QStringLiteral("volume"), card.url}};
                 break;
             }
         }
@@ -491,7 +489,6 @@ Notifier::Snapshot Notifier::read(QObject* tracking)
         return snapshot;
     const auto changed = [this] { armNextPass(); };
     Protection& protection = current->protection();
-    CardReleaseStore& releases = current->releases();
     if (tracking) {
         connect(&protection, &Protection::interruptionChanged, tracking, changed);
         connect(&protection, &Protection::phaseChanged, tracking, changed);
@@ -499,7 +496,6 @@ Notifier::Snapshot Notifier::read(QObject* tracking)
         connect(&protection, &Protection::cloudWaitsForWiFiChanged, tracking, changed);
         connect(&protection, &Protection::cloudPlanChanged, tracking, changed);
         connect(&protection, &Protection::cloudScopeChanged, tracking, changed);
-        connect(&releases, &CardReleaseStore::bookChanged, tracking, changed);
         current->connectCardChanges(tracking, changed);
     }
 
@@ -513,23 +509,15 @@ Notifier::Snapshot Notifier::read(QObject* tracking)
             kelvast::MacNoticeWatch::State::Interruption{interruption->doneFiles, interruption->totalFiles, drives};
     }
     state.uploadWaiting = current->uploadsWaitingForWiFi();
-    const QList<CardSession*> sessions = current->cardSessions();
-    for (CardSession* session : sessions) {
-        if (tracking) {
-            connect(session, &CardSession::isImportingChanged, tracking, changed);
-            connect(session, &CardSession::lastImportChanged, tracking, changed);
-        }
-        const QString key = session->volume.url;
-        if (session->isImporting())
-            state.importing.insert(key);
-        if (const auto& report = session->lastImport())
-            state.finished.insert(
-                key,
-                kelvast::MacNoticeWatch::State::Finished{report->copied.size(), report->failed.size(),
-                                                         releases.book().release(session->identity).has_value()});
+    const QList<NoticeCard> cards = current->noticeCards();
+    for (const NoticeCard& card : cards) {
+        if (card.isImporting)
+            state.importing.insert(card.url);
+        if (card.lastImport)
+            state.finished.insert(card.url, *card.lastImport);
     }
     snapshot.isSecuring = phase == Protection::Phase::copying || !state.importing.isEmpty();
-    snapshot.hasCard = !sessions.isEmpty() || !current->lockedVolumes().isEmpty();
+    snapshot.hasCard = !cards.isEmpty() || !current->lockedVolumes().isEmpty();
     return snapshot;
 }
 

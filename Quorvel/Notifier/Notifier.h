@@ -13,6 +13,7 @@
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "glance/MacNotice.h"
 #include "ingest/CardReleaseBook.h"
+#include "ingest/ImportCheck.h"
 #include "platform/Notifications.h"
 
 #include <QDateTime>
@@ -40,8 +41,6 @@ struct PlannedReminder;
 
 namespace quorvel {
 
-class CardReleaseStore;
-class CardSession;
 class NoticeAnswerModel;
 class Protection;
 
@@ -103,17 +102,32 @@ struct NoticeAnswer {
     bool operator==(const NoticeAnswer&) const = default;
 };
 
+/// What the notifier reads of one mounted card's session at one moment.
+struct NoticeCard {
+    /// The card's mount point and display name.
+    QString url;
+    QString name;
+    bool isImporting = false;
+    /// The user asked to secure the card and have it made free.
+    bool wantsRelease = false;
+    /// The card's last import, if one ended: the files copied and failed,
+    /// and whether the card is booked as free to format.
+    std::optional<kelvast::MacNoticeWatch::State::Finished> lastImport;
+    bool operator==(const NoticeCard&) const = default;
+};
+
 /// What the notifier reads of the application model; the model provides it.
 class NoticeModel {
 public:
     /// The model object, held weakly.
     virtual QObject* noticeModelObject() = 0;
-    virtual QList<CardSession*> cardSessions() const = 0;
+    /// The session of each mounted card, in the volume order.
+    virtual QList<NoticeCard> noticeCards() const = 0;
     virtual QList<MountedVolume> lockedVolumes() const = 0;
     virtual Protection& protection() = 0;
-    virtual CardReleaseStore& releases() = 0;
     virtual std::optional<qint64> uploadsWaitingForWiFi() const = 0;
-    /// Calls `changed` (on `context`) whenever the card sessions or the mounted volumes change.
+    /// Calls `changed` (on `context`) whenever the card sessions, an import
+    /// of one of them, the cards booked as free or the mounted volumes change.
     virtual void connectCardChanges(QObject* context, std::function<void()> changed) = 0;
     /// What answers to notices act on; none: answers do nothing.
     virtual NoticeAnswerModel* noticeAnswerModel() { return nullptr; }
@@ -165,7 +179,7 @@ public:
     /// A card with files only on it: new ones, and ones that stay on it
     /// because a different recording in the library has their name (none:
     /// nothing is posted).
-    virtual void postCardFoundNotice(const CardSession& session);
+    virtual void postCardFoundNotice(const MountedVolume& card, const QList<kelvast::ImportCheckResult>& results);
     /// A card that may not be read yet, by its display name.
     virtual void postAllowCardNotice(const QString& name);
     /// A securing run ended with files transferred and failed.

@@ -393,7 +393,7 @@ void SettingsView::showPane(Pane pane, bool animated)
     PageBarContent bar;
     bar.symbol = symbol(pane);
     bar.crumbs = {PageCrumb{title(pane), title(pane), {}}};
-    m_page = new Page(nullptr, bar, false, SettingsPaneColumn::widest, new SettingsPaneColumn(m_content), m_panel);
+    m_page = new Page({}, bar, false, SettingsPaneColumn::widest, new SettingsPaneColumn(m_content), m_panel);
     m_page->setObjectName(QStringLiteral("settingsPage"));
     m_page->setColumnMargins(QMargins(32, PageBar::barHeight + 16, 32, 32));
     m_page->bar()->setCornerRadius(12);

@@ -10,7 +10,7 @@ StepEnvironment StepEnvironment::standard()
 {
     StepEnvironment environment;
     environment.chooseFolder = [](const StepPanel& panel) {
-        return FolderPanel::choose(FolderAccess::Panel{panel.startFolder, panel.message, panel.prompt},
+        return FolderPanel::choose(FolderPanel::Request{panel.startFolder, panel.message, panel.prompt},
                                    panel.canCreateFolders);
     };
     environment.exportSuggestion = [] { return SetupChoices::suggestedExportFolder(); };

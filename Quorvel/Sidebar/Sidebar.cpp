@@ -512,7 +512,7 @@ void SidebarList::startDrag(Qt::DropActions)
 Sidebar::Sidebar(NavigationModel* model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
       m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
-      m_folderRemoval(new DeleteFolderDialog(model ? &model->folders() : nullptr, this)),
+      m_folderRemoval(new DeleteFolderDialog(folderStoreRemoval(model ? &model->folders() : nullptr), this)),
       m_chevronTurn(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Sidebar"));

@@ -15,6 +15,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
@@ -140,7 +141,7 @@ QWidget* todayCover(const std::optional<QString>& path, double side, QWidget* pa
 {
     if (!path)
         return new detail_todayview::CoverPlaceholder(parent);
-    auto* thumbnail = new Thumbnail(*path, side, parent);
+    auto* thumbnail = new Thumbnail(*path, side, thumbnailLoader(), parent);
     thumbnail->setFixedSize(30, 22);
     // Clipped to the tile's rounded corners.
     QPainterPath corners;

@@ -7,12 +7,17 @@ import sys
 import tempfile
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers.py')
-LAYERS = ['--layer', 'model=AppModel,Store', '--layer', 'design=Design,Views',
+LAYERS = ['--layer', 'model=AppModel,Store,Service,Road', '--layer', 'design=Design,Views',
           '--layer', 'pages=Today,Cards', '--layer', 'shell=Shell',
-          # Design is the design system: of the model it includes the store
-          # its views show and nothing else; Views, a feature folder of the
-          # same layer, may include the model.
-          '--design-system', 'Design', '--design-system-may-show', 'Store/Store.h']
+          # Design is the design system: it includes no model header; Views,
+          # a feature folder of the same layer, may include the model.
+          '--design-system', 'Design']
+# The model's tiers and their link lines: the roads here use no service, so
+# they link only the stores; the composition reaches the stores through the
+# tiers it links.
+TIERS = ['--tier', 'Stores=Store', '--tier-links', 'Stores=', '--tier', 'Services=Service', '--tier-links',
+         'Services=Stores', '--tier', 'Roads=Road', '--tier-links', 'Roads=Stores', '--tier', 'Composition=AppModel',
+         '--tier-links', 'Composition=Roads,Services']
 # The engines' link lines: platform links no engine, core links platform,
 # files links both, mcp links core only.
 ENGINES = ['--engine', 'platform=', '--engine', 'core=platform', '--engine', 'files=core,platform',
@@ -39,12 +44,15 @@ CLEAN = {
     'platform/tests/OsTest.cpp': '#include "core/Thing.h"\n',
     'core/tests/ThingTest.cpp': '#include <sys/stat.h>\n#include <QWidget>\n',
     'Quorvel/AppModel/AppModel.cpp': '#include "Quorvel/Store/Store.h"\n#include <QObject>\n',
+    'Quorvel/AppModel/AppModel.h': '#include "Quorvel/Road/Road.h"\n#include "Quorvel/Service/Service.h"\n',
+    'Quorvel/Service/Service.h': '#include "Quorvel/Store/Store.h"\n',
+    'Quorvel/Road/Road.h': '#include "Store/Store.h"\n',
     'Quorvel/Store/Store.h': '#include <QObject>\n',
     'Quorvel/Store/PagesModel.h': '#include <QObject>\n',
     'Quorvel/Design/Font.h': '#include <QFont>\n',
     'Quorvel/Today/TodayView.h': '#include "Quorvel/Design/Font.h"\n',
     'files/StoredJSON.h': '#include "core/Thing.h"\n',
-    'Quorvel/Design/Font.cpp': '#include "Quorvel/Store/Store.h"\n#include <QWidget>\n',
+    'Quorvel/Design/Font.cpp': '#include "Quorvel/Design/Font.h"\n#include <QWidget>\n',
     'Quorvel/Views/StoreView.cpp': '#include "Quorvel/Design/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
     'Quorvel/Today/TodayPage.cpp': '#include "Quorvel/Design/Font.h"\n#include "Quorvel/AppModel/AppModel.h"\n',
     'Quorvel/Shell/MainWindow.cpp': '#include "Quorvel/Today/TodayPage.h"\n#include "Quorvel/Cards/CardPage.h"\n',
@@ -62,7 +70,7 @@ PLANTED = [
     ('one page area using another', {'Quorvel/Cards/CardPage.cpp': '#include "Quorvel/Today/TodayPage.h"\n'},
      'the page area Cards includes "Quorvel/Today/TodayPage.h" of the page area Today'),
     ('a cycle inside a layer', {'Quorvel/Store/Back.cpp': '#include "Quorvel/AppModel/AppModel.h"\n'},
-     'include cycle between application folders: AppModel -> Store -> AppModel'),
+     'include cycle between application folders: AppModel -> Road -> Store -> AppModel'),
     ('a lower engine reaching up', {'platform/Posix.h': '#include "core/Thing.h"\n'},
      'platform/Posix.h: the engine platform includes "core/Thing.h" of the higher engine core'),
     ('two engines including each other', {'platform/Posix.h': '#include "core/Thing.h"\n'},
@@ -91,10 +99,12 @@ PLANTED = [
      'files/Bad.cpp: includes the Widgets header <QtWidgets>'),
     ('a quoted system header', {'Quorvel/Shell/Os.cpp': '#include "sys/stat.h"\n'},
      'Quorvel/Shell/Os.cpp: includes the system header "sys/stat.h"'),
-    # The design system includes no model header but the stores it shows,
-    # in any spelling.
+    # The design system includes no model header, not even a store, in any
+    # spelling.
     ('the design system including the model', {'Quorvel/Design/Look.cpp': '#include "Quorvel/AppModel/AppModel.h"\n'},
      'Quorvel/Design/Look.cpp: the design system includes "Quorvel/AppModel/AppModel.h" of the model layer'),
+    ('the design system including a store', {'Quorvel/Design/Look.cpp': '#include "Quorvel/Store/Store.h"\n'},
+     'Quorvel/Design/Look.cpp: the design system includes "Quorvel/Store/Store.h" of the model layer'),
     ('the design system including a face, without the application folder',
      {'Quorvel/Design/Look.cpp': '#include "Store/PagesModel.h"\n'},
      'the design system includes "Store/PagesModel.h" (Quorvel/Store/PagesModel.h) of the model layer'),
@@ -104,12 +114,24 @@ PLANTED = [
      'the design system includes <Quorvel/AppModel/AppModel.h> of the model layer'),
     ('a cycle in the link lines', {}, 'link cycle between engines: core -> platform -> core',
      ['--engine', 'platform=core']),
+    # The model's tiers: a lower tier reaching up, in any spelling, and a
+    # tier using one it does not link.
+    ('a store reaching up to a road', {'Quorvel/Store/Up.cpp': '#include "Quorvel/Road/Road.h"\n'},
+     'Quorvel/Store/Up.cpp: the model tier Stores includes "Quorvel/Road/Road.h" of the higher tier Roads'),
+    ('a service reaching up to the composition, relative', {'Quorvel/Service/Up.cpp': '#include "../AppModel/AppModel.h"\n'},
+     'Quorvel/Service/Up.cpp: the model tier Services includes "../AppModel/AppModel.h" (Quorvel/AppModel/AppModel.h) '
+     'of the higher tier Composition'),
+    ('a road using a service it does not link', {'Quorvel/Road/Use.cpp': '#include <Service/Service.h>\n'},
+     'Quorvel/Road/Use.cpp: the model tier Roads includes <Service/Service.h> (Quorvel/Service/Service.h) of the tier '
+     'Services, which it does not link'),
+    ('a cycle in the tiers\' link lines', {}, 'link cycle between model tiers: Stores -> Services -> Stores',
+     ['--tier-links', 'Stores=Services']),
 ]
 
 
 def run(root, widgets, extra_engines=()):
     result = subprocess.run([sys.executable, CHECKER, '--root', root, '--widgets-headers', widgets] + LAYERS
-                            + ENGINES + list(extra_engines), capture_output=True, text=True)
+                            + ENGINES + TIERS + list(extra_engines), capture_output=True, text=True)
     return result.returncode, result.stdout
 
 

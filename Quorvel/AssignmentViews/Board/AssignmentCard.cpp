@@ -14,6 +14,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
@@ -38,7 +39,8 @@ using kelvast::tasks::AssignmentStatus;
 // ---------------------------------------------------------------------------
 // Covers and marks
 
-CardCover::CardCover(const QString& path, QWidget* parent) : Thumbnail(path, side, parent), m_path(path)
+CardCover::CardCover(const QString& path, QWidget* parent)
+    : Thumbnail(path, side, thumbnailLoader(), parent), m_path(path)
 {
     setFixedSize(frame, frame);
     hideFromAccessibility(this);

@@ -18,6 +18,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
 #include "core/GermanFormat.h"
@@ -64,7 +65,7 @@ QFont chipTitleFont()
 /// frame; not read by screen readers.
 class ChipPicture : public Thumbnail {
 public:
-    ChipPicture(const QString& path, QWidget* parent) : Thumbnail(path, 80, parent), m_path(path)
+    ChipPicture(const QString& path, QWidget* parent) : Thumbnail(path, 80, thumbnailLoader(), parent), m_path(path)
     {
         setFixedSize(CalendarChip::pictureSide, CalendarChip::pictureSide);
         setAttribute(Qt::WA_TransparentForMouseEvents);

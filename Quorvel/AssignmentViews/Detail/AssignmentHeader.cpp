@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "tasks/AssignmentFormat.h"
@@ -237,7 +238,7 @@ void AssignmentHeader::refreshNote()
     if (needsAccess && !m_access) {
         QPointer<AssignmentHeader> self(this);
         m_access = new LibraryAccessButton(
-            &m_model->grantRequests(), true,
+            libraryAccessSource(&m_model->grantRequests()), true,
             [self] {
                 if (self)
                     self->setNote(std::nullopt);

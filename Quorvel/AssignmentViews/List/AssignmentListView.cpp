@@ -13,6 +13,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
@@ -62,7 +63,8 @@ public:
     static constexpr double side = 96;
 
     ListPreview(std::optional<QString> cover, AssignmentFormat format, QWidget* parent)
-        : Thumbnail(cover.value_or(QString()), side, parent), m_cover(std::move(cover)), m_format(format)
+        : Thumbnail(cover.value_or(QString()), side, thumbnailLoader(), parent), m_cover(std::move(cover)),
+          m_format(format)
     {
         setFixedSize(width, height);
         hideFromAccessibility(this);

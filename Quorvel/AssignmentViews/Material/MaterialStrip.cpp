@@ -4,6 +4,7 @@
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -62,8 +63,9 @@ void MaterialStrip::rebuild()
     const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
     for (const kelvast::RelativePath& path : std::as_const(m_paths)) {
         std::optional<QString> file = folder ? path.url(*folder) : std::nullopt;
-        QWidget* entry = file ? static_cast<QWidget*>(new Thumbnail(*file, detail_materialstrip::thumbnailSide, this))
-                              : new detail_materialstrip::Placeholder(this);
+        QWidget* entry = file
+            ? static_cast<QWidget*>(new Thumbnail(*file, detail_materialstrip::thumbnailSide, thumbnailLoader(), this))
+            : new detail_materialstrip::Placeholder(this);
         entry->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (isVisible())
             entry->show();

@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TileButtonStyle.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "core/GermanFormat.h"
 
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ constexpr int tileSpacing = 4;
 class VersionThumbnail : public Thumbnail {
 public:
     VersionThumbnail(const QString& path, QWidget* parent)
-        : Thumbnail(path, MaterialVersionsLine::thumbnailSide, parent), m_file(path)
+        : Thumbnail(path, MaterialVersionsLine::thumbnailSide, thumbnailLoader(), parent), m_file(path)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }

@@ -848,9 +848,9 @@ TEST_F(AppModelTest, ReleaseAndRevokeThroughTheBookForARealCardFolder)
 class RecordingNotifier : public Notifier {
 public:
     RecordingNotifier() : Notifier(std::make_unique<kelvast::platform::Notifications>()) {}
-    void postCardFoundNotice(const CardSession& session) override
+    void postCardFoundNotice(const MountedVolume& card, const QList<kelvast::ImportCheckResult>&) override
     {
-        calls << QStringLiteral("found ") + session.volume.name;
+        calls << QStringLiteral("found ") + card.name;
     }
     void postAllowCardNotice(const QString& name) override { calls << QStringLiteral("allow ") + name; }
     void postSecuredNotice(int files, int failed) override

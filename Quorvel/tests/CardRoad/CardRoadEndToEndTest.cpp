@@ -9,6 +9,7 @@
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Components/PageBar.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
@@ -1051,7 +1052,7 @@ TEST_F(CardRoadEndToEndTest, ADiskThatIsThereButNotRecognisedIsNeverCalledUnplug
         ASSERT_TRUE(sheet.action.has_value());
         EXPECT_EQ(sheet.action->kind, CardSheetState::Action::Kind::chooseLibrary);
         EXPECT_EQ(sheet.action->title, QStringLiteral("Bibliothek wählen …"));
-        Page page(&model->library(), {}, true, std::nullopt, new QWidget);
+        Page page(pageLibrary(&model->library()), {}, true, std::nullopt, new QWidget);
         int chosen = 0;
         page.setChooseLibrary([&chosen] { ++chosen; });
         ASSERT_NE(page.offlineBanner(), nullptr);

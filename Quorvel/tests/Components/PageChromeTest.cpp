@@ -7,6 +7,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "testsupport/WaitAsserts.h"
@@ -100,8 +101,7 @@ TEST(PageChromeTest, ContributionsCombineInTreeOrderOverRandomTrees)
         auto* root = new QWidget;
         grow(root, 3, random, counter, expected);
         // The tree goes into the page as its content.
-        Page page(nullptr, {QStringLiteral("sun.horizon"), crumbsOf({QStringLiteral("Heute")})}, false, std::nullopt,
-                  root);
+        Page page({}, {QStringLiteral("sun.horizon"), crumbsOf({QStringLiteral("Heute")})}, false, std::nullopt, root);
         // Reference fold: the last present crumbs win, items in order.
         std::optional<QStringList> crumbs;
         QStringList items;
@@ -131,7 +131,7 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
 {
     // An empty crumb list: only the symbol, and the title is empty, not absent.
     auto* empty = new QWidget;
-    Page bare(nullptr, {QStringLiteral("sun.horizon"), {}}, false, std::nullopt, empty);
+    Page bare({}, {QStringLiteral("sun.horizon"), {}}, false, std::nullopt, empty);
     EXPECT_EQ(PageBarEnvironment::barTitle(empty), QString());
     EXPECT_EQ(crumbTexts(*bare.bar()), QStringList{QStringLiteral("symbol")});
     QWidget outside;
@@ -141,7 +141,7 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     // before the last is a button; the last is text.
     int opened = 0;
     auto* content = new QWidget;
-    Page page(nullptr,
+    Page page({},
               {QStringLiteral("rectangle.3.group"),
                {PageCrumb{QStringLiteral("Aufträge"), QStringLiteral("Aufträge"), [&opened] { ++opened; }},
                 PageCrumb{QStringLiteral("Reel"), QStringLiteral("Reel"), [&opened] { opened += 10; }}}},
@@ -156,8 +156,8 @@ TEST(PageChromeTest, BarShowsCrumbsSeparatorsAndItems)
     EXPECT_EQ(opened, 1);
 
     // One crumb with an action is the last, so text.
-    Page single(nullptr, {std::nullopt, {PageCrumb{QStringLiteral("A"), QStringLiteral("A"), [] {}}}}, false,
-                std::nullopt, new QWidget);
+    Page single({}, {std::nullopt, {PageCrumb{QStringLiteral("A"), QStringLiteral("A"), [] {}}}}, false, std::nullopt,
+                new QWidget);
     EXPECT_EQ(crumbTexts(*single.bar()), QStringList{QStringLiteral("text:A")});
 
     // Items of a later sibling follow an earlier one's; a breadcrumb in the
@@ -216,7 +216,7 @@ TEST(PageChromeTest, HairlineShowsFromThreePointsOfScroll)
 {
     auto* content = new QWidget;
     content->setMinimumHeight(3000);
-    Page page(nullptr, {QStringLiteral("sun.horizon"), crumbsOf({QStringLiteral("Heute")})}, false, 960, content);
+    Page page({}, {QStringLiteral("sun.horizon"), crumbsOf({QStringLiteral("Heute")})}, false, 960, content);
     page.resize(1400, 500);
     page.show();
     QCoreApplication::processEvents();
@@ -258,7 +258,7 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
     // Offline without any library folder: "Die Bibliothek".
     BannerStore nothing(environment());
     nothing.setState(LibraryStore::State::offline);
-    Page nowhere(&nothing, {}, true, std::nullopt, new QWidget);
+    Page nowhere(pageLibrary(&nothing), {}, true, std::nullopt, new QWidget);
     ASSERT_NE(nowhere.offlineBanner(), nullptr);
     EXPECT_EQ(nowhere.offlineBanner()->titleText(), QStringLiteral("Die Bibliothek ist nicht angesteckt"));
 
@@ -266,7 +266,7 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
     BannerStore gone(environment());
     gone.choose(QStringLiteral("/media/u/Reise-SSD/Bibliothek"));
     ASSERT_TRUE(waitFor([&] { return gone.state() == LibraryStore::State::offline; }));
-    Page page(&gone, {std::nullopt, crumbsOf({QStringLiteral("Alpen")})}, true, std::nullopt, new QWidget);
+    Page page(pageLibrary(&gone), {std::nullopt, crumbsOf({QStringLiteral("Alpen")})}, true, std::nullopt, new QWidget);
     ASSERT_NE(page.offlineBanner(), nullptr);
     EXPECT_EQ(page.offlineBanner()->titleText(), QStringLiteral("Reise-SSD ist nicht angesteckt"));
     EXPECT_EQ(page.offlineBanner()->detailText(),
@@ -278,12 +278,12 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
     BannerStore own(environment());
     own.choose(tempPath(QStringLiteral("weg/Bibliothek")));
     ASSERT_TRUE(waitFor([&] { return own.state() == LibraryStore::State::offline; }));
-    Page local(&own, {}, true, std::nullopt, new QWidget);
+    Page local(pageLibrary(&own), {}, true, std::nullopt, new QWidget);
     ASSERT_NE(local.offlineBanner(), nullptr);
     EXPECT_EQ(local.offlineBanner()->titleText(), QStringLiteral("Die SSD ist nicht angesteckt"));
     saveGrab(&page, QStringLiteral("page-offline"), QSize(800, 300));
     // A page that does not allow it shows none.
-    Page plain(&gone, {}, false, std::nullopt, new QWidget);
+    Page plain(pageLibrary(&gone), {}, false, std::nullopt, new QWidget);
     EXPECT_EQ(plain.offlineBanner(), nullptr);
 
     // A folder that is there but may not be read: the lock.
@@ -295,7 +295,7 @@ TEST_F(PageBannerTest, TheBannerNamesTheDriveOrTheMissingGrant)
     BannerStore locked(environment());
     locked.choose(library);
     ASSERT_TRUE(waitFor([&] { return locked.state() == LibraryStore::State::ready; }));
-    Page lockedPage(&locked, {}, true, std::nullopt, new QWidget);
+    Page lockedPage(pageLibrary(&locked), {}, true, std::nullopt, new QWidget);
     EXPECT_EQ(lockedPage.offlineBanner(), nullptr);
     FolderAccess::setSandboxedForTesting(true);
     FolderAccess::setReadableCheckForTesting([library](const QString& path) { return !path.startsWith(library); });

@@ -454,7 +454,7 @@ TEST_F(ManualCollectionsTest, TheRemovalDialogRemovesOnlyTheCollection)
 {
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"), {photoA});
     QWidget owner;
-    DeleteFolderDialog dialog(&model->folders(), &owner);
+    DeleteFolderDialog dialog(folderStoreRemoval(&model->folders()), &owner);
     dialog.setDeleting(gipfel);
     ASSERT_TRUE(dialog.box());
     EXPECT_EQ(dialog.box()->text(), QStringLiteral("„Gipfel“ entfernen?"));

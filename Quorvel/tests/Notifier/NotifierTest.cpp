@@ -70,19 +70,30 @@ class FakeModel : public QObject, public NoticeModel {
 public:
     FakeModel() : protectionObject(library, oneDrive) {}
     QObject* noticeModelObject() override { return this; }
-    QList<CardSession*> cardSessions() const override
+    QList<NoticeCard> noticeCards() const override
     {
-        QList<CardSession*> list;
-        for (const auto& session : sessions)
-            list.append(session.get());
-        return list;
+        QList<NoticeCard> cards;
+        for (const auto& session : sessions) {
+            NoticeCard card{
+                session->volume.url, session->volume.name, session->isImporting(), session->wantsRelease(), {}};
+            if (const auto& report = session->lastImport())
+                card.lastImport = kelvast::MacNoticeWatch::State::Finished{
+                    report->copied.size(), report->failed.size(),
+                    releaseStore.book().release(session->identity).has_value()};
+            cards.append(card);
+        }
+        return cards;
     }
     QList<MountedVolume> lockedVolumes() const override { return locked; }
     Protection& protection() override { return protectionObject; }
-    CardReleaseStore& releases() override { return releaseStore; }
     std::optional<qint64> uploadsWaitingForWiFi() const override { return uploads; }
     void connectCardChanges(QObject* context, std::function<void()> changed) override
     {
+        connect(&releaseStore, &CardReleaseStore::bookChanged, context, changed);
+        for (const auto& session : sessions) {
+            connect(session.get(), &CardSession::isImportingChanged, context, changed);
+            connect(session.get(), &CardSession::lastImportChanged, context, changed);
+        }
         listeners.append({QPointer<QObject>(context), std::move(changed)});
     }
     /// The card sessions or the volumes changed.
@@ -202,7 +213,7 @@ TEST_F(NotifierTest, EachPostingOperationBuildsItsNotice)
          [](Notifier& n, FakeModel& m) {
              NoticeSession& s = m.addSession(QStringLiteral("/media/u/EOS"), QStringLiteral("Urlaub"));
              s.setMissing(2);
-             n.postCardFoundNotice(s);
+             n.postCardFoundNotice(s.volume, s.results());
          },
          QStringLiteral("kelvast.karte"),
          QStringList{QStringLiteral("import"), QStringLiteral("Sichern"), QStringLiteral("show"),
@@ -363,7 +374,7 @@ TEST_F(NotifierTest, IdentifiersDecideWhichNoticesReplaceEachOther)
     NoticeSession& card = model.addSession(QStringLiteral("/media/u/EOS"), QStringLiteral("EOS_DIGITAL"));
     card.setMissing(1);
 
-    notifier->postCardFoundNotice(card);
+    notifier->postCardFoundNotice(card.volume, card.results());
     ASSERT_TRUE(notified(server, 1));
     notifier->postAllowCardNotice(QStringLiteral("Urlaub"));
     notifier->postTeamNotice(QStringLiteral("A"), QStringLiteral("a"));
@@ -395,7 +406,7 @@ TEST_F(NotifierTest, ConditionsOfTheCardNotices)
 
     // A card that holds nothing new, and securing while a card waits for its release.
     NoticeSession& known = model.addSession(QStringLiteral("/media/u/A"), QStringLiteral("A"));
-    notifier->postCardFoundNotice(known);
+    notifier->postCardFoundNotice(known.volume, known.results());
     model.addSession(QStringLiteral("/media/u/B"), QStringLiteral("B")).wantRelease();
     notifier->postSecuredNotice(4, 0);
     settle();
@@ -458,7 +469,7 @@ TEST_F(NotifierTest, TheCardNoticeCountsWhatExistsOnlyOnTheCard)
         NoticeSession& card = model.addSession(QStringLiteral("/media/u/") + QString::fromLatin1(row.what),
                                                QStringLiteral("Zweitkamera"));
         card.setMissing(row.missing, row.nameClashes, row.alreadyThere);
-        notifier->postCardFoundNotice(card);
+        notifier->postCardFoundNotice(card.volume, card.results());
         if (row.title.isEmpty()) {
             settle();
             EXPECT_EQ(server.notified.size(), posted);
@@ -585,7 +596,7 @@ TEST_F(NotifierTest, TheWatchFollowsTheModelAndClearsTheCardNoticeWhenTheLastCar
     notifier->registerCategories(&model);
     EXPECT_TRUE(notifier->hadCard);
     EXPECT_EQ(notifier->wasSecuring, true);
-    notifier->postCardFoundNotice(card);
+    notifier->postCardFoundNotice(card.volume, card.results());
     ASSERT_TRUE(notified(server, 1));
     ASSERT_EQ(server.showing.size(), 1);
 
@@ -1013,7 +1024,7 @@ TEST_F(NotifierTest, AnswersThroughTheNotificationServerReachTheModel)
                      [&](const NoticeAnswer& a) { notifier->answer(a); });
     NoticeSession& session = model->addSession(QStringLiteral("/media/u/EOS"), QStringLiteral("Urlaub"));
     session.setMissing(2);
-    notifier->postCardFoundNotice(session);
+    notifier->postCardFoundNotice(session.volume, session.results());
     ASSERT_TRUE(notified(server, 1));
     const uint card = server.notified.last().id;
 

@@ -1,6 +1,7 @@
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/Components/Thumbnail.h"
 #include "Quorvel/Design/Palette.h"
+#include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/Posix.h"
 
@@ -415,7 +416,7 @@ TEST(ThumbnailViewTest, ShowsPictureOrSymbol)
     QTemporaryDir dir;
     ThumbnailCache cache(dir.filePath(QStringLiteral("thumbnails")));
     const QString photo = makePhoto(dir.path(), QStringLiteral("V.JPG"));
-    Thumbnail view(photo, 220, nullptr, &cache);
+    Thumbnail view(photo, 220, thumbnailLoader(&cache));
     QSignalSpy loaded(&view, &Thumbnail::loaded);
     view.resize(160, 160);
     view.show();
@@ -424,7 +425,7 @@ TEST(ThumbnailViewTest, ShowsPictureOrSymbol)
     const QImage shot = testing::saveGrab(&view, QStringLiteral("thumbnail-photo"), QSize(160, 160));
     EXPECT_TRUE(testing::nearColour(shot.pixelColor(20, 80), Palette::ok(), 30));
 
-    Thumbnail film(dir.filePath(QStringLiteral("missing.MP4")), 100, nullptr, &cache);
+    Thumbnail film(dir.filePath(QStringLiteral("missing.MP4")), 100, thumbnailLoader(&cache));
     QSignalSpy filmLoaded(&film, &Thumbnail::loaded);
     film.resize(100, 100);
     film.show();
@@ -433,7 +434,7 @@ TEST(ThumbnailViewTest, ShowsPictureOrSymbol)
     EXPECT_EQ(film.missingSymbol(), QStringLiteral("film"));
     EXPECT_DOUBLE_EQ(film.symbolSize(), 18);
     testing::saveGrab(&film, QStringLiteral("thumbnail-missing-video"), QSize(100, 100));
-    Thumbnail other(dir.filePath(QStringLiteral("notes.txt")), 200, nullptr, &cache);
+    Thumbnail other(dir.filePath(QStringLiteral("notes.txt")), 200, thumbnailLoader(&cache));
     EXPECT_EQ(other.missingSymbol(), QStringLiteral("photo"));
     EXPECT_DOUBLE_EQ(other.symbolSize(), 34);
 }

@@ -159,7 +159,7 @@ public:
     /// The edited versions of the library and their originals.
     EditedStore& edited() override { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
-    CardReleaseStore& releases() override { return *m_releases; }
+    CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() override { return *m_workflow; }
     const WorkflowStore& workflow() const override { return *m_workflow; }
     AssignmentService& assignments() override { return *m_assignments; }

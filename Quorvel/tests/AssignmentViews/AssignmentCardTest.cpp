@@ -444,9 +444,8 @@ TEST_F(AssignmentCardTest, TheChangerAndTheContextMenuSetTheStatusArchiveAndDele
     ASSERT_EQ(changerMenu->actions().size(), 5);
     changerMenu->actions()[1]->trigger();
     // The change is offered for undo once its write is done.
-    ASSERT_TRUE(waitFor([&] {
-        return current() && current()->assignment.status == AssignmentStatus::planned && undo.canUndo();
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return current() && current()->assignment.status == AssignmentStatus::planned && undo.canUndo(); }));
     EXPECT_EQ(undo.undoText(), "Stand ändern");
 
     QMenu context;

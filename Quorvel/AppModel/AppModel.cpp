@@ -688,11 +688,7 @@ void AppModel::connectCardChanges(QObject* context, std::function<void()> change
 
 QList<MountedVolume> AppModel::lockedVolumes() const
 {
-    QList<MountedVolume> locked;
-    for (const MountedVolume& volume : m_monitor->volumes())
-        if (volume.isLocked)
-            locked.append(volume);
-    return locked;
+    return m_cardRoad->lockedVolumes();
 }
 
 std::optional<QString> AppModel::currentAdventurePath() const
@@ -781,11 +777,7 @@ bool AppModel::isSecuring() const
 
 void AppModel::stopRunningWork()
 {
-    for (CardSession* session : m_cardRoad->cardSessions()) {
-        if (session->importCancel())
-            session->importCancel()->cancel();
-        session->cancelVerify();
-    }
+    m_cardRoad->stopCardWork();
     m_protection->cancelCompare();
 }
 

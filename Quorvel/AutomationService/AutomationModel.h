@@ -6,11 +6,11 @@
 // model's own folder (which owns the service).
 
 #include "KelvastCloud/OneDriveService.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -29,9 +29,9 @@ public:
     virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The connected team projects, their members and posts.
     virtual TeamService& team() = 0;
-    /// The card session of each mounted card, in the volume order of the
+    /// The volume name of each mounted card, in the volume order of the
     /// volume monitor.
-    virtual QList<CardSession*> cardSessions() const = 0;
+    virtual QStringList cardNames() const = 0;
     /// Draws the user's attention to a question waiting in the main window:
     /// nothing while the application is active.
     virtual void askForAttention() = 0;

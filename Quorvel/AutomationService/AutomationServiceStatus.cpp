@@ -150,8 +150,8 @@ QString AutomationService::status(AutomationModel& model)
     else
         lines.append(QStringLiteral("OneDrive: nicht verbunden"));
 
-    for (const CardSession* session : model.cardSessions())
-        lines.append(QStringLiteral("Karte angesteckt: ") + session->volume.name + QLatin1Char('.'));
+    for (const QString& name : model.cardNames())
+        lines.append(QStringLiteral("Karte angesteckt: ") + name + QLatin1Char('.'));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -73,7 +73,7 @@ public:
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
     quorvel::TeamService& team() override { return m_team; }
-    QStringList mountedCardNames() const override { return {}; }
+    QStringList cardNames() const override { return {}; }
     void askForAttention() override {}
     void showTodayInFront() override {}
 

@@ -119,7 +119,7 @@ public:
     quorvel::Protection& protection() override { return m_protection; }
     OneDriveService& oneDrive() override { return m_oneDrive; }
     quorvel::TeamService& team() override { return m_team; }
-    QStringList mountedCardNames() const override { return {}; }
+    QStringList cardNames() const override { return {}; }
     // The status reading has no window to draw to.
     void askForAttention() override {}
     void showTodayInFront() override {}

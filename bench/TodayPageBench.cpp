@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     const double rebuildMs = kelvast::bench::median(rebuild);
     const double tickMs = kelvast::bench::median(tick);
     std::printf("Today page: %d adventures, %d files, %d cards, %d rounds, %d ticks a round\n", kTrips,
-                kTrips * kFilesPerTrip, int(model.todayCards().size()), rounds, kTicks);
+                kTrips * kFilesPerTrip, int(model.cardRoad().todayCards().size()), rounds, kTicks);
     std::printf("%-28s %9.3f ms  %6.3f frame\n", "full rebuild", rebuildMs, rebuildMs / kFrameMs);
     std::printf("%-28s %9.4f ms  %6.4f frame\n", "copy-progress tick", tickMs, tickMs / kFrameMs);
     kelvast::bench::printTarget("rebuild at most 0.5 frame", rebuildMs <= 0.5 * kFrameMs);

@@ -710,21 +710,9 @@ QList<NoticeCard> AppModel::noticeCards() const
     return cards;
 }
 
-QStringList AppModel::mountedCardNames() const
-{
-    QStringList names;
-    for (const CardSession* session : m_cardRoad->cardSessions())
-        names.append(session->volume.name);
-    return names;
-}
-
 QList<MountedVolume> AppModel::lockedVolumes() const
 {
-    QList<MountedVolume> locked;
-    for (const MountedVolume& volume : m_monitor->volumes())
-        if (volume.isLocked)
-            locked.append(volume);
-    return locked;
+    return m_cardRoad->lockedVolumes();
 }
 
 std::optional<QString> AppModel::currentAdventurePath() const
@@ -813,11 +801,7 @@ bool AppModel::isSecuring() const
 
 void AppModel::stopRunningWork()
 {
-    for (CardSession* session : m_cardRoad->cardSessions()) {
-        if (session->importCancel())
-            session->importCancel()->cancel();
-        session->cancelVerify();
-    }
+    m_cardRoad->stopCardWork();
     m_protection->cancelCompare();
 }
 

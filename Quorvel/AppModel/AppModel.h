@@ -216,8 +216,7 @@ public:
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
     QList<NoticeCard> noticeCards() const override;
-    /// What the assistant's status tells: the display name of each mounted card.
-    QStringList mountedCardNames() const override;
+    QStringList cardNames() const override { return m_cardRoad->cardNames(); }
     NoticeAnswerModel* noticeAnswerModel() override { return this; }
     /// The reminder scheduler and its queue of waiting reminders.
     ReminderScheduler& reminders() { return *m_reminders; }
@@ -517,7 +516,9 @@ public:
     /// The night run's organize stage.
     NightOrganize& nightOrganize() override { return *m_nightOrganize; }
     /// This model as the night organize reads and calls it.
-    NightOrganize::App& nightOrganizeApp() override { return *m_nightOrganizeApp; }
+    NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
+    void scanNightOrganize() override;
+    void connectNightOrganizeStage(QObject* context, std::function<void()> changed) override;
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
@@ -709,8 +710,6 @@ public:
     /// sentence why not.
     std::optional<QString> useExportFolder(const QString& folder) override;
     /// The card sessions the today page lists: those whose card holds a file.
-    QList<CardSession*> todayCards() const override;
-    TodayCardLine todayCardLine(CardSession* session) const override;
     /// What is said about the card of the session, from the stores now.
     CardSheetState cardSheetState(CardSession* session) const;
 
@@ -719,13 +718,9 @@ public:
     {
         return m_cardRoad->flows().cardFlowStep(session);
     }
-    kelvast::CardFlow::SecondPlace cardSecondPlace() const override { return m_cardRoad->cardSecondPlace(); }
     kelvast::Trail cardProgress(const CardSession& session) const { return m_cardRoad->flows().cardProgress(session); }
     // ---- the app-wide status (AppModelStatus.cpp) -----------------------------
     // Every call reads the live stores; nothing is kept between calls.
-    /// The card the status speaks about: the first session in volume order
-    /// that imports, else the first session; null without one.
-    CardSession* focusedCard() const;
     /// What the status reads, from the stores now.
     SystemStatusFacts systemStatusFacts();
     /// The status mark and line of the tray, the launcher, the glance
@@ -745,7 +740,6 @@ public:
     /// Brings the today page up; in the backup-only way of working the sheet
     /// of where the recordings lie.
     void showToday();
-    kelvast::MacCardAnswer::Card cardAnswerCard(CardSession* session) const;
     /// The answer whether the card is free, at `now`.
     QString cardAnswer(const QDateTime& now);
     /// Starts what the status button would secure, and answers what happened.

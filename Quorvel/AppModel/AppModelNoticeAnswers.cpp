@@ -1,43 +1,24 @@
 #include "Quorvel/AppModel/AppModel.h"
 
-#include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 
 namespace quorvel {
 
-namespace {
-
-CardSession* sessionOn(const QList<CardSession*>& sessions, const QString& volumePath)
-{
-    for (CardSession* session : sessions)
-        if (session->volume.url == volumePath)
-            return session;
-    return nullptr;
-}
-
-} // namespace
-
 QStringList AppModel::cardSessionPaths() const
 {
-    QStringList paths;
-    for (const CardSession* session : m_cardRoad->cardSessions())
-        paths.append(session->volume.url);
-    return paths;
+    return m_cardRoad->cardSessionPaths();
 }
 
 void AppModel::secureNoticeCard(const QString& volumePath)
 {
     // Securing starts without bringing the window forward.
-    if (CardSession* session = sessionOn(m_cardRoad->cardSessions(), volumePath))
-        m_cardRoad->secureCard(*session);
+    m_cardRoad->secureCardOn(volumePath);
 }
 
 void AppModel::showNoticeCardSheet(const QString& volumePath)
 {
-    if (CardSession* session = sessionOn(m_cardRoad->cardSessions(), volumePath))
-        m_cardRoad->showCardSheet(session);
-    else
+    if (!m_cardRoad->showCardSheetOn(volumePath))
         showNoticeToday();
 }
 

@@ -6,7 +6,6 @@
 #include "Quorvel/AppModel/AppModel.h"
 
 #include "Quorvel/AppModel/SystemStatus.h"
-#include "Quorvel/CardRoad/CardFileFacts.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "core/UsageMode.h"
 #include "ingest/ImportCheck.h"
@@ -15,15 +14,6 @@
 #include <QWindow>
 
 namespace quorvel {
-
-CardSession* AppModel::focusedCard() const
-{
-    const QList<CardSession*> sessions = m_cardRoad->cardSessions();
-    for (CardSession* session : sessions)
-        if (session && session->isImporting())
-            return session;
-    return sessions.isEmpty() ? nullptr : sessions.first();
-}
 
 void AppModel::activateApplication()
 {
@@ -70,8 +60,8 @@ SystemStatusFacts AppModel::systemStatusFacts()
         if (!steps.isEmpty())
             facts.firstStep = steps.first();
     }
-    if (CardSession* card = focusedCard())
-        facts.card = cardSheetState(card);
+    if (const std::optional<CardRoad::Focus> card = m_cardRoad->focus())
+        facts.card = card->state;
     else if (const QList<MountedVolume> locked = lockedVolumes(); !locked.isEmpty())
         facts.lockedVolume = locked.first().name;
     return facts;
@@ -92,13 +82,10 @@ void AppModel::perform(kelvast::MenuBarStatus::Step step)
             allowCard(locked.first());
         break;
     case Step::secureCard:
-        if (CardSession* card = focusedCard())
-            m_cardRoad->secureCard(*card);
+        m_cardRoad->secureFocusedCard();
         break;
     case Step::showCard:
-        if (CardSession* card = focusedCard()) {
-            m_cardRoad->showCardSheet(card);
-        } else {
+        if (!m_cardRoad->showFocusedCardSheet()) {
             activateApplication();
             setRequestedSelection(SidebarSelection::today());
         }
@@ -138,14 +125,8 @@ void AppModel::allowCard(const MountedVolume& volume)
 
 std::optional<double> AppModel::statusProgress() const
 {
-    for (CardSession* session : m_cardRoad->cardSessions()) {
-        if (!session || !session->isImporting())
-            continue;
-        const std::optional<kelvast::BatchProgress>& progress = session->importProgress();
-        if (!progress)
-            return 0.0;
-        return double(progress->doneBytes) / double(std::max<qint64>(progress->totalBytes, 1));
-    }
+    if (const std::optional<double> share = m_cardRoad->importShare())
+        return share;
     if (m_protection->phase() == Protection::Phase::copying && m_protection->phaseBytesTotal() > 0)
         return double(m_protection->phaseBytesDone()) / double(m_protection->phaseBytesTotal());
     return std::nullopt;
@@ -168,42 +149,21 @@ void AppModel::showToday()
     }
 }
 
-kelvast::MacCardAnswer::Card AppModel::cardAnswerCard(CardSession* session) const
-{
-    const CardSheetState state = cardSheetState(session);
-    kelvast::MacCardAnswer::Card card;
-    card.name = session->volume.name;
-    card.sentence = state.sentence;
-    card.detail = state.problem ? *state.problem : state.detail.value_or(QString());
-    card.isFree = state.isFree;
-    return card;
-}
-
 QString AppModel::cardAnswer(const QDateTime& now)
 {
-    std::optional<kelvast::MacCardAnswer::Card> card;
-    if (CardSession* session = focusedCard())
-        card = cardAnswerCard(session);
-    std::optional<kelvast::MacCardAnswer::Release> last;
-    // The releases of the last seven days, newest first.
-    const QList<CardRelease> recent = m_releases->book().recent(now.addSecs(-CardReleaseStore::recentSeconds));
-    if (!recent.isEmpty())
-        last = kelvast::MacCardAnswer::Release{recent.first().card.name, recent.first().card.files,
-                                               recent.first().releasedAt};
-    return kelvast::MacCardAnswer::sentence(card, !lockedVolumes().isEmpty(), last, now, kelvast::Calendar::system());
+    return m_cardRoad->cardAnswer(now);
 }
 
 kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
 {
     const SystemStatusFacts statusFacts = systemStatusFacts();
     SecureNowFacts facts{SystemStatusReadings::status(statusFacts).status};
-    CardSession* card = focusedCard();
-    facts.hasCard = card != nullptr;
+    const std::optional<CardRoad::Focus> card = m_cardRoad->focus();
+    facts.hasCard = card.has_value();
     if (card) {
-        facts.cardName = card->volume.name;
+        facts.cardName = card->name;
         facts.cardIsFree = statusFacts.card && statusFacts.card->isFree;
-        if (card->isChecked())
-            facts.cardMissingFiles = CardFileFacts::of(*card, m_protection->copies()).missing;
+        facts.cardMissingFiles = card->missing;
     }
     facts.anyImporting = m_cardRoad->isImporting();
     facts.phase = m_protection->phase();
@@ -215,8 +175,7 @@ kelvast::MacSecureAnswer::Outcome AppModel::secureNow()
     case SecureNowAction::none:
         break;
     case SecureNowAction::secureCard:
-        if (card)
-            m_cardRoad->secureCard(*card);
+        m_cardRoad->secureFocusedCard();
         break;
     case SecureNowAction::startSecuring:
         m_protection->startSecuring(std::nullopt, std::nullopt);

@@ -269,23 +269,19 @@ QList<kelvast::SetupFlow::Drive> AppModel::backupDrives(const std::optional<QStr
     return kelvast::SetupFlow::backupDrives(drives, library);
 }
 
-QList<CardSession*> AppModel::todayCards() const
-{
-    QList<CardSession*> shown;
-    for (CardSession* session : m_cardRoad->cardSessions())
-        if (session && !session->card.items.isEmpty())
-            shown.append(session);
-    return shown;
-}
-
-TodayCardLine AppModel::todayCardLine(CardSession* session) const
-{
-    return TodayReadings::cardLine(m_cardRoad->todayCardFacts(session));
-}
-
 CardSheetState AppModel::cardSheetState(CardSession* session) const
 {
     return m_cardRoad->cardSheetState(*session);
+}
+
+void AppModel::scanNightOrganize()
+{
+    m_nightOrganize->scan(*m_nightOrganizeApp);
+}
+
+void AppModel::connectNightOrganizeStage(QObject* context, std::function<void()> changed)
+{
+    connect(m_nightOrganize.get(), &NightOrganize::stageChanged, context, std::move(changed));
 }
 
 // ---- TodayWatch -------------------------------------------------------------
@@ -328,26 +324,13 @@ TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_mo
     // Copy progress: only the progress figures move.
     connect(protection, &Protection::workBytesChanged, this, &TodayWatch::progressChanged);
     connect(protection, &Protection::remainingChanged, this, &TodayWatch::progressChanged);
-    watch(&model->cardRoad(), &CardRoad::sessionsChanged);
     watch(&model->releases(), &CardReleaseStore::bookChanged);
     watch(model, &AppModel::usageModeChanged);
     watch(model, &AppModel::comparisonFinished);
     watch(model, &AppModel::monitorChanged);
     watch(&AppNotices::shared(), &AppNotices::messagesChanged);
-    const auto followSession = [this](CardSession* session) {
-        for (auto signal :
-             {&CardSession::resultsChanged, &CardSession::deviceNameChanged, &CardSession::isImportingChanged,
-              &CardSession::verifyProgressChanged, &CardSession::wantsReleaseChanged})
-            connect(session, signal, this, &TodayWatch::schedule, Qt::UniqueConnection);
-        connect(session, &CardSession::importProgressChanged, this, &TodayWatch::progressChanged, Qt::UniqueConnection);
-    };
-    for (CardSession* session : model->cardRoad().cardSessions())
-        followSession(session);
-    connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, [this, followSession] {
-        if (m_model)
-            for (CardSession* session : m_model->cardRoad().cardSessions())
-                followSession(session);
-    });
+    model->cardRoad().connectCardLineChanges(
+        this, [this] { schedule(); }, [this] { emit progressChanged(); });
     watch(&model->nightUpload(), &NightUploadService::changed);
     // A new export counts at once on the export step.
     watch(&model->exportWatch(), &ExportWatchStore::ledgerChanged);

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the today page and its sheets read and call of the central model: the
-// status line, the problem lines and next steps, the card lines, the night
-// run and its pre-flight, the recently visited adventures and where their
-// recordings lie. The central model implements it; the today page's views
-// reach the model only through this surface, the card table through the card
-// road's and the setup reminder through the setup's, both handed out here.
+// status line, the problem lines and next steps, the night run and its
+// pre-flight, the recently visited adventures and where their recordings
+// lie. The central model implements it; the today page's views reach the
+// model only through this surface, the card lines through the card road's
+// and the setup reminder through the setup's, both handed out here.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kelvast {
@@ -37,7 +38,6 @@ class OneDriveService;
 namespace quorvel {
 
 class CardRoadModel;
-class CardSession;
 class LibraryStore;
 class NightUploadService;
 class OrganizeCloudModel;
@@ -66,7 +66,7 @@ public:
     virtual kelvast::OneDriveService& oneDrive() = 0;
     virtual OrganizeCloudModel& organizeCloud() = 0;
     virtual WindowState& windowState() = 0;
-    /// What the card table is given of the card road.
+    /// The card table's lines and commands: the card road's surface.
     virtual CardRoadModel& todayCardRoad() = 0;
     /// What the setup reminder is given of the setup.
     virtual SetupModel& todaySetup() = 0;
@@ -84,13 +84,6 @@ public:
     /// The mounted drives that may take the second copy of the library at `library`.
     virtual QList<kelvast::SetupFlow::Drive> backupDrives(const std::optional<QString>& library) const = 0;
 
-    // The card table.
-    /// The card sessions the today page lists: those whose card holds a file.
-    virtual QList<CardSession*> todayCards() const = 0;
-    virtual TodayCardLine todayCardLine(CardSession* session) const = 0;
-    /// Where the second copy of a card's files goes.
-    virtual kelvast::CardFlow::SecondPlace cardSecondPlace() const = 0;
-
     // The recently visited adventures.
     virtual std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const = 0;
     virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const = 0;
@@ -98,8 +91,11 @@ public:
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
     // The night run's pre-flight.
-    virtual NightOrganize& nightOrganize() = 0;
-    virtual NightOrganize::App& nightOrganizeApp() = 0;
+    /// Lets the night organize look at what tonight would do.
+    virtual void scanNightOrganize() = 0;
+    /// Calls `changed` on each stage change of the night organize while
+    /// `context` lives.
+    virtual void connectNightOrganizeStage(QObject* context, std::function<void()> changed) = 0;
     virtual std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const = 0;
 
     // Where the recordings lie.

@@ -198,43 +198,12 @@ QList<kelvast::TodayAgenda::Step> listedSteps(const QList<kelvast::TodayAgenda::
 
 } // namespace TodayReadings
 
-/// One line of the card table.
-struct TodayCardLine {
-    enum class Status { action, free, working, night, notFree };
-    /// What the card's own button would do.
-    using ActionKind = CardSheetState::Action::Kind;
-    struct Place {
-        std::optional<QString> name;
-        double fraction = 0;
-        bool operator==(const Place&) const = default;
-    };
-
-    QString id;
-    QString device;
-    QString card;
-    std::optional<qint64> shots;
-    Place library;
-    Place second;
-    Status status = Status::notFree;
-    /// The button title of `action`.
-    QString actionTitle;
-    /// The kind of the card's action when it has one (`perform` secures first for `secure`).
-    std::optional<ActionKind> actionKind;
-    /// Copy progress of the card (0 … 1) while it is copied.
-    std::optional<double> progress;
-
-    bool operator==(const TodayCardLine&) const = default;
-};
-
 /// What a card line reads of one card session: the facts of its card state.
 using TodayCardFacts = CardSheetFacts;
 
 namespace TodayReadings {
-/// "OneDrive" when OneDrive is the only second place, else "Zweite Kopie".
-QString secondName(kelvast::CardFlow::SecondPlace place);
 /// The card's sentence, lines, progress and button, decided from its facts.
 CardSheetState cardSheetState(const TodayCardFacts& facts);
-TodayCardLine cardLine(const TodayCardFacts& facts);
 } // namespace TodayReadings
 
 /// Tells the today page when to read again: `changed()` at most once per

@@ -29,9 +29,9 @@ public:
     virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The connected team projects, their members and posts.
     virtual TeamService& team() = 0;
-    /// The display name of each mounted card with a card session, in the
-    /// volume order of the volume monitor.
-    virtual QStringList mountedCardNames() const = 0;
+    /// The volume name of each mounted card, in the volume order of the
+    /// volume monitor.
+    virtual QStringList cardNames() const = 0;
     /// Draws the user's attention to a question waiting in the main window:
     /// nothing while the application is active.
     virtual void askForAttention() = 0;

@@ -150,7 +150,7 @@ QString AutomationService::status(AutomationModel& model)
     else
         lines.append(QStringLiteral("OneDrive: nicht verbunden"));
 
-    for (const QString& name : model.mountedCardNames())
+    for (const QString& name : model.cardNames())
         lines.append(QStringLiteral("Karte angesteckt: ") + name + QLatin1Char('.'));
     return lines.join(QLatin1Char('\n'));
 }

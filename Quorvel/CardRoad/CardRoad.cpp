@@ -408,16 +408,25 @@ QList<kelvast::PlannedAdventure> CardRoad::plannedAdventuresWithoutContent() con
     return readPlannedAdventures ? readPlannedAdventures() : QList<kelvast::PlannedAdventure>{};
 }
 
-CardSheetFacts CardRoad::todayCardFacts(CardSession* session) const
+QList<CardSession*> CardRoad::todayCards() const
 {
-    return cardSheetFacts(*session, *m_flows, cardNight());
+    QList<CardSession*> shown;
+    for (const auto& entry : m_sessions)
+        if (entry.second && !entry.second->card.items.isEmpty())
+            shown.append(entry.second);
+    return shown;
+}
+
+TodayCardLine CardRoad::todayCardLine(CardSession* session) const
+{
+    return quorvel::todayCardLine(cardSheetFacts(*session, *m_flows, cardNight()));
 }
 
 void CardRoad::performCardLine(CardSession* session)
 {
     if (!session)
         return;
-    const CardSheetState state = buildCardSheetState(todayCardFacts(session));
+    const CardSheetState state = buildCardSheetState(cardSheetFacts(*session, *m_flows, cardNight()));
     if (state.action && state.action->kind == CardSheetState::Action::Kind::secure)
         secureCard(*session);
     showCardSheet(session);

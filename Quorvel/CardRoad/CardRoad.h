@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace kelvast {
@@ -116,8 +117,50 @@ public:
     std::function<void(const CardRelease& release)> noticeCardFree;
     std::function<void(const QString& name)> noticeLockedCard;
 
+    /// Calls `changed` when the sessions change or a card line's words may
+    /// (a session's comparison, device name, import, content check or release
+    /// wish), and `progress` on a copy-progress tick, while `context` lives.
+    void connectCardLineChanges(QObject* context, std::function<void()> changed, std::function<void()> progress);
+
     /// The card key of a session: volume name, "|", recordings, "|", bytes.
     static QString cardKey(const CardSession& session);
+
+    // ---- the status, the assistant, the notices' answers and quitting --------
+    /// The card the status speaks of: what is said of it now, its name and the
+    /// recordings the library lacks (once compared).
+    struct Focus {
+        QString name;
+        CardSheetState state;
+        qint64 missing = 0;
+    };
+    /// The card the status speaks of: the first that imports, else the first
+    /// in volume order; null (none) without a card.
+    CardSession* focusedCard() const;
+    std::optional<Focus> focus() const;
+    /// Starts securing the focused card; false without one.
+    bool secureFocusedCard();
+    /// Brings the main window up with the focused card's sheet; false without one.
+    bool showFocusedCardSheet();
+    /// How far the first card that imports is copied (0 … 1, 0 before its
+    /// first figures); none while no card imports.
+    std::optional<double> importShare() const;
+    /// The volume paths and the volume names of the card sessions, in volume order.
+    QStringList cardSessionPaths() const;
+    QStringList cardNames() const;
+    /// The mounted cards that may not be read yet, in volume order.
+    QList<MountedVolume> lockedVolumes() const;
+    /// Starts securing the card on the volume at `volumePath`; nothing
+    /// without a session there.
+    void secureCardOn(const QString& volumePath);
+    /// Brings the main window up with the sheet of the card on that volume;
+    /// false without a session there.
+    bool showCardSheetOn(const QString& volumePath);
+    /// The assistant's answer whether the card is free: the focused card, a
+    /// write-locked card, the last release of the last seven days.
+    QString cardAnswer(const QDateTime& now) const;
+    /// Quitting: raises the cancel flag of every running card import and
+    /// content check. The files in flight end on their worker threads.
+    void stopCardWork();
 
     // ---- CardRoadModel: what the card views read and call --------------------
     QObject* cardRoadModelObject() override { return this; }
@@ -130,7 +173,8 @@ public:
     QList<kelvast::Trip> trips() const override;
     std::optional<kelvast::Trip> trip(const QString& folder) const override;
     QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
-    CardSheetFacts todayCardFacts(CardSession* session) const override;
+    QList<CardSession*> todayCards() const override;
+    TodayCardLine todayCardLine(CardSession* session) const override;
     void performCardLine(CardSession* session) override;
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override;
 
@@ -161,6 +205,7 @@ signals:
 private:
     void setSessions(const QList<std::pair<QString, CardSession*>>& ordered);
     CardSession* newSession(const MountedVolume& volume, const kelvast::CameraCard& card);
+    CardSession* sessionOn(const QString& volumePath) const;
 
     SessionMaker m_makeSession;
     VolumeMonitor* m_monitor;

@@ -49,8 +49,11 @@ public:
     virtual std::optional<kelvast::Trip> trip(const QString& folder) const = 0;
     /// The planned adventures that have no folder with content yet.
     virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
-    /// What a line of the today page's card table reads of the session now.
-    virtual CardSheetFacts todayCardFacts(CardSession* session) const = 0;
+    /// The card sessions the today page lists, in volume order: those whose
+    /// card holds a file.
+    virtual QList<CardSession*> todayCards() const = 0;
+    /// The line of the today page's card table of the session now.
+    virtual TodayCardLine todayCardLine(CardSession* session) const = 0;
     /// A card line's button: secures the card first when its action secures,
     /// then opens its sheet.
     virtual void performCardLine(CardSession* session) = 0;

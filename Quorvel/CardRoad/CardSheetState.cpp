@@ -437,6 +437,53 @@ QString driveWord(const std::optional<QString>& folder)
     return LibraryLocation(*folder).driveName;
 }
 
+QString secondName(kelvast::CardFlow::SecondPlace place)
+{
+    return place == kelvast::CardFlow::SecondPlace::oneDrive ? QStringLiteral("OneDrive")
+                                                             : QStringLiteral("Zweite Kopie");
+}
+
 } // namespace CardSheetWords
+
+TodayCardLine todayCardLine(const CardSheetFacts& facts)
+{
+    using Status = TodayCardLine::Status;
+    using Kind = TodayCardLine::ActionKind;
+    using Step = kelvast::CardFlow::Step;
+    TodayCardLine made;
+    made.id = facts.id;
+    made.device = facts.deviceName ? *facts.deviceName : facts.vendorLabel;
+    made.card = facts.isImporting ? facts.importedBytesText : facts.volumeName;
+    if (facts.isChecked && facts.standing)
+        made.shots = facts.standing->shots;
+    const double divisor = made.shots && *made.shots >= 2 ? double(*made.shots) : 1.0;
+    if (made.shots && *made.shots >= 1) {
+        made.library = {facts.libraryFolder ? LibraryLocation(*facts.libraryFolder).driveName : QStringLiteral("SSD"),
+                        double(facts.standing->inLibrary) / divisor};
+        made.second = {CardSheetWords::secondName(facts.secondPlace), double(facts.standing->twice) / divisor};
+    }
+
+    // The card's own state: free, working, or its one action.
+    const CardSheetState state = buildCardSheetState(facts);
+    made.progress = state.progress;
+    const std::optional<CardSheetState::Action>& action = state.action;
+    const bool quiet = action && action->isQuiet;
+    if (action)
+        made.actionKind = action->kind;
+
+    if (state.isFree)
+        made.status = Status::free;
+    else if (facts.isImporting || state.isWorking || made.progress)
+        made.status = Status::working;
+    else if (facts.nightRunning && facts.flowStep != Step::copy && (!action || action->kind != Kind::setUpBackup))
+        made.status = Status::night;
+    else if (!action || action->kind == Kind::close || quiet)
+        made.status = Status::notFree;
+    else {
+        made.status = Status::action;
+        made.actionTitle = action->title;
+    }
+    return made;
+}
 
 } // namespace quorvel

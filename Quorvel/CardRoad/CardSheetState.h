@@ -192,7 +192,41 @@ namespace CardSheetWords {
 QString fileCount(qint64 count, bool sentenceStart);
 /// The drive word of a folder ("der SSD" without one).
 QString driveWord(const std::optional<QString>& folder);
+/// The card table's head of the second copy: "OneDrive" when OneDrive is the
+/// only second place, else "Zweite Kopie".
+QString secondName(kelvast::CardFlow::SecondPlace place);
 
 } // namespace CardSheetWords
+
+/// One line of the today page's card table.
+struct TodayCardLine {
+    enum class Status { action, free, working, night, notFree };
+    /// What the card's own button would do.
+    using ActionKind = CardSheetState::Action::Kind;
+    struct Place {
+        std::optional<QString> name;
+        double fraction = 0;
+        bool operator==(const Place&) const = default;
+    };
+
+    QString id;
+    QString device;
+    QString card;
+    std::optional<qint64> shots;
+    Place library;
+    Place second;
+    Status status = Status::notFree;
+    /// The button title of `action`.
+    QString actionTitle;
+    /// The kind of the card's action when it has one (`perform` secures first for `secure`).
+    std::optional<ActionKind> actionKind;
+    /// Copy progress of the card (0 … 1) while it is copied.
+    std::optional<double> progress;
+
+    bool operator==(const TodayCardLine&) const = default;
+};
+
+/// A card line's device, figures, places and state, decided from the card's facts.
+TodayCardLine todayCardLine(const CardSheetFacts& facts);
 
 } // namespace quorvel

@@ -67,10 +67,8 @@ void SecureCommands::runShowCard()
     if (!model)
         return;
     // The first importing card, else the first card.
-    if (CardSession* card = model->focusedCard()) {
-        model->cardRoad().showCardSheet(card);
+    if (model->cardRoad().showFocusedCardSheet())
         return;
-    }
     if (const QList<MountedVolume> locked = model->lockedVolumes(); !locked.isEmpty())
         model->allowCard(locked.first());
 }

@@ -86,7 +86,7 @@ NightPreflight::NightPreflight(TodayModel* model, std::function<void()> close, Q
     m_column->setSpacing(0);
     if (model) {
         // The organize stage looks at what tonight would do.
-        model->nightOrganize().scan(model->nightOrganizeApp());
+        model->scanNightOrganize();
         // The OneDrive order check is renewed now and after every comparison.
         connect(&model->protection(), &Protection::lastCheckedChanged, this, &NightPreflight::startRefresh);
         startRefresh();
@@ -519,14 +519,13 @@ NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog
         // file count of its survey.
         auto shownOrganize =
             std::make_shared<std::optional<kelvast::NightCheck::Organize>>(model->nightOrganizeState());
-        connect(&model->nightOrganize(), &NightOrganize::stageChanged, m_watch,
-                [watch = m_watch, model, shownOrganize] {
-                    std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
-                    if (now == *shownOrganize)
-                        return;
-                    *shownOrganize = std::move(now);
-                    watch->request();
-                });
+        model->connectNightOrganizeStage(m_watch, [watch = m_watch, model, shownOrganize] {
+            std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
+            if (now == *shownOrganize)
+                return;
+            *shownOrganize = std::move(now);
+            watch->request();
+        });
         connect(m_watch, &TodayWatch::changed, this, &NightUploadSheet::refresh);
         // Copy progress moves only the running face's figures.
         connect(m_watch, &TodayWatch::progressChanged, this, [this] {

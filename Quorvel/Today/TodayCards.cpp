@@ -1,4 +1,3 @@
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
@@ -195,14 +194,15 @@ TodayCards::TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget*
     setObjectName(QStringLiteral("TodayCards"));
     QList<TodayCardLine> lines;
     for (CardSession* session : cards) {
-        m_cards.append(session);
-        lines.append(TodayReadings::cardLine(model->todayCardFacts(session)));
+        lines.append(model->todayCardLine(session));
+        m_ids.append(lines.last().id);
     }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    // A line's card is the road's session on its volume now.
     const auto sessionOf = [this](const QString& id) -> CardSession* {
-        for (const QPointer<CardSession>& session : m_cards)
-            if (session && session->volume.url == id)
+        for (CardSession* session : m_model->todayCards())
+            if (m_model->todayCardLine(session).id == id)
                 return session;
         return nullptr;
     };
@@ -224,17 +224,20 @@ TodayCards::TodayCards(CardRoadModel* model, QList<CardSession*> cards, QWidget*
 
 QString TodayCards::secondName() const
 {
-    return m_model ? TodayReadings::secondName(m_model->cardSecondPlace()) : QStringLiteral("Zweite Kopie");
+    return m_model ? CardSheetWords::secondName(m_model->cardSecondPlace()) : QStringLiteral("Zweite Kopie");
 }
 
 void TodayCards::updateProgress()
 {
     if (!m_model)
         return;
+    // The cards the table was made with that are still there.
     QList<TodayCardLine> lines;
-    for (const QPointer<CardSession>& session : m_cards)
-        if (session)
-            lines.append(TodayReadings::cardLine(m_model->todayCardFacts(session)));
+    for (CardSession* session : m_model->todayCards()) {
+        TodayCardLine line = m_model->todayCardLine(session);
+        if (m_ids.contains(line.id))
+            lines.append(std::move(line));
+    }
     m_table->updateLines(lines);
 }
 

@@ -455,7 +455,7 @@ TodayView::Plan TodayView::plan() const
     plan.ready = model->library().state() == LibraryStore::State::ready;
     plan.nightRunning = model->nightUpload().isRunning();
     plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
-    plan.cards = model->todayCards();
+    plan.cards = model->todayCardRoad().todayCards();
     plan.steps = model->todaySteps();
     plan.primary = TodayReadings::primaryStep(plan.steps, !plan.cards.isEmpty());
     plan.offered = plan.primary;
@@ -472,8 +472,8 @@ TodayView::Plan TodayView::plan() const
     if (model->protection().phase() == Protection::Phase::idle)
         plan.problems = model->problemLines();
     for (CardSession* session : std::as_const(plan.cards))
-        plan.cardLines.append(model->todayCardLine(session));
-    plan.secondName = TodayReadings::secondName(model->cardSecondPlace());
+        plan.cardLines.append(model->todayCardRoad().todayCardLine(session));
+    plan.secondName = CardSheetWords::secondName(model->todayCardRoad().cardSecondPlace());
     for (const kelvast::TodayAgenda::Step& step : std::as_const(plan.steps)) {
         if (plan.primary && step == *plan.primary)
             continue;

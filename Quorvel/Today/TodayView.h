@@ -147,7 +147,8 @@ public:
 
 private:
     CardRoadPointer m_model;
-    QList<QPointer<CardSession>> m_cards;
+    /// The lines' cards, by volume path.
+    QStringList m_ids;
     TodayCardTable* m_table;
 };
 

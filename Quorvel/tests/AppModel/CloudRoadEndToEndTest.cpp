@@ -216,7 +216,7 @@ protected:
                                 << " / "
                                 << model->cardRoad().cardSheetState(*card).problem.value_or(QString()).toStdString();
         EXPECT_EQ(model->cardFlowStep(*card), CloudStep::free);
-        EXPECT_EQ(model->cardSecondPlace(), kelvast::CardFlow::SecondPlace::oneDrive);
+        EXPECT_EQ(model->cardRoad().cardSecondPlace(), kelvast::CardFlow::SecondPlace::oneDrive);
         const CardSheetState freed = model->cardRoad().cardSheetState(*card);
         EXPECT_EQ(freed.sentence, QStringLiteral("Die Karte ist frei."));
         EXPECT_TRUE(freed.isFree);
@@ -379,7 +379,7 @@ TEST_F(CloudRoadEndToEndTest, OnAFullDriveTheCardIsNeverFreeAndTheRefusalIsShown
     const TodayStatusLine hero = model->todayStatusLine();
     EXPECT_TRUE(hero.detail.contains(QStringLiteral("OneDrive ist voll."))) << hero.detail.toStdString();
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("nach OneDrive"))) << hero.detail.toStdString();
-    EXPECT_NE(model->todayCardLine(card).status, TodayCardLine::Status::free);
+    EXPECT_NE(model->cardRoad().todayCardLine(card).status, TodayCardLine::Status::free);
     // Why: the run's report and Today's problem lines carry the refusal.
     const std::optional<kelvast::CloudSyncReport>& report = model->protection().lastCloudReport();
     ASSERT_TRUE(report);

@@ -434,16 +434,16 @@ class SystemStatusTest : public StatusModelTest {};
 
 TEST_F(SystemStatusTest, TheImportingCardIsFocusedAndGivesTheProgress)
 {
-    EXPECT_EQ(model->focusedCard(), nullptr);
+    EXPECT_EQ(model->cardRoad().focusedCard(), nullptr);
     EXPECT_EQ(model->statusProgress(), std::nullopt);
     mount({statusCard(QStringLiteral("EOS R5"), QStringLiteral("/media/anna/EOS")),
            statusCard(QStringLiteral("GOPRO"), QStringLiteral("/media/anna/GOPRO"))});
     ASSERT_EQ(model->cardRoad().cardSessions().size(), 2);
     readyLibrary();
-    EXPECT_EQ(model->focusedCard(), &session(0));
+    EXPECT_EQ(model->cardRoad().focusedCard(), &session(0));
 
     session(1).setImporting(true);
-    EXPECT_EQ(model->focusedCard(), &session(1));
+    EXPECT_EQ(model->cardRoad().focusedCard(), &session(1));
     // Just started: no report yet is 0, not absent.
     EXPECT_EQ(model->statusProgress(), 0.0);
     session(1).setProgress(kelvast::BatchProgress{1, 4, 250, 1000});
@@ -594,7 +594,11 @@ TEST_F(SystemStatusTest, TheCardAnswerSpeaksOfTheCardTheLockedCardOrTheLastRelea
               kelvast::MacCardAnswer::sentence(std::nullopt, true, expected, now, kelvast::Calendar::system()));
 
     mount({statusCard(QStringLiteral("GOPRO"), QStringLiteral("/media/anna/GOPRO"))});
-    const kelvast::MacCardAnswer::Card card = model->cardAnswerCard(&session(0));
+    const std::optional<CardRoad::Focus> focus = model->cardRoad().focus();
+    ASSERT_TRUE(focus.has_value());
+    const kelvast::MacCardAnswer::Card card{focus->name, focus->state.sentence,
+                                            focus->state.problem.value_or(focus->state.detail.value_or(QString())),
+                                            focus->state.isFree};
     EXPECT_EQ(card.name, QStringLiteral("GOPRO"));
     EXPECT_EQ(card.sentence, model->menuBarStatus().status.sentence);
     EXPECT_EQ(model->cardAnswer(now),

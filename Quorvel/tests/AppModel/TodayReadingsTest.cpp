@@ -747,7 +747,7 @@ TEST(TodayReadingsTest, CardLines)
     for (const Case& c : cases) {
         TodayCardFacts facts = base();
         c.set(facts);
-        const TodayCardLine line = TodayReadings::cardLine(facts);
+        const TodayCardLine line = todayCardLine(facts);
         EXPECT_EQ(line.status, c.status) << c.name;
         EXPECT_EQ(line.actionTitle, c.actionTitle) << c.name;
     }
@@ -755,9 +755,9 @@ TEST(TodayReadingsTest, CardLines)
     TodayCardFacts facts = base();
     facts.isImporting = true;
     facts.importedBytesText = QStringLiteral("1 GB von 4 GB");
-    EXPECT_EQ(TodayReadings::cardLine(facts).card, QStringLiteral("1 GB von 4 GB"));
+    EXPECT_EQ(todayCardLine(facts).card, QStringLiteral("1 GB von 4 GB"));
     facts = base();
-    TodayCardLine line = TodayReadings::cardLine(facts);
+    TodayCardLine line = todayCardLine(facts);
     EXPECT_EQ(line.device, QStringLiteral("Sony"));
     EXPECT_EQ(line.card, QStringLiteral("SD-Karte"));
     EXPECT_EQ(line.shots, 4);
@@ -765,16 +765,16 @@ TEST(TodayReadingsTest, CardLines)
     EXPECT_EQ(line.second, (TodayCardLine::Place{QStringLiteral("Zweite Kopie"), 0.5}));
     // 0 and 1 recordings; no library folder; OneDrive as the only second place.
     facts.standing = kelvast::CardSafety::Standing{0, 0, 0, 0};
-    line = TodayReadings::cardLine(facts);
+    line = todayCardLine(facts);
     EXPECT_EQ(line.shots, 0);
     EXPECT_FALSE(line.library.name);
     EXPECT_FALSE(line.second.name);
     facts.standing = kelvast::CardSafety::Standing{1, 1, 0, 1};
     facts.libraryFolder.reset();
     facts.secondPlace = kelvast::CardFlow::SecondPlace::oneDrive;
-    line = TodayReadings::cardLine(facts);
+    line = todayCardLine(facts);
     EXPECT_EQ(line.library, (TodayCardLine::Place{QStringLiteral("SSD"), 1.0}));
     EXPECT_EQ(line.second, (TodayCardLine::Place{QStringLiteral("OneDrive"), 0.0}));
     facts.isChecked = false;
-    EXPECT_EQ(TodayReadings::cardLine(facts).shots, std::nullopt);
+    EXPECT_EQ(todayCardLine(facts).shots, std::nullopt);
 }

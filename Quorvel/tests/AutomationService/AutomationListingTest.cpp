@@ -62,7 +62,7 @@ public:
     Protection& protection() override { return m_protection; }
     kelvast::OneDriveService& oneDrive() override { return m_oneDrive; }
     TeamService& team() override { return m_team; }
-    QStringList mountedCardNames() const override { return {}; }
+    QStringList cardNames() const override { return {}; }
     void askForAttention() override {}
     void showTodayInFront() override {}
 

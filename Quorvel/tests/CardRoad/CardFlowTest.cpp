@@ -406,7 +406,7 @@ TEST_F(CardFlowTest, SecondPlacesCountOnlyABackupFolderAndAConnectedOneDrive)
         services->protection->setBackup(row.backup ? std::optional(tempPath(QStringLiteral("Sicherung")))
                                                    : std::nullopt);
         services->oneDrive->setState(row.oneDrive);
-        EXPECT_EQ(model->cardSecondPlace(), row.place) << row.backup << int(row.oneDrive);
+        EXPECT_EQ(model->cardRoad().cardSecondPlace(), row.place) << row.backup << int(row.oneDrive);
     }
 }
 

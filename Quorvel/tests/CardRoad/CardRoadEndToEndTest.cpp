@@ -306,7 +306,7 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     start(true);
     CardSession* card = session();
     ASSERT_EQ(card->card.items.size(), 4); // the management file is no recording
-    const TodayCardLine before = model->todayCardLine(card);
+    const TodayCardLine before = model->cardRoad().todayCardLine(card);
     EXPECT_EQ(before.status, RoadStatus::action);
     EXPECT_EQ(before.actionKind, TodayCardLine::ActionKind::secure);
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::copy);
@@ -322,7 +322,7 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
     QObject thisTest;
     QObject::connect(card, &CardSession::importProgressChanged, &thisTest, [&] {
         if (session() && session()->isImporting())
-            whileImporting.append(model->todayCardLine(session()));
+            whileImporting.append(model->cardRoad().todayCardLine(session()));
         if (session())
             sentences.append(model->cardRoad().cardSheetState(*session()).sentence);
     });
@@ -357,7 +357,7 @@ TEST_F(CardRoadEndToEndTest, FromAMountedCardToFreeWithACopyInTheLibraryAndOnThe
               model->releases().book());
     EXPECT_EQ(model->cardFlowStep(*card), RoadStep::free);
     EXPECT_FALSE(card->wantsRelease());
-    EXPECT_EQ(model->todayCardLine(card).status, RoadStatus::free);
+    EXPECT_EQ(model->cardRoad().todayCardLine(card).status, RoadStatus::free);
     EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(), [](const QString& sentence) {
         return sentence.startsWith(QStringLiteral("Sichere ")) && sentence.endsWith(QStringLiteral(" …"));
     })) << sentences.join(QLatin1Char('|')).toStdString();
@@ -430,7 +430,7 @@ TEST_F(CardRoadEndToEndTest, ACardThatCannotBeFreedStopsAtItsReason)
         EXPECT_FALSE(released());
         EXPECT_TRUE(model->releases().book().releases.isEmpty());
         EXPECT_EQ(libraryCopies().size(), row.copies) << libraryCopies().join(QLatin1Char(' ')).toStdString();
-        EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+        EXPECT_NE(model->cardRoad().todayCardLine(card).status, RoadStatus::free);
         EXPECT_EQ(model->cardRoad().cardSheetState(*card).sentence, QStringLiteral("Die Karte ist noch nicht frei."));
     }
 }
@@ -896,7 +896,7 @@ TEST_F(CardRoadEndToEndTest, AFullBackupDiskIsNamedOnTheSheetAndTodayWithoutABut
     const TodayStatusLine hero = model->todayStatusLine();
     EXPECT_FALSE(hero.detail.contains(QStringLiteral("kommen ins"))) << hero.detail.toStdString();
     EXPECT_TRUE(hero.detail.contains(reason)) << hero.detail.toStdString();
-    EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+    EXPECT_NE(model->cardRoad().todayCardLine(card).status, RoadStatus::free);
 
     // Room made, less than the copies need: the refusal stands.
     room->store(1);
@@ -968,7 +968,7 @@ TEST_F(CardRoadEndToEndTest, ALibraryChosenOntoTheBackupDiskFreesNoCardUntilABac
     EXPECT_EQ(hero.detail, same);
     EXPECT_TRUE(hero.needsBackup);
     EXPECT_EQ(model->protection().status().verdict, kelvast::CopyStatus::Verdict::notCompared);
-    EXPECT_NE(model->todayCardLine(card).status, RoadStatus::free);
+    EXPECT_NE(model->cardRoad().todayCardLine(card).status, RoadStatus::free);
 
     // The way on: the backup choice refuses the library's disk and takes
     // another one.

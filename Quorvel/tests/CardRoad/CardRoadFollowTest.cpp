@@ -128,6 +128,51 @@ TEST_F(CardRoadFollowTest, EachReportReachesTheRoadAfterTheReportingCall)
     ASSERT_TRUE(waitFor([&] { return compared.count() == 1; }));
 }
 
+TEST_F(CardRoadFollowTest, TheCardLinesAreFollowedOncePerSessionAlsoForCardsMountedLater)
+{
+    int changes = 0;
+    int ticks = 0;
+    auto context = std::make_unique<QObject>();
+    road->connectCardLineChanges(
+        context.get(), [&changes] { ++changes; }, [&ticks] { ++ticks; });
+
+    monitor.setVolumes({cardVolume(QStringLiteral("EOS"))});
+    emit monitor.scanApplied(monitor.volumes());
+    ASSERT_TRUE(waitFor([&] { return road->cardSessions().size() == 1; }));
+    EXPECT_GE(changes, 1) << "the new session";
+    CountedCard* eos = first();
+
+    // The same list again: the session is followed still, and only once.
+    monitor.rescan();
+    QSignalSpy sessions(road.get(), &CardRoad::sessionsChanged);
+    ASSERT_TRUE(waitFor([&] { return sessions.count() == 1; }));
+    changes = 0;
+    emit eos->resultsChanged();
+    EXPECT_EQ(changes, 1);
+    emit eos->importProgressChanged();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(changes, 1) << "a copy tick is no change of the line's words";
+
+    // A card mounted later is followed too.
+    monitor.setVolumes({cardVolume(QStringLiteral("EOS")), cardVolume(QStringLiteral("GOPRO"))});
+    emit monitor.scanApplied(monitor.volumes());
+    ASSERT_TRUE(waitFor([&] { return road->cardSessions().size() == 2; }));
+    CardSession* gopro = road->cardSessions().last();
+    changes = 0;
+    emit gopro->deviceNameChanged();
+    emit eos->resultsChanged();
+    EXPECT_EQ(changes, 2);
+
+    // Once the context is gone nothing is called.
+    context.reset();
+    changes = 0;
+    ticks = 0;
+    emit gopro->resultsChanged();
+    emit eos->importProgressChanged();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST_F(CardRoadFollowTest, ALibraryMovedOntoACardDropsItsSessionAndScansAgain)
 {
     monitor.setVolumes({cardVolume(QStringLiteral("EOS"))});

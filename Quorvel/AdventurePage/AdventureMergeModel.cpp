@@ -5,7 +5,6 @@
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
@@ -295,10 +294,7 @@ void AdventureMergeModel::start(AdventureModel& app)
     if (!folder || m_stage.which != Stage::Case::planned)
         return;
     const QString library = *folder;
-    std::optional<QString> mirror;
-    if (const std::optional<QString> backup = app.protection().backupFolder())
-        if (app.protection().isBackupAvailable())
-            mirror = backup;
+    const std::optional<QString> mirror = app.reachableBackupFolder();
 
     const Hooks use = resolved(app);
     QStringList paths{library};

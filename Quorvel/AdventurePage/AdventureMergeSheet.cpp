@@ -1,7 +1,5 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 
-#include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
@@ -12,9 +10,7 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "platform/Clipboard.h"
@@ -431,10 +427,7 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
             m_planCardKey.clear();
             refresh();
         });
-        connect(&m_model->protection(), &Protection::phaseChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->nightOrganize(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->cardRoad(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
-        watchSessions();
+        m_model->connectFilesMovingChanges(this, [this] { refresh(); });
     }
 
     // The editing programs cannot be observed here: they are read again
@@ -475,20 +468,6 @@ void AdventureMergeSheet::readEditors()
             m_editors = names;
             refresh();
         });
-}
-
-void AdventureMergeSheet::watchSessions()
-{
-    for (const QPointer<CardSession>& session : std::as_const(m_sessions))
-        if (session)
-            disconnect(session, nullptr, this, nullptr);
-    m_sessions.clear();
-    if (m_model)
-        for (CardSession* session : m_model->cardSessions()) {
-            m_sessions.append(session);
-            connect(session, &CardSession::isImportingChanged, this, &AdventureMergeSheet::refresh);
-        }
-    refresh();
 }
 
 QString AdventureMergeSheet::gapText(const std::optional<qint64>& gap)
@@ -593,15 +572,7 @@ void AdventureMergeSheet::planTarget()
 
 bool AdventureMergeSheet::isBusy() const
 {
-    if (!m_model)
-        return false;
-    if (m_model->protection().phase() == Protection::Phase::copying)
-        return true;
-    if (m_model->nightOrganize().isRunning())
-        return true;
-    const QList<CardSession*> sessions = m_model->cardSessions();
-    return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const CardSession* session) { return session && session->isImporting(); });
+    return m_model && m_model->filesAreMoving();
 }
 
 bool AdventureMergeSheet::canStart() const

@@ -31,7 +31,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class CardSession;
 class LinkButton;
 class PrimaryButton;
 
@@ -113,7 +112,6 @@ private:
     void listSettled();
     /// Takes the height of the content.
     void fit();
-    void watchSessions();
 
     AdventurePointer m_model;
     std::shared_ptr<AdventureMergeModel> m_merge;
@@ -124,7 +122,6 @@ private:
     Editors m_readEditors;
     quint64 m_editorRequest = 0;
     QTimer* m_editorTimer = nullptr;
-    QList<QPointer<CardSession>> m_sessions;
     /// What the plan card was last filled from.
     QString m_planCardKey;
 

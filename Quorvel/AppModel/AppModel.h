@@ -189,6 +189,17 @@ public:
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
     ContentPlanModel& contentPlan() override { return *this; }
+    // What the adventure page reads of the copies, the cards and the moving
+    // files (AppModelAdventure.cpp).
+    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const override;
+    bool copiesCompared() const override;
+    void connectCopiesChanges(QObject* context, std::function<void()> changed) override;
+    std::optional<CardInReach> cardInReach() const override;
+    void secureCardInto(const QString& folder) override;
+    void connectCardsInReachChanges(QObject* context, std::function<void()> changed) override;
+    bool filesAreMoving() const override;
+    void connectFilesMovingChanges(QObject* context, std::function<void()> changed) override;
+    std::optional<QString> reachableBackupFolder() override;
     WorkCloudService& workCloud() override { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() override { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after

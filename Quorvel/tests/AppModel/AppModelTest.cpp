@@ -932,6 +932,57 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
     EXPECT_TRUE(QuitGuard::allowsQuit(nullptr, nullptr));
 }
 
+TEST_F(AppModelTest, TheAdventureSurfaceReadsTheCardInReachAndTheMovingFilesAndTellsTheirChanges)
+{
+    AppModel& built = build();
+    AdventureModel& adventure = built;
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    EXPECT_FALSE(adventure.cardInReach());
+    EXPECT_FALSE(adventure.filesAreMoving());
+
+    auto listener = std::make_unique<QObject>();
+    int cardsTold = 0;
+    int movingTold = 0;
+    adventure.connectCardsInReachChanges(listener.get(), [&] { ++cardsTold; });
+    adventure.connectFilesMovingChanges(listener.get(), [&] { ++movingTold; });
+
+    reportVolumes(built, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    ASSERT_TRUE(waitFor([&] { return adventure.cardInReach().has_value(); }));
+    EXPECT_GT(cardsTold, 0);
+    CardSession* session = built.cardRoad().cardSessions().first();
+    EXPECT_EQ(adventure.cardInReach()->volumeName, QStringLiteral("EOS"));
+    EXPECT_EQ(adventure.cardInReach()->files, session->card.items.size());
+
+    // A card's import, the copy to the second place: files are moving.
+    int before = movingTold;
+    counting(session).setImporting(true);
+    EXPECT_TRUE(adventure.filesAreMoving());
+    EXPECT_GT(movingTold, before);
+    counting(session).setImporting(false);
+    EXPECT_FALSE(adventure.filesAreMoving());
+    before = movingTold;
+    services->protection->setPhase(Protection::Phase::copying);
+    EXPECT_TRUE(adventure.filesAreMoving());
+    EXPECT_GT(movingTold, before);
+    services->protection->setPhase(Protection::Phase::idle);
+    EXPECT_FALSE(adventure.filesAreMoving());
+
+    // Securing here plans the card's files into the adventure and opens its sheet.
+    adventure.secureCardInto(QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(session->chosenTripFolder(), std::optional(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(built.cardRoad().cardSheet(), session);
+
+    listener.reset();
+    const int cardsAfter = cardsTold;
+    const int movingAfter = movingTold;
+    counting(session).setImporting(true);
+    counting(session).setImporting(false);
+    reportVolumes(built, {});
+    ASSERT_TRUE(waitFor([&] { return !adventure.cardInReach(); }));
+    EXPECT_EQ(cardsTold, cardsAfter);
+    EXPECT_EQ(movingTold, movingAfter);
+}
+
 TEST_F(AppModelTest, StateIsReadFromTheDefaultsAndWrittenOnEveryAssignment)
 {
     defaults().setString(QStringLiteral("realm"), QStringLiteral("work"));
@@ -1950,8 +2001,6 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
     AdventureModel& adventure = built;
     EXPECT_EQ(&adventure.rejects(), &built.rejects());
     EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
-    EXPECT_EQ(&adventure.cardRoad(), &built.cardRoad());
-    EXPECT_EQ(&adventure.nightOrganize(), &built.nightOrganize());
     EXPECT_EQ(&adventure.organizeHistory(), &built.organizeHistory());
     EXPECT_EQ(&adventure.cleanupLog(), &built.cleanupLog());
     EXPECT_EQ(&adventure.followUp(), &built.followUp());

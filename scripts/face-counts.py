@@ -3,7 +3,8 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-card road's own (`CardRoadModel`, `NightCardRoad`), it prints each face's functions and those that
+faces a module implements itself (`OWN_FACES`: the card road's
+`CardRoadModel`, `NightCardRoad`; the library moves' `LibraryMoveModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -21,7 +22,7 @@ import re
 import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
-ROAD_FACES = ["CardRoadModel", "NightCardRoad"]
+OWN_FACES = ["CardRoadModel", "NightCardRoad", "LibraryMoveModel"]
 
 
 def strip_comments(text: str) -> str:
@@ -88,7 +89,7 @@ def main() -> int:
             qobjects.add(name)
 
     faces = inherited_faces(root)
-    listed = list(faces) + [face for face in ROAD_FACES if face not in faces]
+    listed = list(faces) + [face for face in OWN_FACES if face not in faces]
     face_names = {name for name, (_, body) in classes.items() if virtual_functions(body)}
     total_functions = total_services = 0
     for face in listed:

@@ -239,8 +239,9 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& colour, QW
 
 using namespace detail_adventuremergesheet;
 
-AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent)
-    : QDialog(parent), m_model(model),
+AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
+                                         QWidget* parent)
+    : QDialog(parent), m_model(model), m_run(run),
       m_merge(AdventureMergeModel::create(source, model ? model->library().trips() : QList<kelvast::Trip>{}))
 {
     setObjectName(QStringLiteral("AdventureMergeSheet"));
@@ -399,12 +400,12 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
     connect(m_listToggle, &QAbstractButton::clicked, this, [this] { setShowsList(!m_showsList); });
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_start, &QAbstractButton::clicked, this, [this] {
-        if (m_model && canStart())
-            m_merge->start(*m_model);
+        if (m_run && canStart())
+            m_merge->start(*m_run);
     });
     connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_merge->undo(*m_model);
+        if (m_run)
+            m_merge->undo(*m_run);
     });
     connect(m_done, &QAbstractButton::clicked, this, &AdventureMergeSheet::finishSheet);
     connect(merge, &AdventureMergeModel::targetChanged, this, [this] {
@@ -427,8 +428,9 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
             m_planCardKey.clear();
             refresh();
         });
-        m_model->connectFilesMovingChanges(this, [this] { refresh(); });
     }
+    if (m_run)
+        m_run->connectFilesMovingChanges(this, [this] { refresh(); });
 
     // The editing programs cannot be observed here: they are read again
     // every 2 s while the sheet is open.
@@ -572,7 +574,7 @@ void AdventureMergeSheet::planTarget()
 
 bool AdventureMergeSheet::isBusy() const
 {
-    return m_model && m_model->filesAreMoving();
+    return m_run && m_run->filesAreMoving();
 }
 
 bool AdventureMergeSheet::canStart() const

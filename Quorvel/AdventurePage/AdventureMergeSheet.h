@@ -12,6 +12,7 @@
 
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -40,7 +41,8 @@ public:
     /// The editing programs that are running; read off the GUI thread.
     using Editors = std::function<QStringList()>;
 
-    AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent = nullptr);
+    AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
+                        QWidget* parent = nullptr);
     ~AdventureMergeSheet() override;
 
     static constexpr int sheetWidth = 520;
@@ -114,6 +116,7 @@ private:
     void fit();
 
     AdventurePointer m_model;
+    LibraryMovePointer m_run;
     std::shared_ptr<AdventureMergeModel> m_merge;
     bool m_showsList = false;
     /// `fit` runs from a layout request; its own resizes make no new one.

@@ -1,15 +1,20 @@
+#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/AppModel/AppModel.h"
+#include "Quorvel/AppModel/LibraryMoveLinks.h"
 #include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/CardRoad/CardSession.h"
-#include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/EditedStore/EditedStore.h"
+#include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/Protection/Protection.h"
-
-#include <QPointer>
-
-#include <algorithm>
-#include <memory>
+#include "Quorvel/Ratings/Ratings.h"
+#include "Quorvel/RejectService/RejectService.h"
 
 namespace quorvel {
+
+LibraryMoveModel& AppModel::libraryMove()
+{
+    return *m_libraryMove;
+}
 
 std::optional<qint64> AppModel::copyCount(const kelvast::RelativePath& path) const
 {
@@ -24,6 +29,53 @@ bool AppModel::copiesCompared() const
 void AppModel::connectCopiesChanges(QObject* context, std::function<void()> changed)
 {
     connect(m_protection.get(), &Protection::copiesChanged, context, std::move(changed));
+}
+
+std::optional<QHash<kelvast::RelativePath, qint64>> AppModel::recordingCopies() const
+{
+    return m_protection->copies();
+}
+
+const kelvast::EditedVersionIndex& AppModel::editedIndex() const
+{
+    return m_edited->index();
+}
+
+void AppModel::connectEditedChanges(QObject* context, std::function<void()> changed)
+{
+    connect(m_edited.get(), &EditedStore::indexChanged, context, std::move(changed));
+}
+
+bool AppModel::isSignedIn() const
+{
+    return m_account->isSignedIn();
+}
+
+void AppModel::connectSignInChanges(QObject* context, std::function<void()> changed)
+{
+    connect(m_account.get(), &kelvast::MorvaneAccountModel::stateChanged, context, std::move(changed));
+}
+
+std::optional<qint64> AppModel::ratingValue(const QString& path) const
+{
+    const std::optional<kelvast::RatingMerge::Effective> effective = m_ratings->effective(path);
+    return effective ? std::optional<qint64>(effective->value) : std::nullopt;
+}
+
+void AppModel::connectRatingChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
+        connect(m_ratings.get(), signal, context, changed);
+}
+
+QStringList AppModel::handoffFiles(const AssignmentEntry& entry)
+{
+    return quorvel::materialFiles(entry, *this);
+}
+
+QFuture<QString> AppModel::openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items)
+{
+    return quorvel::openInEditor(entry, items, *this);
 }
 
 std::optional<AdventureModel::CardInReach> AppModel::cardInReach() const
@@ -51,45 +103,25 @@ void AppModel::connectCardsInReachChanges(QObject* context, std::function<void()
     connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, std::move(changed));
 }
 
-bool AppModel::filesAreMoving() const
+QList<kelvast::RejectSuggestion> AppModel::rejectSuggestions(const kelvast::Trip& trip) const
 {
-    if (m_protection->phase() == Protection::Phase::copying)
-        return true;
-    if (m_nightOrganize->isRunning())
-        return true;
-    const QList<CardSession*> sessions = m_cardRoad->cardSessions();
-    return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const CardSession* session) { return session && session->isImporting(); });
+    return m_rejects->suggestions(trip, *m_ratings);
 }
 
-void AppModel::connectFilesMovingChanges(QObject* context, std::function<void()> changed)
+std::optional<RejectService::Progress> AppModel::rejectProgress() const
 {
-    connect(m_protection.get(), &Protection::phaseChanged, context, changed);
-    connect(m_nightOrganize.get(), &NightOrganize::stageChanged, context, changed);
-    // A card's import starts and ends on its session, and the sessions come
-    // and go with the cards: the sessions' connections are made again with
-    // each change of the cards, on a receiver that lives with `context`.
-    auto* cards = new QObject(context);
-    auto sessions = std::make_shared<QPointer<QObject>>();
-    const auto watchSessions = [this, cards, sessions, changed] {
-        delete sessions->data();
-        *sessions = new QObject(cards);
-        for (CardSession* session : m_cardRoad->cardSessions())
-            connect(session, &CardSession::isImportingChanged, sessions->data(), changed);
-    };
-    connect(m_cardRoad.get(), &CardRoad::sessionsChanged, cards, [watchSessions, changed] {
-        watchSessions();
-        changed();
-    });
-    watchSessions();
+    return m_rejects->progress();
 }
 
-std::optional<QString> AppModel::reachableBackupFolder()
+QFuture<void> AppModel::analyseRejects(const kelvast::Trip& trip, const QString& library)
 {
-    const std::optional<QString> backup = m_protection->backupFolder();
-    if (backup && m_protection->isBackupAvailable())
-        return backup;
-    return std::nullopt;
+    return m_rejects->analyse(trip, library);
+}
+
+void AppModel::connectRejectChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&RejectService::foundChanged, &RejectService::keptChanged, &RejectService::progressChanged})
+        connect(m_rejects.get(), signal, context, changed);
 }
 
 } // namespace quorvel

@@ -6,14 +6,12 @@
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
-#include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/ModelPointer.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -76,24 +74,21 @@ public:
     virtual void connectCardsInReachChanges(QObject* context, std::function<void()> changed) = 0;
 
     // Only the adventure page reads these.
-    /// The reject suggestions of the library.
-    virtual RejectService& rejects() = 0;
+    /// The reject suggestions among the adventure's photos, ordered.
+    virtual QList<kelvast::RejectSuggestion> rejectSuggestions(const kelvast::Trip& trip) const = 0;
+    /// The running reject analysis; none while none runs.
+    virtual std::optional<RejectService::Progress> rejectProgress() const = 0;
+    /// Measures the adventure's photos that have no valid measurement; the
+    /// future finishes when the run ends, cancelling it ends the run.
+    virtual QFuture<void> analyseRejects(const kelvast::Trip& trip, const QString& library) = 0;
+    /// Calls `changed` on each change of the findings, the kept photos and
+    /// the analysis' progress while `context` lives.
+    virtual void connectRejectChanges(QObject* context, std::function<void()> changed) = 0;
     /// Marks the recordings at these rating keys as rejects, undoably.
     virtual void reject(const QStringList& keys) = 0;
     /// Keeps the photo out of the reject suggestions, undoably.
     virtual void keep(const QString& key) = 0;
     virtual UnsplashService& unsplash() = 0;
-    /// Whether files are moving now (the copy to a second place, the night's
-    /// organizing or a card's import), so that no merge may start.
-    virtual bool filesAreMoving() const = 0;
-    /// Calls `changed` on each change of `filesAreMoving` while `context` lives.
-    virtual void connectFilesMovingChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The backup folder while its disk is there; nothing else.
-    virtual std::optional<QString> reachableBackupFolder() = 0;
-    /// The organize runs' history, cleanup log and follow-up of moved files.
-    virtual OrganizeHistoryStore& organizeHistory() = 0;
-    virtual OrganizeCleanupLog& cleanupLog() = 0;
-    virtual OrganizeFollowUp& followUp() = 0;
 
 protected:
     ~AdventureModel() = default;

@@ -1,11 +1,8 @@
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
 
-#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/NightOrganize/WriteAccess.h"
+#include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RelativePath.h"
 #include "core/RunDetached.h"
@@ -249,56 +246,50 @@ void AdventureMergeModel::makePlan(const QString& library, const QList<kelvast::
 
 // ---- the run --------------------------------------------------------------------
 
-AdventureMergeModel::Hooks AdventureMergeModel::resolved(AdventureModel& app) const
+AdventureMergeModel::Hooks AdventureMergeModel::resolved(LibraryMoveModel& app) const
 {
     Hooks done = hooks;
-    AdventurePointer model(&app);
+    LibraryMovePointer model(&app);
     if (!done.run)
         done.run = kelvast::AdventureMerge::run;
     if (!done.access)
         done.access = [](const QStringList& paths) { return writeAccess(paths); };
     if (!done.saveLog)
-        done.saveLog = [model](const Outcome& outcome) { return model && model->cleanupLog().save(outcome); };
+        done.saveLog = [model](const Outcome& outcome) { return model && model->saveOrganizeProtocol(outcome); };
     if (!done.lastCheckScore)
         done.lastCheckScore = [model]() -> std::optional<int> {
-            if (!model)
-                return std::nullopt;
-            const auto check = model->organizeHistory().history().lastCheck();
-            return check ? std::optional(check->score) : std::nullopt;
+            return model ? model->lastOrganizeScore() : std::nullopt;
         };
     if (!done.record)
         done.record = [model](const Outcome& outcome, int score) {
             if (model)
-                model->organizeHistory().record(outcome, score);
+                model->recordOrganizeRun(outcome, score);
         };
     if (!done.followUp)
         done.followUp = [model](const kelvast::OrganizeRelocation& relocation) {
             if (model)
-                model->followUp().apply(relocation);
+                model->followRelocation(relocation);
         };
     if (!done.undo)
         done.undo = [model](const Outcome& outcome, const Access& access, const std::optional<QString>& library) {
             if (!model)
                 return QFuture<std::optional<QString>>(QtFuture::makeReadyFuture(std::optional<QString>()));
-            return model->cleanupLog().undo(outcome, access, library, &model->followUp());
+            return model->undoOrganizeRun(outcome, access, library);
         };
     if (!done.trash)
         done.trash = kelvast::OrganizeCleanup::systemTrash();
     return done;
 }
 
-void AdventureMergeModel::start(AdventureModel& app)
+void AdventureMergeModel::start(LibraryMoveModel& app)
 {
     if (!m_plan || !m_target)
         return;
-    const std::optional<QString> folder = app.library().folder();
+    const std::optional<QString> folder = app.organizeLibraryFolder();
     if (!folder || m_stage.which != Stage::Case::planned)
         return;
     const QString library = *folder;
-    std::optional<QString> mirror;
-    if (const std::optional<QString> backup = app.protection().backupFolder())
-        if (app.protection().isBackupAvailable())
-            mirror = backup;
+    const std::optional<QString> mirror = app.reachableBackupFolder();
 
     const Hooks use = resolved(app);
     QStringList paths{library};
@@ -406,13 +397,13 @@ void AdventureMergeModel::finish(const Outcome& outcome, const QString& library)
     setStage(Stage::finished());
 }
 
-void AdventureMergeModel::undo(AdventureModel& app)
+void AdventureMergeModel::undo(LibraryMoveModel& app)
 {
     if (!m_outcome || m_undone || m_undoing)
         return;
     const Hooks use = resolved(app);
     m_undoing = true;
-    kelvast::whenFinished(this, use.undo(*m_outcome, use.access, app.library().folder()),
+    kelvast::whenFinished(this, use.undo(*m_outcome, use.access, app.organizeLibraryFolder()),
                           [this](const QFuture<std::optional<QString>>& future) {
                               m_undoing = false;
                               std::optional<QString> sentence;

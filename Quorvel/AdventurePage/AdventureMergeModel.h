@@ -32,7 +32,7 @@
 
 namespace quorvel {
 
-class AdventureModel;
+class LibraryMoveModel;
 
 class AdventureMergeModel : public QObject, public std::enable_shared_from_this<AdventureMergeModel> {
     Q_OBJECT
@@ -114,10 +114,10 @@ public:
     void makePlan(const QString& library, const QList<kelvast::Trip>& trips);
     /// Starts the merge run when a plan for a target is ready and the
     /// library folder is set; a refused write access keeps `planned`.
-    void start(AdventureModel& app);
+    void start(LibraryMoveModel& app);
     /// Takes the finished merge back once; a refused access leaves `undone`
     /// empty, so it can be tried again.
-    void undo(AdventureModel& app);
+    void undo(LibraryMoveModel& app);
 
     /// "3 Fotos und 1 Video": what the moves carry, by the source's photos
     /// and videos.
@@ -159,7 +159,7 @@ private:
     /// cleanup log, so an interrupted run still leaves its steps for undo.
     void checkpointReached(const Outcome& outcome);
     void finish(const Outcome& outcome, const QString& library);
-    Hooks resolved(AdventureModel& app) const;
+    Hooks resolved(LibraryMoveModel& app) const;
 
     kelvast::Trip m_source;
     QList<Candidate> m_candidates;

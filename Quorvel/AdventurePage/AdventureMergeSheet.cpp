@@ -1,7 +1,5 @@
 #include "Quorvel/AdventurePage/AdventureMergeSheet.h"
 
-#include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/AppLook.h"
 #include "Quorvel/Design/Buttons.h"
@@ -12,9 +10,7 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
-#include "Quorvel/Protection/Protection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 #include "platform/Clipboard.h"
@@ -243,8 +239,9 @@ QLabel* wrapped(const QString& text, const QFont& font, const QColor& colour, QW
 
 using namespace detail_adventuremergesheet;
 
-AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent)
-    : QDialog(parent), m_model(model),
+AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
+                                         QWidget* parent)
+    : QDialog(parent), m_model(model), m_run(run),
       m_merge(AdventureMergeModel::create(source, model ? model->library().trips() : QList<kelvast::Trip>{}))
 {
     setObjectName(QStringLiteral("AdventureMergeSheet"));
@@ -403,12 +400,12 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
     connect(m_listToggle, &QAbstractButton::clicked, this, [this] { setShowsList(!m_showsList); });
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_start, &QAbstractButton::clicked, this, [this] {
-        if (m_model && canStart())
-            m_merge->start(*m_model);
+        if (m_run && canStart())
+            m_merge->start(*m_run);
     });
     connect(m_undo, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_merge->undo(*m_model);
+        if (m_run)
+            m_merge->undo(*m_run);
     });
     connect(m_done, &QAbstractButton::clicked, this, &AdventureMergeSheet::finishSheet);
     connect(merge, &AdventureMergeModel::targetChanged, this, [this] {
@@ -431,11 +428,9 @@ AdventureMergeSheet::AdventureMergeSheet(AdventureModel* model, const kelvast::T
             m_planCardKey.clear();
             refresh();
         });
-        connect(&m_model->protection(), &Protection::phaseChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->nightOrganize(), &NightOrganize::stageChanged, this, &AdventureMergeSheet::refresh);
-        connect(&m_model->cardRoad(), &CardRoad::sessionsChanged, this, &AdventureMergeSheet::watchSessions);
-        watchSessions();
     }
+    if (m_run)
+        m_run->connectFilesMovingChanges(this, [this] { refresh(); });
 
     // The editing programs cannot be observed here: they are read again
     // every 2 s while the sheet is open.
@@ -475,20 +470,6 @@ void AdventureMergeSheet::readEditors()
             m_editors = names;
             refresh();
         });
-}
-
-void AdventureMergeSheet::watchSessions()
-{
-    for (const QPointer<CardSession>& session : std::as_const(m_sessions))
-        if (session)
-            disconnect(session, nullptr, this, nullptr);
-    m_sessions.clear();
-    if (m_model)
-        for (CardSession* session : m_model->cardSessions()) {
-            m_sessions.append(session);
-            connect(session, &CardSession::isImportingChanged, this, &AdventureMergeSheet::refresh);
-        }
-    refresh();
 }
 
 QString AdventureMergeSheet::gapText(const std::optional<qint64>& gap)
@@ -593,15 +574,7 @@ void AdventureMergeSheet::planTarget()
 
 bool AdventureMergeSheet::isBusy() const
 {
-    if (!m_model)
-        return false;
-    if (m_model->protection().phase() == Protection::Phase::copying)
-        return true;
-    if (m_model->nightOrganize().isRunning())
-        return true;
-    const QList<CardSession*> sessions = m_model->cardSessions();
-    return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const CardSession* session) { return session && session->isImporting(); });
+    return m_run && m_run->filesAreMoving();
 }
 
 bool AdventureMergeSheet::canStart() const

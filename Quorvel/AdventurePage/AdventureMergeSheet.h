@@ -12,6 +12,7 @@
 
 #include "Quorvel/AdventurePage/AdventureMergeModel.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -31,7 +32,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class CardSession;
 class LinkButton;
 class PrimaryButton;
 
@@ -41,7 +41,8 @@ public:
     /// The editing programs that are running; read off the GUI thread.
     using Editors = std::function<QStringList()>;
 
-    AdventureMergeSheet(AdventureModel* model, const kelvast::Trip& source, QWidget* parent = nullptr);
+    AdventureMergeSheet(AdventureModel* model, LibraryMoveModel* run, const kelvast::Trip& source,
+                        QWidget* parent = nullptr);
     ~AdventureMergeSheet() override;
 
     static constexpr int sheetWidth = 520;
@@ -113,9 +114,9 @@ private:
     void listSettled();
     /// Takes the height of the content.
     void fit();
-    void watchSessions();
 
     AdventurePointer m_model;
+    LibraryMovePointer m_run;
     std::shared_ptr<AdventureMergeModel> m_merge;
     bool m_showsList = false;
     /// `fit` runs from a layout request; its own resizes make no new one.
@@ -124,7 +125,6 @@ private:
     Editors m_readEditors;
     quint64 m_editorRequest = 0;
     QTimer* m_editorTimer = nullptr;
-    QList<QPointer<CardSession>> m_sessions;
     /// What the plan card was last filled from.
     QString m_planCardKey;
 

@@ -580,7 +580,7 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::Pla
     pageBarItem(this, QStringLiteral("bearbeiten"), m_edit);
 
     if (model)
-        connect(&model->cardRoad(), &CardRoad::sessionsChanged, this, &PreparedAdventurePage::refreshCard);
+        model->connectCardsInReachChanges(this, [this] { refreshCard(); });
     refreshCard();
 }
 
@@ -616,12 +616,9 @@ bool PreparedAdventurePage::headerIsRow() const
     return static_cast<HeaderFit*>(m_headerFit)->isRow();
 }
 
-CardSession* PreparedAdventurePage::cardInReach() const
+std::optional<AdventureModel::CardInReach> PreparedAdventurePage::cardInReach() const
 {
-    if (!m_model)
-        return nullptr;
-    const QList<CardSession*> sessions = m_model->cardSessions();
-    return sessions.isEmpty() ? nullptr : sessions.first();
+    return m_model ? m_model->cardInReach() : std::nullopt;
 }
 
 void PreparedAdventurePage::refreshCard()
@@ -631,7 +628,7 @@ void PreparedAdventurePage::refreshCard()
     m_cardPill = nullptr;
     m_cardFiles = nullptr;
     m_secure = nullptr;
-    CardSession* card = cardInReach();
+    const std::optional<AdventureModel::CardInReach> card = cardInReach();
     if (!card) {
         m_cardPill = new StatusPill(QStringLiteral("Wartet auf die erste Karte"), StatusPill::Style::neutral,
                                     QStringLiteral("sdcard"), false, m_cardRow);
@@ -639,10 +636,10 @@ void PreparedAdventurePage::refreshCard()
         static_cast<QHBoxLayout*>(line)->addStretch(1);
         return;
     }
-    m_cardPill = new StatusPill(kelvast::CardName::subject(card->volume.name) + QStringLiteral(" steckt"),
+    m_cardPill = new StatusPill(kelvast::CardName::subject(card->volumeName) + QStringLiteral(" steckt"),
                                 StatusPill::Style::running, QStringLiteral("sdcard"), false, m_cardRow);
     line->addWidget(m_cardPill);
-    m_cardFiles = makeLabel(filesOnCard(card->card.items.size()), Font::text(12), Palette::inkMuted(), m_cardRow);
+    m_cardFiles = makeLabel(filesOnCard(card->files), Font::text(12), Palette::inkMuted(), m_cardRow);
     m_cardFiles->setObjectName(QStringLiteral("cardFiles"));
     line->addWidget(m_cardFiles);
     static_cast<QHBoxLayout*>(line)->addStretch(1);
@@ -723,12 +720,8 @@ QMessageBox* PreparedAdventurePage::askToForget()
 
 void PreparedAdventurePage::secureHere()
 {
-    CardSession* card = cardInReach();
-    if (!card || !m_model)
-        return;
-    card->setChosenTripFolder(m_adventure.folder);
-    card->replan();
-    m_model->cardRoad().showCardSheet(card);
+    if (m_model)
+        m_model->secureCardInto(m_adventure.folder);
 }
 
 } // namespace quorvel

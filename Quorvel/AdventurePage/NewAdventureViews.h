@@ -42,7 +42,6 @@ class QMessageBox;
 namespace quorvel {
 
 class AdventureAssignmentsSection;
-class CardSession;
 class MediaPageHeader;
 class PageBarButton;
 class PrimaryButton;
@@ -181,7 +180,7 @@ public:
     PageBarButton* editButton() const { return m_edit; }
 
     /// The card offered: the first of the model's card order; null without one.
-    CardSession* cardInReach() const;
+    std::optional<AdventureModel::CardInReach> cardInReach() const;
     /// The entries of "Bearbeiten" as they are now, into `menu`.
     void fillEditMenu(QMenu& menu);
     /// "Im Finder zeigen": reveals the folder in the file manager.

@@ -954,10 +954,7 @@ RejectStackSection::RejectStackSection(AdventureModel* model, kelvast::Trip trip
     column->addWidget(m_grid);
 
     if (model) {
-        RejectService& rejects = model->rejects();
-        connect(&rejects, &RejectService::foundChanged, this, &RejectStackSection::refresh);
-        connect(&rejects, &RejectService::keptChanged, this, &RejectStackSection::refresh);
-        connect(&rejects, &RejectService::progressChanged, this, &RejectStackSection::refresh);
+        model->connectRejectChanges(this, [this] { refresh(); });
         Ratings& ratings = model->ratings();
         connect(&ratings, &Ratings::ownChanged, this, &RejectStackSection::refresh);
         connect(&ratings, &Ratings::sidecarChanged, this, &RejectStackSection::refresh);
@@ -983,8 +980,8 @@ void RejectStackSection::refresh()
 {
     if (!m_model)
         return;
-    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejects().suggestions(m_trip, m_model->ratings());
-    const std::optional<RejectService::Progress>& progress = m_model->rejects().progress();
+    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejectSuggestions(m_trip);
+    const std::optional<RejectService::Progress> progress = m_model->rejectProgress();
 
     // The focused tile stays where it was: a decided one hands focus to the
     // tile that takes its place.
@@ -1041,7 +1038,7 @@ void RejectStackSection::startAnalysis()
     if (!folder)
         return;
     m_analysed = true;
-    m_model->rejects().analyse(m_trip, *folder);
+    m_model->analyseRejects(m_trip, *folder);
 }
 
 void RejectStackSection::reject(const QString& path)

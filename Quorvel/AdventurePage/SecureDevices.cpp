@@ -159,7 +159,7 @@ SecureDevices::SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget*
     column->addWidget(m_list);
 
     if (model)
-        connect(&model->protection(), &Protection::copiesChanged, this, &SecureDevices::refresh);
+        model->connectCopiesChanges(this, [this] { refresh(); });
     ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
         if (choice == ViewChoices::Choice::devicesOpen)
             refresh();
@@ -177,11 +177,10 @@ void SecureDevices::setTrip(const kelvast::Trip& trip)
 
 QList<kelvast::TripDevices::Row> SecureDevices::rows(AdventureModel& model, const kelvast::Trip& trip)
 {
-    const Protection& protection = model.protection();
     return kelvast::TripDevices::rows(
         trip.photos, trip.videos,
         [&trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); },
-        [&protection](const kelvast::RelativePath& path) { return protection.copyCount(path); });
+        [&model](const kelvast::RelativePath& path) { return model.copyCount(path); });
 }
 
 int SecureDevices::namedCount(const QList<kelvast::TripDevices::Row>& rows)
@@ -227,7 +226,7 @@ void SecureDevices::refresh()
     if (!m_model)
         return;
     const QList<kelvast::TripDevices::Row> rows = SecureDevices::rows(*m_model, m_trip);
-    const bool compared = m_model->protection().copies().has_value();
+    const bool compared = m_model->copiesCompared();
     const int named = namedCount(rows);
     // A block without a parent stays as its owner shows it; it never
     // becomes a window of its own.

@@ -372,11 +372,8 @@ SelectStageView::SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWid
         follow(workflow, &WorkflowStore::aestheticsChanged);
         follow(workflow, &WorkflowStore::shownDayChanged);
         follow(workflow, &WorkflowStore::shownDeviceChanged);
-        RejectService* rejects = &adventure->rejects();
-        follow(rejects, &RejectService::foundChanged);
-        follow(rejects, &RejectService::keptChanged);
-        follow(rejects, &RejectService::progressChanged);
-        follow(&adventure->contentPlan().edited(), &EditedStore::indexChanged);
+        adventure->connectRejectChanges(this, [this] { scheduleRefresh(); });
+        adventure->contentPlan().connectEditedChanges(this, [this] { scheduleRefresh(); });
         follow(&adventure->library(), &LibraryStore::tripsChanged);
         connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
             scheduleRefresh();
@@ -651,13 +648,13 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
     s.cameraProtected = ratings->cameraProtected();
-    const kelvast::EditedVersionIndex* index = &m_model->contentPlan().edited().index();
+    const kelvast::EditedVersionIndex* index = &m_model->contentPlan().editedIndex();
     s.isEdited = [index](const QString& path) {
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
         return relative && index->isEdited(*relative);
     };
-    s.suggestions = m_model->rejects().suggestions(m_trip, m_model->ratings()).size();
-    s.analysing = m_model->rejects().progress().has_value();
+    s.suggestions = m_model->rejectSuggestions(m_trip).size();
+    s.analysing = m_model->rejectProgress().has_value();
     return s;
 }
 
@@ -955,7 +952,7 @@ void SelectStageView::startWork()
     m_workFolder = m_trip.folder;
     // Reject analysis and aesthetic scoring, for the folder shown.
     if (const std::optional<QString> library = m_model->library().folder())
-        m_analysis = m_model->rejects().analyse(m_trip, *library);
+        m_analysis = m_model->analyseRejects(m_trip, *library);
     if (m_refreshPending)
         refresh();
     m_scoring->start(m_derived.multiBursts);

@@ -3,6 +3,7 @@
 #include "Quorvel/AppModel/DockPresenter.h"
 #include "Quorvel/AppModel/FollowUpStores.h"
 #include "Quorvel/AppModel/GlanceWriter.h"
+#include "Quorvel/AppModel/LibraryMoveLinks.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/AppModel/NightOrganizeLinks.h"
 #include "Quorvel/AppModel/Queued.h"
@@ -254,6 +255,7 @@ void AppModel::makeServices(AppServices* services)
     m_followUp = std::make_unique<OrganizeFollowUp>(*m_followUpStores);
     m_nightOrganize = std::make_unique<NightOrganize>(*m_cleanupLog);
     m_nightOrganizeApp = std::make_unique<NightOrganizeLinks>(*this);
+    m_libraryMove = std::make_unique<LibraryMoveLinks>(*this);
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
     m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);

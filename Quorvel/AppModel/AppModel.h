@@ -121,6 +121,8 @@ namespace quorvel {
 
 class DockPresenter;
 class GlanceWriter;
+class LibraryMoveLinks;
+class LibraryMoveModel;
 class ReminderScheduler;
 
 class AppModel : public QObject,
@@ -155,7 +157,7 @@ public:
     Ratings& ratings() override { return *m_ratings; }
     PostPrepService& postPrep() override { return *m_posting; }
     /// The reject suggestions of the library.
-    RejectService& rejects() override { return *m_rejects; }
+    RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
     EditedStore& edited() override { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
@@ -190,6 +192,30 @@ public:
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
     ContentPlanModel& contentPlan() override { return *this; }
+    // What the adventure and content-plan views read as values and call as
+    // commands: copies, cards, rejects, edited versions, sign-in, ratings,
+    // the hand-off (AppModelAdventure.cpp).
+    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const override;
+    bool copiesCompared() const override;
+    std::optional<QHash<kelvast::RelativePath, qint64>> recordingCopies() const override;
+    const kelvast::EditedVersionIndex& editedIndex() const override;
+    void connectEditedChanges(QObject* context, std::function<void()> changed) override;
+    bool isSignedIn() const override;
+    std::optional<qint64> ratingValue(const QString& path) const override;
+    void connectRatingChanges(QObject* context, std::function<void()> changed) override;
+    QStringList handoffFiles(const AssignmentEntry& entry) override;
+    QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) override;
+    void connectSignInChanges(QObject* context, std::function<void()> changed) override;
+    void connectCopiesChanges(QObject* context, std::function<void()> changed) override;
+    std::optional<CardInReach> cardInReach() const override;
+    void secureCardInto(const QString& folder) override;
+    void connectCardsInReachChanges(QObject* context, std::function<void()> changed) override;
+    QList<kelvast::RejectSuggestion> rejectSuggestions(const kelvast::Trip& trip) const override;
+    std::optional<RejectService::Progress> rejectProgress() const override;
+    QFuture<void> analyseRejects(const kelvast::Trip& trip, const QString& library) override;
+    void connectRejectChanges(QObject* context, std::function<void()> changed) override;
+    /// What a run that moves the library's files reads and records.
+    LibraryMoveModel& libraryMove();
     WorkCloudService& workCloud() override { return *m_workCloud; }
     kelvast::CloudTargetsService& cloudTargets() override { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
@@ -233,7 +259,7 @@ public:
     void connectCardChanges(QObject* context, std::function<void()> changed) override;
     /// The requests for folder and card grants made while the application runs.
     GrantRequests& grantRequests() override { return *m_grantRequests; }
-    HandoffModel& handoff() override { return *this; }
+    HandoffModel& handoff() { return *this; }
 
     // Window-wide state read from the user defaults.
     kelvast::Realm realm() const override { return m_realm; }
@@ -970,6 +996,7 @@ private:
     std::unique_ptr<OrganizeRecovery> m_recovery;
     std::unique_ptr<NightOrganize> m_nightOrganize;
     std::unique_ptr<NightOrganize::App> m_nightOrganizeApp;
+    std::unique_ptr<LibraryMoveLinks> m_libraryMove;
     std::unique_ptr<ReminderScheduler> m_reminders;
     std::unique_ptr<DockPresenter> m_dock;
     std::unique_ptr<SpotlightIndexer> m_spotlight;

@@ -7,16 +7,13 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
-#include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/PublishService/PublishService.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -25,11 +22,13 @@
 #include "core/Realm.h"
 #include "core/RelativePath.h"
 #include "core/UsageMode.h"
+#include "library/EditedVersionIndex.h"
 #include "tasks/AssignmentDocument.h"
 #include "tasks/Platform.h"
 #include "tasks/PostPage.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -41,16 +40,9 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class MorvaneAccountModel;
-}
-
 namespace quorvel {
 
-class FolderStore;
 class GrantRequests;
-class Protection;
-class UnsplashService;
 
 class ContentPlanModel {
 public:
@@ -79,9 +71,14 @@ public:
     virtual TeamService& team() = 0;
     virtual WorkflowStore& workflow() = 0;
     virtual ProjectStore& projects() = 0;
-    virtual Ratings& ratings() = 0;
+    /// The effective rating of the recording at the library path; none while unrated.
+    virtual std::optional<qint64> ratingValue(const QString& path) const = 0;
+    /// Calls `changed` on each change of the ratings (own, sidecar, camera) while `context` lives.
+    virtual void connectRatingChanges(QObject* context, std::function<void()> changed) = 0;
     /// The edited versions of the library and their originals.
-    virtual EditedStore& edited() = 0;
+    virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
+    /// Calls `changed` on each change of the edited versions while `context` lives.
+    virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
     /// The one client of the Edits automation.
@@ -99,8 +96,11 @@ public:
     virtual std::optional<QString> grantMissingAccess() = 0;
     /// The requests for folder and card grants, with their prompts.
     virtual GrantRequests& grantRequests() = 0;
-    /// What the hand-off to the editors reads of the model.
-    virtual HandoffModel& handoff() = 0;
+    /// The files the hand-off of the assignment gives to an editor, as
+    /// absolute paths (its exports, else its material); none without a library.
+    virtual QStringList handoffFiles(const AssignmentEntry& entry) = 0;
+    /// Opens the items in the photo or video program; the sentence for the user.
+    virtual QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) = 0;
     /// The folder of the adventure the sidebar shows, while the library knows it.
     virtual std::optional<QString> currentAdventurePath() const = 0;
     /// Moves the assignment to another status ("Stand ändern"), undoable.
@@ -132,13 +132,12 @@ public:
                                 std::function<void(const std::optional<QImage>&)> done) = 0;
 
     // What the content-plan pages read and change besides.
-    /// The maker account: sign-in, session and bearer tokens.
-    virtual kelvast::MorvaneAccountModel& account() = 0;
-    /// The backup state and the copies of the recordings.
-    virtual Protection& protection() = 0;
-    /// The logical folders of the library.
-    virtual FolderStore& folders() = 0;
-    virtual UnsplashService& unsplash() = 0;
+    /// Whether the maker account is signed in.
+    virtual bool isSignedIn() const = 0;
+    /// Calls `changed` on each change of the maker account's state while `context` lives.
+    virtual void connectSignInChanges(QObject* context, std::function<void()> changed) = 0;
+    /// How many places hold each recording; none before the first comparison.
+    virtual std::optional<QHash<kelvast::RelativePath, qint64>> recordingCopies() const = 0;
     /// Whether a work account or a team connection is there.
     virtual bool hasTeam() const = 0;
     /// The realm the window shows: personal while there is no team.

@@ -362,7 +362,8 @@ void MainWindowSheets::makeTriggers()
          },
          [model](QWidget* window) -> QDialog* {
              return new AdventureMergeSheet(
-                 model, model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{}, window);
+                 model, model ? &model->libraryMove() : nullptr,
+                 model ? model->windowState().mergeSource().value_or(kelvast::Trip{}) : kelvast::Trip{}, window);
          },
          [model] {
              if (model)

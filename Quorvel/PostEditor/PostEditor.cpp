@@ -13,7 +13,6 @@
 #include "Quorvel/PostViews/PostMarks.h"
 #include "Quorvel/PublishService/PublishService.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/KelvastError.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -165,7 +164,7 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
     services.access = [guarded]() -> std::optional<kelvast::publish::PublishAccess> {
         return guarded ? guarded->publish().access() : std::nullopt;
     };
-    services.signedIn = [guarded] { return guarded && guarded->account().isSignedIn(); };
+    services.signedIn = [guarded] { return guarded && guarded->isSignedIn(); };
     services.release = [guarded](QUuid id) {
         if (!guarded)
             return QFuture<std::optional<QString>>();
@@ -213,7 +212,7 @@ PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services servic
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostEditor::storesChanged);
         connect(&model->brands(), &BrandService::brandsChanged, this, &PostEditor::storesChanged);
         connect(&model->publish(), &PublishService::accessChanged, this, &PostEditor::storesChanged);
-        connect(&model->account(), &kelvast::MorvaneAccountModel::stateChanged, this, &PostEditor::storesChanged);
+        model->connectSignInChanges(this, [this] { storesChanged(); });
     }
     refresh();
 }

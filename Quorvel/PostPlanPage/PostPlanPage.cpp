@@ -1,6 +1,5 @@
 #include "Quorvel/PostPlanPage/PostPlanPage.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
@@ -233,7 +232,7 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock no
         connect(&publish, &PublishService::instagramMessageChanged, this, &PostPlanPage::refreshHeader);
         connect(&publish, &PublishService::messageChanged, this, &PostPlanPage::refreshMessages);
         connect(&publish, &PublishService::requestedPostChanged, this, &PostPlanPage::openRequestedPost);
-        connect(&model->account(), &kelvast::MorvaneAccountModel::stateChanged, this, &PostPlanPage::refreshHeader);
+        model->connectSignInChanges(this, [this] { refreshHeader(); });
     }
     refresh();
 }
@@ -352,7 +351,7 @@ PostPlanFacts PostPlanPage::facts() const
     facts.releasing = m_releasing;
     facts.now = now();
     if (m_model) {
-        facts.signedIn = m_model->account().isSignedIn();
+        facts.signedIn = m_model->isSignedIn();
         facts.instagramBusy = m_model->publish().instagramBusy();
         if (facts.brand)
             facts.instagramMessage = m_model->publish().instagramMessage(facts.brand->id);

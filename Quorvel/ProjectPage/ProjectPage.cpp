@@ -20,7 +20,6 @@
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Surfaces/DataTable.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
@@ -363,7 +362,7 @@ void ProjectPage::refresh()
     kelvast::runDetachedThen(
         this, kelvast::TaskPriority::userInitiated,
         [list, project = m_project.id, includes = m_includesSubprojects, entries = m_model->assignments().entries(),
-         trips = m_model->library().trips(), copies = m_model->protection().copies(),
+         trips = m_model->library().trips(), copies = m_model->recordingCopies(),
          folder = m_model->library().folder()] {
             const kelvast::CollectionContext context(trips, {}, {}, {}, {}, copies, std::nullopt);
             return derive(list, project, includes, entries, context, folder);

@@ -75,8 +75,7 @@ void OpenInEditorButton::handOff()
         return;
     m_busy = true;
     refresh();
-    const QFuture<QString> answer =
-        m_opener ? m_opener(m_entry, items) : openInEditor(m_entry, items, m_model->handoff());
+    const QFuture<QString> answer = m_opener ? m_opener(m_entry, items) : m_model->openMaterialInEditor(m_entry, items);
     QPointer<OpenInEditorButton> self(this);
     // The answer comes back on the model; the button only while it is still there.
     kelvast::whenFinished(m_model.object(), answer, [self](const QFuture<QString>& done) {
@@ -115,14 +114,14 @@ void OpenInEditsButton::setEntry(const AssignmentEntry& entry)
 
 void OpenInEditsButton::refresh()
 {
-    m_button->setEnabled(m_model && !materialFiles(m_entry, m_model->handoff()).isEmpty());
+    m_button->setEnabled(m_model && !m_model->handoffFiles(m_entry).isEmpty());
 }
 
 void OpenInEditsButton::press()
 {
     if (!m_model || m_sheet || m_connect)
         return;
-    if (materialFiles(m_entry, m_model->handoff()).isEmpty())
+    if (m_model->handoffFiles(m_entry).isEmpty())
         return;
     // The planning sheet itself tells when Edits is missing.
     const bool installed = (m_locator ? m_locator() : editsAppURL()).has_value();

@@ -171,7 +171,7 @@ QStringList PlanInEditsSheet::materialFiles() const
 {
     if (!m_model)
         return {};
-    return quorvel::materialFiles(m_entry, m_model->handoff());
+    return m_model->handoffFiles(m_entry);
 }
 
 std::optional<QString> PlanInEditsSheet::onlineText() const
@@ -286,7 +286,7 @@ void PlanInEditsSheet::plan()
                           [model, sheet, entry, caption, report, handOff](const QFuture<bool>&) {
                               if (!model)
                                   return;
-                              const QStringList files = quorvel::materialFiles(entry, model->handoff());
+                              const QStringList files = model->handoffFiles(entry);
                               kelvast::whenFinished(model.object(), handOff(files, entry.assignment.title, caption),
                                                     [sheet, report](const QFuture<QString>& answer) {
                                                         const QString message =

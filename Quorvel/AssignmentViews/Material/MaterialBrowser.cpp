@@ -9,7 +9,6 @@
 #include "Quorvel/Design/QuickChip.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "core/UsageMode.h"
 
 #include <QHBoxLayout>
@@ -119,9 +118,7 @@ MaterialBrowser::MaterialBrowser(ContentPlanModel& model, QSet<QString> existing
     connect(&library, &LibraryStore::tripsChanged, this, libraryChanged);
     connect(&library, &LibraryStore::folderChanged, this, libraryChanged);
     connect(&library, &LibraryStore::arrangementChanged, this, &MaterialBrowser::refreshAdventures);
-    Ratings& ratings = model.ratings();
-    for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
-        connect(&ratings, signal, this, &MaterialBrowser::refreshCandidates);
+    model.connectRatingChanges(this, [this] { refreshCandidates(); });
     model.connectUsageModeChanges(this, [this] {
         refreshWords();
         refreshAdventures();
@@ -294,8 +291,10 @@ void MaterialBrowser::refreshCandidates()
         return;
     LibraryStore& library = m_model->library();
     m_chosenAdventure = m_adventureID ? library.trip(*m_adventureID) : std::nullopt;
-    m_candidates =
-        m_chosenAdventure ? materialbrowser::candidates(*m_chosenAdventure, m_model->ratings()) : QList<Candidate>();
+    m_candidates = m_chosenAdventure
+        ? materialbrowser::candidates(
+            *m_chosenAdventure, [model = m_model.data()](const QString& path) { return model->ratingValue(path); })
+        : QList<Candidate>();
     const materialbrowser::FilterChips chips = materialbrowser::filterChips(m_candidates);
     // A filter whose chip went away gives way to all.
     if (!chips.visible.contains(m_filter))

@@ -99,7 +99,7 @@ MaterialVersionsLine::MaterialVersionsLine(ContentPlanModel* model, AssignmentEn
     column->addWidget(m_tileRow);
 
     if (model) {
-        connect(&model->edited(), &EditedStore::indexChanged, this, &MaterialVersionsLine::refresh);
+        model->connectEditedChanges(this, [this] { refresh(); });
         connect(&model->library(), &LibraryStore::folderChanged, this, &MaterialVersionsLine::refresh);
     }
     refresh();
@@ -153,7 +153,7 @@ void MaterialVersionsLine::refresh()
         hide();
         return;
     }
-    const QList<EditedVersion> versions = versionsOf(m_model->edited().index(), m_entry.assignment.material);
+    const QList<EditedVersion> versions = versionsOf(m_model->editedIndex(), m_entry.assignment.material);
     const std::optional<QString> folder = m_model->library().folder();
     const std::optional<QString> tileFolder = folder && !folder->isEmpty() ? folder : std::nullopt;
     const bool sameTiles = m_built && versions == m_versions && tileFolder == m_tileFolder;
@@ -218,7 +218,7 @@ bool MaterialVersionsLine::open(const RelativePath& path)
                                    [&path](const kelvast::Trip& candidate) { return candidate.facts.contains(path); });
     if (trip == trips.cend())
         return false;
-    const QList<RelativePath> family = m_model->edited().index().family(path);
+    const QList<RelativePath> family = m_model->editedIndex().family(path);
     const QList<MediaItem> items = m_model->mediaItems(family, *trip);
     const auto clicked = std::find_if(items.cbegin(), items.cend(),
                                       [&path](const MediaItem& item) { return item.id() == path.string(); });

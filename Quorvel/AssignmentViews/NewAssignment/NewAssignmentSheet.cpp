@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
@@ -92,9 +91,7 @@ std::optional<qint64> ratingOf(ContentPlanModel* model, const kelvast::RelativeP
 {
     if (!model)
         return std::nullopt;
-    if (const std::optional<kelvast::RatingMerge::Effective> effective = model->ratings().effective(path.string()))
-        return effective->value;
-    return std::nullopt;
+    return model->ratingValue(path.string());
 }
 
 QString upperFirst(QString text)

@@ -347,7 +347,7 @@ TEST_F(AdventureMergeModelTest, MirrorOnlyWithAnAvailableBackupAndScore100Withou
         merge->hooks.saveLog = [](const kelvast::OrganizeCleanup::Outcome&) { return true; };
         merge->hooks.record = [&score](const kelvast::OrganizeCleanup::Outcome&, int given) { score = given; };
         merge->hooks.followUp = [](const kelvast::OrganizeRelocation&) {};
-        merge->start(*model);
+        merge->start(model->libraryMove());
         EXPECT_EQ(merge->stage(), Stage::running(0, 1));
         ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
         const QStringList expected = available ? QStringList{library, backup} : QStringList{library};
@@ -403,7 +403,7 @@ TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
     QObject::connect(merge.get(), &AdventureMergeModel::outcomeChanged, merge.get(),
                      [&] { calls << QStringLiteral("outcome"); });
 
-    merge->start(*model);
+    merge->start(model->libraryMove());
     ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
     EXPECT_EQ(calls,
               (QStringList{QStringLiteral("log:1"), QStringLiteral("log:2"), QStringLiteral("history:2:71"),
@@ -419,7 +419,7 @@ TEST_F(AdventureMergeModelTest, CompletionRunsInOrderAndLateProgressIsIgnored)
     ASSERT_TRUE(waitFor([&] { return handled; }));
     EXPECT_EQ(merge->stage(), Stage::finished());
     // A second start does nothing.
-    merge->start(*model);
+    merge->start(model->libraryMove());
     EXPECT_EQ(merge->stage(), Stage::finished());
 }
 
@@ -451,20 +451,20 @@ TEST_F(AdventureMergeModelTest, RefusedAccessKeepsPlannedAndUndoRunsOnceItIsGran
     };
 
     // Undo before any outcome does nothing.
-    merge->undo(*model);
+    merge->undo(model->libraryMove());
     EXPECT_EQ(undos, 0);
-    merge->start(*model);
+    merge->start(model->libraryMove());
     EXPECT_EQ(merge->stage(), Stage::planned());
     EXPECT_EQ(runs, 0);
 
     grant = true;
-    merge->start(*model);
+    merge->start(model->libraryMove());
     ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
     EXPECT_EQ(runs, 1);
 
     grant = false;
     QSignalSpy undone(merge.get(), &AdventureMergeModel::undoneChanged);
-    merge->undo(*model);
+    merge->undo(model->libraryMove());
     // Refused: nothing, and undo stays possible.
     bool handled = false;
     QMetaObject::invokeMethod(
@@ -472,10 +472,10 @@ TEST_F(AdventureMergeModelTest, RefusedAccessKeepsPlannedAndUndoRunsOnceItIsGran
     ASSERT_TRUE(waitFor([&] { return handled; }));
     EXPECT_FALSE(merge->undone());
     grant = true;
-    merge->undo(*model);
+    merge->undo(model->libraryMove());
     ASSERT_TRUE(waitFor([&] { return merge->undone().has_value(); }));
     EXPECT_EQ(merge->undone(), QStringLiteral("1 Schritt zurückgenommen."));
-    merge->undo(*model);
+    merge->undo(model->libraryMove());
     EXPECT_EQ(undos, 1);
     EXPECT_EQ(undone.size(), 1);
     EXPECT_EQ(merge->stage(), Stage::finished());
@@ -514,7 +514,7 @@ TEST_F(AdventureMergeModelTest, MergesRealFoldersAndUndoBringsEveryByteBack)
     EXPECT_EQ(merge->plan()->stays, QStringList{QStringLiteral("link.jpg")});
 
     // Only the library: no backup here.
-    merge->start(*model);
+    merge->start(model->libraryMove());
     ASSERT_TRUE(waitFor([&] { return merge->stage() == Stage::finished(); }));
     ASSERT_TRUE(merge->outcome());
     EXPECT_EQ(mergeRead(targetFolder + QStringLiteral("/new.jpg")), "a new photo");
@@ -533,7 +533,7 @@ TEST_F(AdventureMergeModelTest, MergesRealFoldersAndUndoBringsEveryByteBack)
     EXPECT_FALSE(QDir(OrganizeCleanupLog::folder()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(model->organizeHistory().history().entries.isEmpty());
 
-    merge->undo(*model);
+    merge->undo(model->libraryMove());
     ASSERT_TRUE(waitFor([&] { return merge->undone().has_value(); }));
     EXPECT_EQ(mergeSnapshot(sourceFolder), sourceBefore);
     EXPECT_EQ(mergeSnapshot(targetFolder), targetBefore);

@@ -1,6 +1,7 @@
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/KelvastApp/QuitGuard.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeStores/LibraryMoveModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -930,6 +931,59 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
     }
     EXPECT_FALSE(QuitGuard::needsAsking(nullptr));
     EXPECT_TRUE(QuitGuard::allowsQuit(nullptr, nullptr));
+}
+
+TEST_F(AppModelTest, TheCardInReachAndTheMovingFilesAreReadAndToldUntilTheListenerGoes)
+{
+    AppModel& built = build();
+    AdventureModel& adventure = built;
+    LibraryMoveModel& run = built.libraryMove();
+    EXPECT_EQ(run.libraryMoveObject(), &built);
+    services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
+    EXPECT_FALSE(adventure.cardInReach());
+    EXPECT_FALSE(run.filesAreMoving());
+
+    auto listener = std::make_unique<QObject>();
+    int cardsTold = 0;
+    int movingTold = 0;
+    adventure.connectCardsInReachChanges(listener.get(), [&] { ++cardsTold; });
+    run.connectFilesMovingChanges(listener.get(), [&] { ++movingTold; });
+
+    reportVolumes(built, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    ASSERT_TRUE(waitFor([&] { return adventure.cardInReach().has_value(); }));
+    EXPECT_GT(cardsTold, 0);
+    CardSession* session = built.cardRoad().cardSessions().first();
+    EXPECT_EQ(adventure.cardInReach()->volumeName, QStringLiteral("EOS"));
+    EXPECT_EQ(adventure.cardInReach()->files, session->card.items.size());
+
+    // A card's import, the copy to the second place: files are moving.
+    int before = movingTold;
+    counting(session).setImporting(true);
+    EXPECT_TRUE(run.filesAreMoving());
+    EXPECT_GT(movingTold, before);
+    counting(session).setImporting(false);
+    EXPECT_FALSE(run.filesAreMoving());
+    before = movingTold;
+    services->protection->setPhase(Protection::Phase::copying);
+    EXPECT_TRUE(run.filesAreMoving());
+    EXPECT_GT(movingTold, before);
+    services->protection->setPhase(Protection::Phase::idle);
+    EXPECT_FALSE(run.filesAreMoving());
+
+    // Securing here plans the card's files into the adventure and opens its sheet.
+    adventure.secureCardInto(QStringLiteral("2026/Alpen"));
+    EXPECT_EQ(session->chosenTripFolder(), std::optional(QStringLiteral("2026/Alpen")));
+    EXPECT_EQ(built.cardRoad().cardSheet(), session);
+
+    listener.reset();
+    const int cardsAfter = cardsTold;
+    const int movingAfter = movingTold;
+    counting(session).setImporting(true);
+    counting(session).setImporting(false);
+    reportVolumes(built, {});
+    ASSERT_TRUE(waitFor([&] { return !adventure.cardInReach(); }));
+    EXPECT_EQ(cardsTold, cardsAfter);
+    EXPECT_EQ(movingTold, movingAfter);
 }
 
 TEST_F(AppModelTest, StateIsReadFromTheDefaultsAndWrittenOnEveryAssignment)
@@ -1872,6 +1926,42 @@ TEST_F(AppModelTest, TheContentPlanSurfaceTellsRealmChangesWhileItsContextLives)
     EXPECT_EQ(told, 1);
 }
 
+TEST_F(AppModelTest, TheCopiesAndRatingsAreReadAsValuesAndToldWhileTheContextLives)
+{
+    AppModel& built = build();
+    ContentPlanModel& plan = built;
+    AdventureModel& adventure = built;
+    const QString photo = QStringLiteral("2026/Alpen/a.jpg");
+    const kelvast::RelativePath path = *kelvast::RelativePath::make(photo);
+    EXPECT_FALSE(plan.recordingCopies());
+    EXPECT_FALSE(adventure.copiesCompared());
+    EXPECT_FALSE(adventure.copyCount(path));
+    EXPECT_FALSE(plan.ratingValue(photo));
+    int copiesTold = 0;
+    int ratingsTold = 0;
+    auto context = std::make_unique<QObject>();
+    adventure.connectCopiesChanges(context.get(), [&] { ++copiesTold; });
+    plan.connectRatingChanges(context.get(), [&] { ++ratingsTold; });
+
+    const QHash<kelvast::RelativePath, qint64> copies{{path, 2}};
+    services->protection->setCopies(copies);
+    EXPECT_EQ(plan.recordingCopies(), std::optional(copies));
+    EXPECT_TRUE(adventure.copiesCompared());
+    EXPECT_EQ(adventure.copyCount(path), std::optional<qint64>(2));
+    EXPECT_EQ(copiesTold, 1);
+    services->ratings->setOwn(Ratings::Map{{photo, 4}});
+    EXPECT_EQ(plan.ratingValue(photo), std::optional<qint64>(4));
+    EXPECT_GT(ratingsTold, 0);
+
+    context.reset();
+    const int ratingsBefore = ratingsTold;
+    services->protection->setCopies({});
+    services->ratings->setOwn(Ratings::Map{{photo, 2}});
+    EXPECT_EQ(plan.ratingValue(photo), std::optional<qint64>(2));
+    EXPECT_EQ(copiesTold, 1);
+    EXPECT_EQ(ratingsTold, ratingsBefore);
+}
+
 TEST_F(AppModelTest, TheCardRoadSurfaceTellsWhatTheCardSheetReadsWhileItsContextLives)
 {
     AppModel& built = build();
@@ -1948,13 +2038,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 {
     AppModel& built = build();
     AdventureModel& adventure = built;
-    EXPECT_EQ(&adventure.rejects(), &built.rejects());
     EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
-    EXPECT_EQ(&adventure.cardRoad(), &built.cardRoad());
-    EXPECT_EQ(&adventure.nightOrganize(), &built.nightOrganize());
-    EXPECT_EQ(&adventure.organizeHistory(), &built.organizeHistory());
-    EXPECT_EQ(&adventure.cleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&adventure.followUp(), &built.followUp());
     EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);

@@ -3,8 +3,9 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-card road's own (`CardRoadModel`, `NightCardRoad`), it prints each face's functions and those that
-return a whole service: a reference or pointer to a class of the tree that
+modules' own (the card road's `CardRoadModel`, `NightCardRoad`, the
+collections' `CollectionFactsModel` and `RecordingUsesModel`), it prints
+each face's functions and those that return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
@@ -22,6 +23,8 @@ import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 ROAD_FACES = ["CardRoadModel", "NightCardRoad"]
+# The faces the modules implement themselves, counted beside the inherited ones.
+OWN_FACES = ROAD_FACES + ["CollectionFactsModel", "RecordingUsesModel"]
 
 
 def strip_comments(text: str) -> str:
@@ -88,7 +91,7 @@ def main() -> int:
             qobjects.add(name)
 
     faces = inherited_faces(root)
-    listed = list(faces) + [face for face in ROAD_FACES if face not in faces]
+    listed = list(faces) + [face for face in OWN_FACES if face not in faces]
     face_names = {name for name, (_, body) in classes.items() if virtual_functions(body)}
     total_functions = total_services = 0
     for face in listed:

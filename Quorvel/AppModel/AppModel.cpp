@@ -303,6 +303,9 @@ void AppModel::makeBackupSide(AppServices* services)
         m_protection->startCompare();
         m_monitor->rescan();
     });
+    m_collectionFacts = std::make_unique<CollectionFacts>(
+        CollectionFacts::Sources{*m_library, *m_ratings, *m_collections, *m_assignments, *m_protection, *m_edited});
+    m_recordingUses = std::make_unique<RecordingUses>(*m_assignments, *m_folders);
 }
 
 void AppModel::setPreviewHooks()

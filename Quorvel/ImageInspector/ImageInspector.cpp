@@ -282,7 +282,8 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent)
+ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, MediaItem item,
+                                             QWidget* parent)
     : QWidget(parent), m_model(model), m_item(std::move(item)), m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -322,7 +323,7 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem
     m_reading->setFuture(CaptureInfo::load(m_item));
 
     if (m_path) {
-        m_usage = new UsageSection(model, *m_path, this);
+        m_usage = new UsageSection(model, uses, *m_path, this);
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
@@ -430,7 +431,8 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ImageInspector::ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, QWidget* parent)
+    : QWidget(parent), m_model(model), m_uses(uses)
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspector"));
@@ -499,7 +501,7 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, items.first(), page);
+        m_content = new ImageInspectorContent(m_model, m_uses, items.first(), page);
         m_shownBox = m_content;
     } else {
         m_summary = new MultiSelectionSummary(m_model, items, page);

@@ -11,6 +11,7 @@
 #include "Quorvel/LibraryStore/CaptureInfo.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"
@@ -105,7 +106,8 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent = nullptr);
+    ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, MediaItem item,
+                          QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
     /// The item's rating key as a library path; absent without a key or
@@ -182,7 +184,8 @@ private:
 class ImageInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageInspector(LibraryPagesModel* model, QWidget* parent = nullptr);
+    /// The usage section lists nothing without the recording uses.
+    ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, QWidget* parent = nullptr);
     ~ImageInspector() override;
 
     static constexpr int narrowestWidth = 260;
@@ -208,6 +211,7 @@ private:
     void follow();
 
     LibraryPagesPointer m_model;
+    RecordingUsesPointer m_uses;
     QVBoxLayout* m_column;
     QWidget* m_shownBox = nullptr;
     QStringList m_shownIds;

@@ -4,9 +4,10 @@
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
 modules' own (the card road's `CardRoadModel`, `NightCardRoad`, the
-collections' `CollectionFactsModel` and `RecordingUsesModel`), it prints
-each face's functions and those that return a whole service: a reference or pointer to a class of the tree that
-is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
+collections' `CollectionFactsModel` and `RecordingUsesModel`, the
+protection's `RecordingCopiesModel`), it prints each face's functions and
+those that return a whole service: a reference or pointer to a class of the
+tree that is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
 outside the card road that include one of the road's headers other than its
@@ -24,7 +25,7 @@ import sys
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 ROAD_FACES = ["CardRoadModel", "NightCardRoad"]
 # The faces the modules implement themselves, counted beside the inherited ones.
-OWN_FACES = ROAD_FACES + ["CollectionFactsModel", "RecordingUsesModel"]
+OWN_FACES = ROAD_FACES + ["CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -63,6 +63,7 @@
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Protection/RecordingCopies.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
@@ -613,6 +614,8 @@ public:
     CollectionFacts& collectionFacts() { return *m_collectionFacts; }
     /// Where a recording is used, for the inspector and the viewer.
     RecordingUses& recordingUses() { return *m_recordingUses; }
+    /// Where a recording's copies lie, for the inspector.
+    RecordingCopies& recordingCopies() { return *m_recordingCopies; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
@@ -970,6 +973,7 @@ private:
     // These read the stores above, so they go first.
     std::unique_ptr<CollectionFacts> m_collectionFacts;
     std::unique_ptr<RecordingUses> m_recordingUses;
+    std::unique_ptr<RecordingCopies> m_recordingCopies;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

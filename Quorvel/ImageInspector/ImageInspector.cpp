@@ -282,8 +282,8 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, MediaItem item,
-                                             QWidget* parent)
+ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses,
+                                             RecordingCopiesModel* copies, MediaItem item, QWidget* parent)
     : QWidget(parent), m_model(model), m_item(std::move(item)), m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -293,7 +293,7 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, Recording
     column->setSpacing(detail::spacing);
     column->addWidget(makeHeader());
 
-    m_copies = new CopiesSection(model, m_item, m_path, this);
+    m_copies = new CopiesSection(model, copies, m_item, m_path, this);
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
@@ -431,8 +431,9 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, QWidget* parent)
-    : QWidget(parent), m_model(model), m_uses(uses)
+ImageInspector::ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_uses(uses), m_copies(copies)
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspector"));
@@ -501,7 +502,7 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, m_uses, items.first(), page);
+        m_content = new ImageInspectorContent(m_model, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
         m_summary = new MultiSelectionSummary(m_model, items, page);

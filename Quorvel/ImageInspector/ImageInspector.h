@@ -12,6 +12,7 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/OrganizeStores/RecordingUsesModel.h"
+#include "Quorvel/Protection/RecordingCopiesModel.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"
@@ -106,8 +107,8 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, MediaItem item,
-                          QWidget* parent = nullptr);
+    ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                          MediaItem item, QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
     /// The item's rating key as a library path; absent without a key or
@@ -184,8 +185,10 @@ private:
 class ImageInspector : public QWidget {
     Q_OBJECT
 public:
-    /// The usage section lists nothing without the recording uses.
-    ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, QWidget* parent = nullptr);
+    /// The usage and copies sections show nothing without the recording
+    /// uses and copies.
+    ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                   QWidget* parent = nullptr);
     ~ImageInspector() override;
 
     static constexpr int narrowestWidth = 260;
@@ -212,6 +215,7 @@ private:
 
     LibraryPagesPointer m_model;
     RecordingUsesPointer m_uses;
+    RecordingCopiesPointer m_copies;
     QVBoxLayout* m_column;
     QWidget* m_shownBox = nullptr;
     QStringList m_shownIds;

@@ -26,10 +26,6 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class OneDriveService;
-} // namespace kelvast
-
 namespace quorvel {
 
 class ContentPlanModel;
@@ -40,7 +36,6 @@ class LibraryStore;
 class MediaGridModel;
 class MediaItem;
 class PostPrepService;
-class Protection;
 class Ratings;
 class WindowState;
 struct MountedVolume;
@@ -56,9 +51,6 @@ public:
     virtual EditedStore& edited() = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
-    /// The backup's copies of the library and their comparison.
-    virtual Protection& protection() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The manual collections.
     virtual FolderStore& folders() = 0;
     /// The requests for folder and card grants, with their prompts.

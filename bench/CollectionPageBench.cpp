@@ -21,7 +21,7 @@
 // Both sides run in this process, interleaved per round: "pool" is the
 // application's own choice (a pass over every recording runs on a pool
 // thread), "in place" makes and evaluates the collection context on the
-// GUI thread, as the pages did before (`setCollectionInlineRecordings`
+// GUI thread, as the pages did before (`CollectionFacts::setInlineRecordings`
 // beyond the library's size). Target: every step's longest stall on the
 // pool side at most one frame (16.7 ms) above the idle floor (medians).
 //
@@ -209,7 +209,7 @@ int main(int argc, char** argv)
         referenced.append(files.at(i * (files.size() / references)).path.string());
     const LogicalFolder manual = model.folders().create(QStringLiteral("Beste"), std::nullopt);
     model.folders().add(referenced, manual.id);
-    const qsizetype ownRecordings = model.collectionInlineRecordings();
+    const qsizetype ownRecordings = model.collectionFacts().inlineRecordings();
 
     quorvel::MainWindow window(&model);
     quorvel::MainWindow::fitToScreen(&window);
@@ -226,7 +226,7 @@ int main(int argc, char** argv)
     const auto steps = [&](bool pool, bench::Run& run) {
         if (tracing)
             std::printf("stall: (%s)\n", pool ? "pool" : "in place");
-        model.setCollectionInlineRecordings(pool ? ownRecordings : std::numeric_limits<qsizetype>::max());
+        model.collectionFacts().setInlineRecordings(pool ? ownRecordings : std::numeric_limits<qsizetype>::max());
         quorvel::RootView* root = window.rootView();
         std::vector<double> stalls;
         stalls.push_back(stallOf([&] { root->setSelection(quorvel::SidebarSelection::collection(videos.id)); },

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     quorvel::AppModel model(&services);
     services.library->open(folder, files, trips);
 
-    quorvel::NewCollectionSheet sheet(&model);
+    quorvel::NewCollectionSheet sheet(&model, &model.collectionFacts());
     sheet.choose(true);
     const CollectionRecipe standard = quorvel::NewCollectionSheet::defaultRecipe();
     CollectionRecipe photos = standard;

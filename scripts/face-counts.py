@@ -5,7 +5,8 @@ A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
 faces modules implement themselves (the card road's `CardRoadModel`,
 `NightCardRoad`, the organize road's `OrganizePageModel`, the library
-moves' `LibraryMoveModel`), it prints each face's functions and those that
+moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
+`RecordingUsesModel`, the protection's `RecordingCopiesModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -24,7 +25,8 @@ import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
-MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel"]
+MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
+                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
 
 
 def strip_comments(text: str) -> str:

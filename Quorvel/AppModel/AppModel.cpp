@@ -305,6 +305,10 @@ void AppModel::makeBackupSide(AppServices* services)
         m_protection->startCompare();
         m_monitor->rescan();
     });
+    m_collectionFacts = std::make_unique<CollectionFacts>(
+        CollectionFacts::Sources{*m_library, *m_ratings, *m_collections, *m_assignments, *m_protection, *m_edited});
+    m_recordingUses = std::make_unique<RecordingUses>(*m_assignments, *m_folders);
+    m_recordingCopies = std::make_unique<RecordingCopies>(*m_protection, *m_library, *m_oneDrive);
 }
 
 void AppModel::setPreviewHooks()

@@ -52,6 +52,7 @@
 #include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeRun/OrganizeRoad.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeStores/CollectionFacts.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
@@ -59,9 +60,11 @@
 #include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
+#include "Quorvel/OrganizeStores/RecordingUses.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
+#include "Quorvel/Protection/RecordingCopies.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
@@ -225,11 +228,11 @@ public:
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
-    OrganizeHistoryStore& organizeHistory() override { return *m_organizeHistory; }
+    OrganizeHistoryStore& organizeHistory() { return *m_organizeHistory; }
     /// The cleanup protocols and the undo of the last cleanup.
-    OrganizeCleanupLog& cleanupLog() override { return *m_cleanupLog; }
+    OrganizeCleanupLog& cleanupLog() { return *m_cleanupLog; }
     /// Carries the stored library paths of every store along a relocation.
-    OrganizeFollowUp& followUp() override { return *m_followUp; }
+    OrganizeFollowUp& followUp() { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() override { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
@@ -540,7 +543,7 @@ public:
     /// state, else not set up, open steps or clean.
     std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const override;
     /// The night run's organize stage.
-    NightOrganize& nightOrganize() override { return *m_nightOrganize; }
+    NightOrganize& nightOrganize() { return *m_nightOrganize; }
     /// This model as the night organize reads and calls it.
     NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
     void scanNightOrganize() override;
@@ -637,27 +640,16 @@ public:
                                                              const kelvast::TripArrangement& arrangement);
     bool isWarmingPreviews() const { return m_previewWarmup != nullptr; }
 
-    /// The facts smart-collection rules are evaluated against, gathered from
-    /// the stores that own them; built anew on every call.
+    /// The smart collections and the facts their rules are evaluated
+    /// against, for the collection pages and sheets.
+    CollectionFacts& collectionFacts() { return *m_collectionFacts; }
+    /// Where a recording is used, for the inspector and the viewer.
+    RecordingUses& recordingUses() { return *m_recordingUses; }
+    /// Where a recording's copies lie, for the inspector.
+    RecordingCopies& recordingCopies() { return *m_recordingCopies; }
+    /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
-    /// The same facts; with `deferred` the pass over every recording (the
-    /// candidates, the composed ratings) is left to `complete()`, which work
-    /// on a pool thread does.
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
-    /// Whether a page may complete and evaluate `context` on the GUI thread:
-    /// its recordings are few enough for the pass to fit well within a frame
-    /// (at most `collectionInlineRecordings()`). Otherwise the page hands the
-    /// deferred context to a pool thread and shows the result when it is back.
-    bool fitsAFrame(const kelvast::CollectionContext& context) const override;
-    qsizetype collectionInlineRecordings() const { return m_collectionInlineRecordings; }
-    void setCollectionInlineRecordings(qsizetype recordings) { m_collectionInlineRecordings = recordings; }
-    /// Whether the library's adventures are still `gathered`, a shared copy
-    /// of them taken with a context's facts: a result worked out on the pool
-    /// is shown only then.
-    bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const override;
-    /// Calls `changed` after a store that owns a fact of
-    /// `collectionContext()` told a change, once for the signals of one turn
-    /// of the event loop; the connections end with `receiver`.
     void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
@@ -665,11 +657,6 @@ public:
     /// The first adventure of the library, in the library's order, whose
     /// folder followed by "/" begins the library path; none when none does.
     std::optional<kelvast::Trip> trip(const QString& containing) const override;
-    /// The material of every posted assignment, personal and team.
-    QSet<kelvast::RelativePath> postedPaths() const;
-    /// The library files whose content lies in OneDrive, under any name;
-    /// absent until both the OneDrive contents and the library inventory are known.
-    std::optional<QSet<kelvast::RelativePath>> oneDrivePaths() const;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
@@ -1015,6 +1002,10 @@ private:
     std::unique_ptr<CardRoad> m_cardRoad;
     std::unique_ptr<OrganizeRoad> m_organizeRoad;
     std::unique_ptr<GrantRequests> m_grantRequests;
+    // These read the stores above, so they go first.
+    std::unique_ptr<CollectionFacts> m_collectionFacts;
+    std::unique_ptr<RecordingUses> m_recordingUses;
+    std::unique_ptr<RecordingCopies> m_recordingCopies;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();
@@ -1054,7 +1045,6 @@ private:
     };
     std::shared_ptr<PreviewWarmup> m_previewWarmup;
     /// About a millisecond of making and evaluating a collection context.
-    qsizetype m_collectionInlineRecordings = 2000;
     /// The edited files of the adventures as of the last library change,
     /// collected on the first read after it.
     mutable QSet<kelvast::RelativePath> m_editedPaths;

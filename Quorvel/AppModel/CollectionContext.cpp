@@ -1,89 +1,23 @@
-// What the smart collections are evaluated against, gathered by the
-// central model from the stores that own each fact.
+// The library's adventures as the surfaces read them, and the collection
+// facts handed on to the surfaces that read them beside others.
 
 #include "Quorvel/AppModel/AppModel.h"
 
 namespace quorvel {
 
-using kelvast::RelativePath;
-
 kelvast::CollectionContext AppModel::collectionContext() const
 {
-    return collectionContext(kelvast::CollectionContext::Making::now);
+    return m_collectionFacts->collectionContext(kelvast::CollectionContext::Making::now);
 }
 
 kelvast::CollectionContext AppModel::collectionContext(kelvast::CollectionContext::Making making) const
 {
-    std::optional<QSet<RelativePath>> edited;
-    if (m_edited->isReady())
-        edited = m_edited->index().editedPaths();
-    kelvast::CollectionContext context(m_library->trips(), m_ratings->effectiveRatings(), m_collections->pixelSizes(),
-                                       m_assignments->usageCounts(), postedPaths(), m_protection->copies(),
-                                       std::move(edited), making);
-    context.durations = m_collections->durations();
-    context.oneDrive = oneDrivePaths();
-    return context;
+    return m_collectionFacts->collectionContext(making);
 }
-
-bool AppModel::fitsAFrame(const kelvast::CollectionContext& context) const
-{
-    return context.recordings() <= m_collectionInlineRecordings;
-}
-
-bool AppModel::isCurrentLibrary(const QList<kelvast::Trip>& gathered) const
-{
-    // The caller holds the shared copy, so its data stays alive: the store
-    // still holds the same list exactly when it holds that same data. (A
-    // store that copied its list without a change answers false once; the
-    // caller then asks anew.)
-    const QList<kelvast::Trip>& now = m_library->trips();
-    return now.size() == gathered.size() && now.constData() == gathered.constData();
-}
-
-namespace detail_collectioncontext {
-
-/// Gathers the change signals of one turn of the event loop into one call.
-class FactsFollower : public QObject {
-public:
-    FactsFollower(QObject* receiver, std::function<void()> changed) : QObject(receiver), m_changed(std::move(changed))
-    {}
-    void tell()
-    {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_pending = false;
-                m_changed();
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    std::function<void()> m_changed;
-    bool m_pending = false;
-};
-
-} // namespace detail_collectioncontext
 
 void AppModel::followCollectionFacts(QObject* receiver, const std::function<void()>& changed)
 {
-    auto* follower = new detail_collectioncontext::FactsFollower(receiver, changed);
-    const auto tell = [follower] { follower->tell(); };
-    for (auto signal : {&LibraryStore::changed, &LibraryStore::tripsChanged, &LibraryStore::generationChanged})
-        connect(m_library.get(), signal, follower, tell);
-    connect(m_collections.get(), &CollectionStore::pixelSizesChanged, follower, tell);
-    connect(m_collections.get(), &CollectionStore::durationsChanged, follower, tell);
-    connect(m_protection.get(), &Protection::copiesChanged, follower, tell);
-    connect(m_protection.get(), &Protection::inventoryChanged, follower, tell);
-    for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged})
-        connect(m_ratings.get(), signal, follower, tell);
-    connect(m_assignments.get(), &AssignmentService::entriesChanged, follower, tell);
-    connect(m_assignments.get(), &AssignmentService::usageCountsChanged, follower, tell);
-    connect(m_edited.get(), &EditedStore::indexChanged, follower, tell);
-    connect(m_edited.get(), &EditedStore::readyChanged, follower, tell);
+    m_collectionFacts->followCollectionFacts(receiver, changed);
 }
 
 QHash<QString, QString> AppModel::adventureTitles() const
@@ -101,30 +35,6 @@ std::optional<kelvast::Trip> AppModel::trip(const QString& containing) const
         if (containing.startsWith(trip.folder + QLatin1Char('/')))
             return trip;
     return std::nullopt;
-}
-
-QSet<RelativePath> AppModel::postedPaths() const
-{
-    QSet<RelativePath> posted;
-    for (const AssignmentSummary& assignment : m_assignments->summaries())
-        if (assignment.status == AssignmentStatus::posted)
-            for (const RelativePath& path : assignment.material)
-                posted.insert(path);
-    return posted;
-}
-
-std::optional<QSet<RelativePath>> AppModel::oneDrivePaths() const
-{
-    const std::optional<QSet<kelvast::Fingerprint>>& contents = m_protection->oneDriveContents();
-    const std::optional<kelvast::Listing>& inventory = m_protection->libraryInventory();
-    if (!contents || !inventory)
-        return std::nullopt;
-    QSet<RelativePath> paths;
-    paths.reserve(qMin(inventory->size(), contents->size()));
-    for (auto it = inventory->constBegin(); it != inventory->constEnd(); ++it)
-        if (contents->contains(it.value()))
-            paths.insert(it.key());
-    return paths;
 }
 
 QList<kelvast::PlannedAdventure> AppModel::plannedAdventuresWithoutContent() const

@@ -8,7 +8,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
@@ -83,8 +82,10 @@ bool emptyText(const CollectionRule& rule)
 
 using namespace detail_collectioneditor;
 
-CollectionEditor::CollectionEditor(LibraryPagesModel* model, SmartCollection draft, bool isNew, QWidget* parent)
-    : QDialog(parent), m_model(model), m_draft(std::move(draft)), m_isNew(isNew)
+CollectionEditor::CollectionEditor(LibraryPagesModel* model, CollectionFactsModel* collections, SmartCollection draft,
+                                   bool isNew, QWidget* parent)
+    : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_draft(std::move(draft)), m_isNew(isNew)
 {
     // The count and the pickers' lists side by side; the pool waits for
     // them when the sheet goes.
@@ -203,7 +204,7 @@ CollectionEditor::CollectionEditor(LibraryPagesModel* model, SmartCollection dra
 
     if (m_model) {
         // The count follows every store behind the facts; the pickers follow the adventures.
-        m_model->followCollectionFacts(this, [this] {
+        m_collections->followCollectionFacts(this, [this] {
             gatherFacts();
             recount();
         });
@@ -324,7 +325,7 @@ void CollectionEditor::save()
     const SmartCollection stored = cleaned(m_draft);
     if (m_model) {
         // A failed write is told by the store; the sheet closes either way.
-        m_model->collections().upsert(stored);
+        m_collections->upsertCollection(stored);
         m_model->setRequestedSelection(SidebarSelection::collection(stored.id));
     }
     accept();
@@ -333,7 +334,7 @@ void CollectionEditor::save()
 void CollectionEditor::removeCollection()
 {
     if (m_model) {
-        m_model->collections().remove(m_draft.id);
+        m_collections->removeCollection(m_draft.id);
         m_model->setRequestedSelection(SidebarSelection::today());
     }
     accept();
@@ -412,7 +413,7 @@ void CollectionEditor::gatherFacts()
     // The stores' facts now; the candidates and the pickers' lists (every
     // recording's stage and camera) are made on the pool, the newest request
     // winning. A count asked for before they are back makes its own.
-    m_context = m_model ? m_model->collectionContext(kelvast::CollectionContext::Making::deferred)
+    m_context = m_model ? m_collections->collectionContext(kelvast::CollectionContext::Making::deferred)
                         : kelvast::CollectionContext();
     m_gathering.cancel();
     const int request = ++m_choicesRequest;
@@ -492,8 +493,7 @@ void CollectionEditor::readSizesIfNeeded(bool opening)
         return;
     // Forced: the editor counts orientation rules even when no stored
     // collection needs sizes. The store reads each library state once.
-    LibraryStore& library = m_model->library();
-    m_model->collections().readPixelSizes(library.folder(), library.files(), library.generation(), true);
+    m_collections->readPixelSizes();
 }
 
 void CollectionEditor::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 
 #include "Quorvel/CollectionCreate/RuleRow.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "core/Calendar.h"
 #include "library/SmartCollection.h"
 
@@ -50,8 +51,9 @@ public:
     static constexpr int sheetWidth = 640;
     static constexpr int sheetHeight = 600;
 
-    CollectionEditor(LibraryPagesModel* model, kelvast::SmartCollection draft, bool isNew = false,
-                     QWidget* parent = nullptr);
+    /// Without either surface the sheet works as without a model.
+    CollectionEditor(LibraryPagesModel* model, CollectionFactsModel* collections, kelvast::SmartCollection draft,
+                     bool isNew = false, QWidget* parent = nullptr);
     ~CollectionEditor() override;
 
     const kelvast::SmartCollection& draft() const { return m_draft; }
@@ -132,6 +134,7 @@ private:
     void elideSummary();
 
     LibraryPagesPointer m_model;
+    CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_draft;
     bool m_isNew;
     kelvast::CollectionContext m_context;

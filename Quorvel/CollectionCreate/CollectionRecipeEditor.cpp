@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 
@@ -42,19 +41,19 @@ protected:
 using kelvast::CollectionRecipe;
 using kelvast::SmartCollection;
 
-CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, const SmartCollection& collection,
-                                                     QWidget* parent)
+CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, CollectionFactsModel* collections,
+                                                     const SmartCollection& collection, QWidget* parent)
 {
     std::optional<CollectionRecipe> recipe = CollectionRecipe::fromGroups(collection.groups);
     if (!recipe)
         return nullptr;
-    return new CollectionRecipeEditor(model, collection, std::move(*recipe), parent);
+    return new CollectionRecipeEditor(model, collections, collection, std::move(*recipe), parent);
 }
 
-CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCollection collection,
-                                               CollectionRecipe recipe, QWidget* parent)
-    : QDialog(parent), m_model(model), m_collection(std::move(collection)), m_recipe(std::move(recipe)),
-      m_name(m_collection.name)
+CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections,
+                                               SmartCollection collection, CollectionRecipe recipe, QWidget* parent)
+    : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_collection(std::move(collection)), m_recipe(std::move(recipe)), m_name(m_collection.name)
 {
     setObjectName(QStringLiteral("CollectionRecipeEditor"));
     setWindowTitle(QStringLiteral("Sammlung"));
@@ -92,7 +91,8 @@ CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, SmartCo
     column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
     m_builder = new RecipeBuilder(
-        model, {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
+        m_model, m_collections,
+        {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
     m_builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself
     // when the recipe uses one of them.
@@ -159,7 +159,7 @@ void CollectionRecipeEditor::save()
     const QString trimmed = CollectionNames::trimmed(m_name);
     copy.name = trimmed.isEmpty() ? suggestedName() : trimmed;
     copy.groups = m_recipe.groups();
-    m_model->collections().upsert(copy);
+    m_collections->upsertCollection(copy);
 }
 
 QString CollectionRecipeEditor::removalTitle() const
@@ -202,7 +202,7 @@ void CollectionRecipeEditor::askToRemove()
 void CollectionRecipeEditor::remove()
 {
     if (m_model) {
-        m_model->collections().remove(m_collection.id);
+        m_collections->removeCollection(m_collection.id);
         m_model->setRequestedSelection(SidebarSelection::today());
     }
     accept();

@@ -7,6 +7,7 @@
 // others `make` gives nothing and the caller shows the general editor.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRecipe.h"
 #include "library/SmartCollection.h"
 
@@ -30,8 +31,8 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// The editor for `collection`; null when its rule groups are no recipe.
-    static CollectionRecipeEditor* make(LibraryPagesModel* model, const kelvast::SmartCollection& collection,
-                                        QWidget* parent = nullptr);
+    static CollectionRecipeEditor* make(LibraryPagesModel* model, CollectionFactsModel* collections,
+                                        const kelvast::SmartCollection& collection, QWidget* parent = nullptr);
 
     /// The collection as it was when the sheet opened.
     const kelvast::SmartCollection& collection() const { return m_collection; }
@@ -67,11 +68,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(LibraryPagesModel* model, kelvast::SmartCollection collection,
-                           kelvast::CollectionRecipe recipe, QWidget* parent);
+    CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections,
+                           kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe, QWidget* parent);
     QHash<QString, QString> titles() const;
 
     LibraryPagesPointer m_model;
+    CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;
     kelvast::CollectionRecipe m_recipe;
     QString m_name;

@@ -4,7 +4,6 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -50,8 +49,10 @@ using namespace detail_newcollectionsheet;
 using kelvast::CollectionRecipe;
 using kelvast::StepTrail;
 
-NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, QStringList adding, QWidget* parent)
-    : QDialog(parent), m_model(model), m_adding(std::move(adding)), m_recipe(defaultRecipe())
+NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, QStringList adding,
+                                       QWidget* parent)
+    : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_adding(std::move(adding)), m_recipe(defaultRecipe())
 {
     setObjectName(QStringLiteral("NewCollectionSheet"));
     setWindowTitle(QStringLiteral("Neue Sammlung"));
@@ -68,7 +69,7 @@ NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, QStringList add
     connect(m_stepper, &StepperSheet::cancelRequested, this, &NewCollectionSheet::cancel);
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewCollectionSheet::create);
     if (m_model)
-        m_model->followCollectionFacts(this, [this] { recount(false); });
+        m_collections->followCollectionFacts(this, [this] { recount(false); });
     prepare();
 }
 
@@ -149,7 +150,7 @@ int NewCollectionSheet::count() const
     if (!m_model)
         return 0;
     const kelvast::SmartCollection probe{QUuid::createUuid(), QString(), m_recipe.groups()};
-    return probe.count(m_model->collectionContext());
+    return probe.count(m_collections->collectionContext(kelvast::CollectionContext::Making::now));
 }
 
 void NewCollectionSheet::recount(bool recipeChanged)
@@ -169,8 +170,8 @@ void NewCollectionSheet::recount(bool recipeChanged)
         return;
     }
     const kelvast::SmartCollection probe{QUuid::createUuid(), QString(), m_recipe.groups()};
-    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
-    if (m_model->fitsAFrame(context)) {
+    kelvast::CollectionContext context = m_collections->collectionContext(kelvast::CollectionContext::Making::deferred);
+    if (m_collections->fitsAFrame(context)) {
         context.complete();
         m_counted = probe.count(context);
         m_isCounting = false;
@@ -196,11 +197,11 @@ void NewCollectionSheet::recount(bool recipeChanged)
                              });
     m_counting = QFuture<void>(counting);
     kelvast::whenFinished(this, counting, [this, request, trips](const QFuture<int>& done) {
-        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model || !m_collections)
             return;
         // A count of a library that changed meanwhile is dropped, and the
         // sheet counts anew.
-        if (!m_model->isCurrentLibrary(trips)) {
+        if (!m_collections->isCurrentLibrary(trips)) {
             recount(false);
             return;
         }
@@ -235,7 +236,7 @@ void NewCollectionSheet::create()
         name = suggestedName();
     if (m_rule == true) {
         const kelvast::SmartCollection made{QUuid::createUuid(), name, m_recipe.groups()};
-        m_model->collections().upsert(made);
+        m_collections->upsertCollection(made);
         m_model->setRequestedSelection(SidebarSelection::collection(made.id));
     } else {
         const kelvast::LogicalFolder made = m_model->folders().create(name, std::nullopt);
@@ -305,7 +306,8 @@ QWidget* NewCollectionSheet::modeStep()
 QWidget* NewCollectionSheet::ruleStep()
 {
     auto* builder = new RecipeBuilder(
-        m_model, {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
+        m_model, m_collections,
+        {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
     builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself
     // when the recipe uses one of them.

@@ -15,6 +15,7 @@
 
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Trail.h"
@@ -39,7 +40,9 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// `adding`: library paths for a new collection by hand; empty without files.
-    explicit NewCollectionSheet(LibraryPagesModel* model, QStringList adding = {}, QWidget* parent = nullptr);
+    /// Without either surface the sheet works as without a model.
+    NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, QStringList adding = {},
+                       QWidget* parent = nullptr);
     ~NewCollectionSheet() override;
 
     /// Every kind, at least four stars, everything else open.
@@ -107,6 +110,7 @@ private:
     void recount(bool recipeChanged);
 
     LibraryPagesPointer m_model;
+    CollectionFactsPointer m_collections;
     QStringList m_adding;
     std::optional<bool> m_rule;
     kelvast::CollectionRecipe m_recipe;

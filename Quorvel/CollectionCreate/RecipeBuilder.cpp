@@ -15,7 +15,6 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "core/GermanFormat.h"
 #include "core/RunDetached.h"
 
@@ -65,8 +64,10 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 using namespace detail_recipebuilder;
 
-RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, Binding recipe, QWidget* parent)
-    : QWidget(parent), m_model(model), m_binding(std::move(recipe))
+RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, Binding recipe,
+                             QWidget* parent)
+    : QWidget(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_binding(std::move(recipe))
 {
     setObjectName(QStringLiteral("RecipeBuilder"));
     auto* column = new QVBoxLayout(this);
@@ -157,14 +158,14 @@ RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, Binding recipe, QWidget* 
     column->addWidget(m_stripBox);
     column->addStretch();
 
-    if (model) {
+    if (m_model) {
         // The facts follow every store that owns one of them.
-        model->followCollectionFacts(this, [this] { factsChanged(); });
-        connect(&model->collections(), &CollectionStore::isReadingDurationsChanged, this, [this] {
+        collections->followCollectionFacts(this, [this] { factsChanged(); });
+        collections->connectCollectionChanges(this, CollectionFactsModel::Change::readingDurations, [this] {
             if (m_model)
-                m_spinner->setVisible(m_model->collections().isReadingDurations());
+                m_spinner->setVisible(m_collections->isReadingDurations());
         });
-        m_spinner->setVisible(model->collections().isReadingDurations());
+        m_spinner->setVisible(collections->isReadingDurations());
     }
     gatherFacts();
     update();
@@ -278,9 +279,9 @@ void RecipeBuilder::gatherFacts()
     // completed facts replace these when they are back (an evaluation asked
     // for before then makes its own).
     releaseOnPool(m_context);
-    m_context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    m_context = m_collections->collectionContext(kelvast::CollectionContext::Making::deferred);
     m_titles = m_model->adventureTitles();
-    if (m_model->fitsAFrame(m_context)) {
+    if (m_collections->fitsAFrame(m_context)) {
         m_context.complete();
         return;
     }
@@ -294,10 +295,10 @@ void RecipeBuilder::gatherFacts()
         });
     m_completing = QFuture<void>(completing);
     kelvast::whenFinished(this, completing, [this, gathering, trips](const QFuture<kelvast::CollectionContext>& done) {
-        if (gathering != m_gathering || done.isCanceled() || done.resultCount() == 0 || !m_model)
+        if (gathering != m_gathering || done.isCanceled() || done.resultCount() == 0 || !m_model || !m_collections)
             return;
         const kelvast::CollectionContext& completed = done.result();
-        if (!completed.deferred && m_model->isCurrentLibrary(trips)) {
+        if (!completed.deferred && m_collections->isCurrentLibrary(trips)) {
             releaseOnPool(m_context);
             m_context = completed;
         }
@@ -351,7 +352,7 @@ void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
     // A newer request takes over; one not yet started never runs.
     m_evaluating.cancel();
     const int request = ++m_request;
-    if (!m_model || m_model->fitsAFrame(m_context)) {
+    if (!m_model || m_collections->fitsAFrame(m_context)) {
         m_context.complete();
         m_isEvaluating = false;
         showHits(probe.hits(m_context));
@@ -375,11 +376,11 @@ void RecipeBuilder::evaluate(const kelvast::SmartCollection& probe)
         });
     m_evaluating = QFuture<void>(evaluating);
     kelvast::whenFinished(this, evaluating, [this, request, trips](const QFuture<QList<kelvast::CollectionHit>>& done) {
-        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model || !m_collections)
             return;
         // Matches of a library that changed meanwhile are dropped; the
         // builder gathers the facts again and asks anew.
-        if (!m_model->isCurrentLibrary(trips)) {
+        if (!m_collections->isCurrentLibrary(trips)) {
             factsChanged();
             return;
         }
@@ -586,11 +587,11 @@ void RecipeBuilder::keepFacts(const kelvast::SmartCollection& probe)
     // store itself reads each state only once.
     const std::optional<qint64> sizes = probe.needsDimensions() ? std::optional<qint64>(generation) : std::nullopt;
     if (sizes && sizes != m_sizesKey)
-        m_model->collections().readPixelSizes(library.folder(), library.files(), generation, true);
+        m_collections->readPixelSizes();
     m_sizesKey = sizes;
     const std::optional<qint64> durations = probe.needsDurations() ? std::optional<qint64>(generation) : std::nullopt;
     if (durations && durations != m_durationsKey)
-        m_model->collections().readDurations(library.folder(), library.files(), generation, true);
+        m_collections->readDurations();
     m_durationsKey = durations;
 }
 

@@ -20,6 +20,7 @@
 // the store reads each state once, on its own worker.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRecipe.h"
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
@@ -62,7 +63,9 @@ public:
     static constexpr int previewCount = 6;
     static constexpr int stripWidth = 520;
 
-    RecipeBuilder(LibraryPagesModel* model, Binding recipe, QWidget* parent = nullptr);
+    /// Without either surface the builder works as without a model.
+    RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, Binding recipe,
+                  QWidget* parent = nullptr);
     ~RecipeBuilder() override;
 
     kelvast::CollectionRecipe recipe() const;
@@ -142,6 +145,7 @@ private:
     QWidget* panelGroup(const QString& caption, QWidget* content, QWidget* parent);
 
     LibraryPagesPointer m_model;
+    CollectionFactsPointer m_collections;
     Binding m_binding;
     bool m_showsMore = false;
     kelvast::CollectionContext m_context;

@@ -12,7 +12,6 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
@@ -140,8 +139,10 @@ QString CollectionPage::gridIdentity(const kelvast::SmartCollection& collection)
         + QString::number(detail_collectionpage::stableHash(kelvast::json::compact(groups)));
 }
 
-CollectionPage::CollectionPage(LibraryPagesModel* model, kelvast::SmartCollection collection, QWidget* parent)
-    : QWidget(parent), m_model(model), m_collection(std::move(collection))
+CollectionPage::CollectionPage(LibraryPagesModel* model, CollectionFactsModel* collections,
+                               kelvast::SmartCollection collection, QWidget* parent)
+    : QWidget(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_collection(std::move(collection))
 {
     setObjectName(QStringLiteral("CollectionPage"));
     m_column = new QVBoxLayout(this);
@@ -174,11 +175,12 @@ CollectionPage::CollectionPage(LibraryPagesModel* model, kelvast::SmartCollectio
     connect(m_editRules, &QAbstractButton::clicked, this, &CollectionPage::editRules);
     pageBarItem(this, QStringLiteral("regeln"), m_editRules);
 
-    if (model) {
+    if (m_model) {
         // Everything the hits, facts and notes read.
-        model->followCollectionFacts(this, [this] { refresh(); });
-        connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionPage::refresh);
-        connect(&model->collections(), &CollectionStore::isReadingSizesChanged, this, &CollectionPage::refresh);
+        collections->followCollectionFacts(this, [this] { refresh(); });
+        using Change = CollectionFactsModel::Change;
+        collections->connectCollectionChanges(this, Change::list, [this] { refresh(); });
+        collections->connectCollectionChanges(this, Change::readingSizes, [this] { refresh(); });
         connect(&model->library(), &LibraryStore::folderChanged, this, &CollectionPage::refresh);
     }
     refresh();
@@ -213,19 +215,18 @@ void CollectionPage::showEvent(QShowEvent* event)
 
 void CollectionPage::readFacts(bool sizes, bool durations)
 {
-    if (!m_model)
+    if (!m_collections)
         return;
-    const LibraryStore& library = m_model->library();
     if (sizes)
-        m_model->collections().readPixelSizes(library.folder(), library.files(), library.generation(), true);
+        m_collections->readPixelSizes();
     if (durations)
-        m_model->collections().readDurations(library.folder(), library.files(), library.generation(), true);
+        m_collections->readDurations();
 }
 
 void CollectionPage::refresh()
 {
-    if (m_model)
-        if (const kelvast::SmartCollection* now = m_model->collections().list().collection(m_collection.id))
+    if (m_collections)
+        if (const kelvast::SmartCollection* now = m_collections->collectionList().collection(m_collection.id))
             m_collection = *now;
 
     // The reads follow the rules while the page is shown.
@@ -240,15 +241,16 @@ void CollectionPage::refresh()
     }
 
     m_header->setTitle(m_collection.name);
-    kelvast::CollectionContext context = m_model
-        ? m_model->collectionContext(kelvast::CollectionContext::Making::deferred)
+    const bool withModel = m_model && m_collections;
+    kelvast::CollectionContext context = withModel
+        ? m_collections->collectionContext(kelvast::CollectionContext::Making::deferred)
         : kelvast::CollectionContext();
     // The notes read the stores' facts only; they show at once.
-    showNotes(notes(m_collection, context, m_model && m_model->collections().isReadingSizes()));
+    showNotes(notes(m_collection, context, withModel && m_collections->isReadingSizes()));
 
     const QString identity = gridIdentity(m_collection);
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
-    if (!m_model || m_model->fitsAFrame(context)) {
+    const std::optional<QString> folder = withModel ? m_model->library().folder() : std::nullopt;
+    if (!withModel || m_collections->fitsAFrame(context)) {
         // A pass still on the pool is of no use any more.
         m_working.cancel();
         ++m_request;
@@ -287,13 +289,13 @@ void CollectionPage::refresh()
         });
     m_working = QFuture<void>(working);
     kelvast::whenFinished(this, working, [this, request, identity, folder, trips](const QFuture<Evaluation>& done) {
-        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+        if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model || !m_collections)
             return;
         const bool again = std::exchange(m_again, false);
         // A result for a library that changed meanwhile, or for rules that
         // changed, is dropped, and the page asks anew. One of other facts
         // that changed meanwhile shows until the next pass is back.
-        if (m_model->isCurrentLibrary(trips) && m_model->library().folder() == folder
+        if (m_collections->isCurrentLibrary(trips) && m_model->library().folder() == folder
             && identity == gridIdentity(m_collection)) {
             present(done.result(), identity, folder);
             if (!again) {

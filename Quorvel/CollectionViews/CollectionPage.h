@@ -25,6 +25,7 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRule.h"
 #include "library/SmartCollection.h"
 
@@ -96,7 +97,9 @@ public:
     static Evaluation evaluate(const kelvast::SmartCollection& collection, const kelvast::CollectionContext& context,
                                const std::optional<QString>& libraryFolder);
 
-    CollectionPage(LibraryPagesModel* model, kelvast::SmartCollection collection, QWidget* parent = nullptr);
+    /// Without either surface the page shows the collection as without a model.
+    CollectionPage(LibraryPagesModel* model, CollectionFactsModel* collections, kelvast::SmartCollection collection,
+                   QWidget* parent = nullptr);
     ~CollectionPage() override;
 
     const kelvast::SmartCollection& collection() const { return m_collection; }
@@ -131,6 +134,7 @@ private:
     void readFacts(bool sizes, bool durations);
 
     LibraryPagesPointer m_model;
+    CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_notes = nullptr;

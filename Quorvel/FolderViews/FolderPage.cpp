@@ -109,8 +109,9 @@ QString FolderPage::missingText(LibraryStore::State state, bool needsAccess)
                           "bleibt, bis du ihn entfernst.");
 }
 
-FolderPage::FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, QWidget* parent)
-    : QWidget(parent), m_model(model), m_folder(std::move(folder))
+FolderPage::FolderPage(LibraryPagesModel* model, CollectionFactsModel* facts, kelvast::LogicalFolder folder,
+                       QWidget* parent)
+    : QWidget(parent), m_model(facts ? model : nullptr), m_facts(model ? facts : nullptr), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
     m_column = new QVBoxLayout(this);
@@ -165,10 +166,10 @@ FolderPage::FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, 
     pageBarItem(this, QStringLiteral("bearbeiten"), m_edit);
     fillEditMenu();
 
-    if (model) {
+    if (m_model) {
         connect(&model->folders(), &FolderStore::listChanged, this, &FolderPage::refresh);
         // The files, adventures and copy counts the derived values read.
-        model->followCollectionFacts(this, [this] { refresh(); });
+        facts->followCollectionFacts(this, [this] { refresh(); });
         connect(&model->library(), &LibraryStore::filesChanged, this, &FolderPage::refresh);
         connect(&model->library(), &LibraryStore::folderChanged, this, &FolderPage::refresh);
         connect(&model->library(), &LibraryStore::stateChanged, this, &FolderPage::showReach);
@@ -187,16 +188,16 @@ void FolderPage::refresh()
     if (m_model)
         if (const kelvast::LogicalFolder* now = m_model->folders().list().folder(m_folder.id))
             m_folder = *now;
-    if (!m_model) {
+    if (!m_model || !m_facts) {
         Values values;
         values.missing = m_folder.items;
         present(std::move(values));
         return;
     }
     const LibraryStore& library = m_model->library();
-    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    kelvast::CollectionContext context = m_facts->collectionContext(kelvast::CollectionContext::Making::deferred);
     const std::optional<QString> libraryFolder = library.folder();
-    if (m_model->fitsAFrame(context)) {
+    if (m_facts->fitsAFrame(context)) {
         // A pass still on the pool is of no use any more.
         m_working.cancel();
         ++m_request;
@@ -239,7 +240,7 @@ void FolderPage::refresh()
     kelvast::whenFinished(
         this, working,
         [this, request, files, trips, libraryFolder, items = m_folder.items](const QFuture<Values>& done) {
-            if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model)
+            if (request != m_request || done.isCanceled() || done.resultCount() == 0 || !m_model || !m_facts)
                 return;
             const bool again = std::exchange(m_again, false);
             // Values of a library that changed meanwhile, or of references that
@@ -247,7 +248,7 @@ void FolderPage::refresh()
             // shared copy held here, so the same data means the same list. Values
             // of other facts that changed meanwhile show until the next pass.
             const LibraryStore& now = m_model->library();
-            if (m_model->isCurrentLibrary(trips) && now.folder() == libraryFolder
+            if (m_facts->isCurrentLibrary(trips) && now.folder() == libraryFolder
                 && now.files().constData() == files.constData() && now.files().size() == files.size()
                 && items == m_folder.items) {
                 present(done.result());

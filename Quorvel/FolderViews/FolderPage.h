@@ -17,6 +17,7 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRule.h"
 #include "library/LogicalFolder.h"
 
@@ -72,7 +73,9 @@ public:
     /// offline, else the plain explanation.
     static QString missingText(LibraryStore::State state, bool needsAccess);
 
-    FolderPage(LibraryPagesModel* model, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
+    /// Without either surface the page shows the folder as without a model.
+    FolderPage(LibraryPagesModel* model, CollectionFactsModel* facts, kelvast::LogicalFolder folder,
+               QWidget* parent = nullptr);
     ~FolderPage() override;
 
     const kelvast::LogicalFolder& folder() const { return m_folder; }
@@ -112,6 +115,8 @@ private:
     void fillEditMenu();
 
     LibraryPagesPointer m_model;
+    /// The facts the derived values read.
+    CollectionFactsPointer m_facts;
     kelvast::LogicalFolder m_folder;
     Values m_values;
     /// The library folder of the values shown.

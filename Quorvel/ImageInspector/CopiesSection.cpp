@@ -1,6 +1,5 @@
 #include "Quorvel/ImageInspector/CopiesSection.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
@@ -8,8 +7,6 @@
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/Protection/Protection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,10 +109,10 @@ QList<CopiesSection::Place> CopiesSection::places(const Facts& facts)
     return rows;
 }
 
-CopiesSection::CopiesSection(LibraryPagesModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
-                             QWidget* parent)
-    : InspectorSection(QStringLiteral("Kopien"), nullptr, parent), m_model(model), m_item(std::move(item)),
-      m_path(std::move(path))
+CopiesSection::CopiesSection(LibraryPagesModel* model, RecordingCopiesModel* copies, MediaItem item,
+                             std::optional<kelvast::RelativePath> path, QWidget* parent)
+    : InspectorSection(QStringLiteral("Kopien"), nullptr, parent), m_model(model), m_copies(copies),
+      m_item(std::move(item)), m_path(std::move(path))
 {
     namespace detail = detail_copiessection;
     setObjectName(QStringLiteral("CopiesSection"));
@@ -136,18 +133,11 @@ CopiesSection::CopiesSection(LibraryPagesModel* model, MediaItem item, std::opti
     m_placesColumn->setSpacing(8);
     addContent(placesBox);
 
-    if (model) {
-        Protection& protection = model->protection();
-        for (auto signal : {&Protection::inventoryChanged, &Protection::copiesChanged, &Protection::backupChanged,
-                            &Protection::compared})
-            connect(&protection, signal, this, &CopiesSection::refresh);
-        LibraryStore& library = model->library();
-        connect(&library, &LibraryStore::folderChanged, this, &CopiesSection::refresh);
-        connect(&library, &LibraryStore::stateChanged, this, &CopiesSection::refresh);
-        connect(&model->oneDrive(), &kelvast::OneDriveService::stateChanged, this, &CopiesSection::refresh);
-        // A backup disk plugged in or out.
+    if (copies)
+        copies->connectCopiesChanges(this, [this] { refresh(); });
+    // A backup disk plugged in or out.
+    if (model)
         model->connectMonitorChanges(this, [this] { refresh(); });
-    }
     refresh();
 }
 
@@ -155,25 +145,8 @@ CopiesSection::Facts CopiesSection::facts() const
 {
     Facts facts;
     facts.hasPath = m_path.has_value();
-    if (!m_model)
-        return facts;
-    Protection& protection = m_model->protection();
-    if (m_path) {
-        if (const std::optional<kelvast::Listing>& inventory = protection.libraryInventory()) {
-            const auto found = inventory->constFind(*m_path);
-            if (found != inventory->cend())
-                facts.fingerprint = found.value();
-        }
-        facts.copies = protection.copyCount(*m_path);
-    }
-    const LibraryStore& library = m_model->library();
-    facts.libraryFolder = library.folder();
-    facts.libraryOffline = library.state() == LibraryStore::State::offline;
-    facts.backupFolder = protection.backupFolder();
-    facts.backupAvailable = facts.backupFolder && protection.isBackupAvailable();
-    facts.backupContents = protection.backupContents();
-    facts.oneDriveConnected = m_model->oneDrive().state() == kelvast::OneDriveService::State::connected;
-    facts.oneDriveContents = protection.oneDriveContents();
+    if (m_copies)
+        static_cast<RecordingCopiesModel::Copies&>(facts) = m_copies->copiesOf(m_path);
     return facts;
 }
 

@@ -9,6 +9,7 @@
 #include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/Protection/RecordingCopiesModel.h"
 #include "core/QuickXorHash.h"
 #include "core/RelativePath.h"
 #include "core/StationState.h"
@@ -33,23 +34,14 @@ class CopiesSection : public InspectorSection {
     Q_OBJECT
 public:
     /// `path` is the recording's library path; absent outside the library.
-    CopiesSection(LibraryPagesModel* model, MediaItem item, std::optional<kelvast::RelativePath> path,
-                  QWidget* parent = nullptr);
+    /// The copies come from `copies`, the disks plugged in or out from
+    /// `model`; without the copies the section shows none.
+    CopiesSection(LibraryPagesModel* model, RecordingCopiesModel* copies, MediaItem item,
+                  std::optional<kelvast::RelativePath> path, QWidget* parent = nullptr);
 
     /// What the section is computed from, as the stores hold it now.
-    struct Facts {
+    struct Facts : RecordingCopiesModel::Copies {
         bool hasPath = false;
-        /// The recording's fingerprint in the library inventory.
-        std::optional<kelvast::Fingerprint> fingerprint;
-        /// The number of verified places of the path.
-        std::optional<qint64> copies;
-        std::optional<QString> libraryFolder;
-        bool libraryOffline = false;
-        std::optional<QString> backupFolder;
-        bool backupAvailable = false;
-        std::optional<QSet<kelvast::Fingerprint>> backupContents;
-        bool oneDriveConnected = false;
-        std::optional<QSet<kelvast::Fingerprint>> oneDriveContents;
     };
 
     /// One place row: the dot's state, the title, the location (absent: none
@@ -97,6 +89,7 @@ private:
     void refresh();
 
     LibraryPagesPointer m_model;
+    RecordingCopiesPointer m_copies;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;
     StatusMark* m_mark;

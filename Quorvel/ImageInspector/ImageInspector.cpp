@@ -283,7 +283,8 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent)
+ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses,
+                                             RecordingCopiesModel* copies, MediaItem item, QWidget* parent)
     : QWidget(parent), m_model(model), m_item(std::move(item)), m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -293,7 +294,7 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem
     column->setSpacing(detail::spacing);
     column->addWidget(makeHeader());
 
-    m_copies = new CopiesSection(model, m_item, m_path, this);
+    m_copies = new CopiesSection(model, copies, m_item, m_path, this);
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
@@ -323,7 +324,7 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, MediaItem
     m_reading->setFuture(CaptureInfo::load(m_item));
 
     if (m_path) {
-        m_usage = new UsageSection(model, *m_path, this);
+        m_usage = new UsageSection(model, uses, *m_path, this);
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
@@ -431,7 +432,9 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ImageInspector::ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_uses(uses), m_copies(copies)
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspector"));
@@ -500,7 +503,7 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, items.first(), page);
+        m_content = new ImageInspectorContent(m_model, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
         m_summary = new MultiSelectionSummary(m_model, items, page);

@@ -11,6 +11,8 @@
 #include "Quorvel/LibraryStore/CaptureInfo.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/OrganizeStores/RecordingUsesModel.h"
+#include "Quorvel/Protection/RecordingCopiesModel.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"
@@ -105,7 +107,8 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(LibraryPagesModel* model, MediaItem item, QWidget* parent = nullptr);
+    ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                          MediaItem item, QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
     /// The item's rating key as a library path; absent without a key or
@@ -182,7 +185,10 @@ private:
 class ImageInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageInspector(LibraryPagesModel* model, QWidget* parent = nullptr);
+    /// The usage and copies sections show nothing without the recording
+    /// uses and copies.
+    ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
+                   QWidget* parent = nullptr);
     ~ImageInspector() override;
 
     static constexpr int narrowestWidth = 260;
@@ -208,6 +214,8 @@ private:
     void follow();
 
     LibraryPagesPointer m_model;
+    RecordingUsesPointer m_uses;
+    RecordingCopiesPointer m_copies;
     QVBoxLayout* m_column;
     QWidget* m_shownBox = nullptr;
     QStringList m_shownIds;

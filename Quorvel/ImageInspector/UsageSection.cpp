@@ -1,13 +1,11 @@
 #include "Quorvel/ImageInspector/UsageSection.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/WindowState/WindowState.h"
 
 #include <QHBoxLayout>
@@ -78,8 +76,10 @@ QString UsageSection::statusWord(kelvast::tasks::AssignmentStatus status)
     return kelvast::tasks::label(status);
 }
 
-UsageSection::UsageSection(LibraryPagesModel* model, kelvast::RelativePath path, QWidget* parent)
-    : InspectorSection(QStringLiteral("Verwendet in"), nullptr, parent), m_model(model), m_path(std::move(path))
+UsageSection::UsageSection(LibraryPagesModel* model, RecordingUsesModel* uses, kelvast::RelativePath path,
+                           QWidget* parent)
+    : InspectorSection(QStringLiteral("Verwendet in"), nullptr, parent), m_model(model), m_uses(uses),
+      m_path(std::move(path))
 {
     setObjectName(QStringLiteral("UsageSection"));
     auto* box = new QWidget(this);
@@ -88,10 +88,8 @@ UsageSection::UsageSection(LibraryPagesModel* model, kelvast::RelativePath path,
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
     addContent(box);
-    if (model) {
-        connect(&model->assignments(), &AssignmentService::entriesChanged, this, &UsageSection::refresh);
-        connect(&model->folders(), &FolderStore::listChanged, this, &UsageSection::refresh);
-    }
+    if (uses)
+        uses->connectUsesChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -99,12 +97,12 @@ QList<UsageSection::Line> UsageSection::lines() const
 {
     namespace detail = detail_usagesection;
     QList<Line> found;
-    if (!m_model)
+    if (!m_uses)
         return found;
-    for (const AssignmentEntry& entry : m_model->assignments().entriesUsing(m_path))
+    for (const AssignmentEntry& entry : m_uses->assignmentsUsing(m_path))
         found.append(Line{detail::assignmentSymbol, entry.assignment.title, statusWord(entry.assignment.status),
                           SidebarSelection::assignment(entry.assignment.id)});
-    for (const kelvast::LogicalFolder& folder : m_model->folders().folders(m_path.string()))
+    for (const kelvast::LogicalFolder& folder : m_uses->foldersHolding(m_path.string()))
         found.append(Line{detail::collectionSymbol, folder.name, QStringLiteral("Sammlung"),
                           SidebarSelection::logicalFolder(folder.id)});
     return found;

@@ -8,6 +8,7 @@
 
 #include "Quorvel/Components/InspectorSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "core/RelativePath.h"
 #include "tasks/Assignment.h"
@@ -52,7 +53,9 @@ private:
 class UsageSection : public InspectorSection {
     Q_OBJECT
 public:
-    UsageSection(LibraryPagesModel* model, kelvast::RelativePath path, QWidget* parent = nullptr);
+    /// Lists nothing without the recording uses.
+    UsageSection(LibraryPagesModel* model, RecordingUsesModel* uses, kelvast::RelativePath path,
+                 QWidget* parent = nullptr);
 
     /// The status word of an assignment's row ("Idee" … "Gepostet").
     static QString statusWord(kelvast::tasks::AssignmentStatus status);
@@ -79,6 +82,7 @@ private:
     void refresh();
 
     LibraryPagesPointer m_model;
+    RecordingUsesPointer m_uses;
     kelvast::RelativePath m_path;
     QVBoxLayout* m_column;
     QList<UsageRow*> m_rows;

@@ -307,7 +307,8 @@ DetailColumn::DetailColumn(AppModel* model, std::optional<DetailRecords> records
     m_split->setChildrenCollapsible(true);
     m_split->setHandleWidth(8);
     m_card = new detail_detailcolumn::PageCard(m_split);
-    m_inspector = new ImageInspector(model, m_split);
+    m_inspector = new ImageInspector(model, model ? &model->recordingUses() : nullptr,
+                                     model ? &model->recordingCopies() : nullptr, m_split);
     m_split->addWidget(m_card);
     m_split->addWidget(m_inspector);
     m_split->setCollapsible(0, false);
@@ -426,9 +427,9 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::preparedAdventure:
         return new PreparedAdventurePage(model, *page.plannedAdventure);
     case Kind::collection:
-        return new CollectionPage(model, *page.collection);
+        return new CollectionPage(model, model ? &model->collectionFacts() : nullptr, *page.collection);
     case Kind::folder:
-        return new FolderPage(model, *page.folder);
+        return new FolderPage(model, model ? &model->collectionFacts() : nullptr, *page.folder);
     case Kind::project:
         return new ProjectPage(model, *page.project, projectIncludesSubprojects());
     case Kind::teamAssignments:

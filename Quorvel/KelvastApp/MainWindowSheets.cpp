@@ -379,9 +379,9 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* {
              const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
-                 return new NewCollectionSheet(model, {}, window);
+                 return new NewCollectionSheet(model, &model->collectionFacts(), {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
-                 return new NewCollectionSheet(model, shown->adding, window);
+                 return new NewCollectionSheet(model, &model->collectionFacts(), shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
              // editor, any other the rule editor on a copy of it; an id no
              // stored collection has shows nothing.
@@ -390,9 +390,9 @@ void MainWindowSheets::makeTriggers()
              const auto collection = model->collections().collection(shown->collectionID);
              if (!collection)
                  return nullptr;
-             if (QDialog* editor = CollectionRecipeEditor::make(model, *collection, window))
+             if (QDialog* editor = CollectionRecipeEditor::make(model, &model->collectionFacts(), *collection, window))
                  return editor;
-             return new CollectionEditor(model, *collection, false, window);
+             return new CollectionEditor(model, &model->collectionFacts(), *collection, false, window);
          },
          [model] {
              if (model)

@@ -5,7 +5,10 @@
 // and sheets, the access requests, and the parts they share (the realm and
 // workspace switches, the collection menu and prompt, the library's reach
 // line). The model implements it; these views reach the model only through
-// this surface and never include the model's own header.
+// this surface and never include the model's own header. The smart
+// collections and the facts their rules read are the collection facts'
+// (`CollectionFactsModel`), which the collection and folder pages and
+// sheets take beside this one.
 
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
@@ -23,14 +26,8 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class OneDriveService;
-} // namespace kelvast
-
 namespace quorvel {
 
-class AssignmentService;
-class CollectionStore;
 class ContentPlanModel;
 class EditedStore;
 class FolderStore;
@@ -39,7 +36,6 @@ class LibraryStore;
 class MediaGridModel;
 class MediaItem;
 class PostPrepService;
-class Protection;
 class Ratings;
 class WindowState;
 struct MountedVolume;
@@ -55,13 +51,6 @@ public:
     virtual EditedStore& edited() = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
-    /// The backup's copies of the library and their comparison.
-    virtual Protection& protection() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
-    /// The assignments, for the material they use.
-    virtual AssignmentService& assignments() = 0;
-    /// The smart collections.
-    virtual CollectionStore& collections() = 0;
     /// The manual collections.
     virtual FolderStore& folders() = 0;
     /// The requests for folder and card grants, with their prompts.
@@ -120,19 +109,6 @@ public:
     /// The original and its edited versions the viewer shows as a strip.
     virtual QList<MediaItem> versionFamily(const MediaItem& item) const = 0;
 
-    /// The facts smart-collection rules are evaluated against, built anew.
-    virtual kelvast::CollectionContext collectionContext() const = 0;
-    /// The same facts; with `deferred` the pass over every recording is left
-    /// to `complete()`.
-    virtual kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const = 0;
-    /// Whether a page may complete and evaluate `context` on the GUI thread.
-    virtual bool fitsAFrame(const kelvast::CollectionContext& context) const = 0;
-    /// Whether the library's adventures are still `gathered`.
-    virtual bool isCurrentLibrary(const QList<kelvast::Trip>& gathered) const = 0;
-    /// Calls `changed` after a store that owns a fact of `collectionContext()`
-    /// told a change, once for the signals of one turn of the event loop;
-    /// the connections end with `receiver`.
-    virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
     /// Each adventure's folder (its id) to its title.
     virtual QHash<QString, QString> adventureTitles() const = 0;
     /// The first adventure of the library whose folder holds the library path.

@@ -392,7 +392,7 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* parent)
+MediaViewer::MediaViewer(LibraryPagesModel* model, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
     : QWidget(parent), m_model(model), m_state(std::move(state)), m_parts(Parts::system()), m_prep(PostPrep::of(model))
 {
     setObjectName(QStringLiteral("MediaViewer"));
@@ -409,14 +409,14 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, ViewerState state, QWidget* p
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
     MediaGridModel* shared = model ? &model->mediaGrid() : nullptr;
     ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
-    m_header =
-        new ViewerHeader(shared, ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
-                         ViewerFlag{[this] { return m_showVersions; },
-                                    [this](bool on) {
-                                        m_showVersions = on;
-                                        placeBars();
-                                    }},
-                         this);
+    m_header = new ViewerHeader(shared, uses,
+                                ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
+                                ViewerFlag{[this] { return m_showVersions; },
+                                           [this](bool on) {
+                                               m_showVersions = on;
+                                               placeBars();
+                                           }},
+                                this);
     m_header->close = [this] { close(); };
     m_header->quickLook = [this] { showQuickLook(); };
     column->addWidget(m_header);

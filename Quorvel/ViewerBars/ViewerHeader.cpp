@@ -2,7 +2,6 @@
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
 #include "Quorvel/AssignmentViews/AssignmentWiring.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Design/Buttons.h"
@@ -12,7 +11,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashLines.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
@@ -72,8 +70,9 @@ ViewerHeader::Programs ViewerHeader::Programs::system()
     return programs;
 }
 
-ViewerHeader::ViewerHeader(MediaGridModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent)
-    : QWidget(parent), m_model(model), m_showsFormats(std::move(showsFormats)),
+ViewerHeader::ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, ViewerFlag showsFormats,
+                           ViewerFlag showsVersions, QWidget* parent)
+    : QWidget(parent), m_model(model), m_uses(uses), m_showsFormats(std::move(showsFormats)),
       m_showsVersions(std::move(showsVersions)), m_programs(Programs::system())
 {
     setObjectName(QStringLiteral("ViewerHeader"));
@@ -154,11 +153,10 @@ ViewerHeader::ViewerHeader(MediaGridModel* model, ViewerFlag showsFormats, Viewe
     row->addLayout(controls);
     row->setAlignment(controls, Qt::AlignVCenter);
 
-    if (m_model) {
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &ViewerHeader::rebuild);
-        connect(&m_model->folders(), &FolderStore::listChanged, this, &ViewerHeader::rebuild);
+    if (uses)
+        uses->connectUsesChanges(this, [this] { rebuild(); });
+    if (m_model)
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
-    }
     rebuild();
 }
 
@@ -221,9 +219,9 @@ void ViewerHeader::rebuild()
     const std::optional<kelvast::RelativePath> path = pathOf(item);
     qsizetype assignments = 0;
     qsizetype collections = 0;
-    if (path && m_model) {
-        assignments = m_model->assignments().entriesUsing(*path).size();
-        collections = m_model->folders().folders(path->string()).size();
+    if (path && m_uses) {
+        assignments = m_uses->assignmentsUsing(*path).size();
+        collections = m_uses->foldersHolding(path->string()).size();
     }
     m_name->setText(item.name());
     m_meta->setText(metaLine(item, m_values.position, assignments, collections));
@@ -282,10 +280,10 @@ void ViewerHeader::fillAddMenu()
         return;
     const MediaItem& item = m_values.item;
     const std::optional<kelvast::RelativePath> path = pathOf(item);
-    const QList<AssignmentEntry> entries = path ? m_model->assignments().entriesUsing(*path) : QList<AssignmentEntry>{};
+    const QList<AssignmentEntry> entries = path && m_uses ? m_uses->assignmentsUsing(*path) : QList<AssignmentEntry>{};
     const std::optional<QString> key = item.ratingKey();
     const QList<kelvast::LogicalFolder> folders =
-        key ? m_model->folders().folders(*key) : QList<kelvast::LogicalFolder>{};
+        key && m_uses ? m_uses->foldersHolding(*key) : QList<kelvast::LogicalFolder>{};
     const MediaGridPointer model(m_model);
     if (!entries.isEmpty() || !folders.isEmpty()) {
         m_addMenu->addSection(QStringLiteral("Steckt in"));

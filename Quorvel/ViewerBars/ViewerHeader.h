@@ -14,6 +14,7 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "tasks/Assignment.h"
 
 #include <QPointer>
@@ -77,7 +78,9 @@ public:
 
     static constexpr double buttonSize = 30;
 
-    ViewerHeader(MediaGridModel* model, ViewerFlag showsFormats, ViewerFlag showsVersions, QWidget* parent = nullptr);
+    /// Without the recording uses the header counts and lists no uses.
+    ViewerHeader(MediaGridModel* model, RecordingUsesModel* uses, ViewerFlag showsFormats, ViewerFlag showsVersions,
+                 QWidget* parent = nullptr);
 
     /// Rebuilds only when the values differ (the viewer hands them again
     /// on every change of the ratings).
@@ -136,6 +139,7 @@ private:
     void fillStaleMenus();
 
     MediaGridPointer m_model;
+    RecordingUsesPointer m_uses;
     ViewerFlag m_showsFormats;
     ViewerFlag m_showsVersions;
     Programs m_programs;

@@ -2626,32 +2626,52 @@ TEST_F(AppModelTest, CollectionContextTellsUnknownFactsApartFromEmptyOnes)
 TEST_F(AppModelTest, OneDrivePathsCountByContentWhateverTheName)
 {
     AppModel& m = build();
-    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    EXPECT_EQ(m.collectionFacts().oneDrivePaths(), std::nullopt);
     // OneDrive known, the library not hashed yet: still unknown.
     services->protection->setOneDriveContents(
         QSet<kelvast::Fingerprint>{kelvast::Fingerprint(100, QStringLiteral("aa"))});
-    EXPECT_EQ(m.oneDrivePaths(), std::nullopt);
+    EXPECT_EQ(m.collectionFacts().oneDrivePaths(), std::nullopt);
     // The content of a.jpg lies in OneDrive (under whatever name); b.jpg's
     // does not; c.jpg is not hashed yet and never counts.
     services->protection->setInventory(
         kelvast::Listing{{rel("2026/Alpen/a.jpg"), kelvast::Fingerprint(100, QStringLiteral("aa"))},
                          {rel("2026/Alpen/b.jpg"), kelvast::Fingerprint(100, QStringLiteral("bb"))}});
-    EXPECT_EQ(m.oneDrivePaths(), QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
+    EXPECT_EQ(m.collectionFacts().oneDrivePaths(), QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
     EXPECT_EQ(m.collectionContext().oneDrive, QSet<kelvast::RelativePath>{rel("2026/Alpen/a.jpg")});
 }
 
 TEST_F(AppModelTest, PostedPathsHoldTheMaterialOfEveryPostedAssignment)
 {
     AppModel& m = build();
-    EXPECT_TRUE(m.postedPaths().isEmpty());
+    EXPECT_TRUE(m.collectionFacts().postedPaths().isEmpty());
     services->assignments->set({AssignmentSummary{AssignmentStatus::posted, {rel("a.jpg"), rel("b.jpg")}},
                                 AssignmentSummary{AssignmentStatus::readyToPost, {rel("b.jpg"), rel("c.jpg")}},
                                 // A team project's assignment on the same board.
                                 AssignmentSummary{AssignmentStatus::posted, {rel("Team/d.mov")}},
                                 AssignmentSummary{AssignmentStatus::idea, {rel("e.jpg")}}});
     const QSet<kelvast::RelativePath> expected{rel("a.jpg"), rel("b.jpg"), rel("Team/d.mov")};
-    EXPECT_EQ(m.postedPaths(), expected);
+    EXPECT_EQ(m.collectionFacts().postedPaths(), expected);
     EXPECT_EQ(m.collectionContext().posted, expected);
+}
+
+TEST_F(AppModelTest, CollectionFactsTellAListEditApartFromTheReads)
+{
+    AppModel& m = build();
+    CollectionFactsModel& facts = m.collectionFacts();
+    QObject context;
+    int edits = 0;
+    int reads = 0;
+    facts.connectCollectionChanges(&context, CollectionFactsModel::Change::list, [&] { ++edits; });
+    facts.connectCollectionChanges(&context, CollectionFactsModel::Change::readingDurations, [&] { ++reads; });
+    const kelvast::SmartCollection made{QUuid::createUuid(), QStringLiteral("Alpen"), {}};
+    facts.upsertCollection(made);
+    EXPECT_EQ(edits, 1);
+    ASSERT_NE(facts.collectionList().collection(made.id), nullptr);
+    EXPECT_EQ(facts.collectionList().collection(made.id)->name, QStringLiteral("Alpen"));
+    facts.removeCollection(made.id);
+    EXPECT_EQ(edits, 2);
+    EXPECT_EQ(facts.collectionList().collection(made.id), nullptr);
+    EXPECT_EQ(reads, 0);
 }
 
 TEST_F(AppModelTest, PlannedAdventuresWithoutContentDropOutOnceTheLibraryHasThem)

@@ -216,7 +216,7 @@ protected:
     }
     std::unique_ptr<NewCollectionSheet> sheet(const QStringList& adding = {})
     {
-        auto made = std::make_unique<NewCollectionSheet>(model.get(), adding);
+        auto made = std::make_unique<NewCollectionSheet>(model.get(), &model->collectionFacts(), adding);
         made->show();
         QCoreApplication::processEvents();
         return made;
@@ -337,7 +337,7 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
         {"no files", {}, "Neue Sammlung"},
     };
     for (const auto& each : cases) {
-        NewCollectionSheet made(model.get(), each.adding);
+        NewCollectionSheet made(model.get(), &model->collectionFacts(), each.adding);
         EXPECT_EQ(made.suggestedName(), QString::fromUtf8(each.suggestion)) << each.what;
     }
     // The adventure holding a path, in the library's order.
@@ -347,7 +347,7 @@ TEST_F(CollectionCreateTest, OnlyTheFirstFileNamesTheAdventureOfTheSuggestion)
     EXPECT_FALSE(model->trip(QString()));
 
     // On the rule path the recipe proposes the name, also with files given.
-    NewCollectionSheet byRule(model.get(), {createPhotoA});
+    NewCollectionSheet byRule(model.get(), &model->collectionFacts(), {createPhotoA});
     byRule.choose(true);
     EXPECT_EQ(byRule.suggestedName(), byRule.recipe().suggestedName(model->adventureTitles()));
     EXPECT_NE(byRule.suggestedName(), QStringLiteral("Alpen Auswahl"));
@@ -459,7 +459,7 @@ TEST_F(CollectionCreateTest, TheRecipeBuilderCountsAndTheSummaryFollowsTheLibrar
 TEST_F(CollectionCreateTest, OnThePoolTheSummaryCountsOnceTheRecipeIsEvaluated)
 {
     // Every count on the pool, as for a large library.
-    model->setCollectionInlineRecordings(0);
+    model->collectionFacts().setInlineRecordings(0);
     const auto shown = sheet();
     shown->choose(true);
     CollectionRecipe photos = NewCollectionSheet::defaultRecipe();
@@ -487,7 +487,7 @@ TEST_F(CollectionCreateTest, OnThePoolTheSummaryCountsOnceTheRecipeIsEvaluated)
 
 TEST_F(CollectionCreateTest, ACountOfALibraryThatChangedMeanwhileIsDropped)
 {
-    model->setCollectionInlineRecordings(0);
+    model->collectionFacts().setInlineRecordings(0);
     const auto shown = sheet();
     shown->choose(true);
     CollectionRecipe photos = NewCollectionSheet::defaultRecipe();
@@ -537,7 +537,7 @@ TEST_F(CollectionCreateTest, BlankNamesGiveTheSuggestionAndBlanksAroundANameGoOn
             model->folders().delete_(left.id);
         for (const SmartCollection& left : QList<SmartCollection>(model->collections().list().collections))
             model->collections().remove(left.id);
-        NewCollectionSheet made(model.get());
+        NewCollectionSheet made(model.get(), &model->collectionFacts());
         made.choose(each.rule);
         made.setName(each.typed);
         const QString suggestion = made.suggestedName();
@@ -699,10 +699,12 @@ TEST_F(CollectionCreateTest, GroupsThatAreNoRecipeGiveNoEditor)
     };
     for (const auto& each : cases) {
         const SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alt"), each.groups};
-        EXPECT_EQ(CollectionRecipeEditor::make(model.get(), collection), nullptr) << each.what;
+        EXPECT_EQ(CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), collection), nullptr)
+            << each.what;
     }
     const SmartCollection fits{QUuid::createUuid(), QStringLiteral("Gut"), anyStars().groups()};
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), fits));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), fits));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->recipe(), anyStars());
     EXPECT_EQ(editor->name(), QStringLiteral("Gut"));
@@ -713,7 +715,8 @@ TEST_F(CollectionCreateTest, GroupsThatAreNoRecipeGiveNoEditor)
 TEST_F(CollectionCreateTest, TheEditorStoresTheTrimmedNameAndKeepsWhatWasTyped)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), original));
     ASSERT_TRUE(editor);
     editor->show();
     QCoreApplication::processEvents();
@@ -746,7 +749,8 @@ TEST_F(CollectionCreateTest, TheEditorStoresTheTrimmedNameAndKeepsWhatWasTyped)
 TEST_F(CollectionCreateTest, AnEmptiedNameStoresTheSuggestionOfEachLaterRecipe)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), original));
     editor->show();
     QCoreApplication::processEvents();
     QLineEdit* field = editor->nameField()->field();
@@ -776,7 +780,8 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
     recipe.length = CollectionRecipe::Length::overMinute;
     recipe.singleCopy = false;
     const SmartCollection original = stored(QStringLiteral("Gipfel"), recipe);
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), original));
     ASSERT_TRUE(editor);
     editor->show();
     RecipeBuilder* builder = editor->builder();
@@ -805,7 +810,8 @@ TEST_F(CollectionCreateTest, TheEditorShowsEveryFurtherFilterWholeUnderALongSent
 TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral(" und Tal"));
@@ -840,7 +846,8 @@ TEST_F(CollectionCreateTest, TheRemovalAsksWithTheOpeningNameAndLeavesForToday)
 TEST_F(CollectionCreateTest, DoneWritesNothingMore)
 {
     const SmartCollection original = stored(QStringLiteral("Gipfel"), anyStars());
-    std::unique_ptr<CollectionRecipeEditor> editor(CollectionRecipeEditor::make(model.get(), original));
+    std::unique_ptr<CollectionRecipeEditor> editor(
+        CollectionRecipeEditor::make(model.get(), &model->collectionFacts(), original));
     editor->show();
     QCoreApplication::processEvents();
     QTest::keyClicks(editor->nameField()->field(), QStringLiteral("!"));

@@ -207,7 +207,7 @@ protected:
     RecipeBuilder& build(const CollectionRecipe& recipe, bool show = true)
     {
         m_recipe = recipe;
-        m_builder = std::make_unique<RecipeBuilder>(m_model.get(),
+        m_builder = std::make_unique<RecipeBuilder>(m_model.get(), &m_model->collectionFacts(),
                                                     RecipeBuilder::Binding{[this] { return m_recipe; },
                                                                            [this](const CollectionRecipe& changed) {
                                                                                m_recipe = changed;
@@ -393,7 +393,7 @@ TEST_F(RecipeBuilderTest, SentenceCountAndStripFollowTheHits)
 TEST_F(RecipeBuilderTest, OnThePoolTheCountShowsOnceTheRecipeIsEvaluated)
 {
     // Every evaluation on the pool, as for a large library.
-    m_model->setCollectionInlineRecordings(0);
+    m_model->collectionFacts().setInlineRecordings(0);
     setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
               trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 1)});
     CollectionRecipe recipe = anyStars();
@@ -424,7 +424,7 @@ TEST_F(RecipeBuilderTest, OnThePoolTheCountShowsOnceTheRecipeIsEvaluated)
 
 TEST_F(RecipeBuilderTest, MatchesOfALibraryThatChangedMeanwhileAreDropped)
 {
-    m_model->setCollectionInlineRecordings(0);
+    m_model->collectionFacts().setInlineRecordings(0);
     setTrips({trip(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), 7),
               trip(QStringLiteral("2026/Rom"), QStringLiteral("Rom"), 1)});
     CollectionRecipe recipe = anyStars();

@@ -203,7 +203,7 @@ protected:
 TEST_F(ImageInspectorTest, ShowsTheEmptyStateOneRecordingOrTheSummary)
 {
     kelvast::prepareMediaLibraries();
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     EXPECT_EQ(inspector.accessibleName(), QStringLiteral("Informationen zum Bild"));
     EXPECT_EQ(inspector.minimumWidth(), 260);
     EXPECT_EQ(inspector.maximumWidth(), 380);
@@ -275,7 +275,7 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     model->ratings().set(-1, b);
     const QList<MediaItem> three{inspectorItem(a), inspectorItem(b), inspectorItem(c, {}, true, std::nullopt, true),
                                  MediaItem(QStringLiteral("lose"), {})};
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     inspector.resize(300, 500);
     inspector.show();
     inspect(three);
@@ -309,7 +309,7 @@ TEST_F(ImageInspectorTest, OneRecordingShowsRatingNoteFactsAndDate)
     services->library->setTrips({adventure(QStringLiteral("2025/Leer"), QStringLiteral("Leer")), trip});
     model->ratings().setCamera({{a, 4}});
 
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     inspect({inspectorItem(a, {}, false, taken)});
@@ -364,7 +364,7 @@ TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
         {std::nullopt, kelvast::Device::canon, kelvast::label(kelvast::Device::canon)},
         {std::nullopt, std::nullopt, QStringLiteral("X-T5")},
     };
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     for (const auto& entry : cases) {
@@ -408,7 +408,7 @@ TEST_F(ImageInspectorTest, TheCameraIsOneRowWhetherTheLibraryOrTheFileNamesIt)
 
 TEST_F(ImageInspectorTest, ARecordingWithoutRatingKeyLeavesOutRatingUsageAndPosting)
 {
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     inspect({MediaItem(QStringLiteral("lose"), tempPath(QStringLiteral("IMG_1.JPG")), QStringLiteral("IMG_1.JPG"))});
     ImageInspectorContent* content = inspector.content();
     ASSERT_NE(content, nullptr);
@@ -435,7 +435,8 @@ TEST_F(ImageInspectorTest, ARecordingWithoutRatingKeyLeavesOutRatingUsageAndPost
 TEST_F(ImageInspectorTest, RevealShowsTheFileInTheFileManager)
 {
     const QString file = libraryPhoto(a);
-    ImageInspectorContent content(model.get(), inspectorItem(a, file));
+    ImageInspectorContent content(model.get(), &model->recordingUses(), &model->recordingCopies(),
+                                  inspectorItem(a, file));
     content.revealButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !opened.isEmpty(); }, kelvast::testing::defaultWaitMs));
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(file).path())});
@@ -462,7 +463,7 @@ TEST_F(ImageInspectorTest, CopiesSentenceFollowsTheCount)
         EXPECT_EQ(CopiesSection::sentenceIsAlert(one.hasPath, one.copies), one.alert) << one.sentence.toStdString();
     }
 
-    CopiesSection section(model.get(), inspectorItem(a), inspectorPath(a));
+    CopiesSection section(model.get(), &model->recordingCopies(), inspectorItem(a), inspectorPath(a));
     EXPECT_EQ(section.sentenceLabel()->text(), QStringLiteral("Noch nicht verglichen."));
     services->shield->setCopies(QHash<kelvast::RelativePath, qint64>{{inspectorPath(a), 2}});
     EXPECT_EQ(section.sentenceLabel()->text(), QStringLiteral("Liegt 2× geprüft."));
@@ -483,7 +484,7 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("Bibliothek"))));
     recordLibraryDisk(tempPath(QStringLiteral("Bibliothek")));
     services->library->setFolder(tempPath(QStringLiteral("Bibliothek")));
-    CopiesSection section(model.get(), inspectorItem(a), inspectorPath(a));
+    CopiesSection section(model.get(), &model->recordingCopies(), inspectorItem(a), inspectorPath(a));
     // Before any comparison; signed out, no backup folder.
     EXPECT_EQ(section.rowTexts(), QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da")});
 
@@ -510,7 +511,7 @@ TEST_F(ImageInspectorTest, CopiesRowsTellEachPlace)
     // A recording that came after the last comparison: not compared anywhere.
     services->shield->available = true;
     connectBackup(print, true, true);
-    CopiesSection newer(model.get(), inspectorItem(b), inspectorPath(b));
+    CopiesSection newer(model.get(), &model->recordingCopies(), inspectorItem(b), inspectorPath(b));
     EXPECT_EQ(newer.rowTexts(),
               (QStringList{QStringLiteral("Bibliothek | Dieser Rechner | geprüft da"),
                            QStringLiteral("Backup | SSD | nicht verglichen"),
@@ -545,14 +546,14 @@ TEST_F(ImageInspectorTest, UsageListsAssignmentsThenCollectionsAndRoutes)
     model->folders().add({a}, best.id);
 
     {
-        UsageSection unused(model.get(), inspectorPath(c));
+        UsageSection unused(model.get(), &model->recordingUses(), inspectorPath(c));
         EXPECT_TRUE(unused.rows().isEmpty());
         ASSERT_NE(unused.hint(), nullptr);
         EXPECT_EQ(unused.hint()->text(), QStringLiteral("Noch in keiner Sammlung und keinem Auftrag."));
     }
 
     const MediaItem item = inspectorItem(a, file);
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     inspector.resize(300, 900);
     inspector.show();
     model->windowState().setViewer(ViewerState{{item}, 0});

@@ -373,7 +373,7 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(file, "JPEG"));
-    ImageInspector inspector(model.get());
+    ImageInspector inspector(model.get(), &model->recordingUses(), &model->recordingCopies());
     ASSERT_NE(inspector.emptyState(), nullptr);
     ASSERT_NE(inspector.emptyBreathing(), nullptr);
     EXPECT_EQ(inspector.ratingControl(), nullptr);

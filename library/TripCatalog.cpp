@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -196,26 +195,14 @@ std::optional<QString> Trip::periodText(const Calendar& calendar) const
     const std::optional<QDateTime> last = calendar.startOfDay(range->upper);
     if (first && last && *first == *last)
         return GermanFormat::dateWithSkeleton(range->lower, QStringLiteral("dMMMy"), zone);
-    // Making the interval format loads the locale's patterns, a few
-    // milliseconds each time: it is made once per thread and zone (a format
-    // is not safe to share between threads).
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray zoneID = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
-    thread_local std::map<QByteArray, std::unique_ptr<icu::DateIntervalFormat>> formats;
-    std::unique_ptr<icu::DateIntervalFormat>& format = formats[zoneID];
-    if (!format) {
-        format.reset(
-            icu::DateIntervalFormat::createInstance(icu::UnicodeString(u"dMMMy"), GermanFormat::locale(), status));
-        if (U_FAILURE(status))
-            format.reset();
-        else if (format)
-            format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
-    }
-    if (!format) {
-        formats.erase(zoneID);
+    std::unique_ptr<icu::DateIntervalFormat> format(
+        icu::DateIntervalFormat::createInstance(icu::UnicodeString(u"dMMMy"), GermanFormat::locale(), status));
+    if (U_FAILURE(status) || !format)
         return GermanFormat::dateWithSkeleton(range->lower, QStringLiteral("dMMMy"), zone) + QStringLiteral(" – ")
             + GermanFormat::dateWithSkeleton(range->upper, QStringLiteral("dMMMy"), zone);
-    }
+    const QByteArray zoneID = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID.constData())));
     const icu::DateInterval interval(UDate(range->lower.toMSecsSinceEpoch()), UDate(range->upper.toMSecsSinceEpoch()));
     icu::UnicodeString out;
     icu::FieldPosition position;

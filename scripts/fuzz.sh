@@ -53,6 +53,9 @@ declare -A longest=([http_request]=20000)
 # Seconds an input may take, and from which one is kept as slow.
 declare -A timeout=([media_readers]=5)
 declare -A slow=([media_readers]=1)
+# The most one allocation may take, in MiB, where less than the memory limit:
+# a few kilobytes that make a reader ask for hundreds of megabytes are a find.
+declare -A malloc_limit=([media_readers]=512)
 targets=(${FUZZ_TARGETS:-http_request jsonrpc library_snapshot organize_journal glance_snapshot media_readers})
 for target in "${targets[@]}"; do
     if [[ -z ${corpus[$target]:-} ]]; then
@@ -75,7 +78,7 @@ for target in "${targets[@]}"; do
     binary=build-fuzz/${seeds%/corpus/*}/fuzz_$target
     if ! ASAN_OPTIONS=detect_leaks=0 "$binary" "$work" "$seeds" \
         -max_total_time="$seconds" -max_len="$max_len" -timeout="${timeout[$target]:-30}" \
-        -report_slow_units="${slow[$target]:-30}" -rss_limit_mb=2048 "${parallel[@]}" -print_final_stats=1 \
+        -report_slow_units="${slow[$target]:-30}" -rss_limit_mb=2048 -malloc_limit_mb="${malloc_limit[$target]:-2048}" "${parallel[@]}" -print_final_stats=1 \
         -artifact_prefix="$seeds/" 2>&1 | tail -n 25; then
         status=1
     fi

@@ -8,12 +8,15 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cmath>
+
 namespace kelvast {
 
 namespace detail_capturefacts {
 
 /// The first entry of a numeric EXIF tag as a number; absent when the tag is
-/// missing, empty or holds no number.
+/// missing, empty or holds no number (a float tag's bytes can spell NaN or
+/// an infinity).
 std::optional<double> exifNumber(const Exiv2::ExifData& exif, const char* key)
 {
     try {
@@ -35,8 +38,12 @@ std::optional<double> exifNumber(const Exiv2::ExifData& exif, const char* key)
         case Exiv2::signedShort:
         case Exiv2::signedLong:
         case Exiv2::tiffFloat:
-        case Exiv2::tiffDouble:
-            return double(it->toFloat(0));
+        case Exiv2::tiffDouble: {
+            const double value = double(it->toFloat(0));
+            if (!std::isfinite(value))
+                return std::nullopt;
+            return value;
+        }
         default:
             return std::nullopt;
         }

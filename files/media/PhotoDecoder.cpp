@@ -3,6 +3,7 @@
 #include "core/MediaKind.h"
 #include "files/MediaLibraries.h"
 #include "files/media/PhotoMetadata.h"
+#include "files/media/PngChunks.h"
 #include "platform/LargeBuffer.h"
 
 #include <QColorSpace>
@@ -61,6 +62,8 @@ QImage jpegAtFraction(QImageReader& reader, const QSize& stored, int maxPixel)
 
 QImage withQt(const QString& path, int maxPixel)
 {
+    if (!pngchunks::lengthsFitFile(path))
+        return {};
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);

@@ -5,6 +5,7 @@
 #include "files/PhotoDecoder.h"
 #include "files/VideoContainer.h"
 #include "files/media/PhotoMetadata.h"
+#include "files/media/PngChunks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,8 @@ std::optional<PixelSize> fromHeif(const QString& path)
 
 std::optional<PixelSize> fromQt(const QString& path)
 {
+    if (!pngchunks::lengthsFitFile(path))
+        return std::nullopt;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize stored = reader.size();

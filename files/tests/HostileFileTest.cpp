@@ -14,6 +14,7 @@
 
 #include "files/MediaLibraries.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,6 +23,10 @@ extern "C" {
 }
 
 #include <sys/stat.h>
+
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "testsupport/TestPaths.h"
 #include <gtest/gtest.h>
@@ -210,6 +215,88 @@ TEST(MediaReadersHostile, APhotoUnderAnotherTypesNameGivesNoMetadata)
         EXPECT_EQ(metadata->captured.has_value(), c.metadata);
         EXPECT_EQ(PhotoCaptureFacts::read(path).has_value(), c.metadata);
         EXPECT_EQ(PixelSizeReader::read(path), (PixelSize{64, 48}));
+    }
+}
+
+// libpng reads a chunk into a buffer of the length the chunk states: a few
+// kilobytes whose text chunk claims almost 2 GiB had every reader that hands
+// the file to Qt ask for that much before the short read failed. A chunk
+// that states more than the file holds is damage; the file gives no picture
+// and no pixel size, as it did when libpng found out itself. A large text
+// chunk that is in the file is read past as before.
+TEST(MediaReadersHostile, APngChunkLongerThanTheFileIsNotHandedToLibpng)
+{
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(mediafixtures::samplePicture(64, 48).save(&buffer, "PNG"));
+    }
+    ASSERT_EQ(png.mid(12, 4), QByteArray("IHDR"));
+    const qsizetype afterHeader = 8 + 4 + 4 + 13 + 4;
+    const auto withText = [&](quint32 statedLength, qsizetype textBytes) {
+        QByteArray chunk;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((statedLength >> shift) & 0xff));
+        chunk.append("tEXt");
+        chunk.append("Comment");
+        chunk.append('\0');
+        chunk.append(QByteArray(textBytes, 'x'));
+        chunk.append(QByteArray(4, '\0')); // a wrong check sum: libpng drops the chunk
+        QByteArray bytes = png;
+        bytes.insert(afterHeader, chunk);
+        return bytes;
+    };
+    const qsizetype restOfFile = png.size() - afterHeader;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"plain", png, true},
+        {"a large text in the file", withText(8 + 200'000, 200'000), true},
+        {"a text one byte past the end", withText(quint32(8 + 100 + restOfFile + 1), 100), false},
+        {"a text of almost 2 GiB", withText(0x7ffffff0u, 100), false},
+        {"a length over 31 bits", withText(0x80000010u, 100), false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        for (const char* name : {"IMG_0001.PNG", "IMG_0001.JPG"}) {
+            SCOPED_TRACE(std::string(c.name) + " as " + name);
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(mediafixtures::writeBytes(path, c.bytes));
+            EXPECT_EQ(PixelSizeReader::read(path), c.readable ? std::optional(PixelSize{64, 48}) : std::nullopt);
+            EXPECT_EQ(PhotoDecoder::fromFullImage(path, 32).isNull(), !c.readable);
+            EXPECT_EQ(PhotoDecoder::thumbnail(path, 32).isNull(), !c.readable);
+            QFile::remove(path);
+        }
+    }
+}
+
+// A float tag's four bytes can spell NaN or an infinity: such a capture
+// fact is absent, the photo's other facts stay.
+TEST(MediaReadersHostile, AFloatTagThatIsNoNumberGivesNoCaptureFact)
+{
+    QTemporaryDir dir;
+    for (const float broken : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(broken);
+        const QString path = dir.filePath(QStringLiteral("IMG_0001.JPG"));
+        ASSERT_TRUE(mediafixtures::writePhoto(path, mediafixtures::samplePicture(64, 48), [&](auto& exif, auto&) {
+            Exiv2::FloatValue value;
+            value.value_.push_back(broken);
+            exif["Exif.Photo.FNumber"].setValue(&value);
+            Exiv2::DoubleValue twice;
+            twice.value_.push_back(double(broken));
+            exif["Exif.Photo.ExposureTime"].setValue(&twice);
+            exif["Exif.Photo.FocalLength"] = Exiv2::URational(237, 10);
+        }));
+        const std::optional<PhotoCaptureFacts> facts = PhotoCaptureFacts::read(path);
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_EQ(facts->fNumber, std::nullopt);
+        EXPECT_EQ(facts->exposureTime, std::nullopt);
+        EXPECT_EQ(facts->focalLength, 23.7);
     }
 }
 

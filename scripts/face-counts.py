@@ -4,7 +4,7 @@
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
 faces modules implement themselves (the card road's `CardRoadModel`,
-`NightCardRoad`, the organize road's `OrganizePageModel`, the library
+`CardSessionModel`, `NightCardRoad`, the organize road's `OrganizePageModel`, the library
 moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
 `RecordingUsesModel`, the protection's `RecordingCopiesModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
@@ -25,7 +25,7 @@ import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
-MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
+MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
 
 

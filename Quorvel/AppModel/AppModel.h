@@ -236,14 +236,14 @@ public:
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() override { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
-    CardRoad& cardRoad() override { return *m_cardRoad; }
+    CardRoad& cardRoad() { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
     /// The card flow: each card's next step on its way to "frei", its report.
     CardFlows& cardFlows() { return m_cardRoad->flows(); }
     const CardFlows& cardFlows() const { return m_cardRoad->flows(); }
     /// What the notifier reads: the card sessions in volume order, and their changes.
     QObject* noticeModelObject() override { return this; }
-    QList<CardSession*> cardSessions() const override { return m_cardRoad->cardSessions(); }
+    QList<CardSession*> cardSessions() const { return m_cardRoad->cardSessions(); }
     QList<NoticeCard> noticeCards() const override;
     QStringList cardNames() const override { return m_cardRoad->cardNames(); }
     NoticeAnswerModel* noticeAnswerModel() override { return this; }

@@ -42,8 +42,6 @@ namespace quorvel {
 
 class AutomationService;
 class BrandService;
-class CardRoad;
-class CardSession;
 class EditsBridge;
 class ExportWatchStore;
 class LibraryStore;
@@ -149,9 +147,6 @@ public:
     virtual UnsplashService& unsplash() = 0;
     /// For the exports the hand-off settings show.
     virtual ExportWatchStore& exportWatch() = 0;
-    /// The card sessions in volume order, and the road that shows a card's sheet.
-    virtual QList<CardSession*> cardSessions() const = 0;
-    virtual CardRoad& cardRoad() = 0;
     /// The further cloud targets and their sign-in.
     virtual kelvast::CloudTargetsService& cloudTargets() = 0;
     /// Lets the further targets compare themselves with the library.

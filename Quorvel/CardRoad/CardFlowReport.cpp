@@ -8,8 +8,6 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 
-#include "core/PosixError.h"
-
 namespace quorvel {
 
 kelvast::CardReport CardFlows::cardReport(const CardSession& session, const QDateTime& now) const
@@ -51,15 +49,6 @@ kelvast::CardReport CardFlows::cardReport(const CardSession& session, const QDat
         input.releasedAt = release->releasedAt;
     input.now = now;
     return kelvast::CardReport::make(input);
-}
-
-std::optional<QString> CardFlows::saveCardReport(const kelvast::CardReport& report, const QString& path,
-                                                 const QTimeZone& zone)
-{
-    const int error = report.saveAs(path, zone);
-    if (error == 0)
-        return std::nullopt;
-    return QStringLiteral("Der Bericht lie\u00DF sich nicht speichern: ") + kelvast::posix::germanText(error);
 }
 
 } // namespace quorvel

@@ -64,10 +64,6 @@ public:
     /// book. Reads only; never fails (missing inventories count as empty).
     kelvast::CardReport cardReport(const CardSession& session,
                                    const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
-    /// Writes the report's text at the path the user chose, replacing a file
-    /// there atomically. Answers the German sentence of a failure, or nothing.
-    static std::optional<QString> saveCardReport(const kelvast::CardReport& report, const QString& path,
-                                                 const QTimeZone& zone);
 
 private:
     CardRoad* m_road;

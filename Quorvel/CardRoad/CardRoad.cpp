@@ -408,6 +408,59 @@ QList<kelvast::PlannedAdventure> CardRoad::plannedAdventuresWithoutContent() con
     return readPlannedAdventures ? readPlannedAdventures() : QList<kelvast::PlannedAdventure>{};
 }
 
+void CardRoad::followCardSession(CardSession* session, QObject* context, std::function<void()> changed,
+                                 std::function<void()> gone)
+{
+    if (!session)
+        return;
+    for (auto signal :
+         {&CardSession::resultsChanged, &CardSession::deviceNameChanged, &CardSession::planChanged,
+          &CardSession::newShotsChanged, &CardSession::suggestedFolderChanged, &CardSession::chosenTripFolderChanged,
+          &CardSession::contentChecksChanged, &CardSession::verifyProgressChanged, &CardSession::isImportingChanged,
+          &CardSession::wantsReleaseChanged, &CardSession::securedOnwardChanged, &CardSession::importProgressChanged,
+          &CardSession::lastImportChanged, &CardSession::copyFailedChanged, &CardSession::copiedVerifiedChanged,
+          &CardSession::checkedGenerationChanged, &CardSession::tripFolderChanged, &CardSession::outsideChanged,
+          &CardSession::newShotsDateRangeChanged})
+        connect(session, signal, context, changed);
+    if (gone)
+        connect(session, &QObject::destroyed, context, std::move(gone));
+}
+
+CardDestination CardRoad::cardDestination(const CardSession& session) const
+{
+    return {session.tripFolder(), session.newShots().size(), session.suggestedFolder(), session.newShotsDateRange()};
+}
+
+QList<CardTargetRow> CardRoad::cardTargetRows(const CardSession& session) const
+{
+    return destinationRows(session);
+}
+
+void CardRoad::chooseTripFolder(CardSession& session, const QString& folder)
+{
+    session.setChosenTripFolder(folder);
+    session.replan();
+}
+
+void CardRoad::cancelCardWork(CardSession& session)
+{
+    if (const std::shared_ptr<CancelFlag>& flag = session.importCancel())
+        flag->cancel();
+    session.cancelVerify();
+    session.setWantsRelease(false);
+}
+
+CardSessionPointer CardRoad::setupCard() const
+{
+    const QList<CardSession*> cards = todayCards();
+    return cards.isEmpty() ? nullptr : cards.first();
+}
+
+SetupCardLine CardRoad::setupCardLine(const CardSession& session) const
+{
+    return {kelvast::CardName::display(session.volume.name), kelvast::ImportCheck::Summary(session.results()).missing};
+}
+
 QList<CardSession*> CardRoad::todayCards() const
 {
     QList<CardSession*> shown;

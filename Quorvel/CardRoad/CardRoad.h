@@ -37,7 +37,7 @@ class CardFlows;
 class Protection;
 class VolumeMonitor;
 
-class CardRoad : public QObject, public CardRoadModel, public NightCardRoad {
+class CardRoad : public QObject, public CardRoadModel, public CardSessionModel, public NightCardRoad {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
@@ -170,13 +170,24 @@ public:
     kelvast::CardReport cardReport(const CardSession& session,
                                    const QDateTime& now = QDateTime::currentDateTimeUtc()) const override;
     void connectCardSheetChanges(QObject* context, std::function<void()> changed) override;
-    QList<kelvast::Trip> trips() const override;
-    std::optional<kelvast::Trip> trip(const QString& folder) const override;
-    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
     QList<CardSession*> todayCards() const override;
     TodayCardLine todayCardLine(CardSession* session) const override;
     void performCardLine(CardSession* session) override;
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override;
+
+    // ---- CardSessionModel: what the views read and do of one card ------------
+    QObject* cardSessionModelObject() override { return this; }
+    void followCardSession(CardSession* session, QObject* context, std::function<void()> changed,
+                           std::function<void()> gone = {}) override;
+    CardDestination cardDestination(const CardSession& session) const override;
+    QList<CardTargetRow> cardTargetRows(const CardSession& session) const override;
+    void chooseTripFolder(CardSession& session, const QString& folder) override;
+    void cancelCardWork(CardSession& session) override;
+    QList<kelvast::Trip> trips() const override;
+    std::optional<kelvast::Trip> trip(const QString& folder) const override;
+    QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
+    CardSessionPointer setupCard() const override;
+    SetupCardLine setupCardLine(const CardSession& session) const override;
 
     // ---- NightCardRoad: what the night run asks of the cards ------------------
     QObject* nightCardRoadObject() override { return this; }

@@ -1,6 +1,7 @@
 #include "Quorvel/CardRoad/CardSession.h"
 
 #include "Quorvel/CardRoad/CardFileFacts.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/SupportFile/SupportFile.h"
 #include "core/CameraName.h"
 #include "core/GermanFormat.h"
@@ -802,5 +803,8 @@ void CardSession::endVerify()
     if (onVerified)
         onVerified();
 }
+
+CardSessionPointer::CardSessionPointer(CardSession* session) : m_session(session), m_object(session)
+{}
 
 } // namespace quorvel

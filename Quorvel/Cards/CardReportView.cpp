@@ -1,6 +1,5 @@
 #include "Quorvel/Cards/CardReportView.h"
 
-#include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -9,6 +8,7 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "core/GermanFormat.h"
+#include "core/PosixError.h"
 #include "glance/CardName.h"
 
 #include <QAbstractItemView>
@@ -623,7 +623,11 @@ void CardReportView::save()
         choosePath(this, QStringLiteral("Sicherungsbericht speichern"), m_report.fileName(m_zone));
     if (!self || !chosen || chosen->isEmpty())
         return;
-    m_problem = CardFlows::saveCardReport(m_report, *chosen, m_zone);
+    // The report's text replaces a file at the chosen path atomically.
+    if (const int error = m_report.saveAs(*chosen, m_zone))
+        m_problem = QStringLiteral("Der Bericht lie\u00DF sich nicht speichern: ") + kelvast::posix::germanText(error);
+    else
+        m_problem.reset();
     if (m_problem)
         m_saved.reset();
     else

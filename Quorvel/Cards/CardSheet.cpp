@@ -1,6 +1,5 @@
 #include "Quorvel/Cards/CardSheet.h"
 
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Cards/CardTargets.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
@@ -356,9 +355,10 @@ CardSheet::Environment CardSheet::Environment::standard()
     return Environment{StepEnvironment::standard(), CardReportView::Environment::standard()};
 }
 
-CardSheet::CardSheet(CardRoadModel* model, SetupModel* setup, CardSession* session, QWidget* parent,
-                     Environment environment)
-    : QDialog(parent), m_model(model), m_setupModel(setup), m_session(session), m_environment(std::move(environment))
+CardSheet::CardSheet(CardRoadModel* model, CardSessionModel* sessions, SetupModel* setup, CardSession* session,
+                     QWidget* parent, Environment environment)
+    : QDialog(parent), m_model(model), m_sessions(sessions), m_setupModel(setup), m_session(session),
+      m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("CardSheet"));
     setWindowModality(Qt::WindowModal);
@@ -370,9 +370,9 @@ CardSheet::CardSheet(CardRoadModel* model, SetupModel* setup, CardSession* sessi
     m_content = new CardSheetContent(this);
     m_content->setMinimumHeight(320);
     layout->addWidget(m_content);
-    if (m_model && m_session) {
-        m_line = new DestinationLine(m_model, m_session, m_content);
-        m_targets = new CardTargets(m_model, m_session, m_content);
+    if (m_model && m_sessions && m_session) {
+        m_line = new DestinationLine(m_sessions, m_session, m_content);
+        m_targets = new CardTargets(m_sessions, m_session, m_content);
         for (QWidget* part : {static_cast<QWidget*>(m_line), static_cast<QWidget*>(m_targets)}) {
             auto* holder = new QWidget(m_content);
             auto* spaced = new QVBoxLayout(holder);
@@ -394,21 +394,10 @@ void CardSheet::watch()
 {
     if (!m_model || !m_session)
         return;
-    const auto follow = [this](auto* sender, auto signal) {
-        connect(sender, signal, this, &CardSheet::scheduleRefresh);
-    };
-    CardSession* session = m_session;
-    for (auto signal :
-         {&CardSession::resultsChanged, &CardSession::deviceNameChanged, &CardSession::planChanged,
-          &CardSession::newShotsChanged, &CardSession::suggestedFolderChanged, &CardSession::chosenTripFolderChanged,
-          &CardSession::contentChecksChanged, &CardSession::verifyProgressChanged, &CardSession::isImportingChanged,
-          &CardSession::wantsReleaseChanged, &CardSession::securedOnwardChanged, &CardSession::importProgressChanged,
-          &CardSession::lastImportChanged, &CardSession::copyFailedChanged, &CardSession::copiedVerifiedChanged,
-          &CardSession::checkedGenerationChanged, &CardSession::tripFolderChanged, &CardSession::outsideChanged,
-          &CardSession::newShotsDateRangeChanged})
-        follow(session, signal);
     // The session goes with its card: the sheet closes.
-    connect(session, &QObject::destroyed, this, &QDialog::reject);
+    if (m_sessions)
+        m_sessions->followCardSession(
+            m_session, this, [this] { scheduleRefresh(); }, [this] { reject(); });
     m_model->connectCardSheetChanges(this, [this] { scheduleRefresh(); });
 }
 
@@ -449,10 +438,8 @@ void CardSheet::perform(CardSheetState::Action::Kind kind)
         break;
     case Kind::cancel:
         if (m_session) {
-            if (const std::shared_ptr<CancelFlag>& flag = m_session->importCancel())
-                flag->cancel();
-            m_session->cancelVerify();
-            m_session->setWantsRelease(false);
+            if (m_sessions)
+                m_sessions->cancelCardWork(*m_session);
         }
         break;
     case Kind::chooseLibrary:

@@ -13,7 +13,6 @@
 // line and the destination rows.
 
 #include "Quorvel/CardRoad/CardRoadModel.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/CardRoad/CardSheetState.h"
 #include "Quorvel/Cards/CardReportView.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
@@ -139,8 +138,8 @@ public:
 
     /// `setup` is the surface the setup sheets opened from the sheet are
     /// built on.
-    CardSheet(CardRoadModel* model, SetupModel* setup, CardSession* session, QWidget* parent = nullptr,
-              Environment environment = Environment::standard());
+    CardSheet(CardRoadModel* model, CardSessionModel* sessions, SetupModel* setup, CardSession* session,
+              QWidget* parent = nullptr, Environment environment = Environment::standard());
     ~CardSheet() override;
 
     CardSession* session() const { return m_session; }
@@ -171,8 +170,9 @@ private:
     void showReport();
 
     CardRoadPointer m_model;
+    CardSessionModelPointer m_sessions;
     SetupModelPointer m_setupModel;
-    QPointer<CardSession> m_session;
+    CardSessionPointer m_session;
     Environment m_environment;
     CardSheetContent* m_content = nullptr;
     DestinationLine* m_line = nullptr;

@@ -1,6 +1,5 @@
 #include "Quorvel/Cards/CardTargets.h"
 
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -52,7 +51,7 @@ using namespace detail_cardtargets;
 
 // ---- CardTargets ------------------------------------------------------------
 
-CardTargets::CardTargets(CardRoadModel* model, CardSession* session, QWidget* parent)
+CardTargets::CardTargets(CardSessionModel* model, CardSession* session, QWidget* parent)
     : QWidget(parent), m_model(model), m_session(session)
 {
     setObjectName(QStringLiteral("CardTargets"));
@@ -64,9 +63,9 @@ CardTargets::CardTargets(CardRoadModel* model, CardSession* session, QWidget* pa
 
 QList<CardTargets::Row> CardTargets::rows() const
 {
-    if (!m_session)
+    if (!m_model || !m_session)
         return {};
-    QList<Row> rows = destinationRows(*m_session);
+    QList<Row> rows = m_model->cardTargetRows(*m_session);
     for (Row& row : rows) {
         const std::optional<kelvast::Trip> trip = m_model ? m_model->trip(row.folder) : std::nullopt;
         row.title = trip ? trip->title : lastFolderPart(row.folder);
@@ -113,7 +112,7 @@ void CardTargets::paintEvent(QPaintEvent*)
 
 // ---- DestinationLine --------------------------------------------------------
 
-DestinationLine::DestinationLine(CardRoadModel* model, CardSession* session, QWidget* parent)
+DestinationLine::DestinationLine(CardSessionModel* model, CardSession* session, QWidget* parent)
     : QWidget(parent), m_model(model), m_session(session)
 {
     setObjectName(QStringLiteral("DestinationLine"));
@@ -169,18 +168,18 @@ QString DestinationLine::cleanedName(const QString& name)
     return cleaned.mid(start, end - start);
 }
 
-int DestinationLine::year(const CardSession& session, const QDateTime& now, const QTimeZone& zone)
+int DestinationLine::year(const std::optional<kelvast::DateRange>& newShots, const QDateTime& now,
+                          const QTimeZone& zone)
 {
-    const std::optional<kelvast::DateRange>& range = session.newShotsDateRange();
-    const QDateTime first = range ? range->lower : now;
+    const QDateTime first = newShots ? newShots->lower : now;
     return first.toTimeZone(zone).date().year();
 }
 
 QString DestinationLine::tripTitle() const
 {
-    if (!m_session)
+    if (!m_model || !m_session)
         return {};
-    const QString folder = m_session->tripFolder();
+    const QString folder = m_model->cardDestination(*m_session).tripFolder;
     if (m_model)
         if (const std::optional<kelvast::Trip> trip = m_model->trip(folder))
             return trip->title;
@@ -189,7 +188,7 @@ QString DestinationLine::tripTitle() const
 
 QString DestinationLine::text() const
 {
-    const qint64 count = m_session ? m_session->newShots().size() : 0;
+    const qint64 count = m_model && m_session ? m_model->cardDestination(*m_session).newShots : 0;
     return (count == 1 ? QStringLiteral("Eine neue Datei kommt")
                        : kelvast::GermanFormat::number(count) + QStringLiteral(" neue Dateien kommen"))
         + QStringLiteral(" nach „") + tripTitle() + QStringLiteral("“");
@@ -200,7 +199,7 @@ QList<DestinationLine::MenuEntry> DestinationLine::menuEntries() const
     QList<MenuEntry> entries;
     if (!m_model || !m_session)
         return entries;
-    if (const std::optional<QString>& suggested = m_session->suggestedFolder())
+    if (const std::optional<QString> suggested = m_model->cardDestination(*m_session).suggestedFolder)
         if (const std::optional<kelvast::Trip> trip = m_model->trip(*suggested)) {
             entries.append({trip->title + QStringLiteral(" (passt zum Datum)"), trip->folder});
             entries.append(MenuEntry{});
@@ -236,10 +235,9 @@ void DestinationLine::fillMenu()
 
 void DestinationLine::choose(const QString& folder)
 {
-    if (!m_session)
+    if (!m_model || !m_session)
         return;
-    m_session->setChosenTripFolder(folder);
-    m_session->replan();
+    m_model->chooseTripFolder(*m_session, folder);
     refresh();
 }
 
@@ -298,9 +296,10 @@ void DestinationLine::startNaming()
 void DestinationLine::create()
 {
     const QString name = cleanedName(m_newName);
-    if (name.isEmpty() || !m_session)
+    if (name.isEmpty() || !m_model || !m_session)
         return;
-    const int shotYear = year(*m_session, QDateTime::currentDateTimeUtc(), m_zone);
+    const int shotYear =
+        year(m_model->cardDestination(*m_session).newShotsDateRange, QDateTime::currentDateTimeUtc(), m_zone);
     choose(QString::number(shotYear) + QLatin1Char('/') + name);
     m_newName.clear();
     closePopover();

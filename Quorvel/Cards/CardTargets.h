@@ -38,7 +38,7 @@ class CardTargets : public QWidget {
 public:
     using Row = CardTargetRow;
 
-    CardTargets(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr);
+    CardTargets(CardSessionModel* model, CardSession* session, QWidget* parent = nullptr);
 
     /// The destination rows with their titles: the library's adventure of the
     /// folder, else its last part.
@@ -52,8 +52,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    CardRoadPointer m_model;
-    QPointer<CardSession> m_session;
+    CardSessionModelPointer m_model;
+    CardSessionPointer m_session;
     QVBoxLayout* m_stack = nullptr;
     QList<QWidget*> m_rowViews;
     QList<Row> m_shown;
@@ -70,14 +70,14 @@ public:
         bool operator==(const MenuEntry&) const = default;
     };
 
-    DestinationLine(CardRoadModel* model, CardSession* session, QWidget* parent = nullptr);
+    DestinationLine(CardSessionModel* model, CardSession* session, QWidget* parent = nullptr);
     ~DestinationLine() override;
 
     /// The typed name with "/" and ":" made "-" and blanks, tabs and dots
     /// taken from both ends.
     static QString cleanedName(const QString& name);
     /// The calendar year in `zone` of the new shots' first capture date, or of `now`.
-    static int year(const CardSession& session, const QDateTime& now, const QTimeZone& zone);
+    static int year(const std::optional<kelvast::DateRange>& newShots, const QDateTime& now, const QTimeZone& zone);
     /// The title of the library's adventure at the session's trip folder,
     /// else the folder's last part.
     QString tripTitle() const;
@@ -117,8 +117,8 @@ private:
     void fillMenu();
     void closePopover();
 
-    CardRoadPointer m_model;
-    QPointer<CardSession> m_session;
+    CardSessionModelPointer m_model;
+    CardSessionPointer m_session;
     QLabel* m_text = nullptr;
     QToolButton* m_change = nullptr;
     QMenu* m_menu = nullptr;

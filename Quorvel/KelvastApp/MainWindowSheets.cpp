@@ -185,7 +185,8 @@ void MainWindowSheets::update()
     if (!m_window || !m_window->isVisible() || m_current)
         return;
     if (wantsOnboarding && !m_onboarding) {
-        m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_window);
+        m_onboarding =
+            new OnboardingView(!onboardingDone(), m_model, m_model ? &m_model->cardRoad() : nullptr, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
         AppLook::attachSheet(m_onboarding, m_window);
         m_onboarding->open();
@@ -467,8 +468,9 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return model ? new CardSheet(&model->cardRoad(), model, model->cardRoad().cardSheet(), window)
-                          : new CardSheet(nullptr, nullptr, nullptr, window);
+             return model
+                 ? new CardSheet(&model->cardRoad(), &model->cardRoad(), model, model->cardRoad().cardSheet(), window)
+                 : new CardSheet(nullptr, nullptr, nullptr, nullptr, window);
          },
          [model] {
              if (model)

@@ -2,8 +2,6 @@
 
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/CardRoad/CardRoad.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PublishService/PublishService.h"
@@ -254,47 +252,40 @@ public:
 // ---------------------------------------------------------------------------
 // Card and iPhone
 
-/// The first mounted card, in the volume monitor's order, that holds files.
-CardSession* cardToSecure(SetupModel& model)
-{
-    for (CardSession* session : model.cardSessions())
-        if (session && !session->card.items.isEmpty())
-            return session;
-    return nullptr;
-}
-
 class CardPage : public OnboardingPage {
 public:
     CardPage() : OnboardingPage(Step::card) {}
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        if (!sheet.model())
             return nullptr;
-        auto* view = new JourneyCardStep(cardToSecure(*model), sheet.journey().facts.cardSecured, parent);
+        CardSessionModel* cards = sheet.cards();
+        auto* view =
+            new JourneyCardStep(cards, cards ? cards->setupCard() : nullptr, sheet.journey().facts.cardSecured, parent);
         view->setObjectName(QStringLiteral("stepView"));
         return view;
     }
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
+        CardSessionModel* cards = sheet.model() ? sheet.cards() : nullptr;
         const bool secured = sheet.journey().facts.cardSecured;
-        CardSession* session = model ? cardToSecure(*model) : nullptr;
+        CardSession* session = cards ? cards->setupCard() : nullptr;
         if (secured || !session)
             return plainAdvance(sheet, Step::card, secured);
-        return {QStringLiteral("Karte sichern …"), true, [owner = QPointer(&sheet), card = QPointer(session)] {
+        return {QStringLiteral("Karte sichern …"), true,
+                [owner = QPointer(&sheet), card = CardSessionPointer(session)] {
                     if (!owner)
                         return;
-                    const SetupModelPointer model(owner->model());
+                    const CardSessionModelPointer cards(owner->cards());
                     owner->finish();
                     if (!owner)
                         return;
                     // A card taken out meanwhile opens nothing.
-                    owner->afterSheetCloses([model, card] {
-                        if (model && card)
-                            model->cardRoad().showCardSheet(card);
+                    owner->afterSheetCloses([cards, card] {
+                        if (cards && card)
+                            cards->showCardSheet(card);
                     });
                 }};
     }

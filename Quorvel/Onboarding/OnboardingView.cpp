@@ -78,8 +78,8 @@ std::optional<PendingLibrary> proposedLibrary(const std::optional<QString>& fold
 
 using namespace detail_OnboardingView;
 
-OnboardingView::OnboardingView(bool firstRun, SetupModel* model, QWidget* parent)
-    : QDialog(parent), m_firstRun(firstRun), m_model(model)
+OnboardingView::OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, QWidget* parent)
+    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_cards(cards)
 {
     setObjectName(QStringLiteral("onboarding"));
     setWindowModality(Qt::WindowModal);

@@ -16,6 +16,7 @@
 // window's close and `reject()` do nothing.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Onboarding/OnboardingFrame.h"
 #include "Quorvel/Team/TeamIntent.h"
 #include "core/WorkSetup.h"
@@ -50,11 +51,13 @@ public:
     using Step = kelvast::SetupJourney::Step;
 
     /// `firstRun`: the onboarding was never finished.
-    OnboardingView(bool firstRun, SetupModel* model, QWidget* parent = nullptr);
+    /// `cards` is the card road the card step offers the first card from.
+    OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     bool firstRun() const { return m_firstRun; }
     SetupModel* model() const { return m_model; }
+    CardSessionModel* cards() const { return m_cards; }
 
     // ---- state -----------------------------------------------------------------
     /// Index of the shown page in `steps()`; `steps().size()` is the summary.
@@ -173,6 +176,7 @@ private:
 
     bool m_firstRun;
     SetupModelPointer m_model;
+    CardSessionModelPointer m_cards;
 
     qsizetype m_position = 0;
     bool m_forward = true;

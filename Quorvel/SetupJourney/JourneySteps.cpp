@@ -1,7 +1,6 @@
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
@@ -19,9 +18,7 @@
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
-#include "glance/CardName.h"
 #include "ingest/CardReleaseBook.h"
-#include "ingest/ImportCheck.h"
 #include "mcp/MCPConnectionFile.h"
 #include "platform/Clipboard.h"
 #include "publish/InstagramConnection.h"
@@ -248,8 +245,8 @@ QString JourneyCardStep::missingLine(qint64 missing)
     return kelvast::GermanFormat::number(missing) + QStringLiteral(" Dateien gibt es nur auf der Karte.");
 }
 
-JourneyCardStep::JourneyCardStep(CardSession* session, bool isDone, QWidget* parent)
-    : QWidget(parent), m_session(session),
+JourneyCardStep::JourneyCardStep(CardSessionModel* cards, CardSession* session, bool isDone, QWidget* parent)
+    : QWidget(parent), m_cards(cards), m_session(cards ? session : nullptr),
       m_line(new JourneyLine(isDone && !session
                                  ? QStringLiteral("In deiner Bibliothek liegen schon Aufnahmen. Jede neue Karte steht "
                                                   "auf „Heute“.")
@@ -262,12 +259,12 @@ JourneyCardStep::JourneyCardStep(CardSession* session, bool isDone, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
     layout->addWidget(m_line);
-    if (session) {
-        m_row = new JourneyRow(kelvast::CardName::display(session->volume.name), missingLine(0),
+    if (m_session) {
+        m_row = new JourneyRow(cards->setupCardLine(*session).name, missingLine(0),
                                new StatusPill(QStringLiteral("Steckt"), StatusPill::Style::running), this);
         m_row->setMaximumWidth(560);
         layout->addWidget(m_row);
-        connect(session, &CardSession::resultsChanged, this, &JourneyCardStep::update);
+        cards->followCardSession(session, this, [this] { update(); });
         update();
     } else if (!isDone) {
         m_hint = new QWidget(this);
@@ -287,10 +284,9 @@ JourneyCardStep::JourneyCardStep(CardSession* session, bool isDone, QWidget* par
 
 void JourneyCardStep::update()
 {
-    if (!m_session || !m_row || !m_row->detailLabel())
+    if (!m_cards || !m_session || !m_row || !m_row->detailLabel())
         return;
-    const kelvast::ImportCheck::Summary summary(m_session->results());
-    m_row->detailLabel()->setText(missingLine(summary.missing));
+    m_row->detailLabel()->setText(missingLine(m_cards->setupCardLine(*m_session).missing));
 }
 
 // ---- iPhone --------------------------------------------------------------------

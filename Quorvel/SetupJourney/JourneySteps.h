@@ -9,6 +9,7 @@
 // left to the host.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/CardRoad/CardRoadModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Brand.h"
 
@@ -88,7 +89,9 @@ private:
 class JourneyCardStep : public QWidget {
     Q_OBJECT
 public:
-    JourneyCardStep(CardSession* session, bool isDone, QWidget* parent = nullptr);
+    /// `cards` tells about the session's card; without either, the step
+    /// shows the hint or nothing.
+    JourneyCardStep(CardSessionModel* cards, CardSession* session, bool isDone, QWidget* parent = nullptr);
 
     /// "Alles schon in der Bibliothek.", "1 Datei gibt es nur auf der
     /// Karte." or the count with German digit grouping and " Dateien …".
@@ -103,7 +106,8 @@ public:
 private:
     void update();
 
-    QPointer<CardSession> m_session;
+    CardSessionModelPointer m_cards;
+    CardSessionPointer m_session;
     JourneyLine* m_line;
     JourneyRow* m_row = nullptr;
     QWidget* m_hint = nullptr;

@@ -2094,7 +2094,6 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     SetupModel& setup = built;
     EXPECT_EQ(&setup.cloudTargets(), &built.cloudTargets());
     EXPECT_EQ(&setup.automation(), &built.automation());
-    EXPECT_EQ(&setup.cardRoad(), &built.cardRoad());
 
     // Before the window side fills it in there is no window to reach.
     EXPECT_EQ(setup.mainWindow(), nullptr);

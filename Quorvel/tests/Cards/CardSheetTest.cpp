@@ -197,7 +197,8 @@ protected:
     }
     CardSheet& open(CardSheet::Environment environment = CardSheet::Environment::standard())
     {
-        sheet = std::make_unique<CardSheet>(&model->cardRoad(), model.get(), session, nullptr, std::move(environment));
+        sheet = std::make_unique<CardSheet>(&model->cardRoad(), &model->cardRoad(), model.get(), session, nullptr,
+                                            std::move(environment));
         sheet->show();
         QCoreApplication::processEvents();
         return *sheet;
@@ -594,9 +595,9 @@ TEST_F(CardSheetTest, TheYearComesFromTheFirstCaptureInTheTimeZone)
     const QDateTime january(QDate(2026, 1, 3), QTime(12, 0), berlin);
     // 31 December, 23:30 in Berlin is still 2025 there (22:30 UTC).
     session->setDateRange(kelvast::DateRange{QDateTime(QDate(2025, 12, 31), QTime(22, 30), QTimeZone::utc()), january});
-    EXPECT_EQ(DestinationLine::year(*session, january, berlin), 2025);
+    EXPECT_EQ(DestinationLine::year(session->newShotsDateRange(), january, berlin), 2025);
     session->setDateRange(std::nullopt);
-    EXPECT_EQ(DestinationLine::year(*session, january, berlin), 2026);
+    EXPECT_EQ(DestinationLine::year(session->newShotsDateRange(), january, berlin), 2026);
 }
 
 TEST_F(CardSheetTest, TargetsListEveryFolderWithTitles)

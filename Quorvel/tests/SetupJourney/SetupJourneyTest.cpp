@@ -684,7 +684,7 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get());
+    OnboardingView sheet(false, model.get(), &model->cardRoad());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -742,7 +742,8 @@ TEST_F(SetupJourneyTest, TheCardStepTellsWhatOnlyTheCardHolds)
     volume.url = tempPath(QStringLiteral("Urlaub"));
     volume.name = QStringLiteral("Urlaub");
     StepCardSession session(volume, kelvast::CameraCard{}, library);
-    JourneyCardStep step(&session, false);
+    start();
+    JourneyCardStep step(&model->cardRoad(), &session, false);
     ASSERT_TRUE(step.row());
     EXPECT_FALSE(step.hint());
     EXPECT_EQ(step.row()->titleLabel()->text(), QStringLiteral("Urlaub"));
@@ -764,12 +765,12 @@ TEST_F(SetupJourneyTest, TheCardStepTellsWhatOnlyTheCardHolds)
     EXPECT_EQ(step.row()->detailLabel()->text(), QStringLiteral("2 Dateien gibt es nur auf der Karte."));
     saveGrab(&step, QStringLiteral("JourneyCardStep-session"));
 
-    JourneyCardStep waiting(nullptr, false);
+    JourneyCardStep waiting(&model->cardRoad(), nullptr, false);
     EXPECT_FALSE(waiting.row());
     ASSERT_TRUE(waiting.hint());
     EXPECT_EQ(waiting.hint()->findChild<QLabel*>(QStringLiteral("hintText"))->text(),
               QStringLiteral("Steck eine Karte ein. Jede Karte steht danach auf „Heute“."));
-    JourneyCardStep done(nullptr, true);
+    JourneyCardStep done(&model->cardRoad(), nullptr, true);
     EXPECT_FALSE(done.row());
     EXPECT_FALSE(done.hint());
     EXPECT_EQ(done.line()->text(),
@@ -962,7 +963,7 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get());
+    OnboardingView sheet(false, model.get(), &model->cardRoad());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -1003,7 +1004,7 @@ TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowThePagesTitle)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get());
+    OnboardingView sheet(false, model.get(), &model->cardRoad());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     // The sheet keeps its size whatever the page; a shorter page leaves room
@@ -1233,7 +1234,7 @@ TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasT
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(futureError(model->brands().reload()), std::nullopt);
-    OnboardingView sheet(false, model.get());
+    OnboardingView sheet(false, model.get(), &model->cardRoad());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     const qsizetype brandPage = sheet.steps().indexOf(JourneyStep::brand);

@@ -44,7 +44,6 @@ QPointer<AppModel>& currentModel()
 }
 
 const QString realmKey = QStringLiteral("realm");
-const QString workbenchLastPhoneKey = QStringLiteral("workbenchLastPhoneAt");
 const QString workbenchSharesTeamKey = QStringLiteral("workbenchSharesTeam");
 const QString showsInspectorKey = QStringLiteral("showsInspector");
 
@@ -52,7 +51,6 @@ const QString showsInspectorKey = QStringLiteral("showsInspector");
 // and write for it (they know no registry of their own).
 const kelvast::platform::DefaultsKeys::Registration registration({
     realmKey,
-    workbenchLastPhoneKey,
     workbenchSharesTeamKey,
     showsInspectorKey,
     kelvast::GridZoom::defaultsKey(),
@@ -172,6 +170,7 @@ AppModel::AppModel(AppServices* services, QObject* parent) : QObject(parent)
         services = m_ownServices.get();
     }
     m_services = services;
+    m_pairing = std::make_unique<WorkbenchPairing>();
     m_windowState = std::make_unique<WindowState>();
     m_toast = std::make_unique<ToastState>(*m_windowState);
     // Every choice of an adventure stamps it, also the same one again.
@@ -259,7 +258,6 @@ void AppModel::makeServices(AppServices* services)
     m_setupCardSecured = kelvast::SetupJourney::readCardSecured(defaults);
     m_setupSkipped = kelvast::SetupJourney::readSkipped(defaults);
     m_setupLineHidden = kelvast::SetupJourney::readLineHidden(defaults);
-    m_workbenchLastPhone = defaults.date(detail_appmodel::workbenchLastPhoneKey);
     m_workbenchSharesTeam = defaults.boolean(detail_appmodel::workbenchSharesTeamKey).value_or(false);
     const std::optional<QString> storedMode = defaults.string(kelvast::usageModeDefaultsKey());
     m_usageMode = kelvast::usageModeFromStored(storedMode);
@@ -663,16 +661,6 @@ void AppModel::setSetupLineHidden(bool hidden)
 {
     kelvast::SetupJourney::writeLineHidden(kelvast::platform::Defaults::standard(), hidden);
     assign(m_setupLineHidden, hidden, &AppModel::setupLineHiddenChanged);
-}
-
-void AppModel::setWorkbenchLastPhone(const std::optional<QDateTime>& at)
-{
-    using kelvast::platform::Defaults;
-    if (at)
-        Defaults::standard().setDate(detail_appmodel::workbenchLastPhoneKey, *at);
-    else
-        Defaults::standard().remove(detail_appmodel::workbenchLastPhoneKey);
-    assign(m_workbenchLastPhone, at, &AppModel::workbenchLastPhoneChanged);
 }
 
 void AppModel::setWorkbenchSharesTeam(bool shares)

@@ -75,6 +75,7 @@
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
 #include "core/LibraryFile.h"
@@ -285,28 +286,10 @@ public:
     void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
     bool setupLineHidden() const override { return m_setupLineHidden; }
     void setSetupLineHidden(bool hidden) override;
-    const std::optional<QDateTime>& workbenchLastPhone() const override { return m_workbenchLastPhone; }
-    void setWorkbenchLastPhone(const std::optional<QDateTime>& at);
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
-    /// The pairing key shared with the phone: the one loaded, made or
-    /// renewed in this run; otherwise loaded from the keychain, or made and
-    /// stored when none is stored yet. Absent while the keychain fails (its
-    /// status in `workbenchKeyFailure`); a stored code that cannot be read
-    /// is left as it is and never replaced by a new one.
-    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey() override;
-    /// Makes and stores a new pairing key. The German problem sentence when
-    /// it could not be stored; then the key of this run is forgotten, so the
-    /// next use reads the keychain again.
-    std::optional<QString> renewWorkbenchKey() override;
-    /// The key as last loaded, made or renewed (not observed).
-    const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey>& loadedWorkbenchKey() const
-    {
-        return m_loadedWorkbenchKey;
-    }
-    /// The keychain status of the last failed load or store of the pairing
-    /// code; absent after a success (not observed).
-    const std::optional<std::int32_t>& workbenchKeyFailure() const override { return m_workbenchKeyFailure; }
+    /// The pairing with the phone: its code and the phone's last contact.
+    WorkbenchPairing& pairing() { return *m_pairing; }
     bool hasNoLibraryFolder() const override { return !m_library->folder().has_value(); }
     /// The workspace the window shows: the stored one when the usage mode
     /// offers it, otherwise secure. The stored workspace is kept.
@@ -829,7 +812,6 @@ public:
     QObject* setupModelObject() override { return this; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
-    void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) override;
 
     /// The organize road's surface for the organize page.
     OrganizePageModel& organizePage() { return *m_organizeRoad; }
@@ -898,7 +880,6 @@ signals:
     void setupCardSecuredChanged();
     void setupSkippedChanged();
     void setupLineHiddenChanged();
-    void workbenchLastPhoneChanged();
     void workbenchSharesTeamChanged();
 
     /// The monitor reported a new list of volumes.
@@ -954,6 +935,7 @@ private:
     void attachServices();
 
     std::unique_ptr<AppServices> m_ownServices;
+    std::unique_ptr<WorkbenchPairing> m_pairing;
     AppServices* m_services = nullptr;
     // First made, last gone: every service and view may reach it.
     std::unique_ptr<WindowState> m_windowState;
@@ -1019,10 +1001,7 @@ private:
     const QDateTime m_startedAt = QDateTime::currentDateTimeUtc();
     std::set<kelvast::SetupJourney::Step> m_setupSkipped;
     bool m_setupLineHidden = false;
-    std::optional<QDateTime> m_workbenchLastPhone;
     bool m_workbenchSharesTeam = false;
-    std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> m_loadedWorkbenchKey;
-    std::optional<std::int32_t> m_workbenchKeyFailure;
 
     QPointer<QUndoStack> m_undoManager;
     // The toast with its dismissal, and the undo flags.

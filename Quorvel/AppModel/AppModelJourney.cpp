@@ -22,7 +22,7 @@ kelvast::SetupJourney::Facts AppModel::journeyFacts(std::optional<bool> modeChos
     readings.libraryChosen = m_library->folder().has_value();
     readings.cardSecured = m_setupCardSecured;
     readings.hasTrips = !m_library->trips().isEmpty();
-    readings.phoneHeard = m_workbenchLastPhone.has_value();
+    readings.phoneHeard = m_pairing->workbenchLastPhone().has_value();
     readings.exportFolderChosen = m_workflow->exportFolder().has_value();
     readings.serverListening = m_automation->isRunning();
     readings.brands = &m_brands->brands();
@@ -46,10 +46,10 @@ void AppModel::connectJourneyChanges(QObject* context, const std::function<void(
     connect(m_publish.get(), &PublishService::accessChanged, context, changed);
     connect(m_automation.get(), &AutomationService::isRunningChanged, context, changed);
     connect(m_assignments.get(), &AssignmentService::entriesChanged, context, changed);
-    for (auto signal :
-         {&AppModel::usageModeChanged, &AppModel::workSetupChanged, &AppModel::setupCardSecuredChanged,
-          &AppModel::setupSkippedChanged, &AppModel::setupLineHiddenChanged, &AppModel::workbenchLastPhoneChanged})
+    for (auto signal : {&AppModel::usageModeChanged, &AppModel::workSetupChanged, &AppModel::setupCardSecuredChanged,
+                        &AppModel::setupSkippedChanged, &AppModel::setupLineHiddenChanged})
         connect(this, signal, context, changed);
+    m_pairing->connectWorkbenchLastPhoneChanges(context, changed);
 }
 
 } // namespace quorvel

@@ -241,9 +241,4 @@ void AppModel::connectMonitorChanges(QObject* context, std::function<void()> cha
     connect(this, &AppModel::monitorChanged, context, std::move(changed));
 }
 
-void AppModel::connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed)
-{
-    connect(this, &AppModel::workbenchLastPhoneChanged, context, std::move(changed));
-}
-
 } // namespace quorvel

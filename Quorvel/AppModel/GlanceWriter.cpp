@@ -33,9 +33,9 @@ public:
     std::optional<UnsplashSnapshot> unsplashSnapshot() override { return m_model.unsplash().snapshot(); }
     bool sharesTeam() override { return m_model.workbenchSharesTeam(); }
     bool hasTeam() override { return m_model.hasTeam(); }
-    std::optional<WorkbenchBridge::PairingKey> workbenchKey() override { return m_model.workbenchKey(); }
-    std::optional<QDateTime> lastPhone() override { return m_model.workbenchLastPhone(); }
-    void setLastPhone(const QDateTime& at) override { m_model.setWorkbenchLastPhone(at); }
+    std::optional<WorkbenchBridge::PairingKey> workbenchKey() override { return m_model.pairing().workbenchKey(); }
+    std::optional<QDateTime> lastPhone() override { return m_model.pairing().workbenchLastPhone(); }
+    void setLastPhone(const QDateTime& at) override { m_model.pairing().setWorkbenchLastPhone(at); }
     std::optional<WorkbenchDeviceRequest> untrusted() override { return m_model.windowState().workbenchUntrusted(); }
     void setUntrusted(const WorkbenchDeviceRequest& request) override
     {

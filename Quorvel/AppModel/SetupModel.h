@@ -109,7 +109,7 @@ public:
     /// The routing sheet changed the routing from `previous`: registers its undo.
     virtual void registerRoutingUndo(const kelvast::CloudRouting& previous) = 0;
 
-    // The setup journey and the phone's pairing.
+    // The setup journey.
     /// The window-wide state that is not stored (the setup window, its sheets).
     virtual WindowState& windowState() = 0;
     /// The journey of the usage mode with the facts now and the skipped steps.
@@ -119,17 +119,6 @@ public:
     /// Whether the reminder line of the journey is hidden for good.
     virtual bool setupLineHidden() const = 0;
     virtual void setSetupLineHidden(bool hidden) = 0;
-    /// The pairing key shared with the phone; absent while the keychain fails.
-    virtual std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> workbenchKey() = 0;
-    /// Makes and stores a new pairing key; the German problem sentence when
-    /// it could not be stored.
-    virtual std::optional<QString> renewWorkbenchKey() = 0;
-    /// The keychain status of the last failed load or store of the pairing code.
-    virtual const std::optional<std::int32_t>& workbenchKeyFailure() const = 0;
-    /// When the phone last got in touch; `connectWorkbenchLastPhoneChanges` tells its changes.
-    virtual const std::optional<QDateTime>& workbenchLastPhone() const = 0;
-    /// Calls `changed` on each change of the phone's last contact while `context` lives.
-    virtual void connectWorkbenchLastPhoneChanges(QObject* context, std::function<void()> changed) = 0;
 
     // What the onboarding, the settings panes and the setup sheets'
     // dispatcher read and change besides.

@@ -185,8 +185,8 @@ void MainWindowSheets::update()
     if (!m_window || !m_window->isVisible() || m_current)
         return;
     if (wantsOnboarding && !m_onboarding) {
-        m_onboarding =
-            new OnboardingView(!onboardingDone(), m_model, m_model ? &m_model->cardRoad() : nullptr, m_window);
+        m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_model ? &m_model->cardRoad() : nullptr,
+                                          m_model ? &m_model->pairing() : nullptr, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
         AppLook::attachSheet(m_onboarding, m_window);
         m_onboarding->open();
@@ -552,7 +552,9 @@ void MainWindowSheets::makeTriggers()
                  model->windowState().setWorkbenchUntrusted(std::nullopt);
          }},
         {QStringLiteral("PhonePairingSheet"), flag(&WindowState::showsPhonePairing), none,
-         [model](QWidget* window) -> QDialog* { return new PhonePairingSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new PhonePairingSheet(model ? &model->pairing() : nullptr, window);
+         },
          clearFlag(&WindowState::setShowsPhonePairing), false},
     };
 }

@@ -12,6 +12,7 @@ namespace quorvel {
 
 class AppUpdates;
 class SettingsView;
+class PhonePairingModel;
 class SetupModel;
 
 class SettingsWindow : public QWidget {
@@ -19,8 +20,8 @@ class SettingsWindow : public QWidget {
 public:
     /// Without a model (the window before the library is ready) the panes
     /// show what needs no model.
-    explicit SettingsWindow(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr,
-                            std::optional<int> availableHeight = primaryAvailableHeight());
+    SettingsWindow(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr,
+                   std::optional<int> availableHeight = primaryAvailableHeight());
 
     /// The available height of the primary screen; none without a screen.
     static std::optional<int> primaryAvailableHeight();

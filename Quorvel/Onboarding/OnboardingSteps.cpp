@@ -297,10 +297,9 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        if (!sheet.model())
             return nullptr;
-        auto* view = new JourneyPhoneStep(model, parent);
+        auto* view = new JourneyPhoneStep(sheet.pairing(), parent);
         view->setObjectName(QStringLiteral("stepView"));
         return view;
     }
@@ -311,9 +310,9 @@ public:
         if (paired || m_copied)
             return plainAdvance(sheet, Step::phone, paired);
         return {QStringLiteral("Code kopieren"), true, [this, owner = QPointer(&sheet)] {
-                    if (!owner || !owner->model())
+                    if (!owner || !owner->model() || !owner->pairing())
                         return;
-                    const auto key = owner->model()->workbenchKey();
+                    const auto key = owner->pairing()->workbenchKey();
                     // Neither read nor stored: the button stays.
                     if (!key)
                         return;

@@ -78,8 +78,9 @@ std::optional<PendingLibrary> proposedLibrary(const std::optional<QString>& fold
 
 using namespace detail_OnboardingView;
 
-OnboardingView::OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, QWidget* parent)
-    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_cards(cards)
+OnboardingView::OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, PhonePairingModel* pairing,
+                               QWidget* parent)
+    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_cards(cards), m_pairing(pairing)
 {
     setObjectName(QStringLiteral("onboarding"));
     setWindowModality(Qt::WindowModal);

@@ -19,6 +19,7 @@
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/Onboarding/OnboardingFrame.h"
 #include "Quorvel/Team/TeamIntent.h"
+#include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "core/WorkSetup.h"
 
 #include <QDialog>
@@ -51,13 +52,16 @@ public:
     using Step = kelvast::SetupJourney::Step;
 
     /// `firstRun`: the onboarding was never finished.
-    /// `cards` is the card road the card step offers the first card from.
-    OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, QWidget* parent = nullptr);
+    /// `cards` is the card road the card step offers the first card from,
+    /// `pairing` the phone's pairing the phone step shows.
+    OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, PhonePairingModel* pairing,
+                   QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     bool firstRun() const { return m_firstRun; }
     SetupModel* model() const { return m_model; }
     CardSessionModel* cards() const { return m_cards; }
+    PhonePairingModel* pairing() const { return m_pairing; }
 
     // ---- state -----------------------------------------------------------------
     /// Index of the shown page in `steps()`; `steps().size()` is the summary.
@@ -177,6 +181,7 @@ private:
     bool m_firstRun;
     SetupModelPointer m_model;
     CardSessionModelPointer m_cards;
+    PhonePairingPointer m_pairing;
 
     qsizetype m_position = 0;
     bool m_forward = true;

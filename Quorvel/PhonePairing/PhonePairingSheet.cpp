@@ -90,7 +90,7 @@ QString PhonePairingSheet::spelled(const QString& code)
     return text;
 }
 
-PhonePairingSheet::PhonePairingSheet(SetupModel* model, QWidget* parent, Environment environment)
+PhonePairingSheet::PhonePairingSheet(PhonePairingModel* model, QWidget* parent, Environment environment)
     : QDialog(parent), m_model(model), m_environment(std::move(environment))
 {
     setWindowModality(Qt::WindowModal);

@@ -9,7 +9,7 @@
 // nothing here logs it or writes it anywhere but through the keychain of
 // the application model, reached through its setup surface.
 
-#include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "core/Calendar.h"
 #include "platform/Clipboard.h"
 
@@ -37,7 +37,7 @@ public:
         static Environment standard();
     };
 
-    explicit PhonePairingSheet(SetupModel* model, QWidget* parent = nullptr,
+    explicit PhonePairingSheet(PhonePairingModel* model, QWidget* parent = nullptr,
                                Environment environment = Environment::standard());
 
     /// The status in words ("Kein Schlüsselbund-Dienst erreichbar …"), then
@@ -81,7 +81,7 @@ protected:
 private:
     void refresh();
 
-    SetupModelPointer m_model;
+    PhonePairingPointer m_model;
     Environment m_environment;
     bool m_copied = false;
     QString m_code;

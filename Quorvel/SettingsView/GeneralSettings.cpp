@@ -48,8 +48,8 @@ bool GeneralSettings::hotspotShowsOn(const std::optional<QString>& metered)
     return metered == QStringLiteral("urgentOnly") || metered == QStringLiteral("everything");
 }
 
-GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget* parent)
-    : QWidget(parent), m_model(model)
+GeneralSettings::GeneralSettings(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent)
+    : QWidget(parent), m_model(model), m_pairing(pairing)
 {
     setObjectName(QStringLiteral("GeneralSettings"));
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +112,8 @@ GeneralSettings::GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget
             setMeteredUploadSetting(on ? kelvast::MeteredUploads::urgentOnly : kelvast::MeteredUploads::wait);
         });
         model->connectUsageModeChanges(this, [this] { refreshPhone(); });
-        model->connectWorkbenchLastPhoneChanges(this, [this] { refreshPhone(); });
+        if (pairing)
+            pairing->connectWorkbenchLastPhoneChanges(this, [this] { refreshPhone(); });
         refreshPhone();
     }
 
@@ -201,8 +202,8 @@ void GeneralSettings::refreshPhone()
     // Without the iPhone row the home time row is the section's top row.
     if (auto* frame = qobject_cast<SettingsRowFrame*>(m_homeTime->parentWidget()))
         frame->setFirst(!shows);
-    m_phone->setDetail(
-        PhonePairingSheet::lastContactLine(m_model->workbenchLastPhone(), QDateTime::currentDateTimeUtc()));
+    m_phone->setDetail(PhonePairingSheet::lastContactLine(m_pairing ? m_pairing->workbenchLastPhone() : std::nullopt,
+                                                          QDateTime::currentDateTimeUtc()));
 }
 
 void GeneralSettings::refreshPlaces()

@@ -13,6 +13,7 @@
 
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/WindowState/WindowSheets.h"
+#include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -45,7 +46,7 @@ public:
     /// "wait", nothing stored and any other text.
     static bool hotspotShowsOn(const std::optional<QString>& metered);
 
-    GeneralSettings(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr);
+    GeneralSettings(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
     /// "Konto" with the Quorvel-Konto and how the user works; null without
@@ -92,6 +93,7 @@ private:
     void refreshPlaces();
 
     SetupModelPointer m_model;
+    PhonePairingPointer m_pairing;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_account = nullptr;
     AccountRow* m_accountRow = nullptr;

@@ -6,6 +6,7 @@
 // kept in "settingsPane" across launches.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "core/UsageMode.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,7 @@ public:
     static int windowHeight(std::optional<int> availableHeight);
 
     /// `updates` may be null (no update rows then).
-    SettingsView(SetupModel* model, AppUpdates* updates, QWidget* parent = nullptr);
+    SettingsView(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr);
 
     /// The pane shown.
     Pane pane() const { return m_pane; }
@@ -119,6 +120,7 @@ private:
     QWidget* paneContent(Pane pane);
 
     SetupModelPointer m_model;
+    PhonePairingPointer m_pairing;
     QPointer<AppUpdates> m_updates;
     Pane m_pane = Pane::general;
     bool m_hasPane = false;

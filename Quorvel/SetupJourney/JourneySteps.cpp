@@ -298,7 +298,7 @@ QString JourneyPhoneStep::lineText()
         + QStringLiteral(", was du unterwegs an Aufträgen änderst.");
 }
 
-JourneyPhoneStep::JourneyPhoneStep(SetupModel* model, QWidget* parent)
+JourneyPhoneStep::JourneyPhoneStep(PhonePairingModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_codeLabel(new QLabel(this)), m_symbol(new QLabel(this)),
       m_contact(makeLabel(QString(), Font::text(13), Palette::inkMuted(), this)),
       m_problem(detail_JourneySteps::problemLabel(this))

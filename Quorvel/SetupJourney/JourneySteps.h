@@ -10,6 +10,7 @@
 
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
+#include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Brand.h"
 
@@ -117,7 +118,7 @@ private:
 class JourneyPhoneStep : public QWidget {
     Q_OBJECT
 public:
-    explicit JourneyPhoneStep(SetupModel* model, QWidget* parent = nullptr);
+    explicit JourneyPhoneStep(PhonePairingModel* model, QWidget* parent = nullptr);
 
     /// The line; the sentence about a synchronised keychain is left out, as
     /// this desktop has none.
@@ -139,7 +140,7 @@ protected:
 private:
     void updateContact();
 
-    SetupModelPointer m_model;
+    PhonePairingPointer m_model;
     QString m_code;
     QLabel* m_codeLabel;
     QLabel* m_symbol;

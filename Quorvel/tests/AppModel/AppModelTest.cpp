@@ -2060,7 +2060,9 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     auto context = std::make_unique<QObject>();
     setup.connectWorkSetupChanges(context.get(), [&setupsTold] { ++setupsTold; });
     setup.connectMonitorChanges(context.get(), [&volumesTold] { ++volumesTold; });
-    setup.connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] { ++phonesTold; });
+    static_cast<PhonePairingModel&>(built.pairing()).connectWorkbenchLastPhoneChanges(context.get(), [&phonesTold] {
+        ++phonesTold;
+    });
 
     kelvast::WorkSetup team = kelvast::WorkSetup::standard();
     team.choose(kelvast::WorkSetup::Who::team);
@@ -2073,16 +2075,16 @@ TEST_F(AppModelTest, TheSetupSurfaceTellsItsChangesOnlyWhileTheListenerLives)
     emit built.monitorChanged();
     EXPECT_EQ(volumesTold, 1);
     const QDateTime at = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc());
-    built.setWorkbenchLastPhone(at);
+    built.pairing().setWorkbenchLastPhone(at);
     EXPECT_EQ(phonesTold, 1);
-    EXPECT_EQ(setup.workbenchLastPhone(), std::optional<QDateTime>(at));
+    EXPECT_EQ(built.pairing().workbenchLastPhone(), std::optional<QDateTime>(at));
     EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(setupsTold, 1);
 
     context.reset();
     setup.setWorkSetup(kelvast::WorkSetup::standard());
     emit built.monitorChanged();
-    built.setWorkbenchLastPhone(std::nullopt);
+    built.pairing().setWorkbenchLastPhone(std::nullopt);
     EXPECT_EQ(setupsTold, 1);
     EXPECT_EQ(volumesTold, 1);
     EXPECT_EQ(phonesTold, 1);
@@ -2299,15 +2301,15 @@ TEST_F(AppModelTest, StoredSettingsReadBackWithTheirDefaults)
     AppModel& built = build();
     EXPECT_EQ(built.setupSkipped(), std::set<kelvast::SetupJourney::Step>{kelvast::SetupJourney::Step::phone});
     EXPECT_TRUE(built.workbenchSharesTeam());
-    EXPECT_FALSE(built.workbenchLastPhone().has_value());
+    EXPECT_FALSE(built.pairing().workbenchLastPhone().has_value());
 
     const QDateTime heard(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
-    built.setWorkbenchLastPhone(heard);
+    built.pairing().setWorkbenchLastPhone(heard);
     EXPECT_EQ(defaults().date(QStringLiteral("workbenchLastPhoneAt")), heard);
-    built.setWorkbenchLastPhone(std::nullopt);
+    built.pairing().setWorkbenchLastPhone(std::nullopt);
     EXPECT_FALSE(defaults().value(QStringLiteral("workbenchLastPhoneAt")).isValid());
     model.reset();
-    EXPECT_FALSE(build().workbenchLastPhone().has_value());
+    EXPECT_FALSE(build().pairing().workbenchLastPhone().has_value());
 }
 
 TEST_F(AppModelTest, ChoosingAnAdventureStampsItEveryTimeAndOtherPagesDoNot)

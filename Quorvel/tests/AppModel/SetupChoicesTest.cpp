@@ -481,7 +481,7 @@ TEST_F(SetupChoicesTest, TheGeneralPaneReachesBothAndShowsTheSentence)
     fillLibrary();
     QWidget window;
     window.resize(700, 800);
-    auto* pane = new GeneralSettings(model.get(), nullptr, &window);
+    auto* pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, &window);
     pane->resize(700, 800);
     window.show();
     ASSERT_TRUE(pane->usageModeRow());

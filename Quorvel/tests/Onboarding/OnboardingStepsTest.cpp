@@ -89,7 +89,7 @@ protected:
     {
         sheet.reset();
         model->windowState().setSetupFocus(step);
-        sheet = std::make_unique<OnboardingView>(false, model.get(), &model->cardRoad());
+        sheet = std::make_unique<OnboardingView>(false, model.get(), &model->cardRoad(), &model->pairing());
         sheet->setFollowUpDelay(10);
         sheet->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
@@ -297,7 +297,7 @@ TEST_F(OnboardingStepsTest, ThePhonePageCopiesTheCodeConcealedAndTurnsIntoWeiter
     EXPECT_EQ(primary(), QStringLiteral("Code kopieren"));
     EXPECT_TRUE(skips());
     sheet->primaryButton()->click();
-    const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> key = model->workbenchKey();
+    const std::optional<kelvast::tasks::WorkbenchExchange::PairingKey> key = model->pairing().workbenchKey();
     ASSERT_TRUE(key.has_value());
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);

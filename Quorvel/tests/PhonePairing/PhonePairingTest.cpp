@@ -98,23 +98,23 @@ private:
 TEST_F(PhonePairingTest, TheKeyIsLoadedMadeOrLeftAloneByWhatTheKeychainHolds)
 {
     // Nothing stored: a key is made, stored, cached; the next call asks no keychain.
-    std::optional<PairingKey> made = model->workbenchKey();
+    std::optional<PairingKey> made = model->pairing().workbenchKey();
     ASSERT_TRUE(made);
     EXPECT_EQ(stored(), made->code().toUtf8());
-    EXPECT_EQ(model->loadedWorkbenchKey(), made);
-    EXPECT_FALSE(model->workbenchKeyFailure());
+    EXPECT_EQ(model->pairing().loadedWorkbenchKey(), made);
+    EXPECT_FALSE(model->pairing().workbenchKeyFailure());
     const int readsAfterFirst = reads();
-    EXPECT_EQ(model->workbenchKey(), made);
+    EXPECT_EQ(model->pairing().workbenchKey(), made);
     EXPECT_EQ(reads(), readsAfterFirst);
 }
 
 TEST_F(PhonePairingTest, AStoredCodeIsReadAndShownInGroups)
 {
     store(pairingTestCode);
-    const std::optional<PairingKey> key = model->workbenchKey();
+    const std::optional<PairingKey> key = model->pairing().workbenchKey();
     ASSERT_TRUE(key);
     EXPECT_EQ(key->display(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
-    EXPECT_FALSE(model->workbenchKeyFailure());
+    EXPECT_FALSE(model->pairing().workbenchKeyFailure());
 }
 
 TEST_F(PhonePairingTest, AFailingKeychainRecordsItsStatusAndNeverMakesACodeOverIt)
@@ -141,17 +141,17 @@ TEST_F(PhonePairingTest, AFailingKeychainRecordsItsStatusAndNeverMakesACodeOverI
         SCOPED_TRACE(c.what);
         restart();
         c.arrange(*this);
-        EXPECT_FALSE(model->workbenchKey());
-        EXPECT_EQ(model->workbenchKeyFailure(), c.status);
-        EXPECT_FALSE(model->loadedWorkbenchKey());
+        EXPECT_FALSE(model->pairing().workbenchKey());
+        EXPECT_EQ(model->pairing().workbenchKeyFailure(), c.status);
+        EXPECT_FALSE(model->pairing().loadedWorkbenchKey());
         EXPECT_EQ(stored(), c.storedAfter);
         // Nothing cached: every use asks the keychain again.
         const int before = reads();
-        EXPECT_FALSE(model->workbenchKey());
+        EXPECT_FALSE(model->pairing().workbenchKey());
         EXPECT_GT(reads(), before);
 
         // The sheet shows no code, the keychain text, and offers neither button.
-        PhonePairingSheet sheet(model.get());
+        PhonePairingSheet sheet(&model->pairing());
         sheet.load();
         EXPECT_EQ(sheet.code(), QString());
         EXPECT_EQ(sheet.problem(), PhonePairingSheet::keychainProblem(c.status));
@@ -174,7 +174,7 @@ TEST_F(PhonePairingTest, RenewingStoresANewCodeOrSaysWhyNot)
     environment.clearing = [&clearings](std::chrono::milliseconds, std::function<void()> action) {
         clearings.append(std::move(action));
     };
-    PhonePairingSheet sheet(model.get(), nullptr, environment);
+    PhonePairingSheet sheet(&model->pairing(), nullptr, environment);
     sheet.load();
     EXPECT_EQ(sheet.code(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
     sheet.copyButton()->click();
@@ -191,7 +191,7 @@ TEST_F(PhonePairingTest, RenewingStoresANewCodeOrSaysWhyNot)
                              "Fehler gemeldet. Versuch es noch einmal."));
     EXPECT_EQ(sheet.problemLabel()->text(), *sheet.problem());
     EXPECT_EQ(sheet.code(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
-    EXPECT_FALSE(model->loadedWorkbenchKey());
+    EXPECT_FALSE(model->pairing().loadedWorkbenchKey());
     EXPECT_EQ(stored(), pairingTestCode.toUtf8());
 
     // Confirmed from the question: a new code, stored and shown; the copy
@@ -210,10 +210,10 @@ TEST_F(PhonePairingTest, RenewingStoresANewCodeOrSaysWhyNot)
             make = each;
     ASSERT_TRUE(make);
     make->click();
-    ASSERT_TRUE(model->loadedWorkbenchKey());
-    EXPECT_NE(model->loadedWorkbenchKey()->code(), pairingTestCode);
-    EXPECT_EQ(stored(), model->loadedWorkbenchKey()->code().toUtf8());
-    EXPECT_EQ(sheet.code(), model->loadedWorkbenchKey()->display());
+    ASSERT_TRUE(model->pairing().loadedWorkbenchKey());
+    EXPECT_NE(model->pairing().loadedWorkbenchKey()->code(), pairingTestCode);
+    EXPECT_EQ(stored(), model->pairing().loadedWorkbenchKey()->code().toUtf8());
+    EXPECT_EQ(sheet.code(), model->pairing().loadedWorkbenchKey()->display());
     EXPECT_FALSE(sheet.problem());
     EXPECT_FALSE(sheet.copied());
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("Code kopieren"));
@@ -244,9 +244,9 @@ TEST_F(PhonePairingTest, TheSheetWithACodeWithoutOneAndWithAProblem)
     registerTestFonts();
     // With a code: the code in the ink colour, spelled for a screen reader.
     store(pairingTestCode);
-    model->setWorkbenchLastPhone(QDateTime::currentDateTimeUtc().addSecs(-60));
+    model->pairing().setWorkbenchLastPhone(QDateTime::currentDateTimeUtc().addSecs(-60));
     {
-        PhonePairingSheet sheet(model.get());
+        PhonePairingSheet sheet(&model->pairing());
         saveGrab(&sheet, QStringLiteral("PhonePairing-code"));
         EXPECT_EQ(sheet.codeLabel()->text(), QStringLiteral("ABCD-EFGH-JKMN-PQRS"));
         EXPECT_EQ(sheet.codeLabel()->accessibleName(), QStringLiteral("Code A B C D - E F G H - J K M N - P Q R S"));
@@ -267,11 +267,11 @@ TEST_F(PhonePairingTest, TheSheetWithACodeWithoutOneAndWithAProblem)
     }
     // Without a code (the keychain refuses): four en dashes in grey, both
     // buttons off, the problem in place of the last contact.
-    model->setWorkbenchLastPhone(std::nullopt);
+    model->pairing().setWorkbenchLastPhone(std::nullopt);
     restart();
     keychain->failWith(InMemorySecretStore::Operation::read, -25308);
     {
-        PhonePairingSheet sheet(model.get());
+        PhonePairingSheet sheet(&model->pairing());
         saveGrab(&sheet, QStringLiteral("PhonePairing-problem"));
         EXPECT_EQ(sheet.codeLabel()->text(), QString(4, QChar(0x2013)));
         EXPECT_EQ(labelColour(sheet.codeLabel()), Palette::inkMuted());
@@ -288,7 +288,7 @@ TEST_F(PhonePairingTest, TheSheetWithACodeWithoutOneAndWithAProblem)
     // No phone heard of yet: the phone symbol and "Noch nichts vom iPhone".
     restart();
     {
-        PhonePairingSheet sheet(model.get());
+        PhonePairingSheet sheet(&model->pairing());
         saveGrab(&sheet, QStringLiteral("PhonePairing-new"));
         EXPECT_EQ(sheet.contactLabel()->text(), QStringLiteral("Noch nichts vom iPhone"));
         EXPECT_FALSE(sheet.code().isEmpty());

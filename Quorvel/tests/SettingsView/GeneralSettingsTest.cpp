@@ -104,7 +104,7 @@ class GeneralSettingsTest : public SidebarModelTest {
 protected:
     std::unique_ptr<GeneralSettings> makePane()
     {
-        auto pane = std::make_unique<GeneralSettings>(model.get(), nullptr);
+        auto pane = std::make_unique<GeneralSettings>(model.get(), &model->pairing(), nullptr);
         pane->resize(640, 1400);
         pane->show();
         return pane;
@@ -174,7 +174,7 @@ TEST_F(GeneralSettingsTest, ThePlacesAndTheRoadFollowModeFoldersAndPhone)
         model->setUsageMode(c.mode);
         services->library->setFolder(c.library ? std::optional<QString>(library) : std::nullopt);
         services->protection->setBackupFolder(c.backup ? std::optional<QString>(backup) : std::nullopt);
-        model->setWorkbenchLastPhone(c.phone ? std::optional<QDateTime>(contact) : std::nullopt);
+        model->pairing().setWorkbenchLastPhone(c.phone ? std::optional<QDateTime>(contact) : std::nullopt);
         auto pane = makePane();
         EXPECT_EQ(detailOf(pane->libraryRow()), c.library ? placeLabel(library) : QStringLiteral("Noch nicht gewählt"))
             << name;
@@ -290,7 +290,7 @@ TEST_F(GeneralSettingsTest, EachButtonOpensItsSetupSheetAndClosingClearsIt)
 {
     QWidget window;
     window.resize(700, 1400);
-    auto* pane = new GeneralSettings(model.get(), nullptr, &window);
+    auto* pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, &window);
     pane->resize(700, 1400);
     window.show();
     const struct {

@@ -472,7 +472,7 @@ TEST_F(HandoffPaneTest, TheSettingsWindowShowsThePaneInsteadOfAPlaceholder)
 {
     model->setUsageMode(kelvast::UsageMode::solo);
     defaults().setString(SettingsView::defaultsKey(), QStringLiteral("uebergeben"));
-    SettingsView view(model.get(), nullptr);
+    SettingsView view(model.get(), &model->pairing(), nullptr);
     EXPECT_EQ(view.pane(), SettingsView::Pane::handoff);
     EXPECT_NE(qobject_cast<HandoffSettings*>(view.paneWidget()), nullptr);
 }

@@ -399,7 +399,7 @@ TEST_F(SetupJourneyTest, TheModelReadsItsStoresFreshOnEveryCall)
     model->setSetupCardSecured(true);
     EXPECT_TRUE(model->journeyFacts().cardSecured);
 
-    model->setWorkbenchLastPhone(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+    model->pairing().setWorkbenchLastPhone(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
     EXPECT_TRUE(model->journeyFacts().phonePaired);
 
     model->workflow().setExportFolder(tempPath(QStringLiteral("Exporte")));
@@ -684,7 +684,7 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad());
+    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -781,14 +781,14 @@ TEST_F(SetupJourneyTest, ThePhoneStepShowsANewCodeAndFollowsTheContact)
 {
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
-    JourneyPhoneStep step(model.get());
+    JourneyPhoneStep step(&model->pairing());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{4}(-[A-Z0-9]{4})+$")).match(step.code()).hasMatch())
         << step.code().toStdString();
     EXPECT_EQ(step.codeLabel()->text(), step.code());
     EXPECT_EQ(step.codeLabel()->accessibleName(), PhonePairingSheet::spelled(step.code()));
     EXPECT_FALSE(step.problemLabel()->isVisibleTo(&step));
     // The same code on the next visit: it was stored.
-    JourneyPhoneStep again(model.get());
+    JourneyPhoneStep again(&model->pairing());
     EXPECT_EQ(again.code(), step.code());
 
     EXPECT_FALSE(JourneyPhoneStep::lineText().contains(QStringLiteral("iCloud")));
@@ -798,7 +798,7 @@ TEST_F(SetupJourneyTest, ThePhoneStepShowsANewCodeAndFollowsTheContact)
     EXPECT_EQ(step.contactSymbol()->property("symbol").toString(), QStringLiteral("iphone"));
     saveGrab(&step, QStringLiteral("JourneyPhoneStep-code"));
 
-    model->setWorkbenchLastPhone(QDateTime::currentDateTime());
+    model->pairing().setWorkbenchLastPhone(QDateTime::currentDateTime());
     EXPECT_TRUE(step.showsContact());
     EXPECT_EQ(step.contactSymbol()->property("symbol").toString(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_TRUE(step.contactLabel()->text().startsWith(QStringLiteral("Zuletzt vom iPhone: ")));
@@ -963,7 +963,7 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad());
+    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -1004,7 +1004,7 @@ TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowThePagesTitle)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad());
+    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     // The sheet keeps its size whatever the page; a shorter page leaves room
@@ -1234,7 +1234,7 @@ TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasT
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(futureError(model->brands().reload()), std::nullopt);
-    OnboardingView sheet(false, model.get(), &model->cardRoad());
+    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     const qsizetype brandPage = sheet.steps().indexOf(JourneyStep::brand);

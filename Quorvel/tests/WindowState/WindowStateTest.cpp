@@ -6,6 +6,7 @@
 #include "Quorvel/KelvastApp/MainWindow.h"
 #include "Quorvel/KelvastApp/MainWindowSheets.h"
 #include "Quorvel/KelvastApp/RootView.h"
+#include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
 #include "Quorvel/tests/AppTestSupport.h"
 #include "Quorvel/tests/RoadReports.h"
 
@@ -57,9 +58,17 @@ const QList<PropertyRow<AppModel>>& modelRows()
         {&AppModel::setupCardSecuredChanged, [](AppModel& m) { m.setSetupCardSecured(true); }, {}},
         {&AppModel::setupSkippedChanged, [](AppModel& m) { m.setSetupSkipped({SetupJourney::Step::phone}); }, {}},
         {&AppModel::setupLineHiddenChanged, [](AppModel& m) { m.setSetupLineHidden(true); }, {}},
-        {&AppModel::workbenchLastPhoneChanged, [](AppModel& m) { m.setWorkbenchLastPhone(heard); },
-         [](AppModel& m) { m.setWorkbenchLastPhone(heard.toTimeZone(QTimeZone(3600))); }},
         {&AppModel::workbenchSharesTeamChanged, [](AppModel& m) { m.setWorkbenchSharesTeam(true); }, {}},
+    };
+    return rows;
+}
+
+const QList<PropertyRow<WorkbenchPairing>>& pairingRows()
+{
+    static const QDateTime heard(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    static const QList<PropertyRow<WorkbenchPairing>> rows{
+        {&WorkbenchPairing::workbenchLastPhoneChanged, [](WorkbenchPairing& m) { m.setWorkbenchLastPhone(heard); },
+         [](WorkbenchPairing& m) { m.setWorkbenchLastPhone(heard.toTimeZone(QTimeZone(3600))); }},
     };
     return rows;
 }
@@ -181,6 +190,7 @@ TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
     AppModel model;
     expectOneSignalPerRealChange(model, modelRows(), otherModelSignals);
     expectOneSignalPerRealChange(model.windowState(), windowRows(), otherWindowSignals);
+    expectOneSignalPerRealChange(model.pairing(), pairingRows(), {});
 }
 
 class ViewRefreshTest : public AppCoreTest {

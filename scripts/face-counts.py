@@ -6,7 +6,8 @@ A face is an interface class with pure virtual functions. For the faces
 faces modules implement themselves (the card road's `CardRoadModel`,
 `NightCardRoad`, the organize road's `OrganizePageModel`, the library
 moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
-`RecordingUsesModel`, the protection's `RecordingCopiesModel`), it prints each face's functions and those that
+`RecordingUsesModel`, the protection's `RecordingCopiesModel`, the
+publishing's `PostPublishingModel` and `InstagramConnectionModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -26,7 +27,8 @@ import sys
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
-                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
+                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PostPublishingModel",
+                "InstagramConnectionModel"]
 
 
 def strip_comments(text: str) -> str:

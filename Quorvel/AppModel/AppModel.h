@@ -65,6 +65,7 @@
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
+#include "Quorvel/PublishService/PostPublishing.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
@@ -647,6 +648,9 @@ public:
     RecordingUses& recordingUses() { return *m_recordingUses; }
     /// Where a recording's copies lie, for the inspector.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
+    /// The publishing of posts and the brands' Instagram connections, for
+    /// the post plan, the post sheets and the brand views.
+    PostPublishing& postPublishing() { return *m_postPublishing; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
@@ -1006,6 +1010,7 @@ private:
     std::unique_ptr<CollectionFacts> m_collectionFacts;
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
+    std::unique_ptr<PostPublishing> m_postPublishing;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

@@ -142,7 +142,8 @@ QString BrandsSheet::knowledgePrompt()
     return QStringLiteral("Ton, Zielgruppe, Themen, Do und Don’t. Claude liest diese Seite.");
 }
 
-BrandsSheet::BrandsSheet(ContentPlanModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+BrandsSheet::BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, QWidget* parent)
+    : QDialog(parent), m_model(model), m_instagram(instagram)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Marken"));
@@ -435,7 +436,7 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     const QUuid id = brand.id;
     switch (m_tab) {
     case BrandTab::platforms:
-        m_tabView = new BrandPlatformsEditor(m_model, brand);
+        m_tabView = new BrandPlatformsEditor(m_model, m_instagram, brand);
         break;
     case BrandTab::knowledge: {
         MarkdownPageView::Page page;

@@ -13,7 +13,6 @@
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -52,7 +51,6 @@ public:
     virtual BrandService& brands() = 0;
     /// For the library folder.
     virtual LibraryStore& library() = 0;
-    virtual PublishService& publish() = 0;
     /// For the exports the posts show.
     virtual ExportWatchStore& exportWatch() = 0;
     /// A named, undoable change of the assignment; true once it is stored.

@@ -13,8 +13,10 @@ class QWidget;
 namespace quorvel {
 
 class ContentPlanModel;
+class PostPublishingModel;
 
 /// Opens the sheet window-modal over `window`; it deletes itself when closed.
-QDialog* openPostSheet(ContentPlanModel* model, const PostEditorID& post, QWidget* window);
+QDialog* openPostSheet(ContentPlanModel* model, PostPublishingModel* publishing, const PostEditorID& post,
+                       QWidget* window);
 
 } // namespace quorvel

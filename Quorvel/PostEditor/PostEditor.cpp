@@ -11,7 +11,6 @@
 #include "Quorvel/PostEditor/PostEditorStage.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 #include "Quorvel/PostViews/PostMarks.h"
-#include "Quorvel/PublishService/PublishService.h"
 
 #include "core/KelvastError.h"
 #include "core/PlatformWords.h"
@@ -132,10 +131,11 @@ void saveStep(std::shared_ptr<Run> run, std::optional<Assignment> draft, std::fu
 
 using namespace detail_posteditor;
 
-PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
+PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, PostPublishingModel* publishing)
 {
     Services services;
     ContentPlanPointer guarded(model);
+    PostPublishingPointer posting(publishing);
     services.entry = [guarded](const QUuid& id) -> std::optional<AssignmentEntry> {
         return guarded ? guarded->assignments().entry(id) : std::nullopt;
     };
@@ -161,19 +161,19 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
     services.brand = [guarded](const std::optional<QUuid>& id) -> std::optional<kelvast::tasks::BrandProfile> {
         return guarded ? guarded->brands().brand(id) : std::nullopt;
     };
-    services.access = [guarded]() -> std::optional<kelvast::publish::PublishAccess> {
-        return guarded ? guarded->publish().access() : std::nullopt;
+    services.access = [posting]() -> std::optional<kelvast::publish::PublishAccess> {
+        return posting ? posting->access() : std::nullopt;
     };
     services.signedIn = [guarded] { return guarded && guarded->isSignedIn(); };
-    services.release = [guarded](QUuid id) {
-        if (!guarded)
+    services.release = [posting](QUuid id) {
+        if (!posting)
             return QFuture<std::optional<QString>>();
-        return guarded->publish().releasePost(id);
+        return posting->releasePost(id);
     };
-    services.withdraw = [guarded](QUuid id) {
-        if (!guarded)
+    services.withdraw = [posting](QUuid id) {
+        if (!posting)
             return QFuture<std::optional<QString>>();
-        return guarded->publish().withdrawPost(id);
+        return posting->withdrawPost(id);
     };
     services.url = [guarded](const kelvast::tasks::ExportRef& ref) -> std::optional<QString> {
         return guarded ? guarded->exportWatch().url(ref) : std::nullopt;
@@ -182,11 +182,12 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
     return services;
 }
 
-PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, QWidget* parent)
-    : PostEditor(model, id, Services::of(model), parent)
+PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, const QUuid& id, QWidget* parent)
+    : PostEditor(model, publishing, id, Services::of(model, publishing), parent)
 {}
 
-PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services services, QWidget* parent)
+PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, const QUuid& id, Services services,
+                       QWidget* parent)
     : QDialog(parent), m_model(model), m_id(id), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("postEditor"));
@@ -211,9 +212,10 @@ PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services servic
     if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostEditor::storesChanged);
         connect(&model->brands(), &BrandService::brandsChanged, this, &PostEditor::storesChanged);
-        connect(&model->publish(), &PublishService::accessChanged, this, &PostEditor::storesChanged);
         model->connectSignInChanges(this, [this] { storesChanged(); });
     }
+    if (publishing)
+        publishing->connectAccessChanges(this, [this] { storesChanged(); });
     refresh();
 }
 

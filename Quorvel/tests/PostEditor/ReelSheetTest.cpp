@@ -840,7 +840,7 @@ TEST_F(ReelTest, ThePostPlanOpensTheReelSheetForReelsAndTheEditorForOtherPosts)
             p.postAt = QDateTime::currentDateTimeUtc().addSecs(3600);
         });
     ASSERT_EQ(futureError(model->assignments().create(photo, AssignmentScope::solo())), std::nullopt);
-    PostPlanPage page(model.get(), &openPostSheet);
+    PostPlanPage page(model.get(), &model->postPublishing(), &model->postPublishing(), &openPostSheet);
     page.resize(1100, 900);
     page.show();
     const auto openOn = [&](auto* view, const QUuid& id) -> QDialog* {

@@ -142,7 +142,8 @@ int main(int argc, char** argv)
     bool pageOk = true;
     const auto buildPage = [&] {
         auto page = std::make_unique<quorvel::PostPlanPage>(&model, &model.postPublishing(), &model.postPublishing(),
-                                                            quorvel::PostPlanPage::SheetOpener{}, clock, quiet);
+                                                            &model.postExports(), quorvel::PostPlanPage::SheetOpener{},
+                                                            clock, quiet);
         page->resize(1280, 900);
         page->show();
         QCoreApplication::sendPostedEvents();

@@ -41,6 +41,7 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
@@ -651,6 +652,9 @@ public:
     /// The publishing of posts and the brands' Instagram connections, for
     /// the post plan, the post sheets and the brand views.
     PostPublishing& postPublishing() { return *m_postPublishing; }
+    /// The watched exports as the posts read them, for the post plan, the
+    /// post sheets and the brand's feed preview.
+    PostExports& postExports() { return *m_postExports; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
@@ -1011,6 +1015,7 @@ private:
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
+    std::unique_ptr<PostExports> m_postExports;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

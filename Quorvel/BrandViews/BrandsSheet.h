@@ -10,6 +10,7 @@
 
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "tasks/Brand.h"
 
@@ -83,7 +84,8 @@ public:
     /// The knowledge page's sentence while it is empty.
     static QString knowledgePrompt();
 
-    BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, QWidget* parent = nullptr);
+    BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, PostExportsModel* exports,
+                QWidget* parent = nullptr);
     ~BrandsSheet() override;
 
     /// The listed brands: the brand service's active brands.
@@ -133,6 +135,7 @@ private:
 
     ContentPlanPointer m_model;
     InstagramConnectionPointer m_instagram;
+    PostExportsPointer m_exports;
     std::optional<QUuid> m_selected;
     BrandTab m_tab = BrandTab::platforms;
     /// The brand whose scroll area is shown.

@@ -8,7 +8,6 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
@@ -51,8 +50,6 @@ public:
     virtual BrandService& brands() = 0;
     /// For the library folder.
     virtual LibraryStore& library() = 0;
-    /// For the exports the posts show.
-    virtual ExportWatchStore& exportWatch() = 0;
     /// A named, undoable change of the assignment; true once it is stored.
     virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                            AssignmentService::Change change) = 0;

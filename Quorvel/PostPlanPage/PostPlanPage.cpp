@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 #include "Quorvel/PostPlanPage/PostPlanHeader.h"
 #include "Quorvel/PostViews/ExportImage.h"
@@ -104,14 +103,14 @@ void store(BrandService& brands, PostPlanMode mode)
 
 // --- The page ---------------------------------------------------------------
 
-PostPlanPublishing PostPlanPublishing::of(ContentPlanModel* model, PostPublishingModel* publishing)
+PostPlanPublishing PostPlanPublishing::of(PostExportsModel* exports, PostPublishingModel* publishing)
 {
-    const ContentPlanPointer m(model);
+    const PostExportsPointer e(exports);
     const PostPublishingPointer p(publishing);
     PostPlanPublishing made;
-    made.startPosting = [m](const QDateTime& at) {
-        if (m)
-            m->exportWatch().startPosting(at);
+    made.startPosting = [e](const QDateTime& at) {
+        if (e)
+            e->startPosting(at);
     };
     made.refreshAccess = [p] { return p ? p->refreshAccess() : QtFuture::makeReadyFuture(); };
     made.access = [p] { return p ? p->access() : std::nullopt; };
@@ -124,15 +123,16 @@ PostPlanPublishing PostPlanPublishing::of(ContentPlanModel* model, PostPublishin
 }
 
 PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                           SheetOpener opener, Clock now, QWidget* parent)
-    : PostPlanPage(model, posting, instagram, std::move(opener), std::move(now), PostPlanPublishing::of(model, posting),
-                   parent)
+                           PostExportsModel* exports, SheetOpener opener, Clock now, QWidget* parent)
+    : PostPlanPage(model, posting, instagram, exports, std::move(opener), std::move(now),
+                   PostPlanPublishing::of(exports, posting), parent)
 {}
 
 PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                           SheetOpener opener, Clock now, PostPlanPublishing publishing, QWidget* parent)
-    : QWidget(parent), m_model(model), m_posting(posting), m_instagram(instagram), m_opener(std::move(opener)),
-      m_publishing(std::move(publishing)), m_now(std::move(now)),
+                           PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_posting(posting), m_instagram(instagram), m_exports(exports),
+      m_opener(std::move(opener)), m_publishing(std::move(publishing)), m_now(std::move(now)),
       m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)
 {
     setObjectName(QStringLiteral("PostPlanPage"));
@@ -193,7 +193,7 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting
     m_stack->addWidget(m_messages);
 
     // 3. The new exports, whatever the brand.
-    m_banner = new NewExportsBanner(model, m_column);
+    m_banner = new NewExportsBanner(model, exports, m_column);
     connect(m_banner, &NewExportsBanner::openRequested, this, &PostPlanPage::setShowsNew);
     m_stack->addWidget(m_banner);
 
@@ -535,7 +535,7 @@ void PostPlanPage::presentSheet()
     }
     if (!m_openPost || m_sheet || !m_opener)
         return;
-    QDialog* sheet = m_opener(m_model.data(), m_posting.data(), PostEditorID{*m_openPost}, window());
+    QDialog* sheet = m_opener(m_model.data(), m_posting.data(), m_exports.data(), PostEditorID{*m_openPost}, window());
     if (!sheet)
         return;
     m_sheet = sheet;
@@ -642,7 +642,7 @@ void PostPlanPage::refreshModeView(bool animated)
                                    std::nullopt, nullptr, m_modeHolder);
         view = m_noBrand;
     } else {
-        const ExportPreviewSource source = ExportPreviewSource::of(m_model.data());
+        const ExportPreviewSource source = ExportPreviewSource::of(m_exports.data());
         const Clock clock = [this] { return now(); };
         switch (m_mode) {
         case PostPlanMode::week: {

@@ -15,6 +15,7 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "Quorvel/PostViews/PostWeekView.h"
 #include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "Quorvel/PublishService/PostPublishingModel.h"
@@ -97,8 +98,8 @@ struct PostPlanPublishing {
     std::function<QFuture<void>()> resumeUploads;
     std::function<QFuture<QStringList>(const QList<QUuid>& ids)> releasePosts;
 
-    /// Over the model's export watch and the publishing of posts.
-    static PostPlanPublishing of(ContentPlanModel* model, PostPublishingModel* publishing);
+    /// Over the watched exports and the publishing of posts.
+    static PostPlanPublishing of(PostExportsModel* exports, PostPublishingModel* publishing);
 };
 
 class PostPlanPage : public QWidget {
@@ -109,7 +110,7 @@ public:
     /// itself when closed) and gives it; the shell picks the reel sheet or
     /// the post editor.
     using SheetOpener = std::function<QDialog*(ContentPlanModel* model, PostPublishingModel* publishing,
-                                               const PostEditorID& post, QWidget* window)>;
+                                               PostExportsModel* exports, const PostEditorID& post, QWidget* window)>;
 
     /// What the header's action button offers.
     struct Action {
@@ -126,10 +127,11 @@ public:
     static constexpr int narrowWidth = 960;
 
     PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                 SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
+                 PostExportsModel* exports, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
     /// With the publishing side given.
     PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                 SheetOpener opener, Clock now, PostPlanPublishing publishing, QWidget* parent = nullptr);
+                 PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+                 QWidget* parent = nullptr);
     ~PostPlanPage() override;
 
     // --- State -------------------------------------------------------------
@@ -230,6 +232,7 @@ private:
     ContentPlanPointer m_model;
     PostPublishingPointer m_posting;
     InstagramConnectionPointer m_instagram;
+    PostExportsPointer m_exports;
     SheetOpener m_opener;
     PostPlanPublishing m_publishing;
     Clock m_now;

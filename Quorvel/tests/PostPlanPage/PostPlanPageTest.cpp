@@ -195,8 +195,8 @@ protected:
     std::unique_ptr<PostPlanPage> makePage(PostPlanPage::SheetOpener opener = &openPostSheet)
     {
         auto page = std::make_unique<PostPlanPage>(
-            model.get(), &model->postPublishing(), &model->postPublishing(), std::move(opener), [] { return planNow; },
-            fake.functions());
+            model.get(), &model->postPublishing(), &model->postPublishing(), &model->postExports(), std::move(opener),
+            [] { return planNow; }, fake.functions());
         page->resize(1200, 900);
         return page;
     }
@@ -334,9 +334,10 @@ TEST_F(PostPlanPageTest, ARequestedPostSwitchesToItsBrandAndOpensItsSheetOnce)
                                            QStringLiteral("steg.mov")));
     QList<QUuid> opened;
     PostPlanPage::SheetOpener counting = [&opened](ContentPlanModel* m, PostPublishingModel* publishing,
-                                                   const PostEditorID& post, QWidget* window) {
+                                                   PostExportsModel* exports, const PostEditorID& post,
+                                                   QWidget* window) {
         opened << post.id;
-        return openPostSheet(m, publishing, post, window);
+        return openPostSheet(m, publishing, exports, post, window);
     };
     auto page = makePage(counting);
     page->show();

@@ -23,8 +23,9 @@ class PostExportsModel;
 /// Where previews of exports come from: the resolution of a reference to
 /// its file (GUI thread) and the rendering of a preview (any thread).
 struct ExportPreviewSource {
-    /// The object the finished renders are handed back on; the model, so
-    /// that no widget is the context of work that outlives it.
+    /// The object the finished renders are handed back on; the post
+    /// exports' object, so that no widget is the context of work that
+    /// outlives it.
     QPointer<QObject> context;
     std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> resolve;
     /// A JPEG of the file, its longest side at most `pixel`; absent on any

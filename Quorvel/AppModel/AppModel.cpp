@@ -307,6 +307,8 @@ void AppModel::makeBackupSide(AppServices* services)
         CollectionFacts::Sources{*m_library, *m_ratings, *m_collections, *m_assignments, *m_protection, *m_edited});
     m_recordingUses = std::make_unique<RecordingUses>(*m_assignments, *m_folders);
     m_recordingCopies = std::make_unique<RecordingCopies>(*m_protection, *m_library, *m_oneDrive);
+    m_postPublishing = std::make_unique<PostPublishing>(*m_publish);
+    m_postExports = std::make_unique<PostExports>(*m_exportWatch);
 }
 
 void AppModel::setPreviewHooks()

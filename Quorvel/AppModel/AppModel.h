@@ -41,6 +41,7 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/Handoff/HandoffModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
@@ -65,6 +66,7 @@
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
+#include "Quorvel/PublishService/PostPublishing.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
@@ -630,6 +632,12 @@ public:
     RecordingUses& recordingUses() { return *m_recordingUses; }
     /// Where a recording's copies lie, for the inspector.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
+    /// The publishing of posts and the brands' Instagram connections, for
+    /// the post plan, the post sheets and the brand views.
+    PostPublishing& postPublishing() { return *m_postPublishing; }
+    /// The watched exports as the posts read them, for the post plan, the
+    /// post sheets and the brand's feed preview.
+    PostExports& postExports() { return *m_postExports; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
@@ -988,6 +996,8 @@ private:
     std::unique_ptr<CollectionFacts> m_collectionFacts;
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
+    std::unique_ptr<PostPublishing> m_postPublishing;
+    std::unique_ptr<PostExports> m_postExports;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

@@ -33,9 +33,10 @@ using kelvast::tasks::PlatformFamily;
 
 // ---- BrandPlatformRow -----------------------------------------------------------
 
-BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, BrandProfile brand, Platform platform,
-                                   BrandPlatformsEditor* editor, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_platform(platform), m_editor(editor)
+BrandPlatformRow::BrandPlatformRow(ContentPlanModel* model, InstagramConnectionModel* instagram, BrandProfile brand,
+                                   Platform platform, BrandPlatformsEditor* editor, QWidget* parent)
+    : QWidget(parent), m_model(model), m_connections(instagram), m_brand(std::move(brand)), m_platform(platform),
+      m_editor(editor)
 {
     setObjectName(QStringLiteral("platform:") + kelvast::tasks::toString(platform));
     setAttribute(Qt::WA_Hover);
@@ -125,7 +126,7 @@ void BrandPlatformRow::showState()
                       + (stored ? QStringLiteral("@") + *stored : QStringLiteral("ohne Handle")));
     const bool lineWanted = m_platform == Platform::instagram && stored.has_value();
     if (lineWanted && !m_instagram) {
-        m_instagram = new InstagramConnectionLine(m_model, m_brand, this);
+        m_instagram = new InstagramConnectionLine(m_connections, m_brand, this);
         m_column->addWidget(m_instagram);
     } else if (!lineWanted && m_instagram) {
         delete m_instagram;
@@ -179,8 +180,9 @@ void BrandPlatformRow::paintEvent(QPaintEvent*)
 
 // ---- BrandPlatformsEditor -------------------------------------------------------
 
-BrandPlatformsEditor::BrandPlatformsEditor(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand))
+BrandPlatformsEditor::BrandPlatformsEditor(ContentPlanModel* model, InstagramConnectionModel* instagram,
+                                           BrandProfile brand, QWidget* parent)
+    : QWidget(parent), m_model(model), m_instagram(instagram), m_brand(std::move(brand))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -298,7 +300,7 @@ void BrandPlatformsEditor::rebuild()
             shown = *found;
             shown->setBrand(m_brand);
         } else {
-            shown = new BrandPlatformRow(m_model, m_brand, platform, this, m_list);
+            shown = new BrandPlatformRow(m_model, m_instagram, m_brand, platform, this, m_list);
         }
         m_listLayout->removeWidget(shown);
         m_listLayout->insertWidget(int(i), shown);

@@ -8,6 +8,7 @@
 // carries the Instagram connection line.
 
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Platform.h"
 
@@ -37,8 +38,8 @@ class BrandPlatformRow : public QWidget {
 public:
     static constexpr int saveDelayMs = 800;
 
-    BrandPlatformRow(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, kelvast::tasks::Platform platform,
-                     BrandPlatformsEditor* editor, QWidget* parent = nullptr);
+    BrandPlatformRow(ContentPlanModel* model, InstagramConnectionModel* instagram, kelvast::tasks::BrandProfile brand,
+                     kelvast::tasks::Platform platform, BrandPlatformsEditor* editor, QWidget* parent = nullptr);
     ~BrandPlatformRow() override;
 
     kelvast::tasks::Platform platform() const { return m_platform; }
@@ -71,6 +72,7 @@ private:
     void showState();
 
     ContentPlanPointer m_model;
+    InstagramConnectionPointer m_connections;
     kelvast::tasks::BrandProfile m_brand;
     kelvast::tasks::Platform m_platform;
     QPointer<BrandPlatformsEditor> m_editor;
@@ -85,7 +87,8 @@ private:
 class BrandPlatformsEditor : public QWidget {
     Q_OBJECT
 public:
-    BrandPlatformsEditor(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    BrandPlatformsEditor(ContentPlanModel* model, InstagramConnectionModel* instagram,
+                         kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The platforms the add menu offers for a family, in case order:
     /// never `client` or `custom`.
@@ -114,6 +117,7 @@ private:
     void updateMenu();
 
     ContentPlanPointer m_model;
+    InstagramConnectionPointer m_instagram;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_pending;
     QToolButton* m_add = nullptr;

@@ -142,7 +142,9 @@ QString BrandsSheet::knowledgePrompt()
     return QStringLiteral("Ton, Zielgruppe, Themen, Do und Don’t. Claude liest diese Seite.");
 }
 
-BrandsSheet::BrandsSheet(ContentPlanModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+BrandsSheet::BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, PostExportsModel* exports,
+                         QWidget* parent)
+    : QDialog(parent), m_model(model), m_instagram(instagram), m_exports(exports)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Marken"));
@@ -435,7 +437,7 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
     const QUuid id = brand.id;
     switch (m_tab) {
     case BrandTab::platforms:
-        m_tabView = new BrandPlatformsEditor(m_model, brand);
+        m_tabView = new BrandPlatformsEditor(m_model, m_instagram, brand);
         break;
     case BrandTab::knowledge: {
         MarkdownPageView::Page page;
@@ -458,7 +460,7 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
         m_tabView = new RhythmEditor(m_model, brand);
         break;
     case BrandTab::feed:
-        m_tabView = new FeedPreviewView(m_model, brand);
+        m_tabView = new FeedPreviewView(m_model, m_exports, brand);
         break;
     }
     m_tabView->setObjectName(QStringLiteral("tab:") + rawValue(m_tab));

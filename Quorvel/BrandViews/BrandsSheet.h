@@ -10,6 +10,8 @@
 
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
+#include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "tasks/Brand.h"
 
 #include <QAbstractButton>
@@ -82,7 +84,8 @@ public:
     /// The knowledge page's sentence while it is empty.
     static QString knowledgePrompt();
 
-    explicit BrandsSheet(ContentPlanModel* model, QWidget* parent = nullptr);
+    BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, PostExportsModel* exports,
+                QWidget* parent = nullptr);
     ~BrandsSheet() override;
 
     /// The listed brands: the brand service's active brands.
@@ -131,6 +134,8 @@ private:
     void showTabView(const kelvast::tasks::BrandProfile& brand);
 
     ContentPlanPointer m_model;
+    InstagramConnectionPointer m_instagram;
+    PostExportsPointer m_exports;
     std::optional<QUuid> m_selected;
     BrandTab m_tab = BrandTab::platforms;
     /// The brand whose scroll area is shown.

@@ -113,9 +113,10 @@ void CroppedThumbnail::resizeEvent(QResizeEvent* event)
 
 // --- FeedTileView ------------------------------------------------------------
 
-FeedTileView::FeedTileView(ContentPlanModel* model, FeedPreview::Tile tile, double ratio, std::function<void()> open,
-                           QWidget* parent)
-    : QAbstractButton(parent), m_model(model), m_tile(std::move(tile)), m_ratio(ratio), m_open(std::move(open))
+FeedTileView::FeedTileView(ContentPlanModel* model, PostExportsModel* exports, FeedPreview::Tile tile, double ratio,
+                           std::function<void()> open, QWidget* parent)
+    : QAbstractButton(parent), m_model(model), m_exports(exports), m_tile(std::move(tile)), m_ratio(ratio),
+      m_open(std::move(open))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -131,7 +132,7 @@ FeedTileView::FeedTileView(ContentPlanModel* model, FeedPreview::Tile tile, doub
 
     if (!m_tile.assignment.postPages.isEmpty() && m_model) {
         m_picture = Picture::postCover;
-        m_pictureWidget = new PostCover(m_model, m_tile.assignment, detail_feedpreview::postPixel, this);
+        m_pictureWidget = new PostCover(m_exports.data(), m_tile.assignment, detail_feedpreview::postPixel, this);
     } else if (m_tile.cover && m_model && m_model->library().folder()) {
         if (const std::optional<QString> file = m_tile.cover->url(*m_model->library().folder())) {
             m_picture = Picture::croppedThumbnail;
@@ -289,10 +290,11 @@ void FeedTileView::dropEvent(QDropEvent* event)
 
 // --- FeedGrid ----------------------------------------------------------------
 
-FeedGrid::FeedGrid(ContentPlanModel* model, QList<FeedPreview::Tile> tiles, Platform platform, Swap swap,
-                   QWidget* parent)
-    : QWidget(parent), m_model(model), m_tiles(std::move(tiles)), m_platform(platform), m_swap(std::move(swap)),
-      m_columns(std::max(1, FeedPreview::columns(platform))), m_ratio(ratioValue(FeedPreview::aspect(platform)))
+FeedGrid::FeedGrid(ContentPlanModel* model, PostExportsModel* exports, QList<FeedPreview::Tile> tiles,
+                   Platform platform, Swap swap, QWidget* parent)
+    : QWidget(parent), m_model(model), m_exports(exports), m_tiles(std::move(tiles)), m_platform(platform),
+      m_swap(std::move(swap)), m_columns(std::max(1, FeedPreview::columns(platform))),
+      m_ratio(ratioValue(FeedPreview::aspect(platform)))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -344,7 +346,7 @@ void FeedGrid::make(int index)
     const QUuid id = tile.id();
     const ContentPlanPointer model = m_model;
     auto* view = new FeedTileView(
-        m_model, tile, m_ratio,
+        m_model, m_exports, tile, m_ratio,
         [model, id] {
             if (model)
                 model->setRequestedSelection(SidebarSelection::assignment(id));
@@ -386,8 +388,9 @@ void FeedGrid::resizeEvent(QResizeEvent* event)
 
 // --- FeedPreviewView ---------------------------------------------------------
 
-FeedPreviewView::FeedPreviewView(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand))
+FeedPreviewView::FeedPreviewView(ContentPlanModel* model, PostExportsModel* exports, BrandProfile brand,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(model), m_exports(exports), m_brand(std::move(brand))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -553,7 +556,7 @@ void FeedPreviewView::refresh()
         m_body->addStretch(1);
     } else {
         m_grid = new FeedGrid(
-            m_model, m_tiles, platform,
+            m_model, m_exports, m_tiles, platform,
             [this](const QUuid& dragged, const QUuid& target) { requestSwap(dragged, target); }, m_scroll->widget());
         m_grid->setMaximumWidth(maximumGridWidth);
         m_body->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);

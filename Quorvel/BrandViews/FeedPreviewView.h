@@ -13,6 +13,7 @@
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "tasks/Brand.h"
 #include "tasks/Briefing.h"
 #include "tasks/FeedPreview.h"
@@ -79,8 +80,8 @@ class FeedTileView : public QAbstractButton, public PaintedElements {
 public:
     enum class Picture { postCover, croppedThumbnail, placeholder };
 
-    FeedTileView(ContentPlanModel* model, kelvast::tasks::FeedPreview::Tile tile, double ratio,
-                 std::function<void()> open, QWidget* parent = nullptr);
+    FeedTileView(ContentPlanModel* model, PostExportsModel* exports, kelvast::tasks::FeedPreview::Tile tile,
+                 double ratio, std::function<void()> open, QWidget* parent = nullptr);
     const kelvast::tasks::FeedPreview::Tile& tile() const { return m_tile; }
     double ratio() const { return m_ratio; }
     Picture picture() const { return m_picture; }
@@ -121,6 +122,7 @@ protected:
 private:
     void setHovering(bool hovering);
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     kelvast::tasks::FeedPreview::Tile m_tile;
     double m_ratio;
     std::function<void()> m_open;
@@ -146,8 +148,8 @@ public:
     static constexpr double gap = 3;
     static constexpr double minimumColumn = 10;
 
-    FeedGrid(ContentPlanModel* model, QList<kelvast::tasks::FeedPreview::Tile> tiles, kelvast::tasks::Platform platform,
-             Swap swap, QWidget* parent = nullptr);
+    FeedGrid(ContentPlanModel* model, PostExportsModel* exports, QList<kelvast::tasks::FeedPreview::Tile> tiles,
+             kelvast::tasks::Platform platform, Swap swap, QWidget* parent = nullptr);
 
     const QList<kelvast::tasks::FeedPreview::Tile>& tiles() const { return m_tiles; }
     kelvast::tasks::Platform platform() const { return m_platform; }
@@ -178,6 +180,7 @@ private:
     TileGrid geometry() const { return {m_columns, m_ratio, gap, minimumColumn}; }
     void make(int index);
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     QList<kelvast::tasks::FeedPreview::Tile> m_tiles;
     kelvast::tasks::Platform m_platform;
     Swap m_swap;
@@ -194,7 +197,8 @@ class FeedPreviewView : public QWidget {
 public:
     static constexpr int maximumGridWidth = 440;
 
-    FeedPreviewView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    FeedPreviewView(ContentPlanModel* model, PostExportsModel* exports, kelvast::tasks::BrandProfile brand,
+                    QWidget* parent = nullptr);
 
     /// The brand's platforms, or Instagram alone without any account.
     static QList<kelvast::tasks::Platform> chipPlatforms(const kelvast::tasks::BrandProfile& brand);
@@ -241,6 +245,7 @@ private:
     void rebuildChips();
     void updateViewport();
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_platform;
     std::optional<std::pair<QUuid, QUuid>> m_pendingSwap;

@@ -1,7 +1,6 @@
 #include "Quorvel/BrandViews/InstagramConnectionView.h"
 
 #include "Quorvel/Components/SymbolGlyph.h"
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -94,7 +93,7 @@ InstagramConnectionLine::Look InstagramConnectionLine::look(const Facts& facts)
 {
     Look look;
     const QUuid& id = facts.brand.id;
-    std::optional<PublishService::PublishAccess::Connection> connection;
+    std::optional<kelvast::publish::PublishAccess::Connection> connection;
     if (facts.access)
         connection = facts.access->connection(id);
     if (!connection && !(facts.access && facts.access->canConnect))
@@ -137,7 +136,7 @@ QString InstagramConnectionLine::connectTip()
         + kelvast::PlatformWords::word(QStringLiteral("Mac")) + QStringLiteral(" zu ist.");
 }
 
-InstagramConnectionLine::InstagramConnectionLine(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
+InstagramConnectionLine::InstagramConnectionLine(InstagramConnectionModel* model, BrandProfile brand, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand))
 {
     setObjectName(QStringLiteral("instagramLine"));
@@ -169,17 +168,13 @@ InstagramConnectionLine::InstagramConnectionLine(ContentPlanModel* model, BrandP
 
     const auto connectNow = [this] {
         if (m_model)
-            m_model->publish().connectInstagram(m_brand);
+            m_model->connectInstagram(m_brand);
     };
     connect(m_connect, &QAbstractButton::clicked, this, connectNow);
     connect(m_reconnect, &QAbstractButton::clicked, this, connectNow);
     connect(m_disconnect, &QAbstractButton::clicked, this, &InstagramConnectionLine::askDisconnect);
-    if (m_model) {
-        PublishService& publish = m_model->publish();
-        connect(&publish, &PublishService::accessChanged, this, &InstagramConnectionLine::refresh);
-        connect(&publish, &PublishService::instagramBusyChanged, this, &InstagramConnectionLine::refresh);
-        connect(&publish, &PublishService::instagramMessageChanged, this, &InstagramConnectionLine::refresh);
-    }
+    if (m_model)
+        m_model->connectInstagramChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -198,10 +193,9 @@ InstagramConnectionLine::Facts InstagramConnectionLine::facts() const
     facts.now = QDateTime::currentDateTimeUtc();
     facts.timeZone = QTimeZone::systemTimeZone();
     if (m_model) {
-        const PublishService& publish = m_model->publish();
-        facts.access = publish.access();
-        facts.busyBrand = publish.instagramBusy();
-        facts.message = publish.instagramMessage(m_brand.id);
+        facts.access = m_model->access();
+        facts.busyBrand = m_model->instagramBusy();
+        facts.message = m_model->instagramMessage(m_brand.id);
     }
     return facts;
 }
@@ -261,13 +255,13 @@ void InstagramConnectionLine::askDisconnect()
     if (m_confirmation || m_look.locked)
         return;
     const QUuid id = m_brand.id;
-    ContentPlanPointer model = m_model;
+    InstagramConnectionPointer model = m_model;
     auto* sheet = new InstagramDisconnectSheet(
         m_brand.name, m_look.username,
         [model, id] {
             // The model carries the disconnection on after the sheet closed.
             if (model)
-                model->publish().disconnectInstagram(id);
+                model->disconnectInstagram(id);
         },
         {}, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,8 +6,7 @@
 // The connection itself belongs to the publishing service; the line shows
 // its state and calls its two operations.
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
-#include "Quorvel/PublishService/PublishService.h"
+#include "Quorvel/PublishService/InstagramConnectionModel.h"
 #include "tasks/Brand.h"
 
 #include <QDateTime>
@@ -65,7 +64,7 @@ class InstagramConnectionLine : public QWidget {
 public:
     /// What the line is drawn from.
     struct Facts {
-        std::optional<PublishService::PublishAccess> access;
+        std::optional<kelvast::publish::PublishAccess> access;
         std::optional<QUuid> busyBrand;
         /// The publishing service's Instagram message for this brand.
         std::optional<QString> message;
@@ -95,7 +94,8 @@ public:
     /// "Melde dich bei Instagram an. Danach postet Quorvel …".
     static QString connectTip();
 
-    InstagramConnectionLine(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
+    InstagramConnectionLine(InstagramConnectionModel* model, kelvast::tasks::BrandProfile brand,
+                            QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
     void setBrand(const kelvast::tasks::BrandProfile& brand);
@@ -119,7 +119,7 @@ public:
 private:
     void refresh();
 
-    ContentPlanPointer m_model;
+    InstagramConnectionPointer m_model;
     kelvast::tasks::BrandProfile m_brand;
     Look m_look;
     QVBoxLayout* m_column = nullptr;

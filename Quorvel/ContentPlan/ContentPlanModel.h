@@ -8,12 +8,10 @@
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -52,9 +50,6 @@ public:
     virtual BrandService& brands() = 0;
     /// For the library folder.
     virtual LibraryStore& library() = 0;
-    virtual PublishService& publish() = 0;
-    /// For the exports the posts show.
-    virtual ExportWatchStore& exportWatch() = 0;
     /// A named, undoable change of the assignment; true once it is stored.
     virtual QFuture<bool> changeAssignment(const QUuid& id, const QString& actionName,
                                            AssignmentService::Change change) = 0;

@@ -439,7 +439,9 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::assignmentDetail:
         return new AssignmentDetailPage(model, page.id.value_or(QUuid()));
     case Kind::postPlan:
-        return new PostPlanPage(model, &openPostSheet);
+        return new PostPlanPage(model, model ? &model->postPublishing() : nullptr,
+                                model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
+                                &openPostSheet);
     case Kind::organize:
         return new OrganizePage(model ? &model->organizePage() : nullptr);
     case Kind::notFound:

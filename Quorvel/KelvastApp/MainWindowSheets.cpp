@@ -339,7 +339,10 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("BrandsSheet"), [model] { return model && model->brands().showsSheet(); },
          [model] { return model && model->brands().sheet() ? model->brands().sheet()->toString() : QString(); },
-         [model](QWidget* window) -> QDialog* { return new BrandsSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new BrandsSheet(model, model ? &model->postPublishing() : nullptr,
+                                    model ? &model->postExports() : nullptr, window);
+         },
          [model] {
              if (model)
                  model->brands().setShowsSheet(false);

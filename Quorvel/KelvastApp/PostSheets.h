@@ -13,8 +13,11 @@ class QWidget;
 namespace quorvel {
 
 class ContentPlanModel;
+class PostExportsModel;
+class PostPublishingModel;
 
 /// Opens the sheet window-modal over `window`; it deletes itself when closed.
-QDialog* openPostSheet(ContentPlanModel* model, const PostEditorID& post, QWidget* window);
+QDialog* openPostSheet(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
+                       const PostEditorID& post, QWidget* window);
 
 } // namespace quorvel

@@ -4,14 +4,12 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostEditor/PostEditorStage.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 #include "Quorvel/PostViews/PostMarks.h"
-#include "Quorvel/PublishService/PublishService.h"
 
 #include "core/KelvastError.h"
 #include "core/PlatformWords.h"
@@ -132,10 +130,13 @@ void saveStep(std::shared_ptr<Run> run, std::optional<Assignment> draft, std::fu
 
 using namespace detail_posteditor;
 
-PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
+PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, PostPublishingModel* publishing,
+                                              PostExportsModel* exports)
 {
     Services services;
     ContentPlanPointer guarded(model);
+    PostPublishingPointer posting(publishing);
+    PostExportsPointer watched(exports);
     services.entry = [guarded](const QUuid& id) -> std::optional<AssignmentEntry> {
         return guarded ? guarded->assignments().entry(id) : std::nullopt;
     };
@@ -161,33 +162,35 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model)
     services.brand = [guarded](const std::optional<QUuid>& id) -> std::optional<kelvast::tasks::BrandProfile> {
         return guarded ? guarded->brands().brand(id) : std::nullopt;
     };
-    services.access = [guarded]() -> std::optional<kelvast::publish::PublishAccess> {
-        return guarded ? guarded->publish().access() : std::nullopt;
+    services.access = [posting]() -> std::optional<kelvast::publish::PublishAccess> {
+        return posting ? posting->access() : std::nullopt;
     };
     services.signedIn = [guarded] { return guarded && guarded->isSignedIn(); };
-    services.release = [guarded](QUuid id) {
-        if (!guarded)
+    services.release = [posting](QUuid id) {
+        if (!posting)
             return QFuture<std::optional<QString>>();
-        return guarded->publish().releasePost(id);
+        return posting->releasePost(id);
     };
-    services.withdraw = [guarded](QUuid id) {
-        if (!guarded)
+    services.withdraw = [posting](QUuid id) {
+        if (!posting)
             return QFuture<std::optional<QString>>();
-        return guarded->publish().withdrawPost(id);
+        return posting->withdrawPost(id);
     };
-    services.url = [guarded](const kelvast::tasks::ExportRef& ref) -> std::optional<QString> {
-        return guarded ? guarded->exportWatch().url(ref) : std::nullopt;
+    services.url = [watched](const kelvast::tasks::ExportRef& ref) -> std::optional<QString> {
+        return watched ? watched->exportURL(ref) : std::nullopt;
     };
     services.now = [] { return QDateTime::currentDateTimeUtc(); };
     return services;
 }
 
-PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, QWidget* parent)
-    : PostEditor(model, id, Services::of(model), parent)
+PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
+                       const QUuid& id, QWidget* parent)
+    : PostEditor(model, publishing, exports, id, Services::of(model, publishing, exports), parent)
 {}
 
-PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services services, QWidget* parent)
-    : QDialog(parent), m_model(model), m_id(id), m_services(std::move(services))
+PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
+                       const QUuid& id, Services services, QWidget* parent)
+    : QDialog(parent), m_model(model), m_exports(exports), m_id(id), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("postEditor"));
     setWindowTitle(QStringLiteral("Post bearbeiten"));
@@ -211,9 +214,10 @@ PostEditor::PostEditor(ContentPlanModel* model, const QUuid& id, Services servic
     if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostEditor::storesChanged);
         connect(&model->brands(), &BrandService::brandsChanged, this, &PostEditor::storesChanged);
-        connect(&model->publish(), &PublishService::accessChanged, this, &PostEditor::storesChanged);
         model->connectSignInChanges(this, [this] { storesChanged(); });
     }
+    if (publishing)
+        publishing->connectAccessChanges(this, [this] { storesChanged(); });
     refresh();
 }
 
@@ -658,7 +662,7 @@ void PostEditor::followSession()
         const PickTarget chosen = *target;
         const QPointer<PostEditorSession> session = m_session;
         showSheet(new PostExportPicker(
-                      PostExportPicker::Source::of(m_model), title,
+                      PostExportPicker::Source::of(m_model, m_exports), title,
                       [session, chosen](const kelvast::tasks::ExportRef& ref) {
                           if (session)
                               session->pick(ref, chosen);
@@ -678,7 +682,7 @@ void PostEditor::followSession()
     } else if (m_session->merging()) {
         const QPointer<PostEditor> editor(this);
         showSheet(new PostMergeSheet(
-                      PostMergeSheet::Source::of(m_model), draft.value_or(Assignment()), brand(),
+                      PostMergeSheet::Source::of(m_model, m_exports), draft.value_or(Assignment()), brand(),
                       [editor](const Assignment& other) {
                           if (editor)
                               editor->perform(editor->merge(other));

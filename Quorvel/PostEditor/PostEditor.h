@@ -14,6 +14,8 @@
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
+#include "Quorvel/PublishService/PostPublishingModel.h"
 
 #include "publish/PublishRecords.h"
 #include "tasks/Assignment.h"
@@ -65,7 +67,7 @@ public:
         std::function<QFuture<std::optional<QString>>(QUuid)> withdraw;
         std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> url;
         std::function<QDateTime()> now;
-        static Services of(ContentPlanModel* model);
+        static Services of(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports);
     };
 
     /// How an action ended: its text (none on success), and whether the
@@ -89,8 +91,10 @@ public:
     /// Which of the footer's three button sets shows.
     enum class ActionSet { withdraw, none, edit };
 
-    PostEditor(ContentPlanModel* model, const QUuid& id, QWidget* parent = nullptr);
-    PostEditor(ContentPlanModel* model, const QUuid& id, Services services, QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports, const QUuid& id,
+               QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports, const QUuid& id,
+               Services services, QWidget* parent = nullptr);
 
     // --- Derived from the stores, read again on every call -------------------
 
@@ -170,6 +174,7 @@ private:
     QObject* context() const;
 
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     QUuid m_id;
     Services m_services;
     PostEditorSession* m_session = nullptr;

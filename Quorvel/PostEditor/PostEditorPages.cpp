@@ -10,7 +10,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
 #include "Quorvel/PostViews/PostEditorImages.h"
 #include "Quorvel/PostViews/PostPageCanvas.h"
@@ -667,12 +667,12 @@ void PostSplitSheet::refresh()
 // ---------------------------------------------------------------------------
 // The merge sheet
 
-PostMergeSheet::Source PostMergeSheet::Source::of(ContentPlanModel* model)
+PostMergeSheet::Source PostMergeSheet::Source::of(ContentPlanModel* model, PostExportsModel* exports)
 {
     Source source;
     ContentPlanPointer guarded(model);
     source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
-    source.previews = ExportPreviewSource::of(model);
+    source.previews = ExportPreviewSource::of(exports);
     source.notifier = model ? &model->assignments() : nullptr;
     return source;
 }
@@ -818,15 +818,20 @@ void PostMergeSheet::refresh()
 // ---------------------------------------------------------------------------
 // The export picker
 
-PostExportPicker::Source PostExportPicker::Source::of(ContentPlanModel* model)
+PostExportPicker::Source PostExportPicker::Source::of(ContentPlanModel* model, PostExportsModel* exports)
 {
     Source source;
     ContentPlanPointer guarded(model);
-    source.ledger = [guarded] { return guarded ? guarded->exportWatch().ledger() : kelvast::tasks::ExportLedger(); };
+    PostExportsPointer watched(exports);
+    source.ledger = [watched] { return watched ? watched->ledger() : kelvast::tasks::ExportLedger(); };
     source.entries = [guarded] { return guarded ? guarded->assignments().entries() : QList<AssignmentEntry>(); };
-    source.previews = ExportPreviewSource::of(model);
-    if (model)
-        source.notifiers = {&model->exportWatch(), &model->assignments()};
+    source.previews = ExportPreviewSource::of(exports);
+    source.follow = [guarded, watched](QObject* context, std::function<void()> changed) {
+        if (watched)
+            watched->connectLedgerChanges(context, changed);
+        if (guarded)
+            QObject::connect(&guarded->assignments(), &AssignmentService::entriesChanged, context, changed);
+    };
     return source;
 }
 
@@ -851,12 +856,8 @@ PostExportPicker::PostExportPicker(Source source, const QString& title, Pick pic
     column()->addWidget(scroll, 1);
 
     addButtonRow();
-    for (QObject* notifier : m_source.notifiers) {
-        if (auto* watch = qobject_cast<ExportWatchStore*>(notifier))
-            connect(watch, &ExportWatchStore::ledgerChanged, this, &PostExportPicker::refresh);
-        if (auto* service = qobject_cast<AssignmentService*>(notifier))
-            connect(service, &AssignmentService::entriesChanged, this, &PostExportPicker::refresh);
-    }
+    if (m_source.follow)
+        m_source.follow(this, [this] { refresh(); });
     refresh();
 }
 

@@ -34,6 +34,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ContentPlanModel;
+class PostExportsModel;
 class LinkButton;
 class PostEditorImages;
 class PostEditorSession;
@@ -143,7 +144,7 @@ public:
         std::function<QList<AssignmentEntry>()> entries;
         ExportPreviewSource previews;
         QObject* notifier = nullptr;
-        static Source of(ContentPlanModel* model);
+        static Source of(ContentPlanModel* model, PostExportsModel* exports);
     };
 
     PostMergeSheet(Source source, const kelvast::tasks::Assignment& post,
@@ -185,8 +186,10 @@ public:
         std::function<kelvast::tasks::ExportLedger()> ledger;
         std::function<QList<AssignmentEntry>()> entries;
         ExportPreviewSource previews;
-        QList<QObject*> notifiers;
-        static Source of(ContentPlanModel* model);
+        /// Calls `changed` on each change of the ledger or the entries
+        /// while `context` lives.
+        std::function<void(QObject* context, std::function<void()> changed)> follow;
+        static Source of(ContentPlanModel* model, PostExportsModel* exports);
     };
     /// The most exports the picker shows.
     static constexpr qsizetype shownLimit = 120;

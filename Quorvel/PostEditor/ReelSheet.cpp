@@ -9,7 +9,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/ZonedDateTimeEdit.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostEditor/PostEditorInspector.h"
 #include "Quorvel/PostEditor/PostEditorPages.h"
 #include "Quorvel/PostEditor/PostEditorSession.h"
@@ -87,7 +86,7 @@ template <typename T> QFuture<T> readyReel(T value)
 
 // --- ReelPreview -----------------------------------------------------------------
 
-ReelPreview::ReelPreview(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+ReelPreview::ReelPreview(PostExportsModel* exports, QWidget* parent) : QWidget(parent), m_exports(exports)
 {
     setObjectName(QStringLiteral("reelPreview"));
     setFixedSize(previewWidth, previewHeight);
@@ -110,7 +109,7 @@ void ReelPreview::setVideo(const std::optional<kelvast::tasks::ExportRef>& video
             m_image->setRef(*video);
         return;
     }
-    m_image = new ExportImage(m_model.data(), *video, previewPixel, this);
+    m_image = new ExportImage(m_exports.data(), *video, previewPixel, this);
     m_image->setObjectName(QStringLiteral("reelPreviewImage"));
     m_image->setCornerRadius(12);
     m_image->setGeometry(rect());
@@ -131,8 +130,8 @@ void ReelPreview::paintEvent(QPaintEvent*)
 
 // --- ReelSheet -------------------------------------------------------------------
 
-ReelSheet::ReelSheet(ContentPlanModel* model, const QUuid& id, QWidget* parent)
-    : QDialog(parent), m_model(model), m_id(id),
+ReelSheet::ReelSheet(ContentPlanModel* model, PostExportsModel* exports, const QUuid& id, QWidget* parent)
+    : QDialog(parent), m_model(model), m_exports(exports), m_id(id),
       m_session(new PostEditorSession(PostEditorSession::storedIn(model, id), this))
 {
     setObjectName(QStringLiteral("reelSheet"));
@@ -143,8 +142,9 @@ ReelSheet::ReelSheet(ContentPlanModel* model, const QUuid& id, QWidget* parent)
     if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &ReelSheet::refresh);
         connect(&model->brands(), &BrandService::brandsChanged, this, &ReelSheet::refresh);
-        connect(&model->exportWatch(), &ExportWatchStore::foldersChanged, this, &ReelSheet::refresh);
     }
+    if (exports)
+        exports->connectFoldersChanges(this, [this] { refresh(); });
     // Built at its size before it first shows, so that it opens centred
     // over the window; showing loads the working copy again.
     m_session->load();
@@ -392,7 +392,7 @@ void ReelSheet::buildContent()
     body->setSpacing(24);
     auto* videoColumn = new QVBoxLayout;
     videoColumn->setSpacing(8);
-    m_preview = new ReelPreview(m_model.data(), m_content);
+    m_preview = new ReelPreview(m_exports.data(), m_content);
     videoColumn->addWidget(m_preview);
     m_videoFacts = new QWidget(m_content);
     m_videoFacts->setObjectName(QStringLiteral("reelSheetVideoFacts"));

@@ -14,6 +14,7 @@
 // gepostet markieren" is. A posted reel is shown read-only.
 
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "tasks/Assignment.h"
 #include "tasks/Brand.h"
 #include "tasks/PostPage.h"
@@ -58,7 +59,7 @@ public:
     /// The preview is rendered at this longest side.
     static constexpr int previewPixel = 640;
 
-    explicit ReelPreview(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit ReelPreview(PostExportsModel* exports, QWidget* parent = nullptr);
     /// Shows the video's picture; none shows the plain fill.
     void setVideo(const std::optional<kelvast::tasks::ExportRef>& video);
     /// Null while there is no video.
@@ -68,7 +69,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     ExportImage* m_image = nullptr;
     QWidget* m_play = nullptr;
 };
@@ -76,7 +77,7 @@ private:
 class ReelSheet : public QDialog {
     Q_OBJECT
 public:
-    ReelSheet(ContentPlanModel* model, const QUuid& id, QWidget* parent = nullptr);
+    ReelSheet(ContentPlanModel* model, PostExportsModel* exports, const QUuid& id, QWidget* parent = nullptr);
 
     static constexpr int minimumWidthValue = 780;
     static constexpr int minimumHeightValue = 640;
@@ -174,6 +175,7 @@ private:
     QObject* context() const;
 
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     QUuid m_id;
     PostEditorSession* m_session = nullptr;
     std::optional<QString> m_message;

@@ -9,7 +9,6 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostViews/ExportImage.h"
 #include "core/GermanFormat.h"
 #include "platform/Clipboard.h"
@@ -27,13 +26,14 @@ namespace quorvel {
 
 using kelvast::tasks::ExportLedger;
 
-NewExportsBanner::NewExportsBanner(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+NewExportsBanner::NewExportsBanner(ContentPlanModel* model, PostExportsModel* exports, QWidget* parent)
+    : QWidget(parent), m_model(model), m_exports(exports)
 {
     setObjectName(QStringLiteral("newExportsBanner"));
-    if (m_model) {
-        connect(&m_model->exportWatch(), &ExportWatchStore::ledgerChanged, this, &NewExportsBanner::refresh);
+    if (m_exports)
+        m_exports->connectLedgerChanges(this, [this] { refresh(); });
+    if (m_model)
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &NewExportsBanner::refresh);
-    }
     refresh();
 }
 
@@ -88,9 +88,9 @@ QString NewExportsBanner::countText(qint64 count)
 
 QList<ExportLedger::Entry> NewExportsBanner::entries() const
 {
-    if (!m_model)
+    if (!m_model || !m_exports)
         return {};
-    const ExportLedger& ledger = m_model->exportWatch().ledger();
+    const ExportLedger ledger = m_exports->ledger();
     if (!ledger.postingSince || ledger.entries.isEmpty())
         return {};
     // The contents on the posts' pages, read in place (no copy of the posts).
@@ -177,8 +177,8 @@ void NewExportsBanner::rebuildCells(const QList<ExportLedger::Entry>& shown)
         auto* stack = new QVBoxLayout(cell);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(4);
-        auto* thumbnail = m_model ? new ExportThumbnail(m_model.data(), entry.ref, cellSide, cell)
-                                  : new ExportThumbnail(ExportPreviewSource{}, entry.ref, cellSide, cell);
+        auto* thumbnail = m_exports ? new ExportThumbnail(m_exports.data(), entry.ref, cellSide, cell)
+                                    : new ExportThumbnail(ExportPreviewSource{}, entry.ref, cellSide, cell);
         stack->addWidget(thumbnail);
         auto* name = makeLabel(QString(), Font::text(11), Palette::inkMuted(), cell);
         name->setTextFormat(Qt::PlainText);
@@ -192,8 +192,8 @@ void NewExportsBanner::rebuildCells(const QList<ExportLedger::Entry>& shown)
         never->setFont(Font::text(11));
         const QString hash = entry.ref.contentHash;
         connect(never, &QAbstractButton::clicked, this, [this, hash] {
-            if (m_model)
-                m_model->exportWatch().markNeverPost({hash});
+            if (m_exports)
+                m_exports->markNeverPost({hash});
         });
         stack->addWidget(never, 0, Qt::AlignLeft);
         m_grid->layout()->addWidget(cell);

@@ -6,6 +6,7 @@
 // takes no space at all. Whether the grid is unfolded belongs to the page.
 
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "tasks/ExportLedger.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ public:
     static constexpr int maxCells = 60;
     static constexpr double cellSide = 110;
 
-    explicit NewExportsBanner(ContentPlanModel* model, QWidget* parent = nullptr);
+    NewExportsBanner(ContentPlanModel* model, PostExportsModel* exports, QWidget* parent = nullptr);
     ~NewExportsBanner() override;
 
     /// "1 neues Bild aus Lightroom, noch nicht geplant." or the plural.
@@ -77,6 +78,7 @@ private:
     void rebuildCells(const QList<kelvast::tasks::ExportLedger::Entry>& shown);
 
     ContentPlanPointer m_model;
+    PostExportsPointer m_exports;
     bool m_open = false;
     bool m_copied = false;
     int m_lastFoldMs = 0;

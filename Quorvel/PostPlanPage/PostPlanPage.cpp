@@ -10,14 +10,12 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/PostPlanPage/NewExportsBanner.h"
 #include "Quorvel/PostPlanPage/PostPlanHeader.h"
 #include "Quorvel/PostViews/ExportImage.h"
 #include "Quorvel/PostViews/PostGridView.h"
 #include "Quorvel/PostViews/PostPlanList.h"
 #include "Quorvel/PostViews/PostWeekView.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/SetupJourney.h"
@@ -105,32 +103,37 @@ void store(BrandService& brands, PostPlanMode mode)
 
 // --- The page ---------------------------------------------------------------
 
-PostPlanPublishing PostPlanPublishing::of(ContentPlanModel* model)
+PostPlanPublishing PostPlanPublishing::of(PostExportsModel* exports, PostPublishingModel* publishing)
 {
-    const ContentPlanPointer m(model);
+    const PostExportsPointer e(exports);
+    const PostPublishingPointer p(publishing);
     PostPlanPublishing made;
-    made.startPosting = [m](const QDateTime& at) {
-        if (m)
-            m->exportWatch().startPosting(at);
+    made.startPosting = [e](const QDateTime& at) {
+        if (e)
+            e->startPosting(at);
     };
-    made.refreshAccess = [m] { return m ? m->publish().refreshAccess() : QtFuture::makeReadyFuture(); };
-    made.access = [m] { return m ? m->publish().access() : std::nullopt; };
-    made.syncJobStates = [m] { return m ? m->publish().fetchAllJobStatuses() : QtFuture::makeReadyFuture(); };
-    made.resumeUploads = [m] { return m ? m->publish().resumeUploads() : QtFuture::makeReadyFuture(); };
-    made.releasePosts = [m](const QList<QUuid>& ids) {
-        return m ? m->publish().releasePosts(ids) : QtFuture::makeReadyFuture(QStringList{});
+    made.refreshAccess = [p] { return p ? p->refreshAccess() : QtFuture::makeReadyFuture(); };
+    made.access = [p] { return p ? p->access() : std::nullopt; };
+    made.syncJobStates = [p] { return p ? p->fetchAllJobStatuses() : QtFuture::makeReadyFuture(); };
+    made.resumeUploads = [p] { return p ? p->resumeUploads() : QtFuture::makeReadyFuture(); };
+    made.releasePosts = [p](const QList<QUuid>& ids) {
+        return p ? p->releasePosts(ids) : QtFuture::makeReadyFuture(QStringList{});
     };
     return made;
 }
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, QWidget* parent)
-    : PostPlanPage(model, std::move(opener), std::move(now), PostPlanPublishing::of(model), parent)
+PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
+                           PostExportsModel* exports, SheetOpener opener, Clock now, QWidget* parent)
+    : PostPlanPage(model, posting, instagram, exports, std::move(opener), std::move(now),
+                   PostPlanPublishing::of(exports, posting), parent)
 {}
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
+                           PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
                            QWidget* parent)
-    : QWidget(parent), m_model(model), m_opener(std::move(opener)), m_publishing(std::move(publishing)),
-      m_now(std::move(now)), m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)
+    : QWidget(parent), m_model(model), m_posting(posting), m_instagram(instagram), m_exports(exports),
+      m_opener(std::move(opener)), m_publishing(std::move(publishing)), m_now(std::move(now)),
+      m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)
 {
     setObjectName(QStringLiteral("PostPlanPage"));
     // The window's page frame scrolls; the column keeps the mode's width.
@@ -166,8 +169,8 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock no
             m_model->windowState().setShowsSetup(true);
             return;
         case Action::Kind::connect:
-            if (const std::optional<BrandProfile> shownBrand = brand())
-                m_model->publish().connectInstagram(*shownBrand);
+            if (const std::optional<BrandProfile> shownBrand = brand(); shownBrand && m_instagram)
+                m_instagram->connectInstagram(*shownBrand);
             return;
         case Action::Kind::release:
             releaseReady();
@@ -190,7 +193,7 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock no
     m_stack->addWidget(m_messages);
 
     // 3. The new exports, whatever the brand.
-    m_banner = new NewExportsBanner(model, m_column);
+    m_banner = new NewExportsBanner(model, exports, m_column);
     connect(m_banner, &NewExportsBanner::openRequested, this, &PostPlanPage::setShowsNew);
     m_stack->addWidget(m_banner);
 
@@ -226,13 +229,13 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock no
     if (model) {
         connect(&model->brands(), &BrandService::brandsChanged, this, &PostPlanPage::refresh);
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refreshHeader);
-        PublishService& publish = model->publish();
-        connect(&publish, &PublishService::accessChanged, this, &PostPlanPage::refreshHeader);
-        connect(&publish, &PublishService::instagramBusyChanged, this, &PostPlanPage::refreshHeader);
-        connect(&publish, &PublishService::instagramMessageChanged, this, &PostPlanPage::refreshHeader);
-        connect(&publish, &PublishService::messageChanged, this, &PostPlanPage::refreshMessages);
-        connect(&publish, &PublishService::requestedPostChanged, this, &PostPlanPage::openRequestedPost);
         model->connectSignInChanges(this, [this] { refreshHeader(); });
+    }
+    if (instagram)
+        instagram->connectInstagramChanges(this, [this] { refreshHeader(); });
+    if (posting) {
+        posting->connectMessageChanges(this, [this] { refreshMessages(); });
+        posting->connectRequestedPostChanges(this, [this] { openRequestedPost(); });
     }
     refresh();
 }
@@ -352,9 +355,11 @@ PostPlanFacts PostPlanPage::facts() const
     facts.now = now();
     if (m_model) {
         facts.signedIn = m_model->isSignedIn();
-        facts.instagramBusy = m_model->publish().instagramBusy();
+    }
+    if (m_instagram) {
+        facts.instagramBusy = m_instagram->instagramBusy();
         if (facts.brand)
-            facts.instagramMessage = m_model->publish().instagramMessage(facts.brand->id);
+            facts.instagramMessage = m_instagram->instagramMessage(facts.brand->id);
     }
     return facts;
 }
@@ -397,8 +402,8 @@ PostPlanPage::Action PostPlanPage::action() const
 QStringList PostPlanPage::messageLines() const
 {
     QStringList lines;
-    if (m_model)
-        if (const std::optional<QString>& message = m_model->publish().message())
+    if (m_posting)
+        if (const std::optional<QString> message = m_posting->message())
             lines.append(*message);
     lines.append(m_problems);
     return lines;
@@ -421,7 +426,7 @@ void PostPlanPage::releaseReady()
         ids.append(post.id);
     emit releasingChanged();
     refreshHeader();
-    PublishService& publish = m_model->publish();
+    QObject* publish = publishingContext();
     const QPointer<PostPlanPage> page(this);
     const auto finish = [page](const QStringList& lines) {
         if (!page)
@@ -434,8 +439,8 @@ void PostPlanPage::releaseReady()
         page->refreshHeader();
     };
     m_publishing.releasePosts(ids)
-        .then(&publish, [finish](const QStringList& lines) { finish(lines); })
-        .onFailed(&publish, [finish] { finish({}); });
+        .then(publish, [finish](const QStringList& lines) { finish(lines); })
+        .onFailed(publish, [finish] { finish({}); });
 }
 
 // --- Showing ----------------------------------------------------------------
@@ -465,7 +470,7 @@ void PostPlanPage::prepareOnAppear()
         m_publishing.startPosting(now());
     // The continuations run on the service; they reach the page only while
     // it still stands at this showing.
-    QObject* context = &m_model->publish();
+    QObject* context = publishingContext();
     const QPointer<PostPlanPage> page(this);
     const auto current = [page, generation] { return page && page->m_generation == generation; };
     const auto done = [page, current] {
@@ -496,15 +501,18 @@ void PostPlanPage::prepareOnAppear()
     });
 }
 
+QObject* PostPlanPage::publishingContext() const
+{
+    return m_posting ? m_posting.object() : m_model.object();
+}
+
 void PostPlanPage::openRequestedPost()
 {
-    if (!m_model || !isVisible())
+    if (!m_model || !m_posting || !isVisible())
         return;
-    PublishService& publish = m_model->publish();
-    const std::optional<QUuid> requested = publish.requestedPost();
+    const std::optional<QUuid> requested = m_posting->takeRequestedPost();
     if (!requested)
         return;
-    publish.setRequestedPost(std::nullopt);
     if (const std::optional<AssignmentEntry> entry = m_model->assignments().entry(*requested))
         if (entry->assignment.brandID)
             setBrandID(entry->assignment.brandID);
@@ -527,7 +535,7 @@ void PostPlanPage::presentSheet()
     }
     if (!m_openPost || m_sheet || !m_opener)
         return;
-    QDialog* sheet = m_opener(m_model.data(), PostEditorID{*m_openPost}, window());
+    QDialog* sheet = m_opener(m_model.data(), m_posting.data(), m_exports.data(), PostEditorID{*m_openPost}, window());
     if (!sheet)
         return;
     m_sheet = sheet;
@@ -634,7 +642,7 @@ void PostPlanPage::refreshModeView(bool animated)
                                    std::nullopt, nullptr, m_modeHolder);
         view = m_noBrand;
     } else {
-        const ExportPreviewSource source = ExportPreviewSource::of(m_model.data());
+        const ExportPreviewSource source = ExportPreviewSource::of(m_exports.data());
         const Clock clock = [this] { return now(); };
         switch (m_mode) {
         case PostPlanMode::week: {

@@ -15,7 +15,10 @@
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "Quorvel/PostViews/PostWeekView.h"
+#include "Quorvel/PublishService/InstagramConnectionModel.h"
+#include "Quorvel/PublishService/PostPublishingModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Assignment.h"
 #include "tasks/Brand.h"
@@ -95,8 +98,8 @@ struct PostPlanPublishing {
     std::function<QFuture<void>()> resumeUploads;
     std::function<QFuture<QStringList>(const QList<QUuid>& ids)> releasePosts;
 
-    /// Over the model's export watch and publishing service.
-    static PostPlanPublishing of(ContentPlanModel* model);
+    /// Over the watched exports and the publishing of posts.
+    static PostPlanPublishing of(PostExportsModel* exports, PostPublishingModel* publishing);
 };
 
 class PostPlanPage : public QWidget {
@@ -106,7 +109,8 @@ public:
     /// Presents the sheet of a post over `window` (window-modal, deleting
     /// itself when closed) and gives it; the shell picks the reel sheet or
     /// the post editor.
-    using SheetOpener = std::function<QDialog*(ContentPlanModel* model, const PostEditorID& post, QWidget* window)>;
+    using SheetOpener = std::function<QDialog*(ContentPlanModel* model, PostPublishingModel* publishing,
+                                               PostExportsModel* exports, const PostEditorID& post, QWidget* window)>;
 
     /// What the header's action button offers.
     struct Action {
@@ -122,9 +126,11 @@ public:
     static constexpr int weekWidth = 1280;
     static constexpr int narrowWidth = 960;
 
-    explicit PostPlanPage(ContentPlanModel* model, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
+    PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
+                 PostExportsModel* exports, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
     /// With the publishing side given.
-    PostPlanPage(ContentPlanModel* model, SheetOpener opener, Clock now, PostPlanPublishing publishing,
+    PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
+                 PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
                  QWidget* parent = nullptr);
     ~PostPlanPage() override;
 
@@ -216,11 +222,17 @@ private:
     void refreshModeView(bool animated);
     void refreshPicker();
     void prepareOnAppear();
+    /// What the page's waits for the publishing run on: the publishing, which
+    /// outlives the page, else the model.
+    QObject* publishingContext() const;
     void openRequestedPost();
     void presentSheet();
     template <typename View> void followOpenPost(View* view);
 
     ContentPlanPointer m_model;
+    PostPublishingPointer m_posting;
+    InstagramConnectionPointer m_instagram;
+    PostExportsPointer m_exports;
     SheetOpener m_opener;
     PostPlanPublishing m_publishing;
     Clock m_now;

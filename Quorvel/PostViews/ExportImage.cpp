@@ -1,9 +1,8 @@
 #include "Quorvel/PostViews/ExportImage.h"
 
-#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/Design/Palette.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/ExportWatch/PostExportsModel.h"
 
 #include "core/RunDetached.h"
 #include "publish/PostRenderer.h"
@@ -18,15 +17,15 @@ namespace quorvel {
 
 using kelvast::tasks::ExportRef;
 
-ExportPreviewSource ExportPreviewSource::of(ContentPlanModel* model)
+ExportPreviewSource ExportPreviewSource::of(PostExportsModel* exports)
 {
     ExportPreviewSource source;
-    source.context = model ? model->contentPlanObject() : nullptr;
-    ContentPlanPointer guarded(model);
+    source.context = exports ? exports->postExportsObject() : nullptr;
+    PostExportsPointer guarded(exports);
     source.resolve = [guarded](const ExportRef& ref) -> std::optional<QString> {
         if (!guarded)
             return std::nullopt;
-        return guarded->exportWatch().url(ref);
+        return guarded->exportURL(ref);
     };
     return source;
 }
@@ -58,8 +57,8 @@ QRectF filledRect(const QSizeF& picture, const QRectF& frame)
 
 } // namespace detail_exportimage
 
-ExportImage::ExportImage(ContentPlanModel* model, const ExportRef& ref, int pixel, QWidget* parent)
-    : ExportImage(ExportPreviewSource::of(model), ref, pixel, parent)
+ExportImage::ExportImage(PostExportsModel* exports, const ExportRef& ref, int pixel, QWidget* parent)
+    : ExportImage(ExportPreviewSource::of(exports), ref, pixel, parent)
 {}
 
 ExportImage::ExportImage(ExportPreviewSource source, const ExportRef& ref, int pixel, QWidget* parent)
@@ -156,8 +155,8 @@ void ExportImage::paintEvent(QPaintEvent*)
     painter.drawImage(detail_exportimage::filledRect(QSizeF(m_image.size()), frame), m_image);
 }
 
-ExportThumbnail::ExportThumbnail(ContentPlanModel* model, const ExportRef& ref, double side, QWidget* parent)
-    : ExportThumbnail(ExportPreviewSource::of(model), ref, side, parent)
+ExportThumbnail::ExportThumbnail(PostExportsModel* exports, const ExportRef& ref, double side, QWidget* parent)
+    : ExportThumbnail(ExportPreviewSource::of(exports), ref, side, parent)
 {}
 
 ExportThumbnail::ExportThumbnail(ExportPreviewSource source, const ExportRef& ref, double side, QWidget* parent)

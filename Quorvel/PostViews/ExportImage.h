@@ -18,21 +18,22 @@
 
 namespace quorvel {
 
-class ContentPlanModel;
+class PostExportsModel;
 
 /// Where previews of exports come from: the resolution of a reference to
 /// its file (GUI thread) and the rendering of a preview (any thread).
 struct ExportPreviewSource {
-    /// The object the finished renders are handed back on; the model, so
-    /// that no widget is the context of work that outlives it.
+    /// The object the finished renders are handed back on; the post
+    /// exports' object, so that no widget is the context of work that
+    /// outlives it.
     QPointer<QObject> context;
     std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> resolve;
     /// A JPEG of the file, its longest side at most `pixel`; absent on any
     /// failure. Empty: the post page renderer's image or video preview.
     std::function<std::optional<QByteArray>(const QString& path, bool isVideo, int pixel)> render;
 
-    /// The export watch of the model resolves; the renderer renders.
-    static ExportPreviewSource of(ContentPlanModel* model);
+    /// The watched exports resolve; the renderer renders.
+    static ExportPreviewSource of(PostExportsModel* exports);
     /// The renderer's preview of a video (`isVideo`) or a picture; absent
     /// when it fails.
     static std::optional<QByteArray> renderPreview(const QString& path, bool isVideo, int pixel);
@@ -41,7 +42,7 @@ struct ExportPreviewSource {
 class ExportImage : public QWidget {
     Q_OBJECT
 public:
-    ExportImage(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
+    ExportImage(PostExportsModel* exports, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
     ExportImage(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, int pixel, QWidget* parent = nullptr);
 
     const kelvast::tasks::ExportRef& ref() const { return m_ref; }
@@ -87,7 +88,7 @@ private:
 class ExportThumbnail : public ExportImage {
     Q_OBJECT
 public:
-    ExportThumbnail(ContentPlanModel* model, const kelvast::tasks::ExportRef& ref, double side,
+    ExportThumbnail(PostExportsModel* exports, const kelvast::tasks::ExportRef& ref, double side,
                     QWidget* parent = nullptr);
     ExportThumbnail(ExportPreviewSource source, const kelvast::tasks::ExportRef& ref, double side,
                     QWidget* parent = nullptr);

@@ -308,10 +308,6 @@ void PostGrid::resizeEvent(QResizeEvent* event)
 
 // --- PostGridView --------------------------------------------------------------
 
-PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, QWidget* parent)
-    : PostGridView(model, std::move(brand), ExportPreviewSource::of(model), {}, parent)
-{}
-
 PostGridView::PostGridView(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
                            QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))

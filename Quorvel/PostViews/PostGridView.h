@@ -156,7 +156,6 @@ public:
     using Clock = std::function<QDateTime()>;
     static constexpr int gridWidth = 480;
 
-    PostGridView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
     /// With the source of the cover pictures and the clock given.
     PostGridView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
                  QWidget* parent = nullptr);

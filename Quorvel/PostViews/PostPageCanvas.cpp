@@ -229,8 +229,8 @@ void PostLayoutPictogram::paintEvent(QPaintEvent*)
 
 // --- PostCover ----------------------------------------------------------------
 
-PostCover::PostCover(ContentPlanModel* model, const Assignment& post, int pixel, QWidget* parent)
-    : PostCover(ExportPreviewSource::of(model), post, pixel, parent)
+PostCover::PostCover(PostExportsModel* exports, const Assignment& post, int pixel, QWidget* parent)
+    : PostCover(ExportPreviewSource::of(exports), post, pixel, parent)
 {}
 
 PostCover::PostCover(ExportPreviewSource source, const Assignment& post, int pixel, QWidget* parent)

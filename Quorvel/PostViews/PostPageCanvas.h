@@ -23,7 +23,7 @@ class QPainter;
 
 namespace quorvel {
 
-class ContentPlanModel;
+class PostExportsModel;
 
 class PostPageCanvas : public QWidget {
     Q_OBJECT
@@ -110,7 +110,7 @@ class PostCover : public QWidget {
 public:
     enum class Shows { placeholder, exportImage, canvas };
 
-    PostCover(ContentPlanModel* model, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
+    PostCover(PostExportsModel* exports, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
     PostCover(ExportPreviewSource source, const kelvast::tasks::Assignment& post, int pixel, QWidget* parent = nullptr);
 
     /// Shows the post as it is now; the first page's previews load again

@@ -469,10 +469,6 @@ void PostDayColumn::paintEvent(QPaintEvent*)
 
 // --- PostWeekView ------------------------------------------------------------------------
 
-PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, QWidget* parent)
-    : PostWeekView(model, std::move(brand), weekOffset, ExportPreviewSource::of(model), {}, parent)
-{}
-
 PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
                            Clock now, QWidget* parent)
     : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_weekOffset(weekOffset), m_source(std::move(source)),

@@ -181,8 +181,6 @@ public:
     static constexpr int hintMs = 4000;
     static QString actionName() { return QStringLiteral("Post verschieben"); }
 
-    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
-                 QWidget* parent = nullptr);
     /// With the source of the cover pictures and the clock given.
     PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
                  ExportPreviewSource source, Clock now, QWidget* parent = nullptr);

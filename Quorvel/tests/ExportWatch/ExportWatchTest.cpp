@@ -4,6 +4,7 @@
 // assignment lines, notices, summary and toast).
 
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/ExportWatch/PostExports.h"
 
 #include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/Notifier/Notifier.h"
@@ -634,6 +635,33 @@ TEST_F(ExportWatchTest, PostingStartsOnceAndReferencesResolveInsideTheirFolder)
     EXPECT_EQ(RelativePath::make(QStringLiteral("../Gipfel.jpg")), std::nullopt);
     model.reset();
     EXPECT_EQ(store.url(ExportRef{ExportLedger::rootID(exports), name, QStringLiteral("ab")}), std::nullopt);
+}
+
+TEST_F(ExportWatchTest, ThePostsChangeAndFollowTheLedgerThroughThePostExportsWhileTheirContextLives)
+{
+    ExportWatchStore& store = watch({exports});
+    PostExports posts(store);
+    auto context = std::make_unique<QObject>();
+    int changes = 0;
+    posts.connectLedgerChanges(context.get(), [&changes] { ++changes; });
+
+    const QDateTime first(QDate(2026, 8, 15), QTime(9, 0), Qt::UTC);
+    posts.startPosting(first);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(posts.ledger().postingSince, first.addDays(-14));
+    posts.markNeverPost({QStringLiteral("ab")});
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(posts.ledger().neverPost.contains(QStringLiteral("ab")));
+
+    using kelvast::tasks::ExportRef;
+    const ExportRef ref{ExportLedger::rootID(exports), watchRel(QStringLiteral("Reise/Gipfel.jpg")),
+                        QStringLiteral("ab")};
+    EXPECT_EQ(posts.exportURL(ref), exports + QStringLiteral("/Reise/Gipfel.jpg"));
+
+    context.reset();
+    posts.markNeverPost({QStringLiteral("cd")});
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(posts.ledger().neverPost.contains(QStringLiteral("cd")));
 }
 
 // ---- filing -------------------------------------------------------------------------------

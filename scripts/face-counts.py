@@ -26,7 +26,7 @@ import sys
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
-                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
+                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "GridWindowModel"]
 
 
 def strip_comments(text: str) -> str:

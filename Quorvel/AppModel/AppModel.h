@@ -878,7 +878,6 @@ public:
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
-    MediaGridModel& mediaGrid() override { return *this; }
     void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
     void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 

@@ -2117,7 +2117,6 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     AppModel& built = build();
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(&pages.mediaGrid(), static_cast<MediaGridModel*>(&built));
     EXPECT_EQ(&pages.folders(), &built.folders());
     EXPECT_EQ(&pages.contentPlan(), static_cast<ContentPlanModel*>(&built));
     built.setRealm(kelvast::Realm::personal);

@@ -27,9 +27,9 @@ import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
-MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel",
-                "LibraryMoveModel", "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel",
-                "PhonePairingModel", "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel"]
+MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
+                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PhonePairingModel",
+                "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel"]
 
 
 def strip_comments(text: str) -> str:

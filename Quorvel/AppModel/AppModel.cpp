@@ -681,6 +681,13 @@ void AppModel::connectUsageModeChanges(QObject* context, std::function<void()> c
     connect(this, &AppModel::usageModeChanged, context, std::move(changed));
 }
 
+void AppModel::connectRatingMarkChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal :
+         {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged, &Ratings::cameraProtectedChanged})
+        connect(m_ratings.get(), signal, context, changed);
+}
+
 void AppModel::connectCardChanges(QObject* context, std::function<void()> changed)
 {
     connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, changed);

@@ -316,11 +316,6 @@ public:
     {
         m_windowState->setRequestedSelection(selection);
     }
-    /// The page's cover and remove actions for the grid's selection, copied
-    /// here by the grid while it has a selection and called by the selection
-    /// bar; empty when the page has no such action. Not observed.
-    std::function<void(const MediaItem&)> setCoverAction;
-    std::function<void(const QList<MediaItem>&)> removeFromFolderAction;
     /// The folder of the adventure the sidebar shows (an adventure or a
     /// planned one) while the library knows that adventure; none otherwise.
     std::optional<QString> currentAdventurePath() const override;
@@ -629,7 +624,7 @@ public:
     /// against, for the collection pages and sheets.
     CollectionFacts& collectionFacts() { return *m_collectionFacts; }
     /// Where a recording is used, for the inspector and the viewer.
-    RecordingUses& recordingUses() { return *m_recordingUses; }
+    RecordingUses& recordingUses() override { return *m_recordingUses; }
     /// Where a recording's copies lie, for the inspector.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
     /// The publishing of posts and the brands' Instagram connections, for
@@ -840,17 +835,17 @@ public:
     // MediaGridModel: the services and calls of the same names above (with
     // libraryPages of the block before), and these.
     QObject* mediaGridObject() override { return this; }
+    GridWindowModel& gridWindow() override { return *m_windowState; }
+    std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
+    {
+        return m_ratings->effective(key);
+    }
+    bool cameraProtected(const QString& key) const override { return m_ratings->cameraProtected().contains(key); }
+    void connectRatingMarkChanges(QObject* context, std::function<void()> changed) override;
     void connectGridZoomChanges(QObject* context, std::function<void()> changed) override
     {
         connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
     }
-    void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) override
-    {
-        setCoverAction = std::move(setCover);
-        removeFromFolderAction = std::move(removeFromFolder);
-    }
-    CoverAction selectionCoverAction() const override { return setCoverAction; }
-    RemoveAction selectionRemoveAction() const override { return removeFromFolderAction; }
     AdventureModel& adventureModel() override { return *this; }
 
     // TodayModel and its StatusModel: the today page's and the status's
@@ -873,7 +868,6 @@ public:
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
-    MediaGridModel& mediaGrid() override { return *this; }
     void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
     void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 

@@ -23,6 +23,7 @@
 // same rules, and shows no figure for other rules.
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
@@ -97,9 +98,10 @@ public:
     static Evaluation evaluate(const kelvast::SmartCollection& collection, const kelvast::CollectionContext& context,
                                const std::optional<QString>& libraryFolder);
 
-    /// Without either surface the page shows the collection as without a model.
-    CollectionPage(LibraryPagesModel* model, CollectionFactsModel* collections, kelvast::SmartCollection collection,
-                   QWidget* parent = nullptr);
+    /// Without either surface the page shows the collection as without a
+    /// model; its grid takes `grid`.
+    CollectionPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* collections,
+                   kelvast::SmartCollection collection, QWidget* parent = nullptr);
     ~CollectionPage() override;
 
     const kelvast::SmartCollection& collection() const { return m_collection; }
@@ -134,6 +136,7 @@ private:
     void readFacts(bool sizes, bool durations);
 
     LibraryPagesPointer m_model;
+    MediaGridPointer m_gridModel;
     CollectionFactsPointer m_collections;
     kelvast::SmartCollection m_collection;
     QVBoxLayout* m_column = nullptr;

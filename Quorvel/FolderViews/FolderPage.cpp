@@ -109,9 +109,10 @@ QString FolderPage::missingText(LibraryStore::State state, bool needsAccess)
                           "bleibt, bis du ihn entfernst.");
 }
 
-FolderPage::FolderPage(LibraryPagesModel* model, CollectionFactsModel* facts, kelvast::LogicalFolder folder,
-                       QWidget* parent)
-    : QWidget(parent), m_model(facts ? model : nullptr), m_facts(model ? facts : nullptr), m_folder(std::move(folder))
+FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
+                       kelvast::LogicalFolder folder, QWidget* parent)
+    : QWidget(parent), m_model(facts ? model : nullptr), m_gridModel(model && facts ? grid : nullptr),
+      m_facts(model ? facts : nullptr), m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
     m_column = new QVBoxLayout(this);
@@ -302,7 +303,7 @@ void FolderPage::present(Values values)
                 model->removeReferences(keys, id);
         };
         actions.removeTitle = QStringLiteral("Aus Sammlung entfernen");
-        m_grid = new MediaGrid(m_model ? &m_model->mediaGrid() : nullptr, {}, false, actions, false, this);
+        m_grid = new MediaGrid(m_model ? m_gridModel.data() : nullptr, {}, false, actions, false, this);
         m_grid->setObjectName(QStringLiteral("grid"));
         m_column->insertWidget(m_column->indexOf(m_missingSection), m_grid);
     }

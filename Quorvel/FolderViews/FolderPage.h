@@ -16,6 +16,7 @@
 
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRule.h"
@@ -73,9 +74,10 @@ public:
     /// offline, else the plain explanation.
     static QString missingText(LibraryStore::State state, bool needsAccess);
 
-    /// Without either surface the page shows the folder as without a model.
-    FolderPage(LibraryPagesModel* model, CollectionFactsModel* facts, kelvast::LogicalFolder folder,
-               QWidget* parent = nullptr);
+    /// Without either surface the page shows the folder as without a model;
+    /// its grid takes `grid`.
+    FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
+               kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     ~FolderPage() override;
 
     const kelvast::LogicalFolder& folder() const { return m_folder; }
@@ -115,6 +117,7 @@ private:
     void fillEditMenu();
 
     LibraryPagesPointer m_model;
+    MediaGridPointer m_gridModel;
     /// The facts the derived values read.
     CollectionFactsPointer m_facts;
     kelvast::LogicalFolder m_folder;

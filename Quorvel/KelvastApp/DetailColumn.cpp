@@ -427,9 +427,9 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::preparedAdventure:
         return new PreparedAdventurePage(model, *page.plannedAdventure);
     case Kind::collection:
-        return new CollectionPage(model, model ? &model->collectionFacts() : nullptr, *page.collection);
+        return new CollectionPage(model, model, model ? &model->collectionFacts() : nullptr, *page.collection);
     case Kind::folder:
-        return new FolderPage(model, model ? &model->collectionFacts() : nullptr, *page.folder);
+        return new FolderPage(model, model, model ? &model->collectionFacts() : nullptr, *page.folder);
     case Kind::project:
         return new ProjectPage(model, *page.project, projectIncludesSubprojects());
     case Kind::teamAssignments:

@@ -33,7 +33,6 @@ class EditedStore;
 class FolderStore;
 class GrantRequests;
 class LibraryStore;
-class MediaGridModel;
 class MediaItem;
 class PostPrepService;
 class Ratings;
@@ -61,9 +60,6 @@ public:
     /// What the assignment views read, for the material strip a recipe shows
     /// and the viewer's format bar and cover panel.
     virtual ContentPlanModel& contentPlan() = 0;
-    /// What the media grid and the viewer's header read, for the grids of
-    /// the collection and folder pages and the viewer's header.
-    virtual MediaGridModel& mediaGrid() = 0;
 
     /// The stored realm; `connectRealmChanges` tells its changes.
     virtual kelvast::Realm realm() const = 0;

@@ -4,16 +4,20 @@
 // model: the grid, its zoom control and selection bar, the viewer's header
 // and the Unsplash entries of their menus. The model implements it; these
 // views reach the model only through this surface and never include the
-// model's own header. The pages that build a grid (the select stage, the
-// project page) reach the model's other surfaces through it too.
+// model's own header. The window state they share is the window state's own
+// face (`GridWindowModel`), the uses of a recording the recording uses'. The
+// pages that build a grid (the select stage, the project page) reach the
+// model's other surfaces through it too.
 
 #include "core/GridZoom.h"
 #include "core/ModelPointer.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
+#include "workflow/RatingMerge.h"
 
 #include <QList>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -21,35 +25,37 @@
 namespace quorvel {
 
 class AdventureModel;
-class AssignmentService;
 class ContentPlanModel;
-class FolderStore;
+class GridWindowModel;
 class LibraryPagesModel;
 class MediaItem;
-class Ratings;
+class RecordingUsesModel;
 class UnsplashService;
-class WindowState;
 struct SidebarSelection;
 
 class MediaGridModel {
 public:
-    /// What the page lets the selection bar do with the grid's selection.
-    using CoverAction = std::function<void(const MediaItem&)>;
-    using RemoveAction = std::function<void(const QList<MediaItem>&)>;
-
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* mediaGridObject() = 0;
-    /// The window-wide state that is not stored (the viewer, the grid's
-    /// selection and its summary, the zoomable grids on screen).
-    virtual WindowState& windowState() = 0;
-    virtual Ratings& ratings() = 0;
-    /// The assignments, for the ones a recording is used in.
-    virtual AssignmentService& assignments() = 0;
-    /// The manual collections, for the ones a recording lies in.
-    virtual FolderStore& folders() = 0;
+    /// The window's unstored state the grid shares with the selection bar,
+    /// the viewer and the inspector.
+    virtual GridWindowModel& gridWindow() = 0;
+    /// Where a recording is used, for the grid's menu.
+    virtual RecordingUsesModel& recordingUses() = 0;
     virtual UnsplashService& unsplash() = 0;
     /// The kinds of work the user does (stock photography offers Unsplash).
     virtual kelvast::WorkSetup workSetup() const = 0;
+
+    /// The effective rating of the library path (or none).
+    virtual std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const = 0;
+    /// Whether the camera's own rating of the library path wins over ours.
+    virtual bool cameraProtected(const QString& key) const = 0;
+    /// Calls `changed` on each change of a rating or of the camera-protected
+    /// paths while `context` lives.
+    virtual void connectRatingMarkChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
+    /// the items, undoably, with its toast.
+    virtual void rate(const QList<MediaItem>& items, std::optional<qint64> stars) = 0;
 
     /// The stored zoom of the zoomable grids; `connectGridZoomChanges` tells
     /// its changes.
@@ -63,16 +69,6 @@ public:
     virtual void connectUsageModeChanges(QObject* context, std::function<void()> changed) = 0;
     /// A navigation request the main window takes as its selection.
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
-    /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
-    /// the items, undoably, with its toast.
-    virtual void rate(const QList<MediaItem>& items, std::optional<qint64> stars) = 0;
-
-    /// The page's cover and remove actions for the grid's selection, handed
-    /// over by the grid while it shows and called by the selection bar; empty
-    /// when the page has no such action. Not observed.
-    virtual void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) = 0;
-    virtual CoverAction selectionCoverAction() const = 0;
-    virtual RemoveAction selectionRemoveAction() const = 0;
 
     /// The model's other surfaces: the library pages' for the collection
     /// menu and the edited pairs, the planning one for the project and

@@ -13,8 +13,7 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
-#include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/GridWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/UsageMode.h"
 
@@ -158,10 +157,7 @@ RatingButtons::RatingButtons(MediaGridModel* model, QList<MediaItem> items, QWid
     row->addWidget(m_reject);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (model) {
-        Ratings& ratings = model->ratings();
-        connect(&ratings, &Ratings::ownChanged, this, &RatingButtons::refresh);
-        connect(&ratings, &Ratings::sidecarChanged, this, &RatingButtons::refresh);
-        connect(&ratings, &Ratings::cameraChanged, this, &RatingButtons::refresh);
+        model->connectRatingMarkChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -174,14 +170,14 @@ void RatingButtons::setItems(QList<MediaItem> items)
     refresh();
 }
 
-std::optional<qint64> RatingButtons::commonRating(const QList<MediaItem>& items, const Ratings& ratings)
+std::optional<qint64> RatingButtons::commonRating(const QList<MediaItem>& items, const MediaGridModel& model)
 {
     std::optional<qint64> common;
     for (const MediaItem& item : items) {
         const std::optional<QString> key = item.ratingKey();
         if (!key)
             continue;
-        const std::optional<kelvast::RatingMerge::Effective> effective = ratings.effective(*key);
+        const std::optional<kelvast::RatingMerge::Effective> effective = model.effectiveRating(*key);
         const qint64 value = effective ? effective->value : 0;
         if (!common)
             common = value;
@@ -205,7 +201,7 @@ std::optional<qint64> RatingButtons::valueOfClick(qint64 value) const
 
 void RatingButtons::refresh()
 {
-    m_common = m_model ? commonRating(m_items, m_model->ratings()) : std::nullopt;
+    m_common = m_model ? commonRating(m_items, *m_model) : std::nullopt;
     // A mixed, an unrated and a rejected selection all show outlined stars.
     for (int n = 1; n <= 5; ++n) {
         const bool filled = m_common && *m_common >= n;
@@ -574,13 +570,13 @@ void FloatingSelectionBar::openViewer()
         return;
     const QList<MediaItem>& list = m_info.selected.size() == 1 ? m_info.all : m_info.selected;
     const qsizetype found = list.indexOf(m_info.selected.first());
-    m_model->windowState().setViewer(ViewerState{list, found < 0 ? 0 : found});
+    m_model->gridWindow().setViewer(ViewerState{list, found < 0 ? 0 : found});
 }
 
 void FloatingSelectionBar::clearSelection()
 {
     if (m_model)
-        m_model->windowState().setGridSelection({});
+        m_model->gridWindow().setGridSelection({});
 }
 
 void FloatingSelectionBar::run(Slot slot)
@@ -598,14 +594,14 @@ void FloatingSelectionBar::run(Slot slot)
             m_programs.open(EditorApp::davinci, fileURLs(values(info).videos));
         break;
     case Slot::remove:
-        if (const MediaGridModel::RemoveAction remove = model ? model->selectionRemoveAction() : nullptr)
+        if (const GridWindowModel::RemoveAction remove = model ? model->gridWindow().selectionRemoveAction() : nullptr)
             remove(info.selected);
         // The selection goes even when the page took its action away.
         if (model)
-            model->windowState().setGridSelection({});
+            model->gridWindow().setGridSelection({});
         break;
     case Slot::setCover:
-        if (const MediaGridModel::CoverAction cover = model ? model->selectionCoverAction() : nullptr;
+        if (const GridWindowModel::CoverAction cover = model ? model->gridWindow().selectionCoverAction() : nullptr;
             cover && info.selected.size() == 1)
             cover(info.selected.first());
         break;

@@ -38,7 +38,6 @@ namespace quorvel {
 class FadeShiftEffect;
 class LinkButton;
 class PrimaryButton;
-class Ratings;
 class RollingLabel;
 class SecondaryButton;
 
@@ -76,7 +75,7 @@ public:
 
     /// The rating all items with a path share (-1 reject, 1 … 5 stars, 0
     /// none); absent when they differ or no item has a path.
-    static std::optional<qint64> commonRating(const QList<MediaItem>& items, const Ratings& ratings);
+    static std::optional<qint64> commonRating(const QList<MediaItem>& items, const MediaGridModel& model);
     /// "1 Stern", "3 Sterne".
     static QString starsLabel(int stars);
 

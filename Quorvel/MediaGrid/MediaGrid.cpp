@@ -7,8 +7,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/MediaGrid/MediaDrag.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
-#include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/GridWindowModel.h"
 #include "core/DistantDates.h"
 #include "core/GermanFormat.h"
 
@@ -120,7 +119,7 @@ public:
         if (!m_header) {
             s.selectable = true;
             s.selected = m_grid->model()
-                && m_grid->model()->windowState().gridSelection().contains(m_grid->ordered()[m_index].id());
+                && m_grid->model()->gridWindow().gridSelection().contains(m_grid->ordered()[m_index].id());
         }
         const QRect shown = visiblePart(m_grid);
         const QRectF local = m_header ? m_grid->headerRect(m_index) : m_grid->tileRect(m_index);
@@ -350,24 +349,21 @@ MediaGrid::MediaGrid(MediaGridModel* model, const QList<MediaItem>& items, bool 
             update(tileRect(m_hovered).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
     if (model) {
-        connect(&model->windowState(), &WindowState::gridSelectionChanged, this, &MediaGrid::selectionChanged);
+        model->gridWindow().connectGridSelectionChanges(this, [this] { selectionChanged(); });
         if (zoomable)
             model->connectGridZoomChanges(this, [this] { zoomChanged(); });
-        Ratings* ratings = &model->ratings();
-        for (auto signal : {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged,
-                            &Ratings::cameraProtectedChanged})
-            connect(ratings, signal, this, [this] {
-                // Tiles on screen whose rating changed bounce their stars.
-                for (const qsizetype index : visibleTiles(0.01)) {
-                    const MediaItem& item = m_ordered[index];
-                    const auto painted = m_paintedRatings.constFind(item.id());
-                    const std::optional<qint64> now = rating(item);
-                    if (painted != m_paintedRatings.cend() && *painted != now)
-                        startBounce(item.id());
-                    m_paintedRatings.insert(item.id(), now);
-                }
-                update();
-            });
+        model->connectRatingMarkChanges(this, [this] {
+            // Tiles on screen whose rating changed bounce their stars.
+            for (const qsizetype index : visibleTiles(0.01)) {
+                const MediaItem& item = m_ordered[index];
+                const auto painted = m_paintedRatings.constFind(item.id());
+                const std::optional<qint64> now = rating(item);
+                if (painted != m_paintedRatings.cend() && *painted != now)
+                    startBounce(item.id());
+                m_paintedRatings.insert(item.id(), now);
+            }
+            update();
+        });
     }
     rebuild(items);
 }
@@ -386,9 +382,9 @@ MediaGrid::~MediaGrid()
 {
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->windowState().setZoomableGrids(std::max<qint64>(0, m_model->windowState().zoomableGrids() - 1));
-        m_model->windowState().setGridSelection({});
-        m_model->windowState().setSelectionInfo(std::nullopt);
+        m_model->gridWindow().setZoomableGrids(std::max<qint64>(0, m_model->gridWindow().zoomableGrids() - 1));
+        m_model->gridWindow().setGridSelection({});
+        m_model->gridWindow().setSelectionInfo(std::nullopt);
     }
 }
 
@@ -431,7 +427,7 @@ void MediaGrid::showEvent(QShowEvent* event)
     followScrollArea();
     setSelection({});
     if (m_model && m_zoomable && !m_counted) {
-        m_model->windowState().setZoomableGrids(m_model->windowState().zoomableGrids() + 1);
+        m_model->gridWindow().setZoomableGrids(m_model->gridWindow().zoomableGrids() + 1);
         m_counted = true;
     }
     relayout();
@@ -446,7 +442,7 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     m_keyMonitor->remove();
     if (m_model && m_counted) {
-        m_model->windowState().setZoomableGrids(std::max<qint64>(0, m_model->windowState().zoomableGrids() - 1));
+        m_model->gridWindow().setZoomableGrids(std::max<qint64>(0, m_model->gridWindow().zoomableGrids() - 1));
         m_counted = false;
     }
     setPreview(std::nullopt);
@@ -458,13 +454,13 @@ void MediaGrid::hideEvent(QHideEvent* event)
         return;
     setSelection({});
     if (m_model)
-        m_model->windowState().setSelectionInfo(std::nullopt);
+        m_model->gridWindow().setSelectionInfo(std::nullopt);
 }
 
 void MediaGrid::setSelection(const QSet<QString>& selection)
 {
     if (m_model)
-        m_model->windowState().setGridSelection(selection);
+        m_model->gridWindow().setGridSelection(selection);
 }
 
 void MediaGrid::followScrollArea()
@@ -820,7 +816,7 @@ std::optional<qint64> MediaGrid::rating(const MediaItem& item) const
     const std::optional<QString> key = item.ratingKey();
     if (!key || !m_model)
         return std::nullopt;
-    if (const std::optional<kelvast::RatingMerge::Effective> effective = m_model->ratings().effective(*key))
+    if (const std::optional<kelvast::RatingMerge::Effective> effective = m_model->effectiveRating(*key))
         return effective->value;
     return std::nullopt;
 }
@@ -828,7 +824,7 @@ std::optional<qint64> MediaGrid::rating(const MediaItem& item) const
 bool MediaGrid::isProtected(const MediaItem& item) const
 {
     const std::optional<QString> key = item.ratingKey();
-    return key && m_model && m_model->ratings().cameraProtected().contains(*key);
+    return key && m_model && m_model->cameraProtected(*key);
 }
 
 MediaTileState MediaGrid::tileState(qsizetype index) const
@@ -841,7 +837,7 @@ MediaTileState MediaGrid::tileState(qsizetype index) const
     state.isCompact = isCompact();
     state.rating = rating(state.item);
     state.isProtected = isProtected(state.item);
-    state.isSelected = m_model && m_model->windowState().gridSelection().contains(state.item.id());
+    state.isSelected = m_model && m_model->gridWindow().gridSelection().contains(state.item.id());
     state.isHovering = index == m_hovered;
     const MediaGridPointer model = m_model;
     const MediaItem item = state.item;
@@ -987,7 +983,7 @@ QList<MediaItem> MediaGrid::selectedItems() const
     QList<MediaItem> selected;
     if (!m_model)
         return selected;
-    const QSet<QString>& selection = m_model->windowState().gridSelection();
+    const QSet<QString>& selection = m_model->gridWindow().gridSelection();
     if (selection.isEmpty())
         return selected;
     if (m_firstOf.size() == m_ordered.size()) {
@@ -1016,14 +1012,14 @@ void MediaGrid::openViewer(const MediaItem& item, const std::optional<QList<Medi
     const qsizetype index = items.indexOf(item);
     if (index < 0 || !m_model)
         return;
-    m_model->windowState().setViewer(ViewerState{items, index});
+    m_model->gridWindow().setViewer(ViewerState{items, index});
 }
 
 void MediaGrid::select(const MediaItem& item, Qt::KeyboardModifiers modifiers)
 {
     if (!m_model)
         return;
-    QSet<QString> selection = m_model->windowState().gridSelection();
+    QSet<QString> selection = m_model->gridWindow().gridSelection();
     const QString& id = item.id();
     if (modifiers & Qt::ControlModifier) {
         if (!selection.remove(id))
@@ -1055,7 +1051,7 @@ void MediaGrid::selectionChanged()
 {
     if (!m_model)
         return;
-    const QSet<QString>& now = m_model->windowState().gridSelection();
+    const QSet<QString>& now = m_model->gridWindow().gridSelection();
     // Tiles on screen whose selection changed fade their ring in or out
     // (the tiles on screen asked, not the selection, which may be large).
     for (const qsizetype index : visibleTiles(0.0001)) {
@@ -1072,11 +1068,11 @@ void MediaGrid::publishSelection()
 {
     if (!m_model)
         return;
-    m_model->setSelectionActions(m_actions.setCover, m_actions.removeFromFolder);
-    if (m_model->windowState().gridSelection().isEmpty())
-        m_model->windowState().setSelectionInfo(std::nullopt);
+    m_model->gridWindow().setSelectionActions(m_actions.setCover, m_actions.removeFromFolder);
+    if (m_model->gridWindow().gridSelection().isEmpty())
+        m_model->gridWindow().setSelectionInfo(std::nullopt);
     else
-        m_model->windowState().setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
+        m_model->gridWindow().setSelectionInfo(m_actions.selectionInfo(selectedItems(), m_ordered));
 }
 
 QStringList MediaGrid::previewList() const
@@ -1120,7 +1116,7 @@ QMimeData* MediaGrid::dragData(qsizetype index) const
         return nullptr;
     const MediaItem& item = m_ordered[index];
     QStringList ids;
-    if (m_model && m_model->windowState().gridSelection().contains(item.id()))
+    if (m_model && m_model->gridWindow().gridSelection().contains(item.id()))
         for (const MediaItem& selected : selectedItems())
             ids.append(selected.id());
     else

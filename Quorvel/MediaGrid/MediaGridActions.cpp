@@ -1,7 +1,7 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/Design/Motion.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/GridWindowModel.h"
 #include "core/DistantDates.h"
 
 #include <QAbstractItemView>
@@ -92,17 +92,17 @@ void MediaGrid::publishSelection(MediaGridModel& model, const MediaGridActions& 
 {
     // The page's actions go to the model on every publish, with a selection
     // or without, so the model always holds those of the grid shown last.
-    model.setSelectionActions(actions.setCover, actions.removeFromFolder);
-    const QSet<QString>& selection = model.windowState().gridSelection();
+    model.gridWindow().setSelectionActions(actions.setCover, actions.removeFromFolder);
+    const QSet<QString>& selection = model.gridWindow().gridSelection();
     if (selection.isEmpty()) {
-        model.windowState().setSelectionInfo(std::nullopt);
+        model.gridWindow().setSelectionInfo(std::nullopt);
         return;
     }
     QList<MediaItem> selected;
     for (const MediaItem& item : shown)
         if (selection.contains(item.id()))
             selected.append(item);
-    model.windowState().setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
+    model.gridWindow().setSelectionInfo(actions.selectionInfo(std::move(selected), shown));
 }
 
 void MediaGrid::bringIntoView(QAbstractItemView& view, const QModelIndex& index, std::optional<QString>& request)

@@ -6,15 +6,14 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 
 #include "Quorvel/AssignmentViews/AddToAssignmentMenu.h"
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/AddToFolderMenu.h"
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/UnsplashViews/UnsplashMarkMenuItems.h"
+#include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
-#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RelativePath.h"
@@ -76,7 +75,7 @@ void MediaGrid::setPrograms(Programs programs)
 
 QList<MediaItem> MediaGrid::menuItems(const MediaItem& clicked) const
 {
-    if (m_model && m_model->windowState().gridSelection().contains(clicked.id())) {
+    if (m_model && m_model->gridWindow().gridSelection().contains(clicked.id())) {
         QList<MediaItem> selected = selectedItems();
         if (!selected.isEmpty())
             return selected;
@@ -187,7 +186,7 @@ void MediaGrid::addUsageMenu(QMenu& menu, const MediaItem& item)
     const std::optional<kelvast::RelativePath> path = kelvast::RelativePath::make(*key);
     if (!path)
         return;
-    const QList<AssignmentEntry> entries = m_model->assignments().entriesUsing(*path);
+    const QList<AssignmentEntry> entries = m_model->recordingUses().assignmentsUsing(*path);
     if (entries.isEmpty())
         return;
     QMenu* usage = menu.addMenu(entries.size() == 1 ? QStringLiteral("Verwendet in 1 Auftrag")
@@ -222,14 +221,14 @@ void MediaGrid::addCollectionGroup(QMenu& menu, const QList<MediaItem>& items)
             removeFromFolder(items);
             if (!self || !self->m_model)
                 return;
-            QSet<QString> selection = self->m_model->windowState().gridSelection();
+            QSet<QString> selection = self->m_model->gridWindow().gridSelection();
             for (const MediaItem& item : items)
                 selection.remove(item.id());
             self->setSelection(selection);
         });
     }
     if (paths.size() == 1 && m_model) {
-        const QList<kelvast::LogicalFolder> folders = m_model->folders().folders(paths.first());
+        const QList<kelvast::LogicalFolder> folders = m_model->recordingUses().foldersHolding(paths.first());
         if (!folders.isEmpty()) {
             QStringList names;
             for (const kelvast::LogicalFolder& folder : folders)
@@ -251,7 +250,7 @@ void MediaGrid::contextMenuEvent(QContextMenuEvent* event)
         // The menu key opens the menu of the keyboard's tile: the anchor
         // when it is selected, else the first selected item.
         const QList<MediaItem> selected = selectedItems();
-        if (m_anchor && m_model && m_model->windowState().gridSelection().contains(*m_anchor))
+        if (m_anchor && m_model && m_model->gridWindow().gridSelection().contains(*m_anchor))
             index = m_firstOf.value(*m_anchor, -1);
         if (index < 0 && !selected.isEmpty())
             index = m_firstOf.value(selected.first().id(), -1);

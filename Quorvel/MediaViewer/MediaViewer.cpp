@@ -392,7 +392,8 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(LibraryPagesModel* model, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
+MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RecordingUsesModel* uses, ViewerState state,
+                         QWidget* parent)
     : QWidget(parent), m_model(model), m_state(std::move(state)), m_parts(Parts::system()), m_prep(PostPrep::of(model))
 {
     setObjectName(QStringLiteral("MediaViewer"));
@@ -407,7 +408,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, RecordingUsesModel* uses, Vie
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
-    MediaGridModel* shared = model ? &model->mediaGrid() : nullptr;
+    MediaGridModel* shared = model ? grid : nullptr;
     ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
     m_header = new ViewerHeader(shared, uses,
                                 ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},

@@ -15,6 +15,7 @@
 
 #include "Quorvel/CropEditor/CropTypes.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/WindowState/WindowSheets.h"
@@ -93,8 +94,10 @@ public:
         std::function<QWidget*(LibraryPagesModel* model, bool quiet, std::function<void()> granted, QWidget* parent)>;
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
-    /// The header counts and lists the recording's uses through `uses`.
-    MediaViewer(LibraryPagesModel* model, RecordingUsesModel* uses, ViewerState state, QWidget* parent = nullptr);
+    /// The header takes `grid` and counts and lists the recording's uses
+    /// through `uses`.
+    MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RecordingUsesModel* uses, ViewerState state,
+                QWidget* parent = nullptr);
     ~MediaViewer() override;
 
     /// Before the viewer is first shown.

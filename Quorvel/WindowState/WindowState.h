@@ -4,8 +4,10 @@
 // prompts, the viewer, the grid's selection, the sidebar's choice, the toast.
 // One change signal per property; a write that changes nothing notifies
 // nobody. The central model owns the one instance and hands it to the views,
-// which read and write it without the rest of the model.
+// which read and write it without the rest of the model; the media grid and
+// its selection bar see only their part of it (`GridWindowModel`).
 
+#include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "core/SetupJourney.h"
@@ -21,7 +23,7 @@
 
 namespace quorvel {
 
-class WindowState : public QObject {
+class WindowState : public QObject, public GridWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -51,21 +53,26 @@ public:
     {
         assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
     }
-    const std::optional<ViewerState>& viewer() const { return m_viewer; }
+    QObject* gridWindowObject() override { return this; }
+    const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
-    void setViewer(const std::optional<ViewerState>& viewer)
+    void setViewer(const std::optional<ViewerState>& viewer) override
     {
         if (viewer && (viewer->index < 0 || viewer->index >= viewer->items.size()))
             return;
         assign(m_viewer, viewer, &WindowState::viewerChanged);
     }
-    const QSet<QString>& gridSelection() const { return m_gridSelection; }
-    void setGridSelection(const QSet<QString>& selection)
+    const QSet<QString>& gridSelection() const override { return m_gridSelection; }
+    void setGridSelection(const QSet<QString>& selection) override
     {
         assign(m_gridSelection, selection, &WindowState::gridSelectionChanged);
     }
+    void connectGridSelectionChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &WindowState::gridSelectionChanged, context, std::move(changed));
+    }
     const std::optional<SelectionInfo>& selectionInfo() const { return m_selectionInfo; }
-    void setSelectionInfo(const std::optional<SelectionInfo>& info)
+    void setSelectionInfo(const std::optional<SelectionInfo>& info) override
     {
         assign(m_selectionInfo, info, &WindowState::selectionInfoChanged);
     }
@@ -73,8 +80,15 @@ public:
     /// the viewer is open (none when its index lies outside its items), else
     /// the grid's selected items, else none. Follows `inspectedItemsChanged`.
     QList<MediaItem> inspectedItems() const;
-    qint64 zoomableGrids() const { return m_zoomableGrids; }
-    void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &WindowState::zoomableGridsChanged); }
+    qint64 zoomableGrids() const override { return m_zoomableGrids; }
+    void setZoomableGrids(qint64 count) override { assign(m_zoomableGrids, count, &WindowState::zoomableGridsChanged); }
+    void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) override
+    {
+        m_setCover = std::move(setCover);
+        m_removeFromFolder = std::move(removeFromFolder);
+    }
+    CoverAction selectionCoverAction() const override { return m_setCover; }
+    RemoveAction selectionRemoveAction() const override { return m_removeFromFolder; }
     const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
     void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
     {
@@ -174,6 +188,8 @@ private:
     QSet<QString> m_gridSelection;
     std::optional<SelectionInfo> m_selectionInfo;
     qint64 m_zoomableGrids = 0;
+    CoverAction m_setCover;
+    RemoveAction m_removeFromFolder;
     std::optional<ProjectPrompt> m_projectPrompt;
     std::optional<ProjectPickerRequest> m_projectMediaPicker;
     std::optional<SidebarSelection> m_requestedSelection;

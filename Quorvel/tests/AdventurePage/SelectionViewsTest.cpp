@@ -309,8 +309,8 @@ TEST_F(SelectionBarTest, TheRemoveSlotClearsTheSelectionAndTheCoverSlotKeepsIt)
     const MediaItem a = photo(QStringLiteral("a.jpg"));
     QList<MediaItem> removed;
     std::optional<MediaItem> cover;
-    model->removeFromFolderAction = [&removed](const QList<MediaItem>& items) { removed = items; };
-    model->setCoverAction = [&cover](const MediaItem& item) { cover = item; };
+    model->windowState().setSelectionActions([&cover](const MediaItem& item) { cover = item; },
+                                             [&removed](const QList<MediaItem>& items) { removed = items; });
     model->windowState().setGridSelection({a.id()});
     const auto shown = bar({{a}, {a}, true, true, QStringLiteral("Aus Sammlung entfernen")});
     using Slot = FloatingSelectionBar::Slot;
@@ -326,11 +326,11 @@ TEST_F(SelectionBarTest, TheRemoveSlotClearsTheSelectionAndTheCoverSlotKeepsIt)
     EXPECT_TRUE(model->windowState().gridSelection().isEmpty());
 
     // An action the page took away meanwhile: the remove slot still clears.
-    model->removeFromFolderAction = {};
+    model->windowState().setSelectionActions(model->windowState().selectionCoverAction(), {});
     model->windowState().setGridSelection({a.id()});
     shown->run(Slot::remove);
     EXPECT_TRUE(model->windowState().gridSelection().isEmpty());
-    model->setCoverAction = {};
+    model->windowState().setSelectionActions({}, {});
     shown->run(Slot::setCover);
 
     // The clear button empties the selection.

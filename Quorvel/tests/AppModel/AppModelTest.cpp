@@ -2118,7 +2118,6 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     AppModel& built = build();
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(&pages.mediaGrid(), static_cast<MediaGridModel*>(&built));
     EXPECT_EQ(&pages.folders(), &built.folders());
     EXPECT_EQ(&pages.contentPlan(), static_cast<ContentPlanModel*>(&built));
     built.setRealm(kelvast::Realm::personal);
@@ -2232,7 +2231,8 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(&grid.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(&grid.adventureModel(), static_cast<AdventureModel*>(&built));
-    EXPECT_EQ(&grid.windowState(), &built.windowState());
+    EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
+    EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();
@@ -2248,20 +2248,38 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     grid.setGridZoom(kelvast::GridZoom::standard());
     EXPECT_EQ(told, 1);
 
-    // The page's actions are the model's own, handed over and read back.
+    // The page's actions are the window state's, handed over and read back.
     QList<MediaItem> removed;
     std::optional<MediaItem> cover;
-    grid.setSelectionActions([&cover](const MediaItem& item) { cover = item; },
-                             [&removed](const QList<MediaItem>& items) { removed = items; });
-    ASSERT_TRUE(built.setCoverAction && built.removeFromFolderAction);
+    GridWindowModel& window = grid.gridWindow();
+    window.setSelectionActions([&cover](const MediaItem& item) { cover = item; },
+                               [&removed](const QList<MediaItem>& items) { removed = items; });
+    ASSERT_TRUE(built.windowState().selectionCoverAction() && built.windowState().selectionRemoveAction());
     const MediaItem item(QStringLiteral("a"), QStringLiteral("/tmp/a.jpg"));
-    grid.selectionCoverAction()(item);
-    grid.selectionRemoveAction()({item});
+    window.selectionCoverAction()(item);
+    window.selectionRemoveAction()({item});
     EXPECT_EQ(cover, item);
     EXPECT_EQ(removed, QList<MediaItem>{item});
-    grid.setSelectionActions({}, {});
-    EXPECT_FALSE(built.setCoverAction);
-    EXPECT_FALSE(grid.selectionRemoveAction());
+    window.setSelectionActions({}, {});
+    EXPECT_FALSE(built.windowState().selectionCoverAction());
+    EXPECT_FALSE(window.selectionRemoveAction());
+
+    // The ratings as values, and their changes while the listener lives.
+    const QString key = QStringLiteral("Reise/a.jpg");
+    EXPECT_FALSE(grid.effectiveRating(key));
+    EXPECT_FALSE(grid.cameraProtected(key));
+    int rated = 0;
+    auto listener = std::make_unique<QObject>();
+    grid.connectRatingMarkChanges(listener.get(), [&rated] { ++rated; });
+    built.ratings().setAll(qint64(4), {key});
+    EXPECT_GE(rated, 1);
+    ASSERT_TRUE(grid.effectiveRating(key));
+    EXPECT_EQ(grid.effectiveRating(key)->value, 4);
+    listener.reset();
+    const int before = rated;
+    built.ratings().setAll(qint64(2), {key});
+    EXPECT_EQ(rated, before);
+    EXPECT_EQ(grid.effectiveRating(key)->value, 2);
 
     const MediaGridPointer held(&built);
     EXPECT_EQ(held.data(), &grid);

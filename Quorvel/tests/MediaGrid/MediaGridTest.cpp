@@ -223,8 +223,8 @@ TEST_F(MediaGridHandOffTest, ThePublishedSummaryTellsWhichActionsThePageGave)
         EXPECT_EQ(info.removeTitle, row.title) << row.what;
         EXPECT_EQ(info.selected, (QList<MediaItem>{items[0], items[2]})) << "display order" << row.what;
         EXPECT_EQ(info.all, items) << row.what;
-        EXPECT_EQ(bool(model.setCoverAction), row.cover) << row.what;
-        EXPECT_EQ(bool(model.removeFromFolderAction), row.remove) << row.what;
+        EXPECT_EQ(bool(model.windowState().selectionCoverAction()), row.cover) << row.what;
+        EXPECT_EQ(bool(model.windowState().selectionRemoveAction()), row.remove) << row.what;
 
         model.windowState().setGridSelection({});
         EXPECT_FALSE(model.windowState().selectionInfo()) << "an empty selection publishes no summary" << row.what;
@@ -250,17 +250,17 @@ TEST_F(MediaGridHandOffTest, TheModelHoldsTheActionsOfTheLastPublishingGrid)
         StandInGrid grid(model, first, items);
         model.windowState().setGridSelection({QStringLiteral("b")});
     }
-    ASSERT_TRUE(model.setCoverAction && model.removeFromFolderAction);
-    model.setCoverAction(items[1]);
-    model.removeFromFolderAction(items);
+    ASSERT_TRUE(model.windowState().selectionCoverAction() && model.windowState().selectionRemoveAction());
+    model.windowState().selectionCoverAction()(items[1]);
+    model.windowState().selectionRemoveAction()(items);
 
     // Another page's grid takes over: its actions replace the first's, and
     // a missing remove action leaves none behind.
     StandInGrid grid(model, second, items);
     model.windowState().setGridSelection({QStringLiteral("a")});
-    ASSERT_TRUE(model.setCoverAction);
-    EXPECT_FALSE(model.removeFromFolderAction);
-    model.setCoverAction(model.windowState().selectionInfo()->selected.first());
+    ASSERT_TRUE(model.windowState().selectionCoverAction());
+    EXPECT_FALSE(model.windowState().selectionRemoveAction());
+    model.windowState().selectionCoverAction()(model.windowState().selectionInfo()->selected.first());
     EXPECT_EQ(calls,
               (QStringList{QStringLiteral("first cover b"), QStringLiteral("first remove 2"),
                            QStringLiteral("second cover a")}));
@@ -546,7 +546,7 @@ TEST_F(MediaPagePlaceholderTest, TheFolderPageShowsTheHeaderWithNameAndCount)
     const std::optional<kelvast::LogicalFolder> folder = model.folders().folder(made.id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(folder);
 
-    FolderPage page(&model, &model.collectionFacts(), *folder);
+    FolderPage page(&model, &model, &model.collectionFacts(), *folder);
     ASSERT_NE(page.header(), nullptr);
     EXPECT_EQ(page.header()->title(), QStringLiteral("Beste Gipfel"));
     ASSERT_EQ(page.header()->facts().size(), 1);
@@ -570,7 +570,7 @@ TEST_F(MediaPagePlaceholderTest, TheCollectionAndProjectPagesShowTheirNameAndCou
 {
     AppModel model;
     const kelvast::SmartCollection collection{QUuid::createUuid(), QStringLiteral("Alle Videos"), {}};
-    CollectionPage collectionPage(&model, &model.collectionFacts(), collection);
+    CollectionPage collectionPage(&model, &model, &model.collectionFacts(), collection);
     EXPECT_EQ(collectionPage.header()->title(), QStringLiteral("Alle Videos"));
     // No hit: only the rules, which the name does not say.
     ASSERT_EQ(collectionPage.header()->facts().size(), 1);

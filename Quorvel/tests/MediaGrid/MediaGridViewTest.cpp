@@ -419,9 +419,9 @@ TEST_F(MediaGridViewTest, TheSelectionIsPublishedAndEmptiedOnShowAndHide)
     EXPECT_FALSE(model.windowState().selectionInfo()->canSetCover);
     EXPECT_TRUE(model.windowState().selectionInfo()->canRemoveFromFolder);
     EXPECT_EQ(model.windowState().selectionInfo()->removeTitle, QStringLiteral("Aus Sammlung entfernen"));
-    EXPECT_FALSE(model.setCoverAction);
-    ASSERT_TRUE(model.removeFromFolderAction);
-    model.removeFromFolderAction({items[1]});
+    EXPECT_FALSE(model.windowState().selectionCoverAction());
+    ASSERT_TRUE(model.windowState().selectionRemoveAction());
+    model.windowState().selectionRemoveAction()({items[1]});
     EXPECT_EQ(idsOf(removed), QStringList{"b"});
 
     // Shown: emptied, counted; a second zoomable grid counts too.

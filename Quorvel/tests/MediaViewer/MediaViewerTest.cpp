@@ -188,7 +188,7 @@ protected:
         probe = new ViewerKeyProbe(window.get());
         probe->setFixedHeight(2);
         column->addWidget(probe);
-        viewer = std::make_unique<MediaViewer>(model.get(), &model->recordingUses(),
+        viewer = std::make_unique<MediaViewer>(model.get(), model.get(), &model->recordingUses(),
                                                ViewerState{list.isEmpty() ? items : list, index});
         viewer->setParts(reader.parts());
         viewer->setPostPrep(prep.prep());

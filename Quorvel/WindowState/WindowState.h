@@ -4,8 +4,10 @@
 // prompts, the viewer, the grid's selection, the sidebar's choice, the toast.
 // One change signal per property; a write that changes nothing notifies
 // nobody. The central model owns the one instance and hands it to the views,
-// which read and write it without the rest of the model.
+// which read and write it without the rest of the model; the sidebar asks
+// it through `SidebarPrompts`.
 
+#include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "core/SetupJourney.h"
@@ -21,18 +23,18 @@
 
 namespace quorvel {
 
-class WindowState : public QObject {
+class WindowState : public QObject, public SidebarPrompts {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
 
     const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
-    void setCollectionSheet(const std::optional<CollectionSheet>& sheet)
+    void setCollectionSheet(const std::optional<CollectionSheet>& sheet) override
     {
         assign(m_collectionSheet, sheet, &WindowState::collectionSheetChanged);
     }
     bool showsNewAdventure() const { return m_showsNewAdventure; }
-    void setShowsNewAdventure(bool shows)
+    void setShowsNewAdventure(bool shows) override
     {
         assign(m_showsNewAdventure, shows, &WindowState::showsNewAdventureChanged);
     }
@@ -47,7 +49,7 @@ public:
         assign(m_setupSheet, sheet, &WindowState::setupSheetChanged);
     }
     const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
-    void setFolderPrompt(const std::optional<FolderPrompt>& prompt)
+    void setFolderPrompt(const std::optional<FolderPrompt>& prompt) override
     {
         assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
     }
@@ -76,7 +78,7 @@ public:
     qint64 zoomableGrids() const { return m_zoomableGrids; }
     void setZoomableGrids(qint64 count) { assign(m_zoomableGrids, count, &WindowState::zoomableGridsChanged); }
     const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
-    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
+    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt) override
     {
         assign(m_projectPrompt, prompt, &WindowState::projectPromptChanged);
     }
@@ -119,7 +121,7 @@ public:
     }
     /// What the sidebar shows now. Every write is told to `chosen` after the
     /// change signal, also a write of the same choice again.
-    const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
+    const std::optional<SidebarSelection>& currentSelection() const override { return m_currentSelection; }
     void setCurrentSelection(const std::optional<SidebarSelection>& selection);
     std::function<void(const std::optional<SidebarSelection>&)> chosen;
     const std::optional<Toast>& toast() const { return m_toast; }

@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < bench::rounds(); ++round)
         contexts.push_back(bench::timeMs([&] { sink += model.collectionContext().candidates.size(); }));
     std::printf("the model's context of %d candidates: %.2f ms (median)\n", kCandidates, bench::median(contexts));
-    quorvel::CollectionsSidebarSection section(&model);
+    quorvel::CollectionsSidebarSection section(model.sidebarFaces());
     std::vector<double> stalls;
     std::vector<double> passes;
     const int rounds = bench::rounds();

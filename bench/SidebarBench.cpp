@@ -137,7 +137,7 @@ int main(int argc, char** argv)
 
     std::vector<double> apply, build, tick, drop, paint;
     int toldRows = 0;
-    Sidebar sidebar(&model);
+    Sidebar sidebar(model.sidebarFaces());
     sidebar.resize(260, 900);
     sidebar.show();
     QCoreApplication::processEvents();
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
             (void)arranged;
         }));
         build.push_back(timeMs([&] {
-            const QList<SidebarRow> built = SidebarModel::rowsFor(model, {});
+            const QList<SidebarRow> built = SidebarModel::rowsFor(model.sidebarFaces(), {});
             (void)built;
         }));
         int told = 0;

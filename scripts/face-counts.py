@@ -3,19 +3,19 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-faces modules implement themselves (the card road's `CardRoadModel`,
-`CardSessionModel`, `NightCardRoad`, the organize road's `OrganizePageModel`, the library
-moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
-`RecordingUsesModel`, the protection's `RecordingCopiesModel`, the phone
-pairing's `PhonePairingModel`, the publishing's `PostPublishingModel` and
-`InstagramConnectionModel`, the export watch's `PostExportsModel`), it prints each face's functions and those that
+faces modules implement themselves (`MODULE_FACES` below), it prints each face's functions and those that
+=======
+`RecordingUsesModel`, the protection's `RecordingCopiesModel`, the
+sidebar's `SidebarListsModel`, `SidebarRowsModel`, `SidebarPrompts` and the
+road's `UnreleasedCardModel`), it prints each face's functions and those that
+>>>>>>> s5-navtoday
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
 outside the card road that include one of the road's headers other than its
 faces and small value headers (`CardRoadModel.h`, `NightCardRoad.h`,
-`CardSheetState.h`, `CardSheetSetting.h`).
+`UnreleasedCardModel.h`, `CardSheetState.h`, `CardSheetSetting.h`).
 
     python3 scripts/face-counts.py --root .
 """
@@ -25,11 +25,13 @@ import pathlib
 import re
 import sys
 
-FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
+FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "UnreleasedCardModel.h", "CardSheetState.h",
+                    "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PhonePairingModel",
-                "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel"]
+                "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
+                "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -309,6 +309,8 @@ void AppModel::makeBackupSide(AppServices* services)
     m_recordingCopies = std::make_unique<RecordingCopies>(*m_protection, *m_library, *m_oneDrive);
     m_postPublishing = std::make_unique<PostPublishing>(*m_publish);
     m_postExports = std::make_unique<PostExports>(*m_exportWatch);
+    m_sidebarLists = std::make_unique<SidebarLists>(SidebarLists::Sources{
+        *m_library, *m_plannedAdventures, *m_folders, *m_collections, *m_protection, *m_ratings, *m_assignments});
 }
 
 void AppModel::setPreviewHooks()
@@ -350,6 +352,9 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
             return services->makeCardSession(volume, card, store);
         },
         *m_monitor, *m_library, *m_releases, *m_protection, *m_oneDrive);
+    m_sidebarRows = std::make_unique<SidebarRows>(
+        SidebarRows::Sources{*m_protection, *m_nightUpload, *m_cardRoad, *m_library, *m_organizeWatcher, *m_assignments,
+                             *m_workCloud, *m_team, *m_projects, *m_unsplash, *m_brands});
     // After every applied scan, also when the list is unchanged.
     connect(m_monitor.get(), &VolumeMonitor::scanApplied, this,
             [this] { queued([](AppModel& model) { model.volumesChanged(); }); });
@@ -898,15 +903,7 @@ void AppModel::checkCloudTargets()
 
 std::optional<qint64> AppModel::singleCopyCount(const kelvast::Trip& trip) const
 {
-    const auto& copies = m_protection->copies();
-    if (!copies)
-        return std::nullopt;
-    qint64 count = 0;
-    for (const QList<kelvast::LibraryFile>* files : {&trip.photos, &trip.videos})
-        for (const kelvast::LibraryFile& file : *files)
-            if (copies->value(file.path, 0) < 2)
-                ++count;
-    return count;
+    return m_sidebarLists->singleCopyCount(trip);
 }
 
 const QSet<kelvast::RelativePath>& AppModel::editedPaths() const
@@ -1159,14 +1156,6 @@ bool AppModel::hasTeam() const
 kelvast::Realm AppModel::activeRealm() const
 {
     return hasTeam() ? m_realm : kelvast::Realm::personal;
-}
-
-kelvast::RealmSet AppModel::realmsOfAdventure(const QString& folder) const
-{
-    kelvast::RealmSet realms = m_workCloud->routing().realmsOfAdventure(folder);
-    if (m_team->connection(folder))
-        realms.insert(kelvast::Realm::work);
-    return realms;
 }
 
 kelvast::CloudRouting::Context AppModel::routingContext()

@@ -49,6 +49,7 @@
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/NightUpload/SidebarRows.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeRun/OrganizeRoad.h"
@@ -62,6 +63,7 @@
 #include "Quorvel/OrganizeStores/OrganizeRecovery.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/OrganizeStores/RecordingUses.h"
+#include "Quorvel/OrganizeStores/SidebarLists.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
@@ -576,9 +578,6 @@ public:
     bool hasTeam() const override;
     /// The stored realm with a team set up, otherwise personal.
     kelvast::Realm activeRealm() const override;
-    /// The realms the routing gives the adventure folder, with work added
-    /// when a team project is linked to it.
-    kelvast::RealmSet realmsOfAdventure(const QString& folder) const override;
     /// Ratings of the current upload signals and the paths with a deadline.
     kelvast::CloudRouting::Context routingContext();
     /// The inventories that count as copies beyond backup and OneDrive: the
@@ -635,7 +634,7 @@ public:
     PostExports& postExports() { return *m_postExports; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
-    kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const override;
+    kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
     void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
     /// adventures; of two with one folder the first one's title counts.
@@ -819,19 +818,17 @@ public:
     /// The organize road's surface for the organize page.
     OrganizePageModel& organizePage() { return *m_organizeRoad; }
 
-    // NavigationModel, for the sidebar: the services and calls of the same
-    // names above, and these (AppModelSidebar.cpp).
+    // NavigationModel, for the sidebar: the calls of the same names above,
+    // and these (AppModelSidebar.cpp).
     QObject* navigationModelObject() override { return this; }
     LibraryPagesModel& libraryPages() override { return *this; }
     void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) override;
-    SidebarTodayRow todayRow() const override;
-    int openOrganizeSteps() const override { return m_organizeWatcher->openSteps(); }
-    SidebarAssignments assignmentCounts(const QDateTime& now) const override;
-    std::optional<SidebarComparison> comparison() const override;
-    bool unsplashInUse() const override;
-    void openUnsplashStudio() override;
-    void openBrandsSheet() override;
-    void setAssignmentDraft(const AssignmentDraft& draft) override;
+    /// The sidebar's surfaces: this model's, the lists, the row values, the
+    /// window's prompts and the smart collections.
+    SidebarFaces sidebarFaces();
+    /// The sidebar's lists and row values.
+    SidebarLists& sidebarLists() { return *m_sidebarLists; }
+    SidebarRows& sidebarRows() { return *m_sidebarRows; }
     // MediaGridModel: the services and calls of the same names above (with
     // libraryPages of the block before), and these.
     QObject* mediaGridObject() override { return this; }
@@ -992,6 +989,8 @@ private:
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<PostExports> m_postExports;
+    std::unique_ptr<SidebarLists> m_sidebarLists;
+    std::unique_ptr<SidebarRows> m_sidebarRows;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

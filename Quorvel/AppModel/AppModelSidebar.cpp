@@ -1,15 +1,18 @@
 #include "Quorvel/AppModel/AppModel.h"
 
-// What the sidebar reads and calls through its surface: the changes it
-// follows, what the "Heute", "Ordnen" and assignments rows show, the
-// comparison's line and the sheets its rows open.
+// The sidebar's surfaces and the changes it follows; its lists and row
+// values are those of the modules that own them.
 
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace quorvel {
+
+SidebarFaces AppModel::sidebarFaces()
+{
+    return SidebarFaces{this, m_sidebarLists.get(), m_sidebarRows.get(), m_windowState.get(), m_collectionFacts.get()};
+}
 
 void AppModel::connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed)
 {
@@ -34,73 +37,6 @@ void AppModel::connectSidebarChanges(QObject* context, std::function<void(Sideba
     // What the adventure rows show of their copies.
     connect(this, &AppModel::comparisonFinished, context, on(SidebarChange::tripValues));
     connect(m_protection.get(), &Protection::copiesChanged, context, on(SidebarChange::tripValues));
-}
-
-SidebarTodayRow AppModel::todayRow() const
-{
-    SidebarTodayRow row;
-    if (m_protection->phase() == Protection::Phase::copying) {
-        // A copy of the night run counts as the run does: the same figure as
-        // its sheet, not the share of the pass that runs now.
-        if (m_nightUpload->isRunning())
-            row.copyShare = m_nightUpload->progress();
-        else
-            row.copyShare = double(m_protection->phaseDone()) / double(std::max<qint64>(m_protection->phaseTotal(), 1));
-        return row;
-    }
-    const kelvast::CardReleaseBook& book = m_releases->book();
-    const QList<CardSession*> sessions = m_cardRoad->cardSessions();
-    row.unreleasedCard = std::any_of(sessions.cbegin(), sessions.cend(),
-                                     [&book](const CardSession* session) { return !book.release(session->identity); });
-    return row;
-}
-
-SidebarAssignments AppModel::assignmentCounts(const QDateTime& now) const
-{
-    const QList<AssignmentSummary> board = m_assignments->summaries(activeRealm() == kelvast::Realm::work, hasTeam());
-    SidebarAssignments counts;
-    counts.open = int(std::count_if(board.cbegin(), board.cend(), [](const AssignmentSummary& assignment) {
-        return assignment.status != AssignmentStatus::posted;
-    }));
-    counts.overdue = std::any_of(board.cbegin(), board.cend(),
-                                 [&now](const AssignmentSummary& assignment) { return assignment.isOverdue(now); });
-    return counts;
-}
-
-std::optional<SidebarComparison> AppModel::comparison() const
-{
-    const std::optional<Protection::CompareProgress>& compare = m_protection->compare();
-    if (!compare)
-        return std::nullopt;
-    const LibraryStore& library = *m_library;
-    SidebarComparison shown;
-    shown.isFirst = compare->isFirst;
-    shown.line = compare->line([&library](const QString& folder) -> std::optional<QString> {
-        if (const std::optional<kelvast::Trip> trip = library.trip(folder))
-            return trip->title;
-        return std::nullopt;
-    });
-    return shown;
-}
-
-bool AppModel::unsplashInUse() const
-{
-    return m_unsplash->inUse();
-}
-
-void AppModel::openUnsplashStudio()
-{
-    m_unsplash->openStudio();
-}
-
-void AppModel::openBrandsSheet()
-{
-    m_brands->setShowsSheet(true);
-}
-
-void AppModel::setAssignmentDraft(const AssignmentDraft& draft)
-{
-    m_assignments->setDraft(draft);
 }
 
 } // namespace quorvel

@@ -12,23 +12,7 @@ namespace quorvel {
 
 kelvast::StageSummary AppModel::stageSummary(const kelvast::Trip& trip) const
 {
-    const qint64 files = qint64(trip.photos.size()) + qint64(trip.videos.size());
-    const std::optional<QHash<kelvast::RelativePath, qint64>>& copies = m_protection->copies();
-    std::optional<qint64> secured;
-    if (copies)
-        secured = 0;
-    qint64 rated = 0;
-    for (const QList<kelvast::LibraryFile>* list : {&trip.photos, &trip.videos})
-        for (const kelvast::LibraryFile& file : *list) {
-            if (copies && copies->value(file.path, 0) > 1)
-                ++*secured;
-            if (m_ratings->effective(file.path.string()))
-                ++rated;
-        }
-    QList<kelvast::StageSummary::Post> posts;
-    for (const AssignmentEntry& entry : m_assignments->entries(trip.folder))
-        posts.append(entry.assignment.stageProgress());
-    return kelvast::StageSummary::of(files, secured, rated, posts);
+    return m_sidebarLists->stageSummary(trip);
 }
 
 kelvast::WorkflowStage AppModel::stage(const kelvast::Trip& trip) const

@@ -39,14 +39,7 @@ std::optional<kelvast::Trip> AppModel::trip(const QString& containing) const
 
 QList<kelvast::PlannedAdventure> AppModel::plannedAdventuresWithoutContent() const
 {
-    QSet<QString> filled;
-    for (const kelvast::Trip& trip : m_library->trips())
-        filled.insert(trip.folder);
-    QList<kelvast::PlannedAdventure> empty;
-    for (const kelvast::PlannedAdventure& planned : m_plannedAdventures->list().adventures)
-        if (!filled.contains(planned.folder))
-            empty.append(planned);
-    return empty;
+    return m_sidebarLists->plannedAdventuresWithoutContent();
 }
 
 } // namespace quorvel

@@ -1,26 +1,21 @@
 #pragma once
 
-// What the sidebar reads and changes of the central model: the library and
-// how its adventures are grouped, the collections and projects beside them,
-// what the rows count and show (the copies, the night run, the cards, the
-// organize watcher, the assignments), the realm, workspace and usage mode
-// with their changes, the drops into a collection or project and the group
-// changes. The model implements it; the sidebar reaches the model only
-// through this surface and never includes the model's own header.
+// What the sidebar reads and changes of the central model itself: the usage
+// mode, workspace and realm with their changes and those of the rows, the
+// drops into a collection or project and the group changes, which are
+// undoable. The sidebar's lists, row values and prompts come from the
+// modules that own them (`SidebarFaces`); the sidebar reaches the model only
+// through these surfaces and never includes the model's own header.
 
+#include "Quorvel/NightUpload/SidebarRowsModel.h"
+#include "Quorvel/OrganizeStores/SidebarListsModel.h"
+#include "Quorvel/WindowState/SidebarPrompts.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
 #include "core/WorkSetup.h"
-#include "library/AdventurePlanner.h"
-#include "library/CollectionRule.h"
 #include "library/TripArrangement.h"
-#include "library/TripCatalog.h"
-#include "sync/CloudRouting.h"
-#include "workflow/StageSummary.h"
 
-#include <QDateTime>
-#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -32,36 +27,9 @@
 
 namespace quorvel {
 
-class CollectionStore;
+class CollectionFactsModel;
 class ContentPlanModel;
-class FolderStore;
 class LibraryPagesModel;
-class LibraryStore;
-class ProjectStore;
-class WindowState;
-struct AssignmentDraft;
-
-/// What the "Heute" row shows besides its title.
-struct SidebarTodayRow {
-    /// While the backup copies: the share done (the night run's figure while
-    /// it runs, as its sheet shows it).
-    std::optional<double> copyShare;
-    /// While it does not copy: a card is in that is not released.
-    bool unreleasedCard = false;
-};
-
-/// What the assignments row counts: those not posted, and whether any is overdue.
-struct SidebarAssignments {
-    int open = 0;
-    bool overdue = false;
-};
-
-/// The comparison of the copies while it runs: whether it is the first and
-/// its line, with the adventures by their titles.
-struct SidebarComparison {
-    bool isFirst = false;
-    QString line;
-};
 
 /// What changed for the sidebar.
 enum class SidebarChange {
@@ -84,15 +52,6 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* navigationModelObject() = 0;
 
-    // What the rows show and where they lead.
-    virtual LibraryStore& library() = 0;
-    /// The smart collections.
-    virtual CollectionStore& collections() = 0;
-    /// The manual collections.
-    virtual FolderStore& folders() = 0;
-    virtual ProjectStore& projects() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, the selection).
-    virtual WindowState& windowState() = 0;
     /// What the realm switch reads.
     virtual LibraryPagesModel& libraryPages() = 0;
     /// What a project's menu reads and calls.
@@ -113,42 +72,7 @@ public:
 
     /// Calls `changed` with what changed, while `context` lives.
     virtual void connectSidebarChanges(QObject* context, std::function<void(SidebarChange)> changed) = 0;
-    /// What the "Heute" row shows now.
-    virtual SidebarTodayRow todayRow() const = 0;
-    /// The open organize steps the "Ordnen" row counts.
-    virtual int openOrganizeSteps() const = 0;
-    /// The assignments of the active realm the assignments row counts, with
-    /// `now` for overdue.
-    virtual SidebarAssignments assignmentCounts(const QDateTime& now) const = 0;
-    /// The comparison of the copies while one runs.
-    virtual std::optional<SidebarComparison> comparison() const = 0;
-    /// Unsplash is in use: its row shows.
-    virtual bool unsplashInUse() const = 0;
 
-    /// The realms the routing gives the adventure folder.
-    virtual kelvast::RealmSet realmsOfAdventure(const QString& folder) const = 0;
-    /// The planned adventures, in stored order, that the library has no
-    /// adventure for yet.
-    virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
-    /// The recordings of the adventure held in fewer than two places; none
-    /// before the first comparison.
-    virtual std::optional<qint64> singleCopyCount(const kelvast::Trip& trip) const = 0;
-    /// How far the adventure has come.
-    virtual kelvast::StageSummary stageSummary(const kelvast::Trip& trip) const = 0;
-    /// The facts smart-collection rules are evaluated against; with
-    /// `deferred` the pass over every recording is left to `complete()`.
-    virtual kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const = 0;
-    /// Calls `changed` after a store that owns a fact of the collection
-    /// context told a change, once for the signals of one turn of the event
-    /// loop; the connections end with `receiver`.
-    virtual void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) = 0;
-
-    /// Opens the Unsplash studio.
-    virtual void openUnsplashStudio() = 0;
-    /// Opens the brands sheet.
-    virtual void openBrandsSheet() = 0;
-    /// Opens a new assignment draft.
-    virtual void setAssignmentDraft(const AssignmentDraft& draft) = 0;
     /// Adds these library paths to the manual collection, undoably; the
     /// number added.
     virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;
@@ -173,5 +97,39 @@ protected:
 /// The surface of the sidebar held so that it reads null once the model
 /// object is gone.
 using NavigationPointer = kelvast::ModelPointer<NavigationModel, &NavigationModel::navigationModelObject>;
+
+/// The surfaces the sidebar is built over: the model's own, the lists and
+/// row values of the modules that own them, the window's prompts and the
+/// smart collections. The model hands them out together; all live as long
+/// as the model object.
+struct SidebarFaces {
+    NavigationModel* navigation = nullptr;
+    SidebarListsModel* lists = nullptr;
+    SidebarRowsModel* rows = nullptr;
+    SidebarPrompts* prompts = nullptr;
+    CollectionFactsModel* collections = nullptr;
+};
+
+/// The sidebar's surfaces held so that they read null once the model object
+/// is gone: `->` and the conversion reach the model's own surface, the
+/// others are reached only while it is there.
+class SidebarPointer {
+public:
+    SidebarPointer() = default;
+    SidebarPointer(const SidebarFaces& faces) : m_navigation(faces.navigation), m_faces(faces) {}
+
+    NavigationModel* operator->() const { return m_navigation.data(); }
+    operator NavigationModel*() const { return m_navigation.data(); }
+    SidebarListsModel& lists() const { return *m_faces.lists; }
+    SidebarRowsModel& rows() const { return *m_faces.rows; }
+    SidebarPrompts& prompts() const { return *m_faces.prompts; }
+    CollectionFactsModel& collections() const { return *m_faces.collections; }
+    /// The faces while the model object lives, otherwise none.
+    SidebarFaces faces() const { return m_navigation ? m_faces : SidebarFaces{}; }
+
+private:
+    NavigationPointer m_navigation;
+    SidebarFaces m_faces;
+};
 
 } // namespace quorvel

@@ -77,6 +77,14 @@ QList<CardSession*> CardRoad::cardSessions() const
     return list;
 }
 
+bool CardRoad::hasUnreleasedCard() const
+{
+    const kelvast::CardReleaseBook& book = m_releases->book();
+    const QList<CardSession*> sessions = cardSessions();
+    return std::any_of(sessions.cbegin(), sessions.cend(),
+                       [&book](const CardSession* session) { return !book.release(session->identity); });
+}
+
 bool CardRoad::isImporting() const
 {
     return std::any_of(m_sessions.begin(), m_sessions.end(),

@@ -13,6 +13,7 @@
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/CardRoad/NightCardRoad.h"
+#include "Quorvel/CardRoad/UnreleasedCardModel.h"
 
 #include <QList>
 #include <QMap>
@@ -37,7 +38,11 @@ class CardFlows;
 class Protection;
 class VolumeMonitor;
 
-class CardRoad : public QObject, public CardRoadModel, public CardSessionModel, public NightCardRoad {
+class CardRoad : public QObject,
+                 public CardRoadModel,
+                 public CardSessionModel,
+                 public NightCardRoad,
+                 public UnreleasedCardModel {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
@@ -54,6 +59,7 @@ public:
 
     /// The card sessions in the order of the monitor's volumes.
     QList<CardSession*> cardSessions() const;
+    bool hasUnreleasedCard() const override;
     /// The card session of each mounted card, by volume URL.
     QMap<QString, CardSession*> sessions() const;
     /// Whether a card session imports.

@@ -280,7 +280,8 @@ void ToastView::paintEvent(QPaintEvent*)
 
 RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     : QWidget(parent), m_model(model), m_undo(undoStack), m_split(new QSplitter(Qt::Horizontal, this)),
-      m_sidebar(new Sidebar(model, SidebarProviders{&CollectionsSidebarSection::rows, &ProjectsSidebarSection::rows},
+      m_sidebar(new Sidebar(model->sidebarFaces(),
+                            SidebarProviders{&CollectionsSidebarSection::rows, &ProjectsSidebarSection::rows},
                             m_split)),
       m_detail(new DetailColumn(model, std::nullopt, m_split))
 {

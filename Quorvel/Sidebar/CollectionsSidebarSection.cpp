@@ -1,10 +1,8 @@
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
-#include "Quorvel/WindowState/WindowState.h"
 
 #include <QMetaObject>
 
@@ -23,7 +21,7 @@ void CollectionsSidebarSection::setOpen(bool open)
     ViewChoices::setCollectionsOpen(open);
 }
 
-QList<SidebarRow> CollectionsSidebarSection::rows(NavigationModel& model)
+QList<SidebarRow> CollectionsSidebarSection::rows(const SidebarPointer& model)
 {
     SidebarRow block;
     block.kind = SidebarRow::Kind::block;
@@ -36,7 +34,7 @@ QList<SidebarRow> CollectionsSidebarSection::rows(NavigationModel& model)
             block.children.append(std::move(child));
         }
     // Then the rule-based ones, in stored order.
-    for (const kelvast::SmartCollection& collection : model.collections().list().collections) {
+    for (const kelvast::SmartCollection& collection : model.collections().collectionList().collections) {
         SidebarRow row;
         row.kind = SidebarRow::Kind::item;
         row.title = collection.name;
@@ -78,29 +76,28 @@ QString CollectionsSidebarSection::removalTitle(const QString& name)
     return QStringLiteral("„") + name + QStringLiteral("“ entfernen?");
 }
 
-void CollectionsSidebarSection::readLibraryFacts(NavigationModel& model)
+void CollectionsSidebarSection::readLibraryFacts(const SidebarPointer& model)
 {
-    const LibraryStore& library = model.library();
-    model.collections().readPixelSizes(library.folder(), library.files(), library.generation(), false);
-    model.collections().readDurations(library.folder(), library.files(), library.generation(), false);
+    model.lists().readCollectionFacts();
 }
 
-CollectionsSidebarSection::CollectionsSidebarSection(NavigationModel* model, QObject* parent)
-    : QObject(parent), m_model(model), m_stop(std::make_shared<std::atomic_bool>(false))
+CollectionsSidebarSection::CollectionsSidebarSection(const SidebarFaces& faces, QObject* parent)
+    : QObject(parent), m_model(faces), m_stop(std::make_shared<std::atomic_bool>(false))
 {
     // One thread: a newer pass waits for the stopped older one, which ends
     // at its next collection.
     m_pool.setMaxThreadCount(1);
-    if (!model)
+    if (!m_model)
         return;
-    connect(&model->library(), &LibraryStore::generationChanged, this, [this] {
+    m_model.lists().connectListChanges(this, SidebarListsModel::Change::generation, [this] {
         if (m_model)
-            readLibraryFacts(*m_model);
+            readLibraryFacts(m_model);
     });
-    readLibraryFacts(*model);
+    readLibraryFacts(m_model);
     // Everything the counts read: the facts of the context and the rules.
-    model->followCollectionFacts(this, [this] { requestCounts(); });
-    connect(&model->collections(), &CollectionStore::listChanged, this, &CollectionsSidebarSection::scheduleCounts);
+    m_model.collections().followCollectionFacts(this, [this] { requestCounts(); });
+    m_model.collections().connectCollectionChanges(this, CollectionFactsModel::Change::list,
+                                                   [this] { scheduleCounts(); });
     requestCounts();
 }
 
@@ -113,13 +110,13 @@ CollectionsSidebarSection::~CollectionsSidebarSection()
 void CollectionsSidebarSection::createCollection()
 {
     if (m_model)
-        m_model->windowState().setCollectionSheet(CollectionSheet::create());
+        m_model.prompts().setCollectionSheet(CollectionSheet::create());
 }
 
 void CollectionsSidebarSection::editRules(const QUuid& collection)
 {
     if (m_model)
-        m_model->windowState().setCollectionSheet(CollectionSheet::edit(collection));
+        m_model.prompts().setCollectionSheet(CollectionSheet::edit(collection));
 }
 
 void CollectionsSidebarSection::askToRemove(const kelvast::SmartCollection& collection)
@@ -131,7 +128,7 @@ void CollectionsSidebarSection::askToRemove(const kelvast::SmartCollection& coll
 void CollectionsSidebarSection::remove()
 {
     if (m_deleting && m_model)
-        m_model->collections().remove(m_deleting->id);
+        m_model.collections().removeCollection(m_deleting->id);
     if (!m_deleting)
         return;
     m_deleting.reset();
@@ -192,7 +189,7 @@ void CollectionsSidebarSection::requestCounts()
     m_pending = false;
     QElapsedTimer gui;
     gui.start();
-    QList<kelvast::SmartCollection> collections = m_model->collections().list().collections;
+    QList<kelvast::SmartCollection> collections = m_model.collections().collectionList().collections;
     if (collections.isEmpty()) {
         apply({}, 0, 0);
         noteStall(gui);
@@ -200,7 +197,8 @@ void CollectionsSidebarSection::requestCounts()
     }
     // The stores' facts are shared copies; the candidates are made with the
     // pass, where it runs.
-    kelvast::CollectionContext context = m_model->collectionContext(kelvast::CollectionContext::Making::deferred);
+    kelvast::CollectionContext context =
+        m_model.collections().collectionContext(kelvast::CollectionContext::Making::deferred);
     const qint64 work = qint64(context.recordings()) * collections.size();
     const bool fitsAFrame = m_inlineBudget > 0
         && (m_nanosecondsPerCheck > 0 ? work * m_nanosecondsPerCheck < double(m_inlineBudget) : work <= inlineWork);

@@ -69,7 +69,7 @@ public:
 
     /// The collections block: the header, the manual rows, the rule-based
     /// rows, or only the create button when neither kind exists.
-    static QList<SidebarRow> rows(NavigationModel& model);
+    static QList<SidebarRow> rows(const SidebarPointer& model);
     /// The rule-based collection a row stands for.
     static std::optional<QUuid> collectionOf(const SidebarRow& row);
     static bool isHeader(const SidebarRow& row);
@@ -80,10 +80,10 @@ public:
     /// Starts the reading of pixel sizes, then of durations, for the
     /// library's folder, files and generation, without force: the store
     /// reads only what a stored collection needs, once per library state.
-    static void readLibraryFacts(NavigationModel& model);
+    static void readLibraryFacts(const SidebarPointer& model);
 
     /// Starts the facts reading and the first count.
-    explicit CollectionsSidebarSection(NavigationModel* model, QObject* parent = nullptr);
+    explicit CollectionsSidebarSection(const SidebarFaces& model, QObject* parent = nullptr);
     /// Stops a running pass and waits for it.
     ~CollectionsSidebarSection() override;
 
@@ -137,7 +137,7 @@ private:
     void apply(const QHash<QUuid, int>& counts, qint64 nanoseconds, qint64 work);
     void noteStall(const QElapsedTimer& timer);
 
-    NavigationPointer m_model;
+    SidebarPointer m_model;
     std::optional<kelvast::SmartCollection> m_deleting;
     QHash<QUuid, int> m_counts;
     QThreadPool m_pool;

@@ -1,10 +1,5 @@
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 
-#include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/WindowState/WindowState.h"
-
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -12,9 +7,9 @@
 
 namespace quorvel::ManualCollectionRows {
 
-QList<SidebarRow> rows(NavigationModel& model)
+QList<SidebarRow> rows(const SidebarPointer& model)
 {
-    const QList<kelvast::LogicalFolder>& folders = model.folders().list().folders;
+    const QList<kelvast::LogicalFolder>& folders = model.lists().manualCollections().folders;
     if (folders.isEmpty())
         return {};
     SidebarRow block;
@@ -38,9 +33,9 @@ std::optional<QUuid> folderOf(const SidebarRow& row)
     return row.tag->id;
 }
 
-int count(NavigationModel& model, const QUuid& id)
+int count(const SidebarPointer& model, const QUuid& id)
 {
-    const kelvast::LogicalFolder* folder = model.folders().list().folder(id);
+    const kelvast::LogicalFolder* folder = model.lists().manualCollections().folder(id);
     return folder ? int(folder->items.size()) : 0;
 }
 
@@ -55,33 +50,33 @@ QStringList droppedTexts(const QMimeData& data)
     return texts;
 }
 
-QStringList droppedPaths(NavigationModel& model, const QMimeData& data)
+QStringList droppedPaths(const SidebarPointer& model, const QMimeData& data)
 {
-    return droppedLibraryPaths(droppedTexts(data), model.library());
+    return model.lists().droppedPaths(droppedTexts(data));
 }
 
-bool drop(NavigationModel& model, const QMimeData& data, const QUuid& id)
+bool drop(const SidebarPointer& model, const QMimeData& data, const QUuid& id)
 {
     const QStringList paths = droppedPaths(model, data);
     if (paths.isEmpty())
         return false;
-    model.addToFolder(paths, id);
+    model->addToFolder(paths, id);
     return true;
 }
 
-void addMenuEntries(QMenu& menu, NavigationModel* model, const QUuid& id,
+void addMenuEntries(QMenu& menu, const SidebarPointer& model, const QUuid& id,
                     const std::function<void(const kelvast::LogicalFolder&)>& askRemove)
 {
-    const NavigationPointer guarded(model);
+    const SidebarPointer guarded = model;
     menu.addAction(QStringLiteral("Umbenennen …"), &menu, [guarded, id] {
         if (guarded)
-            guarded->windowState().setFolderPrompt(FolderPrompt::renaming(id));
+            guarded.prompts().setFolderPrompt(FolderPrompt::renaming(id));
     });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Sammlung entfernen …"), &menu, [guarded, id, askRemove] {
         if (!guarded || !askRemove)
             return;
-        if (const kelvast::LogicalFolder* folder = guarded->folders().list().folder(id))
+        if (const kelvast::LogicalFolder* folder = guarded.lists().manualCollections().folder(id))
             askRemove(*folder);
     });
 }

@@ -30,23 +30,23 @@ inline const QString targetedSymbol = QStringLiteral("rectangle.stack.fill.badge
 
 /// The collections block: the header and one row per manual collection;
 /// none while there is no collection.
-QList<SidebarRow> rows(NavigationModel& model);
+QList<SidebarRow> rows(const SidebarPointer& model);
 /// The collection a row stands for.
 std::optional<QUuid> folderOf(const SidebarRow& row);
 /// The row's count: every reference, found or not.
-int count(NavigationModel& model, const QUuid& id);
+int count(const SidebarPointer& model, const QUuid& id);
 
 /// The texts of a drop: each URL as its "file://" text, then the text.
 QStringList droppedTexts(const QMimeData& data);
 /// The library paths the drop names, in drop order (repeats kept).
-QStringList droppedPaths(NavigationModel& model, const QMimeData& data);
+QStringList droppedPaths(const SidebarPointer& model, const QMimeData& data);
 /// Adds what the drop names to the collection; false (refused) when it
 /// names nothing of the library, true otherwise, also when nothing was new.
-bool drop(NavigationModel& model, const QMimeData& data, const QUuid& id);
+bool drop(const SidebarPointer& model, const QMimeData& data, const QUuid& id);
 
 /// "Umbenennen …", a divider and "Sammlung entfernen …" (which calls
 /// `askRemove` with the collection as it is then).
-void addMenuEntries(QMenu& menu, NavigationModel* model, const QUuid& id,
+void addMenuEntries(QMenu& menu, const SidebarPointer& model, const QUuid& id,
                     const std::function<void(const kelvast::LogicalFolder&)>& askRemove);
 
 } // namespace ManualCollectionRows

@@ -3,12 +3,8 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/WindowState/ViewChoices.h"
-#include "Quorvel/WindowState/WindowState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,18 +104,18 @@ void setOpen(bool open)
     ViewChoices::setProjectsOpen(open);
 }
 
-void promptNewProject(NavigationModel& model)
+void promptNewProject(const SidebarPointer& model)
 {
-    model.windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt));
+    model.prompts().setProjectPrompt(ProjectPrompt::create(std::nullopt));
 }
 
-QList<SidebarRow> rows(NavigationModel& model)
+QList<SidebarRow> rows(const SidebarPointer& model)
 {
     SidebarRow block;
     block.kind = SidebarRow::Kind::block;
     block.title = title;
     block.groupID = blockID;
-    const QList<VisibleRow> visible = visibleRows(model.projects().list(), collapsedIDs());
+    const QList<VisibleRow> visible = visibleRows(model.rows().projectList(), collapsedIDs());
     if (visible.isEmpty()) {
         SidebarRow create;
         create.kind = SidebarRow::Kind::action;
@@ -161,32 +157,32 @@ bool isCreateButton(const SidebarRow& row)
     return row.kind == SidebarRow::Kind::action && row.groupID == blockID;
 }
 
-int count(NavigationModel& model, const QUuid& project)
+int count(const SidebarPointer& model, const QUuid& project)
 {
-    const std::optional<kelvast::CampaignProject> found = model.projects().list().project(project);
+    const std::optional<kelvast::CampaignProject> found = model.rows().projectList().project(project);
     return found ? int(found->items().size()) : 0;
 }
 
-QStringList droppedPaths(NavigationModel& model, const QStringList& texts)
+QStringList droppedPaths(const SidebarPointer& model, const QStringList& texts)
 {
-    return droppedLibraryPaths(texts, model.library());
+    return model.lists().droppedPaths(texts);
 }
 
-QStringList droppedPaths(NavigationModel& model, const QMimeData& data)
+QStringList droppedPaths(const SidebarPointer& model, const QMimeData& data)
 {
     return droppedPaths(model, ManualCollectionRows::droppedTexts(data));
 }
 
-bool acceptDrop(NavigationModel& model, const QStringList& texts, const QUuid& project)
+bool acceptDrop(const SidebarPointer& model, const QStringList& texts, const QUuid& project)
 {
     const QStringList paths = droppedPaths(model, texts);
     if (paths.isEmpty())
         return false;
-    model.addToProject(paths, project);
+    model->addToProject(paths, project);
     return true;
 }
 
-bool acceptDrop(NavigationModel& model, const QMimeData& data, const QUuid& project)
+bool acceptDrop(const SidebarPointer& model, const QMimeData& data, const QUuid& project)
 {
     return acceptDrop(model, ManualCollectionRows::droppedTexts(data), project);
 }
@@ -207,7 +203,7 @@ QRectF chevronRect(double labelLeft, double rowTop, double rowHeight, int depth)
 
 // ---- ProjectsSidebarHeader -----------------------------------------------------
 
-ProjectsSidebarHeader::ProjectsSidebarHeader(NavigationModel* model, std::function<bool()> isOpen, QWidget* parent)
+ProjectsSidebarHeader::ProjectsSidebarHeader(const SidebarFaces& model, std::function<bool()> isOpen, QWidget* parent)
     : QWidget(parent), m_model(model), m_isOpen(std::move(isOpen)),
       m_title(new QLabel(ProjectsSidebarSection::title, this)), m_plus(new QToolButton(this))
 {
@@ -229,7 +225,7 @@ ProjectsSidebarHeader::ProjectsSidebarHeader(NavigationModel* model, std::functi
     m_plus->setFixedSize(20, 20);
     connect(m_plus, &QToolButton::clicked, this, [this] {
         if (m_model)
-            ProjectsSidebarSection::promptNewProject(*m_model);
+            ProjectsSidebarSection::promptNewProject(m_model);
     });
 
     auto* layout = new QHBoxLayout(this);

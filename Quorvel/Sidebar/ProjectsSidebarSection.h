@@ -91,26 +91,26 @@ void setOpen(bool open);
 
 /// Asks for the name of a new top-level project (the prompt the main
 /// window shows).
-void promptNewProject(NavigationModel& model);
+void promptNewProject(const SidebarPointer& model);
 
 /// The projects block: the header and its rows (or the one button).
-QList<SidebarRow> rows(NavigationModel& model);
+QList<SidebarRow> rows(const SidebarPointer& model);
 /// The project a row stands for.
 std::optional<QUuid> projectOf(const SidebarRow& row);
 /// Whether the row is the block's header, or the button of an empty block.
 bool isHeader(const SidebarRow& row);
 bool isCreateButton(const SidebarRow& row);
 /// The row's count: the project's own items (subprojects not counted).
-int count(NavigationModel& model, const QUuid& project);
+int count(const SidebarPointer& model, const QUuid& project);
 
 /// The library paths the dropped texts name, in drop order.
-QStringList droppedPaths(NavigationModel& model, const QStringList& texts);
-QStringList droppedPaths(NavigationModel& model, const QMimeData& data);
+QStringList droppedPaths(const SidebarPointer& model, const QStringList& texts);
+QStringList droppedPaths(const SidebarPointer& model, const QMimeData& data);
 /// Adds what the drop names to the project (undoably, with its toast);
 /// false (refused, nothing changed) when it names no library file, true
 /// otherwise, also when everything was in the project already.
-bool acceptDrop(NavigationModel& model, const QStringList& texts, const QUuid& project);
-bool acceptDrop(NavigationModel& model, const QMimeData& data, const QUuid& project);
+bool acceptDrop(const SidebarPointer& model, const QStringList& texts, const QUuid& project);
+bool acceptDrop(const SidebarPointer& model, const QMimeData& data, const QUuid& project);
 
 /// "Unterprojekte zuklappen" while the subprojects show, else
 /// "Unterprojekte aufklappen".
@@ -128,7 +128,7 @@ QRectF chevronRect(double labelLeft, double rowTop, double rowHeight, int depth)
 class ProjectsSidebarHeader : public QWidget {
     Q_OBJECT
 public:
-    ProjectsSidebarHeader(NavigationModel* model, std::function<bool()> isOpen, QWidget* parent = nullptr);
+    ProjectsSidebarHeader(const SidebarFaces& model, std::function<bool()> isOpen, QWidget* parent = nullptr);
     QToolButton* plusButton() const { return m_plus; }
     /// Called when the header is pressed outside its button.
     std::function<void()> onToggle;
@@ -139,7 +139,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    NavigationPointer m_model;
+    SidebarPointer m_model;
     std::function<bool()> m_isOpen;
     QLabel* m_title;
     QToolButton* m_plus;

@@ -11,16 +11,13 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Symbols.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/LibraryPartSources.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "Quorvel/ProjectViews/ProjectMenus.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
 #include "Quorvel/WindowState/ViewChoices.h"
-#include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 
 #include <QDialog>
@@ -69,6 +66,17 @@ QString trimmedOfBlanks(const QString& text)
 kelvast::ModeProfile profileOf(const NavigationModel* model)
 {
     return kelvast::ModeProfile::forMode(model ? model->usageMode() : kelvast::UsageMode::solo);
+}
+
+/// The removal of a manual collection, while the model is there.
+DeleteFolderDialog::Remove manualCollectionRemoval(const SidebarPointer& model)
+{
+    if (!model)
+        return {};
+    return [model](const QUuid& folder) {
+        if (model)
+            model.lists().removeManualCollection(folder);
+    };
 }
 
 /// The plain row button of "Marken", the Unsplash row and an empty
@@ -509,10 +517,10 @@ void SidebarList::startDrag(Qt::DropActions)
 
 // ---- Sidebar ------------------------------------------------------------------
 
-Sidebar::Sidebar(NavigationModel* model, SidebarProviders providers, QWidget* parent)
+Sidebar::Sidebar(const SidebarFaces& model, SidebarProviders providers, QWidget* parent)
     : QWidget(parent), m_model(model), m_rows(new SidebarModel(model, std::move(providers), this)),
       m_list(new SidebarList(this)), m_delegate(new SidebarDelegate(this)),
-      m_folderRemoval(new DeleteFolderDialog(folderStoreRemoval(model ? &model->folders() : nullptr), this)),
+      m_folderRemoval(new DeleteFolderDialog(manualCollectionRemoval(m_model), this)),
       m_chevronTurn(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Sidebar"));
@@ -626,8 +634,8 @@ Sidebar::Sidebar(NavigationModel* model, SidebarProviders providers, QWidget* pa
             menu->popup(m_list->viewport()->mapToGlobal(at));
         }
     });
-    if (model)
-        model->connectSidebarChanges(this, [this](SidebarChange change) {
+    if (model.navigation)
+        model.navigation->connectSidebarChanges(this, [this](SidebarChange change) {
             if (change == SidebarChange::structure)
                 m_new->setToolTip(newMenuHelp());
         });
@@ -657,7 +665,7 @@ void Sidebar::expansionChanged(const QModelIndex& index, bool open)
     else if (CollectionsSidebarSection::isHeader(*row))
         CollectionsSidebarSection::setOpen(open);
     else if (row->kind == SidebarRow::Kind::section)
-        m_model->library().setCollapsed(!open, row->groupID);
+        m_model.lists().setGroupCollapsed(!open, row->groupID);
 }
 
 ProjectsSidebarHeader* Sidebar::projectsHeader() const
@@ -687,7 +695,7 @@ void Sidebar::applyExpansion()
     if (!m_model)
         return;
     m_applying = true;
-    const kelvast::TripArrangement& arrangement = m_model->library().arrangement();
+    const kelvast::TripArrangement& arrangement = m_model.lists().arrangement();
     for (int top = 0; top < m_rows->rowCount(); ++top) {
         const QModelIndex index = m_rows->index(top, 0);
         const SidebarRow* row = m_rows->row(index);
@@ -718,7 +726,7 @@ void Sidebar::placeIndexWidgets()
                 button->setObjectName(QStringLiteral("CreateProjectButton"));
                 connect(button, &QAbstractButton::clicked, this, [this] {
                     if (m_model)
-                        ProjectsSidebarSection::promptNewProject(*m_model);
+                        ProjectsSidebarSection::promptNewProject(m_model);
                 });
                 m_list->setIndexWidget(inside, button);
             }
@@ -741,7 +749,7 @@ void Sidebar::placeIndexWidgets()
         if (m_list->indexWidget(index))
             continue;
         if (ProjectsSidebarSection::isHeader(*row)) {
-            auto* header = new ProjectsSidebarHeader(m_model, [this, index = QPersistentModelIndex(index)] {
+            auto* header = new ProjectsSidebarHeader(m_model.faces(), [this, index = QPersistentModelIndex(index)] {
                 return index.isValid() && m_list->isExpanded(index);
             });
             header->onToggle = [this, index = QPersistentModelIndex(index)] {
@@ -761,7 +769,7 @@ void Sidebar::placeIndexWidgets()
             button->setToolTip(SidebarModel::brandsHelp());
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
-                    m_model->openBrandsSheet();
+                    m_model.rows().openBrandsSheet();
             });
             m_list->setIndexWidget(index, button);
         } else if (row->kind == SidebarRow::Kind::unsplash) {
@@ -770,7 +778,7 @@ void Sidebar::placeIndexWidgets()
             button->setToolTip(SidebarModel::unsplashHelp());
             connect(button, &QAbstractButton::clicked, this, [this] {
                 if (m_model)
-                    m_model->openUnsplashStudio();
+                    m_model.rows().openUnsplashStudio();
             });
             m_list->setIndexWidget(index, button);
         }
@@ -827,13 +835,13 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (!m_model)
         return;
     const kelvast::ModeProfile profile = profileOf(m_model);
-    NavigationPointer model = m_model;
+    const SidebarPointer model = m_model;
     for (const kelvast::ModeProfile::NewItem item : profile.newItems) {
         switch (item) {
         case kelvast::ModeProfile::NewItem::adventure:
             menu->addAction(profile.words.newAdventure + QStringLiteral(" …"), this, [model] {
                 if (model)
-                    model->windowState().setShowsNewAdventure(true);
+                    model.prompts().setShowsNewAdventure(true);
             });
             break;
         case kelvast::ModeProfile::NewItem::assignment:
@@ -842,16 +850,16 @@ void Sidebar::fillNewMenu(QMenu& target)
                     return;
                 AssignmentDraft draft;
                 draft.id = QUuid::createUuid();
-                const std::optional<SidebarSelection>& shown = model->windowState().currentSelection();
-                if (shown && SidebarSelection::carriesFolder(shown->which) && model->library().trip(shown->folder))
+                const std::optional<SidebarSelection>& shown = model.prompts().currentSelection();
+                if (shown && SidebarSelection::carriesFolder(shown->which) && model.lists().adventure(shown->folder))
                     draft.adventureID = shown->folder;
-                model->setAssignmentDraft(draft);
+                model.rows().setAssignmentDraft(draft);
             });
             break;
         case kelvast::ModeProfile::NewItem::collection:
             menu->addAction(QStringLiteral("Neue Sammlung …"), this, [model] {
                 if (model)
-                    model->windowState().setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
+                    model.prompts().setCollectionSheet(CollectionSheet{CollectionSheet::Case::create, {}, {}});
             });
             break;
         }
@@ -859,12 +867,12 @@ void Sidebar::fillNewMenu(QMenu& target)
     if (profile.shows(kelvast::ModeProfile::Area::assignments))
         menu->addAction(QStringLiteral("Marken …"), this, [model] {
             if (model)
-                model->openBrandsSheet();
+                model.rows().openBrandsSheet();
         });
     if (m_model->activeWorkspace() == kelvast::Workspace::marketing)
         menu->addAction(QStringLiteral("Neues Projekt …"), this, [model] {
             if (model)
-                model->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt));
+                model.prompts().setProjectPrompt(ProjectPrompt::create(std::nullopt));
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Neue Gruppe …"), this,
@@ -876,9 +884,9 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     const SidebarRow* row = m_rows->row(index);
     if (!row || !m_model)
         return nullptr;
-    const kelvast::TripArrangement& arrangement = m_model->library().arrangement();
+    const kelvast::TripArrangement& arrangement = m_model.lists().arrangement();
     const kelvast::ModeProfile profile = profileOf(m_model);
-    NavigationPointer model = m_model;
+    const SidebarPointer model = m_model;
     const QIcon check = Symbols::icon(QStringLiteral("checkmark"), Palette::ink());
     const auto groupTitle = [&profile](const kelvast::TripGroup& group) {
         return group.id == kelvast::TripGroup::adventures().id ? profile.words.adventures : group.name;
@@ -892,7 +900,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         for (const kelvast::TripGroup& group : arrangement.groups()) {
             QAction* action = groups->addAction(groupTitle(group), this, [model, folder, id = group.id] {
                 if (model)
-                    model->library().move(folder, id);
+                    model.lists().moveAdventure(folder, id);
             });
             if (group.id == current)
                 action->setIcon(check);
@@ -902,7 +910,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
                           [this, folder] { openPrompt(GroupPrompt{GroupPrompt::New{folder}}, QString()); });
         menu->addSeparator();
         if (tripMenu)
-            if (const std::optional<kelvast::Trip> trip = m_model->library().trip(row->folder))
+            if (const std::optional<kelvast::Trip> trip = m_model.lists().adventure(row->folder))
                 tripMenu(*menu, *trip);
         return menu;
     }
@@ -923,7 +931,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
         menu->addAction(CollectionsSidebarSection::removeTitle, menu, [this, section, id] {
             // The collection as it is now (a rename may have come after the menu was made).
             if (section && m_model)
-                if (const kelvast::SmartCollection* now = m_model->collections().list().collection(id))
+                if (const kelvast::SmartCollection* now = m_model.collections().collectionList().collection(id))
                     section->askToRemove(*now);
         });
         return menu;
@@ -943,7 +951,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     for (const kelvast::TripSort sort : {kelvast::TripSort::date, kelvast::TripSort::name, kelvast::TripSort::recent}) {
         QAction* action = sorts->addAction(kelvast::label(sort), this, [model, sort, id] {
             if (model)
-                model->library().setSort(sort, id);
+                model.lists().setGroupSort(sort, id);
         });
         if (arrangement.sort(id) == sort)
             action->setIcon(check);
@@ -1080,7 +1088,7 @@ void Sidebar::askRemove(const kelvast::TripGroup& asked)
     if (m_removeDialog)
         m_removeDialog->close();
     // Asked by its name now (a menu may have been made before a rename).
-    const kelvast::TripGroup group = m_model ? m_model->library().arrangement().group(asked.id).value_or(asked) : asked;
+    const kelvast::TripGroup group = m_model ? m_model.lists().arrangement().group(asked.id).value_or(asked) : asked;
     m_removing = group;
     auto* box = new QMessageBox(window());
     box->setObjectName(QStringLiteral("GroupRemoveConfirmation"));

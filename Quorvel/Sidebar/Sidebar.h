@@ -143,7 +143,7 @@ private:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    Sidebar(NavigationModel* model, SidebarProviders providers = {}, QWidget* parent = nullptr);
+    Sidebar(const SidebarFaces& model, SidebarProviders providers = {}, QWidget* parent = nullptr);
 
     /// The page the window shows: selects its row (none when no row has it).
     void setSelection(const std::optional<SidebarSelection>& selection);
@@ -215,7 +215,7 @@ private:
     /// Opens or closes the collection removal confirmation with the section's `deleting`.
     void followCollectionRemoval();
 
-    NavigationPointer m_model;
+    SidebarPointer m_model;
     SidebarModel* m_rows;
     SidebarList* m_list;
     SidebarDelegate* m_delegate;

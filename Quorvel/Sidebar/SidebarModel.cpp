@@ -1,10 +1,7 @@
 #include "Quorvel/Sidebar/SidebarModel.h"
 
 #include "Quorvel/Components/KeyCommands.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/CollectionStore.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
-#include "Quorvel/ProjectStore/ProjectStore.h"
+#include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "Quorvel/Sidebar/CollectionsSidebarSection.h"
 #include "Quorvel/Sidebar/ManualCollectionRows.h"
 #include "Quorvel/Sidebar/ProjectsSidebarSection.h"
@@ -33,16 +30,15 @@ SidebarRow entryRow(SidebarRow::Kind kind, const QString& title, const QString& 
 }
 
 /// The adventure groups: one section per group of the arranged library.
-void appendGroups(QList<SidebarRow>& rows, NavigationModel& model, const kelvast::ModeProfile& profile)
+void appendGroups(QList<SidebarRow>& rows, const SidebarPointer& model, const kelvast::ModeProfile& profile)
 {
-    const LibraryStore& library = model.library();
-    const kelvast::ArrangedLibrary arranged = library.arrangement().apply(library.trips());
-    const kelvast::Realm realm = model.activeRealm();
+    const kelvast::ArrangedLibrary arranged = model.lists().arrangedAdventures();
+    const kelvast::Realm realm = model->activeRealm();
     const auto visible = [&model, realm](const QString& folder) {
-        return model.realmsOfAdventure(folder).count(realm) > 0;
+        return model.rows().realmsOfAdventure(folder).count(realm) > 0;
     };
     QList<kelvast::PlannedAdventure> planned;
-    for (const kelvast::PlannedAdventure& adventure : model.plannedAdventuresWithoutContent())
+    for (const kelvast::PlannedAdventure& adventure : model.lists().plannedAdventuresWithoutContent())
         if (visible(adventure.folder))
             planned.append(adventure);
     if (arranged.all.isEmpty() && planned.isEmpty())
@@ -113,17 +109,15 @@ bool sameRows(const QList<SidebarRow>& a, const QList<SidebarRow>& b)
     return true;
 }
 
-SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, QObject* parent)
-    : QAbstractItemModel(parent), m_model(model), m_providers(std::move(providers))
+SidebarModel::SidebarModel(const SidebarFaces& faces, SidebarProviders providers, QObject* parent)
+    : QAbstractItemModel(parent), m_model(faces), m_providers(std::move(providers))
 {
-    if (model) {
+    if (const SidebarPointer& model = m_model) {
         // What decides the structure; changes of one turn (a drop of several
         // folders) build once, after the drop has returned to the view.
-        connect(&model->library(), &LibraryStore::tripsChanged, this, &SidebarModel::scheduleRebuild);
-        connect(&model->library(), &LibraryStore::arrangementChanged, this, &SidebarModel::scheduleRebuild);
-        connect(&model->library(), &LibraryStore::folderChanged, this, &SidebarModel::scheduleRebuild);
-        // The manual collections: names, order and counts.
-        connect(&model->folders(), &FolderStore::listChanged, this, &SidebarModel::scheduleRebuild);
+        // The adventures, their groups, the library folder and the manual
+        // collections (names, order and counts).
+        model.lists().connectListChanges(this, SidebarListsModel::Change::lists, [this] { scheduleRebuild(); });
         model->connectSidebarChanges(this, [this](SidebarChange change) {
             switch (change) {
             case SidebarChange::structure:
@@ -145,8 +139,9 @@ SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, Q
         // The rule-based collections: names and order from the store, counts
         // from the section, row by row.
         if (m_providers.collections) {
-            connect(&model->collections(), &CollectionStore::listChanged, this, &SidebarModel::scheduleRebuild);
-            m_collectionsSection = new CollectionsSidebarSection(model, this);
+            model.collections().connectCollectionChanges(this, CollectionFactsModel::Change::list,
+                                                         [this] { scheduleRebuild(); });
+            m_collectionsSection = new CollectionsSidebarSection(faces, this);
             connect(m_collectionsSection, &CollectionsSidebarSection::countsChanged, this,
                     [this](const QList<QUuid>& changed) {
                         for (const QUuid& id : changed)
@@ -156,7 +151,7 @@ SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, Q
         }
         // The projects block: the tree, names and counts, and the folding.
         if (m_providers.projects) {
-            connect(&model->projects(), &ProjectStore::listChanged, this, &SidebarModel::scheduleRebuild);
+            model.rows().connectProjectChanges(this, [this] { scheduleRebuild(); });
             ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
                 if (choice == ViewChoices::Choice::projectsCollapsed)
                     scheduleRebuild();
@@ -166,15 +161,15 @@ SidebarModel::SidebarModel(NavigationModel* model, SidebarProviders providers, Q
     rebuild();
 }
 
-QList<SidebarRow> SidebarModel::rowsFor(NavigationModel& model, const SidebarProviders& providers)
+QList<SidebarRow> SidebarModel::rowsFor(const SidebarPointer& model, const SidebarProviders& providers)
 {
     using Entry = kelvast::ModeProfile::SidebarEntry;
     using Kind = SidebarRow::Kind;
-    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(model.usageMode());
+    const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(model->usageMode());
     QList<SidebarRow> rows;
-    if (model.hasTeam())
+    if (model->hasTeam())
         rows.append(entryRow(Kind::realmSwitch, {}, {}, std::nullopt));
-    for (const Entry entry : profile.sidebar(model.activeWorkspace())) {
+    for (const Entry entry : profile.sidebar(model->activeWorkspace())) {
         switch (entry) {
         case Entry::today:
             rows.append(entryRow(Kind::today, QStringLiteral("Heute"), QStringLiteral("sun.horizon"),
@@ -194,7 +189,7 @@ QList<SidebarRow> SidebarModel::rowsFor(NavigationModel& model, const SidebarPro
             break;
         case Entry::brands:
             rows.append(entryRow(Kind::brands, QStringLiteral("Marken"), QStringLiteral("seal"), std::nullopt));
-            if (model.unsplashInUse() || model.workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
+            if (model.rows().unsplashInUse() || model->workSetup().kinds.count(kelvast::WorkSetup::Kind::stock) > 0)
                 rows.append(entryRow(Kind::unsplash, QStringLiteral("Unsplash"),
                                      QStringLiteral("photo.on.rectangle.angled"), std::nullopt));
             break;
@@ -227,7 +222,7 @@ void SidebarModel::rebuild()
     m_rebuildScheduled = false;
     if (!m_model)
         return;
-    QList<SidebarRow> rows = rowsFor(*m_model, m_providers);
+    QList<SidebarRow> rows = rowsFor(m_model, m_providers);
     m_tripValues.clear();
     ++m_builds;
     if (sameRows(rows, m_rows)) {
@@ -293,18 +288,14 @@ const SidebarModel::TripValues& SidebarModel::tripValues(const QString& folder) 
         return *found;
     TripValues values;
     if (m_model) {
-        if (const std::optional<kelvast::Trip> trip = m_model->library().trip(folder)) {
+        if (const std::optional<kelvast::Trip> trip = m_model.lists().adventure(folder)) {
             const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
-            values.singleCopies = m_model->singleCopyCount(*trip);
-            values.trail = m_model->stageSummary(*trip).trail(values.singleCopies, profile);
+            values.singleCopies = m_model.lists().singleCopyCount(*trip);
+            values.trail = m_model.lists().stageSummary(*trip).trail(values.singleCopies, profile);
             values.hasSingle = std::any_of(
                 values.trail.marks.cbegin(), values.trail.marks.cend(),
                 [](const kelvast::Trail::Mark& mark) { return mark.state == kelvast::Trail::MarkState::single; });
-            const LibraryStore& library = m_model->library();
-            const kelvast::ArrangedLibrary covers{{}, {}, library.arrangement().covers, {}};
-            if (const std::optional<QString> root = library.folder())
-                if (const std::optional<kelvast::LibraryFile> cover = covers.cover(*trip))
-                    values.cover = *root + QLatin1Char('/') + cover->path.string();
+            values.cover = m_model.lists().coverPath(*trip);
         }
     }
     return *m_tripValues.insert(folder, std::move(values));
@@ -341,7 +332,7 @@ QString SidebarModel::tripHelp(const QString& folder) const
         return {};
     const TripValues& values = tripValues(folder);
     if (!values.singleCopies)
-        if (const std::optional<SidebarComparison> compare = m_model->comparison())
+        if (const std::optional<SidebarComparison> compare = m_model.rows().comparison())
             return (compare->isFirst ? QStringLiteral("Quorvel richtet sich ein.") : QStringLiteral("Ich vergleiche …"))
                 + QLatin1Char(' ') + compare->line;
     const kelvast::ModeProfile profile = kelvast::ModeProfile::forMode(m_model->usageMode());
@@ -391,9 +382,9 @@ QStringList SidebarModel::adventureFolders(const QString& text) const
     QStringList kept;
     if (!m_model)
         return kept;
-    const LibraryStore& library = m_model->library();
+    const SidebarListsModel& lists = m_model.lists();
     for (const QString& line : text.split(QLatin1Char('\n')))
-        if (library.trip(line))
+        if (lists.adventure(line))
             kept.append(line);
     return kept;
 }
@@ -402,7 +393,7 @@ bool SidebarModel::dropFolders(const QString& text, const QString& groupID)
 {
     const QStringList folders = adventureFolders(text);
     for (const QString& folder : folders)
-        m_model->library().move(folder, groupID);
+        m_model.lists().moveAdventure(folder, groupID);
     return !folders.isEmpty();
 }
 
@@ -492,7 +483,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         if (shown->kind == Kind::unsplash)
             return unsplashHelp();
         if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
-            if (const kelvast::SmartCollection* found = m_model->collections().list().collection(*collection))
+            if (const kelvast::SmartCollection* found = m_model.collections().collectionList().collection(*collection))
                 return found->summary();
         return {};
     case Qt::AccessibleDescriptionRole:
@@ -516,27 +507,31 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         return shown->folder;
     case CountRole:
         if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*shown))
-            return ManualCollectionRows::count(*m_model, *folder);
+            return ManualCollectionRows::count(m_model, *folder);
         if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*shown))
-            return ProjectsSidebarSection::count(*m_model, *project);
+            return ProjectsSidebarSection::count(m_model, *project);
         if (const std::optional<QUuid> collection = CollectionsSidebarSection::collectionOf(*shown))
             return m_collectionsSection ? m_collectionsSection->count(*collection) : 0;
         if (shown->kind == Kind::organize)
-            return m_model->openOrganizeSteps();
+            return m_model.rows().openOrganizeSteps();
         if (shown->kind == Kind::assignments)
-            return m_model->assignmentCounts(QDateTime::currentDateTimeUtc()).open;
+            return m_model.rows()
+                .assignmentCounts(QDateTime::currentDateTimeUtc(), m_model->activeRealm(), m_model->hasTeam())
+                .open;
         return 0;
     case AlertRole:
         if (shown->kind == Kind::assignments)
-            return m_model->assignmentCounts(QDateTime::currentDateTimeUtc()).overdue;
+            return m_model.rows()
+                .assignmentCounts(QDateTime::currentDateTimeUtc(), m_model->activeRealm(), m_model->hasTeam())
+                .overdue;
         return false;
     case ProgressTextRole:
         if (shown->kind == Kind::today)
-            if (const std::optional<double> share = m_model->todayRow().copyShare)
+            if (const std::optional<double> share = m_model.rows().todayRow().copyShare)
                 return kelvast::GermanFormat::percent(*share);
         return {};
     case CardBadgeRole:
-        return shown->kind == Kind::today && m_model->todayRow().unreleasedCard;
+        return shown->kind == Kind::today && m_model.rows().todayRow().unreleasedCard;
     case TrailRole:
         if (shown->kind == Kind::trip)
             return QVariant::fromValue(tripValues(shown->folder).trail);
@@ -622,9 +617,9 @@ bool SidebarModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, i
 {
     if (const SidebarRow* target = row(parent)) {
         if (ManualCollectionRows::folderOf(*target))
-            return data && m_model && !ManualCollectionRows::droppedPaths(*m_model, *data).isEmpty();
+            return data && m_model && !ManualCollectionRows::droppedPaths(m_model, *data).isEmpty();
         if (ProjectsSidebarSection::projectOf(*target))
-            return data && m_model && !ProjectsSidebarSection::droppedPaths(*m_model, *data).isEmpty();
+            return data && m_model && !ProjectsSidebarSection::droppedPaths(m_model, *data).isEmpty();
     }
     return data && data->hasText() && !groupAt(parent).isEmpty() && !adventureFolders(data->text()).isEmpty();
 }
@@ -634,11 +629,11 @@ bool SidebarModel::dropMimeData(const QMimeData* data, Qt::DropAction, int, int,
     if (const SidebarRow* target = row(parent)) {
         if (const std::optional<QUuid> folder = ManualCollectionRows::folderOf(*target)) {
             setDropTarget(std::nullopt);
-            return data && m_model && ManualCollectionRows::drop(*m_model, *data, *folder);
+            return data && m_model && ManualCollectionRows::drop(m_model, *data, *folder);
         }
         if (const std::optional<QUuid> project = ProjectsSidebarSection::projectOf(*target)) {
             setProjectDropTarget(std::nullopt);
-            return data && m_model && ProjectsSidebarSection::acceptDrop(*m_model, *data, *project);
+            return data && m_model && ProjectsSidebarSection::acceptDrop(m_model, *data, *project);
         }
     }
     const QString group = groupAt(parent);

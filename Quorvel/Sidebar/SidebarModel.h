@@ -81,11 +81,11 @@ bool sameRows(const QList<SidebarRow>& a, const QList<SidebarRow>& b);
 /// What other areas add to the sidebar; each is optional.
 struct SidebarProviders {
     /// The collections block (rows tagged `collection` and `folder`).
-    std::function<QList<SidebarRow>(NavigationModel&)> collections;
+    std::function<QList<SidebarRow>(const SidebarPointer&)> collections;
     /// (With a collections block the model keeps a `CollectionsSidebarSection`
     /// for the counts of the rule-based rows.)
     /// The projects block (rows tagged `project`).
-    std::function<QList<SidebarRow>(NavigationModel&)> projects;
+    std::function<QList<SidebarRow>(const SidebarPointer&)> projects;
 };
 
 class SidebarModel : public QAbstractItemModel {
@@ -124,7 +124,7 @@ public:
     /// The side the covers are asked for (the size the model warms the cache with).
     static constexpr double coverSide = 40;
 
-    explicit SidebarModel(NavigationModel* model, SidebarProviders providers = {}, QObject* parent = nullptr);
+    explicit SidebarModel(const SidebarFaces& model, SidebarProviders providers = {}, QObject* parent = nullptr);
 
     /// The rows of the current state; tests compare them with a table.
     const QList<SidebarRow>& rows() const { return m_rows; }
@@ -136,7 +136,7 @@ public:
     void scheduleRebuild();
     bool isRebuildScheduled() const { return m_rebuildScheduled; }
     /// The rows for the model's state (without building the item model).
-    static QList<SidebarRow> rowsFor(NavigationModel& model, const SidebarProviders& providers);
+    static QList<SidebarRow> rowsFor(const SidebarPointer& model, const SidebarProviders& providers);
 
     /// The index of the row carrying the selection, when one does.
     QModelIndex indexOf(const SidebarSelection& selection) const;
@@ -202,7 +202,7 @@ private:
     QString groupAt(const QModelIndex& parent) const;
     QVariant coverImage(const QString& file, const QString& folder) const;
 
-    NavigationPointer m_model;
+    SidebarPointer m_model;
     SidebarProviders m_providers;
     CollectionsSidebarSection* m_collectionsSection = nullptr;
     QList<SidebarRow> m_rows;

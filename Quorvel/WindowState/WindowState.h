@@ -5,9 +5,11 @@
 // One change signal per property; a write that changes nothing notifies
 // nobody. The central model owns the one instance and hands it to the views,
 // which read and write it without the rest of the model; the media grid and
-// its selection bar see only their part of it (`GridWindowModel`).
+// its selection bar see only their part of it (`GridWindowModel`), the
+// sidebar asks it through `SidebarPrompts`.
 
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "core/SetupJourney.h"
@@ -23,18 +25,18 @@
 
 namespace quorvel {
 
-class WindowState : public QObject, public GridWindowModel {
+class WindowState : public QObject, public GridWindowModel, public SidebarPrompts {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
 
     const std::optional<CollectionSheet>& collectionSheet() const { return m_collectionSheet; }
-    void setCollectionSheet(const std::optional<CollectionSheet>& sheet)
+    void setCollectionSheet(const std::optional<CollectionSheet>& sheet) override
     {
         assign(m_collectionSheet, sheet, &WindowState::collectionSheetChanged);
     }
     bool showsNewAdventure() const { return m_showsNewAdventure; }
-    void setShowsNewAdventure(bool shows)
+    void setShowsNewAdventure(bool shows) override
     {
         assign(m_showsNewAdventure, shows, &WindowState::showsNewAdventureChanged);
     }
@@ -49,7 +51,7 @@ public:
         assign(m_setupSheet, sheet, &WindowState::setupSheetChanged);
     }
     const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
-    void setFolderPrompt(const std::optional<FolderPrompt>& prompt)
+    void setFolderPrompt(const std::optional<FolderPrompt>& prompt) override
     {
         assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
     }
@@ -90,7 +92,7 @@ public:
     CoverAction selectionCoverAction() const override { return m_setCover; }
     RemoveAction selectionRemoveAction() const override { return m_removeFromFolder; }
     const std::optional<ProjectPrompt>& projectPrompt() const { return m_projectPrompt; }
-    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt)
+    void setProjectPrompt(const std::optional<ProjectPrompt>& prompt) override
     {
         assign(m_projectPrompt, prompt, &WindowState::projectPromptChanged);
     }
@@ -133,7 +135,7 @@ public:
     }
     /// What the sidebar shows now. Every write is told to `chosen` after the
     /// change signal, also a write of the same choice again.
-    const std::optional<SidebarSelection>& currentSelection() const { return m_currentSelection; }
+    const std::optional<SidebarSelection>& currentSelection() const override { return m_currentSelection; }
     void setCurrentSelection(const std::optional<SidebarSelection>& selection);
     std::function<void(const std::optional<SidebarSelection>&)> chosen;
     const std::optional<Toast>& toast() const { return m_toast; }

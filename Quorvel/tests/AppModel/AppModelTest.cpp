@@ -1304,11 +1304,11 @@ TEST_F(WorkSideTest, AProjectLinkedToTheAdventureAddsTheWorkRealm)
 {
     build();
     services->workCloud->setRouting(routingTo({kelvast::Realm::personal}));
-    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"), (kelvast::RealmSet{kelvast::Realm::personal}));
+    EXPECT_EQ(model->sidebarRows().realmsOfAdventure("2026/Alpen"), (kelvast::RealmSet{kelvast::Realm::personal}));
     services->team->setConnections({project(QStringLiteral("2026/Messe")), project(QStringLiteral("2026/Alpen"))});
-    EXPECT_EQ(model->realmsOfAdventure("2026/Alpen"),
+    EXPECT_EQ(model->sidebarRows().realmsOfAdventure("2026/Alpen"),
               (kelvast::RealmSet{kelvast::Realm::personal, kelvast::Realm::work}));
-    EXPECT_EQ(model->realmsOfAdventure("2026/Wald"), (kelvast::RealmSet{kelvast::Realm::personal}));
+    EXPECT_EQ(model->sidebarRows().realmsOfAdventure("2026/Wald"), (kelvast::RealmSet{kelvast::Realm::personal}));
 }
 
 TEST_F(WorkSideTest, RemovingTheTargetsAccountDropsTheWorkTarget)
@@ -2199,6 +2199,13 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     EXPECT_EQ(navigation.navigationModelObject(), &built);
     EXPECT_EQ(&navigation.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&navigation.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    // The lists, row values, prompts and collections are those of their modules.
+    const SidebarFaces faces = built.sidebarFaces();
+    EXPECT_EQ(faces.navigation, &navigation);
+    EXPECT_EQ(faces.lists, static_cast<SidebarListsModel*>(&built.sidebarLists()));
+    EXPECT_EQ(faces.rows, static_cast<SidebarRowsModel*>(&built.sidebarRows()));
+    EXPECT_EQ(faces.prompts, static_cast<SidebarPrompts*>(&built.windowState()));
+    EXPECT_EQ(faces.collections, static_cast<CollectionFactsModel*>(&built.collectionFacts()));
     QList<SidebarChange> told;
     auto context = std::make_unique<QObject>();
     navigation.connectSidebarChanges(context.get(), [&told](SidebarChange change) { told.append(change); });
@@ -2218,9 +2225,14 @@ TEST_F(AppModelTest, TheNavigationSurfaceTellsItsChangesOnlyWhileTheListenerLive
     const NavigationPointer held(&built);
     EXPECT_EQ(held.data(), &navigation);
     EXPECT_EQ(held.object(), &built);
+    const SidebarPointer sidebar = faces;
+    EXPECT_EQ(static_cast<NavigationModel*>(sidebar), &navigation);
+    EXPECT_EQ(&sidebar.lists(), faces.lists);
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
     EXPECT_EQ(held.object(), nullptr);
+    EXPECT_EQ(static_cast<NavigationModel*>(sidebar), nullptr);
+    EXPECT_EQ(sidebar.faces().lists, nullptr) << "no list once the model is gone";
 }
 
 TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLivesAndKeepsThePagesActions)

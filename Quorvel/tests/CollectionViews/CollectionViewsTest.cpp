@@ -198,7 +198,7 @@ protected:
     /// The block's children as the provider makes them.
     QList<SidebarRow> block() const
     {
-        const QList<SidebarRow> rows = CollectionsSidebarSection::rows(*model);
+        const QList<SidebarRow> rows = CollectionsSidebarSection::rows(model->sidebarFaces());
         return rows.size() == 1 ? rows.first().children : QList<SidebarRow>();
     }
     SmartCollection videos =
@@ -230,7 +230,7 @@ TEST_F(CollectionsSectionTest, ManualRowsComeFirstThenTheRuleBasedOnesInStoredOr
     EXPECT_FALSE(CollectionsSidebarSection::collectionOf(rows[0]));
 
     // In the row model: counts from the section, the rules as help.
-    SidebarModel sidebar(model.get(), providers());
+    SidebarModel sidebar(model->sidebarFaces(), providers());
     const QModelIndex filme = sidebar.indexOf(SidebarSelection::collection(videos.id));
     const QModelIndex bilder = sidebar.indexOf(SidebarSelection::collection(photos.id));
     ASSERT_TRUE(filme.isValid() && bilder.isValid());
@@ -244,7 +244,7 @@ TEST_F(CollectionsSectionTest, ManualRowsComeFirstThenTheRuleBasedOnesInStoredOr
 TEST_F(CollectionsSectionTest, CountsFollowTheRulesAndRunOnTheThreadWhenAPassIsTooLong)
 {
     model->collections().upsert(videos);
-    SidebarModel sidebar(model.get(), providers());
+    SidebarModel sidebar(model->sidebarFaces(), providers());
     CollectionsSidebarSection* section = sidebar.collectionsSection();
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->count(videos.id), 1);
@@ -271,7 +271,7 @@ TEST_F(CollectionsSectionTest, APassOnTheThreadCountsTheLibraryAsItWasWhenAsked)
 {
     model->collections().upsert(videos);
     model->collections().upsert(photos);
-    SidebarModel sidebar(model.get(), providers());
+    SidebarModel sidebar(model->sidebarFaces(), providers());
     CollectionsSidebarSection* section = sidebar.collectionsSection();
     ASSERT_NE(section, nullptr);
     ASSERT_TRUE(waitFor([&] { return section->count(videos.id) == 1 && section->count(photos.id) == 3; }));
@@ -298,7 +298,7 @@ TEST_F(CollectionsSectionTest, RemovalAsksFirstAndRemovesOnlyTheRule)
 {
     model->collections().upsert(videos);
     model->collections().upsert(photos);
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     sidebar.resize(280, 700);
     sidebar.show();
     sidebar.setSelection(SidebarSelection::collection(videos.id));
@@ -358,7 +358,7 @@ TEST_F(CollectionsSectionTest, TheSectionIsClosedUntilOpenedAndKeepsTheChoice)
 {
     model->collections().upsert(videos);
     {
-        Sidebar sidebar(model.get(), providers());
+        Sidebar sidebar(model->sidebarFaces(), providers());
         sidebar.show();
         const QModelIndex header = headerOf(*sidebar.model());
         ASSERT_TRUE(header.isValid());
@@ -366,7 +366,7 @@ TEST_F(CollectionsSectionTest, TheSectionIsClosedUntilOpenedAndKeepsTheChoice)
         sidebar.list()->setExpanded(header, true);
         EXPECT_EQ(defaults().boolean(CollectionsSidebarSection::openKey), true);
     }
-    Sidebar again(model.get(), providers());
+    Sidebar again(model->sidebarFaces(), providers());
     EXPECT_TRUE(again.list()->isExpanded(headerOf(*again.model())));
     // The setting closes it again from outside.
     CollectionsSidebarSection::setOpen(false);
@@ -390,7 +390,7 @@ TEST_F(CollectionsSectionTest, ALibraryRefreshReadsOnlyTheFactsSomeRuleNeeds)
     for (const Case& each : cases) {
         clearCollections();
         model->collections().upsert(collectionOf(QString::fromUtf8(each.name), {each.rules}));
-        SidebarModel sidebar(model.get(), providers());
+        SidebarModel sidebar(model->sidebarFaces(), providers());
         // The read the built sidebar starts goes first.
         ASSERT_TRUE(waitFor(
             [&] { return !model->collections().isReadingSizes() && !model->collections().isReadingDurations(); }));

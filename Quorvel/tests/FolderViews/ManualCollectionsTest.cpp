@@ -292,10 +292,10 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
 
 TEST_F(ManualCollectionsTest, TheSidebarListsTheCollectionsInStoreOrderWithTheirCounts)
 {
-    EXPECT_TRUE(ManualCollectionRows::rows(*model).isEmpty()) << "no block without a collection";
+    EXPECT_TRUE(ManualCollectionRows::rows(model->sidebarFaces()).isEmpty()) << "no block without a collection";
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"), {photoA, QStringLiteral("weg.jpg")});
     const kelvast::LogicalFolder leer = collection(QStringLiteral("Leer"));
-    Sidebar sidebar(model.get(), SidebarProviders{&ManualCollectionRows::rows, {}});
+    Sidebar sidebar(model->sidebarFaces(), SidebarProviders{&ManualCollectionRows::rows, {}});
     const QList<SidebarRow>& rows = sidebar.model()->rows();
     const auto block = std::find_if(rows.cbegin(), rows.cend(),
                                     [](const SidebarRow& row) { return row.kind == SidebarRow::Kind::block; });
@@ -340,7 +340,7 @@ TEST_F(ManualCollectionsTest, ADropOnARowAddsEachLibraryPathOnceAndIsUndone)
     QUndoStack undo;
     model->setUndoManager(&undo);
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"), {photoA});
-    Sidebar sidebar(model.get(), SidebarProviders{&ManualCollectionRows::rows, {}});
+    Sidebar sidebar(model->sidebarFaces(), SidebarProviders{&ManualCollectionRows::rows, {}});
     sidebar.resize(260, 900);
     sidebar.show();
     QCoreApplication::processEvents();
@@ -386,7 +386,7 @@ TEST_F(ManualCollectionsTest, ADropOnARowAddsEachLibraryPathOnceAndIsUndone)
     QMimeData known;
     known.setText(photoA);
     const int steps = undo.count();
-    EXPECT_TRUE(ManualCollectionRows::drop(*model, known, gipfel.id));
+    EXPECT_TRUE(ManualCollectionRows::drop(model->sidebarFaces(), known, gipfel.id));
     EXPECT_EQ(undo.count(), steps);
     EXPECT_EQ(items(gipfel.id), QStringList{photoA});
 }

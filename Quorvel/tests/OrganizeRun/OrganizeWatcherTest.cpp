@@ -427,7 +427,7 @@ using OrganizeWatcherSidebarTest = SidebarModelTest;
 TEST_F(OrganizeWatcherSidebarTest, ARecordedCheckShowsItsOpenStepsOnTheOrganizeEntry)
 {
     model->setWorkspace(kelvast::Workspace::secure);
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const QModelIndex organize = rows.indexOf(SidebarSelection::organize());
     ASSERT_TRUE(organize.isValid());
     EXPECT_EQ(rows.data(organize, SidebarModel::CountRole).toInt(), 0);

@@ -264,7 +264,7 @@ TEST_F(ProjectsSidebarTest, AMessySettingFoldsItsValidIdsAndTheNextToggleRewrite
     defaults().setString(Section::collapsedKey,
                          QStringLiteral(",Alpen,,") + b.id.toString(QUuid::WithoutBraces) + QStringLiteral(",")
                              + upperID(gone.id) + QStringLiteral(",x,"));
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     EXPECT_EQ(blockLines(sidebar), (QStringList{"A 0 +", "B 1 -", "D 1 +", "Dx 2 ."}))
         << "only B folds; the deleted project's id hides nothing";
 
@@ -290,7 +290,7 @@ TEST_F(ProjectsSidebarTest, RowsCountTheirOwnItemsAndChevronsFollowLiveSubprojec
     const CampaignProject child = make(QStringLiteral("Kampagne"), parent.id);
     model->projects().add({sidePhotoA}, parent.id);
     model->projects().add({sidePhotoB, sideVideoC}, child.id);
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     const QModelIndex header = headerIndex(sidebar);
     ASSERT_TRUE(header.isValid());
     EXPECT_EQ(header.data(Qt::DisplayRole).toString(), QStringLiteral("Projekte"));
@@ -335,7 +335,7 @@ TEST_F(ProjectsSidebarTest, TheChevronFoldsWithoutChoosingTheRowAndTurnsWithTheD
     const CampaignProject a = make(QStringLiteral("A"));
     const CampaignProject b = make(QStringLiteral("B"), a.id);
     const CampaignProject e = make(QStringLiteral("E"));
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     QList<SidebarSelection> chosen;
     sidebar.onSelect = [&chosen](const SidebarSelection& selection) { chosen << selection; };
     sidebar.resize(260, 600);
@@ -393,7 +393,7 @@ TEST_F(ProjectsSidebarTest, ARebuildKeepsWhereTheListStood)
     for (int i = 0; i < 40; ++i)
         make(QStringLiteral("Projekt %1").arg(i, 2, 10, QLatin1Char('0')));
     const CampaignProject last = make(QStringLiteral("Zuletzt"));
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     sidebar.resize(260, 300);
     sidebar.show();
     QCoreApplication::processEvents();
@@ -417,7 +417,7 @@ TEST_F(ProjectsSidebarTest, DropsOnARowAddWhatTheLibraryHoldsAndRefuseTheRest)
     QUndoStack undo;
     model->setUndoManager(&undo);
     const CampaignProject project = make(QStringLiteral("Kunde"));
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     sidebar.resize(260, 600);
     sidebar.show();
     QCoreApplication::processEvents();
@@ -505,8 +505,9 @@ TEST_F(ProjectsSidebarTest, DropsOnARowAddWhatTheLibraryHoldsAndRefuseTheRest)
     EXPECT_EQ(toastLine(*model), QStringLiteral("folder.badge.plus | 1 Medium in „Kunde“ | undo"));
 
     // The same through the row's drop action with plain texts.
-    EXPECT_FALSE(Section::acceptDrop(*model, QStringList{QStringLiteral("/home/ich/a.jpg")}, project.id));
-    EXPECT_TRUE(Section::acceptDrop(*model, QStringList{sideVideoC}, project.id));
+    EXPECT_FALSE(
+        Section::acceptDrop(model->sidebarFaces(), QStringList{QStringLiteral("/home/ich/a.jpg")}, project.id));
+    EXPECT_TRUE(Section::acceptDrop(model->sidebarFaces(), QStringList{sideVideoC}, project.id));
     EXPECT_EQ(items(project.id), (QStringList{sidePhotoB, sideVideoC}));
 }
 
@@ -516,7 +517,7 @@ TEST_F(ProjectsSidebarTest, TheBlockFollowsItsOpenSettingAndOffersTheProjectActi
 {
     const CampaignProject project = make(QStringLiteral("Kunde"));
     {
-        Sidebar sidebar(model.get(), providers());
+        Sidebar sidebar(model->sidebarFaces(), providers());
         sidebar.resize(260, 600);
         sidebar.show();
         QCoreApplication::processEvents();
@@ -542,7 +543,7 @@ TEST_F(ProjectsSidebarTest, TheBlockFollowsItsOpenSettingAndOffersTheProjectActi
     }
     // A new sidebar (the next start) shows it closed, and a change of the
     // setting opens it.
-    Sidebar again(model.get(), providers());
+    Sidebar again(model->sidebarFaces(), providers());
     again.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(again.list()->isExpanded(headerIndex(again)));
@@ -561,7 +562,7 @@ TEST_F(ProjectsSidebarTest, GrabsOfTheTreeAtTwoDepthsWithOneFoldedProject)
     model->projects().add({sidePhotoA, sidePhotoB}, kunde.id);
     model->projects().add({sideVideoC}, kampagne.id);
     defaults().setString(Section::collapsedKey, upperID(sommer.id));
-    Sidebar sidebar(model.get(), providers());
+    Sidebar sidebar(model->sidebarFaces(), providers());
     sidebar.setSelection(SidebarSelection::project(kampagne.id));
     const QImage picture = saveGrab(&sidebar, QStringLiteral("projects-sidebar-tree"), QSize(260, 420));
     EXPECT_EQ(blockLines(sidebar),

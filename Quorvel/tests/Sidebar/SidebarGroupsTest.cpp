@@ -145,7 +145,7 @@ TEST_F(SidebarGroupsTest, SectionsFollowTheLibraryThePlansAndTheGroups)
         model->library().move(QStringLiteral("2026/Anna"), QStringLiteral("abenteuer"));
         if (entry.arrange)
             entry.arrange(model->library());
-        EXPECT_EQ(adventureRows(SidebarModel::rowsFor(*model, {})), entry.expected) << entry.what;
+        EXPECT_EQ(adventureRows(SidebarModel::rowsFor(model->sidebarFaces(), {})), entry.expected) << entry.what;
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(SidebarGroupsTest, DropsKeepOnlyLibraryFoldersAndStoreTheArrangement)
               adventure(QStringLiteral("2026/Wald"), QStringLiteral("Wald"))});
     const auto group = model->library().addGroup(QStringLiteral("Reisen"));
     ASSERT_TRUE(group);
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const QModelIndex reisen = rows.sectionIndex(group->id);
     ASSERT_TRUE(reisen.isValid());
 
@@ -197,7 +197,7 @@ TEST_F(SidebarGroupsTest, MenusShowCheckmarksAndDateRemovesTheSort)
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"))});
     const auto group = model->library().addGroup(QStringLiteral("Reisen"));
     model->library().move(QStringLiteral("2026/Alpen"), group->id);
-    Sidebar sidebar(model.get());
+    Sidebar sidebar(model->sidebarFaces());
     QCoreApplication::processEvents();
     SidebarModel& rows = *sidebar.model();
 
@@ -237,7 +237,7 @@ TEST_F(SidebarGroupsTest, MenusShowCheckmarksAndDateRemovesTheSort)
 TEST_F(SidebarGroupsTest, CollapsingASectionIsStored)
 {
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"))});
-    Sidebar sidebar(model.get());
+    Sidebar sidebar(model->sidebarFaces());
     QCoreApplication::processEvents();
     const QModelIndex section = sidebar.model()->sectionIndex(QStringLiteral("abenteuer"));
     ASSERT_TRUE(sidebar.list()->isExpanded(section));
@@ -253,7 +253,7 @@ TEST_F(SidebarGroupsTest, PromptsOpenWithTheirNameAndConfirmOnlyAName)
 {
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"))});
     QWidget window;
-    auto* sidebar = new Sidebar(model.get(), {}, &window);
+    auto* sidebar = new Sidebar(model->sidebarFaces(), {}, &window);
     window.show();
     QCoreApplication::processEvents();
 
@@ -400,15 +400,15 @@ TEST_F(SidebarGroupsTest, TheWorkRealmHidesPersonalAdventures)
     connection.adventureID = QStringLiteral("2026/Kunde");
     services->team->setConnections({connection});
     model->setRealm(kelvast::Realm::work);
-    EXPECT_EQ(adventureRows(SidebarModel::rowsFor(*model, {})),
+    EXPECT_EQ(adventureRows(SidebarModel::rowsFor(model->sidebarFaces(), {})),
               (QStringList{"section Abenteuer", "  trip Kunde", "section Privat"}));
     model->setRealm(kelvast::Realm::personal);
-    EXPECT_EQ(adventureRows(SidebarModel::rowsFor(*model, {})),
+    EXPECT_EQ(adventureRows(SidebarModel::rowsFor(model->sidebarFaces(), {})),
               (QStringList{"section Abenteuer", "  trip Kunde", "section Privat", "  trip Alpen"}));
 
     // A change of what goes where rebuilds the rows: Alpen only to work
     // leaves the personal side.
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     kelvast::CloudRouting routing = model->workCloud().routing();
     routing.setAdventure(QStringLiteral("2026/Alpen"), kelvast::RealmSet{kelvast::Realm::work});
     model->workCloud().setRouting(routing);

@@ -70,7 +70,7 @@ TEST_F(SidebarTest, EntriesFollowTheProfileTheWorkspaceAndTheTeam)
         connection.id = QUuid::createUuid();
         services->team->setConnections(entry.team ? QList<kelvast::team::TeamConnection>{connection}
                                                   : QList<kelvast::team::TeamConnection>{});
-        EXPECT_EQ(entryTitles(SidebarModel::rowsFor(*model, {})), entry.entries)
+        EXPECT_EQ(entryTitles(SidebarModel::rowsFor(model->sidebarFaces(), {})), entry.entries)
             << kelvast::toString(entry.mode).toStdString() << " " << int(entry.workspace);
     }
 }
@@ -96,7 +96,7 @@ TEST_F(SidebarTest, EveryRowOfEveryProfileDrawsASymbolOfTheTable)
         for (const kelvast::Workspace workspace : kelvast::allWorkspaces) {
             model->setUsageMode(mode);
             model->setWorkspace(workspace);
-            check(SidebarModel::rowsFor(*model, {}));
+            check(SidebarModel::rowsFor(model->sidebarFaces(), {}));
         }
     EXPECT_TRUE(checked.contains(QStringLiteral("seal"))) << "the row \"Marken\" was among them";
     EXPECT_TRUE(checked.contains(QStringLiteral("sun.horizon")));
@@ -105,7 +105,7 @@ TEST_F(SidebarTest, EveryRowOfEveryProfileDrawsASymbolOfTheTable)
 TEST_F(SidebarTest, CountsAndBadgesReadTheirStores)
 {
     model->setWorkspace(kelvast::Workspace::secure);
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const QModelIndex organize = rows.indexOf(SidebarSelection::organize());
     const struct {
         int steps;
@@ -143,7 +143,7 @@ TEST_F(SidebarTest, CountsAndBadgesReadTheirStores)
 TEST_F(SidebarTest, TheTodayRowShowsCopyProgressAndMarkenNeverSelects)
 {
     // No copy and no card: nothing; a copy of 0 files counts over 1.
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const QModelIndex today = rows.indexOf(SidebarSelection::today());
     EXPECT_EQ(rows.data(today, SidebarModel::ProgressTextRole).toString(), QString());
     EXPECT_FALSE(rows.data(today, SidebarModel::CardBadgeRole).toBool());
@@ -193,7 +193,7 @@ TEST_F(SidebarTest, AdventureRowsShowTheirSignalAndHelp)
         EXPECT_EQ(SidebarDelegate::signalOf(*entry.trail, entry.selected, entry.hovered), entry.signal);
 
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"), {"a.jpg"})});
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     QCoreApplication::processEvents();
     const QModelIndex alpen = rows.indexOf(SidebarSelection::trip(QStringLiteral("2026/Alpen")));
     ASSERT_TRUE(alpen.isValid());
@@ -221,7 +221,7 @@ TEST_F(SidebarTest, AdventureRowsShowTheirSignalAndHelp)
 
 TEST_F(SidebarTest, TheNewMenuFollowsTheProfileAndWorkspace)
 {
-    Sidebar sidebar(model.get());
+    Sidebar sidebar(model->sidebarFaces());
     model->setUsageMode(kelvast::UsageMode::solo);
     model->setWorkspace(kelvast::Workspace::secure);
     std::unique_ptr<QMenu> menu(sidebar.newMenu());
@@ -256,7 +256,7 @@ TEST_F(SidebarTest, TheNewMenuFollowsTheProfileAndWorkspace)
 TEST_F(SidebarTest, PickingARowAsksForItsSelectionAndACountChangeDoesNotRebuild)
 {
     setTrips({adventure(QStringLiteral("2026/Alpen"), QStringLiteral("Alpen"))});
-    Sidebar sidebar(model.get());
+    Sidebar sidebar(model->sidebarFaces());
     QCoreApplication::processEvents();
     QList<SidebarSelection> picked;
     sidebar.onSelect = [&picked](const SidebarSelection& selection) { picked << selection; };
@@ -282,7 +282,7 @@ TEST_F(SidebarTest, TheCountOfTheSelectedRowStaysReadableOnItsPill)
 {
     model->setWorkspace(kelvast::Workspace::secure);
     services->organize->steps = 88;
-    Sidebar sidebar(model.get());
+    Sidebar sidebar(model->sidebarFaces());
     sidebar.resize(260, 520);
     sidebar.show();
     const QModelIndex organize = sidebar.model()->indexOf(SidebarSelection::organize());

@@ -598,7 +598,7 @@ TEST_F(NightUploadSheetTest, TheRunningFiguresStayOnScreenAndTheSidebarShowsTheR
     // now stands at another share.
     EXPECT_EQ(sheet.header()->pill()->text(), QStringLiteral("Lädt · 60 %"));
     services->protection->setPhase(Protection::Phase::copying, QStringLiteral("SSD"), {1, 8, 10, 80});
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     KELVAST_WAIT_EQ(rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString(),
                     QStringLiteral("60 %"));
     night().setRunState(nightSheetLog(1000), 750, QString());
@@ -675,7 +675,7 @@ TEST_F(NightUploadSheetTest, TheSidebarAndTheSheetShowTheSamePercentageWhateverT
     model->windowState().setShowsNightUpload(true);
     NightUploadSheet sheet(model.get());
     sheet.show();
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const auto sidebar = [&rows] {
         return rows.data(rows.indexOf(SidebarSelection::today()), SidebarModel::ProgressTextRole).toString();
     };

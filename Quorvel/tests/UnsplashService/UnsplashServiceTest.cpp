@@ -577,7 +577,7 @@ TEST_F(UnsplashServiceTest, TheSidebarShowsTheUnsplashRowWhileTheModelsServiceIs
 {
     buildModel(false);
     model->setWorkspace(kelvast::Workspace::marketing);
-    SidebarModel rows(model.get());
+    SidebarModel rows(model->sidebarFaces());
     const auto hasRow = [&rows] {
         return std::any_of(rows.rows().cbegin(), rows.rows().cend(),
                            [](const SidebarRow& row) { return row.kind == SidebarRow::Kind::unsplash; });

@@ -3,12 +3,8 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-faces modules implement themselves (`MODULE_FACES` below), it prints each face's functions and those that
-=======
-`RecordingUsesModel`, the protection's `RecordingCopiesModel`, the
-sidebar's `SidebarListsModel`, `SidebarRowsModel`, `SidebarPrompts` and the
-road's `UnreleasedCardModel`), it prints each face's functions and those that
->>>>>>> s5-navtoday
+faces modules implement themselves (`MODULE_FACES` below), it prints each
+face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,

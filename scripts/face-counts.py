@@ -6,14 +6,18 @@ A face is an interface class with pure virtual functions. For the faces
 faces modules implement themselves (the card road's `CardRoadModel`,
 `NightCardRoad`, the organize road's `OrganizePageModel`, the library
 moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
-`RecordingUsesModel`, the protection's `RecordingCopiesModel`), it prints each face's functions and those that
+`RecordingUsesModel`, the protection's `RecordingCopiesModel` and
+`CopyCountsModel`, the card road's `CardInReachModel`, the reject
+service's `RejectSuggestionsModel`, the planned adventures'
+`AdventurePlansModel`), it prints each
+face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
 outside the card road that include one of the road's headers other than its
-faces and small value headers (`CardRoadModel.h`, `NightCardRoad.h`,
-`CardSheetState.h`, `CardSheetSetting.h`).
+faces and small value headers (`CardRoadModel.h`, `CardInReachModel.h`,
+`NightCardRoad.h`, `CardSheetState.h`, `CardSheetSetting.h`).
 
     python3 scripts/face-counts.py --root .
 """
@@ -23,10 +27,11 @@ import pathlib
 import re
 import sys
 
-FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
+FACE_OWN_HEADERS = {"CardRoadModel.h", "CardInReachModel.h", "NightCardRoad.h", "CardSheetState.h", "CardSheetSetting.h"}
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
-                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel"]
+                "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "CopyCountsModel",
+                "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel"]
 
 
 def strip_comments(text: str) -> str:

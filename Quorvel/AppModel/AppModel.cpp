@@ -309,6 +309,8 @@ void AppModel::makeBackupSide(AppServices* services)
         CollectionFacts::Sources{*m_library, *m_ratings, *m_collections, *m_assignments, *m_protection, *m_edited});
     m_recordingUses = std::make_unique<RecordingUses>(*m_assignments, *m_folders);
     m_recordingCopies = std::make_unique<RecordingCopies>(*m_protection, *m_library, *m_oneDrive);
+    m_rejectSuggestions = std::make_unique<RejectSuggestions>(*m_rejects, *m_ratings);
+    m_adventurePlans = std::make_unique<AdventurePlans>(*m_plannedAdventures, *m_team);
 }
 
 void AppModel::setPreviewHooks()

@@ -4,11 +4,13 @@
 // the monitor's volumes; the announcements of new and write-locked cards;
 // the card sheet; the judgement of the release book, which says when a card
 // may be erased; each card's flow on its way to "frei"; and the surfaces the
-// card views (`CardRoadModel`) and the night run (`NightCardRoad`) read.
+// card views (`CardRoadModel`), a prepared adventure (`CardInReachModel`) and
+// the night run (`NightCardRoad`) read.
 // It follows the monitor's scans, the library's scans and the protection's
 // comparisons and backup itself, each report queued after the reporting
 // call. Built by the central model, bound to the GUI thread.
 
+#include "Quorvel/CardRoad/CardInReachModel.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
@@ -37,7 +39,7 @@ class CardFlows;
 class Protection;
 class VolumeMonitor;
 
-class CardRoad : public QObject, public CardRoadModel, public NightCardRoad {
+class CardRoad : public QObject, public CardRoadModel, public CardInReachModel, public NightCardRoad {
     Q_OBJECT
 public:
     /// Makes the session of a card (the model's services; tests hand in fakes).
@@ -177,6 +179,12 @@ public:
     TodayCardLine todayCardLine(CardSession* session) const override;
     void performCardLine(CardSession* session) override;
     kelvast::CardFlow::SecondPlace cardSecondPlace() const override;
+
+    // ---- CardInReachModel: the card a prepared adventure offers to secure ----
+    QObject* cardInReachObject() override { return this; }
+    std::optional<CardInReach> cardInReach() const override;
+    void secureCardInto(const QString& folder) override;
+    void connectCardsInReachChanges(QObject* context, std::function<void()> changed) override;
 
     // ---- NightCardRoad: what the night run asks of the cards ------------------
     QObject* nightCardRoadObject() override { return this; }

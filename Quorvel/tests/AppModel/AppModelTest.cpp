@@ -936,7 +936,8 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
 TEST_F(AppModelTest, TheCardInReachAndTheMovingFilesAreReadAndToldUntilTheListenerGoes)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
+    CardInReachModel& adventure = built.cardRoad();
+    EXPECT_EQ(adventure.cardInReachObject(), &built.cardRoad());
     LibraryMoveModel& run = built.libraryMove();
     EXPECT_EQ(run.libraryMoveObject(), &built);
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
@@ -1930,24 +1931,24 @@ TEST_F(AppModelTest, TheCopiesAndRatingsAreReadAsValuesAndToldWhileTheContextLiv
 {
     AppModel& built = build();
     ContentPlanModel& plan = built;
-    AdventureModel& adventure = built;
+    CopyCountsModel& counts = built.recordingCopies();
     const QString photo = QStringLiteral("2026/Alpen/a.jpg");
     const kelvast::RelativePath path = *kelvast::RelativePath::make(photo);
     EXPECT_FALSE(plan.recordingCopies());
-    EXPECT_FALSE(adventure.copiesCompared());
-    EXPECT_FALSE(adventure.copyCount(path));
+    EXPECT_FALSE(counts.copiesCompared());
+    EXPECT_FALSE(counts.copyCount(path));
     EXPECT_FALSE(plan.ratingValue(photo));
     int copiesTold = 0;
     int ratingsTold = 0;
     auto context = std::make_unique<QObject>();
-    adventure.connectCopiesChanges(context.get(), [&] { ++copiesTold; });
+    counts.connectCopyCountChanges(context.get(), [&] { ++copiesTold; });
     plan.connectRatingChanges(context.get(), [&] { ++ratingsTold; });
 
     const QHash<kelvast::RelativePath, qint64> copies{{path, 2}};
     services->protection->setCopies(copies);
     EXPECT_EQ(plan.recordingCopies(), std::optional(copies));
-    EXPECT_TRUE(adventure.copiesCompared());
-    EXPECT_EQ(adventure.copyCount(path), std::optional<qint64>(2));
+    EXPECT_TRUE(counts.copiesCompared());
+    EXPECT_EQ(counts.copyCount(path), std::optional<qint64>(2));
     EXPECT_EQ(copiesTold, 1);
     services->ratings->setOwn(Ratings::Map{{photo, 4}});
     EXPECT_EQ(plan.ratingValue(photo), std::optional<qint64>(4));

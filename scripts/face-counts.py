@@ -4,14 +4,13 @@
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
 faces modules implement themselves (the card road's `CardRoadModel`,
-`NightCardRoad`, the organize road's `OrganizePageModel`, the library
-moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
+`CardInReachModel` and `NightCardRoad`, the organize road's
+`OrganizePageModel` and `OrganizeFactsModel`, the library moves'
+`LibraryMoveModel`, the collections' `CollectionFactsModel` and
 `RecordingUsesModel`, the protection's `RecordingCopiesModel` and
-`CopyCountsModel`, the card road's `CardInReachModel`, the reject
-service's `RejectSuggestionsModel`, the planned adventures'
-`AdventurePlansModel`), it prints each
-face's functions and those that
-return a whole service: a reference or pointer to a class of the tree that
+`CopyCountsModel`, the reject service's `RejectSuggestionsModel`, the
+planned adventures' `AdventurePlansModel`), it prints each face's functions
+and those that return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
@@ -31,7 +30,7 @@ FACE_OWN_HEADERS = {"CardRoadModel.h", "CardInReachModel.h", "NightCardRoad.h", 
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "CopyCountsModel",
-                "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel"]
+                "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel", "OrganizeFactsModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -2,20 +2,24 @@
 
 // What the organize page and its stand read of the organize records and the
 // mounted volumes, as values: the drives plugged in, the history of checks
-// and cleanup runs with its news, whether the automatic check runs, and
-// recording a check the page ran. The organize road implements it; the
+// and cleanup runs with its news, whether the automatic check runs, the last
+// cleanup; and as commands recording a check the page ran and taking the
+// last cleanup back. The organize road implements it; the
 // stand takes this surface alone.
 
+#include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "core/ModelPointer.h"
 #include "library/OrganizeHistory.h"
 #include "library/OrganizeScanner.h"
 #include "library/OrganizeTemplate.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -27,6 +31,8 @@ enum class OrganizeChange {
     history,
     /// The automatic check started or ended.
     checking,
+    /// A cleanup protocol was stored, taken back or taken up again.
+    cleanups,
 };
 
 class OrganizeFactsModel {
@@ -44,8 +50,17 @@ public:
     /// `OrganizeWatcher::record`); returns at once.
     virtual void recordCheck(const kelvast::OrganizeScanner::Survey& survey,
                              kelvast::OrganizeTemplate::ID templateId) = 0;
+    /// The newest cleanup run with at least one done step, when there is one.
+    virtual std::optional<kelvast::OrganizeCleanup::Outcome> lastCleanup() const = 0;
+    /// Takes the cleanup back (see `OrganizeCleanupLog::undo`), with a
+    /// library carrying the stored paths back along; the sentence for the
+    /// user, nothing when `access` answered nothing.
+    virtual QFuture<std::optional<QString>> undoCleanup(const kelvast::OrganizeCleanup::Outcome& outcome,
+                                                        const OrganizeCleanupLog::Access& access,
+                                                        const std::optional<QString>& library) = 0;
     /// Calls `changed` with what changed on each change of the volumes, the
-    /// history or the running check while `context` lives.
+    /// history, the running check or the cleanup protocols while `context`
+    /// lives.
     virtual void connectOrganizeChanges(QObject* context, std::function<void(OrganizeChange)> changed) = 0;
 
 protected:

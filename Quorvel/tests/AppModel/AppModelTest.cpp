@@ -2162,11 +2162,8 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
 {
     AppModel& built = build();
     OrganizePageModel& organize = built.organizePage();
-    EXPECT_EQ(&organize.monitor(), &built.monitor());
-    EXPECT_EQ(&organize.organizeWatcher(), &built.organizeWatcher());
-    EXPECT_EQ(&organize.organizeHistory(), &built.organizeHistory());
+    EXPECT_EQ(organize.organizeFactsObject(), organize.organizePageObject());
     EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&organize.followUp(), &built.followUp());
     EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
 
     int foldersTold = 0;
@@ -2181,6 +2178,39 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     EXPECT_EQ(organize.organizeReadings().backupFolder, built.protection().backupFolder());
     EXPECT_EQ(organize.organizeReadings().backupAvailable, built.protection().isBackupAvailable());
     EXPECT_EQ(organize.organizeReadings().cloudConnected, built.oneDrive().isConnected());
+
+    // The organize facts: the volumes, the history and its news, the
+    // running check, each told with what changed while the listener lives.
+    services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    ASSERT_EQ(organize.mountedVolumes().size(), 1);
+    EXPECT_EQ(organize.mountedVolumes().first().url, QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(organize.isChecking(), built.organizeWatcher().isChecking());
+    QList<OrganizeChange> changes;
+    auto listener = std::make_unique<QObject>();
+    organize.connectOrganizeChanges(listener.get(), [&changes](OrganizeChange change) { changes.append(change); });
+    kelvast::OrganizeHistory history;
+    history.entries.append(kelvast::OrganizeHistory::Entry{});
+    built.organizeHistory().setHistory(history);
+    EXPECT_EQ(organize.organizeHistory(), built.organizeHistory().history());
+    EXPECT_EQ(organize.organizeNews(), built.organizeHistory().news());
+    EXPECT_TRUE(changes.contains(OrganizeChange::history));
+    EXPECT_FALSE(changes.contains(OrganizeChange::checking));
+    emit built.monitor().volumesChanged(built.monitor().volumes());
+    EXPECT_TRUE(changes.contains(OrganizeChange::volumes));
+    emit built.organizeWatcher().isCheckingChanged();
+    EXPECT_TRUE(changes.contains(OrganizeChange::checking));
+    EXPECT_EQ(organize.lastCleanup().has_value(), built.cleanupLog().latest().has_value());
+    emit built.cleanupLog().protocolsChanged();
+    EXPECT_TRUE(changes.contains(OrganizeChange::cleanups));
+    listener.reset();
+    const qsizetype told = changes.size();
+    emit built.organizeWatcher().isCheckingChanged();
+    built.organizeHistory().setHistory({});
+    EXPECT_EQ(changes.size(), told) << "no call once the listener is gone";
+    const qsizetype entries = built.organizeHistory().history().entries.size();
+    kelvast::OrganizeCleanup::Outcome run;
+    organize.recordCleanup(run, 40);
+    EXPECT_EQ(built.organizeHistory().history().entries.size(), entries + 1);
 
     organize.showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"));
     ASSERT_TRUE(built.windowState().toast());

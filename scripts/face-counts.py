@@ -10,8 +10,9 @@ is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
 `QObject*`) is not counted. With `--folders` it also prints the folders
 outside the card road that include one of the road's headers other than its
-faces and small value headers (`CardRoadModel.h`, `NightCardRoad.h`,
-`UnreleasedCardModel.h`, `CardSheetState.h`, `CardSheetSetting.h`).
+faces and small value headers (`CardRoadModel.h`, `CardInReachModel.h`,
+`NightCardRoad.h`, `UnreleasedCardModel.h`, `CardSheetState.h`,
+`CardSheetSetting.h`).
 
     python3 scripts/face-counts.py --root .
 """
@@ -22,12 +23,14 @@ import re
 import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "UnreleasedCardModel.h", "CardSheetState.h",
-                    "CardSheetSetting.h"}
+                    "CardSheetSetting.h", "CardInReachModel.h"}
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PhonePairingModel",
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
-                "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel"]
+                "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
+                "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
+                "OrganizeFactsModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -112,7 +112,8 @@ using namespace detail_newadventureviews;
 
 // ---- NewAdventureSheet ---------------------------------------------------------
 
-NewAdventureSheet::NewAdventureSheet(AdventureModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+NewAdventureSheet::NewAdventureSheet(AdventureModel* model, AdventurePlansModel* plans, QWidget* parent)
+    : QDialog(parent), m_model(model), m_plans(plans)
 {
     setObjectName(QStringLiteral("NewAdventureSheet"));
     const kelvast::ModeProfile shown = profile();
@@ -314,7 +315,7 @@ void NewAdventureSheet::refreshProblem()
 
 void NewAdventureSheet::create()
 {
-    if (!m_model)
+    if (!m_model || !m_plans)
         return;
     const std::optional<kelvast::AdventurePlan> planned = plan();
     if (!planned) {
@@ -328,7 +329,7 @@ void NewAdventureSheet::create()
         return;
     }
     try {
-        m_model->plannedAdventures().plan(*planned, newAdventure(), *folder, now().toUTC());
+        m_plans->planAdventure(*planned, newAdventure(), *folder, now().toUTC());
     } catch (const kelvast::AdventurePlannerError&) {
         setProblem(QStringLiteral("Nicht angelegt: ") + unreachable);
         return;
@@ -339,11 +340,10 @@ void NewAdventureSheet::create()
         accept();
         return;
     }
-    TeamService& team = m_model->team();
+    AdventurePlansModel* plans = m_plans;
     accept();
-    team.setConnectPrefill(kelvast::team::ConnectPrefill{planned->title, planned->folder});
-    // The team service holds the wait, so it ends also once the sheet is gone.
-    QTimer::singleShot(connectDelayMs, &team, [&team] { team.setConnecting(true); });
+    // The team holds the wait, so it ends also once the sheet is gone.
+    plans->connectTeam(planned->title, planned->folder, std::chrono::milliseconds(connectDelayMs));
 }
 
 QWidget* NewAdventureSheet::makeContent(const std::optional<kelvast::StepTrail::Step>& step)
@@ -511,9 +511,9 @@ bool NewAdventureSheet::eventFilter(QObject* watched, QEvent* event)
 
 // ---- PreparedAdventurePage -----------------------------------------------------
 
-PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure,
-                                             QWidget* parent)
-    : QWidget(parent), m_model(model), m_adventure(std::move(adventure))
+PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, AdventurePlansModel* plans, CardInReachModel* cards,
+                                             kelvast::PlannedAdventure adventure, QWidget* parent)
+    : QWidget(parent), m_model(model), m_plans(plans), m_cards(cards), m_adventure(std::move(adventure))
 {
     setObjectName(QStringLiteral("PreparedAdventurePage"));
     auto* column = new QVBoxLayout(this);
@@ -579,8 +579,8 @@ PreparedAdventurePage::PreparedAdventurePage(AdventureModel* model, kelvast::Pla
     });
     pageBarItem(this, QStringLiteral("bearbeiten"), m_edit);
 
-    if (model)
-        model->connectCardsInReachChanges(this, [this] { refreshCard(); });
+    if (cards)
+        cards->connectCardsInReachChanges(this, [this] { refreshCard(); });
     refreshCard();
 }
 
@@ -616,9 +616,9 @@ bool PreparedAdventurePage::headerIsRow() const
     return static_cast<HeaderFit*>(m_headerFit)->isRow();
 }
 
-std::optional<AdventureModel::CardInReach> PreparedAdventurePage::cardInReach() const
+std::optional<CardInReachModel::CardInReach> PreparedAdventurePage::cardInReach() const
 {
-    return m_model ? m_model->cardInReach() : std::nullopt;
+    return m_cards ? m_cards->cardInReach() : std::nullopt;
 }
 
 void PreparedAdventurePage::refreshCard()
@@ -628,7 +628,7 @@ void PreparedAdventurePage::refreshCard()
     m_cardPill = nullptr;
     m_cardFiles = nullptr;
     m_secure = nullptr;
-    const std::optional<AdventureModel::CardInReach> card = cardInReach();
+    const std::optional<CardInReachModel::CardInReach> card = cardInReach();
     if (!card) {
         m_cardPill = new StatusPill(QStringLiteral("Wartet auf die erste Karte"), StatusPill::Style::neutral,
                                     QStringLiteral("sdcard"), false, m_cardRow);
@@ -681,16 +681,13 @@ void PreparedAdventurePage::reveal()
 
 bool PreparedAdventurePage::offersTeamConnection() const
 {
-    return m_model && m_adventure.team && !m_model->team().connection(m_adventure.folder);
+    return m_plans && m_adventure.team && !m_plans->teamConnected(m_adventure.folder);
 }
 
 void PreparedAdventurePage::connectTeam()
 {
-    if (!m_model)
-        return;
-    TeamService& team = m_model->team();
-    team.setConnectPrefill(kelvast::team::ConnectPrefill{m_adventure.title, m_adventure.folder});
-    team.setConnecting(true);
+    if (m_plans)
+        m_plans->connectTeam(m_adventure.title, m_adventure.folder);
 }
 
 QMessageBox* PreparedAdventurePage::askToForget()
@@ -707,11 +704,12 @@ QMessageBox* PreparedAdventurePage::askToForget()
     forget->setObjectName(QStringLiteral("forget"));
     box->setDefaultButton(forget);
     AdventurePointer model = m_model;
+    AdventurePlansPointer plans = m_plans;
     const QString folder = m_adventure.folder;
-    connect(forget, &QAbstractButton::clicked, box, [model, folder] {
-        if (!model)
+    connect(forget, &QAbstractButton::clicked, box, [model, plans, folder] {
+        if (!model || !plans)
             return;
-        model->plannedAdventures().remove(folder);
+        plans->forgetPlannedAdventure(folder);
         model->setRequestedSelection(SidebarSelection::today());
     });
     box->open();
@@ -720,8 +718,8 @@ QMessageBox* PreparedAdventurePage::askToForget()
 
 void PreparedAdventurePage::secureHere()
 {
-    if (m_model)
-        m_model->secureCardInto(m_adventure.folder);
+    if (m_cards)
+        m_cards->secureCardInto(m_adventure.folder);
 }
 
 } // namespace quorvel

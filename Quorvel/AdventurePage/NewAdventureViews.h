@@ -16,7 +16,9 @@
 // and the page-bar menu "Bearbeiten" (show the folder in the file manager,
 // connect a team project, take it off the list).
 
+#include "Quorvel/CardRoad/CardInReachModel.h"
 #include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/OrganizeStores/AdventurePlansModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Calendar.h"
@@ -55,7 +57,7 @@ public:
     static constexpr int sheetWidth = 780;
     static constexpr int sheetHeight = 640;
 
-    explicit NewAdventureSheet(AdventureModel* model, QWidget* parent = nullptr);
+    NewAdventureSheet(AdventureModel* model, AdventurePlansModel* plans, QWidget* parent = nullptr);
 
     /// A fixed clock and calendar (tests); default: now and the system calendar.
     void setClock(std::function<QDateTime()> now, std::optional<kelvast::Calendar> calendar = std::nullopt);
@@ -128,6 +130,7 @@ private:
     kelvast::ModeProfile profile() const;
 
     AdventurePointer m_model;
+    AdventurePlansPointer m_plans;
     QString m_title;
     std::optional<QDateTime> m_start;
     std::optional<QDateTime> m_end;
@@ -152,7 +155,8 @@ private:
 class PreparedAdventurePage : public QWidget {
     Q_OBJECT
 public:
-    PreparedAdventurePage(AdventureModel* model, kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
+    PreparedAdventurePage(AdventureModel* model, AdventurePlansModel* plans, CardInReachModel* cards,
+                          kelvast::PlannedAdventure adventure, QWidget* parent = nullptr);
     const kelvast::PlannedAdventure& adventure() const { return m_adventure; }
 
     /// One open mark per stage the profile shows, titled as the profile
@@ -180,7 +184,7 @@ public:
     PageBarButton* editButton() const { return m_edit; }
 
     /// The card offered: the first of the model's card order; null without one.
-    std::optional<AdventureModel::CardInReach> cardInReach() const;
+    std::optional<CardInReachModel::CardInReach> cardInReach() const;
     /// The entries of "Bearbeiten" as they are now, into `menu`.
     void fillEditMenu(QMenu& menu);
     /// "Im Finder zeigen": reveals the folder in the file manager.
@@ -197,6 +201,8 @@ private:
     void refreshCard();
 
     AdventurePointer m_model;
+    AdventurePlansPointer m_plans;
+    CardInReachPointer m_cards;
     kelvast::PlannedAdventure m_adventure;
     MediaPageHeader* m_header = nullptr;
     StatusPill* m_emptyPill = nullptr;

@@ -876,7 +876,7 @@ void RejectSuggestionList::followActiveTile()
 
 // ---- RejectStackSection -----------------------------------------------------------
 
-QString RejectStackSection::detailText(const std::optional<RejectService::Progress>& progress)
+QString RejectStackSection::detailText(const std::optional<RejectSuggestionsModel::Progress>& progress)
 {
     QString text = QStringLiteral(
         "Sieht nach Objektivdeckel, Fehlbelichtung oder Unschärfe aus. Quorvel markiert nur, gelöscht wird nichts.");
@@ -886,7 +886,7 @@ QString RejectStackSection::detailText(const std::optional<RejectService::Progre
     return text;
 }
 
-double RejectStackSection::progressFraction(const RejectService::Progress& progress)
+double RejectStackSection::progressFraction(const RejectSuggestionsModel::Progress& progress)
 {
     const double total = progress.second < 2 ? 1.0 : double(progress.second);
     return double(progress.first) / total;
@@ -897,8 +897,9 @@ QString RejectStackSection::rejectAllTitle(qsizetype count)
     return QStringLiteral("Alle ") + QString::number(count) + QStringLiteral(" als Ausschuss");
 }
 
-RejectStackSection::RejectStackSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+RejectStackSection::RejectStackSection(AdventureModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                                       QWidget* parent)
+    : QWidget(parent), m_model(model), m_rejects(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("RejectStackSection"));
     auto* column = new QVBoxLayout(this);
@@ -953,13 +954,8 @@ RejectStackSection::RejectStackSection(AdventureModel* model, kelvast::Trip trip
     m_grid = new RejectSuggestionList(std::move(actions), this);
     column->addWidget(m_grid);
 
-    if (model) {
-        model->connectRejectChanges(this, [this] { refresh(); });
-        Ratings& ratings = model->ratings();
-        connect(&ratings, &Ratings::ownChanged, this, &RejectStackSection::refresh);
-        connect(&ratings, &Ratings::sidecarChanged, this, &RejectStackSection::refresh);
-        connect(&ratings, &Ratings::cameraChanged, this, &RejectStackSection::refresh);
-    }
+    if (rejects)
+        rejects->connectRejectChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -978,10 +974,10 @@ const QList<kelvast::RejectSuggestion>& RejectStackSection::shown() const
 
 void RejectStackSection::refresh()
 {
-    if (!m_model)
+    if (!m_model || !m_rejects)
         return;
-    const QList<kelvast::RejectSuggestion> suggestions = m_model->rejectSuggestions(m_trip);
-    const std::optional<RejectService::Progress> progress = m_model->rejectProgress();
+    const QList<kelvast::RejectSuggestion> suggestions = m_rejects->rejectSuggestions(m_trip);
+    const std::optional<RejectSuggestionsModel::Progress> progress = m_rejects->rejectProgress();
 
     // The focused tile stays where it was: a decided one hands focus to the
     // tile that takes its place.
@@ -1032,13 +1028,13 @@ void RejectStackSection::showProgress(bool shown)
 
 void RejectStackSection::startAnalysis()
 {
-    if (m_analysed || !m_model)
+    if (m_analysed || !m_model || !m_rejects)
         return;
     const std::optional<QString> folder = m_model->library().folder();
     if (!folder)
         return;
     m_analysed = true;
-    m_model->analyseRejects(m_trip, *folder);
+    m_rejects->analyseRejects(m_trip, *folder);
 }
 
 void RejectStackSection::reject(const QString& path)

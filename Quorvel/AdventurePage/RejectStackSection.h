@@ -15,7 +15,7 @@
 
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/MediaGrid/GridZoomViews.h"
-#include "Quorvel/RejectService/RejectService.h"
+#include "Quorvel/RejectService/RejectSuggestionsModel.h"
 #include "library/TripCatalog.h"
 #include "workflow/RejectRules.h"
 
@@ -289,15 +289,16 @@ private:
 class RejectStackSection : public QWidget {
     Q_OBJECT
 public:
-    RejectStackSection(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    RejectStackSection(AdventureModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                       QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
     /// "Sieht nach …, gelöscht wird nichts." and, while an analysis runs,
     /// " Prüfe gerade <handled> von <total> Fotos.".
-    static QString detailText(const std::optional<RejectService::Progress>& progress);
+    static QString detailText(const std::optional<RejectSuggestionsModel::Progress>& progress);
     /// handled ÷ total, or handled ÷ 1 for a total below 2.
-    static double progressFraction(const RejectService::Progress& progress);
+    static double progressFraction(const RejectSuggestionsModel::Progress& progress);
     /// "Alle <n> als Ausschuss".
     static QString rejectAllTitle(qsizetype count);
 
@@ -334,6 +335,7 @@ private:
     void showProgress(bool shown);
 
     AdventurePointer m_model;
+    RejectSuggestionsPointer m_rejects;
     kelvast::Trip m_trip;
     SectionHeader* m_header = nullptr;
     QWidget* m_trailing = nullptr;

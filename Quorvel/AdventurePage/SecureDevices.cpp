@@ -2,13 +2,13 @@
 
 #include "Quorvel/AdventurePage/SecureStation.h"
 #include "Quorvel/AdventurePage/TripFactsRow.h"
-#include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/Design/Appear.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/Protection/CopyCountsModel.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
 
@@ -140,8 +140,8 @@ void DevicesHeader::paintEvent(QPaintEvent*)
 
 // ---- SecureDevices ------------------------------------------------------------
 
-SecureDevices::SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model), m_trip(std::move(trip))
+SecureDevices::SecureDevices(CopyCountsModel* copies, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_copies(copies), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("SecureDevices"));
     auto* column = new QVBoxLayout(this);
@@ -158,8 +158,8 @@ SecureDevices::SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget*
     m_listColumn->setSpacing(14);
     column->addWidget(m_list);
 
-    if (model)
-        model->connectCopiesChanges(this, [this] { refresh(); });
+    if (copies)
+        copies->connectCopyCountChanges(this, [this] { refresh(); });
     ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
         if (choice == ViewChoices::Choice::devicesOpen)
             refresh();
@@ -175,12 +175,12 @@ void SecureDevices::setTrip(const kelvast::Trip& trip)
     refresh();
 }
 
-QList<kelvast::TripDevices::Row> SecureDevices::rows(AdventureModel& model, const kelvast::Trip& trip)
+QList<kelvast::TripDevices::Row> SecureDevices::rows(CopyCountsModel& copies, const kelvast::Trip& trip)
 {
     return kelvast::TripDevices::rows(
         trip.photos, trip.videos,
         [&trip](const kelvast::RelativePath& path) { return TripFactsRow::deviceName(trip, path); },
-        [&model](const kelvast::RelativePath& path) { return model.copyCount(path); });
+        [&copies](const kelvast::RelativePath& path) { return copies.copyCount(path); });
 }
 
 int SecureDevices::namedCount(const QList<kelvast::TripDevices::Row>& rows)
@@ -223,10 +223,10 @@ void SecureDevices::setOpen(bool open)
 
 void SecureDevices::refresh()
 {
-    if (!m_model)
+    if (!m_copies)
         return;
-    const QList<kelvast::TripDevices::Row> rows = SecureDevices::rows(*m_model, m_trip);
-    const bool compared = m_model->copiesCompared();
+    const QList<kelvast::TripDevices::Row> rows = SecureDevices::rows(*m_copies, m_trip);
+    const bool compared = m_copies->copiesCompared();
     const int named = namedCount(rows);
     // A block without a parent stays as its owner shows it; it never
     // becomes a window of its own.

@@ -6,7 +6,7 @@
 // is open is one stored setting for every adventure ("adventureDevicesOpen").
 // Without any named device the block shows nothing.
 
-#include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/Protection/CopyCountsModel.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/PlaceCoverage.h"
 #include "library/TripCatalog.h"
@@ -50,14 +50,14 @@ class SecureDevices : public QWidget {
 public:
     static inline const QString openKey = ViewChoices::key(ViewChoices::Choice::devicesOpen);
 
-    SecureDevices(AdventureModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    SecureDevices(CopyCountsModel* copies, kelvast::Trip trip, QWidget* parent = nullptr);
     void setTrip(const kelvast::Trip& trip);
     const kelvast::Trip& trip() const { return m_trip; }
 
     /// The adventure's device rows with the copy counts of the last compare:
     /// named devices first (more recordings first, then by name), the row of
     /// recordings without a device last.
-    static QList<kelvast::TripDevices::Row> rows(AdventureModel& model, const kelvast::Trip& trip);
+    static QList<kelvast::TripDevices::Row> rows(CopyCountsModel& copies, const kelvast::Trip& trip);
     /// How many rows name a device (the row without one does not count).
     static int namedCount(const QList<kelvast::TripDevices::Row>& rows);
     /// "1 Gerät", else the number and " Geräte".
@@ -85,7 +85,7 @@ private:
     /// Shows or hides the list, moving and fading unless `atOnce`.
     void showList(bool open, bool atOnce);
 
-    AdventurePointer m_model;
+    CopyCountsPointer m_copies;
     kelvast::Trip m_trip;
     DevicesHeader* m_header;
     QWidget* m_list;

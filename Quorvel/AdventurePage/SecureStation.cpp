@@ -505,7 +505,7 @@ SecureStation::SecureStation(AppModel* model, kelvast::Trip trip, ShowStage show
     column->addSpacing(20);
     m_places = new PlaceRows(model, this);
     column->addWidget(m_places);
-    m_devices = new SecureDevices(model, m_trip, this);
+    m_devices = new SecureDevices(model ? &model->recordingCopies() : nullptr, m_trip, this);
     column->addWidget(m_devices);
 
     if (model) {

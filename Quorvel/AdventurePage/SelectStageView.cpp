@@ -19,7 +19,6 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/Ratings/Ratings.h"
-#include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/WindowState/ViewChoices.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -336,8 +335,10 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model ? &model->adventureModel() : nullptr), m_gridModel(model), m_trip(std::move(trip))
+SelectStageView::SelectStageView(MediaGridModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(model ? &model->adventureModel() : nullptr), m_gridModel(model),
+      m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
     m_scoring = new BurstScoring(m_model, this);
@@ -372,7 +373,6 @@ SelectStageView::SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWid
         follow(workflow, &WorkflowStore::aestheticsChanged);
         follow(workflow, &WorkflowStore::shownDayChanged);
         follow(workflow, &WorkflowStore::shownDeviceChanged);
-        adventure->connectRejectChanges(this, [this] { scheduleRefresh(); });
         adventure->contentPlan().connectEditedChanges(this, [this] { scheduleRefresh(); });
         follow(&adventure->library(), &LibraryStore::tripsChanged);
         connect(&adventure->library(), &LibraryStore::folderChanged, this, [this] {
@@ -384,6 +384,8 @@ SelectStageView::SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWid
             }
         });
     }
+    if (rejects)
+        rejects->connectRejectChanges(this, [this] { scheduleRefresh(); });
     ViewChoices::connectChanges(this, [this](ViewChoices::Choice choice) {
         if (choice == ViewChoices::Choice::bestOfBurstOnly)
             scheduleRefresh();
@@ -653,8 +655,8 @@ kelvast::SelectStage::Snapshot SelectStageView::snapshot(const QHash<kelvast::Re
         const std::optional<kelvast::RelativePath> relative = kelvast::RelativePath::make(path);
         return relative && index->isEdited(*relative);
     };
-    s.suggestions = m_model->rejectSuggestions(m_trip).size();
-    s.analysing = m_model->rejectProgress().has_value();
+    s.suggestions = m_rejectSuggestions ? m_rejectSuggestions->rejectSuggestions(m_trip).size() : 0;
+    s.analysing = m_rejectSuggestions && m_rejectSuggestions->rejectProgress().has_value();
     return s;
 }
 
@@ -842,7 +844,7 @@ void SelectStageView::showContent()
         if (m_showsSuggestions) {
             if (!m_rejects) {
                 clearContent();
-                m_rejects = new RejectStackSection(m_model, m_trip, m_content);
+                m_rejects = new RejectStackSection(m_model, m_rejectSuggestions, m_trip, m_content);
                 m_contentColumn->addWidget(m_rejects);
             } else {
                 m_rejects->setTrip(m_trip);
@@ -951,8 +953,8 @@ void SelectStageView::startWork()
     m_working = true;
     m_workFolder = m_trip.folder;
     // Reject analysis and aesthetic scoring, for the folder shown.
-    if (const std::optional<QString> library = m_model->library().folder())
-        m_analysis = m_model->analyseRejects(m_trip, *library);
+    if (const std::optional<QString> library = m_model->library().folder(); library && m_rejectSuggestions)
+        m_analysis = m_rejectSuggestions->analyseRejects(m_trip, *library);
     if (m_refreshPending)
         refresh();
     m_scoring->start(m_derived.multiBursts);

@@ -17,6 +17,7 @@
 
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
+#include "Quorvel/RejectService/RejectSuggestionsModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "library/TripCatalog.h"
 #include "workflow/SelectStage.h"
@@ -142,8 +143,10 @@ public:
     using Kind = kelvast::SelectStage::Kind;
 
     /// The stage reads the model's adventure surface and hands the grid, its
-    /// zoom control and the edited pairs theirs.
-    SelectStageView(MediaGridModel* model, kelvast::Trip trip, QWidget* parent = nullptr);
+    /// zoom control and the edited pairs theirs; the reject suggestions it
+    /// counts, starts and shows come from `rejects`.
+    SelectStageView(MediaGridModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
+                    QWidget* parent = nullptr);
     ~SelectStageView() override;
 
     const kelvast::Trip& trip() const { return m_trip; }
@@ -235,6 +238,7 @@ private:
 
     AdventurePointer m_model;
     MediaGridPointer m_gridModel;
+    RejectSuggestionsPointer m_rejectSuggestions;
     kelvast::Trip m_trip;
     Filter m_filter = Filter::all;
     Kind m_kind = Kind::all;

@@ -311,6 +311,8 @@ void AppModel::makeBackupSide(AppServices* services)
     m_postExports = std::make_unique<PostExports>(*m_exportWatch);
     m_sidebarLists = std::make_unique<SidebarLists>(SidebarLists::Sources{
         *m_library, *m_plannedAdventures, *m_folders, *m_collections, *m_protection, *m_ratings, *m_assignments});
+    m_rejectSuggestions = std::make_unique<RejectSuggestions>(*m_rejects, *m_ratings);
+    m_adventurePlans = std::make_unique<AdventurePlans>(*m_plannedAdventures, *m_team);
 }
 
 void AppModel::setPreviewHooks()

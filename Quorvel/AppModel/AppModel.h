@@ -54,6 +54,7 @@
 #include "Quorvel/Notifier/NotifierAnswers.h"
 #include "Quorvel/OrganizeRun/OrganizeRoad.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeStores/AdventurePlans.h"
 #include "Quorvel/OrganizeStores/CollectionFacts.h"
 #include "Quorvel/OrganizeStores/CollectionStore.h"
 #include "Quorvel/OrganizeStores/FolderStore.h"
@@ -72,6 +73,7 @@
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/RejectService/RejectService.h"
+#include "Quorvel/RejectService/RejectSuggestions.h"
 #include "Quorvel/Team/TeamService.h"
 #include "Quorvel/Toast/ToastState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
@@ -203,8 +205,6 @@ public:
     // What the adventure and content-plan views read as values and call as
     // commands: copies, cards, rejects, edited versions, sign-in, ratings,
     // the hand-off (AppModelAdventure.cpp).
-    std::optional<qint64> copyCount(const kelvast::RelativePath& path) const override;
-    bool copiesCompared() const override;
     std::optional<QHash<kelvast::RelativePath, qint64>> recordingCopies() const override;
     const kelvast::EditedVersionIndex& editedIndex() const override;
     void connectEditedChanges(QObject* context, std::function<void()> changed) override;
@@ -214,14 +214,6 @@ public:
     QStringList handoffFiles(const AssignmentEntry& entry) override;
     QFuture<QString> openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items) override;
     void connectSignInChanges(QObject* context, std::function<void()> changed) override;
-    void connectCopiesChanges(QObject* context, std::function<void()> changed) override;
-    std::optional<CardInReach> cardInReach() const override;
-    void secureCardInto(const QString& folder) override;
-    void connectCardsInReachChanges(QObject* context, std::function<void()> changed) override;
-    QList<kelvast::RejectSuggestion> rejectSuggestions(const kelvast::Trip& trip) const override;
-    std::optional<RejectService::Progress> rejectProgress() const override;
-    QFuture<void> analyseRejects(const kelvast::Trip& trip, const QString& library) override;
-    void connectRejectChanges(QObject* context, std::function<void()> changed) override;
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
     WorkCloudService& workCloud() override { return *m_workCloud; }
@@ -624,7 +616,8 @@ public:
     CollectionFacts& collectionFacts() { return *m_collectionFacts; }
     /// Where a recording is used, for the inspector and the viewer.
     RecordingUses& recordingUses() override { return *m_recordingUses; }
-    /// Where a recording's copies lie, for the inspector.
+    /// Where a recording's copies lie, for the inspector, and how many
+    /// places hold each, for the adventure's devices.
     RecordingCopies& recordingCopies() { return *m_recordingCopies; }
     /// The publishing of posts and the brands' Instagram connections, for
     /// the post plan, the post sheets and the brand views.
@@ -632,6 +625,11 @@ public:
     /// The watched exports as the posts read them, for the post plan, the
     /// post sheets and the brand's feed preview.
     PostExports& postExports() { return *m_postExports; }
+    /// The reject suggestions, for the adventure's select stage.
+    RejectSuggestions& rejectSuggestions() { return *m_rejectSuggestions; }
+    /// Planning adventures and their team connection, for the new-adventure
+    /// sheet and a prepared adventure's page.
+    AdventurePlans& adventurePlans() { return *m_adventurePlans; }
     /// The collection facts, for the surfaces that read them beside others.
     kelvast::CollectionContext collectionContext() const override;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
@@ -991,6 +989,8 @@ private:
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;
     std::unique_ptr<SidebarRows> m_sidebarRows;
+    std::unique_ptr<RejectSuggestions> m_rejectSuggestions;
+    std::unique_ptr<AdventurePlans> m_adventurePlans;
 
     kelvast::Realm m_realm = kelvast::Realm::personal;
     kelvast::GridZoom m_gridZoom = kelvast::GridZoom::standard();

@@ -4,11 +4,13 @@
 // the monitor's volumes; the announcements of new and write-locked cards;
 // the card sheet; the judgement of the release book, which says when a card
 // may be erased; each card's flow on its way to "frei"; and the surfaces the
-// card views (`CardRoadModel`) and the night run (`NightCardRoad`) read.
+// card views (`CardRoadModel`), a prepared adventure (`CardInReachModel`) and
+// the night run (`NightCardRoad`) read.
 // It follows the monitor's scans, the library's scans and the protection's
 // comparisons and backup itself, each report queued after the reporting
 // call. Built by the central model, bound to the GUI thread.
 
+#include "Quorvel/CardRoad/CardInReachModel.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/CardRoad/CardSession.h"
@@ -41,6 +43,7 @@ class VolumeMonitor;
 class CardRoad : public QObject,
                  public CardRoadModel,
                  public CardSessionModel,
+                 public CardInReachModel,
                  public NightCardRoad,
                  public UnreleasedCardModel {
     Q_OBJECT
@@ -194,6 +197,11 @@ public:
     QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const override;
     CardSessionPointer setupCard() const override;
     SetupCardLine setupCardLine(const CardSession& session) const override;
+    // ---- CardInReachModel: the card a prepared adventure offers to secure ----
+    QObject* cardInReachObject() override { return this; }
+    std::optional<CardInReach> cardInReach() const override;
+    void secureCardInto(const QString& folder) override;
+    void connectCardsInReachChanges(QObject* context, std::function<void()> changed) override;
 
     // ---- NightCardRoad: what the night run asks of the cards ------------------
     QObject* nightCardRoadObject() override { return this; }

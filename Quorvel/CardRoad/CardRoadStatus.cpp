@@ -172,4 +172,29 @@ void CardRoad::stopCardWork()
     }
 }
 
+std::optional<CardInReachModel::CardInReach> CardRoad::cardInReach() const
+{
+    const QList<CardSession*> sessions = cardSessions();
+    if (sessions.isEmpty())
+        return std::nullopt;
+    const CardSession& card = *sessions.first();
+    return CardInReach{card.volume.name, qsizetype(card.card.items.size())};
+}
+
+void CardRoad::secureCardInto(const QString& folder)
+{
+    const QList<CardSession*> sessions = cardSessions();
+    if (sessions.isEmpty())
+        return;
+    CardSession* card = sessions.first();
+    card->setChosenTripFolder(folder);
+    card->replan();
+    showCardSheet(card);
+}
+
+void CardRoad::connectCardsInReachChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &CardRoad::sessionsChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

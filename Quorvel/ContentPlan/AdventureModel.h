@@ -7,7 +7,6 @@
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
-#include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "core/ModelPointer.h"
 
@@ -35,8 +34,6 @@ public:
     virtual Ratings& ratings() = 0;
     virtual AssignmentService& assignments() = 0;
     virtual BrandService& brands() = 0;
-    virtual TeamService& team() = 0;
-    virtual PlannedAdventureStore& plannedAdventures() = 0;
     /// The window-wide state that is not stored (sheets, prompts, selections).
     virtual WindowState& windowState() = 0;
     /// The usage mode the window follows; `connectUsageModeChanges` tells its changes.
@@ -52,38 +49,7 @@ public:
     virtual QList<MediaItem> mediaItems(const QList<kelvast::RelativePath>& paths, const kelvast::Trip& trip) const = 0;
     virtual void showToast(const QString& text, const QString& symbol, bool undoable) = 0;
 
-    // The copies of the recordings, as the adventure's devices and trail show them.
-    /// How many places hold the recording; absent before the first comparison.
-    virtual std::optional<qint64> copyCount(const kelvast::RelativePath& path) const = 0;
-    /// Whether the copies were compared since the start.
-    virtual bool copiesCompared() const = 0;
-    /// Calls `changed` on each change of the copies while `context` lives.
-    virtual void connectCopiesChanges(QObject* context, std::function<void()> changed) = 0;
-
-    // The mounted cards, as a prepared adventure offers to secure one.
-    /// The first mounted card: its volume's name and the number of its files.
-    struct CardInReach {
-        QString volumeName;
-        qsizetype files = 0;
-    };
-    virtual std::optional<CardInReach> cardInReach() const = 0;
-    /// Plans the files of the card in reach into the adventure's folder and
-    /// brings up its card sheet; nothing without a card.
-    virtual void secureCardInto(const QString& folder) = 0;
-    /// Calls `changed` on each change of the mounted cards while `context` lives.
-    virtual void connectCardsInReachChanges(QObject* context, std::function<void()> changed) = 0;
-
     // Only the adventure page reads these.
-    /// The reject suggestions among the adventure's photos, ordered.
-    virtual QList<kelvast::RejectSuggestion> rejectSuggestions(const kelvast::Trip& trip) const = 0;
-    /// The running reject analysis; none while none runs.
-    virtual std::optional<RejectService::Progress> rejectProgress() const = 0;
-    /// Measures the adventure's photos that have no valid measurement; the
-    /// future finishes when the run ends, cancelling it ends the run.
-    virtual QFuture<void> analyseRejects(const kelvast::Trip& trip, const QString& library) = 0;
-    /// Calls `changed` on each change of the findings, the kept photos and
-    /// the analysis' progress while `context` lives.
-    virtual void connectRejectChanges(QObject* context, std::function<void()> changed) = 0;
     /// Marks the recordings at these rating keys as rejects, undoably.
     virtual void reject(const QStringList& keys) = 0;
     /// Keeps the photo out of the reject suggestions, undoably.

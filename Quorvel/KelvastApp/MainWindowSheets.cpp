@@ -356,7 +356,9 @@ void MainWindowSheets::makeTriggers()
                  model->unsplash().setShowsStudio(false);
          }},
         {QStringLiteral("NewAdventureSheet"), flag(&WindowState::showsNewAdventure), none,
-         [model](QWidget* window) -> QDialog* { return new NewAdventureSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new NewAdventureSheet(model, model ? &model->adventurePlans() : nullptr, window);
+         },
          clearFlag(&WindowState::setShowsNewAdventure)},
         {QStringLiteral("AdventureMergeSheet"),
          [model] { return model && model->windowState().mergeSource().has_value(); },

@@ -17,7 +17,6 @@
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Surfaces/Panels.h"
 #include "core/GermanFormat.h"
@@ -102,12 +101,10 @@ OrganizeWizard::Services wizardServices(OrganizePageModel& model)
     OrganizeCloudModel* cloud = &model.organizeCloud();
     services.cloudNotes = [cloud](const std::optional<QString>& library) { return cloud->cloudOnlyNotes(library); };
     services.planner = &OrganizeWizard::Services::plan;
-    OrganizeHistoryStore* history = &model.organizeHistory();
-    services.record = [history](const kelvast::OrganizeCleanup::Outcome& run, int score) {
-        history->record(run, score);
+    services.record = [road](const kelvast::OrganizeCleanup::Outcome& run, int score) {
+        road->recordCleanup(run, score);
     };
-    OrganizeFollowUp* followUp = &model.followUp();
-    services.followUp = [followUp](const kelvast::OrganizeRelocation& relocation) { followUp->apply(relocation); };
+    services.followUp = [road](const kelvast::OrganizeRelocation& relocation) { road->followRelocation(relocation); };
     services.runningEditors = [] { return OrganizeCleanupLog::runningMediaEditors(); };
     return services;
 }
@@ -151,7 +148,9 @@ OrganizeFlow::OrganizeFlow(OrganizePageModel* model, Inputs inputs, QWidget* par
         m_finished = m_inputs.survey->finished;
     loadLastCleanup();
     if (m_model)
-        connect(&m_model->organizeHistory(), &OrganizeHistoryStore::historyChanged, this, [this] {
+        m_model->connectOrganizeChanges(this, [this](OrganizeChange change) {
+            if (change != OrganizeChange::history)
+                return;
             if (m_inputs.isSetUp)
                 render();
         });
@@ -431,8 +430,8 @@ QWidget* OrganizeFlow::buildHead(QWidget* parent)
         fields.undoMessage = m_undoMessage;
         fields.canUndo = m_lastCleanup.has_value() && !m_undoMessage;
         if (m_model) {
-            fields.history = m_model->organizeHistory().history();
-            fields.news = m_model->organizeHistory().news();
+            fields.history = m_model->organizeHistory();
+            fields.news = m_model->organizeNews();
             const OrganizeReadings readings = m_model->organizeReadings();
             fields.cloudOpen = readings.cloudOpenMoves;
             fields.cloudConnected = readings.cloudConnected;
@@ -595,21 +594,21 @@ void OrganizeFlow::undoLastCleanup()
     m_undoing = true;
     refreshBar();
     const QPointer<OrganizeFlow> flow(this);
-    kelvast::whenFinished(
-        this, m_model->cleanupLog().undo(*m_lastCleanup, m_inputs.access, m_inputs.library, &m_model->followUp()),
-        [flow](const QFuture<std::optional<QString>>& future) {
-            if (!flow)
-                return;
-            flow->m_undoing = false;
-            const std::optional<QString> message = future.resultCount() > 0 ? future.result() : std::nullopt;
-            if (message) {
-                flow->m_undoMessage = message;
-                flow->m_lastCleanup.reset();
-                if (flow->m_inputs.onCleaned)
-                    flow->m_inputs.onCleaned();
-            }
-            flow->render();
-        });
+    kelvast::whenFinished(this, m_model->undoCleanup(*m_lastCleanup, m_inputs.access, m_inputs.library),
+                          [flow](const QFuture<std::optional<QString>>& future) {
+                              if (!flow)
+                                  return;
+                              flow->m_undoing = false;
+                              const std::optional<QString> message =
+                                  future.resultCount() > 0 ? future.result() : std::nullopt;
+                              if (message) {
+                                  flow->m_undoMessage = message;
+                                  flow->m_lastCleanup.reset();
+                                  if (flow->m_inputs.onCleaned)
+                                      flow->m_inputs.onCleaned();
+                              }
+                              flow->render();
+                          });
 }
 
 void OrganizeFlow::wizardFinished()
@@ -701,8 +700,7 @@ void OrganizeFlow::loadLastCleanup()
     m_lastCleanup.reset();
     if (!m_model)
         return;
-    if (std::optional<OrganizeCleanupLog::Stored> latest = m_model->cleanupLog().latest())
-        m_lastCleanup = std::move(latest->outcome);
+    m_lastCleanup = m_model->lastCleanup();
 }
 
 } // namespace quorvel

@@ -17,10 +17,8 @@
 #include "Quorvel/OrganizePage/OrganizeFlow.h"
 #include "Quorvel/OrganizePage/OrganizeStandView.h"
 #include "Quorvel/OrganizeRun/OrganizeSettings.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeViews/OrganizePlaceRow.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/Surfaces/Panels.h"
@@ -121,8 +119,7 @@ void retire(QWidget* section)
 /// The parts of the model the stand view reads and calls.
 OrganizeStandView::Sources standSources(OrganizePageModel& model)
 {
-    return {&model.organizeWatcher(), &model.organizeHistory(), &model.monitor(), &model.cleanupLog(),
-            &model.followUp()};
+    return {&model};
 }
 
 } // namespace detail_organizepage
@@ -176,8 +173,10 @@ OrganizePage::OrganizePage(OrganizePageModel* model, QWidget* parent) : QWidget(
 
     OrganizeSettings::connectChanges(this, [this](OrganizeSettings::Setting setting) { storedChanged(setting); });
     if (model) {
-        connect(&model->monitor(), &VolumeMonitor::volumesChanged, this, &OrganizePage::render);
-        connect(&model->organizeHistory(), &OrganizeHistoryStore::historyChanged, this, &OrganizePage::render);
+        model->connectOrganizeChanges(this, [this](OrganizeChange change) {
+            if (change == OrganizeChange::volumes || change == OrganizeChange::history)
+                render();
+        });
         model->connectLibraryFolderChanges(this, [this] { render(); });
     }
     render();
@@ -196,7 +195,7 @@ QList<MountedVolume> OrganizePage::availableDrives() const
     QList<MountedVolume> found;
     if (!m_model)
         return found;
-    for (const MountedVolume& volume : m_model->monitor().volumes())
+    for (const MountedVolume& volume : m_model->mountedVolumes())
         if (!volume.card)
             found.append(volume);
     return found;
@@ -225,8 +224,7 @@ std::optional<kelvast::OrganizeStand> OrganizePage::stand() const
     if (!m_model)
         return std::nullopt;
     return kelvast::OrganizeStand::make(OrganizeSettings::setUpRoot(),
-                                        kelvast::toString(OrganizeSettings::templateID()),
-                                        m_model->organizeHistory().history());
+                                        kelvast::toString(OrganizeSettings::templateID()), m_model->organizeHistory());
 }
 
 bool OrganizePage::nothingChosen() const
@@ -449,7 +447,7 @@ void OrganizePage::finish(const std::shared_ptr<Run>& run, Survey survey, std::o
     if (recommended && !OrganizeSettings::templateChosen())
         OrganizeSettings::setTemplateID(*recommended);
     if (m_model)
-        m_model->organizeWatcher().record(survey, OrganizeSettings::templateID(), false);
+        m_model->recordCheck(survey, OrganizeSettings::templateID());
     m_survey = std::make_shared<const Survey>(std::move(survey));
     m_progress.reset();
     m_tab = OrganizeTab::spread;
@@ -478,7 +476,7 @@ std::optional<QStringList> OrganizePage::writeAccess(const QStringList& paths)
     const QSet<QString> chosen = OrganizeSettings::drives();
     QStringList mounted;
     if (m_model)
-        for (const MountedVolume& volume : m_model->monitor().volumes())
+        for (const MountedVolume& volume : m_model->mountedVolumes())
             mounted.append(VolumeMonitor::standardizedPath(volume.url));
     QStringList granted;
     for (const QString& path : paths) {

@@ -9,9 +9,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
-#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/OrganizeViews/OrganizeHistoryLog.h"
 #include "Quorvel/OrganizeViews/OrganizeStatusRow.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
@@ -57,22 +55,29 @@ OrganizeStandView::OrganizeStandView(Sources sources, const kelvast::OrganizeSta
     block->addWidget(m_message);
     column->addWidget(m_rowsBlock);
 
-    m_log = new OrganizeHistoryLog(m_sources.history ? m_sources.history->history() : kelvast::OrganizeHistory(),
+    m_log = new OrganizeHistoryLog(m_sources.facts ? m_sources.facts->organizeHistory() : kelvast::OrganizeHistory(),
                                    OrganizeHistoryLog::defaultColumns(), this);
     column->addWidget(m_log);
 
-    if (m_sources.watcher)
-        connect(m_sources.watcher, &OrganizeWatcher::isCheckingChanged, this, &OrganizeStandView::refreshPill);
-    if (m_sources.history)
-        connect(m_sources.history, &OrganizeHistoryStore::historyChanged, this, &OrganizeStandView::refreshLog);
-    if (m_sources.monitor)
-        connect(m_sources.monitor, &VolumeMonitor::volumesChanged, this, &OrganizeStandView::refreshRows);
-    // A run the last start found unfinished becomes undoable once its
-    // journal is taken up.
-    if (m_sources.cleanupLog)
-        connect(m_sources.cleanupLog, &OrganizeCleanupLog::protocolsChanged, this, [this] {
-            if (isVisible() && !m_undoing)
-                loadLastCleanup();
+    if (m_sources.facts)
+        m_sources.facts->connectOrganizeChanges(this, [this](OrganizeChange change) {
+            switch (change) {
+            case OrganizeChange::checking:
+                refreshPill();
+                break;
+            case OrganizeChange::history:
+                refreshLog();
+                break;
+            case OrganizeChange::volumes:
+                refreshRows();
+                break;
+            case OrganizeChange::cleanups:
+                // A run the last start found unfinished becomes undoable
+                // once its journal is taken up.
+                if (isVisible() && !m_undoing)
+                    loadLastCleanup();
+                break;
+            }
         });
     refreshPill();
     refreshRows();
@@ -137,8 +142,8 @@ QList<OrganizeStandView::Row> OrganizeStandView::rows(const kelvast::OrganizeSta
 QStringList OrganizeStandView::mountedPaths() const
 {
     QStringList paths;
-    if (m_sources.monitor)
-        for (const MountedVolume& volume : m_sources.monitor->volumes())
+    if (m_sources.facts)
+        for (const MountedVolume& volume : m_sources.facts->mountedVolumes())
             paths.append(QDir::cleanPath(volume.url));
     return paths;
 }
@@ -150,7 +155,7 @@ QList<OrganizeStandView::Row> OrganizeStandView::rows() const
 
 std::optional<QString> OrganizeStandView::statePillText() const
 {
-    if (m_sources.watcher && m_sources.watcher->isChecking())
+    if (m_sources.facts && m_sources.facts->isChecking())
         return QStringLiteral("Prüft gerade");
     if (m_watches)
         return QStringLiteral("Überwachung");
@@ -189,8 +194,8 @@ void OrganizeStandView::refreshRows()
 
 void OrganizeStandView::refreshLog()
 {
-    if (m_sources.history)
-        m_log->setHistory(m_sources.history->history());
+    if (m_sources.facts)
+        m_log->setHistory(m_sources.facts->organizeHistory());
 }
 
 void OrganizeStandView::showEvent(QShowEvent* event)
@@ -201,12 +206,7 @@ void OrganizeStandView::showEvent(QShowEvent* event)
 
 void OrganizeStandView::loadLastCleanup()
 {
-    std::optional<OrganizeCleanupLog::Stored> stored =
-        m_sources.cleanupLog ? m_sources.cleanupLog->latest() : std::nullopt;
-    if (stored)
-        m_lastCleanup = std::move(stored->outcome);
-    else
-        m_lastCleanup.reset();
+    m_lastCleanup = m_sources.facts ? m_sources.facts->lastCleanup() : std::nullopt;
     refreshUndo();
 }
 
@@ -233,15 +233,15 @@ void OrganizeStandView::refreshUndo()
 
 void OrganizeStandView::undo()
 {
-    if (!m_lastCleanup || m_undoing || !m_sources.cleanupLog)
+    if (!m_lastCleanup || m_undoing || !m_sources.facts)
         return;
     m_undoing = true;
     refreshUndo();
-    OrganizeCleanupLog* log = m_sources.cleanupLog.data();
+    OrganizeFactsModel* facts = m_sources.facts.data();
     const QPointer<OrganizeStandView> view(this);
-    // The undo goes on with the cleanup log as its context; the view hears
-    // of it only while it still exists.
-    kelvast::whenFinished(log, log->undo(*m_lastCleanup, m_access, m_library, m_sources.followUp.data()),
+    // The undo goes on with the road as its context; the view hears of it
+    // only while it still exists.
+    kelvast::whenFinished(facts->organizeFactsObject(), facts->undoCleanup(*m_lastCleanup, m_access, m_library),
                           [view](const QFuture<std::optional<QString>>& done) {
                               if (!view)
                                   return;

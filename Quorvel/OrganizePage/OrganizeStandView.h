@@ -13,6 +13,7 @@
 // sentence of an undo.
 
 #include "Quorvel/Components/PageBar.h"
+#include "Quorvel/OrganizeRun/OrganizeFactsModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCleanupLog.h"
 #include "library/OrganizeCleanup.h"
 #include "library/OrganizeStand.h"
@@ -31,14 +32,10 @@ class QVBoxLayout;
 
 namespace quorvel {
 
-class OrganizeFollowUp;
 class OrganizeHistoryLog;
-class OrganizeHistoryStore;
 class OrganizeStatusRow;
-class OrganizeWatcher;
 class PageBarContribution;
 class StatusPill;
-class VolumeMonitor;
 
 class OrganizeStandView : public QWidget {
     Q_OBJECT
@@ -54,11 +51,9 @@ public:
 
     /// The parts of the model the view reads and calls.
     struct Sources {
-        QPointer<OrganizeWatcher> watcher;
-        QPointer<OrganizeHistoryStore> history;
-        QPointer<VolumeMonitor> monitor;
-        QPointer<OrganizeCleanupLog> cleanupLog;
-        QPointer<OrganizeFollowUp> followUp;
+        /// The drives plugged in, the history, the running check and the
+        /// last cleanup with its undo.
+        OrganizeFactsPointer facts;
     };
 
     /// The width of the label column of the state lines.

@@ -1,13 +1,17 @@
 #pragma once
 
 // What the organize page and its flow read and call of the organize road:
-// the library, backup and OneDrive facts they show as values, the toast and
-// the folder requests as commands, and the organize stores their parts
-// (the stand, the wizard, the cloud section) follow. The road implements
-// it; the page reaches the rest of the program only through this surface.
+// the library, backup and OneDrive facts they show and the organize facts
+// (`OrganizeFactsModel`) as values, the toast, the folder requests and
+// recording a cleanup run as commands, and the organize stores their parts
+// (the wizard's run, the cloud section, the undo of a cleanup) follow. The
+// road implements it; the page reaches the rest of the program only
+// through this surface.
 
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/OrganizeRun/OrganizeFactsModel.h"
 #include "core/ModelPointer.h"
+#include "library/OrganizeCleanup.h"
 
 #include <QObject>
 #include <QString>
@@ -19,10 +23,6 @@ namespace quorvel {
 
 class OrganizeCleanupLog;
 class OrganizeCloudModel;
-class OrganizeFollowUp;
-class OrganizeHistoryStore;
-class OrganizeWatcher;
-class VolumeMonitor;
 
 /// What the organize page shows of the library, the backup and OneDrive.
 struct OrganizeReadings {
@@ -39,7 +39,7 @@ struct OrganizeReadings {
     std::optional<QString> cloudProblem;
 };
 
-class OrganizePageModel {
+class OrganizePageModel : public OrganizeFactsModel {
 public:
     /// The road object: the context of work a view starts, held weakly.
     virtual QObject* organizePageObject() = 0;
@@ -48,18 +48,14 @@ public:
     /// Calls `changed` on each change of the library folder while `context` lives.
     virtual void connectLibraryFolderChanges(QObject* context, std::function<void()> changed) = 0;
 
-    /// The automatic checks and the open steps.
-    virtual OrganizeWatcher& organizeWatcher() = 0;
-    /// The history of checks and cleanup runs.
-    virtual OrganizeHistoryStore& organizeHistory() = 0;
     /// The cleanup protocols and the undo of the last cleanup.
     virtual OrganizeCleanupLog& cleanupLog() = 0;
     /// Carries the stored library paths of every store along a relocation.
-    virtual OrganizeFollowUp& followUp() = 0;
+    virtual void followRelocation(const kelvast::OrganizeRelocation& relocation) = 0;
     /// OneDrive's order check of the library folders.
     virtual OrganizeCloudModel& organizeCloud() = 0;
-    /// The mounted volumes and their changes.
-    virtual VolumeMonitor& monitor() = 0;
+    /// Records a finished cleanup run with its start score in the history.
+    virtual void recordCleanup(const kelvast::OrganizeCleanup::Outcome& run, int score) = 0;
 
     /// Replaces any toast with a new one, without undo.
     virtual void showToast(const QString& text, const QString& symbol) = 0;

@@ -2,6 +2,9 @@
 
 #include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
+#include "Quorvel/OrganizeRun/OrganizeWatcher.h"
+#include "Quorvel/OrganizeStores/OrganizeFollowUp.h"
+#include "Quorvel/OrganizeStores/OrganizeHistoryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Toast/ToastState.h"
 
@@ -23,6 +26,67 @@ OrganizeReadings OrganizeRoad::organizeReadings() const
     if (!pending.isEmpty())
         readings.cloudProblem = pending.constFirst().problem;
     return readings;
+}
+
+void OrganizeRoad::recordCleanup(const kelvast::OrganizeCleanup::Outcome& run, int score)
+{
+    m_parts.history.record(run, score);
+}
+
+void OrganizeRoad::followRelocation(const kelvast::OrganizeRelocation& relocation)
+{
+    m_parts.followUp.apply(relocation);
+}
+
+std::optional<kelvast::OrganizeCleanup::Outcome> OrganizeRoad::lastCleanup() const
+{
+    std::optional<OrganizeCleanupLog::Stored> stored = m_parts.cleanupLog.latest();
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored->outcome);
+}
+
+QFuture<std::optional<QString>> OrganizeRoad::undoCleanup(const kelvast::OrganizeCleanup::Outcome& outcome,
+                                                          const OrganizeCleanupLog::Access& access,
+                                                          const std::optional<QString>& library)
+{
+    return m_parts.cleanupLog.undo(outcome, access, library, &m_parts.followUp);
+}
+
+QList<MountedVolume> OrganizeRoad::mountedVolumes() const
+{
+    return m_parts.monitor.volumes();
+}
+
+kelvast::OrganizeHistory OrganizeRoad::organizeHistory() const
+{
+    return m_parts.history.history();
+}
+
+QList<kelvast::OrganizeHistory::News> OrganizeRoad::organizeNews() const
+{
+    return m_parts.history.news();
+}
+
+bool OrganizeRoad::isChecking() const
+{
+    return m_parts.watcher.isChecking();
+}
+
+void OrganizeRoad::recordCheck(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId)
+{
+    m_parts.watcher.record(survey, templateId, false);
+}
+
+void OrganizeRoad::connectOrganizeChanges(QObject* context, std::function<void(OrganizeChange)> changed)
+{
+    connect(&m_parts.monitor, &VolumeMonitor::volumesChanged, context, [changed] { changed(OrganizeChange::volumes); });
+    connect(&m_parts.history, &OrganizeHistoryStore::historyChanged, context,
+            [changed] { changed(OrganizeChange::history); });
+    connect(&m_parts.watcher, &OrganizeWatcher::isCheckingChanged, context,
+            [changed] { changed(OrganizeChange::checking); });
+    connect(&m_parts.cleanupLog, &OrganizeCleanupLog::protocolsChanged, context,
+            [changed = std::move(changed)] { changed(OrganizeChange::cleanups); });
 }
 
 void OrganizeRoad::connectLibraryFolderChanges(QObject* context, std::function<void()> changed)

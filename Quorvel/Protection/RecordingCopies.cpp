@@ -41,4 +41,19 @@ void RecordingCopies::connectCopiesChanges(QObject* context, std::function<void(
     connect(&m_oneDrive, &kelvast::OneDriveService::stateChanged, context, std::move(changed));
 }
 
+std::optional<qint64> RecordingCopies::copyCount(const kelvast::RelativePath& path) const
+{
+    return m_protection.copyCount(path);
+}
+
+bool RecordingCopies::copiesCompared() const
+{
+    return m_protection.copies().has_value();
+}
+
+void RecordingCopies::connectCopyCountChanges(QObject* context, std::function<void()> changed)
+{
+    connect(&m_protection, &Protection::copiesChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

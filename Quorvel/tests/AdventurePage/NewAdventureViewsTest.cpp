@@ -103,7 +103,7 @@ protected:
     QString library() const { return tempPath(QStringLiteral("Bibliothek")); }
     std::unique_ptr<NewAdventureSheet> makeSheet(const QDateTime& now = berlin(2026, 5, 10))
     {
-        auto sheet = std::make_unique<NewAdventureSheet>(model.get());
+        auto sheet = std::make_unique<NewAdventureSheet>(model.get(), &model->adventurePlans());
         sheet->setClock([now] { return now; }, kelvast::Calendar::create(QStringLiteral("Europe/Berlin")));
         sheet->show();
         QCoreApplication::processEvents();
@@ -421,7 +421,8 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
 {
     readyLibrary();
     // Without a start: no date fact, the pill all the same.
-    PreparedAdventurePage bare(model.get(), planned(QStringLiteral("Island"), false));
+    PreparedAdventurePage bare(model.get(), &model->adventurePlans(), &model->cardRoad(),
+                               planned(QStringLiteral("Island"), false));
     EXPECT_TRUE(bare.header()->facts().isEmpty());
     EXPECT_EQ(bare.header()->title(), QStringLiteral("Island"));
     EXPECT_EQ(bare.emptyPill()->text(), QStringLiteral("noch leer"));
@@ -439,7 +440,8 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
         EXPECT_EQ(mark.state, kelvast::Trail::MarkState::open);
     EXPECT_EQ(trail.summit, QStringLiteral("Fertig"));
 
-    PreparedAdventurePage dated(model.get(), planned(QStringLiteral("Rom"), false, berlin(2026, 4, 12)));
+    PreparedAdventurePage dated(model.get(), &model->adventurePlans(), &model->cardRoad(),
+                                planned(QStringLiteral("Rom"), false, berlin(2026, 4, 12)));
     ASSERT_EQ(dated.header()->facts().size(), 1);
     EXPECT_EQ(dated.header()->facts().first().symbol, QStringLiteral("calendar"));
     EXPECT_EQ(dated.header()->facts().first().text,
@@ -475,7 +477,8 @@ TEST_F(NewAdventureViewsTest, ThePageShowsHeaderTrailAndTheFirstCard)
 TEST_F(NewAdventureViewsTest, SecuringHereSetsTheFolderReplansAndOpensTheCardSheet)
 {
     readyLibrary();
-    PreparedAdventurePage page(model.get(), planned(QStringLiteral("Island"), false));
+    PreparedAdventurePage page(model.get(), &model->adventurePlans(), &model->cardRoad(),
+                               planned(QStringLiteral("Island"), false));
     mount({statustest::statusCard(QStringLiteral("Urlaub"), QStringLiteral("/media/urlaub"))});
     ASSERT_NE(page.secureButton(), nullptr);
     page.secureButton()->click();
@@ -488,7 +491,8 @@ TEST_F(NewAdventureViewsTest, SecuringHereSetsTheFolderReplansAndOpensTheCardShe
 TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
 {
     readyLibrary();
-    PreparedAdventurePage alone(model.get(), planned(QStringLiteral("Island"), false));
+    PreparedAdventurePage alone(model.get(), &model->adventurePlans(), &model->cardRoad(),
+                                planned(QStringLiteral("Island"), false));
     QMenu aloneMenu;
     alone.fillEditMenu(aloneMenu);
     EXPECT_EQ(menuLines(&aloneMenu),
@@ -505,7 +509,8 @@ TEST_F(NewAdventureViewsTest, TheEditMenuRevealsConnectsAndTakesOffTheList)
     EXPECT_EQ(PreparedAdventurePage::folderOnDisk(*model, QStringLiteral("../draussen")), std::nullopt);
 
     // A team plan offers the connection until one names the folder.
-    PreparedAdventurePage team(model.get(), planned(QStringLiteral("Seeblick"), true));
+    PreparedAdventurePage team(model.get(), &model->adventurePlans(), &model->cardRoad(),
+                               planned(QStringLiteral("Seeblick"), true));
     QMenu teamMenu;
     team.fillEditMenu(teamMenu);
     EXPECT_EQ(menuLines(&teamMenu),

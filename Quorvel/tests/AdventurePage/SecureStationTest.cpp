@@ -729,7 +729,7 @@ TEST_F(SecureStationTest, TheDeviceListCountsNamedDevicesAndShowsCoverageOnceCom
             protection().setCopies(std::nullopt);
         }
         QWidget host;
-        auto* devices = new SecureDevices(model.get(), trip, &host);
+        auto* devices = new SecureDevices(&model->recordingCopies(), trip, &host);
         host.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(!devices->isHidden(), c.shown) << c.what;
@@ -761,8 +761,8 @@ TEST_F(SecureStationTest, TheStoredSettingOpensAndClosesTheListOfEveryAdventure)
     Trip other = secureWithCameras(1, 0, {"A7"});
     other.folder = QStringLiteral("2025/Lofoten");
     QWidget host;
-    auto* first = new SecureDevices(model.get(), trip, &host);
-    auto* second = new SecureDevices(model.get(), other, &host);
+    auto* first = new SecureDevices(&model->recordingCopies(), trip, &host);
+    auto* second = new SecureDevices(&model->recordingCopies(), other, &host);
     host.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(SecureDevices::isOpen()) << "closed by default";
@@ -778,7 +778,7 @@ TEST_F(SecureStationTest, TheStoredSettingOpensAndClosesTheListOfEveryAdventure)
     EXPECT_TRUE(second->header()->isChecked());
 
     // A station made later opens as stored.
-    auto* third = new SecureDevices(model.get(), other, &host);
+    auto* third = new SecureDevices(&model->recordingCopies(), other, &host);
     third->show();
     EXPECT_FALSE(third->list()->isHidden());
 

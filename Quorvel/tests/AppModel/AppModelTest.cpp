@@ -936,7 +936,8 @@ TEST_F(AppModelTest, QuitGuardAsksOnlyWhileCopyingOrImporting)
 TEST_F(AppModelTest, TheCardInReachAndTheMovingFilesAreReadAndToldUntilTheListenerGoes)
 {
     AppModel& built = build();
-    AdventureModel& adventure = built;
+    CardInReachModel& adventure = built.cardRoad();
+    EXPECT_EQ(adventure.cardInReachObject(), &built.cardRoad());
     LibraryMoveModel& run = built.libraryMove();
     EXPECT_EQ(run.libraryMoveObject(), &built);
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
@@ -1930,24 +1931,24 @@ TEST_F(AppModelTest, TheCopiesAndRatingsAreReadAsValuesAndToldWhileTheContextLiv
 {
     AppModel& built = build();
     ContentPlanModel& plan = built;
-    AdventureModel& adventure = built;
+    CopyCountsModel& counts = built.recordingCopies();
     const QString photo = QStringLiteral("2026/Alpen/a.jpg");
     const kelvast::RelativePath path = *kelvast::RelativePath::make(photo);
     EXPECT_FALSE(plan.recordingCopies());
-    EXPECT_FALSE(adventure.copiesCompared());
-    EXPECT_FALSE(adventure.copyCount(path));
+    EXPECT_FALSE(counts.copiesCompared());
+    EXPECT_FALSE(counts.copyCount(path));
     EXPECT_FALSE(plan.ratingValue(photo));
     int copiesTold = 0;
     int ratingsTold = 0;
     auto context = std::make_unique<QObject>();
-    adventure.connectCopiesChanges(context.get(), [&] { ++copiesTold; });
+    counts.connectCopyCountChanges(context.get(), [&] { ++copiesTold; });
     plan.connectRatingChanges(context.get(), [&] { ++ratingsTold; });
 
     const QHash<kelvast::RelativePath, qint64> copies{{path, 2}};
     services->protection->setCopies(copies);
     EXPECT_EQ(plan.recordingCopies(), std::optional(copies));
-    EXPECT_TRUE(adventure.copiesCompared());
-    EXPECT_EQ(adventure.copyCount(path), std::optional<qint64>(2));
+    EXPECT_TRUE(counts.copiesCompared());
+    EXPECT_EQ(counts.copyCount(path), std::optional<qint64>(2));
     EXPECT_EQ(copiesTold, 1);
     services->ratings->setOwn(Ratings::Map{{photo, 4}});
     EXPECT_EQ(plan.ratingValue(photo), std::optional<qint64>(4));
@@ -2161,11 +2162,8 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
 {
     AppModel& built = build();
     OrganizePageModel& organize = built.organizePage();
-    EXPECT_EQ(&organize.monitor(), &built.monitor());
-    EXPECT_EQ(&organize.organizeWatcher(), &built.organizeWatcher());
-    EXPECT_EQ(&organize.organizeHistory(), &built.organizeHistory());
+    EXPECT_EQ(organize.organizeFactsObject(), organize.organizePageObject());
     EXPECT_EQ(&organize.cleanupLog(), &built.cleanupLog());
-    EXPECT_EQ(&organize.followUp(), &built.followUp());
     EXPECT_EQ(&organize.organizeCloud(), &built.organizeCloud());
 
     int foldersTold = 0;
@@ -2180,6 +2178,39 @@ TEST_F(AppModelTest, TheOrganizeRoadReadsTheLibraryAndBackupAndLetsGoWithTheMode
     EXPECT_EQ(organize.organizeReadings().backupFolder, built.protection().backupFolder());
     EXPECT_EQ(organize.organizeReadings().backupAvailable, built.protection().isBackupAvailable());
     EXPECT_EQ(organize.organizeReadings().cloudConnected, built.oneDrive().isConnected());
+
+    // The organize facts: the volumes, the history and its news, the
+    // running check, each told with what changed while the listener lives.
+    services->monitor->setVolumes({card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});
+    ASSERT_EQ(organize.mountedVolumes().size(), 1);
+    EXPECT_EQ(organize.mountedVolumes().first().url, QStringLiteral("/media/u/EOS"));
+    EXPECT_EQ(organize.isChecking(), built.organizeWatcher().isChecking());
+    QList<OrganizeChange> changes;
+    auto listener = std::make_unique<QObject>();
+    organize.connectOrganizeChanges(listener.get(), [&changes](OrganizeChange change) { changes.append(change); });
+    kelvast::OrganizeHistory history;
+    history.entries.append(kelvast::OrganizeHistory::Entry{});
+    built.organizeHistory().setHistory(history);
+    EXPECT_EQ(organize.organizeHistory(), built.organizeHistory().history());
+    EXPECT_EQ(organize.organizeNews(), built.organizeHistory().news());
+    EXPECT_TRUE(changes.contains(OrganizeChange::history));
+    EXPECT_FALSE(changes.contains(OrganizeChange::checking));
+    emit built.monitor().volumesChanged(built.monitor().volumes());
+    EXPECT_TRUE(changes.contains(OrganizeChange::volumes));
+    emit built.organizeWatcher().isCheckingChanged();
+    EXPECT_TRUE(changes.contains(OrganizeChange::checking));
+    EXPECT_EQ(organize.lastCleanup().has_value(), built.cleanupLog().latest().has_value());
+    emit built.cleanupLog().protocolsChanged();
+    EXPECT_TRUE(changes.contains(OrganizeChange::cleanups));
+    listener.reset();
+    const qsizetype told = changes.size();
+    emit built.organizeWatcher().isCheckingChanged();
+    built.organizeHistory().setHistory({});
+    EXPECT_EQ(changes.size(), told) << "no call once the listener is gone";
+    const qsizetype entries = built.organizeHistory().history().entries.size();
+    kelvast::OrganizeCleanup::Outcome run;
+    organize.recordCleanup(run, 40);
+    EXPECT_EQ(built.organizeHistory().history().entries.size(), entries + 1);
 
     organize.showToast(QStringLiteral("Checkliste kopiert"), QStringLiteral("doc.on.clipboard"));
     ASSERT_TRUE(built.windowState().toast());

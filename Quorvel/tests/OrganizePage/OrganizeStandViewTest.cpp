@@ -97,6 +97,52 @@ QStringList barItems(const PageBarEnvironment& environment)
     return ids;
 }
 
+/// The organize facts over the test's own watcher, history and monitor, as
+/// the organize road reads them.
+class StandFacts : public QObject, public OrganizeFactsModel {
+public:
+    StandFacts(OrganizeWatcher& watcher, OrganizeHistoryStore& history, VolumeMonitor& monitor, OrganizeCleanupLog& log)
+        : m_watcher(watcher), m_history(history), m_monitor(monitor), m_log(log)
+    {}
+
+    QObject* organizeFactsObject() override { return this; }
+    QList<MountedVolume> mountedVolumes() const override { return m_monitor.volumes(); }
+    kelvast::OrganizeHistory organizeHistory() const override { return m_history.history(); }
+    QList<kelvast::OrganizeHistory::News> organizeNews() const override { return m_history.news(); }
+    bool isChecking() const override { return m_watcher.isChecking(); }
+    void recordCheck(const kelvast::OrganizeScanner::Survey& survey, kelvast::OrganizeTemplate::ID templateId) override
+    {
+        m_watcher.record(survey, templateId, false);
+    }
+    std::optional<kelvast::OrganizeCleanup::Outcome> lastCleanup() const override
+    {
+        std::optional<OrganizeCleanupLog::Stored> stored = m_log.latest();
+        return stored ? std::optional(std::move(stored->outcome)) : std::nullopt;
+    }
+    QFuture<std::optional<QString>> undoCleanup(const kelvast::OrganizeCleanup::Outcome& outcome,
+                                                const OrganizeCleanupLog::Access& access,
+                                                const std::optional<QString>& library) override
+    {
+        return m_log.undo(outcome, access, library, nullptr);
+    }
+    void connectOrganizeChanges(QObject* context, std::function<void(OrganizeChange)> changed) override
+    {
+        connect(&m_log, &OrganizeCleanupLog::protocolsChanged, context,
+                [changed] { changed(OrganizeChange::cleanups); });
+        connect(&m_monitor, &VolumeMonitor::volumesChanged, context, [changed] { changed(OrganizeChange::volumes); });
+        connect(&m_history, &OrganizeHistoryStore::historyChanged, context,
+                [changed] { changed(OrganizeChange::history); });
+        connect(&m_watcher, &OrganizeWatcher::isCheckingChanged, context,
+                [changed] { changed(OrganizeChange::checking); });
+    }
+
+private:
+    OrganizeWatcher& m_watcher;
+    OrganizeHistoryStore& m_history;
+    VolumeMonitor& m_monitor;
+    OrganizeCleanupLog& m_log;
+};
+
 } // namespace detail_organizestandviewtest
 
 using namespace detail_organizestandviewtest;
@@ -110,11 +156,13 @@ protected:
         Notifier::setShared(&notices);
         history = std::make_unique<OrganizeHistoryStore>();
         watcher = std::make_unique<OrganizeWatcher>();
+        facts = std::make_unique<StandFacts>(*watcher, *history, monitor, log);
         place = folder(QStringLiteral("Platte"));
     }
     void TearDown() override
     {
         host.reset();
+        facts.reset();
         watcher.reset();
         history.reset();
         Notifier::setShared(nullptr);
@@ -128,7 +176,7 @@ protected:
         QFile::remove(OrganizeCleanupLog::singleFile());
         QFile::remove(OrganizeHistoryStore::file());
     }
-    OrganizeStandView::Sources sources() { return {watcher.get(), history.get(), &monitor, &log, nullptr}; }
+    OrganizeStandView::Sources sources() { return {facts.get()}; }
     /// The view in a page of its own (with a page bar collector), shown.
     OrganizeStandView& make(const kelvast::OrganizeStand& stand, bool watches, OrganizeCleanupLog::Access access = {})
     {
@@ -170,6 +218,7 @@ protected:
     std::unique_ptr<OrganizeHistoryStore> history;
     std::unique_ptr<OrganizeWatcher> watcher;
     SetVolumesMonitor monitor;
+    std::unique_ptr<StandFacts> facts;
     OrganizeCleanupLog log;
     QString place;
     std::unique_ptr<QWidget> host;

@@ -206,12 +206,19 @@ TEST_F(ProjectViewsTest, APromptWithPathsMakesTheProjectAddsThemAndOpensIt)
     const QStringList paths{QStringLiteral("2026/Lofoten/IMG_0002.JPG"), QStringLiteral("2026/Lofoten/IMG_0000.JPG"),
                             QStringLiteral("2026/Lofoten/IMG_0001.JPG")};
     model->windowState().setProjectPrompt(ProjectPrompt::create(std::nullopt, paths));
+    // The toast goes on a timer of its own: on a loaded machine it may be gone
+    // again before the page is built, so what it said is taken as it comes.
+    std::optional<Toast> toasted;
+    QObject::connect(&model->windowState(), &WindowState::toastChanged, window.get(), [&] {
+        if (model->windowState().toast())
+            toasted = model->windowState().toast();
+    });
     type(QStringLiteral("Kampagne"));
     press(Qt::Key_Return);
     const std::optional<CampaignProject> made = named(QStringLiteral("Kampagne"));
     ASSERT_TRUE(made);
     EXPECT_EQ(libraryPaths(*made), paths);
-    EXPECT_TRUE(model->windowState().toast());
+    EXPECT_TRUE(toasted);
     EXPECT_EQ(window->rootView()->selection(), SidebarSelection::project(made->id));
 }
 
@@ -447,11 +454,16 @@ TEST_F(ProjectViewsTest, TheProjectPageOffersTheActionsAndAddsThroughThePicker)
     ASSERT_TRUE(picker());
     picker()->browser()->setChosen(
         {QStringLiteral("2026/Lofoten/IMG_0001.JPG"), QStringLiteral("2026/Lofoten/IMG_0000.JPG")});
+    std::optional<Toast> toasted;
+    QObject::connect(&model->windowState(), &WindowState::toastChanged, page, [&] {
+        if (model->windowState().toast())
+            toasted = model->windowState().toast();
+    });
     picker()->confirmButton()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(libraryPaths(*live(project->id)),
               (QStringList{QStringLiteral("2026/Lofoten/IMG_0000.JPG"), QStringLiteral("2026/Lofoten/IMG_0001.JPG")}));
-    EXPECT_TRUE(model->windowState().toast());
+    EXPECT_TRUE(toasted);
     KELVAST_WAIT_EQ(page->mediaHeader()->count(), std::optional<qint64>(2));
 
     // The delete entry is drawn in the alert red.

@@ -30,7 +30,8 @@ FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "UnreleasedCardModel.h
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel",
-                "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel"]
+                "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
+                "NightRunModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -30,7 +30,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
-                "OrganizeFactsModel"]
+                "OrganizeFactsModel", "NightRunModel"]
 
 
 def strip_comments(text: str) -> str:

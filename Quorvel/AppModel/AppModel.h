@@ -231,7 +231,8 @@ public:
     /// Carries the stored library paths of every store along a relocation.
     OrganizeFollowUp& followUp() { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
-    NightUploadService& nightUpload() override { return *m_nightUpload; }
+    NightUploadService& nightUpload() { return *m_nightUpload; }
+    NightRunModel& nightRun() override { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }

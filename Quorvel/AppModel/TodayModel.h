@@ -39,7 +39,7 @@ namespace quorvel {
 
 class CardRoadModel;
 class LibraryStore;
-class NightUploadService;
+class NightRunModel;
 class OrganizeCloudModel;
 class SetupModel;
 class WindowState;
@@ -62,7 +62,8 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* todayModelObject() = 0;
     virtual LibraryStore& library() = 0;
-    virtual NightUploadService& nightUpload() = 0;
+    /// The night run's values and commands: its own surface.
+    virtual NightRunModel& nightRun() = 0;
     virtual kelvast::OneDriveService& oneDrive() = 0;
     virtual OrganizeCloudModel& organizeCloud() = 0;
     virtual WindowState& windowState() = 0;

@@ -224,6 +224,17 @@ qint64 NightUploadService::uploadedBytes() const
     return bytes;
 }
 
+NightRunReadings NightUploadService::nightRunReadings() const
+{
+    return NightRunReadings{m_log,           m_activity, isRunning(),   needsSignIn(),
+                            uploadedBytes(), progress(), pausedUntil(), finishEstimate()};
+}
+
+qint64 NightUploadService::openUploadBytes() const
+{
+    return m_protection->openUploadCount().bytes;
+}
+
 double NightUploadService::progress() const
 {
     if (!m_log || m_log->plannedBytes < 1)

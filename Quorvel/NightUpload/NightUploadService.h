@@ -11,6 +11,7 @@
 // the pass's uploads that lie in OneDrive but never reached the stored log.
 
 #include "Quorvel/CardRoad/NightCardRoad.h"
+#include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/Protection/Protection.h"
 
 #include "platform/SleepGuard.h"
@@ -33,7 +34,7 @@
 
 namespace quorvel {
 
-class NightUploadService : public QObject {
+class NightUploadService : public QObject, public NightRunModel {
     Q_OBJECT
 public:
     /// What the service asks the outside world: the time, the time zone,
@@ -100,6 +101,12 @@ public:
 
     Protection& protection() const { return *m_protection; }
 
+    // ---- the surface of Heute's night views ---------------------------------------------------
+
+    QObject* nightRunObject() override { return this; }
+    NightRunReadings nightRunReadings() const override;
+    qint64 openUploadBytes() const override;
+
     // ---- providers, set by the application model --------------------------------------------
 
     /// Called once when a run ends, with the final log.
@@ -151,7 +158,7 @@ public:
     /// out, or it refused the sign-in during a pass.
     bool needsSignIn() const { return m_needsSignIn; }
     /// Opens the OneDrive sign-in; the run goes on by itself once it holds.
-    void signIn();
+    void signIn() override;
     /// The bytes of this run that lie in OneDrive now.
     qint64 uploadedBytes() const;
     /// Those bytes over the planned bytes, at most 1; 0 without a log or planned bytes.
@@ -167,19 +174,19 @@ public:
     // ---- operations -------------------------------------------------------------------------
 
     /// Starts a run planned from the confirmed check; nothing while one runs.
-    void start(const kelvast::NightCheck& check);
+    void start(const kelvast::NightCheck& check) override;
     /// Ends a running run by hand: the running work stops as paused.
-    void stop();
+    void stop() override;
     /// Ends the run with `outcome`; `note` is its last event.
     void finish(const kelvast::NightLog::Outcome& outcome, const QString& note);
     /// Pauses the run until the next 20:00.
     void pauseUntilEvening();
     /// Pauses a running run until `until`: uploads are held and the computer may sleep.
-    virtual void pause(const QDateTime& until);
+    void pause(const QDateTime& until) override;
     /// Ends a pause now and ticks at once.
-    virtual void resumeNow();
+    void resumeNow() override;
     /// Removes the report of a finished run; nothing while a run goes.
-    void clearLog();
+    void clearLog() override;
 
     // ---- the watcher ------------------------------------------------------------------------
 
@@ -234,7 +241,7 @@ public:
     /// absent until the protection controller has compared the current
     /// library (never a partial check).
     std::optional<kelvast::NightCheck> preflight(const QString& libraryName, bool libraryReachable,
-                                                 bool libraryOnThisComputer = false) const;
+                                                 bool libraryOnThisComputer = false) const override;
     /// What `preflight` evaluates: the checklist's input as the live
     /// services give it now; absent in the same case.
     std::optional<kelvast::NightCheck::Input> preflightInput(const QString& libraryName, bool libraryReachable,

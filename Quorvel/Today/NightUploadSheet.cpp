@@ -12,7 +12,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
@@ -126,7 +126,7 @@ void NightPreflight::rebuild()
     m_libraryName = location ? location->driveName : QStringLiteral("Die SSD");
     const bool reachable = folder && FolderAccess::canRead(*folder);
     // Mains power is read here, by the check, each time the face is built.
-    present(model ? model->nightUpload().preflight(m_libraryName, reachable, location && location->onThisComputer)
+    present(model ? model->nightRun().preflight(m_libraryName, reachable, location && location->onThisComputer)
                   : std::nullopt,
             model && protectionIdle(*model));
 }
@@ -240,7 +240,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
         TodayPointer guarded(model);
         connect(m_action, &QAbstractButton::clicked, this, [guarded, shown] {
             if (guarded)
-                guarded->nightUpload().start(shown);
+                guarded->nightRun().start(shown);
         });
     } else if (!m_check && idle) {
         m_action = new PrimaryButton(QStringLiteral("Jetzt vergleichen"));
@@ -266,7 +266,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     : QWidget(parent), m_model(model), m_log(std::move(log))
 {
     setObjectName(QStringLiteral("NightRunning"));
-    m_paused = model && model->nightUpload().pausedUntil().has_value();
+    m_paused = model && model->nightRun().nightRunReadings().pausedUntil.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* body = new NightSheetBody(this);
@@ -300,7 +300,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     m_signIn->setVisible(false);
     connect(m_signIn, &QAbstractButton::clicked, this, [this] {
         if (m_model)
-            m_model->nightUpload().signIn();
+            m_model->nightRun().signIn();
     });
     activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
     progress->addLayout(activityRow);
@@ -330,7 +330,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
             QAction* entry = m_menu->addAction(QString::asprintf("%02d:00", hour));
             connect(entry, &QAction::triggered, this, [guarded, hour] {
                 if (guarded)
-                    guarded->nightUpload().pause(
+                    guarded->nightRun().pause(
                         kelvast::NightCheck::next(hour, NightViewClock::now(), NightViewClock::zone()));
             });
         }
@@ -342,7 +342,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     m_stop->setToolTip(QStringLiteral("Den Lauf beenden. Der Rest kommt beim nächsten Sichern."));
     connect(m_stop, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->nightUpload().stop();
+            guarded->nightRun().stop();
     });
     body->addLeading(m_stop);
     if (!m_paused) {
@@ -353,7 +353,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
         m_resume->setObjectName(QStringLiteral("resume"));
         connect(m_resume, &QAbstractButton::clicked, this, [guarded] {
             if (guarded)
-                guarded->nightUpload().resumeNow();
+                guarded->nightRun().resumeNow();
         });
     }
     m_close->setObjectName(QStringLiteral("close"));
@@ -391,21 +391,21 @@ void NightRunning::updateFigures()
 {
     if (!m_model)
         return;
-    NightUploadService& night = m_model->nightUpload();
-    const qint64 uploaded = night.uploadedBytes();
-    const qint64 planned = night.log() ? night.log()->plannedBytes : m_log.plannedBytes;
+    const NightRunReadings night = m_model->nightRun().nightRunReadings();
+    const qint64 uploaded = night.uploadedBytes;
+    const qint64 planned = night.log ? night.log->plannedBytes : m_log.plannedBytes;
     QList<KPI> figures{{QStringLiteral("In OneDrive"), kelvast::GermanFormat::bytes(uploaded), KPI::Tone::plain},
                        {QStringLiteral("Noch offen"),
                         kelvast::GermanFormat::bytes(NightViews::openBytes(planned, uploaded)), KPI::Tone::plain}};
-    if (const std::optional<KPI> finish = NightViews::finishFigure(night.finishEstimate()))
+    if (const std::optional<KPI> finish = NightViews::finishFigure(night.finishEstimate))
         figures.append(*finish);
     m_figures->setItems(figures);
-    const double fraction = night.progress();
+    const double fraction = night.progress;
     m_track->setFraction(fraction);
     m_track->setAccessibleDescription(NightViews::progressValue(fraction));
-    const QString activity = night.activity().isEmpty() ? QStringLiteral("Schaut nach …") : night.activity();
+    const QString activity = night.activity.isEmpty() ? QStringLiteral("Schaut nach …") : night.activity;
     m_activity->setText(activity);
-    m_signIn->setVisible(night.needsSignIn());
+    m_signIn->setVisible(night.needsSignIn);
 }
 
 void NightRunning::showEvent(QShowEvent* event)
@@ -485,7 +485,7 @@ NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function
     TodayPointer guarded(model);
     connect(m_read, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->nightUpload().clearLog();
+            guarded->nightRun().clearLog();
     });
     body->addTrailing(m_read);
 }
@@ -570,11 +570,11 @@ void NightUploadSheet::refresh()
 {
     if (!m_model)
         return;
-    NightUploadService& night = m_model->nightUpload();
-    const std::optional<kelvast::NightLog>& log = night.log();
+    const NightRunReadings night = m_model->nightRun().nightRunReadings();
+    const std::optional<kelvast::NightLog>& log = night.log;
     const Face face = !log ? Face::preflight : !log->outcome ? Face::running : Face::report;
     m_header->setPill(
-        NightViews::pill(log, night.progress(), night.pausedUntil(), NightViewClock::now(), NightViewClock::zone()));
+        NightViews::pill(log, night.progress, night.pausedUntil, NightViewClock::now(), NightViewClock::zone()));
     const auto close = [sheet = QPointer<NightUploadSheet>(this)] {
         if (sheet)
             sheet->reject();
@@ -589,7 +589,7 @@ void NightUploadSheet::refresh()
             showFace(new NightPreflight(m_model, close, this));
         break;
     case Face::running:
-        if (sameFace && running()->isPaused() == night.pausedUntil().has_value())
+        if (sameFace && running()->isPaused() == night.pausedUntil.has_value())
             running()->setLog(*log);
         else
             showFace(new NightRunning(m_model, *log, close, this));

@@ -8,7 +8,7 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
@@ -155,12 +155,13 @@ std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log
                       QStringLiteral("Über Nacht hochladen, mit Wächter"), QStringLiteral("Über Nacht …")};
 }
 
-std::optional<RowContent> rowContent(NightUploadService& night, const kelvast::OneDriveService& oneDrive)
+std::optional<RowContent> rowContent(NightRunModel& night, const kelvast::OneDriveService& oneDrive)
 {
     const bool connected = oneDrive.state() == kelvast::OneDriveService::State::connected;
+    const std::optional<kelvast::NightLog> log = night.nightRunReadings().log;
     // The open uploads are summed only when the offer could show.
-    const qint64 open = !night.log() && connected ? night.protection().openUploadCount().bytes : 0;
-    return rowContent(night.log(), open, connected, NightViewClock::now());
+    const qint64 open = !log && connected ? night.openUploadBytes() : 0;
+    return rowContent(log, open, connected, NightViewClock::now());
 }
 
 } // namespace NightViews
@@ -328,7 +329,8 @@ QList<std::pair<QString, QString>> NightEvents::lines() const
 
 // ---- NightStatusCard ---------------------------------------------------------------------
 
-NightStatusCard::NightStatusCard(NightUploadService* night, QWidget* parent) : QWidget(parent), m_night(night)
+NightStatusCard::NightStatusCard(NightRunModel* night, QWidget* parent)
+    : QWidget(parent), m_night(night), m_nightObject(night ? night->nightRunObject() : nullptr)
 {
     setObjectName(QStringLiteral("NightStatusCard"));
     setMaximumWidth(maxWidth);
@@ -341,29 +343,29 @@ void NightStatusCard::build()
 {
     delete m_card;
     m_card = nullptr;
-    if (!m_night)
+    if (!m_nightObject)
         return;
-    NightUploadService& night = *m_night;
-    m_paused = night.pausedUntil().has_value();
+    m_paused = m_night->nightRunReadings().pausedUntil.has_value();
     m_built = true;
 
     auto* accessory = new QWidget;
     auto* row = new QHBoxLayout(accessory);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QPointer<NightUploadService> service = m_night;
+    NightRunModel* night = m_night;
+    QPointer<QObject> alive = m_nightObject;
     if (!m_paused) {
         m_pause = new LinkButton(QStringLiteral("Pause bis 20:00"), false, accessory);
-        connect(m_pause, &QAbstractButton::clicked, this, [service] {
-            if (service)
-                service->pause(kelvast::NightCheck::next(20, NightViewClock::now(), NightViewClock::zone()));
+        connect(m_pause, &QAbstractButton::clicked, this, [night, alive] {
+            if (alive)
+                night->pause(kelvast::NightCheck::next(20, NightViewClock::now(), NightViewClock::zone()));
         });
         m_pill = new StatusPill(QString(), StatusPill::Style::running, std::nullopt, false, accessory);
     } else {
         m_pause = new LinkButton(QStringLiteral("Jetzt weiter"), false, accessory);
-        connect(m_pause, &QAbstractButton::clicked, this, [service] {
-            if (service)
-                service->resumeNow();
+        connect(m_pause, &QAbstractButton::clicked, this, [night, alive] {
+            if (alive)
+                night->resumeNow();
         });
         m_pill = new StatusPill(QString(), StatusPill::Style::neutral, QStringLiteral("pause.fill"), false, accessory);
         m_pill->setToolTip(QStringLiteral("Dann lädt Quorvel von selbst weiter; lass den ") + platformMac()
@@ -397,9 +399,9 @@ void NightStatusCard::build()
     m_signIn = new LinkButton(QStringLiteral("Bei OneDrive anmelden"), false, content);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setVisible(false);
-    connect(m_signIn, &QAbstractButton::clicked, this, [service] {
-        if (service)
-            service->signIn();
+    connect(m_signIn, &QAbstractButton::clicked, this, [night, alive] {
+        if (alive)
+            night->signIn();
     });
     activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
     progress->addLayout(activityRow);
@@ -413,10 +415,10 @@ void NightStatusCard::build()
 
 void NightStatusCard::refresh()
 {
-    if (!m_night)
+    if (!m_nightObject)
         return;
-    NightUploadService& night = *m_night;
-    const std::optional<QDateTime> paused = night.pausedUntil();
+    const NightRunReadings night = m_night->nightRunReadings();
+    const std::optional<QDateTime>& paused = night.pausedUntil;
     if (!m_built || paused.has_value() != m_paused) {
         build();
         return;
@@ -424,29 +426,29 @@ void NightStatusCard::refresh()
     if (!m_card)
         return;
     const QDateTime now = NightViewClock::now();
-    const double fraction = night.progress();
+    const double fraction = night.progress;
     m_pill->setText(paused
                         ? QStringLiteral("Pausiert bis ") + NightViews::pauseTime(*paused, now, NightViewClock::zone())
                         : QStringLiteral("Lädt · ") + kelvast::GermanFormat::percent(fraction));
-    const qint64 uploaded = night.uploadedBytes();
-    const qint64 planned = night.log() ? night.log()->plannedBytes : 0;
+    const qint64 uploaded = night.uploadedBytes;
+    const qint64 planned = night.log ? night.log->plannedBytes : 0;
     QList<KPI> figures{{QStringLiteral("In OneDrive"), kelvast::GermanFormat::bytes(uploaded), KPI::Tone::plain},
                        {QStringLiteral("Noch offen"),
                         kelvast::GermanFormat::bytes(NightViews::openBytes(planned, uploaded)), KPI::Tone::plain}};
-    if (const std::optional<KPI> finish = NightViews::finishFigure(night.finishEstimate()))
+    if (const std::optional<KPI> finish = NightViews::finishFigure(night.finishEstimate))
         figures.append(*finish);
     m_figures->setItems(figures);
     m_track->setFraction(fraction);
     m_track->setAccessibleDescription(NightViews::progressValue(fraction));
-    const QString& activity = night.activity();
+    const QString& activity = night.activity;
     m_activity->setText(activity);
     m_activity->setVisible(!paused && !activity.isEmpty());
-    m_signIn->setVisible(night.needsSignIn());
+    m_signIn->setVisible(night.needsSignIn);
 }
 
 // ---- NightUploadRow --------------------------------------------------------------------
 
-NightUploadRow::NightUploadRow(NightUploadService* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+NightUploadRow::NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, WindowState* window,
                                QWidget* parent)
     : QWidget(parent)
 {

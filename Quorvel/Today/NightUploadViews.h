@@ -4,8 +4,8 @@
 // status card that follows a running night, the row that reports the last
 // night or offers one, and the sheet's header, body, framed rows and event
 // list. Nothing here keeps state of its own: every widget reads the night
-// run service when it is built or refreshed, and every button is a call
-// into the service or the model.
+// run's surface when it is built or refreshed, and every button is a call
+// into that surface or the model.
 
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Surfaces/Panels.h"
@@ -31,7 +31,7 @@ class OneDriveService;
 
 namespace quorvel {
 
-class NightUploadService;
+class NightRunModel;
 class PanelCard;
 class ProgressTrack;
 class WindowState;
@@ -45,7 +45,7 @@ QTimeZone zone();
 void set(std::function<QDateTime()> now, std::function<QTimeZone()> zone);
 } // namespace NightViewClock
 
-/// What the night views compute from the service, without widgets.
+/// What the night views compute from the night run, without widgets.
 namespace NightViews {
 
 /// The header's status pill.
@@ -84,7 +84,7 @@ constexpr qint64 offerFromBytes = 2000000000;
 std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log, qint64 openUploadBytes,
                                      bool oneDriveConnected, const QDateTime& now);
 /// The same from the night run and OneDrive now.
-std::optional<RowContent> rowContent(NightUploadService& night, const kelvast::OneDriveService& oneDrive);
+std::optional<RowContent> rowContent(NightRunModel& night, const kelvast::OneDriveService& oneDrive);
 
 } // namespace NightViews
 
@@ -161,8 +161,8 @@ class NightStatusCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxWidth = 960;
-    explicit NightStatusCard(NightUploadService* night, QWidget* parent = nullptr);
-    /// Reads the service again: the figures move in place; the pause state
+    explicit NightStatusCard(NightRunModel* night, QWidget* parent = nullptr);
+    /// Reads the night run again: the figures move in place; the pause state
     /// builds the card anew.
     void refresh();
 
@@ -179,7 +179,9 @@ public:
 
 private:
     void build();
-    QPointer<NightUploadService> m_night;
+    NightRunModel* m_night;
+    /// Bounds the life of `m_night`.
+    QPointer<QObject> m_nightObject;
     QVBoxLayout* m_column;
     PanelCard* m_card = nullptr;
     StatusPill* m_pill = nullptr;
@@ -199,7 +201,7 @@ class NightUploadRow : public QWidget {
 public:
     static constexpr int maxWidth = 960;
     /// Reads the night run and OneDrive; the button opens the night sheet in `window`.
-    NightUploadRow(NightUploadService* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+    NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, WindowState* window,
                    QWidget* parent = nullptr);
     const std::optional<NightViews::RowContent>& content() const { return m_content; }
     QAbstractButton* button() const { return m_button; }

@@ -16,7 +16,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/NightUpload/NightUploadService.h"
+#include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/SetupJourney/SetupJourneyRow.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
@@ -453,7 +453,7 @@ TodayView::Plan TodayView::plan() const
         return plan;
     plan.hasModel = true;
     plan.ready = model->library().state() == LibraryStore::State::ready;
-    plan.nightRunning = model->nightUpload().isRunning();
+    plan.nightRunning = model->nightRun().nightRunReadings().running;
     plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
     plan.cards = model->todayCardRoad().todayCards();
     plan.steps = model->todaySteps();
@@ -481,7 +481,7 @@ TodayView::Plan TodayView::plan() const
         plan.details.append(model->stepDetail(step));
     }
     if (!plan.nightRunning)
-        plan.nightRow = NightViews::rowContent(model->nightUpload(), model->oneDrive());
+        plan.nightRow = NightViews::rowContent(model->nightRun(), model->oneDrive());
     if (plan.ready)
         plan.recent = RecentAdventures::shown(*model);
     return plan;
@@ -685,7 +685,7 @@ void TodayView::replacePart(Part part, const Plan& planned)
         statusColumn->setSpacing(14);
         if (model && planned.nightRunning) {
             // A night run under way stands in place of the status block.
-            m_night = new NightStatusCard(&model->nightUpload(), status);
+            m_night = new NightStatusCard(&model->nightRun(), status);
             statusColumn->addWidget(m_night);
         } else if (model) {
             m_status = new TodayStatus(
@@ -755,7 +755,7 @@ void TodayView::replacePart(Part part, const Plan& planned)
         m_nightRow = nullptr;
         if (model && planned.nightRow)
             made = m_nightRow =
-                new NightUploadRow(&model->nightUpload(), &model->oneDrive(), &model->windowState(), m_content);
+                new NightUploadRow(&model->nightRun(), &model->oneDrive(), &model->windowState(), m_content);
         break;
     case Part::setup:
         // The setup reminder; it shows itself only while it has something to say.

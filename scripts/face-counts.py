@@ -8,7 +8,8 @@ faces modules implement themselves (the card road's `CardRoadModel`,
 moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
 `RecordingUsesModel`, the protection's `RecordingCopiesModel`, the phone
 pairing's `PhonePairingModel`, the publishing's `PostPublishingModel` and
-`InstagramConnectionModel`, the export watch's `PostExportsModel`), it prints each face's functions and those that
+`InstagramConnectionModel`, the export watch's `PostExportsModel`, the work
+cloud's `RoutingModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -29,7 +30,8 @@ FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "C
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PhonePairingModel",
-                "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel"]
+                "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
+                "RoutingModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -3,8 +3,7 @@
 
 A face is an interface class with pure virtual functions. For the faces
 `AppModel` inherits (its base list in `Quorvel/AppModel/AppModel.h`) and the
-faces modules implement themselves (`MODULE_FACES` below), it prints each
-face's functions and those that
+MODULE_FACES = []
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -30,7 +29,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
-                "OrganizeFactsModel", "NightRunModel"]
+                "OrganizeFactsModel", "NightRunModel", "RoutingModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -535,6 +535,13 @@ void AppModel::attachServices()
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();
+    m_routing = std::make_unique<WorkCloudRouting>(*m_workCloud, *m_library, *m_plannedAdventures, *m_team);
+    m_routing->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
+    m_routing->readUsageMode = [this] { return m_usageMode; };
+    m_routing->followUsageMode = [this](QObject* context, std::function<void()> changed) {
+        connectUsageModeChanges(context, std::move(changed));
+    };
+    m_routing->registerUndo = [this](const kelvast::CloudRouting& previous) { registerRoutingUndo(previous); };
     // The polling pass has the assignments of every team project follow
     // their refreshed folder.
     m_team->reloadTeamAssignments = [weak](const QUuid& connectionID) {

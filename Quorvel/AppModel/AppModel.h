@@ -81,6 +81,7 @@
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkCloud/WorkCloudRouting.h"
 #include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
 #include "core/DeepLink.h"
 #include "core/GridZoom.h"
@@ -372,7 +373,8 @@ public:
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
-    void registerRoutingUndo(const kelvast::CloudRouting& previous) override;
+    void registerRoutingUndo(const kelvast::CloudRouting& previous);
+    RoutingModel* routingModel() override { return m_routing.get(); }
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports() override;
@@ -1034,6 +1036,8 @@ private:
     mutable bool m_editedPathsStale = false;
     void warmNext(const std::shared_ptr<PreviewWarmup>& warmup);
     int m_signalsComputations = 0;
+    /// Last, so that it goes before the stores and services it reads.
+    std::unique_ptr<WorkCloudRouting> m_routing;
 };
 
 } // namespace quorvel

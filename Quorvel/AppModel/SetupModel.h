@@ -34,7 +34,6 @@ namespace kelvast {
 class CloudTargetsService;
 class MorvaneAccountModel;
 class OneDriveService;
-struct CloudRouting;
 struct PlannedAdventure;
 } // namespace kelvast
 
@@ -45,9 +44,9 @@ class BrandService;
 class EditsBridge;
 class ExportWatchStore;
 class LibraryStore;
-class PlannedAdventureStore;
 class Protection;
 class PublishService;
+class RoutingModel;
 class TeamService;
 class UnsplashService;
 class WindowState;
@@ -66,7 +65,6 @@ public:
     virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The team's connections and its work account.
     virtual TeamService& team() = 0;
-    virtual PlannedAdventureStore& plannedAdventures() = 0;
     /// The work destination and what goes where.
     virtual WorkCloudService& workCloud() = 0;
     /// The maker account: its sign-in and its changes.
@@ -106,8 +104,8 @@ public:
     /// Takes the folder into use as the export folder; nothing when that
     /// worked, else the German sentence why not.
     virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
-    /// The routing sheet changed the routing from `previous`: registers its undo.
-    virtual void registerRoutingUndo(const kelvast::CloudRouting& previous) = 0;
+    /// What the routing sheet ("Was wohin") reads and changes.
+    virtual RoutingModel* routingModel() = 0;
 
     // The setup journey.
     /// The window-wide state that is not stored (the setup window, its sheets).

@@ -71,7 +71,7 @@ QWidget* SetupSheetView::build()
     case Case::workTarget:
         return new WorkTargetSheet(m_model, dismiss, this);
     case Case::routing: {
-        auto* routing = new RoutingSheet(m_model, this);
+        auto* routing = new RoutingSheet(m_model ? m_model->routingModel() : nullptr, this);
         routing->setWindowTitle(QStringLiteral("Was wohin"));
         connect(routing, &RoutingSheet::dismissRequested, this, dismiss);
         return routing;

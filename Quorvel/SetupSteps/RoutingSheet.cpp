@@ -7,14 +7,8 @@
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
-#include "Quorvel/Team/TeamService.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/UsageMode.h"
-#include "library/AdventurePlanner.h"
-#include "library/TripArrangement.h"
 #include "sync/CloudRouting.h"
 
 #include <QApplication>
@@ -113,26 +107,14 @@ const QList<RoutingSheet::Option>& RoutingSheet::adventureOptions()
 
 // ---- RoutingAdventures ----------------------------------------------------------
 
-RoutingAdventures::RoutingAdventures(SetupModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
+RoutingAdventures::RoutingAdventures(RoutingModel* model, QObject* parent) : QAbstractListModel(parent), m_model(model)
 {
     refresh();
 }
 
 void RoutingAdventures::refresh()
 {
-    QList<Row> rows;
-    if (m_model) {
-        LibraryStore& library = m_model->library();
-        TeamService& team = m_model->team();
-        const auto add = [&rows, &team](const QString& folder, const QString& title) {
-            rows.append({folder, title, team.connection(folder).has_value()});
-        };
-        const kelvast::ArrangedLibrary arranged = library.arrangement().apply(library.trips());
-        for (const kelvast::Trip& trip : arranged.all)
-            add(trip.folder, trip.title);
-        for (const kelvast::PlannedAdventure& planned : m_model->plannedAdventuresWithoutContent())
-            add(planned.folder, planned.title);
-    }
+    QList<Row> rows = m_model ? m_model->adventures() : QList<Row>();
     if (rows == m_rows)
         return;
     beginResetModel();
@@ -144,8 +126,7 @@ int RoutingAdventures::chosenOption(int row) const
 {
     if (!m_model || row < 0 || row >= m_rows.size())
         return -1;
-    return routingOptionOf(RoutingSheet::adventureOptions(),
-                           m_model->workCloud().routing().adventureRealms(m_rows[row].folder));
+    return routingOptionOf(RoutingSheet::adventureOptions(), m_model->routing().adventureRealms(m_rows[row].folder));
 }
 
 int RoutingAdventures::rowCount(const QModelIndex& parent) const
@@ -344,14 +325,14 @@ void RoutingAdventureList::wheelEvent(QWheelEvent* event)
 
 // ---- RoutingSheet -----------------------------------------------------------------
 
-RoutingSheet::RoutingSheet(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RoutingSheet::RoutingSheet(RoutingModel* model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     setObjectName(QStringLiteral("RoutingSheet"));
     setFixedSize(sheetWidth, sheetHeight);
     Palette::fillWithPaper(this);
     if (model)
-        m_shown = model->workCloud().routing();
+        m_shown = model->routing();
 
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -464,21 +445,15 @@ RoutingSheet::RoutingSheet(SetupModel* model, QWidget* parent) : QWidget(parent)
     frame->addLayout(footer);
 
     if (model) {
-        WorkCloudService& cloud = model->workCloud();
-        connect(&cloud, &WorkCloudService::routingChanged, this, &RoutingSheet::routingChanged);
-        const auto adventuresChanged = [this] { m_adventures->refresh(); };
-        LibraryStore& library = model->library();
-        connect(&library, &LibraryStore::tripsChanged, this, adventuresChanged);
-        connect(&library, &LibraryStore::arrangementChanged, this, adventuresChanged);
-        connect(&model->plannedAdventures(), &PlannedAdventureStore::listChanged, this, adventuresChanged);
-        connect(&model->team(), &TeamService::connectionsChanged, this, adventuresChanged);
+        model->connectRoutingChanges(this, [this] { routingChanged(); });
+        model->connectAdventureChanges(this, [this] { m_adventures->refresh(); });
         model->connectUsageModeChanges(this, [this] { showAdventuresTitle(); });
     }
     showAdventuresTitle();
     showRouting();
 }
 
-QDialog* RoutingSheet::inDialog(SetupModel* model, QWidget* parent)
+QDialog* RoutingSheet::inDialog(RoutingModel* model, QWidget* parent)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("RoutingDialog"));
@@ -497,14 +472,14 @@ void RoutingSheet::write(const kelvast::CloudRouting& routing)
 {
     // The service stores what it is given at once.
     if (m_model)
-        m_model->workCloud().setRouting(routing);
+        m_model->setRouting(routing);
 }
 
 void RoutingSheet::chooseDefault(int option)
 {
     if (!m_model || option < 0 || option >= realmOptions().size())
         return;
-    kelvast::CloudRouting routing = m_model->workCloud().routing();
+    kelvast::CloudRouting routing = m_model->routing();
     routing.defaultRealms = *realmOptions()[option].realms;
     write(routing);
 }
@@ -513,7 +488,7 @@ void RoutingSheet::chooseForAdventure(const QString& folder, int option)
 {
     if (!m_model || option < 0 || option >= adventureOptions().size())
         return;
-    kelvast::CloudRouting routing = m_model->workCloud().routing();
+    kelvast::CloudRouting routing = m_model->routing();
     routing.setAdventure(folder, adventureOptions()[option].realms);
     write(routing);
 }
@@ -522,16 +497,16 @@ void RoutingSheet::setStarsOn(bool on)
 {
     if (!m_model)
         return;
-    kelvast::CloudRouting routing = m_model->workCloud().routing();
+    kelvast::CloudRouting routing = m_model->routing();
     routing.setStarsToWork(on ? std::optional<qint64>(4) : std::nullopt);
     write(routing);
 }
 
 void RoutingSheet::chooseStars(int stars)
 {
-    if (!m_model || !m_model->workCloud().routing().starsToWork())
+    if (!m_model || !m_model->routing().starsToWork())
         return;
-    kelvast::CloudRouting routing = m_model->workCloud().routing();
+    kelvast::CloudRouting routing = m_model->routing();
     routing.setStarsToWork(stars);
     write(routing);
 }
@@ -540,7 +515,7 @@ void RoutingSheet::setAssignmentsOn(bool on)
 {
     if (!m_model)
         return;
-    kelvast::CloudRouting routing = m_model->workCloud().routing();
+    kelvast::CloudRouting routing = m_model->routing();
     routing.setAssignmentsToWork(on);
     write(routing);
 }
@@ -549,7 +524,7 @@ void RoutingSheet::routingChanged()
 {
     if (!m_model)
         return;
-    const kelvast::CloudRouting now = m_model->workCloud().routing();
+    const kelvast::CloudRouting now = m_model->routing();
     if (now != m_shown) {
         // The model leaves out the changes its own undo and redo make.
         m_model->registerRoutingUndo(m_shown);
@@ -572,7 +547,7 @@ void RoutingSheet::showAdventuresTitle()
 
 void RoutingSheet::showRouting()
 {
-    const kelvast::CloudRouting routing = m_model ? m_model->workCloud().routing() : kelvast::CloudRouting::standard();
+    const kelvast::CloudRouting routing = m_model ? m_model->routing() : kelvast::CloudRouting::standard();
     const int chosenDefault = routingOptionOf(realmOptions(), routing.defaultRealms);
     for (qsizetype i = 0; i < m_defaultChips.size(); ++i) {
         m_defaultChips[i]->setSelected(i == chosenDefault);

@@ -14,7 +14,7 @@
 // order, then the planned adventures without a folder yet) that does not
 // scroll itself; it lies in the sheet's scroll area with the other sections.
 
-#include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/WorkCloud/RoutingModel.h"
 #include "sync/CloudRouting.h"
 
 #include <QAbstractListModel>
@@ -39,14 +39,9 @@ class SettingsSwitch;
 class RoutingAdventures : public QAbstractListModel {
     Q_OBJECT
 public:
-    struct Row {
-        QString folder;
-        QString title;
-        bool inTeam = false;
-        bool operator==(const Row&) const = default;
-    };
+    using Row = RoutingAdventure;
 
-    explicit RoutingAdventures(SetupModel* model, QObject* parent = nullptr);
+    explicit RoutingAdventures(RoutingModel* model, QObject* parent = nullptr);
     /// Takes the adventures again from the library, the plans and the team.
     void refresh();
     const QList<Row>& rows() const { return m_rows; }
@@ -58,7 +53,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    SetupModelPointer m_model;
+    RoutingModelPointer m_model;
     QList<Row> m_rows;
 };
 
@@ -122,9 +117,9 @@ public:
     static constexpr int sheetWidth = 680;
     static constexpr int sheetHeight = 720;
 
-    explicit RoutingSheet(SetupModel* model, QWidget* parent = nullptr);
+    explicit RoutingSheet(RoutingModel* model, QWidget* parent = nullptr);
     /// The sheet in a window-modal dialog that "Fertig" closes.
-    static QDialog* inDialog(SetupModel* model, QWidget* parent);
+    static QDialog* inDialog(RoutingModel* model, QWidget* parent);
 
     /// The controls' actions.
     void chooseDefault(int option);
@@ -160,7 +155,7 @@ private:
     void showRouting();
     void showAdventuresTitle();
 
-    SetupModelPointer m_model;
+    RoutingModelPointer m_model;
     /// The routing last shown, handed to the undo step of the next change.
     kelvast::CloudRouting m_shown;
     QLabel* m_kicker = nullptr;

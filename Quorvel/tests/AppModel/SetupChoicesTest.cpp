@@ -298,7 +298,7 @@ TEST_F(SetupChoicesTest, TheStandardRoutingShowsPrivateAndTheDefaultEverywhere)
 {
     fillLibrary();
     model->team().setConnections({setupChoicesProject(QStringLiteral("2025/Lofoten"))});
-    RoutingSheet sheet(model.get());
+    RoutingSheet sheet(model->routingModel());
     sheet.show();
     EXPECT_EQ(sheet.size(), QSize(680, 720));
     EXPECT_EQ(sheet.kickerLabel()->text(), QStringLiteral("Was wohin"));
@@ -337,7 +337,7 @@ TEST_F(SetupChoicesTest, EachChangeIsStoredAtOnceAndIsOneUndoStep)
 {
     fillLibrary();
     WorkCloudService& cloud = model->workCloud();
-    RoutingSheet sheet(model.get());
+    RoutingSheet sheet(model->routingModel());
     sheet.show();
     const QString alps = QStringLiteral("2026/Alpen");
     const auto adventureRules = [&cloud](const QString& folder) {
@@ -426,7 +426,7 @@ TEST_F(SetupChoicesTest, EachChangeIsStoredAtOnceAndIsOneUndoStep)
 
 TEST_F(SetupChoicesTest, AnEmptyLibraryLeavesTheAdventuresSectionWithItsTitleOnly)
 {
-    RoutingSheet sheet(model.get());
+    RoutingSheet sheet(model->routingModel());
     sheet.show();
     EXPECT_EQ(sheet.adventureList()->adventures()->rowCount(), 0);
     EXPECT_EQ(sheet.adventureList()->height(), 0);

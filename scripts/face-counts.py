@@ -8,7 +8,7 @@ faces modules implement themselves (the card road's `CardRoadModel`,
 moves' `LibraryMoveModel`, the collections' `CollectionFactsModel` and
 `RecordingUsesModel`, the protection's `RecordingCopiesModel`, the
 publishing's `PostPublishingModel` and `InstagramConnectionModel`, the
-export watch's `PostExportsModel`), it prints each face's functions and those that
+export watch's `PostExportsModel`, the brands' `BrandsModel`), it prints each face's functions and those that
 return a whole service: a reference or pointer to a class of the tree that
 is a `QObject` (declared with `Q_OBJECT`), or to another face. A function
 that returns the face's own object for a weak pointer (`…ModelObject()`,
@@ -29,7 +29,7 @@ FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "CardSheetState.h", "C
 # The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PostPublishingModel",
-                "InstagramConnectionModel", "PostExportsModel"]
+                "InstagramConnectionModel", "PostExportsModel", "BrandsModel"]
 
 
 def strip_comments(text: str) -> str:

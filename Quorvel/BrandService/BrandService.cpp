@@ -178,6 +178,11 @@ using namespace detail_brandservice;
 BrandService::BrandService() = default;
 BrandService::~BrandService() = default;
 
+void BrandService::connectBrandChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &BrandService::brandsChanged, context, std::move(changed));
+}
+
 QString BrandService::brandRootFor(const QString& libraryFolder)
 {
     return SupportFile::supportFolder() + QStringLiteral("/auftraege/") + SupportFile::libraryDigest(libraryFolder);

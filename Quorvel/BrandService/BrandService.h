@@ -13,6 +13,7 @@
 // them across a wait. An outcome that belongs to a library that is no longer
 // bound is dropped.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "tasks/Assignment.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/Brand.h"
@@ -48,7 +49,7 @@ class AssignmentService;
 class Ratings;
 using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 
-class BrandService : public QObject {
+class BrandService : public QObject, public BrandsModel {
     Q_OBJECT
 public:
     using BrandProfile = kelvast::tasks::BrandProfile;
@@ -67,6 +68,9 @@ public:
     BrandService();
     ~BrandService() override;
 
+    QObject* brandsObject() override { return this; }
+    void connectBrandChanges(QObject* context, std::function<void()> changed) override;
+
     /// The brand root of a library: the support folder, "auftraege", then
     /// the library digest.
     static QString brandRootFor(const QString& libraryFolder);
@@ -78,7 +82,7 @@ public:
 
     /// All brands, archived ones included: by creation date, equal dates by
     /// name in plain text order; brands created later are appended.
-    const QList<BrandProfile>& brands() const { return m_brands; }
+    const QList<BrandProfile>& brands() const override { return m_brands; }
     /// All drafts (open, accepted, rejected) in the order read, later ones
     /// appended.
     const QList<ContentDraft>& drafts() const { return m_drafts; }
@@ -90,7 +94,7 @@ public:
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& message);
     /// The brand the brands sheet is to show.
-    const std::optional<QUuid>& sheet() const { return m_sheet; }
+    const std::optional<QUuid>& sheet() const override { return m_sheet; }
     void setSheet(const std::optional<QUuid>& sheet);
     /// The brands sheet shows while set.
     bool showsSheet() const { return m_showsSheet; }
@@ -132,9 +136,9 @@ public:
     // --- Lookups ---------------------------------------------------------------
 
     /// The brands that are not archived, in the order of `brands`.
-    QList<BrandProfile> activeBrands() const;
+    QList<BrandProfile> activeBrands() const override;
     /// The first brand with the id, archived ones included; none for no id.
-    std::optional<BrandProfile> brand(const std::optional<QUuid>& id) const;
+    std::optional<BrandProfile> brand(const std::optional<QUuid>& id) const override;
     /// A brand named by id text (any brand, letter case ignored) or else by
     /// name (active brands only, letter case ignored); spaces and tabs
     /// around the text do not count.
@@ -159,7 +163,7 @@ public:
     /// Stores a new brand (blank name: "Neue Marke"; the next palette colour
     /// by the number of brands; 3 posts a week) and appends it. None when it
     /// was not stored; the notice says why.
-    QFuture<std::optional<BrandProfile>> createBrand(QString name);
+    QFuture<std::optional<BrandProfile>> createBrand(QString name) override;
     /// Applies the change and the time of the change to the stored brand and
     /// puts the stored record in place of the listed one. False without a
     /// library (no notice) or when the update failed (its description as the
@@ -250,7 +254,7 @@ public:
     /// the lock's sentence. When the first change fails nothing else
     /// happens; when the second fails, the first is undone. Either way the
     /// failure's text is the notice.
-    QFuture<void> swapPostDates(QUuid first, QUuid second);
+    QFuture<void> swapPostDates(QUuid first, QUuid second) override;
 
 signals:
     void brandsChanged();

@@ -142,9 +142,9 @@ QString BrandsSheet::knowledgePrompt()
     return QStringLiteral("Ton, Zielgruppe, Themen, Do und Don’t. Claude liest diese Seite.");
 }
 
-BrandsSheet::BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, PostExportsModel* exports,
-                         QWidget* parent)
-    : QDialog(parent), m_model(model), m_instagram(instagram), m_exports(exports)
+BrandsSheet::BrandsSheet(ContentPlanModel* model, BrandsModel* brands, InstagramConnectionModel* instagram,
+                         PostExportsModel* exports, QWidget* parent)
+    : QDialog(parent), m_model(model), m_brands(brands), m_instagram(instagram), m_exports(exports)
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Marken"));
@@ -225,13 +225,13 @@ BrandsSheet::BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* inst
             [this](int index) { setTab(allTabs[size_t(std::clamp(index, 0, int(allTabs.size()) - 1))]); });
 
     // The opening rule: the brand the service names, else the first listed.
-    if (m_model) {
-        const std::optional<QUuid>& wanted = m_model->brands().sheet();
+    if (m_brands) {
+        const std::optional<QUuid>& wanted = m_brands->sheet();
         if (wanted)
             m_selected = *wanted;
         else if (const QList<BrandProfile> brands = listedBrands(); !brands.isEmpty())
             m_selected = brands.first().id;
-        connect(&m_model->brands(), &BrandService::brandsChanged, this, &BrandsSheet::refresh);
+        m_brands->connectBrandChanges(this, [this] { refresh(); });
     }
     refresh();
 }
@@ -248,7 +248,7 @@ BrandsSheet::~BrandsSheet()
 
 QList<BrandProfile> BrandsSheet::listedBrands() const
 {
-    return m_model ? m_model->brands().activeBrands() : QList<BrandProfile>();
+    return m_brands ? m_brands->activeBrands() : QList<BrandProfile>();
 }
 
 std::optional<BrandProfile> BrandsSheet::currentBrand() const
@@ -299,12 +299,12 @@ void BrandsSheet::askName()
 void BrandsSheet::createBrand(const QString& typed)
 {
     const QString name = RhythmEditor::trimmedName(typed);
-    if (name.isEmpty() || !m_model)
+    if (name.isEmpty() || !m_brands)
         return;
     if (NamePromptDialog* open = prompt())
         open->accept();
     // The creation runs to its end even when the sheet closes meanwhile.
-    m_model->brands().createBrand(name).then(this, [this](const std::optional<BrandProfile>& made) {
+    m_brands->createBrand(name).then(this, [this](const std::optional<BrandProfile>& made) {
         if (!made)
             return;
         m_selected = made->id;
@@ -460,7 +460,7 @@ void BrandsSheet::showTabView(const BrandProfile& brand)
         m_tabView = new RhythmEditor(m_model, brand);
         break;
     case BrandTab::feed:
-        m_tabView = new FeedPreviewView(m_model, m_exports, brand);
+        m_tabView = new FeedPreviewView(m_model, m_brands, m_exports, brand);
         break;
     }
     m_tabView->setObjectName(QStringLiteral("tab:") + rawValue(m_tab));

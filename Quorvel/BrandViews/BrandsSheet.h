@@ -8,6 +8,7 @@
 // application model's undoable brand change, and every list is read from
 // the brand service afresh.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Components/NamePrompt.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/PostExportsModel.h"
@@ -84,8 +85,8 @@ public:
     /// The knowledge page's sentence while it is empty.
     static QString knowledgePrompt();
 
-    BrandsSheet(ContentPlanModel* model, InstagramConnectionModel* instagram, PostExportsModel* exports,
-                QWidget* parent = nullptr);
+    BrandsSheet(ContentPlanModel* model, BrandsModel* brands, InstagramConnectionModel* instagram,
+                PostExportsModel* exports, QWidget* parent = nullptr);
     ~BrandsSheet() override;
 
     /// The listed brands: the brand service's active brands.
@@ -134,6 +135,7 @@ private:
     void showTabView(const kelvast::tasks::BrandProfile& brand);
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     InstagramConnectionPointer m_instagram;
     PostExportsPointer m_exports;
     std::optional<QUuid> m_selected;

@@ -3,7 +3,6 @@
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/PlatformMark.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Thumbnail.h"
@@ -388,9 +387,9 @@ void FeedGrid::resizeEvent(QResizeEvent* event)
 
 // --- FeedPreviewView ---------------------------------------------------------
 
-FeedPreviewView::FeedPreviewView(ContentPlanModel* model, PostExportsModel* exports, BrandProfile brand,
-                                 QWidget* parent)
-    : QWidget(parent), m_model(model), m_exports(exports), m_brand(std::move(brand))
+FeedPreviewView::FeedPreviewView(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports,
+                                 BrandProfile brand, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_exports(exports), m_brand(std::move(brand))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -432,9 +431,9 @@ FeedPreviewView::FeedPreviewView(ContentPlanModel* model, PostExportsModel* expo
     m_footnote->setWordWrap(true);
     stack->addWidget(m_footnote);
 
+    if (m_brands)
+        m_brands->connectBrandChanges(this, [this] { refresh(); });
     if (m_model) {
-        BrandService& brands = m_model->brands();
-        connect(&brands, &BrandService::brandsChanged, this, &FeedPreviewView::refresh);
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &FeedPreviewView::refresh);
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &FeedPreviewView::refresh);
     }
@@ -524,8 +523,8 @@ void FeedPreviewView::refresh()
         QTimer::singleShot(50, this, &FeedPreviewView::refresh);
         return;
     }
-    if (m_model) {
-        const QList<BrandProfile>& brands = m_model->brands().brands();
+    if (m_brands) {
+        const QList<BrandProfile>& brands = m_brands->brands();
         const auto found = std::find_if(brands.cbegin(), brands.cend(),
                                         [this](const BrandProfile& brand) { return brand.id == m_brand.id; });
         if (found != brands.cend())
@@ -627,14 +626,14 @@ void FeedPreviewView::confirmSwap()
 {
     const std::optional<std::pair<QUuid, QUuid>> pair = m_pendingSwap;
     m_pendingSwap.reset();
-    if (!pair || !m_model)
+    if (!pair || !m_brands)
         return;
-    const ContentPlanPointer model = m_model;
-    // The swap runs as its own turn of the event loop on the model, so the
+    const BrandsPointer brands = m_brands;
+    // The swap runs as its own turn of the event loop on the brands, so the
     // dialog has closed before anything changes.
-    QTimer::singleShot(0, model.object(), [model, pair] {
-        if (model)
-            model->brands().swapPostDates(pair->first, pair->second);
+    QTimer::singleShot(0, brands.object(), [brands, pair] {
+        if (brands)
+            brands->swapPostDates(pair->first, pair->second);
     });
 }
 

@@ -9,6 +9,7 @@
 // The grid makes a tile widget only when its row comes into view, so a brand
 // with thousands of posts opens as fast as one with a dozen.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Components/AspectRatio.h"
 #include "Quorvel/Components/TileGrid.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -197,8 +198,8 @@ class FeedPreviewView : public QWidget {
 public:
     static constexpr int maximumGridWidth = 440;
 
-    FeedPreviewView(ContentPlanModel* model, PostExportsModel* exports, kelvast::tasks::BrandProfile brand,
-                    QWidget* parent = nullptr);
+    FeedPreviewView(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports,
+                    kelvast::tasks::BrandProfile brand, QWidget* parent = nullptr);
 
     /// The brand's platforms, or Instagram alone without any account.
     static QList<kelvast::tasks::Platform> chipPlatforms(const kelvast::tasks::BrandProfile& brand);
@@ -245,6 +246,7 @@ private:
     void rebuildChips();
     void updateViewport();
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     PostExportsPointer m_exports;
     kelvast::tasks::BrandProfile m_brand;
     std::optional<kelvast::tasks::Platform> m_platform;

@@ -163,7 +163,8 @@ protected:
     BrandProfile brand(const QUuid& id) { return brands().brand(id).value_or(BrandProfile()); }
     BrandsSheet& open()
     {
-        sheet = std::make_unique<BrandsSheet>(model.get(), &model->postPublishing(), &model->postExports());
+        sheet = std::make_unique<BrandsSheet>(model.get(), &model->brands(), &model->postPublishing(),
+                                              &model->postExports());
         sheet->show();
         return *sheet;
     }

@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* page = new UnsplashPhotosView(&model, &service);
+    auto* page = new UnsplashPhotosView(&model.unsplashStudio(), &service);
     area.setWidget(page);
     area.resize(912, 700);
     area.show();

@@ -105,7 +105,7 @@ double toFirstPaint(AppModel& model, UnsplashService& service, int* cards)
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setFrameShape(QFrame::NoFrame);
-        auto* page = new UnsplashPortfolioView(&model, &service, area.get());
+        auto* page = new UnsplashPortfolioView(&model.unsplashStudio(), &service, area.get());
         area->setWidget(page);
         area->resize(960, 680);
         area->show();

@@ -555,6 +555,15 @@ void AppModel::attachServices()
     m_assignments->attach(this);
     m_brands->attach(this);
     m_unsplash->attach(this);
+    m_unsplashStudio = std::make_unique<UnsplashStudioReadings>(
+        UnsplashStudioReadings::Links{*m_library, *m_assignments, *m_account, [this] { return m_workSetup; },
+                                      [this](QObject* context, std::function<void()> changed) {
+                                          connectWorkSetupChanges(context, std::move(changed));
+                                      },
+                                      [this](const QString& path, double side, QObject* context,
+                                             std::function<void(const std::optional<QImage>&)> done) {
+                                          thumbnailImage(path, side, context, std::move(done));
+                                      }});
     m_publish->attach(PublishService::Links{
         this, m_account.get(), m_assignments.get(), m_brands.get(), m_exportWatch.get(),
         [this](const QUuid& brand, const QString& username) {
@@ -580,7 +589,10 @@ void AppModel::attachServices()
     // The publishing status loop; its first pass runs from the event loop.
     m_publish->start();
     // Last: the watch's first check finds the model complete.
-    m_exportWatch->start(this);
+    m_exportWatchLinks = std::make_unique<ExportWatchLinks>(ExportWatchLinks::Links{
+        *m_library, *m_protection, *m_edited, *m_workflow, *m_assignments,
+        [this](const QString& text, const QString& symbol, bool undoable) { showToast(text, symbol, undoable); }});
+    m_exportWatch->start(m_exportWatchLinks.get());
     // A cleanup killed in the middle left its journal: it becomes the
     // protocol the finished run would have left, with its history entry and
     // its references carried along.

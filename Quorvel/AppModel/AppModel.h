@@ -41,6 +41,7 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
 #include "Quorvel/Handoff/HandoffModel.h"
@@ -143,9 +144,7 @@ class AppModel : public QObject,
                  public AutomationLibraryModel,
                  public AutomationHandoffModel,
                  public HandoffModel,
-                 public ExportWatchModel,
                  public ContentPlanModel,
-                 public UnsplashStudioModel,
                  public AdventureModel,
                  public SetupModel,
                  public TodayModel,
@@ -191,7 +190,8 @@ public:
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
     ExportWatchStore& exportWatch() override { return *m_exportWatch; }
-    QObject* exportWatchModelObject() override { return this; }
+    /// What the export watch reads and shows, over the model's stores.
+    ExportWatchLinks& exportWatchLinks() { return *m_exportWatchLinks; }
     QObject* contentPlanObject() override { return this; }
     AutomationService& automation() override { return *m_automation; }
     /// The one client of the Edits automation.
@@ -199,7 +199,8 @@ public:
     quorvel::TeamService& team() override { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
     kelvast::MorvaneAccountModel& account() override { return *m_account; }
-    QObject* unsplashStudioModelObject() override { return this; }
+    /// What the Unsplash studio reads and calls.
+    UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
     // AdventureModel
     QObject* adventureModelObject() override { return this; }
     ContentPlanModel& contentPlan() override { return *this; }
@@ -1038,6 +1039,8 @@ private:
     int m_signalsComputations = 0;
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
+    std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
+    std::unique_ptr<UnsplashStudioReadings> m_unsplashStudio;
 };
 
 } // namespace quorvel

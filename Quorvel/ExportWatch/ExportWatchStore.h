@@ -64,6 +64,38 @@ protected:
     ~ExportWatchModel() = default;
 };
 
+/// The export watch's model over the stores it reads and the toast it shows;
+/// the central model builds it over its own services, which outlive it.
+class ExportWatchLinks : public QObject, public ExportWatchModel {
+    Q_OBJECT
+public:
+    struct Links {
+        LibraryStore& library;
+        Protection& protection;
+        EditedStore& edited;
+        WorkflowStore& workflow;
+        AssignmentService& assignments;
+        std::function<void(const QString& text, const QString& symbol, bool undoable)> showToast;
+    };
+
+    explicit ExportWatchLinks(Links links) : m_links(std::move(links)) {}
+
+    QObject* exportWatchModelObject() override { return this; }
+    LibraryStore& library() override { return m_links.library; }
+    Protection& protection() override { return m_links.protection; }
+    EditedStore& edited() override { return m_links.edited; }
+    WorkflowStore& workflow() override { return m_links.workflow; }
+    AssignmentService& assignments() override { return m_links.assignments; }
+    void showToast(const QString& text, const QString& symbol, bool undoable) override
+    {
+        if (m_links.showToast)
+            m_links.showToast(text, symbol, undoable);
+    }
+
+private:
+    Links m_links;
+};
+
 class ExportWatchStore : public QObject {
     Q_OBJECT
 public:

@@ -350,7 +350,8 @@ void MainWindowSheets::makeTriggers()
          }},
         {QStringLiteral("UnsplashStudio"), [model] { return model && model->unsplash().showsStudio(); }, none,
          [model](QWidget* window) -> QDialog* {
-             return new UnsplashStudio(model, model ? &model->unsplash() : nullptr, window);
+             return new UnsplashStudio(model ? &model->unsplashStudio() : nullptr, model ? &model->unsplash() : nullptr,
+                                       window);
          },
          [model] {
              if (model)

@@ -9,7 +9,6 @@
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashViews/UnsplashTextFields.h"
@@ -107,7 +106,7 @@ UnsplashCandidateRow::UnsplashCandidateRow(UnsplashStudioModel* model, UnsplashS
     // The picture, only with a library folder.
     std::optional<QString> folder;
     if (m_model)
-        folder = m_model->library().folder();
+        folder = m_model->libraryFolder();
     if (folder) {
         if (const std::optional<QString> file = m_entry.path.url(*folder)) {
             m_picture = new UnsplashPortfolioPicture(*file, 240, QSize(150, 100), 8, this);

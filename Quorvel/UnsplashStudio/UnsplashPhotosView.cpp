@@ -1,6 +1,5 @@
 #include "Quorvel/UnsplashStudio/UnsplashPhotosView.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -10,7 +9,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotoEditor.h"
 #include "Quorvel/UnsplashStudio/UnsplashPhotoList.h"
@@ -182,16 +180,15 @@ UnsplashPhotosView::UnsplashPhotosView(UnsplashStudioModel* model, UnsplashServi
         connect(service, &UnsplashService::portfolioChanged, this, &UnsplashPhotosView::refreshRows);
     }
     if (m_model) {
-        LibraryStore& library = m_model->library();
-        connect(&library, &LibraryStore::tripsChanged, this, [this] {
+        m_model->connectAdventureChanges(this, [this] {
             if (m_model)
-                m_list->rows().setTrips(m_model->library().trips());
+                m_list->rows().setTrips(m_model->adventures());
         });
-        connect(&library, &LibraryStore::folderChanged, this,
-                [this] { m_list->setLibraryFolder(m_model ? m_model->library().folder() : std::nullopt); });
-        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &UnsplashPhotosView::refreshBanner);
-        m_list->setLibraryFolder(library.folder());
-        m_list->rows().setTrips(library.trips());
+        m_model->connectLibraryFolderChanges(
+            this, [this] { m_list->setLibraryFolder(m_model ? m_model->libraryFolder() : std::nullopt); });
+        m_model->connectAssignmentChanges(this, [this] { refreshBanner(); });
+        m_list->setLibraryFolder(m_model->libraryFolder());
+        m_list->rows().setTrips(m_model->adventures());
     }
     refreshContent();
 }

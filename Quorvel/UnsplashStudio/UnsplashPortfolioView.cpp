@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashStudio/UnsplashCandidateList.h"
 #include "Quorvel/UnsplashStudio/UnsplashPortfolioLists.h"
@@ -149,8 +148,8 @@ UnsplashPortfolioView::UnsplashPortfolioView(UnsplashStudioModel* model, Unsplas
             connect(m_unsplash, changed, this, &UnsplashPortfolioView::scheduleRefresh);
     }
     if (m_model) {
-        connect(&m_model->library(), &LibraryStore::folderChanged, this, &UnsplashPortfolioView::scheduleRefresh);
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &UnsplashPortfolioView::scheduleRefresh);
+        m_model->connectLibraryFolderChanges(this, [this] { scheduleRefresh(); });
+        m_model->connectAdventureChanges(this, [this] { scheduleRefresh(); });
         m_model->connectWorkSetupChanges(this, [this] { scheduleRefresh(); });
     }
     refresh();
@@ -164,7 +163,7 @@ UnsplashPortfolioView::~UnsplashPortfolioView()
     if (m_unsplash)
         QObject::disconnect(m_unsplash, nullptr, this, nullptr);
     if (m_model)
-        QObject::disconnect(&m_model->library(), nullptr, this, nullptr);
+        m_model->disconnectLibraryChanges(this);
     // The confirmation belongs to the page; closing it with the page sends nothing.
     if (m_confirmation) {
         m_confirmation->disconnect(this);
@@ -227,7 +226,7 @@ QString UnsplashPortfolioView::emptyDetail(bool offered)
 void UnsplashPortfolioView::refresh()
 {
     const UnsplashPortfolio portfolio = m_unsplash ? m_unsplash->portfolio() : UnsplashPortfolio();
-    const std::optional<QString> folder = m_model ? m_model->library().folder() : std::nullopt;
+    const std::optional<QString> folder = m_model ? m_model->libraryFolder() : std::nullopt;
     const bool folderChanged = folder != m_folder;
     m_folder = folder;
     if (portfolio.entries.isEmpty()) {

@@ -4,8 +4,6 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
-
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -25,7 +23,7 @@ UnsplashSignInNote::UnsplashSignInNote(UnsplashStudioModel* model, UnsplashServi
             m_unsplash->signIn();
     });
     if (m_model)
-        connect(&m_model->account(), &kelvast::MorvaneAccountModel::stateChanged, this, &UnsplashSignInNote::refresh);
+        m_model->connectSignInChanges(this, [this] { refresh(); });
     if (m_unsplash) {
         connect(m_unsplash, &UnsplashService::isSigningInChanged, this, &UnsplashSignInNote::refresh);
         connect(m_unsplash, &UnsplashService::storedAccessKeyChanged, this, &UnsplashSignInNote::refresh);
@@ -40,7 +38,7 @@ QString UnsplashSignInNote::detail(const QString& purpose, const QString& hint)
 
 bool UnsplashSignInNote::accountSignedIn() const
 {
-    return m_model && m_model->account().isSignedIn();
+    return m_model && m_model->isAccountSignedIn();
 }
 
 void UnsplashSignInNote::refresh()

@@ -7,7 +7,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/GermanFormat.h"
 #include "unsplash/UnsplashAttribution.h"
 
@@ -102,7 +101,7 @@ UnsplashStudioHeader::UnsplashStudioHeader(UnsplashStudioModel* model, UnsplashS
             connect(m_unsplash, changed, this, &UnsplashStudioHeader::refresh);
     }
     if (m_model)
-        connect(&m_model->account(), &kelvast::MorvaneAccountModel::stateChanged, this, &UnsplashStudioHeader::refresh);
+        m_model->connectSignInChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -154,7 +153,7 @@ void UnsplashStudioHeader::refresh()
     m_syncButton->setToolTip(QStringLiteral("Jetzt abgleichen · ") + unsplash.statusLine());
     m_syncButton->setVisible(unsplash.canSync());
 
-    const bool accountSignedIn = m_model && m_model->account().isSignedIn();
+    const bool accountSignedIn = m_model && m_model->isAccountSignedIn();
     m_signIn->setText(unsplash.isSigningIn() ? QStringLiteral("Warte auf Unsplash …")
                                              : QStringLiteral("Mit Unsplash anmelden …"));
     m_signIn->setEnabled(unsplash.canSignIn(accountSignedIn));

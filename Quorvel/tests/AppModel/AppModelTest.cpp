@@ -296,8 +296,11 @@ class StartRecordingWatch : public ExportWatchStore {
 public:
     void start(ExportWatchModel* model) override
     {
+        // The watch reads the running model's stores through the model's links.
+        AppModel* running = AppModel::current();
         record.note(QStringLiteral("ExportWatchStore.start with ")
-                    + attachedTo(model ? model->exportWatchModelObject() : nullptr));
+                    + (running && model == &running->exportWatchLinks() ? QStringLiteral("the running model")
+                                                                        : QStringLiteral("a model not yet running")));
         ExportWatchStore::start(model);
     }
     CallRecord record;

@@ -176,7 +176,7 @@ TEST_F(UnsplashPagesEndToEndTest, TheSignInFromTheCollectionsNoteBringsTheCollec
     unsplash.setStoredAccessKey(QStringLiteral("key-1"));
 
     host = makeHost();
-    auto* page = new UnsplashCollectionsView(model.get(), &unsplash, host.get());
+    auto* page = new UnsplashCollectionsView(&model->unsplashStudio(), &unsplash, host.get());
     page->resize(912, 420);
     host->show();
     ASSERT_TRUE(page->signInNote());
@@ -203,7 +203,7 @@ TEST_F(UnsplashPagesEndToEndTest, TheSignInFromTheCollectionsNoteBringsTheCollec
 
     // The profile tab, built anew as the studio does, shows the loaded profile.
     host = makeHost();
-    auto* profile = new UnsplashProfileView(model.get(), &unsplash, host.get());
+    auto* profile = new UnsplashProfileView(&model->unsplashStudio(), &unsplash, host.get());
     profile->resize(912, 420);
     host->show();
     ASSERT_TRUE(profile->form());
@@ -257,7 +257,7 @@ TEST_F(UnsplashPagesEndToEndTest, WithTheStoredSignInThePagesCreateFillAndSaveAt
 
     // ---- collections ----
     host = makeHost();
-    auto* page = new UnsplashCollectionsView(model.get(), &unsplash, host.get());
+    auto* page = new UnsplashCollectionsView(&model->unsplashStudio(), &unsplash, host.get());
     page->resize(912, 420);
     host->show();
     ASSERT_EQ(page->rows().size(), 2);
@@ -295,7 +295,7 @@ TEST_F(UnsplashPagesEndToEndTest, WithTheStoredSignInThePagesCreateFillAndSaveAt
 
     // ---- profile ----
     host = makeHost();
-    auto* profile = new UnsplashProfileView(model.get(), &unsplash, host.get());
+    auto* profile = new UnsplashProfileView(&model->unsplashStudio(), &unsplash, host.get());
     profile->resize(912, 420);
     host->show();
     ASSERT_TRUE(profile->form());

@@ -53,7 +53,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->resize(912, 520);
-        page = new UnsplashCollectionsView(model.get(), service.get(), host.get());
+        page = new UnsplashCollectionsView(&model->unsplashStudio(), service.get(), host.get());
         page->resize(912, 520);
         host->show();
         return page;

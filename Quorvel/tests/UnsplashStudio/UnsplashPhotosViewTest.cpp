@@ -255,7 +255,7 @@ protected:
 
     UnsplashPhotosView& makePage()
     {
-        page = std::make_unique<UnsplashPhotosView>(model.get(), service.get());
+        page = std::make_unique<UnsplashPhotosView>(&model->unsplashStudio(), service.get());
         page->list()->rows().setTimeZone(QTimeZone::utc());
         return *page;
     }

@@ -131,7 +131,7 @@ protected:
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setFrameShape(QFrame::NoFrame);
-        view = new UnsplashPortfolioView(model.get(), page, area.get());
+        view = new UnsplashPortfolioView(&model->unsplashStudio(), page, area.get());
         area->setWidget(view);
         area->resize(size);
         area->show();

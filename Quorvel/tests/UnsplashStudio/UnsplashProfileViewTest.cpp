@@ -64,7 +64,7 @@ protected:
     {
         host = std::make_unique<QWidget>();
         host->resize(912, 520);
-        page = new UnsplashProfileView(model.get(), service.get(), host.get());
+        page = new UnsplashProfileView(&model->unsplashStudio(), service.get(), host.get());
         page->resize(912, 520);
         host->show();
         return page;

@@ -27,7 +27,7 @@ TEST_F(UnsplashSignInNoteTest, WithTheMakerAccountSignedOutTheButtonIsOffAndTheD
 {
     buildModel(false);
     UnsplashPagesService& unsplash = makeService();
-    UnsplashSignInNote note(model.get(), &unsplash, QStringLiteral("Sammlungen anlegen und füllen"));
+    UnsplashSignInNote note(&model->unsplashStudio(), &unsplash, QStringLiteral("Sammlungen anlegen und füllen"));
     note.resize(860, 200);
     note.show();
 
@@ -57,7 +57,7 @@ TEST_F(UnsplashSignInNoteTest, TheNoteFollowsTheKeyAndTheRunningSignIn)
 {
     buildModel(true);
     UnsplashPagesService& unsplash = makeService();
-    UnsplashSignInNote note(model.get(), &unsplash, QStringLiteral("Bio, Ort und Links ändern"));
+    UnsplashSignInNote note(&model->unsplashStudio(), &unsplash, QStringLiteral("Bio, Ort und Links ändern"));
     note.resize(860, 200);
     note.show();
 
@@ -95,7 +95,7 @@ TEST_F(UnsplashSignInNoteTest, TheButtonStartsTheSignInAndReadsWaitingUntilItEnd
     server.handle("GET", "/unsplash/state", [](const kelvast::test::LocalServer::Request&) {
         return kelvast::test::LocalServer::Answer::text(503, "{}");
     });
-    UnsplashSignInNote note(model.get(), &unsplash, QStringLiteral("Sammlungen anlegen und füllen"));
+    UnsplashSignInNote note(&model->unsplashStudio(), &unsplash, QStringLiteral("Sammlungen anlegen und füllen"));
     note.show();
     ASSERT_TRUE(note.button()->isEnabled());
 

@@ -197,7 +197,7 @@ protected:
 
     std::unique_ptr<UnsplashStudio> showStudio()
     {
-        auto studio = std::make_unique<UnsplashStudio>(model.get(), unsplash.get());
+        auto studio = std::make_unique<UnsplashStudio>(&model->unsplashStudio(), unsplash.get());
         studio->setLater(timers.later());
         studio->show();
         return studio;

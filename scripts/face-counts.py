@@ -30,7 +30,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
-                "UnsplashStudioModel"]
+                "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
+                "AutomationHandoffModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -312,7 +312,7 @@ void AppModel::makeBackupSide(AppServices* services)
     m_sidebarLists = std::make_unique<SidebarLists>(SidebarLists::Sources{
         *m_library, *m_plannedAdventures, *m_folders, *m_collections, *m_protection, *m_ratings, *m_assignments});
     m_rejectSuggestions = std::make_unique<RejectSuggestions>(*m_rejects, *m_ratings);
-    m_adventurePlans = std::make_unique<AdventurePlans>(*m_plannedAdventures, *m_team);
+    m_adventurePlans = std::make_unique<AdventurePlans>(*m_plannedAdventures, *m_library, *m_team);
 }
 
 void AppModel::setPreviewHooks()
@@ -374,7 +374,9 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
         return state;
     };
     connect(night, &NightUploadService::changed, m_cardRoad.get(), &CardRoad::nightRunChanged);
-    m_cardRoad->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
+    m_cardRoad->readPlannedAdventures = [plans = m_adventurePlans.get()] {
+        return plans->plannedAdventuresWithoutContent();
+    };
     connect(m_plannedAdventures.get(), &PlannedAdventureStore::listChanged, m_cardRoad.get(),
             &CardRoad::plannedAdventuresChanged);
     m_cardRoad->noticeCardFound = [](const CardSession& session) {
@@ -531,12 +533,40 @@ void AppModel::attachServices()
 {
     QPointer<AppModel> weak(this);
     m_library->refresh();
-    m_automation->attach(this);
+    m_handoffLinks = std::make_unique<HandoffLinks>(
+        HandoffLinks::Links{*m_workflow, *m_library, *m_assignments, *m_editsBridge,
+                            [this](const QString& text, const QString& symbol) { showToast(text, symbol); }});
+    m_automationLinks = std::make_unique<AutomationLinks>(AutomationLinks::Links{
+        *m_library,
+        *m_assignments,
+        *m_brands,
+        *m_exportWatch,
+        *m_protection,
+        *m_oneDrive,
+        *m_team,
+        *m_ratings,
+        *m_collections,
+        *m_folders,
+        *m_plannedAdventures,
+        *m_workflow,
+        *m_sidebarLists,
+        *m_collectionFacts,
+        *m_adventurePlans,
+        *m_handoffLinks,
+        [this] { return m_cardRoad->cardNames(); },
+        [this] { askForAttention(); },
+        [this] { showTodayInFront(); },
+        [this](const std::optional<SidebarSelection>& selection) { setRequestedSelection(selection); },
+        [this](const SidebarSelection& selection) { showInFront(selection); },
+        [this](const QString& path, double side, QObject* context, ThumbnailDone done) {
+            thumbnailImage(path, side, context, std::move(done));
+        },
+        [this](const AssignmentEntry& entry) { return materialItems(entry); }});
+    m_automation->attach(m_automationLinks.get());
     detail_appmodel::currentModel() = this;
     m_team->model = this;
     m_team->library = m_library.get();
     m_routing = std::make_unique<WorkCloudRouting>(*m_workCloud, *m_library, *m_plannedAdventures, *m_team);
-    m_routing->readPlannedAdventures = [this] { return plannedAdventuresWithoutContent(); };
     m_routing->readUsageMode = [this] { return m_usageMode; };
     m_routing->followUsageMode = [this](QObject* context, std::function<void()> changed) {
         connectUsageModeChanges(context, std::move(changed));
@@ -955,12 +985,7 @@ UploadSignals AppModel::freshUploadSignals()
 
 void AppModel::recognizeExports()
 {
-    QPointer<AppModel> weak(this);
-    m_assignments->matchExports(std::nullopt, [weak](int count) {
-        if (weak && count > 0)
-            weak->showToast(kelvast::GermanFormat::files(count) + QStringLiteral(" aus dem Export-Ordner erkannt."),
-                            QStringLiteral("checkmark"));
-    });
+    m_handoffLinks->recognizeExports();
 }
 
 void AppModel::secureWork(const SecuringValues& values, std::function<void(double)> progress,

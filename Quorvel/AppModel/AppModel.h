@@ -31,8 +31,7 @@
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/AutomationService/AutomationHandoffModel.h"
-#include "Quorvel/AutomationService/AutomationLibraryModel.h"
+#include "Quorvel/AutomationService/AutomationLinks.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
@@ -44,7 +43,7 @@
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
-#include "Quorvel/Handoff/HandoffModel.h"
+#include "Quorvel/Handoff/HandoffLinks.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
@@ -140,10 +139,6 @@ class ReminderScheduler;
 class AppModel : public QObject,
                  public NoticeModel,
                  public NoticeAnswerModel,
-                 public AutomationModel,
-                 public AutomationLibraryModel,
-                 public AutomationHandoffModel,
-                 public HandoffModel,
                  public ContentPlanModel,
                  public AdventureModel,
                  public SetupModel,
@@ -153,6 +148,9 @@ class AppModel : public QObject,
                  public MediaGridModel {
     Q_OBJECT
 public:
+    /// What a preview request calls once the picture is made (or could not be).
+    using ThumbnailDone = std::function<void(const std::optional<QImage>&)>;
+
     /// The only constructor; `services` null uses the standard services.
     explicit AppModel(AppServices* services = nullptr, QObject* parent = nullptr);
     ~AppModel() override;
@@ -173,11 +171,11 @@ public:
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() override { return *m_workflow; }
-    const WorkflowStore& workflow() const override { return *m_workflow; }
+    const WorkflowStore& workflow() const { return *m_workflow; }
     AssignmentService& assignments() override { return *m_assignments; }
-    CollectionStore& collections() override { return *m_collections; }
+    CollectionStore& collections() { return *m_collections; }
     FolderStore& folders() override { return *m_folders; }
-    PlannedAdventureStore& plannedAdventures() override { return *m_plannedAdventures; }
+    PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
@@ -245,7 +243,7 @@ public:
     QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const { return m_cardRoad->cardSessions(); }
     QList<NoticeCard> noticeCards() const override;
-    QStringList cardNames() const override { return m_cardRoad->cardNames(); }
+    QStringList cardNames() const { return m_cardRoad->cardNames(); }
     NoticeAnswerModel* noticeAnswerModel() override { return this; }
     /// The reminder scheduler and its queue of waiting reminders.
     ReminderScheduler& reminders() { return *m_reminders; }
@@ -262,7 +260,10 @@ public:
     void connectCardChanges(QObject* context, std::function<void()> changed) override;
     /// The requests for folder and card grants made while the application runs.
     GrantRequests& grantRequests() override { return *m_grantRequests; }
-    HandoffModel& handoff() { return *this; }
+    /// What the hand-off reads and changes, over the model's stores.
+    HandoffModel& handoff() { return *m_handoffLinks; }
+    /// What the assistant's tools read, change and call.
+    AutomationLinks& automationLinks() { return *m_automationLinks; }
 
     // Window-wide state read from the user defaults.
     kelvast::Realm realm() const override { return m_realm; }
@@ -378,7 +379,7 @@ public:
     RoutingModel* routingModel() override { return m_routing.get(); }
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
-    void recognizeExports() override;
+    void recognizeExports();
 
     // ---- undoable project actions (ProjectActions.cpp) ------------------------
     // Each changes the project store at once, then registers its undo step
@@ -478,11 +479,11 @@ public:
     /// application is active; a visible, not minimised main window is marked
     /// as urgent; otherwise the main window is opened and brought forward (a
     /// Wayland compositor may decline the focus).
-    void askForAttention() override;
+    void askForAttention();
     /// The today page, with the main window brought forward.
-    void showTodayInFront() override;
+    void showTodayInFront();
     /// The page, with the main window brought forward.
-    void showInFront(const SidebarSelection& selection) override
+    void showInFront(const SidebarSelection& selection)
     {
         activateApplication();
         setRequestedSelection(selection);
@@ -635,7 +636,7 @@ public:
     /// sheet and a prepared adventure's page.
     AdventurePlans& adventurePlans() { return *m_adventurePlans; }
     /// The collection facts, for the surfaces that read them beside others.
-    kelvast::CollectionContext collectionContext() const override;
+    kelvast::CollectionContext collectionContext() const;
     kelvast::CollectionContext collectionContext(kelvast::CollectionContext::Making making) const;
     void followCollectionFacts(QObject* receiver, const std::function<void()>& changed) override;
     /// Each adventure's folder (its id) to its title, over the library's
@@ -1040,6 +1041,8 @@ private:
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
+    std::unique_ptr<HandoffLinks> m_handoffLinks;
+    std::unique_ptr<AutomationLinks> m_automationLinks;
     std::unique_ptr<UnsplashStudioReadings> m_unsplashStudio;
 };
 

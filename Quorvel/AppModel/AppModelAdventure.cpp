@@ -52,12 +52,12 @@ void AppModel::connectRatingChanges(QObject* context, std::function<void()> chan
 
 QStringList AppModel::handoffFiles(const AssignmentEntry& entry)
 {
-    return quorvel::materialFiles(entry, *this);
+    return quorvel::materialFiles(entry, *m_handoffLinks);
 }
 
 QFuture<QString> AppModel::openMaterialInEditor(const AssignmentEntry& entry, const QList<MediaItem>& items)
 {
-    return quorvel::openInEditor(entry, items, *this);
+    return quorvel::openInEditor(entry, items, *m_handoffLinks);
 }
 
 } // namespace quorvel

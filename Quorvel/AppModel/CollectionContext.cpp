@@ -39,7 +39,7 @@ std::optional<kelvast::Trip> AppModel::trip(const QString& containing) const
 
 QList<kelvast::PlannedAdventure> AppModel::plannedAdventuresWithoutContent() const
 {
-    return m_sidebarLists->plannedAdventuresWithoutContent();
+    return m_adventurePlans->plannedAdventuresWithoutContent();
 }
 
 } // namespace quorvel

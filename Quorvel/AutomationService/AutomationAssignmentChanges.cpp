@@ -579,8 +579,8 @@ QFuture<QString> handoff(const AutomationArguments& arguments, AutomationService
                          const QString& tag, const HandoffCalls& calls)
 {
     Q_UNUSED(tag);
-    auto* handoffModel = dynamic_cast<HandoffModel*>(&model);
     auto* itemsModel = dynamic_cast<AutomationHandoffModel*>(&model);
+    HandoffModel* handoffModel = itemsModel ? &itemsModel->handoff() : nullptr;
     if (!handoffModel || !itemsModel)
         return failedWith<QString>(
             std::make_exception_ptr(AutomationService::ToolError(QStringLiteral("Quorvel ist nicht bereit."))));

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the assistant's hand-off tool reads of the central model beyond the
-// hand-off's own surface (`HandoffModel`): an assignment's material as the
-// items the editing programs get. The central model implements it; a model
-// without it answers the tool as not ready.
+// What the assistant's hand-off tool reads beyond the assistant's model: an
+// assignment's material as the items the editing programs get, and the
+// hand-off's own surface (`HandoffModel`). `AutomationLinks` implements it;
+// a model without it answers the tool as not ready.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
@@ -12,10 +12,14 @@
 
 namespace quorvel {
 
+class HandoffModel;
+
 class AutomationHandoffModel {
 public:
     /// The assignment's material as items, in its order.
     virtual QList<MediaItem> materialItems(const AssignmentEntry& entry) const = 0;
+    /// What the hand-off reads and changes.
+    virtual HandoffModel& handoff() = 0;
 
 protected:
     ~AutomationHandoffModel() = default;

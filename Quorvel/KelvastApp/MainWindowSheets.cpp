@@ -506,7 +506,7 @@ void MainWindowSheets::makeTriggers()
              box->setEscapeButton(later);
              connect(secure, &QPushButton::clicked, box, [model] {
                  if (model)
-                     model->automation().confirmSecureRequest(*model);
+                     model->automation().confirmSecureRequest(model->automationLinks());
              });
              return box;
          },

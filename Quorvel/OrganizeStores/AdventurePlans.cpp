@@ -1,5 +1,6 @@
 #include "Quorvel/OrganizeStores/AdventurePlans.h"
 
+#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Team/TeamService.h"
 
@@ -8,8 +9,27 @@
 
 namespace quorvel {
 
-AdventurePlans::AdventurePlans(PlannedAdventureStore& planned, TeamService& team) : m_planned(planned), m_team(team)
+QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent(const LibraryStore& library,
+                                                                 const PlannedAdventureStore& planned)
+{
+    QSet<QString> filled;
+    for (const kelvast::Trip& trip : library.trips())
+        filled.insert(trip.folder);
+    QList<kelvast::PlannedAdventure> empty;
+    for (const kelvast::PlannedAdventure& adventure : planned.list().adventures)
+        if (!filled.contains(adventure.folder))
+            empty.append(adventure);
+    return empty;
+}
+
+AdventurePlans::AdventurePlans(PlannedAdventureStore& planned, const LibraryStore& library, TeamService& team)
+    : m_planned(planned), m_library(library), m_team(team)
 {}
+
+QList<kelvast::PlannedAdventure> AdventurePlans::plannedAdventuresWithoutContent() const
+{
+    return quorvel::plannedAdventuresWithoutContent(m_library, m_planned);
+}
 
 void AdventurePlans::planAdventure(const kelvast::AdventurePlan& plan, const kelvast::NewAdventure& adventure,
                                    const QString& library, const QDateTime& now)

@@ -1,5 +1,7 @@
 #include "Quorvel/OrganizeStores/SidebarLists.h"
 
+#include "Quorvel/OrganizeStores/AdventurePlans.h"
+
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/LibraryStore/DroppedLibraryPaths.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
@@ -44,14 +46,7 @@ std::optional<QString> SidebarLists::coverPath(const kelvast::Trip& trip) const
 
 QList<kelvast::PlannedAdventure> SidebarLists::plannedAdventuresWithoutContent() const
 {
-    QSet<QString> filled;
-    for (const kelvast::Trip& trip : m_sources.library.trips())
-        filled.insert(trip.folder);
-    QList<kelvast::PlannedAdventure> empty;
-    for (const kelvast::PlannedAdventure& planned : m_sources.plannedAdventures.list().adventures)
-        if (!filled.contains(planned.folder))
-            empty.append(planned);
-    return empty;
+    return quorvel::plannedAdventuresWithoutContent(m_sources.library, m_sources.plannedAdventures);
 }
 
 std::optional<qint64> SidebarLists::singleCopyCount(const kelvast::Trip& trip) const

@@ -1,5 +1,7 @@
 #include "Quorvel/WorkCloud/WorkCloudRouting.h"
 
+#include "Quorvel/OrganizeStores/AdventurePlans.h"
+
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/PlannedAdventureStore.h"
 #include "Quorvel/Team/TeamService.h"
@@ -44,9 +46,8 @@ QList<RoutingAdventure> WorkCloudRouting::adventures() const
     const kelvast::ArrangedLibrary arranged = m_library.arrangement().apply(m_library.trips());
     for (const kelvast::Trip& trip : arranged.all)
         add(trip.folder, trip.title);
-    if (readPlannedAdventures)
-        for (const kelvast::PlannedAdventure& planned : readPlannedAdventures())
-            add(planned.folder, planned.title);
+    for (const kelvast::PlannedAdventure& planned : plannedAdventuresWithoutContent(m_library, m_planned))
+        add(planned.folder, planned.title);
     return rows;
 }
 

@@ -29,9 +29,6 @@ public:
     WorkCloudRouting(WorkCloudService& cloud, LibraryStore& library, PlannedAdventureStore& planned, TeamService& team,
                      QObject* parent = nullptr);
 
-    /// The planned adventures, in stored order, that the library has no
-    /// adventure for yet.
-    std::function<QList<kelvast::PlannedAdventure>()> readPlannedAdventures;
     std::function<kelvast::UsageMode()> readUsageMode;
     std::function<void(QObject* context, std::function<void()> changed)> followUsageMode;
     std::function<void(const kelvast::CloudRouting& previous)> registerUndo;

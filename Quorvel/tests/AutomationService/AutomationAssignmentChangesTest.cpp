@@ -75,6 +75,7 @@ public:
     {}
     LibraryStore& library() override { return m_library; }
     AssignmentService& assignments() override { return m_assignments; }
+    HandoffModel& handoff() override { return *this; }
     BrandService& brands() override { return m_brands; }
     ExportWatchStore& exportWatch() override { return m_exports; }
     Protection& protection() override { return m_protection; }

@@ -185,7 +185,7 @@ TEST_F(AutomationBrandsTest, TheGroupAnswersItsOwnToolsAndLeavesTheOthers)
     for (const char* sent : {"create_post", "create_assignment", "List_Brands", "status"}) {
         const QString name = QString::fromUtf8(sent);
         QFuture<std::optional<QString>> answer = AutomationBrands::handleBrandTool(
-            AutomationService::CallContext{name, name, {}, brandsTag}, model->automation(), *model);
+            AutomationService::CallContext{name, name, {}, brandsTag}, model->automation(), model->automationLinks());
         ASSERT_TRUE(answer.isFinished()) << sent;
         EXPECT_FALSE(answer.result()) << sent;
     }

@@ -113,12 +113,12 @@ TEST_F(AutomationConfirmationTest, OneChangeWaitsAndASecondIsDroppedForGood)
 {
     int first = 0;
     int second = 0;
-    EXPECT_EQ(automation().proposeConfirmation(counted(QStringLiteral("Lofoten"), &first), *model),
+    EXPECT_EQ(automation().proposeConfirmation(counted(QStringLiteral("Lofoten"), &first), model->automationLinks()),
               QStringLiteral("Im Fenster von Quorvel wartet eine Rückfrage. Geändert wird erst, wenn der Nutzer "
                              "zustimmt."));
     EXPECT_EQ(windowOpened, 1); // not active, no window: the window is opened
     const QUuid waiting = automation().confirmation()->id;
-    EXPECT_EQ(automation().proposeConfirmation(counted(QStringLiteral("Alpen"), &second), *model),
+    EXPECT_EQ(automation().proposeConfirmation(counted(QStringLiteral("Alpen"), &second), model->automationLinks()),
               QStringLiteral("Im Fenster von Quorvel wartet schon eine Rückfrage. Erst die beantworten."));
     EXPECT_EQ(automation().confirmation()->id, waiting);
     EXPECT_EQ(windowOpened, 1);
@@ -176,7 +176,7 @@ TEST_F(AutomationConfirmationTest, TheOutcomeOfAnAcceptedChangeIsToldOnce)
         change.id = QUuid::createUuid();
         change.title = handOver(QStringLiteral("Reise <b>1</b>"));
         change.action = row.action;
-        automation().proposeConfirmation(change, *model);
+        automation().proposeConfirmation(change, model->automationLinks());
         automation().confirmPending();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -193,11 +193,12 @@ TEST_F(AutomationConfirmationTest, ANewerChangeRunsWhileAnOlderOneStillWorks)
     slow.id = QUuid::createUuid();
     slow.title = ConfirmationText(QStringLiteral("Langsam"));
     slow.action = [future = older.future()] { return future; };
-    automation().proposeConfirmation(slow, *model);
+    automation().proposeConfirmation(slow, model->automationLinks());
     automation().confirmPending();
 
     int runs = 0;
-    automation().proposeConfirmation(counted(QStringLiteral("Neu"), &runs, QStringLiteral("Neu fertig.")), *model);
+    automation().proposeConfirmation(counted(QStringLiteral("Neu"), &runs, QStringLiteral("Neu fertig.")),
+                                     model->automationLinks());
     automation().confirmPending();
     QCoreApplication::processEvents();
     EXPECT_EQ(AppNotices::shared().infos(), QStringList{QStringLiteral("Neu fertig.")});
@@ -226,7 +227,7 @@ TEST_F(AutomationConfirmationTest, AnActionEndingAfterTheModelWentTouchesNothing
             return QStringLiteral("Bewertet.");
         });
     };
-    automation().proposeConfirmation(change, *model);
+    automation().proposeConfirmation(change, model->automationLinks());
     automation().confirmPending();
     model.reset();
     step.finish();
@@ -243,7 +244,7 @@ TEST_F(AutomationConfirmationTest, TheBackupRequestNamesThePendingCountAndBrings
 
     // A change waiting for its answer does not block the request.
     int runs = 0;
-    automation().proposeConfirmation(counted(QStringLiteral("Reise"), &runs), *model);
+    automation().proposeConfirmation(counted(QStringLiteral("Reise"), &runs), model->automationLinks());
     plan(*services->planned, 1234);
     const int opened = windowOpened;
     EXPECT_EQ(call(QStringLiteral("request_backup")),
@@ -269,14 +270,14 @@ TEST_F(AutomationConfirmationTest, SichernStartsOnlyForTheNumberTheUserWasTold)
     plan(protection, 10);
     call(QStringLiteral("request_backup"));
     plan(protection, 12);
-    automation().confirmSecureRequest(*model);
+    automation().confirmSecureRequest(model->automationLinks());
     EXPECT_FALSE(automation().secureRequest()); // the alert closes first
     EXPECT_TRUE(protection.securing.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(automation().secureRequest(), QStringLiteral("Inzwischen 12 Dateien"));
     EXPECT_EQ(automation().secureRequestCount(), 12);
 
-    automation().confirmSecureRequest(*model);
+    automation().confirmSecureRequest(model->automationLinks());
     ASSERT_EQ(protection.securing.size(), 1);
     // No scopes given: the stored ones apply.
     EXPECT_FALSE(protection.securing.first().first);
@@ -286,7 +287,7 @@ TEST_F(AutomationConfirmationTest, SichernStartsOnlyForTheNumberTheUserWasTold)
     // Everything secured elsewhere meanwhile: the alert just closes.
     call(QStringLiteral("request_backup"));
     plan(protection, 0);
-    automation().confirmSecureRequest(*model);
+    automation().confirmSecureRequest(model->automationLinks());
     QCoreApplication::processEvents();
     EXPECT_FALSE(automation().secureRequest());
     EXPECT_EQ(protection.securing.size(), 1);

@@ -210,8 +210,8 @@ TEST_F(AutomationPostsTest, TheBrandIsNamedAndFoundAfterOneReload)
     addBrand(QStringLiteral("Nordlicht"));
     EXPECT_EQ(text(QStringLiteral("get_post_plan"), arguments(R"({"brand": "Nordlicht"})")),
               QStringLiteral("Keine Marke „Nordlicht“. list_brands zeigt alle."));
-    QFuture<BrandProfile> found =
-        AutomationPosts::postBrand(AutomationArguments(arguments(R"({"brand": "nordlicht"})")), *model);
+    QFuture<BrandProfile> found = AutomationPosts::postBrand(
+        AutomationArguments(arguments(R"({"brand": "nordlicht"})")), model->automationLinks());
     ASSERT_TRUE(kelvast::testing::waitFor([&found] { return found.isFinished(); }));
     EXPECT_EQ(found.result().name, QStringLiteral("Nordlicht"));
 }

@@ -98,7 +98,7 @@ protected:
     {
         defaults().setInteger(QStringLiteral("automationPort"), freePort());
         defaults().setBool(QStringLiteral("automationEnabled"), true);
-        make().attach(model.get());
+        make().attach(&model->automationLinks());
         EXPECT_TRUE(waitFor([this] { return service->isRunning(); }));
         return *service;
     }
@@ -197,7 +197,7 @@ TEST_F(AutomationServiceTest, AHandlerOfAServiceThatIsGoneAnswersThatQuorvelEnds
 TEST_F(AutomationServiceTest, CallsArrivingTogetherStartOnePerTurnOfTheEventLoopInTheirOrder)
 {
     AutomationService& automation = make();
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     QStringList happened;
     automation.setTool(QStringLiteral("browse"),
                        AutomationService::textTool([&happened](AutomationService&, AutomationModel&,
@@ -328,10 +328,10 @@ TEST_F(AutomationServiceTest, ASecondInstanceStartsNothingAndOnlyItsRenewalRemov
     holdsLock = false;
     defaults().setBool(QStringLiteral("automationEnabled"), true);
     AutomationService& automation = make();
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     EXPECT_FALSE(automation.hasServer());
     defaults().setBool(QStringLiteral("automationEnabled"), false);
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     automation.stopServer();
     EXPECT_FALSE(automation.problem());
     EXPECT_EQ(stored(QStringLiteral("mcp.json")), other);
@@ -357,7 +357,7 @@ TEST_F(AutomationServiceTest, AFileAnotherProcessRewroteStaysAtStopAndAtQuit)
 TEST_F(AutomationServiceTest, AttachWithAutomationOffRemovesAStaleDescriptor)
 {
     MCPConnectionFile{4711, QStringLiteral("alt")}.save(file(QStringLiteral("mcp.json")));
-    make().attach(model.get());
+    make().attach(&model->automationLinks());
     EXPECT_FALSE(service->hasServer());
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("mcp.json"))));
 }
@@ -395,7 +395,7 @@ TEST_F(AutomationServiceTest, EveryAssignedConfirmationIsNewsAndKeepsItsOwnActio
 
 TEST_F(AutomationServiceTest, TheLastContactMovesOnlyAfterAMinute)
 {
-    make().attach(model.get());
+    make().attach(&model->automationLinks());
     const QDateTime first = clock;
     call(QStringLiteral("status"));
     EXPECT_EQ(service->lastContact(), first);
@@ -421,7 +421,7 @@ TEST_F(AutomationServiceTest, TheLastContactMovesOnlyAfterAMinute)
 TEST_F(AutomationServiceTest, SuspendedCallsEachFenceWithTheirOwnTag)
 {
     AutomationService& automation = make();
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     QList<std::shared_ptr<QPromise<QString>>> waiting;
     automation.setGroup(AutomationService::Group::assignments,
                         [&](AutomationService& self, AutomationModel&, const AutomationService::CallContext& context) {
@@ -452,7 +452,7 @@ TEST_F(AutomationServiceTest, SuspendedCallsEachFenceWithTheirOwnTag)
 TEST_F(AutomationServiceTest, GroupsAreAskedInOrderAndAFailingClaimStopsTheChain)
 {
     AutomationService& automation = make();
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     QStringList asked;
     auto group = [&asked](QString name, std::function<QFuture<std::optional<MCPToolResult>>()> outcome) {
         return [&asked, name, outcome](AutomationService&, AutomationModel&, const AutomationService::CallContext&) {
@@ -494,7 +494,7 @@ TEST_F(AutomationServiceTest, GroupsAreAskedInOrderAndAFailingClaimStopsTheChain
 TEST_F(AutomationServiceTest, APlainExceptionBecomesAnErrorResult)
 {
     AutomationService& automation = make();
-    automation.attach(model.get());
+    automation.attach(&model->automationLinks());
     automation.setTool(
         QStringLiteral("browse"),
         [](AutomationService&, AutomationModel&, const AutomationService::CallContext&) -> QFuture<MCPToolResult> {
@@ -640,7 +640,7 @@ protected:
         services.reset();
         AccessCoreTest::TearDown();
     }
-    QStringList lines() { return model->automation().status(*model).split(QLatin1Char('\n')); }
+    QStringList lines() { return model->automation().status(model->automationLinks()).split(QLatin1Char('\n')); }
 
     std::unique_ptr<statustest::PlanServices> services;
     std::unique_ptr<AppModel> model;
@@ -764,7 +764,7 @@ TEST_F(AutomationStatusTest, LinesFollowTheStores)
               (QStringList{QStringLiteral("Bibliothek SSD: eine Datei in einem Abenteuer."),
                            QStringLiteral("Noch nicht verglichen, wie oft jede Datei gesichert ist."),
                            QStringLiteral("Backup: SSD. ") + inside, QStringLiteral("OneDrive: nicht verbunden")}));
-    EXPECT_EQ(model->automation().requestBackup(*model), inside);
+    EXPECT_EQ(model->automation().requestBackup(model->automationLinks()), inside);
 }
 
 TEST_F(AutomationStatusTest, CopyCountLinesFollowTheVerdict)

@@ -252,7 +252,7 @@ TEST_F(SheetPresenterTest, TheBackupRequestAsksWithItsTextsAndEscapeIsNotNow)
     EXPECT_EQ(services->protection->securingRuns, 1);
     // A count that changed to nothing pending starts nothing and asks nothing.
     model->automation().setSecureRequestCount(5);
-    model->automation().confirmSecureRequest(*model);
+    model->automation().confirmSecureRequest(model->automationLinks());
     QCoreApplication::processEvents();
     EXPECT_EQ(services->protection->securingRuns, 1);
     EXPECT_FALSE(model->automation().secureRequest());
@@ -285,7 +285,8 @@ TEST_F(SheetPresenterTest, AReplacedConfirmationRunsNothingFromItsOldSheet)
 {
     int firstRuns = 0;
     int secondRuns = 0;
-    model->automation().proposeConfirmation(confirmation(QStringLiteral("Erste"), &firstRuns), *model);
+    model->automation().proposeConfirmation(confirmation(QStringLiteral("Erste"), &firstRuns),
+                                            model->automationLinks());
     const QPointer<QDialog> old = sheets().current();
     ASSERT_TRUE(old);
     EXPECT_TRUE(qobject_cast<AutomationConfirmationSheet*>(old.data()));

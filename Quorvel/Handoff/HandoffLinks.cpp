@@ -1,0 +1,28 @@
+#include "Quorvel/Handoff/HandoffLinks.h"
+
+#include "core/GermanFormat.h"
+
+#include <QPointer>
+
+namespace quorvel {
+
+HandoffLinks::HandoffLinks(Links links, QObject* parent) : QObject(parent), m_links(std::move(links))
+{}
+
+bool HandoffLinks::libraryNeedsAccess() const
+{
+    return m_links.library.needsAccess();
+}
+
+void HandoffLinks::recognizeExports()
+{
+    QPointer<HandoffLinks> weak(this);
+    m_links.assignments.matchExports(std::nullopt, [weak](int count) {
+        if (weak && count > 0 && weak->m_links.showToast)
+            weak->m_links.showToast(kelvast::GermanFormat::files(count)
+                                        + QStringLiteral(" aus dem Export-Ordner erkannt."),
+                                    QStringLiteral("checkmark"));
+    });
+}
+
+} // namespace quorvel

@@ -430,7 +430,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::collection:
         return new CollectionPage(model, model, model ? &model->collectionFacts() : nullptr, *page.collection);
     case Kind::folder:
-        return new FolderPage(model, model, model ? &model->collectionFacts() : nullptr, *page.folder);
+        return new FolderPage(model, model, model ? &model->collectionFacts() : nullptr,
+                              model ? &model->folders() : nullptr, *page.folder);
     case Kind::project:
         return new ProjectPage(model, *page.project, projectIncludesSubprojects());
     case Kind::teamAssignments:

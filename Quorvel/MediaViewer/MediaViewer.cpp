@@ -409,7 +409,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, Recordi
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
     MediaGridModel* shared = model ? grid : nullptr;
-    ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
+    ContentPlanModel* plan = model ? contentPlanOf(grid) : nullptr;
     m_header = new ViewerHeader(shared, uses,
                                 ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                                 ViewerFlag{[this] { return m_showVersions; },

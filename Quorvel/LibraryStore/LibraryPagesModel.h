@@ -29,12 +29,10 @@
 
 namespace quorvel {
 
-class EditedStore;
 class GrantRequests;
 class LibraryStore;
 class MediaItem;
 class PostPrepService;
-class Ratings;
 class WindowState;
 struct MountedVolume;
 struct SidebarSelection;
@@ -44,9 +42,6 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* libraryPagesObject() = 0;
     virtual LibraryStore& library() = 0;
-    virtual Ratings& ratings() = 0;
-    /// The edited versions of the library and their originals.
-    virtual EditedStore& edited() = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
     /// The requests for folder and card grants, with their prompts.

@@ -31,7 +31,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
-                "AutomationHandoffModel"]
+                "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
+                "EditedVersionsModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -335,10 +335,10 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
-                                 QWidget* parent)
+SelectStageView::SelectStageView(MediaGridModel* model, EditedVersionsModel* edited, RejectSuggestionsModel* rejects,
+                                 kelvast::Trip trip, QWidget* parent)
     : QWidget(parent), m_model(model ? &model->adventureModel() : nullptr), m_gridModel(model),
-      m_rejectSuggestions(rejects), m_trip(std::move(trip))
+      m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));
     m_scoring = new BurstScoring(m_model, this);
@@ -861,9 +861,9 @@ void SelectStageView::showContent()
     if (m_filter == Filter::edited) {
         // The pairs view holds the adventure it was made for: a changed
         // adventure gets a new one.
-        if (!m_edited || m_edited->trip() != m_trip) {
+        if ((!m_edited || m_edited->trip() != m_trip) && m_editedVersions) {
             clearContent();
-            m_edited = new EditedPairsView(m_gridModel->libraryPages(), m_trip, m_content);
+            m_edited = new EditedPairsView(m_gridModel->libraryPages(), *m_editedVersions, m_trip, m_content);
             m_edited->setMinimumHeight(420);
             m_contentColumn->addWidget(m_edited);
         }

@@ -16,6 +16,7 @@
 // aesthetic scoring of burst photos (`BurstScoring`).
 
 #include "Quorvel/ContentPlan/AdventureModel.h"
+#include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/RejectService/RejectSuggestionsModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
@@ -143,10 +144,11 @@ public:
     using Kind = kelvast::SelectStage::Kind;
 
     /// The stage reads the model's adventure surface and hands the grid, its
-    /// zoom control and the edited pairs theirs; the reject suggestions it
-    /// counts, starts and shows come from `rejects`.
-    SelectStageView(MediaGridModel* model, RejectSuggestionsModel* rejects, kelvast::Trip trip,
-                    QWidget* parent = nullptr);
+    /// zoom control and the edited pairs theirs; the pairs show the versions
+    /// `edited` knows, and the reject suggestions it counts, starts and shows
+    /// come from `rejects`.
+    SelectStageView(MediaGridModel* model, EditedVersionsModel* edited, RejectSuggestionsModel* rejects,
+                    kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
     const kelvast::Trip& trip() const { return m_trip; }
@@ -238,6 +240,7 @@ private:
 
     AdventurePointer m_model;
     MediaGridPointer m_gridModel;
+    EditedVersionsPointer m_editedVersions;
     RejectSuggestionsPointer m_rejectSuggestions;
     kelvast::Trip m_trip;
     Filter m_filter = Filter::all;

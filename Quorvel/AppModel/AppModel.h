@@ -372,6 +372,7 @@ public:
     /// added. Nothing, and 0, when the collection is gone or every path is
     /// in it already. No file is touched.
     int addToFolder(const QStringList& paths, const QUuid& folderID) override;
+    const kelvast::LogicalFolderList& manualCollectionList() const override { return m_folders->list(); }
     /// The routing sheet changed the routing from `previous`: registers its
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.

@@ -42,16 +42,18 @@ using kelvast::CollectionRecipe;
 using kelvast::SmartCollection;
 
 CollectionRecipeEditor* CollectionRecipeEditor::make(LibraryPagesModel* model, CollectionFactsModel* collections,
-                                                     const SmartCollection& collection, QWidget* parent)
+                                                     ContentPlanModel* plan, const SmartCollection& collection,
+                                                     QWidget* parent)
 {
     std::optional<CollectionRecipe> recipe = CollectionRecipe::fromGroups(collection.groups);
     if (!recipe)
         return nullptr;
-    return new CollectionRecipeEditor(model, collections, collection, std::move(*recipe), parent);
+    return new CollectionRecipeEditor(model, collections, plan, collection, std::move(*recipe), parent);
 }
 
 CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections,
-                                               SmartCollection collection, CollectionRecipe recipe, QWidget* parent)
+                                               ContentPlanModel* plan, SmartCollection collection,
+                                               CollectionRecipe recipe, QWidget* parent)
     : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
       m_collection(std::move(collection)), m_recipe(std::move(recipe)), m_name(m_collection.name)
 {
@@ -91,7 +93,7 @@ CollectionRecipeEditor::CollectionRecipeEditor(LibraryPagesModel* model, Collect
     column->addWidget(m_nameField, 0, Qt::AlignLeft);
 
     m_builder = new RecipeBuilder(
-        m_model, m_collections,
+        m_model, m_collections, plan,
         {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { setRecipe(changed); }}, content);
     m_builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself

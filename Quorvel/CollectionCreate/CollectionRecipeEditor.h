@@ -20,6 +20,7 @@
 namespace quorvel {
 
 class BigTextField;
+class ContentPlanModel;
 class LinkButton;
 class PrimaryButton;
 class RecipeBuilder;
@@ -32,7 +33,8 @@ public:
 
     /// The editor for `collection`; null when its rule groups are no recipe.
     static CollectionRecipeEditor* make(LibraryPagesModel* model, CollectionFactsModel* collections,
-                                        const kelvast::SmartCollection& collection, QWidget* parent = nullptr);
+                                        ContentPlanModel* plan, const kelvast::SmartCollection& collection,
+                                        QWidget* parent = nullptr);
 
     /// The collection as it was when the sheet opened.
     const kelvast::SmartCollection& collection() const { return m_collection; }
@@ -68,7 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections,
+    CollectionRecipeEditor(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan,
                            kelvast::SmartCollection collection, kelvast::CollectionRecipe recipe, QWidget* parent);
     QHash<QString, QString> titles() const;
 

@@ -4,7 +4,6 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/Design/EmptyLayout.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
@@ -49,9 +48,11 @@ using namespace detail_newcollectionsheet;
 using kelvast::CollectionRecipe;
 using kelvast::StepTrail;
 
-NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, QStringList adding,
+NewCollectionSheet::NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections,
+                                       ManualCollectionsModel* manual, ContentPlanModel* plan, QStringList adding,
                                        QWidget* parent)
     : QDialog(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
+      m_manualCollections(model && collections ? manual : nullptr), m_plan(model && collections ? plan : nullptr),
       m_adding(std::move(adding)), m_recipe(defaultRecipe())
 {
     setObjectName(QStringLiteral("NewCollectionSheet"));
@@ -238,8 +239,8 @@ void NewCollectionSheet::create()
         const kelvast::SmartCollection made{QUuid::createUuid(), name, m_recipe.groups()};
         m_collections->upsertCollection(made);
         m_model->setRequestedSelection(SidebarSelection::collection(made.id));
-    } else {
-        const kelvast::LogicalFolder made = m_model->folders().create(name, std::nullopt);
+    } else if (m_manualCollections) {
+        const kelvast::LogicalFolder made = m_manualCollections->create(name, std::nullopt);
         if (!m_adding.isEmpty())
             m_model->addToFolder(m_adding, made.id);
         else
@@ -306,7 +307,7 @@ QWidget* NewCollectionSheet::modeStep()
 QWidget* NewCollectionSheet::ruleStep()
 {
     auto* builder = new RecipeBuilder(
-        m_model, m_collections,
+        m_model, m_collections, m_plan,
         {[this] { return m_recipe; }, [this](const CollectionRecipe& changed) { m_recipe = changed; }});
     builder->setObjectName(QStringLiteral("recipe"));
     // Closed to begin with; the builder opens its further filters itself

@@ -16,6 +16,7 @@
 #include "Quorvel/CollectionCreate/RecipeBuilder.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
+#include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "core/Trail.h"
@@ -40,9 +41,11 @@ public:
     static constexpr int sheetHeight = 640;
 
     /// `adding`: library paths for a new collection by hand; empty without files.
-    /// Without either surface the sheet works as without a model.
-    NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, QStringList adding = {},
-                       QWidget* parent = nullptr);
+    /// Without either surface the sheet works as without a model; the manual
+    /// collections take a collection by hand, the planning surface shows the
+    /// recipe's material strip.
+    NewCollectionSheet(LibraryPagesModel* model, CollectionFactsModel* collections, ManualCollectionsModel* manual,
+                       ContentPlanModel* plan, QStringList adding = {}, QWidget* parent = nullptr);
     ~NewCollectionSheet() override;
 
     /// Every kind, at least four stars, everything else open.
@@ -111,6 +114,8 @@ private:
 
     LibraryPagesPointer m_model;
     CollectionFactsPointer m_collections;
+    ManualCollectionsPointer m_manualCollections;
+    ContentPlanPointer m_plan;
     QStringList m_adding;
     std::optional<bool> m_rule;
     kelvast::CollectionRecipe m_recipe;

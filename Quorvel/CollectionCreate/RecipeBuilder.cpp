@@ -64,10 +64,10 @@ void setLabelColour(QLabel* label, const QColor& colour)
 
 using namespace detail_recipebuilder;
 
-RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, Binding recipe,
-                             QWidget* parent)
+RecipeBuilder::RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan,
+                             Binding recipe, QWidget* parent)
     : QWidget(parent), m_model(collections ? model : nullptr), m_collections(model ? collections : nullptr),
-      m_binding(std::move(recipe))
+      m_plan(model && collections ? plan : nullptr), m_binding(std::move(recipe))
 {
     setObjectName(QStringLiteral("RecipeBuilder"));
     auto* column = new QVBoxLayout(this);
@@ -569,7 +569,7 @@ void RecipeBuilder::updateStrip()
         return;
     }
     if (!m_strip) {
-        m_strip = new MaterialStrip(m_model ? &m_model->contentPlan() : nullptr, paths, m_stripBox);
+        m_strip = new MaterialStrip(m_model ? m_plan.data() : nullptr, paths, m_stripBox);
         m_stripBox->layout()->addWidget(m_strip);
     } else {
         m_strip->setPaths(paths);

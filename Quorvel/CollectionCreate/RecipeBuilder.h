@@ -19,6 +19,7 @@
 // store to read the pixel sizes (or the durations) of the library's state;
 // the store reads each state once, on its own worker.
 
+#include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
 #include "library/CollectionRecipe.h"
@@ -63,8 +64,9 @@ public:
     static constexpr int previewCount = 6;
     static constexpr int stripWidth = 520;
 
-    /// Without either surface the builder works as without a model.
-    RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, Binding recipe,
+    /// Without either surface the builder works as without a model; the
+    /// planning surface shows the material strip's thumbnails.
+    RecipeBuilder(LibraryPagesModel* model, CollectionFactsModel* collections, ContentPlanModel* plan, Binding recipe,
                   QWidget* parent = nullptr);
     ~RecipeBuilder() override;
 
@@ -146,6 +148,7 @@ private:
 
     LibraryPagesPointer m_model;
     CollectionFactsPointer m_collections;
+    ContentPlanPointer m_plan;
     Binding m_binding;
     bool m_showsMore = false;
     kelvast::CollectionContext m_context;

@@ -546,4 +546,14 @@ void EditedStore::setReady(bool ready)
     emit readyChanged();
 }
 
+void EditedStore::connectIndexChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &EditedStore::indexChanged, context, std::move(changed));
+}
+
+void EditedStore::connectProgressChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &EditedStore::progressChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

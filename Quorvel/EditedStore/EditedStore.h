@@ -13,6 +13,7 @@
 // held in a read of a file. A cancelled or outdated result is never
 // applied and never clears the index shown. Lives on the GUI thread.
 
+#include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "core/EditSignals.h"
 #include "core/LibraryFile.h"
 #include "core/PerceptualHash.h"
@@ -37,11 +38,10 @@
 
 namespace quorvel {
 
-class EditedStore : public QObject {
+class EditedStore : public QObject, public EditedVersionsModel {
     Q_OBJECT
 public:
-    /// Files looked at and files to look at in the running build.
-    using Progress = std::pair<int, int>;
+    using Progress = EditedVersionsModel::Progress;
 
     /// One media file of the library as a build sees it.
     struct Entry {
@@ -95,13 +95,16 @@ public:
     /// Cancels a running build and waits for it to save its evidence.
     ~EditedStore() override;
 
-    const kelvast::EditedVersionIndex& index() const { return m_index; }
+    QObject* editedVersionsObject() override { return this; }
+    const kelvast::EditedVersionIndex& index() const override { return m_index; }
     /// The clues of the library files that have any, of the last applied build.
     const QHash<kelvast::RelativePath, OriginalClues>& originalClues() const { return m_clues; }
     /// Perceptual hashes known after the last applied build.
     const QHash<kelvast::RelativePath, kelvast::PerceptualHash>& hashes() const { return m_hashes; }
     /// Set while a build runs.
-    const std::optional<Progress>& progress() const { return m_progress; }
+    const std::optional<Progress>& progress() const override { return m_progress; }
+    void connectIndexChanges(QObject* context, std::function<void()> changed) override;
+    void connectProgressChanges(QObject* context, std::function<void()> changed) override;
     /// False until the first build result is applied, then true for good.
     bool isReady() const { return m_isReady; }
     /// The key of the library state last asked for.

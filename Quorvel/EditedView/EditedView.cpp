@@ -8,7 +8,6 @@
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
@@ -586,8 +585,9 @@ void PairsDelegate::paintTile(QPainter& painter, const Placed& placed) const
 
 // ---- EditedPairsView ------------------------------------------------------------
 
-EditedPairsView::EditedPairsView(LibraryPagesModel& model, kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(&model), m_trip(std::move(trip)), m_layout(new QVBoxLayout(this))
+EditedPairsView::EditedPairsView(LibraryPagesModel& model, EditedVersionsModel& edited, kelvast::Trip trip,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(&model), m_edited(&edited), m_trip(std::move(trip)), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(24);
@@ -595,9 +595,8 @@ EditedPairsView::EditedPairsView(LibraryPagesModel& model, kelvast::Trip trip, Q
     m_layout->addWidget(m_list, 1);
     // Without rows the status slot keeps to the top.
     m_layout->addStretch(0);
-    EditedStore& store = model.edited();
-    connect(&store, &EditedStore::indexChanged, this, &EditedPairsView::refresh);
-    connect(&store, &EditedStore::progressChanged, this, &EditedPairsView::refresh);
+    edited.connectIndexChanges(this, [this] { refresh(); });
+    edited.connectProgressChanges(this, [this] { refresh(); });
     connect(&model.library(), &LibraryStore::folderChanged, this, &EditedPairsView::refresh);
     refresh();
 }
@@ -628,7 +627,7 @@ QList<VersionTile> EditedPairsView::unmatchedTiles() const
 EditedPairsView::Shape EditedPairsView::currentShape() const
 {
     Shape shape;
-    const EditedStore& store = m_model->edited();
+    const EditedVersionsModel& store = *m_edited;
     const kelvast::EditedVersionIndex& index = store.index();
     const QSet<kelvast::RelativePath> files = detail_editedview::filesOf(m_trip);
     QList<kelvast::RelativePath> originals = index.originalsWithVersions();
@@ -654,12 +653,12 @@ EditedPairsView::Shape EditedPairsView::currentShape() const
 
 void EditedPairsView::refresh()
 {
-    if (!m_model)
+    if (!m_model || !m_edited)
         return;
     const Shape shape = currentShape();
     if (m_shape != shape)
         rebuild(shape);
-    if (const auto progress = m_model->edited().progress(); progress && m_progressLabel)
+    if (const auto progress = m_edited->progress(); progress && m_progressLabel)
         m_progressLabel->setText(progressText(progress->first, progress->second));
 }
 

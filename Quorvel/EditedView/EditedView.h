@@ -13,6 +13,7 @@
 // scrolls itself; the page gives it the height it has.
 
 #include "Quorvel/Components/Headers.h"
+#include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/RelativePath.h"
 #include "library/EditedVersionIndex.h"
@@ -201,7 +202,9 @@ private:
 class EditedPairsView : public QWidget {
     Q_OBJECT
 public:
-    EditedPairsView(LibraryPagesModel& model, kelvast::Trip trip, QWidget* parent = nullptr);
+    /// Shows the pairs of `trip` that `edited` knows.
+    EditedPairsView(LibraryPagesModel& model, EditedVersionsModel& edited, kelvast::Trip trip,
+                    QWidget* parent = nullptr);
 
     const kelvast::Trip& trip() const { return m_trip; }
     /// The progress line while the store builds.
@@ -233,6 +236,7 @@ private:
     void rebuild(const Shape& shape);
 
     LibraryPagesPointer m_model;
+    EditedVersionsPointer m_edited;
     kelvast::Trip m_trip;
     QVBoxLayout* m_layout;
     std::optional<Shape> m_shape;

@@ -18,7 +18,6 @@
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
@@ -110,9 +109,10 @@ QString FolderPage::missingText(LibraryStore::State state, bool needsAccess)
 }
 
 FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
-                       kelvast::LogicalFolder folder, QWidget* parent)
+                       ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent)
     : QWidget(parent), m_model(facts ? model : nullptr), m_gridModel(model && facts ? grid : nullptr),
-      m_facts(model ? facts : nullptr), m_folder(std::move(folder))
+      m_facts(model ? facts : nullptr), m_collections(model && facts ? collections : nullptr),
+      m_folder(std::move(folder))
 {
     setObjectName(QStringLiteral("FolderPage"));
     m_column = new QVBoxLayout(this);
@@ -146,7 +146,7 @@ FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, Collectio
     m_column->addWidget(m_missingSection);
     m_column->addStretch();
 
-    m_removal = new DeleteFolderDialog(folderStoreRemoval(model ? &model->folders() : nullptr), this);
+    m_removal = new DeleteFolderDialog(folderStoreRemoval(model ? collections : nullptr), this);
 
     // The edit menu, filled anew each time it opens.
     m_edit = new PageBarButton(QStringLiteral("Bearbeiten"));
@@ -168,7 +168,8 @@ FolderPage::FolderPage(LibraryPagesModel* model, MediaGridModel* grid, Collectio
     fillEditMenu();
 
     if (m_model) {
-        connect(&model->folders(), &FolderStore::listChanged, this, &FolderPage::refresh);
+        if (m_collections)
+            m_collections->connectListChanges(this, [this] { refresh(); });
         // The files, adventures and copy counts the derived values read.
         facts->followCollectionFacts(this, [this] { refresh(); });
         connect(&model->library(), &LibraryStore::filesChanged, this, &FolderPage::refresh);
@@ -186,8 +187,8 @@ FolderPage::~FolderPage()
 
 void FolderPage::refresh()
 {
-    if (m_model)
-        if (const kelvast::LogicalFolder* now = m_model->folders().list().folder(m_folder.id))
+    if (m_model && m_collections)
+        if (const kelvast::LogicalFolder* now = m_collections->list().folder(m_folder.id))
             m_folder = *now;
     if (!m_model || !m_facts) {
         Values values;
@@ -382,24 +383,25 @@ void FolderPage::fillEditMenu()
             model->windowState().setFolderPrompt(FolderPrompt::renaming(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
-    adventures->addAction(QStringLiteral("Keins"), this, [model, id] {
-        if (model)
-            model->folders().setAdventure(id, std::nullopt);
+    const ManualCollectionsPointer collections = m_collections;
+    adventures->addAction(QStringLiteral("Keins"), this, [collections, id] {
+        if (collections)
+            collections->setAdventure(id, std::nullopt);
     });
     adventures->addSeparator();
     if (m_model)
         for (const kelvast::Trip& trip : m_model->library().trips()) {
             const QString label =
                 trip.year ? trip.title + QStringLiteral(" · ") + QString::number(*trip.year) : trip.title;
-            adventures->addAction(label, this, [model, id, folder = trip.folder] {
-                if (model)
-                    model->folders().setAdventure(id, folder);
+            adventures->addAction(label, this, [collections, id, folder = trip.folder] {
+                if (collections)
+                    collections->setAdventure(id, folder);
             });
         }
     m_editMenu->addSeparator();
     m_editMenu->addAction(QStringLiteral("Sammlung entfernen …"), this, [this] {
-        if (m_model)
-            if (const kelvast::LogicalFolder* now = m_model->folders().list().folder(m_folder.id))
+        if (m_model && m_collections)
+            if (const kelvast::LogicalFolder* now = m_collections->list().folder(m_folder.id))
                 m_removal->setDeleting(*now);
     });
 }

@@ -19,6 +19,7 @@
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/OrganizeStores/CollectionFactsModel.h"
+#include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
 #include "library/CollectionRule.h"
 #include "library/LogicalFolder.h"
 
@@ -75,9 +76,9 @@ public:
     static QString missingText(LibraryStore::State state, bool needsAccess);
 
     /// Without either surface the page shows the folder as without a model;
-    /// its grid takes `grid`.
+    /// its grid takes `grid`, its edit menu changes `collections`.
     FolderPage(LibraryPagesModel* model, MediaGridModel* grid, CollectionFactsModel* facts,
-               kelvast::LogicalFolder folder, QWidget* parent = nullptr);
+               ManualCollectionsModel* collections, kelvast::LogicalFolder folder, QWidget* parent = nullptr);
     ~FolderPage() override;
 
     const kelvast::LogicalFolder& folder() const { return m_folder; }
@@ -120,6 +121,7 @@ private:
     MediaGridPointer m_gridModel;
     /// The facts the derived values read.
     CollectionFactsPointer m_facts;
+    ManualCollectionsPointer m_collections;
     kelvast::LogicalFolder m_folder;
     Values m_values;
     /// The library folder of the values shown.

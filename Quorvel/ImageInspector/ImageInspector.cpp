@@ -17,7 +17,6 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -87,14 +86,10 @@ QStringList idsOf(const QList<MediaItem>& items)
     return ids;
 }
 
-void connectRatings(LibraryPagesModel* model, QObject* receiver, const std::function<void()>& refresh)
+void connectRatings(RatingReadingsModel* ratings, QObject* receiver, const std::function<void()>& refresh)
 {
-    if (!model)
-        return;
-    Ratings& ratings = model->ratings();
-    QObject::connect(&ratings, &Ratings::ownChanged, receiver, refresh);
-    QObject::connect(&ratings, &Ratings::sidecarChanged, receiver, refresh);
-    QObject::connect(&ratings, &Ratings::cameraChanged, receiver, refresh);
+    if (ratings)
+        ratings->connectEffectiveChanges(receiver, refresh);
 }
 
 } // namespace detail_imageinspector
@@ -149,8 +144,9 @@ QString MultiSelectionSummary::singleText(const Counts& counts)
     return counts.single == 0 ? QStringLiteral("keins") : QString::number(counts.single);
 }
 
-MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, QList<MediaItem> items, QWidget* parent)
-    : QWidget(parent), m_model(model), m_items(std::move(items))
+MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings,
+                                             QList<MediaItem> items, QWidget* parent)
+    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("MultiSelectionSummary"));
     auto* column = new QVBoxLayout(this);
@@ -165,9 +161,9 @@ MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, QList<Med
     rows->setSpacing(8);
     m_selection = new InspectorSection(QStringLiteral("Auswahl"), m_rows, this);
     column->addWidget(m_selection);
-    m_rating = new RatingControl(model, keys(m_items), this);
+    m_rating = new RatingControl(model, m_ratings, keys(m_items), this);
     column->addWidget(m_rating, 0, Qt::AlignLeft);
-    detail_imageinspector::connectRatings(model, this, [this] { refresh(); });
+    detail_imageinspector::connectRatings(m_ratings, this, [this] { refresh(); });
     refresh();
 }
 
@@ -179,9 +175,9 @@ MultiSelectionSummary::Counts MultiSelectionSummary::counts() const
     for (const MediaItem& item : m_items)
         if (item.alert())
             ++counts.single;
-    if (!m_model)
+    if (!m_model || !m_ratings)
         return counts;
-    const Ratings& ratings = m_model->ratings();
+    const RatingReadingsModel& ratings = *m_ratings;
     for (const QString& key : found) {
         const std::optional<kelvast::RatingMerge::Effective> effective = ratings.effective(key);
         if (!effective)
@@ -283,9 +279,11 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses,
-                                             RecordingCopiesModel* copies, MediaItem item, QWidget* parent)
-    : QWidget(parent), m_model(model), m_item(std::move(item)), m_path(pathOf(m_item))
+ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingReadingsModel* ratings,
+                                             RecordingUsesModel* uses, RecordingCopiesModel* copies, MediaItem item,
+                                             QWidget* parent)
+    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_item(std::move(item)),
+      m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspectorContent"));
@@ -298,14 +296,14 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, Recording
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
-        m_rating = new RatingControl(model, {*key});
+        m_rating = new RatingControl(model, m_ratings, {*key});
         m_ratingSection = new InspectorSection(QStringLiteral("Bewertung"), m_rating, this);
         m_note = makeLabel({}, Font::text(11), Palette::inkMuted());
         m_note->setWordWrap(true);
         m_note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         m_ratingSection->addContent(m_note);
         column->addWidget(m_ratingSection);
-        detail::connectRatings(model, this, [this] { refreshNote(); });
+        detail::connectRatings(m_ratings, this, [this] { refreshNote(); });
         refreshNote();
     }
 
@@ -377,7 +375,7 @@ void ImageInspectorContent::refreshNote()
     if (!m_note)
         return;
     const std::optional<QString> key = m_item.ratingKey();
-    const QString note = m_model && key ? ratingNote(m_model->ratings().effective(*key)) : QString();
+    const QString note = m_model && m_ratings && key ? ratingNote(m_ratings->effective(*key)) : QString();
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
 }
@@ -432,9 +430,9 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
-                               QWidget* parent)
-    : QWidget(parent), m_model(model), m_uses(uses), m_copies(copies)
+ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+                               RecordingCopiesModel* copies, QWidget* parent)
+    : QWidget(parent), m_model(model), m_ratings(ratings), m_uses(uses), m_copies(copies)
 {
     namespace detail = detail_imageinspector;
     setObjectName(QStringLiteral("ImageInspector"));
@@ -503,10 +501,10 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, m_uses, m_copies, items.first(), page);
+        m_content = new ImageInspectorContent(m_model, m_ratings, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
-        m_summary = new MultiSelectionSummary(m_model, items, page);
+        m_summary = new MultiSelectionSummary(m_model, m_ratings, items, page);
         m_shownBox = m_summary;
     }
     m_column->insertWidget(0, m_shownBox);

@@ -13,6 +13,7 @@
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/OrganizeStores/RecordingUsesModel.h"
 #include "Quorvel/Protection/RecordingCopiesModel.h"
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "core/RelativePath.h"
 #include "library/MediaClassifier.h"
 #include "library/TripCatalog.h"
@@ -64,7 +65,8 @@ private:
 class MultiSelectionSummary : public QWidget {
     Q_OBJECT
 public:
-    MultiSelectionSummary(LibraryPagesModel* model, QList<MediaItem> items, QWidget* parent = nullptr);
+    MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings, QList<MediaItem> items,
+                          QWidget* parent = nullptr);
 
     struct Counts {
         qsizetype keys = 0;
@@ -95,6 +97,7 @@ private:
     void refresh();
 
     LibraryPagesPointer m_model;
+    RatingReadingsPointer m_ratings;
     QList<MediaItem> m_items;
     QLabel* m_title;
     InspectorSection* m_selection;
@@ -107,8 +110,8 @@ private:
 class ImageInspectorContent : public QWidget {
     Q_OBJECT
 public:
-    ImageInspectorContent(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
-                          MediaItem item, QWidget* parent = nullptr);
+    ImageInspectorContent(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+                          RecordingCopiesModel* copies, MediaItem item, QWidget* parent = nullptr);
     ~ImageInspectorContent() override;
 
     /// The item's rating key as a library path; absent without a key or
@@ -163,6 +166,7 @@ private:
     void showCapture(const CaptureInfo& info);
 
     LibraryPagesPointer m_model;
+    RatingReadingsPointer m_ratings;
     MediaItem m_item;
     std::optional<kelvast::RelativePath> m_path;
     QLabel* m_name = nullptr;
@@ -186,9 +190,9 @@ class ImageInspector : public QWidget {
     Q_OBJECT
 public:
     /// The usage and copies sections show nothing without the recording
-    /// uses and copies.
-    ImageInspector(LibraryPagesModel* model, RecordingUsesModel* uses, RecordingCopiesModel* copies,
-                   QWidget* parent = nullptr);
+    /// uses and copies, the rating rows nothing without the ratings.
+    ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+                   RecordingCopiesModel* copies, QWidget* parent = nullptr);
     ~ImageInspector() override;
 
     static constexpr int narrowestWidth = 260;
@@ -214,6 +218,7 @@ private:
     void follow();
 
     LibraryPagesPointer m_model;
+    RatingReadingsPointer m_ratings;
     RecordingUsesPointer m_uses;
     RecordingCopiesPointer m_copies;
     QVBoxLayout* m_column;

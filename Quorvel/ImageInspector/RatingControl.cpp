@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/WindowState/WindowState.h"
 
 #include <QFontMetricsF>
@@ -62,8 +61,8 @@ qint64 base(std::optional<qint64> current)
 
 } // namespace detail_ratingcontrol
 
-RatingControl::RatingControl(LibraryPagesModel* model, QStringList keys, QWidget* parent)
-    : QWidget(parent), m_model(model), m_keys(std::move(keys))
+RatingControl::RatingControl(LibraryPagesModel* model, RatingReadingsModel* ratings, QStringList keys, QWidget* parent)
+    : QWidget(parent), m_model(ratings ? model : nullptr), m_ratings(model ? ratings : nullptr), m_keys(std::move(keys))
 {
     using namespace detail_ratingcontrol;
     installPaintedAccessibility();
@@ -90,12 +89,8 @@ RatingControl::RatingControl(LibraryPagesModel* model, QStringList keys, QWidget
         m_scale = 1;
         update();
     });
-    if (model) {
-        Ratings& ratings = model->ratings();
-        connect(&ratings, &Ratings::ownChanged, this, &RatingControl::follow);
-        connect(&ratings, &Ratings::sidecarChanged, this, &RatingControl::follow);
-        connect(&ratings, &Ratings::cameraChanged, this, &RatingControl::follow);
-    }
+    if (m_model)
+        m_ratings->connectEffectiveChanges(this, [this] { follow(); });
     m_shown = current();
     adoptPaintedAccessibility(this);
 }
@@ -118,10 +113,10 @@ void RatingControl::setKeys(const QStringList& keys)
 
 std::optional<qint64> RatingControl::current() const
 {
-    if (!m_model || m_keys.isEmpty())
+    if (!m_model || !m_ratings || m_keys.isEmpty())
         return std::nullopt;
     const auto valueOf = [this](const QString& key) -> std::optional<qint64> {
-        const std::optional<kelvast::RatingMerge::Effective> effective = m_model->ratings().effective(key);
+        const std::optional<kelvast::RatingMerge::Effective> effective = m_ratings->effective(key);
         return effective ? std::optional<qint64>(effective->value) : std::nullopt;
     };
     const std::optional<qint64> first = valueOf(m_keys.first());

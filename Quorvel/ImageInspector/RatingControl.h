@@ -7,6 +7,7 @@
 
 #include "Quorvel/Design/PaintedAccessibility.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -22,8 +23,9 @@ class FocusRing;
 class RatingControl : public QWidget, public PaintedElements {
     Q_OBJECT
 public:
-    /// `keys` are the rating keys of the shown recordings.
-    RatingControl(LibraryPagesModel* model, QStringList keys, QWidget* parent = nullptr);
+    /// `keys` are the rating keys of the shown recordings; `ratings` tells
+    /// their ratings in force.
+    RatingControl(LibraryPagesModel* model, RatingReadingsModel* ratings, QStringList keys, QWidget* parent = nullptr);
     ~RatingControl() override;
     void setKeys(const QStringList& keys);
     const QStringList& keys() const { return m_keys; }
@@ -76,6 +78,7 @@ private:
     std::optional<int> hit(const QPointF& point) const;
 
     LibraryPagesPointer m_model;
+    RatingReadingsPointer m_ratings;
     QStringList m_keys;
     std::optional<qint64> m_shown;
     FocusRing* m_ring;

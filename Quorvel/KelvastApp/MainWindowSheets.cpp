@@ -76,7 +76,7 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
-        m_folderPrompt = new FolderPromptModifier(folderPromptSource(model), this);
+        m_folderPrompt = new FolderPromptModifier(folderPromptSource(model, &model->folders()), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
         connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed : {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged,
@@ -387,9 +387,10 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* {
              const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), {}, window);
+                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model, {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), shown->adding, window);
+                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model,
+                                               shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
              // editor, any other the rule editor on a copy of it; an id no
              // stored collection has shows nothing.
@@ -398,7 +399,8 @@ void MainWindowSheets::makeTriggers()
              const auto collection = model->collections().collection(shown->collectionID);
              if (!collection)
                  return nullptr;
-             if (QDialog* editor = CollectionRecipeEditor::make(model, &model->collectionFacts(), *collection, window))
+             if (QDialog* editor =
+                     CollectionRecipeEditor::make(model, &model->collectionFacts(), model, *collection, window))
                  return editor;
              return new CollectionEditor(model, &model->collectionFacts(), *collection, false, window);
          },

@@ -14,6 +14,7 @@
 #include "core/Realm.h"
 #include "core/UsageMode.h"
 #include "library/CollectionRule.h"
+#include "library/LogicalFolder.h"
 #include "library/TripCatalog.h"
 
 #include <QHash>
@@ -28,14 +29,10 @@
 
 namespace quorvel {
 
-class ContentPlanModel;
-class EditedStore;
-class FolderStore;
 class GrantRequests;
 class LibraryStore;
 class MediaItem;
 class PostPrepService;
-class Ratings;
 class WindowState;
 struct MountedVolume;
 struct SidebarSelection;
@@ -45,21 +42,13 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* libraryPagesObject() = 0;
     virtual LibraryStore& library() = 0;
-    virtual Ratings& ratings() = 0;
-    /// The edited versions of the library and their originals.
-    virtual EditedStore& edited() = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
-    /// The manual collections.
-    virtual FolderStore& folders() = 0;
     /// The requests for folder and card grants, with their prompts.
     virtual GrantRequests& grantRequests() = 0;
     /// The window-wide state that is not stored (sheets, prompts, the viewer,
     /// the selections).
     virtual WindowState& windowState() = 0;
-    /// What the assignment views read, for the material strip a recipe shows
-    /// and the viewer's format bar and cover panel.
-    virtual ContentPlanModel& contentPlan() = 0;
 
     /// The stored realm; `connectRealmChanges` tells its changes.
     virtual kelvast::Realm realm() const = 0;
@@ -95,6 +84,8 @@ public:
     /// Sets `stars` (none removes the rating, -1 marks a reject, 1 … 5) on
     /// the items, undoably, with its toast.
     virtual void rate(const QList<MediaItem>& items, std::optional<qint64> stars) = 0;
+    /// The manual collections, for the menus that add to one.
+    virtual const kelvast::LogicalFolderList& manualCollectionList() const = 0;
     /// Adds these library paths to the manual collection, undoably; the
     /// number added.
     virtual int addToFolder(const QStringList& paths, const QUuid& folderID) = 0;

@@ -5,7 +5,7 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/OrganizeStores/FolderStore.h"
+#include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
 #include "Quorvel/WindowState/WindowState.h"
 
 namespace quorvel {
@@ -71,7 +71,9 @@ AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model)
 {
     const LibraryPagesPointer pages(model);
     AddToFolderMenu::Collections collections;
-    collections.folders = [pages] { return pages ? pages->folders().list().folders : QList<kelvast::LogicalFolder>{}; };
+    collections.folders = [pages] {
+        return pages ? pages->manualCollectionList().folders : QList<kelvast::LogicalFolder>{};
+    };
     collections.add = [pages](const QStringList& paths, const QUuid& folder) {
         if (pages)
             pages->addToFolder(paths, folder);
@@ -84,21 +86,22 @@ AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model)
     return collections;
 }
 
-FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model)
+FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model, ManualCollectionsModel* collections)
 {
     const LibraryPagesPointer pages(model);
+    const ManualCollectionsPointer manual(collections);
     FolderPromptModifier::Source source;
-    source.promptedName = [pages] {
-        if (pages && pages->windowState().folderPrompt())
+    source.promptedName = [pages, manual] {
+        if (pages && manual && pages->windowState().folderPrompt())
             if (const std::optional<QUuid> id = pages->windowState().folderPrompt()->folder())
-                if (const kelvast::LogicalFolder* folder = pages->folders().list().folder(*id))
+                if (const kelvast::LogicalFolder* folder = manual->list().folder(*id))
                     return folder->name;
         return QString();
     };
-    source.rename = [pages](const QString& name) {
-        if (pages && pages->windowState().folderPrompt())
+    source.rename = [pages, manual](const QString& name) {
+        if (pages && manual && pages->windowState().folderPrompt())
             if (const std::optional<QUuid> id = pages->windowState().folderPrompt()->folder())
-                pages->folders().rename(*id, name);
+                manual->rename(*id, name);
     };
     source.close = [pages] {
         if (pages)
@@ -167,11 +170,11 @@ LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests)
     return source;
 }
 
-DeleteFolderDialog::Remove folderStoreRemoval(FolderStore* folders)
+DeleteFolderDialog::Remove folderStoreRemoval(ManualCollectionsModel* folders)
 {
     if (!folders)
         return {};
-    const QPointer<FolderStore> held(folders);
+    const ManualCollectionsPointer held(folders);
     return [held](const QUuid& folder) {
         if (held)
             held->delete_(folder);

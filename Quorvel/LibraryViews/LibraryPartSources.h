@@ -19,10 +19,10 @@
 
 namespace quorvel {
 
-class FolderStore;
 class GrantRequests;
 class LibraryPagesModel;
 class LibraryStore;
+class ManualCollectionsModel;
 
 /// The stored realm, setting it and its changes.
 RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
@@ -34,16 +34,16 @@ WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model);
 LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model);
 /// The manual collections, adding to one, and the sheet of a new one.
 AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model);
-/// The collection the window state's prompt names, renaming it, closing the
-/// prompt and its changes.
-FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model);
+/// The collection the window state's prompt names, renaming it among the
+/// manual collections, closing the prompt and its changes.
+FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model, ManualCollectionsModel* collections);
 /// The offline banner of a page over the library: why it is offline, the
 /// drive it names, and the changes of both.
 Page::Library pageLibrary(LibraryStore* library);
 /// The refusal of the last request for the library folder, its changes,
 /// forgetting it, and the request.
 LibraryAccessButton::Source libraryAccessSource(GrantRequests* requests);
-/// Removing a collection from the folder store.
-DeleteFolderDialog::Remove folderStoreRemoval(FolderStore* folders);
+/// Removing a manual collection.
+DeleteFolderDialog::Remove folderStoreRemoval(ManualCollectionsModel* folders);
 
 } // namespace quorvel

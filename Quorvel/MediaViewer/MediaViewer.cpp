@@ -9,14 +9,12 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
-#include "Quorvel/Ratings/Ratings.h"
 #include "Quorvel/ViewerBars/VersionsBar.h"
 #include "Quorvel/ViewerBars/ViewerFooter.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
@@ -392,9 +390,10 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RecordingUsesModel* uses, ViewerState state,
-                         QWidget* parent)
-    : QWidget(parent), m_model(model), m_state(std::move(state)), m_parts(Parts::system()), m_prep(PostPrep::of(model))
+MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+                         EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
+    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_state(std::move(state)),
+      m_parts(Parts::system()), m_prep(PostPrep::of(model))
 {
     setObjectName(QStringLiteral("MediaViewer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -409,7 +408,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, Recordi
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
     MediaGridModel* shared = model ? grid : nullptr;
-    ContentPlanModel* plan = model ? &model->contentPlan() : nullptr;
+    ContentPlanModel* plan = model ? contentPlanOf(grid) : nullptr;
     m_header = new ViewerHeader(shared, uses,
                                 ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                                 ViewerFlag{[this] { return m_showVersions; },
@@ -441,7 +440,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, Recordi
     m_versionsArea = new QWidget(this);
     auto* versions = new QVBoxLayout(m_versionsArea);
     versions->setContentsMargins(24, 0, 24, 10);
-    m_versions = new VersionsBar(model ? &model->edited() : nullptr, m_versionsArea);
+    m_versions = new VersionsBar(model ? edited : nullptr, m_versionsArea);
     m_versions->open = [this](const MediaItem& member) { openVersion(member); };
     versions->addWidget(m_versions);
     m_versionsArea->hide();
@@ -468,11 +467,12 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, Recordi
     column->addWidget(m_footer);
 
     if (m_model) {
-        Ratings* ratings = &m_model->ratings();
-        for (auto signal :
-             {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged, &Ratings::keptForeignChanged})
-            connect(ratings, signal, this, &MediaViewer::refresh);
-        connect(&m_model->edited(), &EditedStore::indexChanged, this, &MediaViewer::refresh);
+        if (m_ratings) {
+            m_ratings->connectEffectiveChanges(this, [this] { refresh(); });
+            m_ratings->connectKeptForeignChanges(this, [this] { refresh(); });
+        }
+        if (edited)
+            edited->connectIndexChanges(this, [this] { refresh(); });
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &MediaViewer::refresh);
         // Proposals, covers and searches arrive later than the viewer opens.
         PostPrepService* posting = &m_model->postPrep();
@@ -524,9 +524,9 @@ const MediaItem& MediaViewer::current() const
 std::optional<qint64> MediaViewer::rating() const
 {
     const std::optional<QString> key = current().ratingKey();
-    if (!key || !m_model)
+    if (!key || !m_model || !m_ratings)
         return std::nullopt;
-    if (const auto effective = m_model->ratings().effective(*key))
+    if (const auto effective = m_ratings->effective(*key))
         return effective->value;
     return std::nullopt;
 }
@@ -537,7 +537,7 @@ QString MediaViewer::hint() const
     const std::optional<QString> key = item.ratingKey();
     if (!key)
         return {};
-    if (m_model && m_model->ratings().keptForeign().contains(*key))
+    if (m_model && m_ratings && m_ratings->keptForeign().contains(*key))
         return QStringLiteral("In Quorvel gespeichert. Die vorhandene XMP aus Lightroom bleibt unverändert.");
     if (m_showFormats && m_format) {
         if (m_cropActive)
@@ -554,7 +554,7 @@ QString MediaViewer::hint() const
 bool MediaViewer::showsHint() const
 {
     const std::optional<QString> key = current().ratingKey();
-    if (key && m_model && m_model->ratings().keptForeign().contains(*key))
+    if (key && m_model && m_ratings && m_ratings->keptForeign().contains(*key))
         return true;
     return (m_showFormats && m_format) || m_sessionsBefore < 3;
 }

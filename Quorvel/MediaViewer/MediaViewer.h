@@ -14,9 +14,11 @@
 // `PostPrep`, both the real ones unless a test puts in its own.
 
 #include "Quorvel/CropEditor/CropTypes.h"
+#include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/OrganizeStores/RecordingUsesModel.h"
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "core/LibraryReach.h"
@@ -95,9 +97,10 @@ public:
     static void setAccessButtonMaker(AccessButtonMaker maker);
 
     /// The header takes `grid` and counts and lists the recording's uses
-    /// through `uses`.
-    MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RecordingUsesModel* uses, ViewerState state,
-                QWidget* parent = nullptr);
+    /// through `uses`; the footer's rating and the hint read `ratings`, the
+    /// versions strip `edited`.
+    MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+                EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent = nullptr);
     ~MediaViewer() override;
 
     /// Before the viewer is first shown.
@@ -203,6 +206,7 @@ private:
     bool frameActive() const;
 
     LibraryPagesPointer m_model;
+    RatingReadingsPointer m_ratings;
     ViewerState m_state;
     Parts m_parts;
     PostPrep m_prep;

@@ -122,4 +122,9 @@ int FolderStore::remove(const QStringList& paths, const QUuid& id)
     return removed;
 }
 
+void FolderStore::connectListChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &FolderStore::listChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

@@ -11,6 +11,7 @@
 // `listChanged` follows every editing call; `usageChanged` only a real
 // change of the counts.
 
+#include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
 #include "core/RelativePath.h"
 #include "library/LogicalFolder.h"
 #include "library/OrganizeRelocation.h"
@@ -22,18 +23,20 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
 
-class FolderStore : public QObject {
+class FolderStore : public QObject, public ManualCollectionsModel {
     Q_OBJECT
 public:
     /// Loads the list and takes over what "ordner.json" holds that was not
     /// taken over before; writes the list at once only when it took any.
     FolderStore();
 
-    const kelvast::LogicalFolderList& list() const { return m_list; }
+    QObject* manualCollectionsObject() override { return this; }
+    const kelvast::LogicalFolderList& list() const override { return m_list; }
     /// Per library path, the number of manual collections holding it.
     const QHash<kelvast::RelativePath, int>& usage() const { return m_usage; }
 
@@ -49,17 +52,19 @@ public:
     QList<kelvast::LogicalFolder> folders(const QString& containing) const;
 
     // These save every time, also when the list did not change.
-    kelvast::LogicalFolder create(const QString& name, const std::optional<QString>& adventureID);
+    kelvast::LogicalFolder create(const QString& name, const std::optional<QString>& adventureID) override;
     void restore(const QList<kelvast::RelativePath>& items, const QUuid& id);
-    void delete_(const QUuid& id);
-    void rename(const QUuid& id, const QString& name);
-    void setAdventure(const QUuid& id, const std::optional<QString>& adventureID);
+    void delete_(const QUuid& id) override;
+    void rename(const QUuid& id, const QString& name) override;
+    void setAdventure(const QUuid& id, const std::optional<QString>& adventureID) override;
     void relocate(const kelvast::OrganizeRelocation& relocation);
 
     // These save only when they changed something; texts that are no
     // library path are dropped. The number of paths added or removed.
     int add(const QStringList& paths, const QUuid& id);
     int remove(const QStringList& paths, const QUuid& id);
+
+    void connectListChanges(QObject* context, std::function<void()> changed) override;
 
 signals:
     void listChanged();

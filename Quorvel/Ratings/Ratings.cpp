@@ -687,4 +687,16 @@ void Ratings::applyOutcome(const QString& path, std::optional<XMPWriter::Outcome
     setKeptForeign(path, kept);
 }
 
+void Ratings::connectEffectiveChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &Ratings::ownChanged, context, changed);
+    connect(this, &Ratings::sidecarChanged, context, changed);
+    connect(this, &Ratings::cameraChanged, context, std::move(changed));
+}
+
+void Ratings::connectKeptForeignChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &Ratings::keptForeignChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

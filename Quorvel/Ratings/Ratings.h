@@ -7,6 +7,7 @@
 // file "ratings/<digest>.json"; every change also goes to the XMP sidecar
 // writer. Lives on the GUI thread; one per process, owned by the model.
 
+#include "Quorvel/Ratings/RatingReadingsModel.h"
 #include "Quorvel/Ratings/XMPWriter.h"
 #include "core/CameraMarks.h"
 #include "core/LibraryFile.h"
@@ -49,7 +50,7 @@ private:
     QFuture<void> m_camera;
 };
 
-class Ratings : public QObject {
+class Ratings : public QObject, public RatingReadingsModel {
     Q_OBJECT
 public:
     /// Path text → rating: -1 reject, 0 explicitly none, 1 … 5 stars.
@@ -74,7 +75,7 @@ public:
     void setCameraProtected(QSet<QString> paths);
     /// Files whose existing sidecar belongs to another program (or cannot be
     /// changed) and was left as it was by the last write.
-    const QSet<QString>& keptForeign() const { return m_keptForeign; }
+    const QSet<QString>& keptForeign() const override { return m_keptForeign; }
 
     /// Grows with every assignment of own, sidecar or camera ratings, also
     /// of an equal value. Not stored.
@@ -123,7 +124,10 @@ public:
     void waitForReads();
 
     /// The rating in force for the path, and where it comes from.
-    std::optional<kelvast::RatingMerge::Effective> effective(const QString& path) const;
+    std::optional<kelvast::RatingMerge::Effective> effective(const QString& path) const override;
+    QObject* ratingReadingsObject() override { return this; }
+    void connectEffectiveChanges(QObject* context, std::function<void()> changed) override;
+    void connectKeptForeignChanges(QObject* context, std::function<void()> changed) override;
     /// Path text → rating in force, for every path rated in any source.
     virtual Map effectiveRatings() const;
 

@@ -4,7 +4,6 @@
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Surface.h"
-#include "Quorvel/EditedStore/EditedStore.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
 
 #include <QFontMetrics>
@@ -26,7 +25,7 @@ QFont nameFont()
     return Font::text(11);
 }
 
-std::optional<kelvast::EditedVersion> recordOf(const EditedStore* edited, const MediaItem& member)
+std::optional<kelvast::EditedVersion> recordOf(const EditedVersionsModel* edited, const MediaItem& member)
 {
     const std::optional<QString> key = member.ratingKey();
     if (!edited || !key)
@@ -115,7 +114,7 @@ void VersionEntry::paintEvent(QPaintEvent*)
 
 // ---- VersionsBar -----------------------------------------------------------------
 
-VersionsBar::VersionsBar(EditedStore* edited, QWidget* parent)
+VersionsBar::VersionsBar(EditedVersionsModel* edited, QWidget* parent)
     : QScrollArea(parent), m_edited(edited), m_row(new QWidget), m_layout(new QHBoxLayout(m_row))
 {
     setObjectName(QStringLiteral("VersionsBar"));
@@ -132,7 +131,7 @@ VersionsBar::VersionsBar(EditedStore* edited, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     m_row->setAutoFillBackground(false);
     if (m_edited)
-        connect(m_edited, &EditedStore::indexChanged, this, &VersionsBar::relabel);
+        m_edited->connectIndexChanges(this, [this] { relabel(); });
 }
 
 VersionEntryText VersionsBar::entryText(qsizetype position, const MediaItem& member,

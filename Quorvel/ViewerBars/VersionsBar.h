@@ -10,6 +10,7 @@
 // follow the edited-versions index of the moment: the strip redraws when
 // the index changes.
 
+#include "Quorvel/EditedStore/EditedVersionsModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "library/EditedVersionIndex.h"
 
@@ -25,8 +26,6 @@
 class QHBoxLayout;
 
 namespace quorvel {
-
-class EditedStore;
 
 /// What one entry says: its program line, its accessible name and its tooltip.
 struct VersionEntryText {
@@ -69,7 +68,7 @@ class VersionsBar : public QScrollArea {
     Q_OBJECT
 public:
     /// `edited` gives the records of the labels; null shows the bare names.
-    explicit VersionsBar(EditedStore* edited, QWidget* parent = nullptr);
+    explicit VersionsBar(EditedVersionsModel* edited, QWidget* parent = nullptr);
 
     void setFamily(const QList<MediaItem>& family, const MediaItem& current);
     const QList<MediaItem>& family() const { return m_family; }
@@ -86,7 +85,7 @@ public slots:
     void relabel();
 
 private:
-    QPointer<EditedStore> m_edited;
+    EditedVersionsPointer m_edited;
     QList<MediaItem> m_family;
     MediaItem m_current;
     QWidget* m_row;

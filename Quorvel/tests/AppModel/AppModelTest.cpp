@@ -2122,8 +2122,7 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     AppModel& built = build();
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
-    EXPECT_EQ(&pages.folders(), &built.folders());
-    EXPECT_EQ(&pages.contentPlan(), static_cast<ContentPlanModel*>(&built));
+    EXPECT_EQ(&pages.manualCollectionList(), &built.folders().list());
     built.setRealm(kelvast::Realm::personal);
     built.setWorkspace(kelvast::Workspace::secure);
     int realmsTold = 0;

@@ -551,6 +551,42 @@ TEST_F(EditedStoreTest, ProgressIsReportedEveryHundredFilesUntilTheBuildEnds)
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(EditedStoreTest, TheVersionsSurfaceTellsTheIndexAndTheProgressOnlyWhileTheListenerLives)
+{
+    CountingReaders disk;
+    disk.clues.insert(QStringLiteral("Export.jpg"), exported());
+    Trip trip;
+    trip.folder = QStringLiteral("2026/Alpen");
+    trip.photos = {fileAt(QStringLiteral("2026/Alpen/DSC00001.JPG")), fileAt(QStringLiteral("2026/Alpen/Export.jpg"))};
+    auto store = std::make_unique<EditedStore>(disk.readers());
+    EditedVersionsModel& versions = *store;
+    QList<std::optional<EditedVersionsModel::Progress>> seen;
+    int indexTold = 0;
+    auto context = std::make_unique<QObject>();
+    versions.connectProgressChanges(context.get(), [&] { seen.append(versions.progress()); });
+    versions.connectIndexChanges(context.get(), [&indexTold] { ++indexTold; });
+
+    store->refresh(root(), trip.photos, {trip}, 1);
+    ASSERT_TRUE(waitFor([&] { return store->isReady() && !versions.progress(); }));
+    EXPECT_EQ(seen,
+              (QList<std::optional<EditedVersionsModel::Progress>>{EditedVersionsModel::Progress{0, 2}, std::nullopt}));
+    EXPECT_EQ(indexTold, 1);
+    EXPECT_EQ(&versions.index(), &store->index());
+    EXPECT_TRUE(versions.index().isEdited(editedRel(QStringLiteral("2026/Alpen/Export.jpg"))));
+
+    // The next build reports its progress, but no more to the listener gone.
+    context.reset();
+    QSignalSpy progress(store.get(), &EditedStore::progressChanged);
+    store->refresh(root(), trip.photos, {trip}, 2);
+    ASSERT_TRUE(waitFor([&] { return progress.count() >= 2 && !versions.progress(); }));
+    EXPECT_EQ(seen.size(), 2);
+
+    const EditedVersionsPointer held(store.get());
+    EXPECT_EQ(held.data(), &versions);
+    store.reset();
+    EXPECT_EQ(held.data(), nullptr);
+}
+
 TEST_F(EditedStoreTest, TheLedgerSparesUnchangedFilesAndForgetsChangedAndRemovedOnes)
 {
     CountingReaders disk;

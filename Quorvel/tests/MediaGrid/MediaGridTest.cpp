@@ -546,7 +546,7 @@ TEST_F(MediaPagePlaceholderTest, TheFolderPageShowsTheHeaderWithNameAndCount)
     const std::optional<kelvast::LogicalFolder> folder = model.folders().folder(made.id.toString(QUuid::WithoutBraces));
     ASSERT_TRUE(folder);
 
-    FolderPage page(&model, &model, &model.collectionFacts(), *folder);
+    FolderPage page(&model, &model, &model.collectionFacts(), &model.folders(), *folder);
     ASSERT_NE(page.header(), nullptr);
     EXPECT_EQ(page.header()->title(), QStringLiteral("Beste Gipfel"));
     ASSERT_EQ(page.header()->facts().size(), 1);

@@ -188,8 +188,9 @@ protected:
         probe = new ViewerKeyProbe(window.get());
         probe->setFixedHeight(2);
         column->addWidget(probe);
-        viewer = std::make_unique<MediaViewer>(model.get(), model.get(), &model->recordingUses(),
-                                               ViewerState{list.isEmpty() ? items : list, index});
+        viewer =
+            std::make_unique<MediaViewer>(model.get(), model.get(), &model->ratings(), &model->edited(),
+                                          &model->recordingUses(), ViewerState{list.isEmpty() ? items : list, index});
         viewer->setParts(reader.parts());
         viewer->setPostPrep(prep.prep());
         column->addWidget(viewer.get());

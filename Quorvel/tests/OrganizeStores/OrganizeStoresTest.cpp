@@ -332,6 +332,37 @@ TEST_F(OrganizeStoresTest, ManualCollectionEditsSaveAsTheirRulesSay)
 // the window: the GUI thread hands the lists over and never flushes or
 // renames a file itself; once the writer has run, each file holds the list
 // as it is in the store.
+TEST_F(OrganizeStoresTest, TheManualCollectionsSurfaceChangesTheStoreAndTellsOnlyWhileTheListenerLives)
+{
+    auto store = std::make_unique<FolderStore>();
+    ManualCollectionsModel& collections = *store;
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    collections.connectListChanges(context.get(), [&told] { ++told; });
+
+    const kelvast::LogicalFolder made = collections.create(QStringLiteral("Auswahl"), std::nullopt);
+    EXPECT_EQ(told, 1);
+    ASSERT_NE(collections.list().folder(made.id), nullptr);
+    EXPECT_EQ(&collections.list(), &store->list());
+    collections.rename(made.id, QStringLiteral("Beste"));
+    collections.setAdventure(made.id, QStringLiteral("2024-05-Island"));
+    EXPECT_EQ(told, 3);
+    const kelvast::LogicalFolder* now = store->list().folder(made.id);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->name, QStringLiteral("Beste"));
+    EXPECT_EQ(now->adventureID, std::optional<QString>(QStringLiteral("2024-05-Island")));
+
+    context.reset();
+    collections.delete_(made.id);
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(store->list().folder(made.id), nullptr);
+
+    const ManualCollectionsPointer held(store.get());
+    EXPECT_EQ(held.data(), &collections);
+    store.reset();
+    EXPECT_EQ(held.data(), nullptr);
+}
+
 TEST_F(OrganizeStoresTest, EditsInTheWindowNeverFlushNorRenameAFileOnTheGuiThread)
 {
     using kelvast::posix::faults::Call;

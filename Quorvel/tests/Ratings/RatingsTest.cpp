@@ -212,6 +212,44 @@ TEST_F(RatingsTest, TheOwnFileIsReadPerLibraryAndASwitchClearsSidecarAndCameraBu
     EXPECT_EQ(ratings.own(), (Map{{a, 3}}));
 }
 
+TEST_F(RatingsTest, TheReadingsSurfaceTellsTheRatingInForceAndItsChangesOnlyWhileTheListenerLives)
+{
+    const QString a = QStringLiteral("2026/Alpen/a.CR3");
+    ASSERT_TRUE(kelvast::testing::writeFile(sidecarOf(a), ratings_test::foreignSidecar));
+    auto ratings = std::make_unique<Ratings>(&writer);
+    ratings->load(library, {});
+    RatingReadingsModel& readings = *ratings;
+    int effectiveTold = 0;
+    int foreignTold = 0;
+    auto context = std::make_unique<QObject>();
+    readings.connectEffectiveChanges(context.get(), [&effectiveTold] { ++effectiveTold; });
+    readings.connectKeptForeignChanges(context.get(), [&foreignTold] { ++foreignTold; });
+
+    // Each of the three sources tells; the rating in force is the merged one.
+    ratings->setCamera(Map{{a, 4}});
+    EXPECT_EQ(effectiveTold, 1);
+    ratings->setSidecar(Map{{a, 2}});
+    EXPECT_EQ(effectiveTold, 2);
+    EXPECT_EQ(readings.effective(a), (kelvast::RatingMerge::Effective{2, kelvast::RatingSource::sidecar}));
+    ratings->set(3, a);
+    EXPECT_GE(effectiveTold, 3);
+    EXPECT_EQ(readings.effective(a), (kelvast::RatingMerge::Effective{3, kelvast::RatingSource::kelvast}));
+    // The write leaves the other program's sidecar as it was, and says so.
+    settle();
+    ASSERT_TRUE(waitFor([&foreignTold] { return foreignTold == 1; }));
+    EXPECT_EQ(readings.keptForeign(), QSet<QString>{a});
+
+    context.reset();
+    const int told = effectiveTold;
+    ratings->setCamera(Map{});
+    EXPECT_EQ(effectiveTold, told);
+
+    const RatingReadingsPointer held(ratings.get());
+    EXPECT_EQ(held.data(), &readings);
+    ratings.reset();
+    EXPECT_EQ(held.data(), nullptr);
+}
+
 TEST_F(RatingsTest, RevisionCountsEveryAssignmentAndSignalsOnlyRealChanges)
 {
     Ratings ratings(&writer);

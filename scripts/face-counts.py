@@ -29,7 +29,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
-                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel"]
+                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "BrandDraftsModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -141,9 +141,9 @@ int main(int argc, char** argv)
     // Both sides check what they built.
     bool pageOk = true;
     const auto buildPage = [&] {
-        auto page = std::make_unique<quorvel::PostPlanPage>(&model, &model.postPublishing(), &model.postPublishing(),
-                                                            &model.postExports(), quorvel::PostPlanPage::SheetOpener{},
-                                                            clock, quiet);
+        auto page = std::make_unique<quorvel::PostPlanPage>(&model, &model.brands(), &model.postPublishing(),
+                                                            &model.postPublishing(), &model.postExports(),
+                                                            quorvel::PostPlanPage::SheetOpener{}, clock, quiet);
         page->resize(1280, 900);
         page->show();
         QCoreApplication::sendPostedEvents();

@@ -32,7 +32,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
-                "EditedVersionsModel"]
+                "EditedVersionsModel", "BrandDraftsModel"]
 
 
 def strip_comments(text: str) -> str:

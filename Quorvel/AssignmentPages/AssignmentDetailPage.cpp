@@ -41,8 +41,8 @@ constexpr int acceptedPadding = 6;
 
 } // namespace detail_assignmentdetailpage
 
-AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, QUuid id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_id(id)
+AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_id(id)
 {
     setObjectName(QStringLiteral("AssignmentDetailPage"));
     Palette::fillWithPaper(this);
@@ -323,7 +323,7 @@ void AssignmentDetailPage::arrange()
     if (!entry)
         return;
     delete m_properties;
-    m_properties = new AssignmentPropertyRow(*m_model, *entry, columns, m_propertyBlock);
+    m_properties = new AssignmentPropertyRow(*m_model, m_brands.data(), *entry, columns, m_propertyBlock);
     m_propertyColumn->insertWidget(0, m_properties);
     if (m_propertyBlock->isVisible())
         m_properties->show();

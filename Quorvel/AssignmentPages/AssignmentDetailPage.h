@@ -13,6 +13,7 @@
 // new finished versions of an assignment in progress or in review.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>
@@ -58,7 +59,7 @@ public:
     static constexpr int propertySpacing = 8;
     static constexpr int propertyTopPadding = 4;
 
-    AssignmentDetailPage(ContentPlanModel* model, QUuid id, QWidget* parent = nullptr);
+    AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
 
     /// The missing state: no scope knows the id.
@@ -134,6 +135,7 @@ private:
     void refreshShots();
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     QUuid m_id;
     QVBoxLayout* m_outer;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;

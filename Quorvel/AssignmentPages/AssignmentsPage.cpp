@@ -8,7 +8,6 @@
 #include "Quorvel/AssignmentViews/List/AssignmentListView.h"
 #include "Quorvel/AssignmentViews/List/DraftInboxView.h"
 #include "Quorvel/AssignmentViews/List/ShotRequestViews.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/KeyCommands.h"
 #include "Quorvel/Components/Navigation.h"
@@ -114,8 +113,10 @@ bool AssignmentsPage::storedInboxOpen() const
     return m_model && m_model->assignments().storedInboxOpen();
 }
 
-AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> initialProject, QWidget* parent)
-    : QWidget(parent), m_model(model), m_initialProject(std::move(initialProject)), m_project(m_initialProject)
+AssignmentsPage::AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+                                 std::optional<QUuid> initialProject, QWidget* parent)
+    : QWidget(parent), m_model(model), m_drafts(drafts), m_initialProject(std::move(initialProject)),
+      m_project(m_initialProject)
 {
     setObjectName(QStringLiteral("AssignmentsPage"));
     if (!model)
@@ -139,7 +140,7 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> i
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(12);
-    m_filterBar = new AssignmentFilterBar(model, m_header);
+    m_filterBar = new AssignmentFilterBar(model, brands, m_header);
     header->addWidget(m_filterBar, 1);
     m_spacer = new QWidget(m_header);
     m_spacer->setObjectName(QStringLiteral("headerSpacer"));
@@ -159,11 +160,11 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> i
     connect(m_filterBar, &AssignmentFilterBar::projectRequested, this, &AssignmentsPage::setProject);
 
     // 3. The rhythm lines.
-    m_rhythm = new RhythmGapLines(model, this);
+    m_rhythm = new RhythmGapLines(model, brands, this);
     m_column->addWidget(m_rhythm);
 
     // 4. The drafts inbox.
-    m_inbox = new DraftInboxView(model, false, this);
+    m_inbox = new DraftInboxView(model, brands, drafts, false, this);
     m_inbox->setVisible(false);
     m_column->addWidget(m_inbox);
 
@@ -230,7 +231,7 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> i
     pageBarItem(this, QStringLiteral("ansicht"), m_modeSwitch);
     connect(m_modeSwitch, &ViewSegment::selectionRequested, this,
             [this](int index) { setMode(allAssignmentViewModes.at(std::clamp(index, 0, 2))); });
-    m_inboxItem = new DraftInboxBarItem(model);
+    m_inboxItem = new DraftInboxBarItem(model, brands, drafts);
     pageBarItem(this, QStringLiteral("eingang"), m_inboxItem);
     connect(m_inboxItem, &DraftInboxBarItem::isOpenRequested, this, &AssignmentsPage::setInboxOpen);
 
@@ -246,8 +247,10 @@ AssignmentsPage::AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> i
     connect(&service, &AssignmentService::messageChanged, this, &AssignmentsPage::refresh);
     model->connectRealmChanges(this, [this] { refresh(); });
     connect(&model->team(), &TeamService::connectionsChanged, this, &AssignmentsPage::refresh);
-    connect(&model->brands(), &BrandService::draftsChanged, this, &AssignmentsPage::refresh);
-    connect(&model->brands(), &BrandService::messageChanged, this, &AssignmentsPage::refresh);
+    if (drafts) {
+        drafts->connectDraftChanges(this, [this] { refresh(); });
+        drafts->connectMessageChanges(this, [this] { refresh(); });
+    }
 
     rebuildModeView(false);
     refresh();
@@ -261,10 +264,11 @@ AssignmentsPage::~AssignmentsPage()
     QObject::disconnect(m_followsChoices);
     if (m_model) {
         QObject::disconnect(&m_model->assignments(), nullptr, this, nullptr);
-        QObject::disconnect(&m_model->brands(), nullptr, this, nullptr);
         QObject::disconnect(&m_model->team(), nullptr, this, nullptr);
         QObject::disconnect(m_model.object(), nullptr, this, nullptr);
     }
+    if (m_drafts)
+        QObject::disconnect(m_drafts.object(), nullptr, this, nullptr);
 }
 
 // --- State -------------------------------------------------------------------
@@ -550,9 +554,9 @@ void AssignmentsPage::refresh()
     m_rhythm->setVisible(!m_project);
 
     // The drafts inbox.
-    const kelvast::tasks::DraftInbox inbox(m_model->brands().drafts());
+    const kelvast::tasks::DraftInbox inbox(m_drafts ? m_drafts->drafts() : QList<kelvast::tasks::ContentDraft>{});
     const bool showsOpen = m_inboxOpen && !inbox.open.isEmpty();
-    const bool showsInbox = showsOpen || !inbox.rejected.isEmpty() || m_model->brands().message().has_value();
+    const bool showsInbox = showsOpen || !inbox.rejected.isEmpty() || (m_drafts && m_drafts->message().has_value());
     m_inbox->setShowsOpen(showsOpen);
     if (showsInbox != m_showsInbox || showsInbox != m_inbox->isVisibleTo(this)) {
         m_showsInbox = showsInbox;

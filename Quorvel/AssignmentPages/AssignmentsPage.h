@@ -13,6 +13,8 @@
 // default and stays as it is until the user chooses. Filter, week and
 // project live as long as the page.
 
+#include "Quorvel/BrandService/BrandDraftsModel.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentFilter.h"
@@ -83,7 +85,8 @@ public:
     /// `initialProject`: the team project the page opens with (none for the
     /// page of all assignments); it is the page's project from the start and
     /// is applied again each time the page is shown.
-    AssignmentsPage(ContentPlanModel* model, std::optional<QUuid> initialProject, QWidget* parent = nullptr);
+    AssignmentsPage(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+                    std::optional<QUuid> initialProject, QWidget* parent = nullptr);
     ~AssignmentsPage() override;
 
     const std::optional<QUuid>& initialProject() const { return m_initialProject; }
@@ -193,6 +196,7 @@ private:
     void refresh();
 
     ContentPlanPointer m_model;
+    BrandDraftsPointer m_drafts;
     std::optional<QUuid> m_initialProject;
 
     AssignmentViewMode m_mode = AssignmentViewMode::board;

@@ -183,6 +183,16 @@ void BrandService::connectBrandChanges(QObject* context, std::function<void()> c
     connect(this, &BrandService::brandsChanged, context, std::move(changed));
 }
 
+void BrandService::connectDraftChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &BrandService::draftsChanged, context, std::move(changed));
+}
+
+void BrandService::connectMessageChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &BrandService::messageChanged, context, std::move(changed));
+}
+
 QString BrandService::brandRootFor(const QString& libraryFolder)
 {
     return SupportFile::supportFolder() + QStringLiteral("/auftraege/") + SupportFile::libraryDigest(libraryFolder);
@@ -626,6 +636,11 @@ QFuture<void> BrandService::reject(QUuid draftID)
 void BrandService::restore(ContentDraft& draft)
 {
     draft.restore();
+}
+
+QFuture<BrandService::ContentDraft> BrandService::restoreDraft(QUuid draftID)
+{
+    return updateDraft(draftID, &BrandService::restore);
 }
 
 // --- Adventure knowledge notes -------------------------------------------------------

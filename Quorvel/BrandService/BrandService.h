@@ -13,6 +13,7 @@
 // them across a wait. An outcome that belongs to a library that is no longer
 // bound is dropped.
 
+#include "Quorvel/BrandService/BrandDraftsModel.h"
 #include "Quorvel/BrandService/BrandsModel.h"
 #include "tasks/Assignment.h"
 #include "tasks/AssignmentBoard.h"
@@ -49,7 +50,7 @@ class AssignmentService;
 class Ratings;
 using UnsplashMatch = kelvast::unsplash::UnsplashMatch;
 
-class BrandService : public QObject, public BrandsModel {
+class BrandService : public QObject, public BrandsModel, public BrandDraftsModel {
     Q_OBJECT
 public:
     using BrandProfile = kelvast::tasks::BrandProfile;
@@ -70,6 +71,9 @@ public:
 
     QObject* brandsObject() override { return this; }
     void connectBrandChanges(QObject* context, std::function<void()> changed) override;
+    QObject* brandDraftsObject() override { return this; }
+    void connectDraftChanges(QObject* context, std::function<void()> changed) override;
+    void connectMessageChanges(QObject* context, std::function<void()> changed) override;
 
     /// The brand root of a library: the support folder, "auftraege", then
     /// the library digest.
@@ -85,25 +89,25 @@ public:
     const QList<BrandProfile>& brands() const override { return m_brands; }
     /// All drafts (open, accepted, rejected) in the order read, later ones
     /// appended.
-    const QList<ContentDraft>& drafts() const { return m_drafts; }
+    const QList<ContentDraft>& drafts() const override { return m_drafts; }
     /// The knowledge note of each adventure, by adventure id.
     const QHash<QString, QString>& adventureNotes() const { return m_adventureNotes; }
     /// The brand and draft files the last successful reload could not read.
     const QStringList& problems() const { return m_problems; }
     /// The last one-line notice of the service.
-    const std::optional<QString>& message() const { return m_message; }
-    void setMessage(const std::optional<QString>& message);
+    const std::optional<QString>& message() const override { return m_message; }
+    void setMessage(const std::optional<QString>& message) override;
     /// The brand the brands sheet is to show.
     const std::optional<QUuid>& sheet() const override { return m_sheet; }
     void setSheet(const std::optional<QUuid>& sheet);
     /// The brands sheet shows while set.
     bool showsSheet() const { return m_showsSheet; }
-    void setShowsSheet(bool shows);
+    void setShowsSheet(bool shows) override;
     /// The post plan's stored view text, kept in the user defaults of the
     /// store in force; none when nothing is stored.
     static QString postPlanViewKey() { return QStringLiteral("postPlanView"); }
-    std::optional<QString> storedPostPlanView() const;
-    void storePostPlanView(const QString& view);
+    std::optional<QString> storedPostPlanView() const override;
+    void storePostPlanView(const QString& view) override;
     /// The application model, held weakly; without it accepting a draft fails.
     void attach(AppModel* model);
     AppModel* model() const;
@@ -175,7 +179,7 @@ public:
     /// Stores the drafts one after the other and appends each stored one; a
     /// draft that cannot be stored leaves its error as the notice and the
     /// others go on. The stored drafts, in input order.
-    QFuture<QList<ContentDraft>> addDrafts(QList<ContentDraft> drafts);
+    QFuture<QList<ContentDraft>> addDrafts(QList<ContentDraft> drafts) override;
     /// Changes the stored draft and puts the stored record in place of the
     /// listed one. Fails without a library ("Erst eine Bibliothek wählen.")
     /// and with the repository's error.
@@ -185,12 +189,14 @@ public:
     /// mehr offen." for a draft that is gone or no longer open (or without
     /// the model), and with the error of storing the assignment or marking
     /// the draft.
-    QFuture<kelvast::tasks::Assignment> accept(QUuid draftID, QUuid assignmentID);
+    QFuture<kelvast::tasks::Assignment> accept(QUuid draftID, QUuid assignmentID) override;
     /// Marks the draft rejected, whatever its state; the outcome is the notice.
-    QFuture<void> reject(QUuid draftID);
+    QFuture<void> reject(QUuid draftID) override;
     /// The change that brings a rejected draft back into the inbox; any
     /// other draft stays as it is. For `updateDraft`.
     static void restore(ContentDraft& draft);
+    /// `updateDraft` with `restore`.
+    QFuture<ContentDraft> restoreDraft(QUuid draftID) override;
 
     // --- Adventure knowledge notes ---------------------------------------------
 
@@ -208,8 +214,7 @@ public:
 
     // --- Shoot ideas and archive treasures -------------------------------------
 
-    /// Download counts on Unsplash by library path.
-    using Downloads = QHash<kelvast::RelativePath, qint64>;
+    using Downloads = BrandDraftsModel::Downloads;
     /// Downloads from which a picture counts as popular.
     static constexpr qint64 popularDownloadCount = 100;
     /// The most drafts one archive search stores.
@@ -228,7 +233,7 @@ public:
     /// (`downloads`, else the Unsplash matches), leaving out what any draft
     /// already holds. The stored drafts; empty (and no notice) without the
     /// model.
-    QFuture<QList<ContentDraft>> searchArchive(std::optional<Downloads> downloads);
+    QFuture<QList<ContentDraft>> searchArchive(std::optional<Downloads> downloads) override;
 
     /// The photos, then the videos of the adventure as a shoot: each file
     /// whose extension names a photo or a video, with its rating in force

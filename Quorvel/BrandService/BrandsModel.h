@@ -1,9 +1,10 @@
 #pragma once
 
-// What the brands sheet and its feed preview read and change of the brands:
-// the brands with their lookups, the brand the sheet is to show, a new
-// brand and the swap of two planned posts' dates. `BrandService` implements
-// it; the model hands its brand service to the sheet as this surface.
+// What the brand, post and assignment views read and change of the brands:
+// the brands with their lookups, the brand the brands sheet is to show and
+// whether it shows, the post plan's stored view, a new brand and the swap of
+// two planned posts' dates. `BrandService` implements it; the model hands its
+// brand service to the views as this surface.
 
 #include "core/ModelPointer.h"
 #include "tasks/Brand.h"
@@ -32,6 +33,12 @@ public:
     virtual std::optional<kelvast::tasks::BrandProfile> brand(const std::optional<QUuid>& id) const = 0;
     /// The brand the brands sheet is to show.
     virtual const std::optional<QUuid>& sheet() const = 0;
+    /// Shows or hides the brands sheet.
+    virtual void setShowsSheet(bool shows) = 0;
+    /// The post plan's stored view text; none when nothing is stored.
+    virtual std::optional<QString> storedPostPlanView() const = 0;
+    /// Keeps the post plan's view text in the user defaults.
+    virtual void storePostPlanView(const QString& view) = 0;
     /// Calls `changed` on each change of the brands while `context` lives.
     virtual void connectBrandChanges(QObject* context, std::function<void()> changed) = 0;
     /// Stores a new brand; none when it was not stored (the notice says why).

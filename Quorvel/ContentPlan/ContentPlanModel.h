@@ -47,7 +47,6 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* contentPlanObject() = 0;
     virtual AssignmentService& assignments() = 0;
-    virtual BrandService& brands() = 0;
     /// For the library folder.
     virtual LibraryStore& library() = 0;
     /// A named, undoable change of the assignment; true once it is stored.

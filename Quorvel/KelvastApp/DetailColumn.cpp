@@ -436,13 +436,15 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::project:
         return new ProjectPage(model, *page.project, projectIncludesSubprojects());
     case Kind::teamAssignments:
-        return new AssignmentsPage(model, page.id);
+        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
+                                   page.id);
     case Kind::assignments:
-        return new AssignmentsPage(model, std::nullopt);
+        return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
+                                   std::nullopt);
     case Kind::assignmentDetail:
-        return new AssignmentDetailPage(model, page.id.value_or(QUuid()));
+        return new AssignmentDetailPage(model, model ? &model->brands() : nullptr, page.id.value_or(QUuid()));
     case Kind::postPlan:
-        return new PostPlanPage(model, model ? &model->postPublishing() : nullptr,
+        return new PostPlanPage(model, model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
                                 model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,
                                 &openPostSheet);
     case Kind::organize:

@@ -9,15 +9,15 @@
 
 namespace quorvel {
 
-QDialog* openPostSheet(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
-                       const PostEditorID& post, QWidget* window)
+QDialog* openPostSheet(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                       PostExportsModel* exports, const PostEditorID& post, QWidget* window)
 {
     const std::optional<AssignmentEntry> entry = model ? model->assignments().entry(post.id) : std::nullopt;
     QDialog* sheet = nullptr;
     if (entry && entry->assignment.format == kelvast::tasks::AssignmentFormat::reel)
-        sheet = new ReelSheet(model, exports, post.id, window);
+        sheet = new ReelSheet(model, brands, exports, post.id, window);
     else
-        sheet = new PostEditor(model, publishing, exports, post.id, window);
+        sheet = new PostEditor(model, brands, publishing, exports, post.id, window);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();

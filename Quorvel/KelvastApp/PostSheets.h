@@ -12,12 +12,13 @@ class QWidget;
 
 namespace quorvel {
 
+class BrandsModel;
 class ContentPlanModel;
 class PostExportsModel;
 class PostPublishingModel;
 
 /// Opens the sheet window-modal over `window`; it deletes itself when closed.
-QDialog* openPostSheet(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
-                       const PostEditorID& post, QWidget* window);
+QDialog* openPostSheet(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                       PostExportsModel* exports, const PostEditorID& post, QWidget* window);
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "Quorvel/PostEditor/PostEditor.h"
 
-#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -130,11 +130,12 @@ void saveStep(std::shared_ptr<Run> run, std::optional<Assignment> draft, std::fu
 
 using namespace detail_posteditor;
 
-PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, PostPublishingModel* publishing,
-                                              PostExportsModel* exports)
+PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, BrandsModel* brands,
+                                              PostPublishingModel* publishing, PostExportsModel* exports)
 {
     Services services;
     ContentPlanPointer guarded(model);
+    BrandsPointer named(brands);
     PostPublishingPointer posting(publishing);
     PostExportsPointer watched(exports);
     services.entry = [guarded](const QUuid& id) -> std::optional<AssignmentEntry> {
@@ -159,8 +160,8 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, PostPubli
         if (guarded)
             guarded->assignments().setMessage(message);
     };
-    services.brand = [guarded](const std::optional<QUuid>& id) -> std::optional<kelvast::tasks::BrandProfile> {
-        return guarded ? guarded->brands().brand(id) : std::nullopt;
+    services.brand = [named](const std::optional<QUuid>& id) -> std::optional<kelvast::tasks::BrandProfile> {
+        return named ? named->brand(id) : std::nullopt;
     };
     services.access = [posting]() -> std::optional<kelvast::publish::PublishAccess> {
         return posting ? posting->access() : std::nullopt;
@@ -183,13 +184,13 @@ PostEditor::Services PostEditor::Services::of(ContentPlanModel* model, PostPubli
     return services;
 }
 
-PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
-                       const QUuid& id, QWidget* parent)
-    : PostEditor(model, publishing, exports, id, Services::of(model, publishing, exports), parent)
+PostEditor::PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                       PostExportsModel* exports, const QUuid& id, QWidget* parent)
+    : PostEditor(model, brands, publishing, exports, id, Services::of(model, brands, publishing, exports), parent)
 {}
 
-PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports,
-                       const QUuid& id, Services services, QWidget* parent)
+PostEditor::PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                       PostExportsModel* exports, const QUuid& id, Services services, QWidget* parent)
     : QDialog(parent), m_model(model), m_exports(exports), m_id(id), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("postEditor"));
@@ -213,9 +214,10 @@ PostEditor::PostEditor(ContentPlanModel* model, PostPublishingModel* publishing,
     connect(m_images, &PostEditorImages::changed, this, &PostEditor::refreshFooter);
     if (model) {
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostEditor::storesChanged);
-        connect(&model->brands(), &BrandService::brandsChanged, this, &PostEditor::storesChanged);
         model->connectSignInChanges(this, [this] { storesChanged(); });
     }
+    if (brands)
+        brands->connectBrandChanges(this, [this] { storesChanged(); });
     if (publishing)
         publishing->connectAccessChanges(this, [this] { storesChanged(); });
     refresh();

@@ -13,6 +13,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "Quorvel/PublishService/PostPublishingModel.h"
@@ -67,7 +68,8 @@ public:
         std::function<QFuture<std::optional<QString>>(QUuid)> withdraw;
         std::function<std::optional<QString>(const kelvast::tasks::ExportRef&)> url;
         std::function<QDateTime()> now;
-        static Services of(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports);
+        static Services of(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                           PostExportsModel* exports);
     };
 
     /// How an action ended: its text (none on success), and whether the
@@ -91,10 +93,10 @@ public:
     /// Which of the footer's three button sets shows.
     enum class ActionSet { withdraw, none, edit };
 
-    PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports, const QUuid& id,
-               QWidget* parent = nullptr);
-    PostEditor(ContentPlanModel* model, PostPublishingModel* publishing, PostExportsModel* exports, const QUuid& id,
-               Services services, QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing, PostExportsModel* exports,
+               const QUuid& id, QWidget* parent = nullptr);
+    PostEditor(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing, PostExportsModel* exports,
+               const QUuid& id, Services services, QWidget* parent = nullptr);
 
     // --- Derived from the stores, read again on every call -------------------
 

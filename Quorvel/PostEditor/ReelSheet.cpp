@@ -1,6 +1,6 @@
 #include "Quorvel/PostEditor/ReelSheet.h"
 
-#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
@@ -130,8 +130,9 @@ void ReelPreview::paintEvent(QPaintEvent*)
 
 // --- ReelSheet -------------------------------------------------------------------
 
-ReelSheet::ReelSheet(ContentPlanModel* model, PostExportsModel* exports, const QUuid& id, QWidget* parent)
-    : QDialog(parent), m_model(model), m_exports(exports), m_id(id),
+ReelSheet::ReelSheet(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
+                     QWidget* parent)
+    : QDialog(parent), m_model(model), m_brands(brands), m_exports(exports), m_id(id),
       m_session(new PostEditorSession(PostEditorSession::storedIn(model, id), this))
 {
     setObjectName(QStringLiteral("reelSheet"));
@@ -139,10 +140,10 @@ ReelSheet::ReelSheet(ContentPlanModel* model, PostExportsModel* exports, const Q
     Palette::fillWithPaper(this);
     build();
     connect(m_session, &PostEditorSession::changed, this, &ReelSheet::refresh);
-    if (model) {
+    if (model)
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &ReelSheet::refresh);
-        connect(&model->brands(), &BrandService::brandsChanged, this, &ReelSheet::refresh);
-    }
+    if (brands)
+        brands->connectBrandChanges(this, [this] { refresh(); });
     if (exports)
         exports->connectFoldersChanges(this, [this] { refresh(); });
     // Built at its size before it first shows, so that it opens centred
@@ -162,9 +163,9 @@ std::optional<kelvast::tasks::Assignment> ReelSheet::stored() const
 std::optional<kelvast::tasks::BrandProfile> ReelSheet::brand() const
 {
     const std::optional<kelvast::tasks::Assignment> reel = stored();
-    if (!reel || !m_model)
+    if (!reel || !m_brands)
         return std::nullopt;
-    return m_model->brands().brand(reel->brandID);
+    return m_brands->brand(reel->brandID);
 }
 
 bool ReelSheet::posted() const

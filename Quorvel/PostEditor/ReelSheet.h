@@ -13,6 +13,7 @@
 // button (bound to Return, held back by rule problems); after it, "Als
 // gepostet markieren" is. A posted reel is shown read-only.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/PostExportsModel.h"
 #include "tasks/Assignment.h"
@@ -77,7 +78,8 @@ private:
 class ReelSheet : public QDialog {
     Q_OBJECT
 public:
-    ReelSheet(ContentPlanModel* model, PostExportsModel* exports, const QUuid& id, QWidget* parent = nullptr);
+    ReelSheet(ContentPlanModel* model, BrandsModel* brands, PostExportsModel* exports, const QUuid& id,
+              QWidget* parent = nullptr);
 
     static constexpr int minimumWidthValue = 780;
     static constexpr int minimumHeightValue = 640;
@@ -175,6 +177,7 @@ private:
     QObject* context() const;
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     PostExportsPointer m_exports;
     QUuid m_id;
     PostEditorSession* m_session = nullptr;

@@ -87,7 +87,7 @@ QList<PostPlanMode> all()
     return {PostPlanMode::week, PostPlanMode::grid, PostPlanMode::list};
 }
 
-PostPlanMode stored(const BrandService& brands)
+PostPlanMode stored(const BrandsModel& brands)
 {
     const std::optional<QString> text = brands.storedPostPlanView();
     if (!text)
@@ -95,7 +95,7 @@ PostPlanMode stored(const BrandService& brands)
     return fromString(*text).value_or(PostPlanMode::week);
 }
 
-void store(BrandService& brands, PostPlanMode mode)
+void store(BrandsModel& brands, PostPlanMode mode)
 {
     brands.storePostPlanView(toString(mode));
 }
@@ -122,18 +122,19 @@ PostPlanPublishing PostPlanPublishing::of(PostExportsModel* exports, PostPublish
     return made;
 }
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                           PostExportsModel* exports, SheetOpener opener, Clock now, QWidget* parent)
-    : PostPlanPage(model, posting, instagram, exports, std::move(opener), std::move(now),
+PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+                           InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener,
+                           Clock now, QWidget* parent)
+    : PostPlanPage(model, brands, posting, instagram, exports, std::move(opener), std::move(now),
                    PostPlanPublishing::of(exports, posting), parent)
 {}
 
-PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                           PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
-                           QWidget* parent)
-    : QWidget(parent), m_model(model), m_posting(posting), m_instagram(instagram), m_exports(exports),
+PostPlanPage::PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+                           InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener,
+                           Clock now, PostPlanPublishing publishing, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_posting(posting), m_instagram(instagram), m_exports(exports),
       m_opener(std::move(opener)), m_publishing(std::move(publishing)), m_now(std::move(now)),
-      m_mode(model ? PostPlanModes::stored(model->brands()) : PostPlanMode::week)
+      m_mode(brands ? PostPlanModes::stored(*brands) : PostPlanMode::week)
 {
     setObjectName(QStringLiteral("PostPlanPage"));
     // The window's page frame scrolls; the column keeps the mode's width.
@@ -226,8 +227,9 @@ PostPlanPage::PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting
     });
     pageBarItem(this, QStringLiteral("ansicht"), m_switch);
 
+    if (brands)
+        brands->connectBrandChanges(this, [this] { refresh(); });
     if (model) {
-        connect(&model->brands(), &BrandService::brandsChanged, this, &PostPlanPage::refresh);
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostPlanPage::refreshHeader);
         model->connectSignInChanges(this, [this] { refreshHeader(); });
     }
@@ -259,8 +261,8 @@ QDateTime PostPlanPage::now() const
 
 void PostPlanPage::setMode(PostPlanMode mode)
 {
-    if (m_model)
-        PostPlanModes::store(m_model->brands(), mode);
+    if (m_brands)
+        PostPlanModes::store(*m_brands, mode);
     if (m_switch)
         m_switch->setSelection(int(PostPlanModes::all().indexOf(mode)));
     if (mode == m_mode)
@@ -316,9 +318,9 @@ void PostPlanPage::setWeekOffset(qint64 offset)
 
 std::optional<BrandProfile> PostPlanPage::brand() const
 {
-    if (!m_model)
+    if (!m_model || !m_brands)
         return std::nullopt;
-    const QList<BrandProfile> candidates = m_model->brands().activeBrands();
+    const QList<BrandProfile> candidates = m_brands->activeBrands();
     if (m_brandID)
         for (const BrandProfile& candidate : candidates)
             if (candidate.id == *m_brandID)
@@ -535,7 +537,8 @@ void PostPlanPage::presentSheet()
     }
     if (!m_openPost || m_sheet || !m_opener)
         return;
-    QDialog* sheet = m_opener(m_model.data(), m_posting.data(), m_exports.data(), PostEditorID{*m_openPost}, window());
+    QDialog* sheet = m_opener(m_model.data(), m_brands.data(), m_posting.data(), m_exports.data(),
+                              PostEditorID{*m_openPost}, window());
     if (!sheet)
         return;
     m_sheet = sheet;
@@ -561,7 +564,7 @@ void PostPlanPage::refresh()
 
 void PostPlanPage::refreshPicker()
 {
-    const QList<BrandProfile> active = m_model ? m_model->brands().activeBrands() : QList<BrandProfile>{};
+    const QList<BrandProfile> active = m_brands ? m_brands->activeBrands() : QList<BrandProfile>{};
     if (!m_picker && active.size() < 2)
         return;
     if (!m_picker) {
@@ -646,7 +649,8 @@ void PostPlanPage::refreshModeView(bool animated)
         const Clock clock = [this] { return now(); };
         switch (m_mode) {
         case PostPlanMode::week: {
-            m_week = new PostWeekView(m_model.data(), *shown, m_weekOffset, source, clock, m_modeHolder);
+            m_week =
+                new PostWeekView(m_model.data(), m_brands.data(), *shown, m_weekOffset, source, clock, m_modeHolder);
             followOpenPost(m_week);
             view = m_week;
             if (m_weekItem) {
@@ -662,7 +666,7 @@ void PostPlanPage::refreshModeView(bool animated)
             view = m_grid;
             break;
         case PostPlanMode::list:
-            m_list = new PostDaysList(m_model.data(), *shown, source, clock, m_modeHolder);
+            m_list = new PostDaysList(m_model.data(), m_brands.data(), *shown, source, clock, m_modeHolder);
             followOpenPost(m_list);
             view = m_list;
             break;

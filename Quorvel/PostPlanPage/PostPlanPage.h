@@ -13,6 +13,7 @@
 // sheet's closing.
 
 #include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/Components/Navigation.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/ExportWatch/PostExportsModel.h"
@@ -67,10 +68,10 @@ std::optional<PostPlanMode> fromString(const QString& text);
 QString label(PostPlanMode mode);
 /// Every mode in switch order.
 QList<PostPlanMode> all();
-/// The mode the brand service keeps; `week` when none or an unknown value
-/// is stored.
-PostPlanMode stored(const BrandService& brands);
-void store(BrandService& brands, PostPlanMode mode);
+/// The mode the brands keep; `week` when none or an unknown value is
+/// stored.
+PostPlanMode stored(const BrandsModel& brands);
+void store(BrandsModel& brands, PostPlanMode mode);
 /// The defaults key of the mode.
 inline QString key()
 {
@@ -109,8 +110,9 @@ public:
     /// Presents the sheet of a post over `window` (window-modal, deleting
     /// itself when closed) and gives it; the shell picks the reel sheet or
     /// the post editor.
-    using SheetOpener = std::function<QDialog*(ContentPlanModel* model, PostPublishingModel* publishing,
-                                               PostExportsModel* exports, const PostEditorID& post, QWidget* window)>;
+    using SheetOpener =
+        std::function<QDialog*(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* publishing,
+                               PostExportsModel* exports, const PostEditorID& post, QWidget* window)>;
 
     /// What the header's action button offers.
     struct Action {
@@ -126,12 +128,13 @@ public:
     static constexpr int weekWidth = 1280;
     static constexpr int narrowWidth = 960;
 
-    PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                 PostExportsModel* exports, SheetOpener opener = {}, Clock now = {}, QWidget* parent = nullptr);
+    PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+                 InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener = {},
+                 Clock now = {}, QWidget* parent = nullptr);
     /// With the publishing side given.
-    PostPlanPage(ContentPlanModel* model, PostPublishingModel* posting, InstagramConnectionModel* instagram,
-                 PostExportsModel* exports, SheetOpener opener, Clock now, PostPlanPublishing publishing,
-                 QWidget* parent = nullptr);
+    PostPlanPage(ContentPlanModel* model, BrandsModel* brands, PostPublishingModel* posting,
+                 InstagramConnectionModel* instagram, PostExportsModel* exports, SheetOpener opener, Clock now,
+                 PostPlanPublishing publishing, QWidget* parent = nullptr);
     ~PostPlanPage() override;
 
     // --- State -------------------------------------------------------------
@@ -230,6 +233,7 @@ private:
     template <typename View> void followOpenPost(View* view);
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     PostPublishingPointer m_posting;
     InstagramConnectionPointer m_instagram;
     PostExportsPointer m_exports;

@@ -1,7 +1,6 @@
 #include "Quorvel/PostViews/PostPlanList.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
@@ -205,22 +204,23 @@ void PostRowBlock::paintEvent(QPaintEvent*)
 
 // --- PostListBase --------------------------------------------------------------------
 
-PostListBase::PostListBase(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
-                           QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_source(std::move(source)), m_now(std::move(now))
+PostListBase::PostListBase(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
+                           Clock now, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_brand(std::move(brand)), m_source(std::move(source)),
+      m_now(std::move(now))
 {}
 
 void PostListBase::observe()
 {
-    if (!m_model)
-        return;
-    connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &PostListBase::refresh);
-    connect(&m_model->brands(), &BrandService::brandsChanged, this, [this] {
-        if (!m_model)
-            return;
-        if (const std::optional<BrandProfile> saved = m_model->brands().brand(m_brand.id))
-            setBrand(*saved);
-    });
+    if (m_model)
+        connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &PostListBase::refresh);
+    if (m_brands)
+        m_brands->connectBrandChanges(this, [this] {
+            if (!m_brands)
+                return;
+            if (const std::optional<BrandProfile> saved = m_brands->brand(m_brand.id))
+                setBrand(*saved);
+        });
 }
 
 void PostListBase::setBrand(const BrandProfile& brand)
@@ -253,9 +253,9 @@ QList<Assignment> PostListBase::posts() const
 
 // --- MissedPosts ---------------------------------------------------------------------
 
-MissedPosts::MissedPosts(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
-                         QWidget* parent, bool observes)
-    : PostListBase(model, std::move(brand), std::move(source), std::move(now), parent)
+MissedPosts::MissedPosts(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
+                         Clock now, QWidget* parent, bool observes)
+    : PostListBase(model, brands, std::move(brand), std::move(source), std::move(now), parent)
 {
     setObjectName(QStringLiteral("missedPosts"));
     m_column = new QVBoxLayout(this);
@@ -298,15 +298,15 @@ void MissedPosts::showMissedOf(const QList<Assignment>& posts)
 
 // --- PostDaysList --------------------------------------------------------------------
 
-PostDaysList::PostDaysList(ContentPlanModel* model, BrandProfile brand, ExportPreviewSource source, Clock now,
-                           QWidget* parent)
-    : PostListBase(model, std::move(brand), std::move(source), std::move(now), parent)
+PostDaysList::PostDaysList(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, ExportPreviewSource source,
+                           Clock now, QWidget* parent)
+    : PostListBase(model, brands, std::move(brand), std::move(source), std::move(now), parent)
 {
     setObjectName(QStringLiteral("postDaysList"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-    m_missed = new MissedPosts(model, m_brand, m_source, m_now, this, false);
+    m_missed = new MissedPosts(model, brands, m_brand, m_source, m_now, this, false);
     connect(m_missed, &PostListBase::openPostChanged, this, [this] {
         if (m_missed->openPost())
             setOpenPost(m_missed->openPost());

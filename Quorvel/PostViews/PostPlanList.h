@@ -7,6 +7,7 @@
 // again from the assignment and brand services on each of their changes;
 // no timer follows the clock.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
@@ -135,13 +136,14 @@ signals:
     void openPostChanged();
 
 protected:
-    PostListBase(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now,
-                 QWidget* parent);
+    PostListBase(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+                 ExportPreviewSource source, Clock now, QWidget* parent);
     /// Observes both services; call at the end of the derived constructor.
     void observe();
     QList<kelvast::tasks::Assignment> posts() const;
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     kelvast::tasks::BrandProfile m_brand;
     ExportPreviewSource m_source;
     Clock m_now;
@@ -154,8 +156,8 @@ class MissedPosts : public PostListBase {
     Q_OBJECT
 public:
     /// Without `observes` the view that holds it refreshes it.
-    MissedPosts(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source, Clock now = {},
-                QWidget* parent = nullptr, bool observes = true);
+    MissedPosts(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+                ExportPreviewSource source, Clock now = {}, QWidget* parent = nullptr, bool observes = true);
 
     static QString title() { return QStringLiteral("Liegen geblieben"); }
     const QList<kelvast::tasks::Assignment>& missed() const { return m_missed; }
@@ -183,8 +185,8 @@ class PostDaysList : public PostListBase {
 public:
     static constexpr qint64 dayCount = 14;
 
-    PostDaysList(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, ExportPreviewSource source,
-                 Clock now = {}, QWidget* parent = nullptr);
+    PostDaysList(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand,
+                 ExportPreviewSource source, Clock now = {}, QWidget* parent = nullptr);
 
     /// "Dienstag, 16. Dezember" in the brand's zone.
     static QString dayTitle(const QDateTime& day, const kelvast::tasks::BrandProfile& brand);

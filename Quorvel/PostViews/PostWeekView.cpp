@@ -2,7 +2,6 @@
 
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Appear.h"
@@ -469,16 +468,16 @@ void PostDayColumn::paintEvent(QPaintEvent*)
 
 // --- PostWeekView ------------------------------------------------------------------------
 
-PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 weekOffset, ExportPreviewSource source,
-                           Clock now, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brand(std::move(brand)), m_weekOffset(weekOffset), m_source(std::move(source)),
-      m_now(std::move(now))
+PostWeekView::PostWeekView(ContentPlanModel* model, BrandsModel* brands, BrandProfile brand, qint64 weekOffset,
+                           ExportPreviewSource source, Clock now, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_brand(std::move(brand)), m_weekOffset(weekOffset),
+      m_source(std::move(source)), m_now(std::move(now))
 {
     setObjectName(QStringLiteral("postWeekView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    m_missed = new MissedPosts(model, m_brand, m_source, m_now, this, false);
+    m_missed = new MissedPosts(model, brands, m_brand, m_source, m_now, this, false);
     connect(m_missed, &MissedPosts::openPostChanged, this, [this] {
         if (m_missed->openPost())
             setOpenPost(m_missed->openPost());
@@ -492,15 +491,15 @@ PostWeekView::PostWeekView(ContentPlanModel* model, BrandProfile brand, qint64 w
     column->addLayout(m_row);
     column->addStretch(1);
     setHintWait(new HintWait(this));
-    if (model) {
+    if (model)
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &PostWeekView::refresh);
-        connect(&model->brands(), &BrandService::brandsChanged, this, [this] {
-            if (!m_model)
+    if (brands)
+        brands->connectBrandChanges(this, [this] {
+            if (!m_brands)
                 return;
-            if (const std::optional<BrandProfile> saved = m_model->brands().brand(m_brand.id))
+            if (const std::optional<BrandProfile> saved = m_brands->brand(m_brand.id))
                 setBrand(*saved);
         });
-    }
     refresh();
 }
 

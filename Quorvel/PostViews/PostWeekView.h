@@ -9,6 +9,7 @@
 // Everything is computed again from the assignment and brand services on
 // each of their changes; no timer follows the clock.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/PostViews/ExportImage.h"
 
@@ -182,7 +183,7 @@ public:
     static QString actionName() { return QStringLiteral("Post verschieben"); }
 
     /// With the source of the cover pictures and the clock given.
-    PostWeekView(ContentPlanModel* model, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
+    PostWeekView(ContentPlanModel* model, BrandsModel* brands, kelvast::tasks::BrandProfile brand, qint64 weekOffset,
                  ExportPreviewSource source, Clock now, QWidget* parent = nullptr);
 
     const kelvast::tasks::BrandProfile& brand() const { return m_brand; }
@@ -223,6 +224,7 @@ signals:
 
 private:
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     kelvast::tasks::BrandProfile m_brand;
     qint64 m_weekOffset;
     ExportPreviewSource m_source;

@@ -1,7 +1,6 @@
 #include "Quorvel/PostViews/RhythmViews.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
@@ -450,35 +449,37 @@ QFuture<void> RhythmEditor::removePillar(const QString& name)
 
 // --- RhythmGapLines ----------------------------------------------------------------
 
-RhythmGapLines::RhythmGapLines(ContentPlanModel* model, QWidget* parent, Clock now,
+RhythmGapLines::RhythmGapLines(ContentPlanModel* model, BrandsModel* brands, QWidget* parent, Clock now,
                                std::optional<kelvast::Calendar> calendar)
-    : QWidget(parent), m_model(model), m_now(std::move(now)), m_calendar(std::move(calendar))
+    : QWidget(parent), m_model(model), m_brands(brands), m_now(std::move(now)), m_calendar(std::move(calendar))
 {
     installPaintedAccessibility();
     setObjectName(QStringLiteral("rhythmGapLines"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(4);
-    if (model) {
-        connect(&model->brands(), &BrandService::brandsChanged, this, &RhythmGapLines::refresh);
+    if (brands)
+        brands->connectBrandChanges(this, [this] { refresh(); });
+    if (model)
         connect(&model->assignments(), &AssignmentService::entriesChanged, this, &RhythmGapLines::refresh);
-    }
     refresh();
     adoptPaintedAccessibility(this);
 }
 
-QStringList RhythmGapLines::lines(ContentPlanModel* model, const QDateTime& now, const kelvast::Calendar& calendar)
+QStringList RhythmGapLines::lines(ContentPlanModel* model, const BrandsModel* brands, const QDateTime& now,
+                                  const kelvast::Calendar& calendar)
 {
-    if (!model)
+    if (!model || !brands)
         return {};
-    return kelvast::tasks::Rhythm::report(model->brands().activeBrands(), model->assignments().board().assignments(),
-                                          now, calendar);
+    return kelvast::tasks::Rhythm::report(brands->activeBrands(), model->assignments().board().assignments(), now,
+                                          calendar);
 }
 
 void RhythmGapLines::refresh()
 {
     const QDateTime now = m_now ? m_now() : QDateTime::currentDateTimeUtc();
-    const QStringList found = lines(m_model.data(), now, m_calendar ? *m_calendar : kelvast::Calendar::system());
+    const QStringList found =
+        lines(m_model.data(), m_brands.data(), now, m_calendar ? *m_calendar : kelvast::Calendar::system());
     if (found == m_lines && m_column->count() == found.size())
         return;
     m_lines = found;

@@ -9,6 +9,7 @@
 // screen that hosts the editor hands in the saved brand afterwards, and a
 // change that was not saved leaves the editor showing the brand as it was.
 
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/PaintedAccessibility.h"
 
@@ -147,12 +148,13 @@ public:
     /// A line takes at most so many rows; the last one ends with "…" where cut.
     static constexpr int gapLineLimit = 3;
 
-    explicit RhythmGapLines(ContentPlanModel* model, QWidget* parent = nullptr, Clock now = {},
-                            std::optional<kelvast::Calendar> calendar = std::nullopt);
+    RhythmGapLines(ContentPlanModel* model, BrandsModel* brands, QWidget* parent = nullptr, Clock now = {},
+                   std::optional<kelvast::Calendar> calendar = std::nullopt);
 
     /// The lines for the active brands and the board's assignments; none
-    /// without a model.
-    static QStringList lines(ContentPlanModel* model, const QDateTime& now, const kelvast::Calendar& calendar);
+    /// without a model or without the brands.
+    static QStringList lines(ContentPlanModel* model, const BrandsModel* brands, const QDateTime& now,
+                             const kelvast::Calendar& calendar);
 
     const QStringList& shownLines() const { return m_lines; }
     /// Reads the lines again.
@@ -164,6 +166,7 @@ public:
 
 private:
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     Clock m_now;
     std::optional<kelvast::Calendar> m_calendar;
     QStringList m_lines;

@@ -9,8 +9,9 @@ namespace quorvel {
 using kelvast::tasks::Assignment;
 using kelvast::tasks::BrandProfile;
 
-BrandPropertyPill::BrandPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent)
-    : AssignmentPill(model, std::move(entry), Opens::menu, parent)
+BrandPropertyPill::BrandPropertyPill(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry,
+                                     QWidget* parent)
+    : AssignmentPill(model, std::move(entry), Opens::menu, parent), m_brands(brands)
 {
     setMenuContent([this](QMenu& menu) { fill(menu); });
     refresh();
@@ -33,9 +34,9 @@ bool BrandPropertyPill::isShown(const QList<BrandProfile>& activeBrands, const s
 
 std::optional<BrandProfile> BrandPropertyPill::current() const
 {
-    if (!model() || !entry().assignment.brandID)
+    if (!m_brands || !entry().assignment.brandID)
         return std::nullopt;
-    return model()->brands().brand(entry().assignment.brandID);
+    return m_brands->brand(entry().assignment.brandID);
 }
 
 PillFace BrandPropertyPill::makeFace() const
@@ -50,7 +51,7 @@ PillFace BrandPropertyPill::makeFace() const
 
 void BrandPropertyPill::fill(QMenu& menu)
 {
-    if (!model())
+    if (!model() || !m_brands)
         return;
     const QString brandName = QStringLiteral("Marke ändern");
     // Without a brand there is no pillar either.
@@ -60,7 +61,7 @@ void BrandPropertyPill::fill(QMenu& menu)
     });
     menu.addSeparator();
     const std::optional<BrandProfile> brand = current();
-    for (const BrandProfile& active : model()->brands().activeBrands()) {
+    for (const BrandProfile& active : m_brands->activeBrands()) {
         const QUuid id = active.id;
         // Another brand keeps the stored pillar.
         addChoice(
@@ -85,10 +86,10 @@ void BrandPropertyPill::fill(QMenu& menu)
     }
     menu.addSeparator();
     QAction* sheet = menu.addAction(QStringLiteral("Marken …"));
-    const ContentPlanPointer on = model();
+    const BrandsPointer on = m_brands;
     connect(sheet, &QAction::triggered, on.object(), [on] {
         if (on)
-            on->brands().setShowsSheet(true);
+            on->setShowsSheet(true);
     });
 }
 

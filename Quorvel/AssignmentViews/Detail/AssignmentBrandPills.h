@@ -4,6 +4,7 @@
 // and which of the brand's pillars it serves, changed from one menu.
 
 #include "Quorvel/AssignmentViews/Detail/AssignmentPropertyRow.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 
 #include "tasks/Brand.h"
 
@@ -12,7 +13,7 @@ namespace quorvel {
 class BrandPropertyPill : public AssignmentPill {
     Q_OBJECT
 public:
-    BrandPropertyPill(ContentPlanModel& model, AssignmentEntry entry, QWidget* parent = nullptr);
+    BrandPropertyPill(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry, QWidget* parent = nullptr);
 
     /// "Ohne" without a brand; the brand's name, with " · " and the pillar
     /// when the brand lists the stored pillar.
@@ -30,6 +31,8 @@ protected:
 
 private:
     void fill(QMenu& menu);
+
+    BrandsPointer m_brands;
 };
 
 } // namespace quorvel

@@ -614,9 +614,9 @@ void PostPropertyPill::setClock(std::function<QDateTime()> now, std::optional<ke
 // ---------------------------------------------------------------------------
 // AssignmentPropertyRow
 
-AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns,
-                                             QWidget* parent)
-    : QWidget(parent), m_model(&model), m_entry(std::move(entry)), m_columns(std::max(1, columns)),
+AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry,
+                                             int columns, QWidget* parent)
+    : QWidget(parent), m_model(&model), m_brands(brands), m_entry(std::move(entry)), m_columns(std::max(1, columns)),
       m_grid(new QGridLayout(this))
 {
     setObjectName(QStringLiteral("AssignmentPropertyRow"));
@@ -634,7 +634,7 @@ AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, Assignment
         {Pill::due, new DuePropertyPill(model, m_entry, this)},
         {Pill::post, new PostPropertyPill(model, m_entry, this)},
         {Pill::platform, new PlatformPropertyPill(model, m_entry, this)},
-        {Pill::brand, new BrandPropertyPill(model, m_entry, this)},
+        {Pill::brand, new BrandPropertyPill(model, brands, m_entry, this)},
         {Pill::adventure, new AdventurePropertyPill(model, m_entry, this)},
         {Pill::project, new ProjectPropertyPill(model, m_entry, this)},
         {Pill::person, new PersonPropertyPill(model, m_entry, this)},
@@ -648,11 +648,12 @@ AssignmentPropertyRow::AssignmentPropertyRow(ContentPlanModel& model, Assignment
     model.connectUsageModeChanges(this, [this] { refresh(); });
     connect(&model.workflow(), &WorkflowStore::homeChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.projects(), &ProjectStore::listChanged, this, &AssignmentPropertyRow::refresh);
-    connect(&model.brands(), &BrandService::brandsChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.library(), &LibraryStore::tripsChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.library(), &LibraryStore::arrangementChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.team(), &TeamService::statesChanged, this, &AssignmentPropertyRow::refresh);
     connect(&model.team(), &TeamService::connectionsChanged, this, &AssignmentPropertyRow::refresh);
+    if (brands)
+        brands->connectBrandChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -711,7 +712,8 @@ void AssignmentPropertyRow::refresh()
     const kelvast::ModeProfile profile = kelvast::profile(m_model->usageMode());
     const bool hasProjects = !m_model->projects().list().outline().isEmpty();
     const auto* brand = static_cast<const BrandPropertyPill*>(pill(Pill::brand));
-    const bool showsBrand = BrandPropertyPill::isShown(m_model->brands().activeBrands(), brand->current());
+    const bool showsBrand = BrandPropertyPill::isShown(
+        m_brands ? m_brands->activeBrands() : QList<kelvast::tasks::BrandProfile>{}, brand->current());
     const QList<Pill> shown = shownPills(m_entry, profile, hasProjects, showsBrand);
     if (shown == m_shown && !m_pills.isEmpty() && m_grid->count() == shown.size())
         return;

@@ -16,6 +16,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include "core/Calendar.h"
@@ -249,7 +250,8 @@ public:
     static constexpr int columnSpacing = 16;
     static constexpr int rowSpacing = 2;
 
-    AssignmentPropertyRow(ContentPlanModel& model, AssignmentEntry entry, int columns, QWidget* parent = nullptr);
+    AssignmentPropertyRow(ContentPlanModel& model, BrandsModel* brands, AssignmentEntry entry, int columns,
+                          QWidget* parent = nullptr);
 
     const AssignmentEntry& entry() const { return m_entry; }
     /// The page shows another state of the assignment.
@@ -288,6 +290,7 @@ private:
     void place();
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
     AssignmentEntry m_entry;
     int m_columns;
     QGridLayout* m_grid;

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/List/AssignmentFilterBar.h"
 
 #include "Quorvel/Assignments/AssignmentService.h"
-#include "Quorvel/BrandService/BrandService.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/FlowLayout.h"
@@ -68,14 +68,14 @@ struct FilterOffer {
     QString allProjects;
 };
 
-FilterOffer filterOfferOf(ContentPlanModel& model)
+FilterOffer filterOfferOf(ContentPlanModel& model, const BrandsModel* brands)
 {
     FilterOffer offer;
     offer.profile = kelvast::profile(model.usageMode());
     const bool team = offer.profile.shows(ModeProfile::Area::team);
     offer.project = team && !model.team().connections().isEmpty();
     offer.person = team;
-    offer.brand = !model.brands().activeBrands().isEmpty();
+    offer.brand = brands && !brands->activeBrands().isEmpty();
     const bool clients = offer.profile.shows(ModeProfile::Area::clients);
     offer.projectWord = clients ? QStringLiteral("Team-Projekt") : QStringLiteral("Projekt");
     offer.allProjects = clients ? QStringLiteral("Alle Team-Projekte") : QStringLiteral("Alle Projekte");
@@ -143,7 +143,8 @@ void FilterPill::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // AssignmentFilterBar
 
-AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, BrandsModel* brands, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands)
 {
     setObjectName(QStringLiteral("AssignmentFilterBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -153,10 +154,11 @@ AssignmentFilterBar::AssignmentFilterBar(ContentPlanModel* model, QWidget* paren
         // Everything the pills and their menus name.
         m_model->connectUsageModeChanges(this, [this] { rebuild(); });
         connect(&m_model->team(), &TeamService::connectionsChanged, this, &AssignmentFilterBar::rebuild);
-        connect(&m_model->brands(), &BrandService::brandsChanged, this, &AssignmentFilterBar::rebuild);
         connect(&m_model->library(), &LibraryStore::tripsChanged, this, &AssignmentFilterBar::rebuild);
         connect(&m_model->assignments(), &AssignmentService::entriesChanged, this, &AssignmentFilterBar::rebuild);
     }
+    if (m_brands)
+        m_brands->connectBrandChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -284,9 +286,9 @@ void AssignmentFilterBar::addWorkEntries(QMenu& menu)
 
 void AssignmentFilterBar::addBrandEntries(QMenu& menu)
 {
-    if (!m_model)
+    if (!m_brands)
         return;
-    for (const kelvast::tasks::BrandProfile& brand : m_model->brands().activeBrands()) {
+    for (const kelvast::tasks::BrandProfile& brand : m_brands->activeBrands()) {
         const QUuid id = brand.id;
         connect(menu.addAction(brand.name), &QAction::triggered, this,
                 [this, id] { change([&](AssignmentFilter& f) { f.brandID = id; }); });
@@ -308,7 +310,7 @@ void AssignmentFilterBar::addPlatformEntries(QMenu& menu)
 
 void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model).profile;
+    const ModeProfile profile = filterOfferOf(*m_model, m_brands).profile;
     for (const AssignmentFormat format : kelvast::tasks::orderedFormats(profile))
         connect(menu.addAction(kelvast::tasks::label(format)), &QAction::triggered, this,
                 [this, format] { change([&](AssignmentFilter& f) { f.format = format; }); });
@@ -316,7 +318,7 @@ void AssignmentFilterBar::addFormatEntries(QMenu& menu)
 
 void AssignmentFilterBar::addStatusEntries(QMenu& menu)
 {
-    const ModeProfile profile = filterOfferOf(*m_model).profile;
+    const ModeProfile profile = filterOfferOf(*m_model, m_brands).profile;
     for (const AssignmentStatus status : kelvast::tasks::availableStatuses(profile, m_board.team()))
         connect(menu.addAction(filterStatusWord(status, profile)), &QAction::triggered, this,
                 [this, status] { change([&](AssignmentFilter& f) { f.status = status; }); });
@@ -357,7 +359,7 @@ void AssignmentFilterBar::rebuild()
     if (!m_model)
         return;
 
-    const FilterOffer offer = filterOfferOf(*m_model);
+    const FilterOffer offer = filterOfferOf(*m_model, m_brands);
     const ModeProfile& profile = offer.profile;
     const AssignmentFilter& f = m_filter;
 
@@ -391,7 +393,7 @@ void AssignmentFilterBar::rebuild()
             kelvast::tasks::label(*f.work), QStringLiteral("Alle Arten"),
             [this] { change([](AssignmentFilter& c) { c.work.reset(); }); }, &AssignmentFilterBar::addWorkEntries);
     if (offer.brand && f.brandID) {
-        const std::optional<kelvast::tasks::BrandProfile> brand = m_model->brands().brand(*f.brandID);
+        const std::optional<kelvast::tasks::BrandProfile> brand = m_brands->brand(*f.brandID);
         addValuePill(
             brand ? brand->name : QStringLiteral("Marke"), QStringLiteral("Alle Marken"),
             [this] { change([](AssignmentFilter& c) { c.brandID.reset(); }); }, &AssignmentFilterBar::addBrandEntries);

@@ -27,6 +27,7 @@ class QMenu;
 
 namespace quorvel {
 
+class BrandsModel;
 class ContentPlanModel;
 class FlowLayout;
 class LinkButton;
@@ -57,7 +58,7 @@ private:
 class AssignmentFilterBar : public QWidget {
     Q_OBJECT
 public:
-    explicit AssignmentFilterBar(ContentPlanModel* model, QWidget* parent = nullptr);
+    AssignmentFilterBar(ContentPlanModel* model, BrandsModel* brands, QWidget* parent = nullptr);
 
     /// The page's three values and the board of its scope, before filtering.
     void setState(const kelvast::tasks::AssignmentFilter& filter, bool mine, const std::optional<QUuid>& project,
@@ -115,6 +116,7 @@ private:
     QString adventureText(const QString& id) const;
 
     ContentPlanModel* m_model;
+    BrandsModel* m_brands;
     kelvast::tasks::AssignmentFilter m_filter;
     bool m_mine = false;
     std::optional<QUuid> m_project;

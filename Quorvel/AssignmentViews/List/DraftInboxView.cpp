@@ -91,13 +91,13 @@ using namespace detail_draftinboxview;
 
 // --- Row actions ---------------------------------------------------------------
 
-void DraftActions::reject(ContentPlanModel& model, const QUuid& draftID)
+void DraftActions::reject(BrandDraftsModel& drafts, const QUuid& draftID)
 {
     // The brand service words the outcome, also a failure.
-    model.brands().reject(draftID);
+    drafts.reject(draftID);
 }
 
-void DraftActions::accept(ContentPlanModel& model, const QUuid& draftID)
+void DraftActions::accept(ContentPlanModel& model, BrandDraftsModel& drafts, const QUuid& draftID)
 {
     // The brand service checks that the draft is open when the call starts;
     // a second click before the first accept is stored would make a second
@@ -106,8 +106,9 @@ void DraftActions::accept(ContentPlanModel& model, const QUuid& draftID)
         return;
     acceptsUnderWay().insert(draftID);
     const ContentPlanPointer context(&model);
-    kelvast::whenFinished(model.contentPlanObject(), model.brands().accept(draftID, QUuid::createUuid()),
-                          [context, draftID](const QFuture<kelvast::tasks::Assignment>& accepted) {
+    const BrandDraftsPointer notices(&drafts);
+    kelvast::whenFinished(model.contentPlanObject(), drafts.accept(draftID, QUuid::createUuid()),
+                          [context, notices, draftID](const QFuture<kelvast::tasks::Assignment>& accepted) {
                               acceptsUnderWay().remove(draftID);
                               if (!context)
                                   return;
@@ -118,15 +119,16 @@ void DraftActions::accept(ContentPlanModel& model, const QUuid& draftID)
                                       return;
                                   context->setRequestedSelection(SidebarSelection::assignment(copy.result().id));
                               } catch (...) {
-                                  context->brands().setMessage(kelvast::errorMessage(std::current_exception()));
+                                  if (notices)
+                                      notices->setMessage(kelvast::errorMessage(std::current_exception()));
                               }
                           });
 }
 
-void DraftActions::restore(ContentPlanModel& model, const QUuid& draftID)
+void DraftActions::restore(BrandDraftsModel& drafts, const QUuid& draftID)
 {
-    const ContentPlanPointer context(&model);
-    kelvast::whenFinished(model.contentPlanObject(), model.brands().updateDraft(draftID, &BrandService::restore),
+    const BrandDraftsPointer context(&drafts);
+    kelvast::whenFinished(drafts.brandDraftsObject(), drafts.restoreDraft(draftID),
                           [context](const QFuture<ContentDraft>& restored) {
                               if (!context)
                                   return;
@@ -134,7 +136,7 @@ void DraftActions::restore(ContentPlanModel& model, const QUuid& draftID)
                                   QFuture<ContentDraft> copy = restored;
                                   copy.waitForFinished();
                               } catch (...) {
-                                  context->brands().setMessage(kelvast::errorMessage(std::current_exception()));
+                                  context->setMessage(kelvast::errorMessage(std::current_exception()));
                               }
                           });
 }
@@ -210,8 +212,9 @@ void DraftPictures::paintEvent(QPaintEvent*)
 
 // --- DraftRow ----------------------------------------------------------------------
 
-DraftRow::DraftRow(ContentPlanModel* model, ContentDraft draft, QWidget* parent)
-    : QWidget(parent), m_model(model), m_draft(std::move(draft))
+DraftRow::DraftRow(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, ContentDraft draft,
+                   QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_draft(std::move(draft))
 {
     setObjectName(QStringLiteral("DraftRow"));
     setAttribute(Qt::WA_Hover);
@@ -259,7 +262,7 @@ void DraftRow::setDraft(const ContentDraft& draft)
 
 void DraftRow::refresh()
 {
-    const std::optional<BrandProfile> brand = m_model ? m_model->brands().brand(m_draft.brandID) : std::nullopt;
+    const std::optional<BrandProfile> brand = m_brands ? m_brands->brand(m_draft.brandID) : std::nullopt;
     const std::optional<QString> name = brand ? std::optional<QString>(brand->name) : std::nullopt;
     const QStringList files = pictureFiles(m_draft, m_model ? m_model->library().folder() : std::nullopt);
     if (name != m_shownBrand || files != m_shownFiles)
@@ -281,7 +284,7 @@ void DraftRow::build()
     m_restore = nullptr;
     m_choiceFocus = false;
 
-    const std::optional<BrandProfile> brand = m_model ? m_model->brands().brand(m_draft.brandID) : std::nullopt;
+    const std::optional<BrandProfile> brand = m_brands ? m_brands->brand(m_draft.brandID) : std::nullopt;
     m_shownBrand = brand ? std::optional<QString>(brand->name) : std::nullopt;
     m_shownFiles = pictureFiles(m_draft, m_model ? m_model->library().folder() : std::nullopt);
 
@@ -319,8 +322,8 @@ void DraftRow::build()
         m_restore = new LinkButton(QStringLiteral("Zurückholen"), false, this);
         m_restore->setObjectName(QStringLiteral("restore"));
         connect(m_restore, &QAbstractButton::clicked, this, [this] {
-            if (m_model)
-                DraftActions::restore(*m_model, m_draft.id);
+            if (m_drafts)
+                DraftActions::restore(*m_drafts, m_draft.id);
         });
         row->addWidget(m_restore, 0, Qt::AlignVCenter);
     } else if (m_draft.state() == DraftState::open) {
@@ -348,12 +351,12 @@ void DraftRow::build()
         m_reject->installEventFilter(this);
         m_accept->installEventFilter(this);
         connect(m_reject, &QAbstractButton::clicked, this, [this] {
-            if (m_model)
-                DraftActions::reject(*m_model, m_draft.id);
+            if (m_drafts)
+                DraftActions::reject(*m_drafts, m_draft.id);
         });
         connect(m_accept, &QAbstractButton::clicked, this, [this] {
-            if (m_model)
-                DraftActions::accept(*m_model, m_draft.id);
+            if (m_model && m_drafts)
+                DraftActions::accept(*m_model, *m_drafts, m_draft.id);
         });
         row->addWidget(trailing, 0, Qt::AlignVCenter);
         spoken.append(m_draft.originLabel());
@@ -413,7 +416,7 @@ void DraftRow::paintEvent(QPaintEvent*)
 
 // --- DraftMessageLine -------------------------------------------------------------
 
-DraftMessageLine::DraftMessageLine(ContentPlanModel* model, QWidget* parent) : QLabel(parent), m_model(model)
+DraftMessageLine::DraftMessageLine(BrandDraftsModel* drafts, QWidget* parent) : QLabel(parent), m_drafts(drafts)
 {
     setObjectName(QStringLiteral("DraftMessageLine"));
     setTextFormat(Qt::PlainText);
@@ -421,8 +424,8 @@ DraftMessageLine::DraftMessageLine(ContentPlanModel* model, QWidget* parent) : Q
     setLabelColour(this, Palette::inkMuted());
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DraftMessageLine::tick);
-    if (m_model)
-        connect(&m_model->brands(), &BrandService::messageChanged, this, &DraftMessageLine::follow);
+    if (m_drafts)
+        m_drafts->connectMessageChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -434,7 +437,7 @@ DraftMessageLine::~DraftMessageLine()
 
 void DraftMessageLine::follow()
 {
-    const std::optional<QString> message = m_model ? m_model->brands().message() : std::nullopt;
+    const std::optional<QString> message = m_drafts ? m_drafts->message() : std::nullopt;
     if (m_pending && m_pending != message)
         finish(); // replaced or cleared: the check finds another text
     setText(message.value_or(QString()));
@@ -446,7 +449,7 @@ void DraftMessageLine::follow()
 void DraftMessageLine::showEvent(QShowEvent* event)
 {
     QLabel::showEvent(event);
-    const std::optional<QString> message = m_model ? m_model->brands().message() : std::nullopt;
+    const std::optional<QString> message = m_drafts ? m_drafts->message() : std::nullopt;
     if (message && !m_pending)
         start(*message);
 }
@@ -486,14 +489,15 @@ void DraftMessageLine::finish()
 {
     m_timer.stop();
     const std::optional<QString> text = std::exchange(m_pending, std::nullopt);
-    if (text && m_model && m_model->brands().message() == text)
-        m_model->brands().setMessage(std::nullopt);
+    if (text && m_drafts && m_drafts->message() == text)
+        m_drafts->setMessage(std::nullopt);
 }
 
 // --- DraftInboxView ------------------------------------------------------------------
 
-DraftInboxView::DraftInboxView(ContentPlanModel* model, bool showsOpen, QWidget* parent)
-    : QWidget(parent), m_model(model), m_showsOpen(showsOpen)
+DraftInboxView::DraftInboxView(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, bool showsOpen,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_showsOpen(showsOpen)
 {
     setObjectName(QStringLiteral("DraftInboxView"));
     auto* column = new QVBoxLayout(this);
@@ -514,16 +518,17 @@ DraftInboxView::DraftInboxView(ContentPlanModel* model, bool showsOpen, QWidget*
     stackOf(m_rejectedList);
     m_rejectedFade = opacityEffect(m_rejectedList, rejectedOpacity);
     column->addWidget(m_rejectedList);
-    m_message = new DraftMessageLine(model, this);
+    m_message = new DraftMessageLine(drafts, this);
     column->addWidget(m_message);
     connect(&m_unfold, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& height) { setMaximumHeight(height.toInt()); });
     connect(&m_unfold, &QVariantAnimation::finished, this, [this] { setMaximumHeight(QWIDGETSIZE_MAX); });
-    if (m_model) {
-        connect(&m_model->brands(), &BrandService::draftsChanged, this, &DraftInboxView::refresh);
-        connect(&m_model->brands(), &BrandService::brandsChanged, this, &DraftInboxView::refresh);
+    if (m_drafts)
+        m_drafts->connectDraftChanges(this, [this] { refresh(); });
+    if (m_brands)
+        m_brands->connectBrandChanges(this, [this] { refresh(); });
+    if (m_model)
         connect(&m_model->library(), &LibraryStore::folderChanged, this, &DraftInboxView::refresh);
-    }
     refresh();
 }
 
@@ -587,7 +592,7 @@ void DraftInboxView::fill(QWidget* list, QList<DraftRow*>& rows, const QList<Con
             row->setDraft(draft);
             row->refresh();
         } else {
-            row = new DraftRow(m_model, draft, list);
+            row = new DraftRow(m_model, m_brands, m_drafts, draft, list);
         }
         stack->addWidget(row);
         row->show();
@@ -603,7 +608,7 @@ void DraftInboxView::fill(QWidget* list, QList<DraftRow*>& rows, const QList<Con
 
 void DraftInboxView::refresh()
 {
-    const DraftInbox inbox(m_model ? m_model->brands().drafts() : QList<ContentDraft>{});
+    const DraftInbox inbox(m_drafts ? m_drafts->drafts() : QList<ContentDraft>{});
     fill(m_openList, m_openRows, m_showsOpen ? inbox.open : QList<ContentDraft>{});
     m_openList->setVisible(m_showsOpen && !inbox.open.isEmpty());
     m_rejectedButton->setVisible(!inbox.rejected.isEmpty());
@@ -633,9 +638,10 @@ void DraftInboxView::paintEvent(QPaintEvent*)
 
 // --- NewDraftForm ---------------------------------------------------------------------
 
-NewDraftForm::NewDraftForm(ContentPlanModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
-                           QWidget* parent)
-    : QWidget(parent), m_model(model), m_dismiss(std::move(dismiss)), m_didAdd(std::move(didAdd))
+NewDraftForm::NewDraftForm(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+                           std::function<void()> dismiss, std::function<void()> didAdd, QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts), m_dismiss(std::move(dismiss)),
+      m_didAdd(std::move(didAdd))
 {
     setObjectName(QStringLiteral("NewDraftForm"));
     auto* column = new QVBoxLayout(this);
@@ -712,19 +718,20 @@ void NewDraftForm::refreshButton()
 
 void NewDraftForm::add()
 {
-    if (!m_model)
+    if (!m_drafts)
         return;
-    const std::optional<ContentDraft> draft = draftFor(m_title->text(), format(), m_model->brands().activeBrands(),
-                                                       QUuid::createUuid(), QDateTime::currentDateTimeUtc());
+    const std::optional<ContentDraft> draft =
+        draftFor(m_title->text(), format(), m_brands ? m_brands->activeBrands() : QList<BrandProfile>{},
+                 QUuid::createUuid(), QDateTime::currentDateTimeUtc());
     if (!draft)
         return;
     // Copies: dismissing may delete this form.
     const std::function<void()> didAdd = m_didAdd;
-    ContentPlanModel* model = m_model.data();
+    BrandDraftsModel* drafts = m_drafts.data();
     if (m_dismiss)
         m_dismiss();
     m_title->clear();
-    kelvast::whenFinished(model->contentPlanObject(), model->brands().addDrafts({*draft}),
+    kelvast::whenFinished(drafts->brandDraftsObject(), drafts->addDrafts({*draft}),
                           [didAdd](const QFuture<QList<ContentDraft>>&) {
                               if (didAdd)
                                   didAdd();
@@ -733,7 +740,9 @@ void NewDraftForm::add()
 
 // --- DraftInboxBarItem ------------------------------------------------------------------
 
-DraftInboxBarItem::DraftInboxBarItem(ContentPlanModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+DraftInboxBarItem::DraftInboxBarItem(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+                                     QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_drafts(drafts)
 {
     setObjectName(QStringLiteral("eingang"));
     auto* row = new QHBoxLayout(this);
@@ -750,8 +759,8 @@ DraftInboxBarItem::DraftInboxBarItem(ContentPlanModel* model, QWidget* parent) :
     m_add->setObjectName(QStringLiteral("add"));
     m_add->setToolTip(QStringLiteral("Neuer Entwurf oder Archiv-Schätze"));
     row->addWidget(m_add);
-    if (m_model)
-        connect(&m_model->brands(), &BrandService::draftsChanged, this, &DraftInboxBarItem::refresh);
+    if (m_drafts)
+        m_drafts->connectDraftChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -765,7 +774,7 @@ void DraftInboxBarItem::setIsOpen(bool open)
 
 qint64 DraftInboxBarItem::count() const
 {
-    return m_model ? DraftInbox(m_model->brands().drafts()).open.size() : 0;
+    return m_drafts ? DraftInbox(m_drafts->drafts()).open.size() : 0;
 }
 
 QString DraftInboxBarItem::symbol() const
@@ -808,7 +817,7 @@ void DraftInboxBarItem::openForm()
     const QPointer<Popover> shown(popover);
     const QPointer<DraftInboxBarItem> self(this);
     auto* form = new NewDraftForm(
-        m_model,
+        m_model, m_brands, m_drafts,
         [shown] {
             if (shown)
                 shown->finish();
@@ -826,8 +835,8 @@ void DraftInboxBarItem::openForm()
 void DraftInboxBarItem::searchArchive()
 {
     // The outcome is the brand service's notice, which the inbox shows.
-    if (m_model)
-        m_model->brands().searchArchive(std::nullopt);
+    if (m_drafts)
+        m_drafts->searchArchive(std::nullopt);
 }
 
 } // namespace quorvel

@@ -14,6 +14,8 @@
 // archive. The views hold view state only; every change goes through the
 // brand service, and the lists are derived from it on every change.
 
+#include "Quorvel/BrandService/BrandDraftsModel.h"
+#include "Quorvel/BrandService/BrandsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "tasks/AssignmentFormat.h"
 #include "tasks/Brand.h"
@@ -56,12 +58,12 @@ class ToolbarMenuButton;
 /// also when the row is gone.
 namespace DraftActions {
 /// Rejects the draft; the brand service words the outcome.
-void reject(ContentPlanModel& model, const QUuid& draftID);
+void reject(BrandDraftsModel& drafts, const QUuid& draftID);
 /// Accepts the draft as a new assignment and asks the window to open it; a
 /// refusal becomes the brand service's notice and nothing opens.
-void accept(ContentPlanModel& model, const QUuid& draftID);
+void accept(ContentPlanModel& model, BrandDraftsModel& drafts, const QUuid& draftID);
 /// Brings a rejected draft back into the inbox; a failure becomes the notice.
-void restore(ContentPlanModel& model, const QUuid& draftID);
+void restore(BrandDraftsModel& drafts, const QUuid& draftID);
 } // namespace DraftActions
 
 /// The material pictures of a row: up to three thumbnails overlapping by 10,
@@ -94,7 +96,8 @@ private:
 class DraftRow : public QWidget {
     Q_OBJECT
 public:
-    DraftRow(ContentPlanModel* model, kelvast::tasks::ContentDraft draft, QWidget* parent = nullptr);
+    DraftRow(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, kelvast::tasks::ContentDraft draft,
+             QWidget* parent = nullptr);
     const kelvast::tasks::ContentDraft& draft() const { return m_draft; }
     /// Rebuilds the row when the draft or what it shows of the model changed.
     void setDraft(const kelvast::tasks::ContentDraft& draft);
@@ -143,6 +146,8 @@ private:
     void setActiveParts(bool hovering, bool choiceFocus);
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
+    BrandDraftsPointer m_drafts;
     kelvast::tasks::ContentDraft m_draft;
     std::optional<QString> m_shownBrand;
     QStringList m_shownFiles;
@@ -173,7 +178,7 @@ class DraftMessageLine : public QLabel {
 public:
     static constexpr int defaultDelayMs = 8000;
 
-    explicit DraftMessageLine(ContentPlanModel* model, QWidget* parent = nullptr);
+    explicit DraftMessageLine(BrandDraftsModel* drafts, QWidget* parent = nullptr);
     ~DraftMessageLine() override;
     void setDelay(int ms) { m_delayMs = ms; }
     /// The notice whose clearing is pending; none when nothing waits.
@@ -190,7 +195,7 @@ private:
     /// Ends the pending wait: the notice goes if it is still the same text.
     void finish();
 
-    ContentPlanPointer m_model;
+    BrandDraftsPointer m_drafts;
     int m_delayMs = defaultDelayMs;
     std::optional<QString> m_pending;
     double m_startedAt = 0;
@@ -200,7 +205,8 @@ private:
 class DraftInboxView : public QWidget {
     Q_OBJECT
 public:
-    DraftInboxView(ContentPlanModel* model, bool showsOpen, QWidget* parent = nullptr);
+    DraftInboxView(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, bool showsOpen,
+                   QWidget* parent = nullptr);
 
     bool showsOpen() const { return m_showsOpen; }
     void setShowsOpen(bool shows);
@@ -232,6 +238,8 @@ private:
     void fill(QWidget* list, QList<DraftRow*>& rows, const QList<kelvast::tasks::ContentDraft>& drafts);
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
+    BrandDraftsPointer m_drafts;
     bool m_showsOpen;
     bool m_showsRejected = false;
     QWidget* m_openList = nullptr;
@@ -250,8 +258,8 @@ class NewDraftForm : public QWidget {
 public:
     /// `dismiss` closes the popover; `didAdd` runs once the brand service
     /// has handled the draft (also when it could not store it).
-    NewDraftForm(ContentPlanModel* model, std::function<void()> dismiss, std::function<void()> didAdd,
-                 QWidget* parent = nullptr);
+    NewDraftForm(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts, std::function<void()> dismiss,
+                 std::function<void()> didAdd, QWidget* parent = nullptr);
 
     /// The formats offered: the usage profile's order, then the others.
     static QList<kelvast::tasks::AssignmentFormat> offeredFormats(const kelvast::ModeProfile& profile);
@@ -274,6 +282,8 @@ private:
     void refreshButton();
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
+    BrandDraftsPointer m_drafts;
     std::function<void()> m_dismiss;
     std::function<void()> m_didAdd;
     QLineEdit* m_title = nullptr;
@@ -291,7 +301,8 @@ public:
     /// drafts show.
     static const QString openKey;
 
-    explicit DraftInboxBarItem(ContentPlanModel* model, QWidget* parent = nullptr);
+    DraftInboxBarItem(ContentPlanModel* model, BrandsModel* brands, BrandDraftsModel* drafts,
+                      QWidget* parent = nullptr);
 
     bool isOpen() const { return m_isOpen; }
     void setIsOpen(bool open);
@@ -321,6 +332,8 @@ private:
     void refresh();
 
     ContentPlanPointer m_model;
+    BrandsPointer m_brands;
+    BrandDraftsPointer m_drafts;
     bool m_isOpen = false;
     PageBarButton* m_inbox = nullptr;
     ToolbarMenuButton* m_add = nullptr;

@@ -704,7 +704,7 @@ TEST_F(AssignmentBriefingSectionsTest, ThePagePlacesTheSectionsInOrderAndFollows
                         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     a.adventureID = QStringLiteral("2026/Alpen");
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model.get(), id);
+    AssignmentDetailPage page(model.get(), &model->brands(), id);
     page.resize(1200, 1400);
     page.show();
     ASSERT_TRUE(page.materialSection() && page.coverAndCrop() && page.shotGroup());

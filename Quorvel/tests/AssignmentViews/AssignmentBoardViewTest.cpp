@@ -865,7 +865,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     put.archived = true;
     service().setEntries({solo(idea), solo(ready), inTeam(teamCard), solo(put)});
 
-    AssignmentsPage page(model.get(), std::nullopt);
+    AssignmentsPage page(model.get(), &model->brands(), &model->brands(), std::nullopt);
     page.resize(1200, 800);
     ASSERT_NE(page.board(), nullptr);
     EXPECT_NE(page.draftInbox(), nullptr);
@@ -884,7 +884,7 @@ TEST_F(AssignmentBoardViewTest, TheAssignmentsPageShowsTheBoardOfItsRealmOrProje
     EXPECT_EQ(page.board()->columns()[4]->countText(), "1");
     EXPECT_EQ(page.board()->card(idea.id), kept);
 
-    AssignmentsPage project(model.get(), alpen.id);
+    AssignmentsPage project(model.get(), &model->brands(), &model->brands(), alpen.id);
     ASSERT_EQ(project.board()->columns().size(), 6);
     ASSERT_EQ(project.cards().size(), 1);
     EXPECT_EQ(project.cards().first()->assignment().title, "Teamkarte");

@@ -201,7 +201,7 @@ protected:
     std::unique_ptr<AssignmentFilterBar> barOver(const QList<AssignmentEntry>& entries)
     {
         service().setEntries(entries);
-        auto bar = std::make_unique<AssignmentFilterBar>(model.get());
+        auto bar = std::make_unique<AssignmentFilterBar>(model.get(), &model->brands());
         AssignmentFilterBar* raw = bar.get();
         const auto board = [this, raw] { return AssignmentBoard(allOf(), {}, model->hasTeam()); };
         QObject::connect(raw, &AssignmentFilterBar::filterRequested, raw, [raw, board](const AssignmentFilter& f) {

@@ -369,7 +369,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     // project pill: this row starts without any.
     model->projects().setList(kelvast::CampaignProjectList());
 
-    AssignmentPropertyRow two(*model, entry, 2);
+    AssignmentPropertyRow two(*model, &model->brands(), entry, 2);
     two.setClock([] { return pillRowTime(10); }, pillRowBerlin());
     const QList<Pill> start{Pill::status,   Pill::format,    Pill::due,   Pill::post,
                             Pill::platform, Pill::adventure, Pill::person};
@@ -403,7 +403,7 @@ TEST_F(AssignmentPropertyRowTest, TheGridFillsRowByRowAndFollowsTheModel)
     EXPECT_EQ(two.pill(Pill::due)->face().label, QStringLiteral("Fertig bis"));
 
     // One column: every pill on its own row.
-    AssignmentPropertyRow one(*model, entry, 1);
+    AssignmentPropertyRow one(*model, &model->brands(), entry, 1);
     for (qsizetype i = 0; i < one.shown().size(); ++i)
         EXPECT_EQ(one.cell(one.shown()[i]), std::make_pair(int(i), 0));
     saveGrab(&one, QStringLiteral("AssignmentPropertyRow-one-column"), QSize(340, 300));
@@ -516,7 +516,7 @@ TEST_F(AssignmentPropertyRowTest, DatePopoversStoreTheirChoiceUnderTheirNames)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.due = pillRowTime(20, 16);
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(*model, entry, 2);
+    AssignmentPropertyRow row(*model, &model->brands(), entry, 2);
     row.setClock([] { return pillRowTime(10, 8); }, pillRowBerlin());
     row.resize(640, 160);
     row.show();
@@ -564,7 +564,7 @@ TEST_F(AssignmentPropertyRowTest, ANewFormatResetsTheSafeZoneProfile)
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.briefing.safeZoneProfile = QStringLiteral("eigenes");
     const AssignmentEntry entry = hold(reel);
-    AssignmentPropertyRow row(*model, entry, 2);
+    AssignmentPropertyRow row(*model, &model->brands(), entry, 2);
     row.show();
     auto* format = row.pill(Pill::format);
     EXPECT_EQ(format->face().value, QStringLiteral("Reel"));
@@ -864,7 +864,7 @@ TEST_F(AssignmentBrandPillTest, ValuesChecksAndTheMenuOfTheBrandPill)
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Reisen"));
     const AssignmentEntry entry = hold(reel);
-    BrandPropertyPill pill(*model, entry);
+    BrandPropertyPill pill(*model, &model->brands(), entry);
     EXPECT_EQ(pill.face().label, QStringLiteral("Marke"));
     EXPECT_EQ(pill.face().symbol, QStringLiteral("tag"));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht · Reisen"));
@@ -920,7 +920,7 @@ TEST_F(AssignmentBrandPillTest, APutAwayBrandIsNamedButNotOfferedAndAnUnknownOne
     Assignment reel = pillRowAssignment(QStringLiteral("Reel"));
     reel.brandID = nordlicht;
     reel.setPillar(QStringLiteral("Unbekannt"));
-    BrandPropertyPill pill(*model, hold(reel));
+    BrandPropertyPill pill(*model, &model->brands(), hold(reel));
     EXPECT_EQ(pill.face().value, QStringLiteral("Nordlicht"));
     pill.fillMenu();
     const QStringList lines = pillRowMenuTexts(pill.menu());
@@ -1033,7 +1033,7 @@ TEST_F(AssignmentPropertyRowStoreTest, EachPillsChangeIsStoredAndUndone)
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
     const QUuid id = made.id;
-    AssignmentPropertyRow row(*model, *service().entry(id), 2);
+    AssignmentPropertyRow row(*model, &model->brands(), *service().entry(id), 2);
     row.resize(640, 200);
     row.show();
     EXPECT_TRUE(row.shown().contains(Pill::brand));
@@ -1102,7 +1102,7 @@ TEST_F(AssignmentPropertyRowStoreTest, TheAssignmentPageShowsTheRowUnderItsTitle
     Assignment made(QUuid::createUuid(), QStringLiteral("Reel Alpen"), AssignmentFormat::reel,
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
-    AssignmentDetailPage page(model.get(), made.id);
+    AssignmentDetailPage page(model.get(), &model->brands(), made.id);
     // Before it is measured the page is wide: the pills in one column beside the sections.
     ASSERT_NE(page.properties(), nullptr);
     EXPECT_EQ(page.properties()->columns(), 1);

@@ -195,8 +195,8 @@ protected:
     std::unique_ptr<PostPlanPage> makePage(PostPlanPage::SheetOpener opener = &openPostSheet)
     {
         auto page = std::make_unique<PostPlanPage>(
-            model.get(), &model->postPublishing(), &model->postPublishing(), &model->postExports(), std::move(opener),
-            [] { return planNow; }, fake.functions());
+            model.get(), &model->brands(), &model->postPublishing(), &model->postPublishing(), &model->postExports(),
+            std::move(opener), [] { return planNow; }, fake.functions());
         page->resize(1200, 900);
         return page;
     }
@@ -333,11 +333,11 @@ TEST_F(PostPlanPageTest, ARequestedPostSwitchesToItsBrandAndOpensItsSheetOnce)
     const Assignment reel = store(planPost(second, QStringLiteral("Steg"), planNow.addDays(2), AssignmentFormat::reel,
                                            QStringLiteral("steg.mov")));
     QList<QUuid> opened;
-    PostPlanPage::SheetOpener counting = [&opened](ContentPlanModel* m, PostPublishingModel* publishing,
-                                                   PostExportsModel* exports, const PostEditorID& post,
-                                                   QWidget* window) {
+    PostPlanPage::SheetOpener counting = [&opened](ContentPlanModel* m, BrandsModel* brands,
+                                                   PostPublishingModel* publishing, PostExportsModel* exports,
+                                                   const PostEditorID& post, QWidget* window) {
         opened << post.id;
-        return openPostSheet(m, publishing, exports, post, window);
+        return openPostSheet(m, brands, publishing, exports, post, window);
     };
     auto page = makePage(counting);
     page->show();

@@ -83,7 +83,8 @@ protected:
     }
     std::unique_ptr<PostDaysList> list()
     {
-        auto made = std::make_unique<PostDaysList>(model.get(), brand, noPostPictures(), [this] { return now; });
+        auto made = std::make_unique<PostDaysList>(model.get(), &model->brands(), brand, noPostPictures(),
+                                                   [this] { return now; });
         made->resize(640, 800);
         return made;
     }

@@ -434,7 +434,7 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
 {
     write([](BrandProfile& b) { b.goals = {goal(none, 3), goal(AssignmentFormat::reel, 1)}; });
     RhythmGapLines lines(
-        model.get(), nullptr, [this] { return now; }, calendar());
+        model.get(), &model->brands(), nullptr, [this] { return now; }, calendar());
     EXPECT_EQ(lines.shownLines(),
               QStringList{QStringLiteral("Diese Woche fehlen für Atelier noch 3 Posts, davon ein Reel.")});
     EXPECT_EQ(lines.findChildren<ClampedText*>().size(), 1);
@@ -461,7 +461,7 @@ TEST_F(RhythmGapLinesTest, ABrandShortOfItsGoalsGetsItsLineAndOnTrackBrandsNone)
     });
     EXPECT_TRUE(waitFor([&] { return brand().archived; }));
     EXPECT_TRUE(lines.shownLines().isEmpty());
-    EXPECT_TRUE(RhythmGapLines::lines(nullptr, now, calendar()).isEmpty());
+    EXPECT_TRUE(RhythmGapLines::lines(nullptr, nullptr, now, calendar()).isEmpty());
 }
 
 TEST_F(RhythmGapLinesTest, ABrandNameWithoutABreakWrapsInsideTheLinesWidthAndEndsWithAnEllipsis)
@@ -475,7 +475,7 @@ TEST_F(RhythmGapLinesTest, ABrandNameWithoutABreakWrapsInsideTheLinesWidthAndEnd
         b.goals = {goal(none, 3)};
     });
     RhythmGapLines lines(
-        model.get(), nullptr, [this] { return now; }, calendar());
+        model.get(), &model->brands(), nullptr, [this] { return now; }, calendar());
     ASSERT_EQ(lines.shownLines().size(), 1);
     EXPECT_TRUE(lines.shownLines().first().contains(name));
     EXPECT_LT(lines.minimumSizeHint().width(), 100) << "the name sets no width";

@@ -374,7 +374,6 @@ public:
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
     void registerRoutingUndo(const kelvast::CloudRouting& previous);
-    RoutingModel* routingModel() override { return m_routing.get(); }
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports() override;
@@ -813,6 +812,8 @@ public:
 
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
+    /// The surfaces of the settings panes and the setup sheets.
+    SetupFaces setupFaces() { return {this, m_routing.get()}; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
 

@@ -412,7 +412,7 @@ void MainWindowSheets::makeTriggers()
          [] { return QStringLiteral("setup"); },
          [model](QWidget* window) -> QDialog* {
              auto* dialog = new SetupSheetDialog(
-                 model,
+                 model ? model->setupFaces() : SetupFaces{},
                  [model](const std::optional<SetupSheet>& next) {
                      if (model)
                          model->windowState().setSetupSheet(next);
@@ -474,9 +474,9 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return model
-                 ? new CardSheet(&model->cardRoad(), &model->cardRoad(), model, model->cardRoad().cardSheet(), window)
-                 : new CardSheet(nullptr, nullptr, nullptr, nullptr, window);
+             return model ? new CardSheet(&model->cardRoad(), &model->cardRoad(), model->setupFaces(),
+                                          model->cardRoad().cardSheet(), window)
+                          : new CardSheet(nullptr, nullptr, {}, nullptr, window);
          },
          [model] {
              if (model)

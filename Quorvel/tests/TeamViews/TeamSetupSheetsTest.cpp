@@ -953,7 +953,7 @@ TEST_F(TeamSetupSheetsTest, TheNewTeamSheetShowsTheTeamPaneAndCloses)
     EXPECT_NE(SetupSheet::newTeam(), SetupSheet::account());
     int dismissed = 0;
     SetupSheetView view(
-        SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
+        SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model->setupFaces());
     ASSERT_TRUE(view.shown());
     EXPECT_EQ(view.shown()->windowTitle(), QStringLiteral("Team"));
     EXPECT_TRUE(view.shown()->findChild<TeamSettings*>());

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/ usr / bin / env python3
 """Counts the faces of the central model and what they hand out.
 
 A face is an interface class with pure virtual functions. For the faces
@@ -23,13 +23,13 @@ import sys
 
 FACE_OWN_HEADERS = {"CardRoadModel.h", "NightCardRoad.h", "UnreleasedCardModel.h", "CardSheetState.h",
                     "CardSheetSetting.h", "CardInReachModel.h"}
-# The faces a module implements itself, counted beside the inherited ones.
+#The faces a module implements itself, counted beside the inherited ones.
 MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizePageModel", "LibraryMoveModel",
                 "CollectionFactsModel", "RecordingUsesModel", "RecordingCopiesModel", "PhonePairingModel",
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
-                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel"]
+                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "BrandSetupModel"]
 
 
 def strip_comments(text: str) -> str:

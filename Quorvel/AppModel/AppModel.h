@@ -69,6 +69,7 @@
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
+#include "Quorvel/PublishService/BrandSetup.h"
 #include "Quorvel/PublishService/PostPublishing.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -182,7 +183,7 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
-    PublishService& publish() override { return *m_publish; }
+    PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
     DockPresenter& dock() { return *m_dock; }
@@ -813,7 +814,9 @@ public:
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
     /// The surfaces of the settings panes and the setup sheets.
-    SetupFaces setupFaces() { return {this, m_routing.get()}; }
+    SetupFaces setupFaces() { return {this, m_routing.get(), m_brandSetup.get()}; }
+    /// The journey's brand step's surface.
+    BrandSetup& brandSetup() { return *m_brandSetup; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
 
@@ -990,6 +993,7 @@ private:
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
+    std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;
     std::unique_ptr<SidebarRows> m_sidebarRows;

@@ -40,12 +40,11 @@ struct PlannedAdventure;
 namespace quorvel {
 
 class AutomationService;
-class BrandService;
+class BrandSetupModel;
 class EditsBridge;
 class ExportWatchStore;
 class LibraryStore;
 class Protection;
-class PublishService;
 class RoutingModel;
 class TeamService;
 class UnsplashService;
@@ -127,8 +126,6 @@ public:
     virtual bool hasNoLibraryFolder() const = 0;
     /// The assistant's server.
     virtual AutomationService& automation() = 0;
-    virtual PublishService& publish() = 0;
-    virtual BrandService& brands() = 0;
     virtual UnsplashService& unsplash() = 0;
     /// For the exports the hand-off settings show.
     virtual ExportWatchStore& exportWatch() = 0;
@@ -151,12 +148,14 @@ protected:
 /// gone.
 using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupModelObject>;
 
-/// The surfaces the settings panes, the setup sheets and their dispatcher
-/// reach: the model's own setup surface and the routing sheet's ("Was
-/// wohin"), which the work side's routing implements.
+/// The surfaces the onboarding, the settings panes, the setup sheets and
+/// their dispatcher reach: the model's own setup surface, the routing
+/// sheet's ("Was wohin"), which the work side's routing implements, and the
+/// brand step's over the brands and the publishing.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
+    BrandSetupModel* brands = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -174,6 +173,7 @@ public:
     /// The model object while it lives, otherwise null.
     QObject* object() const { return m_setup.object(); }
     RoutingModel* routing() const { return m_setup ? m_faces.routing : nullptr; }
+    BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

@@ -185,7 +185,8 @@ void MainWindowSheets::update()
     if (!m_window || !m_window->isVisible() || m_current)
         return;
     if (wantsOnboarding && !m_onboarding) {
-        m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_model ? &m_model->cardRoad() : nullptr,
+        m_onboarding = new OnboardingView(!onboardingDone(), m_model ? m_model->setupFaces() : SetupFaces{},
+                                          m_model ? &m_model->cardRoad() : nullptr,
                                           m_model ? &m_model->pairing() : nullptr, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
         AppLook::attachSheet(m_onboarding, m_window);

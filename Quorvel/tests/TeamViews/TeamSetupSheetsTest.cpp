@@ -923,7 +923,7 @@ TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
         if (each.clients)
             setup.kinds.insert(kelvast::WorkSetup::Kind::clients);
         model->setWorkSetup(setup);
-        OnboardingView view(true, model.get(), &model->cardRoad(), &model->pairing());
+        OnboardingView view(true, model->setupFaces(), &model->cardRoad(), &model->pairing());
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         ASSERT_EQ(view.teamStep() != nullptr, each.shown) << int(each.who);
@@ -939,7 +939,7 @@ TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
     kelvast::WorkSetup team = kelvast::WorkSetup::standard();
     team.who = Who::team;
     model->setWorkSetup(team);
-    OnboardingView view(true, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView view(true, model->setupFaces(), &model->cardRoad(), &model->pairing());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.teamStep());

@@ -32,7 +32,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
-                "EditedVersionsModel", "BrandDraftsModel"]
+                "EditedVersionsModel", "BrandDraftsModel",
+                "BrandSetupModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -69,6 +69,7 @@
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
+#include "Quorvel/PublishService/BrandSetup.h"
 #include "Quorvel/PublishService/PostPublishing.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -179,7 +180,7 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
-    PublishService& publish() override { return *m_publish; }
+    PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.
     DockPresenter& dock() { return *m_dock; }
@@ -377,7 +378,6 @@ public:
     /// undo ("Was wohin ändern"), unless no undo stack is there or an undo
     /// step is undoing or redoing right now. Shows no toast.
     void registerRoutingUndo(const kelvast::CloudRouting& previous);
-    RoutingModel* routingModel() override { return m_routing.get(); }
     /// Matches the files of the export folder to all assignments and tells
     /// in a toast how many it recognised; silent when none.
     void recognizeExports();
@@ -816,6 +816,10 @@ public:
 
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
+    /// The surfaces of the settings panes and the setup sheets.
+    SetupFaces setupFaces() { return {this, m_routing.get(), m_brandSetup.get()}; }
+    /// The journey's brand step's surface.
+    BrandSetup& brandSetup() { return *m_brandSetup; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
     void connectMonitorChanges(QObject* context, std::function<void()> changed) override;
 
@@ -992,6 +996,7 @@ private:
     std::unique_ptr<RecordingUses> m_recordingUses;
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
+    std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;
     std::unique_ptr<SidebarRows> m_sidebarRows;

@@ -40,12 +40,11 @@ struct PlannedAdventure;
 namespace quorvel {
 
 class AutomationService;
-class BrandService;
+class BrandSetupModel;
 class EditsBridge;
 class ExportWatchStore;
 class LibraryStore;
 class Protection;
-class PublishService;
 class RoutingModel;
 class TeamService;
 class UnsplashService;
@@ -104,8 +103,6 @@ public:
     /// Takes the folder into use as the export folder; nothing when that
     /// worked, else the German sentence why not.
     virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
-    /// What the routing sheet ("Was wohin") reads and changes.
-    virtual RoutingModel* routingModel() = 0;
 
     // The setup journey.
     /// The window-wide state that is not stored (the setup window, its sheets).
@@ -129,8 +126,6 @@ public:
     virtual bool hasNoLibraryFolder() const = 0;
     /// The assistant's server.
     virtual AutomationService& automation() = 0;
-    virtual PublishService& publish() = 0;
-    virtual BrandService& brands() = 0;
     virtual UnsplashService& unsplash() = 0;
     /// For the exports the hand-off settings show.
     virtual ExportWatchStore& exportWatch() = 0;
@@ -152,5 +147,39 @@ protected:
 /// The setup surface held so that it reads null once the model object is
 /// gone.
 using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupModelObject>;
+
+/// The surfaces the onboarding, the settings panes, the setup sheets and
+/// their dispatcher reach: the model's own setup surface, the routing
+/// sheet's ("Was wohin"), which the work side's routing implements, and the
+/// brand step's over the brands and the publishing.
+struct SetupFaces {
+    SetupModel* setup = nullptr;
+    RoutingModel* routing = nullptr;
+    BrandSetupModel* brands = nullptr;
+};
+
+/// The setup surfaces held so that they read null once the model object is
+/// gone: `->` and the conversion reach the model's own surface, the others
+/// are reached only while it is there.
+class SetupPointer {
+public:
+    SetupPointer() = default;
+    SetupPointer(const SetupFaces& faces) : m_setup(faces.setup), m_faces(faces) {}
+
+    SetupModel* operator->() const { return m_setup.data(); }
+    SetupModel& operator*() const { return *m_setup.data(); }
+    operator SetupModel*() const { return m_setup.data(); }
+    SetupModel* data() const { return m_setup.data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_setup.object(); }
+    RoutingModel* routing() const { return m_setup ? m_faces.routing : nullptr; }
+    BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
+    /// The faces while the model object lives, otherwise none.
+    SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
+
+private:
+    SetupModelPointer m_setup;
+    SetupFaces m_faces;
+};
 
 } // namespace quorvel

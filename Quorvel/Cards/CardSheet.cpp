@@ -355,7 +355,7 @@ CardSheet::Environment CardSheet::Environment::standard()
     return Environment{StepEnvironment::standard(), CardReportView::Environment::standard()};
 }
 
-CardSheet::CardSheet(CardRoadModel* model, CardSessionModel* sessions, SetupModel* setup, CardSession* session,
+CardSheet::CardSheet(CardRoadModel* model, CardSessionModel* sessions, const SetupFaces& setup, CardSession* session,
                      QWidget* parent, Environment environment)
     : QDialog(parent), m_model(model), m_sessions(sessions), m_setupModel(setup), m_session(session),
       m_environment(std::move(environment))
@@ -466,7 +466,7 @@ void CardSheet::setSetup(const std::optional<SetupSheet>& setup)
     // The setup sheet stands over this sheet; a change of case swaps it
     // inside the same presentation.
     presentSetupSheet(
-        m_setupDialog, m_setup, m_setupModel.data(), this,
+        m_setupDialog, m_setup, m_setupModel.faces(), this,
         [this](const std::optional<SetupSheet>& next) { setSetup(next); }, m_environment.setup);
 }
 

@@ -136,9 +136,9 @@ public:
         static Environment standard();
     };
 
-    /// `setup` is the surface the setup sheets opened from the sheet are
+    /// `setup` holds the surfaces the setup sheets opened from the sheet are
     /// built on.
-    CardSheet(CardRoadModel* model, CardSessionModel* sessions, SetupModel* setup, CardSession* session,
+    CardSheet(CardRoadModel* model, CardSessionModel* sessions, const SetupFaces& setup, CardSession* session,
               QWidget* parent = nullptr, Environment environment = Environment::standard());
     ~CardSheet() override;
 
@@ -171,7 +171,7 @@ private:
 
     CardRoadPointer m_model;
     CardSessionModelPointer m_sessions;
-    SetupModelPointer m_setupModel;
+    SetupPointer m_setupModel;
     CardSessionPointer m_session;
     Environment m_environment;
     CardSheetContent* m_content = nullptr;

@@ -398,8 +398,8 @@ void KelvastApp::buildWindows(AppModel* model)
 
 void KelvastApp::buildSettings()
 {
-    m_settings =
-        new SettingsWindow(m_settingsModel, m_settingsModel ? &m_settingsModel->pairing() : nullptr, m_updates);
+    m_settings = new SettingsWindow(m_settingsModel ? m_settingsModel->setupFaces() : SetupFaces{},
+                                    m_settingsModel ? &m_settingsModel->pairing() : nullptr, m_updates);
     // While the settings are in front, the menu's window-wide keys (Ctrl+,
     // among them) work as they do over the main window. Ctrl+Q needs no
     // action here: the quit keys are read in every window (above).

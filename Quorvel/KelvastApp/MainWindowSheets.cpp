@@ -185,7 +185,8 @@ void MainWindowSheets::update()
     if (!m_window || !m_window->isVisible() || m_current)
         return;
     if (wantsOnboarding && !m_onboarding) {
-        m_onboarding = new OnboardingView(!onboardingDone(), m_model, m_model ? &m_model->cardRoad() : nullptr,
+        m_onboarding = new OnboardingView(!onboardingDone(), m_model ? m_model->setupFaces() : SetupFaces{},
+                                          m_model ? &m_model->cardRoad() : nullptr,
                                           m_model ? &m_model->pairing() : nullptr, m_window);
         connect(m_onboarding, &QDialog::accepted, this, &MainWindowSheets::finishOnboarding);
         AppLook::attachSheet(m_onboarding, m_window);
@@ -415,7 +416,7 @@ void MainWindowSheets::makeTriggers()
          [] { return QStringLiteral("setup"); },
          [model](QWidget* window) -> QDialog* {
              auto* dialog = new SetupSheetDialog(
-                 model,
+                 model ? model->setupFaces() : SetupFaces{},
                  [model](const std::optional<SetupSheet>& next) {
                      if (model)
                          model->windowState().setSetupSheet(next);
@@ -477,9 +478,9 @@ void MainWindowSheets::makeTriggers()
                  : QString();
          },
          [model](QWidget* window) -> QDialog* {
-             return model
-                 ? new CardSheet(&model->cardRoad(), &model->cardRoad(), model, model->cardRoad().cardSheet(), window)
-                 : new CardSheet(nullptr, nullptr, nullptr, nullptr, window);
+             return model ? new CardSheet(&model->cardRoad(), &model->cardRoad(), model->setupFaces(),
+                                          model->cardRoad().cardSheet(), window)
+                          : new CardSheet(nullptr, nullptr, {}, nullptr, window);
          },
          [model] {
              if (model)

@@ -13,15 +13,15 @@
 
 namespace quorvel {
 
-SettingsWindow::SettingsWindow(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent,
-                               std::optional<int> availableHeight)
+SettingsWindow::SettingsWindow(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates,
+                               QWidget* parent, std::optional<int> availableHeight)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new SettingsView(model, pairing, updates, this);
+    m_view = new SettingsView(faces, pairing, updates, this);
     layout->addWidget(m_view);
     // Escape and Ctrl+W close the window, as the desktop's own settings do.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {

@@ -13,14 +13,14 @@ namespace quorvel {
 class AppUpdates;
 class SettingsView;
 class PhonePairingModel;
-class SetupModel;
+struct SetupFaces;
 
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     /// Without a model (the window before the library is ready) the panes
     /// show what needs no model.
-    SettingsWindow(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr,
+    SettingsWindow(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr,
                    std::optional<int> availableHeight = primaryAvailableHeight());
 
     /// The available height of the primary screen; none without a screen.

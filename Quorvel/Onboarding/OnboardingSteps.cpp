@@ -1,10 +1,9 @@
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 
 #include "Quorvel/AutomationService/AutomationService.h"
-#include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
-#include "Quorvel/PublishService/PublishService.h"
+#include "Quorvel/PublishService/BrandSetupModel.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/SetupJourney/JourneySteps.h"
 #include "Quorvel/SetupSteps/ExportFolderStep.h"
@@ -335,12 +334,11 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        BrandSetupModel* brands = sheet.brandSetup();
+        if (!brands)
             return nullptr;
-        BrandService& brands = model->brands();
-        auto* view = new JourneyBrandStep(&model->publish(), sheet.brandName, sheet.brandHandle,
-                                          shownBrand(brands.activeBrands()), parent);
+        auto* view = new JourneyBrandStep(brands, sheet.brandName, sheet.brandHandle,
+                                          shownBrand(brands->activeBrands()), parent);
         view->setObjectName(QStringLiteral("stepView"));
         const QPointer<OnboardingView> owner(&sheet);
         QObject::connect(view, &JourneyBrandStep::nameChanged, view, [owner](const QString& name) {
@@ -355,19 +353,14 @@ public:
             owner->brandHandle = handle;
             owner->refresh();
         });
-        QObject::connect(&brands, &BrandService::brandsChanged, view, [owner, view, brands = QPointer(&brands)] {
-            if (!brands)
+        brands->connectBrandChanges(view, [owner, view, guarded = BrandSetupPointer(brands)] {
+            if (!guarded)
                 return;
-            view->setBrand(shownBrand(brands->activeBrands()));
+            view->setBrand(shownBrand(guarded->activeBrands()));
             if (owner)
                 owner->refresh();
         });
-        PublishService& publish = model->publish();
-        QObject::connect(&publish, &PublishService::accessChanged, view, [owner] {
-            if (owner)
-                owner->refresh();
-        });
-        QObject::connect(&publish, &PublishService::instagramBusyChanged, view, [owner] {
+        brands->connectInstagramChanges(view, [owner] {
             if (owner)
                 owner->refresh();
         });
@@ -376,20 +369,19 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        BrandSetupModel* brands = sheet.brandSetup();
+        if (!brands)
             return OnboardingPage::primaryAction(sheet);
-        const QList<BrandProfile> active = model->brands().activeBrands();
+        const QList<BrandProfile> active = brands->activeBrands();
         const QPointer<OnboardingView> owner(&sheet);
         const QString handle = kelvast::tasks::BrandAccount::normalized(sheet.brandHandle);
         if (const std::optional<BrandProfile> brand = brandWithInstagram(active)) {
-            PublishService& publish = model->publish();
-            const std::optional<kelvast::publish::PublishAccess>& access = publish.access();
+            const std::optional<kelvast::publish::PublishAccess> access = brands->access();
             if (access && !access->connection(brand->id) && access->canConnect)
-                return {QStringLiteral("Mit Instagram verbinden …"), !publish.instagramBusy().has_value(),
+                return {QStringLiteral("Mit Instagram verbinden …"), !brands->instagramBusy().has_value(),
                         [owner, brand = *brand] {
-                            if (owner && owner->model())
-                                owner->model()->publish().connectInstagram(brand);
+                            if (owner && owner->brandSetup())
+                                owner->brandSetup()->connectInstagram(brand);
                         }};
             return plainAdvance(sheet, Step::brand, isDone(sheet));
         }
@@ -418,48 +410,46 @@ public:
 
     static void saveHandle(OnboardingView& sheet, const QUuid& id, const QString& handle)
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        BrandSetupModel* brands = sheet.brandSetup();
+        if (!brands)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        const SetupModelPointer guarded(model);
-        model->brands()
-            .updateBrand(id, [handle](BrandProfile& brand) { brand.setHandle(handle, Platform::instagram); })
-            .then(model->setupModelObject(), [owner, guarded](bool written) {
-                if (!written) {
-                    if (owner) {
-                        owner->setProblem(QStringLiteral("Der Handle ließ sich nicht sichern."));
-                        owner->setBusy(false);
-                    }
-                    return;
+        const BrandSetupPointer guarded(brands);
+        brands->setInstagramHandle(id, handle).then(brands->brandSetupObject(), [owner, guarded](bool written) {
+            if (!written) {
+                if (owner) {
+                    owner->setProblem(QStringLiteral("Der Handle ließ sich nicht sichern."));
+                    owner->setBusy(false);
                 }
+                return;
+            }
+            if (owner)
+                owner->setProblem(std::nullopt);
+            if (!guarded)
+                return;
+            guarded->refreshAccess().then(guarded.object(), [owner] {
                 if (owner)
-                    owner->setProblem(std::nullopt);
-                if (!guarded)
-                    return;
-                guarded->publish().refreshAccess().then(guarded.object(), [owner] {
-                    if (owner)
-                        owner->setBusy(false);
-                });
+                    owner->setBusy(false);
             });
+        });
     }
 
     static void createBrand(OnboardingView& sheet, const QString& name, const QString& handle)
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        BrandSetupModel* brands = sheet.brandSetup();
+        if (!brands)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        const SetupModelPointer guarded(model);
-        model->brands().createBrand(name).then(
-            model->setupModelObject(), [owner, guarded, handle](std::optional<BrandProfile> made) {
+        const BrandSetupPointer guarded(brands);
+        brands->createBrand(name).then(
+            brands->brandSetupObject(), [owner, guarded, handle](std::optional<BrandProfile> made) {
                 if (!owner || !guarded)
                     return;
                 if (!made) {
                     owner->setProblem(
-                        guarded->brands().message().value_or(QStringLiteral("Die Marke ließ sich nicht anlegen.")));
+                        guarded->brandMessage().value_or(QStringLiteral("Die Marke ließ sich nicht anlegen.")));
                     owner->setBusy(false);
                     return;
                 }

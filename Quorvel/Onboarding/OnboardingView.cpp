@@ -17,7 +17,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
 #include "Quorvel/WindowState/WindowState.h"
@@ -78,10 +77,11 @@ std::optional<PendingLibrary> proposedLibrary(const std::optional<QString>& fold
 
 using namespace detail_OnboardingView;
 
-OnboardingView::OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, PhonePairingModel* pairing,
-                               QWidget* parent)
-    : QDialog(parent), m_firstRun(firstRun), m_model(model), m_cards(cards), m_pairing(pairing)
+OnboardingView::OnboardingView(bool firstRun, const SetupFaces& faces, CardSessionModel* cards,
+                               PhonePairingModel* pairing, QWidget* parent)
+    : QDialog(parent), m_firstRun(firstRun), m_model(faces), m_cards(cards), m_pairing(pairing)
 {
+    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("onboarding"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -731,7 +731,8 @@ void OnboardingView::appear()
         m_model->windowState().setSetupFocus(std::nullopt);
     showPage(false);
     // The brand page needs the Instagram connections as they are now.
-    m_model->publish().refreshAccess();
+    if (BrandSetupModel* brands = m_model.brands())
+        brands->refreshAccess();
 }
 
 void OnboardingView::showEvent(QShowEvent* event)

@@ -54,12 +54,14 @@ public:
     /// `firstRun`: the onboarding was never finished.
     /// `cards` is the card road the card step offers the first card from,
     /// `pairing` the phone's pairing the phone step shows.
-    OnboardingView(bool firstRun, SetupModel* model, CardSessionModel* cards, PhonePairingModel* pairing,
+    OnboardingView(bool firstRun, const SetupFaces& faces, CardSessionModel* cards, PhonePairingModel* pairing,
                    QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     bool firstRun() const { return m_firstRun; }
     SetupModel* model() const { return m_model; }
+    /// The brand step's surface; null once the model is gone.
+    BrandSetupModel* brandSetup() const { return m_model.brands(); }
     CardSessionModel* cards() const { return m_cards; }
     PhonePairingModel* pairing() const { return m_pairing; }
 
@@ -179,7 +181,7 @@ private:
     void runPrimary();
 
     bool m_firstRun;
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     CardSessionModelPointer m_cards;
     PhonePairingPointer m_pairing;
 

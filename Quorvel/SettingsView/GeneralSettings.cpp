@@ -48,9 +48,11 @@ bool GeneralSettings::hotspotShowsOn(const std::optional<QString>& metered)
     return metered == QStringLiteral("urgentOnly") || metered == QStringLiteral("everything");
 }
 
-GeneralSettings::GeneralSettings(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent)
-    : QWidget(parent), m_model(model), m_pairing(pairing)
+GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(faces), m_pairing(pairing)
 {
+    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("GeneralSettings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +190,7 @@ void GeneralSettings::setSetup(const std::optional<SetupSheet>& sheet)
         return;
     m_setup = sheet;
     // Over the settings window; closed in any way, no setup sheet is open.
-    presentSetupSheet(m_setupDialog, m_setup, m_model, this,
+    presentSetupSheet(m_setupDialog, m_setup, m_model.faces(), this,
                       [this](const std::optional<SetupSheet>& next) { setSetup(next); });
 }
 

@@ -46,7 +46,8 @@ public:
     /// "wait", nothing stored and any other text.
     static bool hotspotShowsOn(const std::optional<QString>& metered);
 
-    GeneralSettings(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr);
+    GeneralSettings(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates,
+                    QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
     /// "Konto" with the Quorvel-Konto and how the user works; null without
@@ -92,7 +93,7 @@ private:
     void refreshPhone();
     void refreshPlaces();
 
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     PhonePairingPointer m_pairing;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_account = nullptr;

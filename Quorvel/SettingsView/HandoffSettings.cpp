@@ -35,7 +35,7 @@ QString HandoffSettings::remindersKey()
     return QStringLiteral("remindersEnabled");
 }
 
-HandoffSettings::HandoffSettings(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+HandoffSettings::HandoffSettings(const SetupFaces& faces, QWidget* parent) : QWidget(parent), m_model(faces)
 {
     setObjectName(QStringLiteral("HandoffSettings"));
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +106,7 @@ void HandoffSettings::setSetup(const std::optional<SetupSheet>& sheet)
         return;
     m_setup = sheet;
     // Over the settings window; closed in any way, no setup sheet is open.
-    presentSetupSheet(m_setupDialog, m_setup, m_model, this,
+    presentSetupSheet(m_setupDialog, m_setup, m_model.faces(), this,
                       [this](const std::optional<SetupSheet>& next) { setSetup(next); });
     // A sheet may have stored a key, which the bridge does not announce.
     if (!m_setup)

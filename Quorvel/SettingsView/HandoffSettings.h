@@ -35,7 +35,7 @@ public:
     /// "remindersEnabled".
     static QString remindersKey();
 
-    explicit HandoffSettings(SetupModel* model, QWidget* parent = nullptr);
+    explicit HandoffSettings(const SetupFaces& faces, QWidget* parent = nullptr);
 
     SettingsSections* sections() const { return m_sections; }
     /// "Programme": the photo program, the video program and Edits.
@@ -67,7 +67,7 @@ private:
     void refreshExportFolder();
     void refreshReminders();
 
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     SettingsSections* m_sections = nullptr;
     SettingsSection* m_programs = nullptr;
     ViewSegment* m_photoEditor = nullptr;

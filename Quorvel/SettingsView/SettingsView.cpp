@@ -274,8 +274,8 @@ int SettingsView::windowHeight(std::optional<int> availableHeight)
 
 // --- SettingsView -----------------------------------------------------------
 
-SettingsView::SettingsView(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent)
-    : QWidget(parent), m_model(model), m_pairing(pairing), m_updates(updates)
+SettingsView::SettingsView(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_pairing(pairing), m_updates(updates)
 {
     setObjectName(QStringLiteral("SettingsView"));
     setAutoFillBackground(true);
@@ -409,12 +409,12 @@ void SettingsView::showPane(Pane pane, bool animated)
 QWidget* SettingsView::paneContent(Pane pane)
 {
     if (pane == Pane::general)
-        return new GeneralSettings(m_model, m_pairing, m_updates);
+        return new GeneralSettings(m_model.faces(), m_pairing, m_updates);
     if (pane == Pane::advanced)
         return new AdvancedSettings(m_model);
     if (pane == Pane::team)
         return new TeamSettings(m_model);
-    return new HandoffSettings(m_model);
+    return new HandoffSettings(m_model.faces());
 }
 
 void SettingsView::maskPage()

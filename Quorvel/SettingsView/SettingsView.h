@@ -88,7 +88,7 @@ public:
     static int windowHeight(std::optional<int> availableHeight);
 
     /// `updates` may be null (no update rows then).
-    SettingsView(SetupModel* model, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr);
+    SettingsView(const SetupFaces& faces, PhonePairingModel* pairing, AppUpdates* updates, QWidget* parent = nullptr);
 
     /// The pane shown.
     Pane pane() const { return m_pane; }
@@ -119,7 +119,7 @@ private:
     /// The content of a pane: the general, hand-off, team or advanced settings.
     QWidget* paneContent(Pane pane);
 
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     PhonePairingPointer m_pairing;
     QPointer<AppUpdates> m_updates;
     Pane m_pane = Pane::general;

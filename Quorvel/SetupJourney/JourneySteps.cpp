@@ -10,7 +10,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/PhonePairing/PhonePairingSheet.h"
-#include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 
@@ -405,9 +404,9 @@ JourneyBrandStep::Connection JourneyBrandStep::connection(const BrandProfile& br
     return shown;
 }
 
-JourneyBrandStep::JourneyBrandStep(PublishService* publish, QString name, QString handle,
+JourneyBrandStep::JourneyBrandStep(BrandSetupModel* brands, QString name, QString handle,
                                    std::optional<BrandProfile> brand, QWidget* parent)
-    : QWidget(parent), m_publish(publish), m_name(std::move(name)), m_handle(std::move(handle)),
+    : QWidget(parent), m_publish(brands), m_name(std::move(name)), m_handle(std::move(handle)),
       m_brand(std::move(brand))
 {
     setObjectName(QStringLiteral("journeyBrandStep"));
@@ -415,11 +414,8 @@ JourneyBrandStep::JourneyBrandStep(PublishService* publish, QString name, QStrin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     rebuild();
-    if (publish) {
-        connect(publish, &PublishService::accessChanged, this, &JourneyBrandStep::follow);
-        connect(publish, &PublishService::instagramBusyChanged, this, &JourneyBrandStep::follow);
-        connect(publish, &PublishService::instagramMessageChanged, this, &JourneyBrandStep::follow);
-    }
+    if (brands)
+        brands->connectInstagramChanges(this, [this] { follow(); });
 }
 
 void JourneyBrandStep::setBrand(const std::optional<BrandProfile>& brand)

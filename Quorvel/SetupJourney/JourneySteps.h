@@ -10,6 +10,7 @@
 
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
+#include "Quorvel/PublishService/BrandSetupModel.h"
 #include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Brand.h"
@@ -38,7 +39,7 @@ class CodeBoxes;
 class JourneyLine;
 class JourneyRow;
 class LinkButton;
-class PublishService;
+class BrandSetupModel;
 class SecondaryButton;
 class StatusPill;
 
@@ -183,7 +184,7 @@ public:
     static QString lineText();
     static QString notConnectedHint();
 
-    JourneyBrandStep(PublishService* publish, QString name, QString handle, std::optional<BrandProfile> brand,
+    JourneyBrandStep(BrandSetupModel* brands, QString name, QString handle, std::optional<BrandProfile> brand,
                      QWidget* parent = nullptr);
 
     /// The brand to show changed (created, given a handle, renamed).
@@ -213,7 +214,7 @@ private:
     void rebuild();
     void follow();
 
-    QPointer<PublishService> m_publish;
+    BrandSetupPointer m_publish;
     QString m_name;
     QString m_handle;
     std::optional<BrandProfile> m_brand;

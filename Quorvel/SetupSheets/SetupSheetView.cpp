@@ -18,10 +18,10 @@
 
 namespace quorvel {
 
-SetupSheetView::SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, SetupModel* model,
+SetupSheetView::SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, const SetupFaces& faces,
                                QWidget* parent, StepEnvironment environment)
     : QWidget(parent), m_sheet(std::move(sheet)), m_open(std::move(open)), m_dismiss(std::move(dismiss)),
-      m_model(model), m_environment(std::move(environment))
+      m_model(faces), m_environment(std::move(environment))
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     setObjectName(QStringLiteral("SetupSheetView"));
@@ -71,7 +71,7 @@ QWidget* SetupSheetView::build()
     case Case::workTarget:
         return new WorkTargetSheet(m_model, dismiss, this);
     case Case::routing: {
-        auto* routing = new RoutingSheet(m_model ? m_model->routingModel() : nullptr, this);
+        auto* routing = new RoutingSheet(m_model.routing(), this);
         routing->setWindowTitle(QStringLiteral("Was wohin"));
         connect(routing, &RoutingSheet::dismissRequested, this, dismiss);
         return routing;
@@ -103,7 +103,7 @@ QWidget* SetupSheetView::build()
 void SetupSheetView::install()
 {
     SetupSheetDialog::setContentBuilder([](const SetupSheetDialog::Context& context, QWidget* parent) -> QWidget* {
-        return new SetupSheetView(context.sheet, context.open, context.dismiss, context.model, parent,
+        return new SetupSheetView(context.sheet, context.open, context.dismiss, context.faces, parent,
                                   context.environment);
     });
 }

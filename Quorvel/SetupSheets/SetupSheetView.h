@@ -20,7 +20,7 @@ class SetupSheetView : public QWidget {
 public:
     using Open = std::function<void(const SetupSheet&)>;
 
-    SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, SetupModel* model,
+    SetupSheetView(SetupSheet sheet, Open open, std::function<void()> dismiss, const SetupFaces& faces,
                    QWidget* parent = nullptr, StepEnvironment environment = StepEnvironment::standard());
 
     const SetupSheet& sheet() const { return m_sheet; }
@@ -38,7 +38,7 @@ private:
     SetupSheet m_sheet;
     Open m_open;
     std::function<void()> m_dismiss;
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     StepEnvironment m_environment;
     QWidget* m_shown = nullptr;
 };

@@ -32,8 +32,8 @@ bool SetupSheetDialog::hasContentBuilder()
     return bool(detail_setupsheetdialog::builder());
 }
 
-SetupSheetDialog::SetupSheetDialog(SetupModel* model, Write write, QWidget* parent, StepEnvironment environment)
-    : QDialog(parent), m_model(model), m_write(std::move(write)), m_environment(std::move(environment))
+SetupSheetDialog::SetupSheetDialog(const SetupFaces& faces, Write write, QWidget* parent, StepEnvironment environment)
+    : QDialog(parent), m_faces(faces), m_write(std::move(write)), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("SetupSheetDialog"));
     setWindowModality(Qt::WindowModal);
@@ -79,7 +79,7 @@ void SetupSheetDialog::present(const SetupSheet& sheet)
                         if (self)
                             self->accept();
                     },
-                    m_model, m_environment};
+                    m_faces.faces(), m_environment};
     m_content = build(context, this);
     ++m_built;
     if (m_content) {
@@ -117,8 +117,9 @@ void SetupSheetDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, SetupModel* model,
-                       QWidget* opener, SetupSheetDialog::Write write, const StepEnvironment& environment)
+void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value,
+                       const SetupFaces& faces, QWidget* opener, SetupSheetDialog::Write write,
+                       const StepEnvironment& environment)
 {
     if (!value) {
         if (slot) {
@@ -134,7 +135,7 @@ void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<Set
         slot->present(*value);
         return;
     }
-    auto* dialog = new SetupSheetDialog(model, std::move(write), opener ? opener->window() : nullptr, environment);
+    auto* dialog = new SetupSheetDialog(faces, std::move(write), opener ? opener->window() : nullptr, environment);
     slot = dialog;
     dialog->present(*value);
     if (opener)

@@ -39,7 +39,7 @@ public:
         SetupSheet sheet;
         std::function<void(const SetupSheet&)> open;
         std::function<void()> dismiss;
-        SetupModel* model = nullptr;
+        SetupFaces faces;
         StepEnvironment environment;
     };
     using ContentBuilder = std::function<QWidget*(const Context& context, QWidget* parent)>;
@@ -51,7 +51,7 @@ public:
     static void setContentBuilder(ContentBuilder builder);
     static bool hasContentBuilder();
 
-    SetupSheetDialog(SetupModel* model, Write write, QWidget* parent = nullptr,
+    SetupSheetDialog(const SetupFaces& faces, Write write, QWidget* parent = nullptr,
                      StepEnvironment environment = StepEnvironment::standard());
 
     /// Shows `sheet`: a new content when its id differs from the one shown.
@@ -70,7 +70,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    SetupModelPointer m_model;
+    SetupPointer m_faces;
     Write m_write;
     StepEnvironment m_environment;
     std::optional<SetupSheet> m_sheet;
@@ -82,8 +82,8 @@ private:
 /// Follows the opener's optional `value` with the dialog in `slot`: none
 /// closes it (without writing), a value opens it over `opener` or swaps its
 /// content. `write` is how the dialog writes the optional.
-void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value, SetupModel* model,
-                       QWidget* opener, SetupSheetDialog::Write write,
+void presentSetupSheet(QPointer<SetupSheetDialog>& slot, const std::optional<SetupSheet>& value,
+                       const SetupFaces& faces, QWidget* opener, SetupSheetDialog::Write write,
                        const StepEnvironment& environment = StepEnvironment::standard());
 
 } // namespace quorvel

@@ -298,7 +298,7 @@ TEST_F(SetupChoicesTest, TheStandardRoutingShowsPrivateAndTheDefaultEverywhere)
 {
     fillLibrary();
     model->team().setConnections({setupChoicesProject(QStringLiteral("2025/Lofoten"))});
-    RoutingSheet sheet(model->routingModel());
+    RoutingSheet sheet(model->setupFaces().routing);
     sheet.show();
     EXPECT_EQ(sheet.size(), QSize(680, 720));
     EXPECT_EQ(sheet.kickerLabel()->text(), QStringLiteral("Was wohin"));
@@ -337,7 +337,7 @@ TEST_F(SetupChoicesTest, EachChangeIsStoredAtOnceAndIsOneUndoStep)
 {
     fillLibrary();
     WorkCloudService& cloud = model->workCloud();
-    RoutingSheet sheet(model->routingModel());
+    RoutingSheet sheet(model->setupFaces().routing);
     sheet.show();
     const QString alps = QStringLiteral("2026/Alpen");
     const auto adventureRules = [&cloud](const QString& folder) {
@@ -426,7 +426,7 @@ TEST_F(SetupChoicesTest, EachChangeIsStoredAtOnceAndIsOneUndoStep)
 
 TEST_F(SetupChoicesTest, AnEmptyLibraryLeavesTheAdventuresSectionWithItsTitleOnly)
 {
-    RoutingSheet sheet(model->routingModel());
+    RoutingSheet sheet(model->setupFaces().routing);
     sheet.show();
     EXPECT_EQ(sheet.adventureList()->adventures()->rowCount(), 0);
     EXPECT_EQ(sheet.adventureList()->height(), 0);
@@ -442,7 +442,7 @@ TEST_F(SetupChoicesTest, TheDispatcherShowsTheRoutingSheetAndFinishesWithFertig)
     fillLibrary();
     int dismissed = 0;
     SetupSheetView routing(
-        SetupSheet::routing(), {}, [&dismissed] { ++dismissed; }, model.get());
+        SetupSheet::routing(), {}, [&dismissed] { ++dismissed; }, model->setupFaces());
     auto* sheet = routing.shownAs<RoutingSheet>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->adventureList()->adventures()->rowCount(), 3);
@@ -450,7 +450,7 @@ TEST_F(SetupChoicesTest, TheDispatcherShowsTheRoutingSheetAndFinishesWithFertig)
     EXPECT_EQ(dismissed, 1);
 
     // The other cases show their own sheets.
-    SetupSheetView library(SetupSheet::library(), {}, {}, model.get());
+    SetupSheetView library(SetupSheet::library(), {}, {}, model->setupFaces());
     EXPECT_FALSE(library.shownAs<RoutingSheet>());
     EXPECT_TRUE(library.shownAs<LibrarySetupSheet>());
 }
@@ -481,7 +481,7 @@ TEST_F(SetupChoicesTest, TheGeneralPaneReachesBothAndShowsTheSentence)
     fillLibrary();
     QWidget window;
     window.resize(700, 800);
-    auto* pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, &window);
+    auto* pane = new GeneralSettings(model->setupFaces(), &model->pairing(), nullptr, &window);
     pane->resize(700, 800);
     window.show();
     ASSERT_TRUE(pane->usageModeRow());

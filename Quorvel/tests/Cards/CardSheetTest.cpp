@@ -197,8 +197,8 @@ protected:
     }
     CardSheet& open(CardSheet::Environment environment = CardSheet::Environment::standard())
     {
-        sheet = std::make_unique<CardSheet>(&model->cardRoad(), &model->cardRoad(), model.get(), session, nullptr,
-                                            std::move(environment));
+        sheet = std::make_unique<CardSheet>(&model->cardRoad(), &model->cardRoad(), model->setupFaces(), session,
+                                            nullptr, std::move(environment));
         sheet->show();
         QCoreApplication::processEvents();
         return *sheet;

@@ -581,7 +581,7 @@ TEST_F(CloudTargetViewsTest, TheSettingsPaneListsTheTargetsAndAddsOneThroughTheS
     targets().save(dropboxTarget(QStringLiteral("cloud-b")));
     QWidget window;
     window.resize(700, 900);
-    auto* pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, &window);
+    auto* pane = new GeneralSettings(model->setupFaces(), &model->pairing(), nullptr, &window);
     window.show();
     ASSERT_TRUE(pane->accountsSection());
     ASSERT_TRUE(pane->accountsSection()->headerLabel());

@@ -89,7 +89,7 @@ protected:
     {
         sheet.reset();
         model->windowState().setSetupFocus(step);
-        sheet = std::make_unique<OnboardingView>(false, model.get(), &model->cardRoad(), &model->pairing());
+        sheet = std::make_unique<OnboardingView>(false, model->setupFaces(), &model->cardRoad(), &model->pairing());
         sheet->setFollowUpDelay(10);
         sheet->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));

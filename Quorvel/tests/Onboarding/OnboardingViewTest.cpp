@@ -141,7 +141,8 @@ protected:
     /// A sheet shown as the presenter shows it.
     std::unique_ptr<OnboardingView> shown(bool firstRun)
     {
-        auto sheet = std::make_unique<OnboardingView>(firstRun, model.get(), &model->cardRoad(), &model->pairing());
+        auto sheet =
+            std::make_unique<OnboardingView>(firstRun, model->setupFaces(), &model->cardRoad(), &model->pairing());
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         return sheet;
@@ -525,7 +526,7 @@ TEST_F(OnboardingViewTest, TheTeamWishOpensItsSheetOnlyAfterTheSheetClosed)
 TEST_F(OnboardingViewTest, TheFollowUpRunsAfterTheSheetIsGone)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    auto sheet = std::make_unique<OnboardingView>(true, model.get(), &model->cardRoad(), &model->pairing());
+    auto sheet = std::make_unique<OnboardingView>(true, model->setupFaces(), &model->cardRoad(), &model->pairing());
     sheet->setFollowUpDelay(20);
     bool ran = false;
     sheet->afterSheetCloses([&ran] { ran = true; });

@@ -76,7 +76,7 @@ protected:
         }
         window = std::make_unique<QWidget>();
         window->resize(720, 820);
-        pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, window.get());
+        pane = new GeneralSettings(model->setupFaces(), &model->pairing(), nullptr, window.get());
         pane->resize(720, 820);
         window->show();
         QCoreApplication::processEvents();

@@ -434,7 +434,7 @@ TEST_F(AdvancedSettingsTest, TheSettingsWindowShowsItAsTheAdvancedPane)
 {
     makeModel();
     defaults().setString(SettingsView::defaultsKey(), QStringLiteral("erweitert"));
-    SettingsView view(model.get(), &model->pairing(), nullptr);
+    SettingsView view(model->setupFaces(), &model->pairing(), nullptr);
     auto* advanced = qobject_cast<AdvancedSettings*>(view.paneWidget());
     ASSERT_TRUE(advanced);
     // The Unsplash section keeps its place second; no key is built in, so

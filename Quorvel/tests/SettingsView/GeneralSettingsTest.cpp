@@ -104,7 +104,7 @@ class GeneralSettingsTest : public SidebarModelTest {
 protected:
     std::unique_ptr<GeneralSettings> makePane()
     {
-        auto pane = std::make_unique<GeneralSettings>(model.get(), &model->pairing(), nullptr);
+        auto pane = std::make_unique<GeneralSettings>(model->setupFaces(), &model->pairing(), nullptr);
         pane->resize(640, 1400);
         pane->show();
         return pane;
@@ -290,7 +290,7 @@ TEST_F(GeneralSettingsTest, EachButtonOpensItsSetupSheetAndClosingClearsIt)
 {
     QWidget window;
     window.resize(700, 1400);
-    auto* pane = new GeneralSettings(model.get(), &model->pairing(), nullptr, &window);
+    auto* pane = new GeneralSettings(model->setupFaces(), &model->pairing(), nullptr, &window);
     pane->resize(700, 1400);
     window.show();
     const struct {

@@ -339,7 +339,7 @@ protected:
     }
     HandoffSettings& showPane()
     {
-        pane = std::make_unique<HandoffSettings>(model.get());
+        pane = std::make_unique<HandoffSettings>(model->setupFaces());
         pane->resize(720, pane->sizeHint().height());
         pane->show();
         QCoreApplication::processEvents();
@@ -472,7 +472,7 @@ TEST_F(HandoffPaneTest, TheSettingsWindowShowsThePaneInsteadOfAPlaceholder)
 {
     model->setUsageMode(kelvast::UsageMode::solo);
     defaults().setString(SettingsView::defaultsKey(), QStringLiteral("uebergeben"));
-    SettingsView view(model.get(), &model->pairing(), nullptr);
+    SettingsView view(model->setupFaces(), &model->pairing(), nullptr);
     EXPECT_EQ(view.pane(), SettingsView::Pane::handoff);
     EXPECT_NE(qobject_cast<HandoffSettings*>(view.paneWidget()), nullptr);
 }

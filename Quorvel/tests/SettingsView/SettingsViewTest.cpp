@@ -72,14 +72,14 @@ TEST_F(SettingsViewTest, TheChosenPaneStaysVisibleForTheMode)
     // Something that names no pane opens the general pane.
     defaults().setString(SettingsView::defaultsKey(), QStringLiteral("quatsch"));
     EXPECT_EQ(SettingsView::storedPane(), Pane::general);
-    SettingsView unknown(model.get(), &model->pairing(), nullptr);
+    SettingsView unknown(model->setupFaces(), &model->pairing(), nullptr);
     EXPECT_EQ(unknown.pane(), Pane::general);
 
     // A hidden pane stored when the window opens is corrected at once; a
     // mode change while it is open moves the selection as well.
     model->setUsageMode(UsageMode::solo);
     defaults().setString(SettingsView::defaultsKey(), QStringLiteral("team"));
-    SettingsView view(model.get(), &model->pairing(), nullptr);
+    SettingsView view(model->setupFaces(), &model->pairing(), nullptr);
     EXPECT_EQ(view.pane(), Pane::advanced);
     EXPECT_EQ(defaults().string(SettingsView::defaultsKey()), QStringLiteral("erweitert"));
     model->setUsageMode(UsageMode::team);
@@ -102,7 +102,7 @@ TEST_F(SettingsViewTest, TheSidebarChoosesAndThePanelShowsThePane)
 {
     registerTestFonts();
     model->setUsageMode(UsageMode::team);
-    SettingsView view(model.get(), &model->pairing(), nullptr);
+    SettingsView view(model->setupFaces(), &model->pairing(), nullptr);
     view.resize(SettingsView::windowWidth, 580);
     view.show();
     QCoreApplication::processEvents();
@@ -150,7 +150,7 @@ TEST_F(SettingsViewTest, TheSidebarChoosesAndThePanelShowsThePane)
 TEST_F(SettingsViewTest, APaneChangeFadesWithTheQuickSpringOrTheReducedCurve)
 {
     model->setUsageMode(UsageMode::solo);
-    SettingsView view(model.get(), &model->pairing(), nullptr);
+    SettingsView view(model->setupFaces(), &model->pairing(), nullptr);
     view.resize(SettingsView::windowWidth, 580);
     view.show();
     QCoreApplication::processEvents();
@@ -251,7 +251,7 @@ TEST_F(SettingsViewTest, TheGeneralPaneKeepsTodaysSettings)
     AppUpdates updates(QVariantMap{{QStringLiteral("SUFeedURL"), QStringLiteral("https://127.0.0.1:1/feed.xml")}},
                        QStringLiteral("1.0"));
     model->setUsageMode(UsageMode::solo);
-    GeneralSettings general(model.get(), &model->pairing(), &updates);
+    GeneralSettings general(model->setupFaces(), &model->pairing(), &updates);
     general.show();
     general.cardRow()->switchButton()->click();
     EXPECT_EQ(defaults().boolean(QStringLiteral("wizardOnCard")), false);
@@ -262,7 +262,7 @@ TEST_F(SettingsViewTest, TheGeneralPaneKeepsTodaysSettings)
     EXPECT_FALSE(updates.canCheck());
     EXPECT_EQ(general.phoneRow()->detailLines().at(0)->text(), QStringLiteral("Noch nichts vom iPhone"));
     // Without a feed there are no update rows.
-    GeneralSettings withoutFeed(model.get(), &model->pairing(), nullptr);
+    GeneralSettings withoutFeed(model->setupFaces(), &model->pairing(), nullptr);
     EXPECT_FALSE(withoutFeed.updateRow());
 }
 
@@ -271,7 +271,7 @@ TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAndPairsThePhoneOverTheMai
     int broughtForward = 0;
     model->openMainWindow = [&broughtForward] { ++broughtForward; };
     model->setUsageMode(UsageMode::solo);
-    SettingsWindow settings(model.get(), &model->pairing(), nullptr);
+    SettingsWindow settings(model->setupFaces(), &model->pairing(), nullptr);
     EXPECT_EQ(settings.width(), SettingsView::windowWidth);
     settings.show();
     QCoreApplication::processEvents();
@@ -288,7 +288,7 @@ TEST_F(SettingsViewTest, TheSettingsWindowHoldsTheViewAndPairsThePhoneOverTheMai
     EXPECT_FALSE(general->phoneRow()->isVisible());
     EXPECT_TRUE(general->roadSection()->isVisible());
     // Without a model (before the library is ready) there is no such row.
-    EXPECT_FALSE(GeneralSettings(nullptr, nullptr, nullptr).roadSection());
+    EXPECT_FALSE(GeneralSettings({}, nullptr, nullptr).roadSection());
 }
 
 } // namespace quorvel::testing

@@ -684,7 +684,7 @@ TEST_F(SetupJourneyTest, TheOnboardingListsTheJourneysSteps)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView sheet(false, model->setupFaces(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -963,7 +963,7 @@ TEST_F(SetupJourneyTest, TheOnboardingOpensAStepsViewAndGoesBack)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView sheet(false, model->setupFaces(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     sheet.go(sheet.steps().size());
@@ -1004,7 +1004,7 @@ TEST_F(SetupJourneyTest, AStepsViewStartsRightBelowThePagesTitle)
     const StepKeychain keychain;
     ASSERT_NO_FATAL_FAILURE(start());
     makeLibraryReady();
-    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView sheet(false, model->setupFaces(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     // The sheet keeps its size whatever the page; a shorter page leaves room
@@ -1087,7 +1087,7 @@ TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
     ASSERT_NO_FATAL_FAILURE(start());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JourneyBrandStep step(&model->publish(), QStringLiteral("Anna"), QStringLiteral("@anna"), c.brand);
+        JourneyBrandStep step(&model->brandSetup(), QStringLiteral("Anna"), QStringLiteral("@anna"), c.brand);
         EXPECT_EQ(step.mode(), c.mode);
         EXPECT_EQ(step.connectionRow() != nullptr, c.mode == Mode::connection);
         EXPECT_EQ(step.nameField() != nullptr, c.mode == Mode::newBrand);
@@ -1107,7 +1107,7 @@ TEST_F(SetupJourneyTest, TheBrandStepAsksForWhatTheBrandLacks)
     }
 
     // The fields hand what is typed to the host; Return does nothing.
-    JourneyBrandStep fresh(&model->publish(), QString(), QString(), std::nullopt);
+    JourneyBrandStep fresh(&model->brandSetup(), QString(), QString(), std::nullopt);
     ASSERT_TRUE(fresh.nameField());
     EXPECT_EQ(fresh.nameField()->field()->placeholderText(), QStringLiteral("Deine Marke"));
     EXPECT_EQ(fresh.nameField()->field()->accessibleName(), QStringLiteral("Name"));
@@ -1187,7 +1187,7 @@ TEST_F(SetupJourneyTest, TheBrandStepFollowsThePublishingService)
     publish.setTransport(std::make_shared<JourneyFailingHTTP>());
     const kelvast::tasks::BrandProfile brand =
         journeyBrand("Studio am See", {journeyAccount(JourneyPlatform::instagram, "studio.see")});
-    JourneyBrandStep step(&publish, QString(), QString(), brand);
+    JourneyBrandStep step(&model->brandSetup(), QString(), QString(), brand);
     ASSERT_EQ(step.mode(), JourneyBrandStep::Mode::connection);
     EXPECT_EQ(step.connectionRow()->titleLabel()->text(), QStringLiteral("Studio am See"));
     EXPECT_EQ(step.connectionRow()->detailLabel()->text(), QStringLiteral("@studio.see"));
@@ -1220,7 +1220,7 @@ TEST_F(SetupJourneyTest, TheBrandStepFollowsThePublishingService)
     // Another brand's failure is not this brand's.
     const kelvast::tasks::BrandProfile other =
         journeyBrand("Nordlicht", {journeyAccount(JourneyPlatform::instagram, "nord")});
-    JourneyBrandStep otherStep(&publish, QString(), QString(), other);
+    JourneyBrandStep otherStep(&model->brandSetup(), QString(), QString(), other);
     EXPECT_FALSE(otherStep.failureLabel()->isVisibleTo(&otherStep));
 }
 
@@ -1234,7 +1234,7 @@ TEST_F(SetupJourneyTest, TheOnboardingsBrandStepFollowsTheBrandsAndKeepsWhatWasT
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     ASSERT_EQ(futureError(model->brands().reload()), std::nullopt);
-    OnboardingView sheet(false, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView sheet(false, model->setupFaces(), &model->cardRoad(), &model->pairing());
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     const qsizetype brandPage = sheet.steps().indexOf(JourneyStep::brand);

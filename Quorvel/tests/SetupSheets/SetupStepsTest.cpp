@@ -746,13 +746,13 @@ TEST_F(SetupStepsTest, EveryCaseShowsItsOwnSheet)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sheet.id().toStdString());
-        SetupSheetView view(c.sheet, {}, {}, model.get(), nullptr, picking({}));
+        SetupSheetView view(c.sheet, {}, {}, model->setupFaces(), nullptr, picking({}));
         ASSERT_NE(view.shown(), nullptr);
         EXPECT_STREQ(view.shown()->metaObject()->className(), c.shown);
         EXPECT_FALSE(shownTexts(&view).contains(QStringLiteral("Das lässt sich hier noch nicht einrichten.")));
     }
     // The edits sheet gets the one bridge of the model.
-    SetupSheetView edits(SetupSheet::edits(), {}, {}, model.get());
+    SetupSheetView edits(SetupSheet::edits(), {}, {}, model->setupFaces());
     EXPECT_EQ(edits.shownAs<EditsConnectSheet>()->edits(), &model->editsBridge());
 }
 
@@ -766,7 +766,7 @@ TEST_F(SetupStepsTest, ThePresentationSwapsItsContentInsideTheSameDialog)
         if (next == value)
             return;
         value = next;
-        presentSetupSheet(slot, value, model.get(), &opener, write, picking({}));
+        presentSetupSheet(slot, value, model->setupFaces(), &opener, write, picking({}));
     };
     write(SetupSheet::deleteAccount());
     ASSERT_TRUE(slot);
@@ -802,7 +802,7 @@ TEST_F(SetupStepsTest, ThePresentationSwapsItsContentInsideTheSameDialog)
     view = qobject_cast<SetupSheetView*>(dialog->content());
     ASSERT_TRUE(view && view->shownAs<BackupSetupSheet>());
     EXPECT_EQ(view->shownAs<BackupSetupSheet>()->drivePath(), QStringLiteral("/media/b"));
-    presentSetupSheet(slot, value, model.get(), &opener, write);
+    presentSetupSheet(slot, value, model->setupFaces(), &opener, write);
     EXPECT_EQ(dialog->contentsBuilt(), 4);
     EXPECT_EQ(dialog->content(), view);
 

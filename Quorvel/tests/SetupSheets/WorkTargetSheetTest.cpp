@@ -518,7 +518,7 @@ TEST_F(WorkTargetSheetTest, WithoutAWorkAccountNothingIsAskedOrStored)
 
 TEST_F(WorkTargetSheetTest, TheSetupSheetCaseShowsThisSheetAtItsSize)
 {
-    SetupSheetView view(SetupSheet::workTarget(), {}, {}, model.get());
+    SetupSheetView view(SetupSheet::workTarget(), {}, {}, model->setupFaces());
     auto* shown = view.shownAs<WorkTargetSheet>();
     ASSERT_TRUE(shown);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Arbeit"));

@@ -923,7 +923,7 @@ TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
         if (each.clients)
             setup.kinds.insert(kelvast::WorkSetup::Kind::clients);
         model->setWorkSetup(setup);
-        OnboardingView view(true, model.get(), &model->cardRoad(), &model->pairing());
+        OnboardingView view(true, model->setupFaces(), &model->cardRoad(), &model->pairing());
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         ASSERT_EQ(view.teamStep() != nullptr, each.shown) << int(each.who);
@@ -939,7 +939,7 @@ TEST_F(TeamSetupSheetsTest, TheOnboardingShowsTheTeamQuestionOnlyForTeamWork)
     kelvast::WorkSetup team = kelvast::WorkSetup::standard();
     team.who = Who::team;
     model->setWorkSetup(team);
-    OnboardingView view(true, model.get(), &model->cardRoad(), &model->pairing());
+    OnboardingView view(true, model->setupFaces(), &model->cardRoad(), &model->pairing());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(view.teamStep());
@@ -953,7 +953,7 @@ TEST_F(TeamSetupSheetsTest, TheNewTeamSheetShowsTheTeamPaneAndCloses)
     EXPECT_NE(SetupSheet::newTeam(), SetupSheet::account());
     int dismissed = 0;
     SetupSheetView view(
-        SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model.get());
+        SetupSheet::newTeam(), {}, [&dismissed] { ++dismissed; }, model->setupFaces());
     ASSERT_TRUE(view.shown());
     EXPECT_EQ(view.shown()->windowTitle(), QStringLiteral("Team"));
     EXPECT_TRUE(view.shown()->findChild<TeamSettings*>());

@@ -351,7 +351,7 @@ TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
     EXPECT_TRUE(view.stepRows().isEmpty()) << "the primary step is not listed again";
     // The backup sheet it opens starts on its summary with that disk.
     QPointer<SetupSheetDialog> shown;
-    presentSetupSheet(shown, model->windowState().setupSheet(), model.get(), &view,
+    presentSetupSheet(shown, model->windowState().setupSheet(), model->setupFaces(), &view,
                       [this](const std::optional<SetupSheet>& next) { model->windowState().setSetupSheet(next); });
     ASSERT_TRUE(shown);
     auto* backup = shown->findChild<BackupSetupSheet*>();

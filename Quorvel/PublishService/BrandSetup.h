@@ -1,0 +1,39 @@
+#pragma once
+
+// The journey's brand step's surface over the brand and the publishing
+// service. Built by the central model over the two services, which outlive
+// it; bound to the GUI thread.
+
+#include "Quorvel/PublishService/BrandSetupModel.h"
+
+#include <QObject>
+
+namespace quorvel {
+
+class BrandService;
+class PublishService;
+
+class BrandSetup : public QObject, public BrandSetupModel {
+    Q_OBJECT
+public:
+    BrandSetup(BrandService& brands, PublishService& publish);
+
+    QObject* brandSetupObject() override { return this; }
+    QList<kelvast::tasks::BrandProfile> activeBrands() const override;
+    void connectBrandChanges(QObject* context, std::function<void()> changed) override;
+    QFuture<std::optional<kelvast::tasks::BrandProfile>> createBrand(QString name) override;
+    QFuture<bool> setInstagramHandle(const QUuid& brand, const QString& handle) override;
+    std::optional<QString> brandMessage() const override;
+    std::optional<kelvast::publish::PublishAccess> access() const override;
+    QFuture<void> refreshAccess() override;
+    std::optional<QUuid> instagramBusy() const override;
+    std::optional<QString> instagramMessage(const QUuid& brand) const override;
+    void connectInstagramChanges(QObject* context, std::function<void()> changed) override;
+    void connectInstagram(const kelvast::tasks::BrandProfile& brand) override;
+
+private:
+    BrandService& m_brands;
+    PublishService& m_publish;
+};
+
+} // namespace quorvel

@@ -168,14 +168,14 @@ public:
     /// The reject suggestions of the library.
     RejectService& rejects() { return *m_rejects; }
     /// The edited versions of the library and their originals.
-    EditedStore& edited() override { return *m_edited; }
+    EditedStore& edited() { return *m_edited; }
     const EditedStore& edited() const { return *m_edited; }
     CardReleaseStore& releases() { return *m_releases; }
     WorkflowStore& workflow() override { return *m_workflow; }
     const WorkflowStore& workflow() const { return *m_workflow; }
     AssignmentService& assignments() override { return *m_assignments; }
     CollectionStore& collections() { return *m_collections; }
-    FolderStore& folders() override { return *m_folders; }
+    FolderStore& folders() { return *m_folders; }
     PlannedAdventureStore& plannedAdventures() { return *m_plannedAdventures; }
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }

@@ -31,7 +31,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
-                "AutomationHandoffModel"]
+                "AutomationHandoffModel", "NoticeModel", "NoticeAnswerModel"]
 
 
 def strip_comments(text: str) -> str:

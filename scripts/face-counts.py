@@ -32,8 +32,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "ExportWatchModel",
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
-                "EditedVersionsModel", "BrandDraftsModel",
-                "BrandSetupModel"]
+                "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
+                "NoticeAnswerModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -390,11 +390,26 @@ void AppModel::wireCardRoadAndVolumes(AppServices* services)
             setSetupCardSecured(true);
     });
     m_monitor->rescan();
-    Notifier::shared().registerCategories(this);
+    m_cardNotices = std::make_unique<CardNotices>(
+        CardNotices::Links{*m_cardRoad, *m_releases, *m_protection, [this] { return uploadsWaitingForWiFi(); },
+                           [this](QObject* context, std::function<void()> changed) {
+                               connect(this, &AppModel::monitorChanged, context, std::move(changed));
+                           },
+                           [this](const MountedVolume& volume) { allowCard(volume); },
+                           [this](const kelvast::DeepLink& link) { open(link); }, [this] { showTodayInFront(); },
+                           [this](const QUuid& post) {
+                               if (openMainWindow)
+                                   openMainWindow();
+                               setRequestedSelection(SidebarSelection::postPlan());
+                               m_publish->setRequestedPost(post);
+                           },
+                           [this](const QUuid& assignment) { sendReelToEdits(assignment); },
+                           [this](const NoticeRequest& request) { m_reminders->queue().addNow(request); }});
+    Notifier::shared().registerCategories(m_cardNotices.get());
     // Answers to notices act on the model the notifier holds now.
     Notifier* notifier = &Notifier::shared();
     connect(notifier, &Notifier::answered, this, [this, notifier](const NoticeAnswer& answer) {
-        if (notifier->model() == static_cast<NoticeModel*>(this))
+        if (m_cardNotices && notifier->model() == static_cast<NoticeModel*>(m_cardNotices.get()))
             notifier->answer(answer);
     });
 }
@@ -743,31 +758,6 @@ void AppModel::connectRatingMarkChanges(QObject* context, std::function<void()> 
     for (auto signal :
          {&Ratings::ownChanged, &Ratings::sidecarChanged, &Ratings::cameraChanged, &Ratings::cameraProtectedChanged})
         connect(m_ratings.get(), signal, context, changed);
-}
-
-void AppModel::connectCardChanges(QObject* context, std::function<void()> changed)
-{
-    connect(m_cardRoad.get(), &CardRoad::sessionsChanged, context, changed);
-    connect(this, &AppModel::monitorChanged, context, changed);
-    connect(m_releases.get(), &CardReleaseStore::bookChanged, context, changed);
-    for (CardSession* session : m_cardRoad->cardSessions()) {
-        connect(session, &CardSession::isImportingChanged, context, changed);
-        connect(session, &CardSession::lastImportChanged, context, changed);
-    }
-}
-
-QList<NoticeCard> AppModel::noticeCards() const
-{
-    QList<NoticeCard> cards;
-    for (const CardSession* session : m_cardRoad->cardSessions()) {
-        NoticeCard card{session->volume.url, session->volume.name, session->isImporting(), session->wantsRelease(), {}};
-        if (const auto& report = session->lastImport())
-            card.lastImport =
-                kelvast::MacNoticeWatch::State::Finished{report->copied.size(), report->failed.size(),
-                                                         m_releases->book().release(session->identity).has_value()};
-        cards.append(card);
-    }
-    return cards;
 }
 
 QList<MountedVolume> AppModel::lockedVolumes() const

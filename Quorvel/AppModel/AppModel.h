@@ -34,6 +34,7 @@
 #include "Quorvel/AutomationService/AutomationLinks.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/CardRoad/CardFlows.h"
+#include "Quorvel/CardRoad/CardNotices.h"
 #include "Quorvel/CardRoad/CardReleaseStore.h"
 #include "Quorvel/CardRoad/CardRoad.h"
 #include "Quorvel/CardRoad/CardSession.h"
@@ -138,8 +139,6 @@ class LibraryMoveModel;
 class ReminderScheduler;
 
 class AppModel : public QObject,
-                 public NoticeModel,
-                 public NoticeAnswerModel,
                  public ContentPlanModel,
                  public AdventureModel,
                  public SetupModel,
@@ -240,25 +239,12 @@ public:
     /// The card flow: each card's next step on its way to "frei", its report.
     CardFlows& cardFlows() { return m_cardRoad->flows(); }
     const CardFlows& cardFlows() const { return m_cardRoad->flows(); }
-    /// What the notifier reads: the card sessions in volume order, and their changes.
-    QObject* noticeModelObject() override { return this; }
     QList<CardSession*> cardSessions() const { return m_cardRoad->cardSessions(); }
-    QList<NoticeCard> noticeCards() const override;
     QStringList cardNames() const { return m_cardRoad->cardNames(); }
-    NoticeAnswerModel* noticeAnswerModel() override { return this; }
     /// The reminder scheduler and its queue of waiting reminders.
     ReminderScheduler& reminders() { return *m_reminders; }
-    // What answers to notices do (AppModelNoticeAnswers.cpp).
-    QStringList cardSessionPaths() const override;
-    void secureNoticeCard(const QString& volumePath) override;
-    void showNoticeCardSheet(const QString& volumePath) override;
-    void allowNoticeCard(const MountedVolume& volume) override;
-    void openNoticeLink(const kelvast::DeepLink& link) override;
-    void showNoticeToday() override;
-    void showNoticePost(const QUuid& post) override;
-    void sendNoticeReelToEdits(const QUuid& assignment) override;
-    void queueSnoozedNotice(const NoticeRequest& request) override;
-    void connectCardChanges(QObject* context, std::function<void()> changed) override;
+    /// What the notifier reads of the cards and what answers to its notices do.
+    CardNotices& cardNotices() { return *m_cardNotices; }
     /// The requests for folder and card grants made while the application runs.
     GrantRequests& grantRequests() override { return *m_grantRequests; }
     /// What the hand-off reads and changes, over the model's stores.
@@ -738,7 +724,7 @@ public:
     /// else the copy run's share; absent otherwise.
     std::optional<double> statusProgress() const override;
     /// The uploads from the library that wait for Wi-Fi; absent unless they wait.
-    std::optional<qint64> uploadsWaitingForWiFi() const override;
+    std::optional<qint64> uploadsWaitingForWiFi() const;
     /// Brings the today page up; in the backup-only way of working the sheet
     /// of where the recordings lie.
     void showToday();
@@ -1047,6 +1033,7 @@ private:
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
+    std::unique_ptr<CardNotices> m_cardNotices;
     std::unique_ptr<HandoffLinks> m_handoffLinks;
     std::unique_ptr<AutomationLinks> m_automationLinks;
     std::unique_ptr<UnsplashStudioReadings> m_unsplashStudio;

@@ -2950,7 +2950,7 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     int raised = 0;
     m.openMainWindow = [&] { ++raised; };
     const QUuid post = QUuid(QStringLiteral("{6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b}"));
-    m.showNoticePost(post);
+    m.cardNotices().showNoticePost(post);
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::postPlan());
     EXPECT_EQ(m.publish().requestedPost(), post);
@@ -2959,10 +2959,10 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     const NoticeRequest first =
         snoozedNoticeRequest(QStringLiteral("Fällig"), QStringLiteral("Heute"), snoozeID(post), NoticeCategory::due);
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    m.queueSnoozedNotice(first);
+    m.cardNotices().queueSnoozedNotice(first);
     NoticeRequest second = first;
     second.body = QStringLiteral("Noch immer");
-    m.queueSnoozedNotice(second);
+    m.cardNotices().queueSnoozedNotice(second);
     const QString identifier = QStringLiteral("spaeter-6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B");
     const auto waiting = m.reminders().queue().entry(identifier);
     ASSERT_TRUE(waiting.has_value());
@@ -2978,16 +2978,16 @@ TEST_F(ModelLinkTest, NoticeAnswersReachThePostPlanTheQueueAndTheCard)
     const MountedVolume eos = card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"));
     services->monitor->setVolumes({eos});
     reportVolumes(m, {eos});
-    ASSERT_EQ(m.cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
+    ASSERT_EQ(m.cardNotices().cardSessionPaths(), QStringList{QStringLiteral("/media/u/EOS")});
     // "Sichern" starts securing without bringing the window forward or opening the sheet.
     const int raisedBeforeSecuring = raised;
-    m.secureNoticeCard(QStringLiteral("/media/u/EOS"));
+    m.cardNotices().secureNoticeCard(QStringLiteral("/media/u/EOS"));
     EXPECT_EQ(raised, raisedBeforeSecuring);
     EXPECT_EQ(m.cardRoad().cardSheet(), nullptr);
-    m.showNoticeCardSheet(QStringLiteral("/media/u/EOS"));
+    m.cardNotices().showNoticeCardSheet(QStringLiteral("/media/u/EOS"));
     EXPECT_EQ(m.cardRoad().cardSheet(), m.cardRoad().cardSessions().first());
     m.setRequestedSelection(std::nullopt);
-    m.showNoticeCardSheet(QStringLiteral("/media/u/Weg"));
+    m.cardNotices().showNoticeCardSheet(QStringLiteral("/media/u/Weg"));
     EXPECT_EQ(m.windowState().requestedSelection(), SidebarSelection::today());
     m.openMainWindow = nullptr;
 }

@@ -83,6 +83,7 @@
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkCloud/OneDriveConnection.h"
 #include "Quorvel/WorkCloud/WorkCloudRouting.h"
 #include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
 #include "core/DeepLink.h"
@@ -803,7 +804,9 @@ public:
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
     /// The surfaces of the settings panes and the setup sheets.
-    SetupFaces setupFaces() { return {this, m_routing.get(), m_brandSetup.get()}; }
+    SetupFaces setupFaces() { return {this, m_routing.get(), m_brandSetup.get(), m_oneDriveConnection.get()}; }
+    /// The personal OneDrive's surface.
+    OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
     BrandSetup& brandSetup() { return *m_brandSetup; }
     void connectWorkSetupChanges(QObject* context, std::function<void()> changed) override;
@@ -983,6 +986,7 @@ private:
     std::unique_ptr<RecordingCopies> m_recordingCopies;
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<BrandSetup> m_brandSetup;
+    std::unique_ptr<OneDriveConnection> m_oneDriveConnection;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;
     std::unique_ptr<SidebarRows> m_sidebarRows;

@@ -33,7 +33,6 @@ class QWindow;
 namespace kelvast {
 class CloudTargetsService;
 class MorvaneAccountModel;
-class OneDriveService;
 struct PlannedAdventure;
 } // namespace kelvast
 
@@ -41,6 +40,7 @@ namespace quorvel {
 
 class AutomationService;
 class BrandSetupModel;
+class OneDriveModel;
 class EditsBridge;
 class ExportWatchStore;
 class LibraryStore;
@@ -61,7 +61,6 @@ public:
     virtual Protection& protection() = 0;
     /// For the export folder.
     virtual WorkflowStore& workflow() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
     /// The team's connections and its work account.
     virtual TeamService& team() = 0;
     /// The work destination and what goes where.
@@ -150,12 +149,14 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 
 /// The surfaces the onboarding, the settings panes, the setup sheets and
 /// their dispatcher reach: the model's own setup surface, the routing
-/// sheet's ("Was wohin"), which the work side's routing implements, and the
-/// brand step's over the brands and the publishing.
+/// sheet's ("Was wohin"), which the work side's routing implements, the
+/// brand step's over the brands and the publishing, and the personal
+/// OneDrive's.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
     BrandSetupModel* brands = nullptr;
+    OneDriveModel* oneDrive = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -174,6 +175,7 @@ public:
     QObject* object() const { return m_setup.object(); }
     RoutingModel* routing() const { return m_setup ? m_faces.routing : nullptr; }
     BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
+    OneDriveModel* oneDrive() const { return m_setup ? m_faces.oneDrive : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

@@ -8,6 +8,7 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 
 #include <QAction>
@@ -273,8 +274,9 @@ void CloudTargetRows::askRemove(const CloudConnection& connection)
 
 // ---- RoutingTargetsLine ----------------------------------------------------------
 
-RoutingTargetsLine::RoutingTargetsLine(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+RoutingTargetsLine::RoutingTargetsLine(const SetupFaces& faces, QWidget* parent) : QWidget(parent), m_model(faces)
 {
+    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("RoutingTargetsLine"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +284,8 @@ RoutingTargetsLine::RoutingTargetsLine(SetupModel* model, QWidget* parent) : QWi
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
     if (model) {
-        connect(&model->oneDrive(), &kelvast::OneDriveService::stateChanged, this, &RoutingTargetsLine::refresh);
+        if (faces.oneDrive)
+            faces.oneDrive->connectConnectionChanges(this, [this] { refresh(); });
         connect(&model->workCloud(), &WorkCloudService::targetChanged, this, &RoutingTargetsLine::refresh);
         connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this, &RoutingTargetsLine::refresh);
     }
@@ -318,8 +321,8 @@ void RoutingTargetsLine::refresh()
     QString line;
     if (m_model) {
         const std::optional<kelvast::CloudTarget>& work = m_model->workCloud().target();
-        line = text(m_model->oneDrive().isConnected(), work ? std::optional<QString>(work->driveName) : std::nullopt,
-                    m_model->cloudTargets().list());
+        line = text(m_model.oneDrive() && m_model.oneDrive()->oneDriveReading().connected,
+                    work ? std::optional<QString>(work->driveName) : std::nullopt, m_model->cloudTargets().list());
     }
     m_label->setText(line);
     m_label->setHidden(line.isEmpty());

@@ -103,7 +103,7 @@ private:
 class RoutingTargetsLine : public QWidget {
     Q_OBJECT
 public:
-    explicit RoutingTargetsLine(SetupModel* model, QWidget* parent = nullptr);
+    explicit RoutingTargetsLine(const SetupFaces& faces, QWidget* parent = nullptr);
 
     /// The line for these places; empty when no side has a name.
     static QString text(bool oneDriveConnected, const std::optional<QString>& workDrive,
@@ -112,7 +112,7 @@ public:
     void refresh();
 
 private:
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     QLabel* m_label;
 };
 

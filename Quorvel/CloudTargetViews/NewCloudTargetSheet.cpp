@@ -12,6 +12,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/KelvastError.h"
 
 #include <QDialog>
@@ -124,16 +125,16 @@ QString NewCloudTargetSheet::folderSummary(const QString& folder)
     return kelvast::CloudTarget::cleanFolder(folder).value_or(QStringLiteral("oberste Ebene"));
 }
 
-NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent,
+NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, const SetupFaces& faces, QWidget* parent,
                                          Environment environment)
-    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(model), m_environment(std::move(environment)),
+    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(faces), m_environment(std::move(environment)),
       m_trail(detail_newcloudtargetsheet::newTargetTrail())
 {
     setObjectName(QStringLiteral("NewCloudTargetSheet"));
     // The side is answered from the start: only the place has to be chosen
     // before the summary; the folder starts as OneDrive's.
-    if (model)
-        m_folder = model->oneDrive().defaultFolder();
+    if (faces.setup && faces.oneDrive)
+        m_folder = faces.oneDrive->oneDriveReading().defaultFolder;
     m_trail.answer(detail_newcloudtargetsheet::seite, true);
 
     auto* layout = new QVBoxLayout(this);
@@ -147,7 +148,7 @@ NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, Se
     connect(m_stepper, &StepperSheet::trailChanged, this, [this](const StepTrail& trail) { m_trail = trail; });
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewCloudTargetSheet::finish);
     connect(m_stepper, &StepperSheet::cancelRequested, this, &NewCloudTargetSheet::dismissRequested);
-    if (model)
+    if (SetupModel* model = faces.setup)
         connect(&model->cloudTargets(), &kelvast::CloudTargetsService::signingInChanged, this,
                 &NewCloudTargetSheet::refresh);
     refresh();
@@ -158,7 +159,7 @@ NewCloudTargetSheet::~NewCloudTargetSheet()
     forgetUnsaved();
 }
 
-QDialog* NewCloudTargetSheet::inDialog(CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent)
+QDialog* NewCloudTargetSheet::inDialog(CloudProvider provider, bool iCloud, const SetupFaces& faces, QWidget* parent)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("NewCloudTargetDialog"));
@@ -167,7 +168,7 @@ QDialog* NewCloudTargetSheet::inDialog(CloudProvider provider, bool iCloud, Setu
     Palette::fillWithPaper(dialog);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* sheet = new NewCloudTargetSheet(provider, iCloud, model, dialog);
+    auto* sheet = new NewCloudTargetSheet(provider, iCloud, faces, dialog);
     layout->addWidget(sheet);
     connect(sheet, &NewCloudTargetSheet::dismissRequested, dialog, &QDialog::accept);
     return dialog;

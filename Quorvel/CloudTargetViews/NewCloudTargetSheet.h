@@ -55,13 +55,13 @@ public:
         static Environment standard();
     };
 
-    NewCloudTargetSheet(kelvast::CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent = nullptr,
-                        Environment environment = Environment::standard());
+    NewCloudTargetSheet(kelvast::CloudProvider provider, bool iCloud, const SetupFaces& faces,
+                        QWidget* parent = nullptr, Environment environment = Environment::standard());
     ~NewCloudTargetSheet() override;
 
     /// A window-modal dialog over `parent` that shows the sheet and closes
     /// when the sheet is dismissed.
-    static QDialog* inDialog(kelvast::CloudProvider provider, bool iCloud, SetupModel* model, QWidget* parent);
+    static QDialog* inDialog(kelvast::CloudProvider provider, bool iCloud, const SetupFaces& faces, QWidget* parent);
 
     /// "Google Drive", "Dropbox", "Box", "Ordner".
     static QString displayName(kelvast::CloudProvider provider);
@@ -129,7 +129,7 @@ private:
 
     kelvast::CloudProvider m_provider;
     bool m_iCloud;
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     Environment m_environment;
     kelvast::StepTrail m_trail;
     std::optional<QString> m_pendingID;

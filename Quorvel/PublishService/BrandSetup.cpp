@@ -1,11 +1,11 @@
 #include "Quorvel/PublishService/BrandSetup.h"
 
 #include "Quorvel/BrandService/BrandService.h"
-#include "Quorvel/PublishService/PublishService.h"
+#include "Quorvel/PublishService/PostPublishing.h"
 
 namespace quorvel {
 
-BrandSetup::BrandSetup(BrandService& brands, PublishService& publish) : m_brands(brands), m_publish(publish)
+BrandSetup::BrandSetup(BrandService& brands, PostPublishing& publishing) : m_brands(brands), m_publishing(publishing)
 {}
 
 QList<kelvast::tasks::BrandProfile> BrandSetup::activeBrands() const
@@ -37,34 +37,32 @@ std::optional<QString> BrandSetup::brandMessage() const
 
 std::optional<kelvast::publish::PublishAccess> BrandSetup::access() const
 {
-    return m_publish.access();
+    return m_publishing.access();
 }
 
 QFuture<void> BrandSetup::refreshAccess()
 {
-    return m_publish.refreshAccess();
+    return m_publishing.refreshAccess();
 }
 
 std::optional<QUuid> BrandSetup::instagramBusy() const
 {
-    return m_publish.instagramBusy();
+    return m_publishing.instagramBusy();
 }
 
 std::optional<QString> BrandSetup::instagramMessage(const QUuid& brand) const
 {
-    return m_publish.instagramMessage(brand);
+    return m_publishing.instagramMessage(brand);
 }
 
 void BrandSetup::connectInstagramChanges(QObject* context, std::function<void()> changed)
 {
-    QObject::connect(&m_publish, &PublishService::accessChanged, context, changed);
-    QObject::connect(&m_publish, &PublishService::instagramBusyChanged, context, changed);
-    QObject::connect(&m_publish, &PublishService::instagramMessageChanged, context, std::move(changed));
+    m_publishing.connectInstagramChanges(context, std::move(changed));
 }
 
 void BrandSetup::connectInstagram(const kelvast::tasks::BrandProfile& brand)
 {
-    m_publish.connectInstagram(brand);
+    m_publishing.connectInstagram(brand);
 }
 
 } // namespace quorvel

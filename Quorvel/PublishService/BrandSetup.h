@@ -1,8 +1,8 @@
 #pragma once
 
-// The journey's brand step's surface over the brand and the publishing
-// service. Built by the central model over the two services, which outlive
-// it; bound to the GUI thread.
+// The journey's brand step's surface over the brand service and the
+// publishing's own surfaces (`PostPublishing`). Built by the central model
+// over the two, which outlive it; bound to the GUI thread.
 
 #include "Quorvel/PublishService/BrandSetupModel.h"
 
@@ -11,12 +11,12 @@
 namespace quorvel {
 
 class BrandService;
-class PublishService;
+class PostPublishing;
 
 class BrandSetup : public QObject, public BrandSetupModel {
     Q_OBJECT
 public:
-    BrandSetup(BrandService& brands, PublishService& publish);
+    BrandSetup(BrandService& brands, PostPublishing& publishing);
 
     QObject* brandSetupObject() override { return this; }
     QList<kelvast::tasks::BrandProfile> activeBrands() const override;
@@ -33,7 +33,7 @@ public:
 
 private:
     BrandService& m_brands;
-    PublishService& m_publish;
+    PostPublishing& m_publishing;
 };
 
 } // namespace quorvel

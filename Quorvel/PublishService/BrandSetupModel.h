@@ -3,8 +3,8 @@
 // What the journey's brand step reads and changes: the active brands, a new
 // brand and the Instagram handle of one, the service's last notice, and the
 // publishing access with the brands' Instagram connections. `BrandSetup`
-// implements it over the brand and the publishing service; the step
-// reaches them only through this surface.
+// implements it over the brand service and the publishing's surfaces; the
+// step reaches them only through this surface.
 
 #include "core/ModelPointer.h"
 #include "publish/PublishRecords.h"

@@ -147,9 +147,10 @@ void WorkAccountRow::askSignOut()
 
 // ---- the section --------------------------------------------------------------------
 
-CloudAccountsSection::CloudAccountsSection(SetupModel* model, SetupBinding setup, QWidget* parent)
-    : SettingsSection(QStringLiteral("Konten"), std::nullopt, parent), m_model(model), m_setup(std::move(setup))
+CloudAccountsSection::CloudAccountsSection(const SetupFaces& faces, SetupBinding setup, QWidget* parent)
+    : SettingsSection(QStringLiteral("Konten"), std::nullopt, parent), m_model(faces.setup), m_setup(std::move(setup))
 {
+    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("CloudAccountsSection"));
     const auto open = [this](const SetupSheet& sheet) {
         if (m_setup)
@@ -157,7 +158,7 @@ CloudAccountsSection::CloudAccountsSection(SetupModel* model, SetupBinding setup
     };
 
     // 1. The personal OneDrive; connecting goes through its setup sheet.
-    m_oneDrive = add(new OneDriveSettings(&model->oneDrive(), [open] { open(SetupSheet::oneDrive()); }));
+    m_oneDrive = add(new OneDriveSettings(faces.oneDrive, [open] { open(SetupSheet::oneDrive()); }));
 
     // 2. The work account.
     m_work = add(new WorkAccountRow(model, open));

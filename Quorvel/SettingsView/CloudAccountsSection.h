@@ -65,7 +65,7 @@ public:
     /// Opens a setup sheet over the pane (the pane's binding).
     using SetupBinding = std::function<void(const SetupSheet&)>;
 
-    CloudAccountsSection(SetupModel* model, SetupBinding setup, QWidget* parent = nullptr);
+    CloudAccountsSection(const SetupFaces& faces, SetupBinding setup, QWidget* parent = nullptr);
 
     OneDriveSettings* oneDriveRow() const { return m_oneDrive; }
     WorkAccountRow* workRow() const { return m_work; }

@@ -83,7 +83,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         refreshPlaces();
 
         // 3. The cloud accounts.
-        m_cloud = new CloudAccountsSection(model, [this](const SetupSheet& sheet) { setSetup(sheet); });
+        m_cloud = new CloudAccountsSection(faces, [this](const SetupSheet& sheet) { setSetup(sheet); });
         m_sections->addSectionWidget(m_cloud);
 
         // 4. The Unsplash account.

@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/BrandMenu.h"
 
 #include <QHBoxLayout>
@@ -8,8 +7,6 @@
 #include <QMessageBox>
 
 namespace quorvel {
-
-using kelvast::OneDriveService;
 
 namespace detail_onedrivesettings {
 
@@ -48,7 +45,7 @@ QMessageBox* makeQuestion(QWidget* parent, const QString& name, QMessageBox::Ico
 
 } // namespace detail_onedrivesettings
 
-OneDriveSettings::OneDriveSettings(OneDriveService* oneDrive, std::function<void()> connect, QWidget* parent)
+OneDriveSettings::OneDriveSettings(OneDriveModel* oneDrive, std::function<void()> connect, QWidget* parent)
     : PlaceRow(QStringLiteral("Privat"), QString(), std::nullopt, detail_onedrivesettings::makeControls(), parent),
       m_oneDrive(oneDrive), m_connectAction(std::move(connect))
 {
@@ -69,45 +66,41 @@ OneDriveSettings::OneDriveSettings(OneDriveService* oneDrive, std::function<void
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!m_oneDrive || !m_oneDrive->isConnected())
+        if (!m_oneDrive || !m_oneDrive->oneDriveReading().connected)
             return;
         BrandMenu context;
         fillMenu(&context);
         context.exec(mapToGlobal(at));
     });
 
-    if (m_oneDrive) {
-        for (auto signal : {&OneDriveService::stateChanged, &OneDriveService::accountChanged,
-                            &OneDriveService::lastErrorChanged, &OneDriveService::isExpiredChanged,
-                            &OneDriveService::chosenFolderChanged, &OneDriveService::defaultFolderChanged})
-            QObject::connect(m_oneDrive, signal, this, &OneDriveSettings::refresh);
-    }
+    if (m_oneDrive)
+        m_oneDrive->connectOneDriveChanges(this, [this] { refresh(); });
     refresh();
 }
 
 void OneDriveSettings::refresh()
 {
-    const bool connected = m_oneDrive && m_oneDrive->isConnected();
+    const OneDriveReading drive = m_oneDrive ? m_oneDrive->oneDriveReading() : OneDriveReading{};
+    const bool connected = m_oneDrive && drive.connected;
     if (connected) {
-        const QString folder = m_oneDrive->chosenFolder().value_or(m_oneDrive->defaultFolder());
+        const QString folder = drive.folder();
         QStringList parts;
-        if (m_oneDrive->account() && m_oneDrive->account()->email && !m_oneDrive->account()->email->isEmpty())
-            parts << *m_oneDrive->account()->email;
+        if (drive.email && !drive.email->isEmpty())
+            parts << *drive.email;
         parts << QStringLiteral("OneDrive · Ordner „") + folder + QStringLiteral("“");
         setDetail(parts.join(QStringLiteral(" · ")));
         setStatus(SettingsStatus{QStringLiteral("Verbunden"), StatusPill::Style::ok});
     } else {
-        const std::optional<QString> error = m_oneDrive ? m_oneDrive->lastError() : std::nullopt;
+        const std::optional<QString> error = drive.lastError;
         setDetail(error && !error->isEmpty() ? *error : QStringLiteral("OneDrive"));
         setStatus(SettingsStatus{QStringLiteral("Nicht verbunden"), StatusPill::Style::neutral});
-        m_connect->setText(m_oneDrive && m_oneDrive->isExpired() ? QStringLiteral("Neu anmelden …")
-                                                                 : QStringLiteral("Verbinden …"));
+        m_connect->setText(drive.expired ? QStringLiteral("Neu anmelden …") : QStringLiteral("Verbinden …"));
         m_connect->updateGeometry();
     }
     m_change->setVisible(connected);
     m_connect->setVisible(!connected);
     // One sign-in at a time: the whole row rests while it runs.
-    setEnabled(!m_oneDrive || m_oneDrive->state() != OneDriveService::State::signingIn);
+    setEnabled(!drive.signingIn);
     if (!connected) {
         // The questions belong to the connected form.
         if (m_folderBox)
@@ -123,10 +116,11 @@ void OneDriveSettings::fillMenu(QMenu* menu)
     if (!m_oneDrive)
         return;
     menu->addSection(QStringLiteral("Ordner in OneDrive"));
-    const QString standard = m_oneDrive->defaultFolder();
+    const OneDriveReading drive = m_oneDrive->oneDriveReading();
+    const QString standard = drive.defaultFolder;
     menu->addAction(QStringLiteral("Wie die Bibliothek: ") + standard, this,
                     [this, standard] { pickFolder(standard); });
-    for (const QString& name : m_oneDrive->rootFolders())
+    for (const QString& name : drive.rootFolders)
         menu->addAction(QStringLiteral("Ordner „") + name + QStringLiteral("“"), this,
                         [this, name] { pickFolder(name); });
     menu->addSeparator();

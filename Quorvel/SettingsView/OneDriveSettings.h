@@ -8,6 +8,7 @@
 // question, or signs out after a warning. The row follows the service.
 
 #include "Quorvel/SettingsChrome/SettingsRows.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -17,10 +18,6 @@
 
 class QMenu;
 
-namespace kelvast {
-class OneDriveService;
-}
-
 namespace quorvel {
 
 class OneDriveSettings : public PlaceRow {
@@ -28,7 +25,7 @@ class OneDriveSettings : public PlaceRow {
 public:
     /// `connect` starts connecting (the accounts section opens the OneDrive
     /// setup sheet); without one the button signs in directly.
-    OneDriveSettings(kelvast::OneDriveService* oneDrive, std::function<void()> connect, QWidget* parent = nullptr);
+    OneDriveSettings(OneDriveModel* oneDrive, std::function<void()> connect, QWidget* parent = nullptr);
 
     /// "Ändern …" while connected, else hidden.
     SettingsMenuButton* changeButton() const { return m_change; }
@@ -54,7 +51,7 @@ public:
 private:
     void refresh();
 
-    QPointer<kelvast::OneDriveService> m_oneDrive;
+    OneDrivePointer m_oneDrive;
     std::function<void()> m_connectAction;
     SettingsMenuButton* m_change = nullptr;
     QMenu* m_menu = nullptr;

@@ -15,6 +15,7 @@
 #include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
@@ -67,8 +68,8 @@ QString workTargetDriveKey(const std::optional<kelvast::DriveLocation>& drive)
 
 using namespace detail_worktargetsheet;
 
-WorkTargetSheet::WorkTargetSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), m_model(model), m_dismiss(std::move(dismiss))
+WorkTargetSheet::WorkTargetSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_dismiss(std::move(dismiss))
 {
     setObjectName(QStringLiteral("WorkTargetSheet"));
     setWindowTitle(QStringLiteral("Arbeit"));
@@ -82,8 +83,8 @@ WorkTargetSheet::WorkTargetSheet(SetupModel* model, std::function<void()> dismis
                 m_libraryID = target->drive.id();
                 m_stored = *target;
             }
-        } else {
-            m_folder = m_model->oneDrive().defaultFolder();
+        } else if (OneDriveModel* oneDrive = m_model.oneDrive()) {
+            m_folder = oneDrive->oneDriveReading().defaultFolder;
         }
     }
 
@@ -222,8 +223,8 @@ bool WorkTargetSheet::isAnswered() const
 QStringList WorkTargetSheet::folderChoices() const
 {
     QStringList names = m_rootFolders;
-    if (m_model)
-        names.append(m_model->oneDrive().defaultFolder());
+    if (OneDriveModel* oneDrive = m_model.oneDrive())
+        names.append(oneDrive->oneDriveReading().defaultFolder);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;

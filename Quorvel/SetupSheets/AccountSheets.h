@@ -51,7 +51,7 @@ public:
     static constexpr double height = 600;
     static QString folderStep() { return QStringLiteral("folder"); }
 
-    WorkTargetSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    WorkTargetSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent = nullptr);
     ~WorkTargetSheet() override;
 
     StepperSheet* stepper() const { return m_stepper; }
@@ -118,7 +118,7 @@ private:
     std::shared_ptr<const kelvast::OneDriveClient> client(const kelvast::DriveLocation& drive) const;
     std::optional<kelvast::CloudAccount> workAccount() const;
 
-    SetupModelPointer m_model;
+    SetupPointer m_model;
     std::function<void()> m_dismiss;
     StepperSheet* m_stepper = nullptr;
 

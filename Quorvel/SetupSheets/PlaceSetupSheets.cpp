@@ -254,17 +254,17 @@ void BackupSetupSheet::finishing()
 
 // ---- OneDrive --------------------------------------------------------------
 
-OneDriveSetupSheet::OneDriveSetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent)
+OneDriveSetupSheet::OneDriveSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent)
     : PlaceSetupSheet(
-        model, std::move(dismiss),
+        faces.setup, std::move(dismiss),
         {QStringLiteral("onedrive"), QStringLiteral("Anmelden"), QStringLiteral("Mit welchem Microsoft-Konto?"), false},
-        QStringLiteral("OneDrive verbinden"), QStringLiteral("Fertig"), 560, StepEnvironment::standard(), parent)
+        QStringLiteral("OneDrive verbinden"), QStringLiteral("Fertig"), 560, StepEnvironment::standard(), parent),
+      m_oneDrive(faces.oneDrive)
 {
     setObjectName(QStringLiteral("OneDriveSetupSheet"));
-    if (m_model) {
-        m_trail.answer(QStringLiteral("onedrive"), m_model->oneDrive().isConnected());
-        connect(&m_model->oneDrive(), &kelvast::OneDriveService::stateChanged, this,
-                &OneDriveSetupSheet::followConnection);
+    if (m_model && m_oneDrive) {
+        m_trail.answer(QStringLiteral("onedrive"), m_oneDrive->oneDriveReading().connected);
+        m_oneDrive->connectConnectionChanges(this, [this] { followConnection(); });
     }
     build();
 }
@@ -277,8 +277,8 @@ void OneDriveSetupSheet::showEvent(QShowEvent* event)
 
 void OneDriveSetupSheet::followConnection()
 {
-    if (m_model)
-        answer(m_model->oneDrive().isConnected());
+    if (m_model && m_oneDrive)
+        answer(m_oneDrive->oneDriveReading().connected);
 }
 
 OneDriveStep* OneDriveSetupSheet::step() const
@@ -290,14 +290,14 @@ QString OneDriveSetupSheet::shownFolder() const
 {
     if (m_folder)
         return *m_folder;
-    if (!m_model)
+    if (!m_model || !m_oneDrive)
         return {};
-    return m_model->oneDrive().chosenFolder().value_or(m_model->oneDrive().defaultFolder());
+    return m_oneDrive->oneDriveReading().folder();
 }
 
 QWidget* OneDriveSetupSheet::question(QWidget* parent)
 {
-    auto* step = new OneDriveStep(m_model, parent);
+    auto* step = new OneDriveStep(m_model ? m_oneDrive.data() : nullptr, parent);
     if (m_folder)
         step->setFolder(m_folder);
     connect(step, &OneDriveStep::folderChanged, this, [this, step] { m_folder = step->folder(); });
@@ -307,8 +307,8 @@ QWidget* OneDriveSetupSheet::question(QWidget* parent)
 QWidget* OneDriveSetupSheet::summary(QWidget* parent)
 {
     std::optional<QString> email;
-    if (m_model && m_model->oneDrive().account())
-        email = m_model->oneDrive().account()->email;
+    if (m_model && m_oneDrive)
+        email = m_oneDrive->oneDriveReading().email;
     return new SummaryCard(
         QStringLiteral("OneDrive"), email, QStringLiteral("cloud.fill"),
         {SummaryCard::Row{QStringLiteral("Ordner"), shownFolder(), 0}}, [this](int) { change(); }, std::nullopt,
@@ -319,10 +319,11 @@ void OneDriveSetupSheet::finishing()
 {
     if (!m_model)
         return leave();
-    kelvast::OneDriveService& oneDrive = m_model->oneDrive();
-    const QString inUse = oneDrive.chosenFolder().value_or(oneDrive.defaultFolder());
-    if (m_folder && *m_folder != inUse)
-        oneDrive.chooseFolder(*m_folder);
+    if (m_oneDrive) {
+        const QString inUse = m_oneDrive->oneDriveReading().folder();
+        if (m_folder && *m_folder != inUse)
+            m_oneDrive->chooseFolder(*m_folder);
+    }
     m_model->protection().startCompare();
     leave();
 }

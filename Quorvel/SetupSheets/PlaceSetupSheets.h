@@ -10,6 +10,7 @@
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/Trail.h"
 
 #include <QPointer>
@@ -112,7 +113,7 @@ private:
 class OneDriveSetupSheet : public PlaceSetupSheet {
     Q_OBJECT
 public:
-    OneDriveSetupSheet(SetupModel* model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    OneDriveSetupSheet(const SetupFaces& faces, std::function<void()> dismiss, QWidget* parent = nullptr);
     /// The folder typed in the step.
     const std::optional<QString>& folder() const { return m_folder; }
     OneDriveStep* step() const;
@@ -127,6 +128,7 @@ protected:
 
 private:
     void followConnection();
+    OneDrivePointer m_oneDrive;
     std::optional<QString> m_folder;
 };
 

@@ -53,7 +53,7 @@ QWidget* SetupSheetView::build()
     case Case::useAsBackup:
         return new BackupSetupSheet(m_model, dismiss, m_sheet.drive, this, m_environment);
     case Case::oneDrive:
-        return new OneDriveSetupSheet(m_model, dismiss, this);
+        return new OneDriveSetupSheet(m_model.faces(), dismiss, this);
     case Case::exportFolder:
         return new ExportFolderSheet(m_model, dismiss, this, m_environment);
     case Case::edits:
@@ -69,7 +69,7 @@ QWidget* SetupSheetView::build()
             [this] { open(SetupSheet::account()); }, dismiss, this);
     }
     case Case::workTarget:
-        return new WorkTargetSheet(m_model, dismiss, this);
+        return new WorkTargetSheet(m_model.faces(), dismiss, this);
     case Case::routing: {
         auto* routing = new RoutingSheet(m_model.routing(), this);
         routing->setWindowTitle(QStringLiteral("Was wohin"));
@@ -91,7 +91,7 @@ QWidget* SetupSheetView::build()
         return sheet;
     }
     case Case::newCloudTarget: {
-        auto* target = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model, this);
+        auto* target = new NewCloudTargetSheet(m_sheet.provider, m_sheet.iCloud, m_model.faces(), this);
         target->setWindowTitle(QStringLiteral("Weiteres Ziel"));
         connect(target, &NewCloudTargetSheet::dismissRequested, this, dismiss);
         return target;

@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSteps/OneDriveStep.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -14,20 +13,14 @@
 
 namespace quorvel {
 
-OneDriveStep::OneDriveStep(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+OneDriveStep::OneDriveStep(OneDriveModel* oneDrive, QWidget* parent) : QWidget(parent), m_model(oneDrive)
 {
     setObjectName(QStringLiteral("OneDriveStep"));
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(18);
-    if (m_model) {
-        kelvast::OneDriveService* drive = &m_model->oneDrive();
-        for (auto signal :
-             {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::accountChanged,
-              &kelvast::OneDriveService::lastErrorChanged, &kelvast::OneDriveService::rootFoldersChanged,
-              &kelvast::OneDriveService::defaultFolderChanged, &kelvast::OneDriveService::chosenFolderChanged})
-            connect(drive, signal, this, &OneDriveStep::rebuild);
-    }
+    if (m_model)
+        m_model->connectOneDriveChanges(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -45,8 +38,8 @@ QStringList OneDriveStep::folderChoices() const
 {
     if (!m_model)
         return {};
-    const kelvast::OneDriveService& drive = m_model->oneDrive();
-    return kelvast::SetupFlow::oneDriveFolders(drive.defaultFolder(), drive.rootFolders());
+    const OneDriveReading drive = m_model->oneDriveReading();
+    return kelvast::SetupFlow::oneDriveFolders(drive.defaultFolder, drive.rootFolders);
 }
 
 QString OneDriveStep::selectedFolder() const
@@ -55,8 +48,7 @@ QString OneDriveStep::selectedFolder() const
         return *m_folder;
     if (!m_model)
         return {};
-    const kelvast::OneDriveService& drive = m_model->oneDrive();
-    return drive.chosenFolder().value_or(drive.defaultFolder());
+    return m_model->oneDriveReading().folder();
 }
 
 void OneDriveStep::rebuild()
@@ -75,9 +67,9 @@ void OneDriveStep::rebuild()
     column->setSpacing(18);
     if (!m_model)
         return;
-    const kelvast::OneDriveService& drive = m_model->oneDrive();
-    if (drive.state() == kelvast::OneDriveService::State::connected) {
-        const std::optional<QString> email = drive.account() ? drive.account()->email : std::nullopt;
+    const OneDriveReading drive = m_model->oneDriveReading();
+    if (drive.connected) {
+        const std::optional<QString> email = drive.email;
         m_card = new ChoiceCard(QStringLiteral("Angemeldet"), email.value_or(QStringLiteral("OneDrive ist verbunden.")),
                                 QStringLiteral("checkmark.circle.fill"), true, 96, nullptr, m_content);
         m_card->setMaximumWidth(360);
@@ -93,18 +85,18 @@ void OneDriveStep::rebuild()
         rows->addWidget(m_chips);
         column->addWidget(folders);
     } else {
-        const bool signingIn = drive.state() == kelvast::OneDriveService::State::signingIn;
+        const bool signingIn = drive.signingIn;
         auto* cards = new StepCards(240, m_content);
         m_card = cards->add(signingIn ? QStringLiteral("Anmeldung läuft …") : QStringLiteral("Mit Microsoft anmelden"),
                             QStringLiteral("Im Browser, danach geht es hier weiter."), QStringLiteral("cloud"), false,
                             [model = m_model] {
                                 if (model)
-                                    model->oneDrive().signIn();
+                                    model->signIn();
                             });
         m_card->setEnabled(!signingIn);
         column->addWidget(cards);
-        if (drive.lastError()) {
-            m_error = makeLabel(*drive.lastError(), Font::text(13), Palette::alert(), m_content);
+        if (drive.lastError) {
+            m_error = makeLabel(*drive.lastError, Font::text(13), Palette::alert(), m_content);
             m_error->setObjectName(QStringLiteral("errorLine"));
             m_error->setTextFormat(Qt::PlainText);
             m_error->setWordWrap(true);

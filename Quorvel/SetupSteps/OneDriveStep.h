@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 // Also to OneDrive? Signed out: one card that starts the Microsoft sign-in
 // in the browser, and the sign-in's error below it. Signed in: the account
 // and the folders at the drive's top to choose from. The folder chosen is
@@ -22,7 +22,7 @@ class SuggestionChips;
 class OneDriveStep : public QWidget {
     Q_OBJECT
 public:
-    explicit OneDriveStep(SetupModel* model, QWidget* parent = nullptr);
+    explicit OneDriveStep(OneDriveModel* oneDrive, QWidget* parent = nullptr);
 
     const std::optional<QString>& folder() const { return m_folder; }
     void setFolder(const std::optional<QString>& folder);
@@ -43,7 +43,7 @@ signals:
 
 private:
     void rebuild();
-    SetupModelPointer m_model;
+    OneDrivePointer m_model;
     std::optional<QString> m_folder;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_stack = nullptr;

@@ -156,7 +156,7 @@ protected:
         environment.chooseFolder = panel.picker();
         environment.homeFolder = [this] { return folder(QStringLiteral("home")); };
         environment.rememberGrant = [this](const QString& granted) { grants << granted; };
-        return std::make_unique<NewCloudTargetSheet>(provider, iCloud, model.get(), nullptr, environment);
+        return std::make_unique<NewCloudTargetSheet>(provider, iCloud, model->setupFaces(), nullptr, environment);
     }
     static void toSummary(NewCloudTargetSheet& shown)
     {
@@ -478,7 +478,8 @@ TEST_F(CloudTargetViewsTest, ClosingUnsavedForgetsTheSignInAlsoOneThatEndsLater)
     {
         QWidget window;
         window.show();
-        QDialog* dialog = NewCloudTargetSheet::inDialog(CloudProvider::googleDrive, false, model.get(), &window);
+        QDialog* dialog =
+            NewCloudTargetSheet::inDialog(CloudProvider::googleDrive, false, model->setupFaces(), &window);
         dialog->show();
         auto* shown = dialog->findChild<NewCloudTargetSheet*>();
         ASSERT_TRUE(shown);
@@ -568,7 +569,7 @@ TEST_F(CloudTargetViewsTest, TheRoutingLineNamesEachSidesPlaces)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoutingTargetsLine::text(c.oneDrive, c.workDrive, c.targets), c.line) << c.line.toStdString();
-    RoutingTargetsLine line(model.get());
+    RoutingTargetsLine line(model->setupFaces());
     EXPECT_EQ(line.shownText(), QString());
     targets().save(dropboxTarget(QStringLiteral("cloud-w"), Realm::work));
     EXPECT_EQ(line.shownText(), QStringLiteral("Arbeit: Dropbox"));

@@ -82,7 +82,7 @@ protected:
     }
     void makeSection()
     {
-        section = std::make_unique<CloudAccountsSection>(model.get(),
+        section = std::make_unique<CloudAccountsSection>(model->setupFaces(),
                                                          [this](const SetupSheet& sheet) { opened.append(sheet); });
         section->resize(560, section->sizeHint().height());
         section->show();

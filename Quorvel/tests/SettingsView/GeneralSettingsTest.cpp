@@ -15,6 +15,7 @@
 #include "Quorvel/SettingsView/HomeTimeRow.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
 #include "Quorvel/SettingsView/UnsplashSection.h"
+#include "Quorvel/WorkCloud/OneDriveConnection.h"
 #include "Quorvel/tests/SidebarTestSupport.h"
 #include "Quorvel/tests/WidgetTestSupport.h"
 #include "platform/DefaultsKeys.h"
@@ -327,7 +328,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(560, 120);
         row = new OneDriveSettings(
-            &drive, [this] { ++connects; }, window.get());
+            &connection, [this] { ++connects; }, window.get());
         row->resize(560, 60);
         window->show();
     }
@@ -354,6 +355,7 @@ protected:
     }
 
     DrivenOneDrive drive;
+    OneDriveConnection connection{drive};
     std::unique_ptr<QWidget> window;
     OneDriveSettings* row = nullptr;
     int connects = 0;

@@ -512,7 +512,7 @@ TEST_F(SetupStepsTest, TheBackupStepsPanelPick)
 
 TEST_F(SetupStepsTest, TheOneDriveStep)
 {
-    OneDriveStep step(model.get());
+    OneDriveStep step(&model->oneDriveConnection());
     ASSERT_NE(step.card(), nullptr);
     EXPECT_EQ(step.card()->titleLabel()->text(), QStringLiteral("Mit Microsoft anmelden"));
     EXPECT_TRUE(step.card()->isEnabled());
@@ -932,7 +932,7 @@ TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFold
 {
     int dismissed = 0;
     {
-        OneDriveSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; });
+        OneDriveSetupSheet sheet(model->setupFaces(), [&dismissed] { ++dismissed; });
         EXPECT_FALSE(sheet.trail().canAdvance());
         services->oneDrive->setState(kelvast::OneDriveService::State::connected);
         EXPECT_TRUE(sheet.trail().canAdvance());
@@ -944,7 +944,7 @@ TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFold
     services->oneDrive->setRootFolders({QStringLiteral("Bilder")});
     services->oneDrive->setAccount(
         kelvast::OneDriveAccount{QStringLiteral("Anna"), QStringLiteral("anna@example.org")});
-    OneDriveSetupSheet sheet(model.get(), [&dismissed] { ++dismissed; });
+    OneDriveSetupSheet sheet(model->setupFaces(), [&dismissed] { ++dismissed; });
     sheet.show();
     EXPECT_TRUE(sheet.trail().canAdvance());
     ASSERT_TRUE(sheet.step());
@@ -962,7 +962,7 @@ TEST_F(SetupStepsTest, TheOneDriveSheetFollowsTheConnectionAndStoresOnlyANewFold
     EXPECT_EQ(services->protection->compares, 1);
     EXPECT_EQ(dismissed, 2);
 
-    OneDriveSetupSheet other(model.get(), {});
+    OneDriveSetupSheet other(model->setupFaces(), {});
     other.show();
     other.step()->chips()->chips()[1]->click();
     EXPECT_EQ(other.folder(), QStringLiteral("Bilder"));

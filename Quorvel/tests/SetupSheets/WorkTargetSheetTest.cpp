@@ -164,7 +164,7 @@ protected:
     }
     WorkTargetSheet* open()
     {
-        sheet = std::make_unique<WorkTargetSheet>(model.get(), [this] { ++dismissed; });
+        sheet = std::make_unique<WorkTargetSheet>(model->setupFaces(), [this] { ++dismissed; });
         sheet->show();
         return sheet.get();
     }

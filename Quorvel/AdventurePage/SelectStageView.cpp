@@ -335,9 +335,9 @@ void SelectStageView::setBestOfBurstOnly(bool on)
     ViewChoices::setBestOfBurstOnly(on);
 }
 
-SelectStageView::SelectStageView(MediaGridModel* model, EditedVersionsModel* edited, RejectSuggestionsModel* rejects,
-                                 kelvast::Trip trip, QWidget* parent)
-    : QWidget(parent), m_model(model ? &model->adventureModel() : nullptr), m_gridModel(model),
+SelectStageView::SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+                                 RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent)
+    : QWidget(parent), m_model(model ? adventure : nullptr), m_gridModel(model),
       m_editedVersions(model ? edited : nullptr), m_rejectSuggestions(rejects), m_trip(std::move(trip))
 {
     setObjectName(QStringLiteral("selectStage"));

@@ -143,12 +143,12 @@ public:
     using Filter = kelvast::SelectStage::Filter;
     using Kind = kelvast::SelectStage::Kind;
 
-    /// The stage reads the model's adventure surface and hands the grid, its
+    /// The stage reads the adventure page's surface and hands the grid, its
     /// zoom control and the edited pairs theirs; the pairs show the versions
     /// `edited` knows, and the reject suggestions it counts, starts and shows
     /// come from `rejects`.
-    SelectStageView(MediaGridModel* model, EditedVersionsModel* edited, RejectSuggestionsModel* rejects,
-                    kelvast::Trip trip, QWidget* parent = nullptr);
+    SelectStageView(MediaGridModel* model, AdventureModel* adventure, EditedVersionsModel* edited,
+                    RejectSuggestionsModel* rejects, kelvast::Trip trip, QWidget* parent = nullptr);
     ~SelectStageView() override;
 
     const kelvast::Trip& trip() const { return m_trip; }

@@ -840,7 +840,6 @@ public:
     {
         connect(this, &AppModel::gridZoomChanged, context, std::move(changed));
     }
-    AdventureModel& adventureModel() override { return *this; }
 
     // TodayModel and its StatusModel: the today page's and the status's
     // readings and calls of the same names above, and these.

@@ -6,8 +6,8 @@
 // views reach the model only through this surface and never include the
 // model's own header. The window state they share is the window state's own
 // face (`GridWindowModel`), the uses of a recording the recording uses'. The
-// pages that build a grid (the select stage, the project page) reach the
-// model's other surfaces through it too.
+// project page reaches the planning surface through it too; the select stage
+// takes the adventure page's beside it.
 
 #include "core/GridZoom.h"
 #include "core/ModelPointer.h"
@@ -24,7 +24,6 @@
 
 namespace quorvel {
 
-class AdventureModel;
 class ContentPlanModel;
 class GridWindowModel;
 class LibraryPagesModel;
@@ -72,10 +71,9 @@ public:
 
     /// The model's other surfaces: the library pages' for the collection
     /// menu and the edited pairs, the planning one for the project and
-    /// assignment menus, the adventure page's for the select stage.
+    /// assignment menus.
     virtual LibraryPagesModel& libraryPages() = 0;
     virtual ContentPlanModel& contentPlan() = 0;
-    virtual AdventureModel& adventureModel() = 0;
 
 protected:
     ~MediaGridModel() = default;

@@ -2275,7 +2275,6 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(grid.mediaGridObject(), &built);
     EXPECT_EQ(&grid.libraryPages(), static_cast<LibraryPagesModel*>(&built));
     EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
-    EXPECT_EQ(&grid.adventureModel(), static_cast<AdventureModel*>(&built));
     EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));
 

@@ -77,6 +77,13 @@ void AssignmentDetailPage::refresh()
     refreshFrame(*entry);
 }
 
+void AssignmentDetailPage::setLibraryAccess(LibraryAccessButton::Source source)
+{
+    m_libraryAccess = std::move(source);
+    if (m_header)
+        m_header->setLibraryAccess(m_libraryAccess);
+}
+
 void AssignmentDetailPage::showMissing()
 {
     if (m_frame) {
@@ -146,6 +153,8 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
                 self->openMaterialPicker();
         },
         m_frame);
+    if (m_libraryAccess.request)
+        m_header->setLibraryAccess(m_libraryAccess);
     stack->addWidget(m_header);
     m_arrangement = new QBoxLayout(QBoxLayout::LeftToRight);
     m_arrangement->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/BrandService/BrandsModel.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPointer>
@@ -61,6 +62,9 @@ public:
 
     AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
+    /// Where the header's access button asks for the library folder's
+    /// grant; the shell hands it in after building the page.
+    void setLibraryAccess(LibraryAccessButton::Source source);
 
     /// The missing state: no scope knows the id.
     bool isMissing() const { return m_frame == nullptr; }
@@ -136,6 +140,7 @@ private:
 
     ContentPlanPointer m_model;
     BrandsPointer m_brands;
+    LibraryAccessButton::Source m_libraryAccess;
     QUuid m_id;
     QVBoxLayout* m_outer;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;

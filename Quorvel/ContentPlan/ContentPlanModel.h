@@ -40,8 +40,6 @@
 
 namespace quorvel {
 
-class GrantRequests;
-
 class ContentPlanModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
@@ -88,8 +86,6 @@ public:
     /// Asks for the stored library folder's permission; the refusal
     /// sentence, or nothing.
     virtual std::optional<QString> grantMissingAccess() = 0;
-    /// The requests for folder and card grants, with their prompts.
-    virtual GrantRequests& grantRequests() = 0;
     /// The files the hand-off of the assignment gives to an editor, as
     /// absolute paths (its exports, else its material); none without a library.
     virtual QStringList handoffFiles(const AssignmentEntry& entry) = 0;

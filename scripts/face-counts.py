@@ -29,7 +29,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "PostPublishingModel", "InstagramConnectionModel", "PostExportsModel", "GridWindowModel",
                 "SidebarListsModel", "SidebarRowsModel", "SidebarPrompts", "UnreleasedCardModel",
                 "CopyCountsModel", "CardInReachModel", "RejectSuggestionsModel", "AdventurePlansModel",
-                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "BrandDraftsModel"]
+                "OrganizeFactsModel", "NightRunModel", "RoutingModel", "BrandsModel", "BrandDraftsModel",
+                "PostPrepModel"]
 
 
 def strip_comments(text: str) -> str:

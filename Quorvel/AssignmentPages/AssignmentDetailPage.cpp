@@ -41,8 +41,9 @@ constexpr int acceptedPadding = 6;
 
 } // namespace detail_assignmentdetailpage
 
-AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_id(id)
+AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, PostPrepModel* prep, QUuid id,
+                                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_prep(prep), m_id(id)
 {
     setObjectName(QStringLiteral("AssignmentDetailPage"));
     Palette::fillWithPaper(this);
@@ -204,7 +205,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
         },
         m_main);
     m_mainColumn->addWidget(m_material);
-    m_coverAndCrop = new CoverAndCropFields(m_model, entry, m_main);
+    m_coverAndCrop = new CoverAndCropFields(m_model, m_prep.data(), entry, m_main);
     m_mainColumn->addWidget(m_coverAndCrop);
     m_handoff = new HandoffSection(m_model, entry, m_main);
     m_mainColumn->addWidget(m_handoff);

@@ -71,8 +71,6 @@ public:
     virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
     /// Calls `changed` on each change of the edited versions while `context` lives.
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The crops and post preparation of the material.
-    virtual PostPrepService& postPrep() = 0;
     /// The one client of the Edits automation.
     virtual EditsBridge& editsBridge() = 0;
     /// The window-wide state that is not stored (sheets, prompts, selections).

@@ -440,7 +440,8 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
         return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
                                    std::nullopt);
     case Kind::assignmentDetail: {
-        auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr, page.id.value_or(QUuid()));
+        auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr,
+                                                model ? &model->postPrep() : nullptr, page.id.value_or(QUuid()));
         detail->setLibraryAccess(libraryAccessSource(model ? &model->grantRequests() : nullptr));
         return detail;
     }

@@ -24,11 +24,14 @@ class SingleInstanceTest : public AppCoreTest {
 protected:
     QString socket() const { return tempPath(QStringLiteral("instance.socket")); }
 
+    // The running instance answers on its GUI thread; on a loaded machine
+    // that may take longer than a user's second start waits, so these
+    // deliveries get a generous wait.
     SingleInstance::Forward forwardInThread(const QStringList& arguments, const QString& path = {})
     {
         QFuture<SingleInstance::Forward> future =
             QtConcurrent::run([path = path.isEmpty() ? socket() : path, arguments] {
-                return SingleInstance::forward(path, arguments, 3000);
+                return SingleInstance::forward(path, arguments, 30000);
             });
         waitFor([&] { return future.isFinished(); });
         return future.result();

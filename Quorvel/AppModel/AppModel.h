@@ -296,6 +296,7 @@ public:
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
     WindowState& windowState() override { return *m_windowState; }
+    TodayWindowModel& todayWindow() override { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override

@@ -4,8 +4,9 @@
 // status line, the problem lines and next steps, the night run and its
 // pre-flight, the recently visited adventures and where their recordings
 // lie. The central model implements it; the today page's views reach the
-// model only through this surface, the card lines through the card road's
-// and the setup reminder through the setup's, both handed out here.
+// model only through this surface, the card lines through the card road's,
+// the setup reminder through the setup's and the sheets they open through
+// the window's, all handed out here.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -42,7 +43,7 @@ class LibraryStore;
 class NightRunModel;
 class OrganizeCloudModel;
 class SetupModel;
-class WindowState;
+class TodayWindowModel;
 
 /// One place where copies of an adventure's recordings lie.
 struct StatusPlace {
@@ -66,7 +67,8 @@ public:
     virtual NightRunModel& nightRun() = 0;
     virtual kelvast::OneDriveService& oneDrive() = 0;
     virtual OrganizeCloudModel& organizeCloud() = 0;
-    virtual WindowState& windowState() = 0;
+    /// The sheets the page opens: the window state's surface.
+    virtual TodayWindowModel& todayWindow() = 0;
     /// The card table's lines and commands: the card road's surface.
     virtual CardRoadModel& todayCardRoad() = 0;
     /// What the setup reminder is given of the setup.

@@ -14,7 +14,7 @@
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/TodayWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -194,7 +194,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
                     QObject::connect(open, &QAbstractButton::clicked, line, [guarded, closeSheet] {
                         if (guarded) {
                             guarded->setRequestedSelection(SidebarSelection::organize());
-                            guarded->windowState().setShowsNightUpload(false);
+                            guarded->todayWindow().setShowsNightUpload(false);
                         }
                         if (closeSheet)
                             closeSheet();

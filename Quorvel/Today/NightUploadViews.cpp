@@ -10,7 +10,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/Today/TodayView.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/TodayWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "sync/NightCheck.h"
@@ -448,7 +448,7 @@ void NightStatusCard::refresh()
 
 // ---- NightUploadRow --------------------------------------------------------------------
 
-NightUploadRow::NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+NightUploadRow::NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, TodayWindowModel* window,
                                QWidget* parent)
     : QWidget(parent)
 {
@@ -482,7 +482,7 @@ NightUploadRow::NightUploadRow(NightRunModel* night, kelvast::OneDriveService* o
     row->addSpacing(16);
     m_button = new SecondaryButton(m_content->button, this);
     m_button->setObjectName(QStringLiteral("nightButton"));
-    QPointer<WindowState> guarded(window);
+    TodayWindowPointer guarded(window);
     connect(m_button, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
             guarded->setShowsNightUpload(true);

@@ -34,7 +34,7 @@ namespace quorvel {
 class NightRunModel;
 class PanelCard;
 class ProgressTrack;
-class WindowState;
+class TodayWindowModel;
 
 /// The clock the night views read: the system's time and zone, unless a
 /// test sets its own.
@@ -201,7 +201,7 @@ class NightUploadRow : public QWidget {
 public:
     static constexpr int maxWidth = 960;
     /// Reads the night run and OneDrive; the button opens the night sheet in `window`.
-    NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, WindowState* window,
+    NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, TodayWindowModel* window,
                    QWidget* parent = nullptr);
     const std::optional<NightViews::RowContent>& content() const { return m_content; }
     QAbstractButton* button() const { return m_button; }

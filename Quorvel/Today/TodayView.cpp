@@ -21,7 +21,7 @@
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/Today/StatusLineMark.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/TodayWindowModel.h"
 #include "core/GermanFormat.h"
 
 #include <QFontMetrics>
@@ -251,11 +251,11 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
     if (line.needsLibrary) {
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
         connect(m_button, &QAbstractButton::clicked, context,
-                [model] { model->windowState().setSetupSheet(SetupSheet::library()); });
+                [model] { model->todayWindow().setSetupSheet(SetupSheet::library()); });
     } else if (line.needsBackup) {
         m_button = new PrimaryButton(QStringLiteral("Anderes Backup wählen …"));
         connect(m_button, &QAbstractButton::clicked, context,
-                [model] { model->windowState().setSetupSheet(SetupSheet::backup()); });
+                [model] { model->todayWindow().setSetupSheet(SetupSheet::backup()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
@@ -270,7 +270,7 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
                                          + QStringLiteral("“ als Backup verwenden"));
             const QString path = candidates.first().path;
             connect(m_button, &QAbstractButton::clicked, context,
-                    [model, path] { model->windowState().setSetupSheet(SetupSheet::useAsBackup(path)); });
+                    [model, path] { model->todayWindow().setSetupSheet(SetupSheet::useAsBackup(path)); });
         } else if (const std::optional<QString> title = step->action()) {
             m_button = new PrimaryButton(*title);
             const kelvast::TodayAgenda::Step chosen = *step;
@@ -354,8 +354,8 @@ TodayView::TodayView(TodayModel* model, AppNotices* notices, QWidget* parent)
     if (model) {
         QObject* context = model->todayModelObject();
         connect(m_protocol, &QToolButton::clicked, context,
-                [model] { model->windowState().setShowsNightUpload(true); });
-        connect(m_details, &QToolButton::clicked, context, [model] { model->windowState().setShowsSyncDetails(true); });
+                [model] { model->todayWindow().setShowsNightUpload(true); });
+        connect(m_details, &QToolButton::clicked, context, [model] { model->todayWindow().setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
         m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
@@ -755,7 +755,7 @@ void TodayView::replacePart(Part part, const Plan& planned)
         m_nightRow = nullptr;
         if (model && planned.nightRow)
             made = m_nightRow =
-                new NightUploadRow(&model->nightRun(), &model->oneDrive(), &model->windowState(), m_content);
+                new NightUploadRow(&model->nightRun(), &model->oneDrive(), &model->todayWindow(), m_content);
         break;
     case Part::setup:
         // The setup reminder; it shows itself only while it has something to say.

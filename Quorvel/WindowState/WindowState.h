@@ -6,11 +6,13 @@
 // nobody. The central model owns the one instance and hands it to the views,
 // which read and write it without the rest of the model; the media grid and
 // its selection bar see only their part of it (`GridWindowModel`), the
-// sidebar asks it through `SidebarPrompts`.
+// sidebar asks it through `SidebarPrompts`, the today page opens its sheets
+// through `TodayWindowModel`.
 
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
+#include "Quorvel/WindowState/TodayWindowModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "core/SetupJourney.h"
 #include "library/TripCatalog.h"
@@ -25,7 +27,7 @@
 
 namespace quorvel {
 
-class WindowState : public QObject, public GridWindowModel, public SidebarPrompts {
+class WindowState : public QObject, public GridWindowModel, public SidebarPrompts, public TodayWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -46,7 +48,7 @@ public:
         assign(m_mergeSource, trip, &WindowState::mergeSourceChanged);
     }
     const std::optional<SetupSheet>& setupSheet() const { return m_setupSheet; }
-    void setSetupSheet(const std::optional<SetupSheet>& sheet)
+    void setSetupSheet(const std::optional<SetupSheet>& sheet) override
     {
         assign(m_setupSheet, sheet, &WindowState::setupSheetChanged);
     }
@@ -56,6 +58,7 @@ public:
         assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
     }
     QObject* gridWindowObject() override { return this; }
+    QObject* todayWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
     void setViewer(const std::optional<ViewerState>& viewer) override
@@ -108,14 +111,20 @@ public:
         assign(m_requestedSelection, selection, &WindowState::requestedSelectionChanged);
     }
     bool showsSyncDetails() const { return m_showsSyncDetails; }
-    void setShowsSyncDetails(bool shows) { assign(m_showsSyncDetails, shows, &WindowState::showsSyncDetailsChanged); }
+    void setShowsSyncDetails(bool shows) override
+    {
+        assign(m_showsSyncDetails, shows, &WindowState::showsSyncDetailsChanged);
+    }
     bool showsDepartureCheck() const { return m_showsDepartureCheck; }
     void setShowsDepartureCheck(bool shows)
     {
         assign(m_showsDepartureCheck, shows, &WindowState::showsDepartureCheckChanged);
     }
     bool showsNightUpload() const { return m_showsNightUpload; }
-    void setShowsNightUpload(bool shows) { assign(m_showsNightUpload, shows, &WindowState::showsNightUploadChanged); }
+    void setShowsNightUpload(bool shows) override
+    {
+        assign(m_showsNightUpload, shows, &WindowState::showsNightUploadChanged);
+    }
     const std::optional<WorkbenchDeviceRequest>& workbenchUntrusted() const { return m_workbenchUntrusted; }
     void setWorkbenchUntrusted(const std::optional<WorkbenchDeviceRequest>& request)
     {

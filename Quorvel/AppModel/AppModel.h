@@ -71,6 +71,7 @@
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/Protection/RecordingCopies.h"
 #include "Quorvel/PublishService/BrandSetup.h"
+#include "Quorvel/PublishService/MakerAccountConnection.h"
 #include "Quorvel/PublishService/PostPublishing.h"
 #include "Quorvel/PublishService/PublishService.h"
 #include "Quorvel/Ratings/Ratings.h"
@@ -197,7 +198,7 @@ public:
     EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
     /// The maker account: sign-in, session and bearer tokens.
-    kelvast::MorvaneAccountModel& account() override { return *m_account; }
+    kelvast::MorvaneAccountModel& account() { return *m_account; }
     /// What the Unsplash studio reads and calls.
     UnsplashStudioModel& unsplashStudio() { return *m_unsplashStudio; }
     // AdventureModel
@@ -805,7 +806,10 @@ public:
     // SetupModel: the services and setup calls of the same names above, and these.
     QObject* setupModelObject() override { return this; }
     /// The surfaces of the settings panes and the setup sheets.
-    SetupFaces setupFaces() { return {this, m_routing.get(), m_brandSetup.get(), m_oneDriveConnection.get()}; }
+    SetupFaces setupFaces()
+    {
+        return {this, m_routing.get(), m_brandSetup.get(), m_oneDriveConnection.get(), m_accountConnection.get()};
+    }
     /// The personal OneDrive's surface.
     OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
@@ -987,6 +991,7 @@ private:
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<OneDriveConnection> m_oneDriveConnection;
+    std::unique_ptr<MakerAccountConnection> m_accountConnection;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;
     std::unique_ptr<SidebarRows> m_sidebarRows;

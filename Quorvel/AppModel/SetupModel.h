@@ -32,7 +32,6 @@ class QWindow;
 
 namespace kelvast {
 class CloudTargetsService;
-class MorvaneAccountModel;
 struct PlannedAdventure;
 } // namespace kelvast
 
@@ -40,6 +39,7 @@ namespace quorvel {
 
 class AutomationService;
 class BrandSetupModel;
+class MakerAccountModel;
 class OneDriveModel;
 class EditsBridge;
 class ExportWatchStore;
@@ -65,8 +65,6 @@ public:
     virtual TeamService& team() = 0;
     /// The work destination and what goes where.
     virtual WorkCloudService& workCloud() = 0;
-    /// The maker account: its sign-in and its changes.
-    virtual kelvast::MorvaneAccountModel& account() = 0;
     /// The one client of the Edits automation.
     virtual EditsBridge& editsBridge() = 0;
     /// The planned adventures, in stored order, that the library has no
@@ -150,13 +148,14 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// The surfaces the onboarding, the settings panes, the setup sheets and
 /// their dispatcher reach: the model's own setup surface, the routing
 /// sheet's ("Was wohin"), which the work side's routing implements, the
-/// brand step's over the brands and the publishing, and the personal
-/// OneDrive's.
+/// brand step's over the brands and the publishing, the personal
+/// OneDrive's and the Quorvel-Konto's.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
     BrandSetupModel* brands = nullptr;
     OneDriveModel* oneDrive = nullptr;
+    MakerAccountModel* account = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -176,6 +175,7 @@ public:
     RoutingModel* routing() const { return m_setup ? m_faces.routing : nullptr; }
     BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
     OneDriveModel* oneDrive() const { return m_setup ? m_faces.oneDrive : nullptr; }
+    MakerAccountModel* account() const { return m_setup ? m_faces.account : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

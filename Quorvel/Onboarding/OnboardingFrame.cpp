@@ -11,8 +11,6 @@
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
-
 #include <QPointer>
 #include <QVBoxLayout>
 

@@ -11,7 +11,7 @@
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include "platform/Clipboard.h"
 
 #include <QApplication>
@@ -68,15 +68,15 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        MakerAccountModel* account = sheet.account();
+        if (!account)
             return nullptr;
         QWidget* body = onboarding::bodyColumn(parent);
         const QPointer<OnboardingView> owner(&sheet);
         // The view is made with its confirm action, which needs the view.
         auto made = std::make_shared<QPointer<JourneyAccountStep>>();
         auto* view = new JourneyAccountStep(
-            model->account(), sheet.email, sheet.code,
+            *account, sheet.email, sheet.code,
             [owner, made](const QString& code) {
                 if (owner)
                     signIn(*owner, code, *made);
@@ -103,19 +103,19 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
+        MakerAccountModel* model = sheet.account();
         if (!model)
             return OnboardingPage::primaryAction(sheet);
-        const kelvast::MorvaneAccountModel& account = model->account();
+        const MakerAccountReading account = model->accountReading();
         const QPointer<OnboardingView> owner(&sheet);
-        if (account.isSignedIn())
+        if (account.signedIn())
             return plainNext(sheet);
-        if (account.pendingEmail())
+        if (account.pendingEmail)
             return {QStringLiteral("Anmelden"), sheet.code.size() == 6, [owner, view = m_view] {
                         if (owner)
                             signIn(*owner, owner->code, view);
                     }};
-        return {QStringLiteral("Code schicken"), sheet.email.contains(QLatin1Char('@')) && !account.isBusy(), [owner] {
+        return {QStringLiteral("Code schicken"), sheet.email.contains(QLatin1Char('@')) && !account.busy, [owner] {
                     if (owner)
                         sendCode(*owner);
                 }};
@@ -124,12 +124,12 @@ public:
     /// Asks for a code for the typed address; the account checks it.
     static void sendCode(OnboardingView& sheet)
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        MakerAccountModel* account = sheet.account();
+        if (!account)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        model->account().requestCode(sheet.email).then(model->setupModelObject(), [owner](bool) {
+        account->requestCode(sheet.email).then(account->accountObject(), [owner](bool) {
             if (owner)
                 owner->setBusy(false);
         });
@@ -139,12 +139,12 @@ private:
     /// Signs in with `code`; a refused code is emptied so that it is typed again.
     static void signIn(OnboardingView& sheet, const QString& code, QPointer<JourneyAccountStep> view)
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        MakerAccountModel* account = sheet.account();
+        if (!account)
             return;
         sheet.setBusy(true);
         const QPointer<OnboardingView> owner(&sheet);
-        model->account().confirm(code).then(model->setupModelObject(), [owner, view](bool signedIn) {
+        account->confirm(code).then(account->accountObject(), [owner, view](bool signedIn) {
             if (!owner)
                 return;
             if (!signedIn) {

@@ -23,7 +23,7 @@
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -122,7 +122,8 @@ OnboardingView::OnboardingView(bool firstRun, const SetupFaces& faces, CardSessi
 
     if (model) {
         model->connectJourneyChanges(this, [this] { refresh(); });
-        connect(&model->account(), &kelvast::MorvaneAccountModel::changed, this, [this] { refresh(); });
+        if (faces.account)
+            faces.account->connectAccountChanges(this, [this] { refresh(); });
     }
     showPage(false);
 }
@@ -447,7 +448,7 @@ void OnboardingView::startTeamFollowUp()
         return;
     if (!m_teamIntent || *m_teamIntent == TeamIntent::later)
         return;
-    const bool signedIn = m_model->account().isSignedIn();
+    const bool signedIn = m_model.account() && m_model.account()->accountReading().signedIn();
     SetupSheet sheet = SetupSheet::account();
     if (*m_teamIntent == TeamIntent::join) {
         if (signedIn)

@@ -62,6 +62,8 @@ public:
     SetupModel* model() const { return m_model; }
     /// The brand step's surface; null once the model is gone.
     BrandSetupModel* brandSetup() const { return m_model.brands(); }
+    /// The account step's surface; null once the model is gone.
+    MakerAccountModel* account() const { return m_model.account(); }
     CardSessionModel* cards() const { return m_cards; }
     PhonePairingModel* pairing() const { return m_pairing; }
 

@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/AccountRow.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 
@@ -10,14 +9,12 @@
 
 namespace quorvel {
 
-using kelvast::MorvaneAccountModel;
-
 QString AccountRow::signOutQuestion()
 {
     return QStringLiteral("Vom Quorvel-Konto abmelden?");
 }
 
-AccountRow::AccountRow(MorvaneAccountModel* account, std::function<void()> signIn, std::function<void()> deleteAccount,
+AccountRow::AccountRow(MakerAccountModel* account, std::function<void()> signIn, std::function<void()> deleteAccount,
                        QWidget* parent)
     : QWidget(parent), m_account(account), m_signInAction(std::move(signIn)), m_deleteAction(std::move(deleteAccount))
 {
@@ -26,13 +23,13 @@ AccountRow::AccountRow(MorvaneAccountModel* account, std::function<void()> signI
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (account)
-        connect(account, &MorvaneAccountModel::stateChanged, this, &AccountRow::follow);
+        account->connectSignInChanges(this, [this] { follow(); });
     follow();
 }
 
 void AccountRow::follow()
 {
-    const std::optional<QString> email = m_account ? m_account->email() : std::nullopt;
+    const std::optional<QString> email = m_account ? m_account->accountReading().email : std::nullopt;
     if (m_built && email == m_shownEmail)
         return;
     m_shownEmail = email;
@@ -122,7 +119,7 @@ void AccountRow::askSignOut()
     QPushButton* signOut = box->addButton(QStringLiteral("Abmelden"), QMessageBox::DestructiveRole);
     box->setEscapeButton(box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole));
     m_question = box;
-    QPointer<MorvaneAccountModel> account = m_account;
+    MakerAccountPointer account = m_account;
     connect(box, &QMessageBox::finished, this, [box, signOut, account] {
         if (box->clickedButton() != signOut || !account)
             return;

@@ -6,6 +6,7 @@
 // account model's state; signing in and deleting happen in setup sheets,
 // which the row's owner opens.
 
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,10 +18,6 @@
 class QAbstractButton;
 class QMessageBox;
 
-namespace kelvast {
-class MorvaneAccountModel;
-}
-
 namespace quorvel {
 
 class PlaceRow;
@@ -30,7 +27,7 @@ class AccountRow : public QWidget {
     Q_OBJECT
 public:
     /// `signIn` and `deleteAccount` open the sign-in and the deletion sheet.
-    AccountRow(kelvast::MorvaneAccountModel* account, std::function<void()> signIn, std::function<void()> deleteAccount,
+    AccountRow(MakerAccountModel* account, std::function<void()> signIn, std::function<void()> deleteAccount,
                QWidget* parent = nullptr);
 
     /// "Vom Quorvel-Konto abmelden?"
@@ -56,7 +53,7 @@ private:
     void follow();
     void rebuild();
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     std::function<void()> m_signInAction;
     std::function<void()> m_deleteAction;
     std::optional<QString> m_shownEmail;

@@ -122,9 +122,10 @@ void showRow(QWidget* row, bool shown)
 
 using namespace detail_AdvancedSettings;
 
-AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environment environment)
-    : QWidget(parent), m_model(model), m_environment(std::move(environment))
+AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Environment environment)
+    : QWidget(parent), m_model(faces.setup), m_environment(std::move(environment))
 {
+    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("AdvancedSettings"));
     if (!m_environment.oldData)
         m_environment.oldData = &AppBoot::oldDataState;
@@ -194,7 +195,7 @@ AdvancedSettings::AdvancedSettings(SetupModel* model, QWidget* parent, Environme
     connect(m_portField, &QLineEdit::returnPressed, this, &AdvancedSettings::choosePort);
 
     // 2. Unsplash's developer settings, always second.
-    m_unsplash = new UnsplashAdvancedSection(model, model ? &model->unsplash() : nullptr);
+    m_unsplash = new UnsplashAdvancedSection(model, faces.account, model ? &model->unsplash() : nullptr);
     m_sections->addSectionWidget(m_unsplash);
 
     // 3. Where everything lies: one row per folder, shown while it is set.

@@ -53,7 +53,7 @@ public:
 
     static constexpr int copiedFontSize = 12;
 
-    AdvancedSettings(SetupModel* model, QWidget* parent = nullptr, Environment environment = {});
+    AdvancedSettings(const SetupFaces& faces, QWidget* parent = nullptr, Environment environment = {});
     ~AdvancedSettings() override;
 
     /// The places that are set: "Bibliothek", "Backup", "Export-Ordner".

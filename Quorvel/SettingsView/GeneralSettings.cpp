@@ -64,7 +64,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         // sheet over the settings window.
         m_account = m_sections->addSection(QStringLiteral("Konto"));
         m_accountRow = new AccountRow(
-            &model->account(), [this] { setSetup(SetupSheet::account()); },
+            faces.account, [this] { setSetup(SetupSheet::account()); },
             [this] { setSetup(SetupSheet::deleteAccount()); });
         m_account->addBlock(m_accountRow);
         m_usageMode = m_account->add(new UsageModeRow(model));
@@ -87,7 +87,7 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         m_sections->addSectionWidget(m_cloud);
 
         // 4. The Unsplash account.
-        m_unsplash = new UnsplashSection(model, &model->unsplash());
+        m_unsplash = new UnsplashSection(model, faces.account, &model->unsplash());
         m_sections->addSectionWidget(m_unsplash);
 
         // 5. On the road.

@@ -411,7 +411,7 @@ QWidget* SettingsView::paneContent(Pane pane)
     if (pane == Pane::general)
         return new GeneralSettings(m_model.faces(), m_pairing, m_updates);
     if (pane == Pane::advanced)
-        return new AdvancedSettings(m_model);
+        return new AdvancedSettings(m_model.faces());
     if (pane == Pane::team)
         return new TeamSettings(m_model);
     return new HandoffSettings(m_model.faces());

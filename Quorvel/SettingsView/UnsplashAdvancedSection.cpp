@@ -14,8 +14,9 @@
 
 namespace quorvel {
 
-UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent), m_model(model), m_unsplash(unsplash)
+UnsplashAdvancedSection::UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account,
+                                                 UnsplashService* unsplash, QWidget* parent)
+    : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashAdvancedSection"));
     m_layout = new QVBoxLayout(this);
@@ -84,7 +85,7 @@ void UnsplashAdvancedSection::rebuild()
     m_section = new SettingsSection(QStringLiteral("Unsplash"), std::nullopt, this);
     m_layout->addWidget(m_section);
     if (!inUse())
-        m_connect = m_section->add(new UnsplashConnectRow(m_model, m_unsplash));
+        m_connect = m_section->add(new UnsplashConnectRow(m_account, m_unsplash));
     if (needsKey) {
         m_key = new QLineEdit;
         m_key->setObjectName(QStringLiteral("unsplashAccessKey"));

@@ -5,6 +5,7 @@
 // stock photography and who named no Unsplash user, the way to connect.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +24,8 @@ class UnsplashService;
 class UnsplashAdvancedSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashAdvancedSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashAdvancedSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+                            QWidget* parent = nullptr);
 
     SetupModel* model() const;
     UnsplashService* unsplash() const;
@@ -40,6 +42,7 @@ private:
     bool inUse() const;
 
     SetupModelPointer m_model;
+    MakerAccountPointer m_account;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;

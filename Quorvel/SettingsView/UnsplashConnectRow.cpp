@@ -1,6 +1,5 @@
 #include "Quorvel/SettingsView/UnsplashConnectRow.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -15,11 +14,11 @@
 
 namespace quorvel {
 
-UnsplashConnectRow::UnsplashConnectRow(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
+UnsplashConnectRow::UnsplashConnectRow(MakerAccountModel* account, UnsplashService* unsplash, QWidget* parent)
     : PlaceRow(QStringLiteral("Unsplash"),
                QStringLiteral("Nicht verbunden · Aufrufe und Downloads deiner Fotos am Original"), std::nullopt,
                new SettingsButton(QStringLiteral("Verbinden …")), parent),
-      m_model(model), m_unsplash(unsplash)
+      m_account(account), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashConnectRow"));
     m_connect = static_cast<SettingsButton*>(trailing());
@@ -90,9 +89,8 @@ void UnsplashConnectRow::open()
         if (m_unsplash)
             m_unsplash->signIn();
     });
-    if (m_model)
-        connect(&m_model->account(), &kelvast::MorvaneAccountModel::stateChanged, m_popover,
-                [this] { refreshButtons(); });
+    if (m_account)
+        m_account->connectSignInChanges(m_popover, [this] { refreshButtons(); });
     if (m_unsplash) {
         connect(m_unsplash, &UnsplashService::tokenChanged, m_popover, [this] { refreshButtons(); });
         connect(m_unsplash, &UnsplashService::isSigningInChanged, m_popover, [this] { refreshButtons(); });
@@ -106,7 +104,7 @@ void UnsplashConnectRow::refreshButtons()
 {
     if (!m_popover)
         return;
-    const bool accountSignedIn = m_model && m_model->account().isSignedIn();
+    const bool accountSignedIn = m_account && m_account->accountReading().signedIn();
     const bool canSignIn = m_unsplash && m_unsplash->canSignIn(accountSignedIn);
     m_signIn->setEnabled(canSignIn);
     m_signIn->setToolTip(m_unsplash ? m_unsplash->signInHint(accountSignedIn) : QString());

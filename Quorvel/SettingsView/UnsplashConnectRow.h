@@ -8,6 +8,7 @@
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Popover.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
     static constexpr int popoverWidth = 320;
     static constexpr int popoverInset = 14;
 
-    UnsplashConnectRow(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashConnectRow(MakerAccountModel* account, UnsplashService* unsplash, QWidget* parent = nullptr);
 
     /// The typed name trimmed of white space and line breaks, every "@"
     /// removed; a space inside stays.
@@ -53,7 +54,7 @@ signals:
 private:
     void refreshButtons();
 
-    SetupModelPointer m_model;
+    MakerAccountPointer m_account;
     QPointer<UnsplashService> m_unsplash;
     SettingsButton* m_connect;
     QString m_draft;

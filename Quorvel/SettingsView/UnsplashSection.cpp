@@ -31,8 +31,9 @@ QString revokeHint()
 
 } // namespace detail_unsplashsection
 
-UnsplashSection::UnsplashSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent)
-    : QWidget(parent), m_model(model), m_unsplash(unsplash)
+UnsplashSection::UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+                                 QWidget* parent)
+    : QWidget(parent), m_model(model), m_account(account), m_unsplash(unsplash)
 {
     setObjectName(QStringLiteral("UnsplashSection"));
     m_layout = new QVBoxLayout(this);
@@ -103,7 +104,7 @@ void UnsplashSection::rebuild()
     if (m_unsplash->username().isEmpty()) {
         if (m_question)
             m_question->close();
-        m_connect = m_section->add(new UnsplashConnectRow(m_model, m_unsplash));
+        m_connect = m_section->add(new UnsplashConnectRow(m_account, m_unsplash));
     } else {
         auto* controls = new QWidget;
         auto* row = new QHBoxLayout(controls);

@@ -7,6 +7,7 @@
 // question. Otherwise the section is absent.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -26,7 +27,8 @@ class UnsplashService;
 class UnsplashSection : public QWidget {
     Q_OBJECT
 public:
-    UnsplashSection(SetupModel* model, UnsplashService* unsplash, QWidget* parent = nullptr);
+    UnsplashSection(SetupModel* model, MakerAccountModel* account, UnsplashService* unsplash,
+                    QWidget* parent = nullptr);
 
     SetupModel* model() const;
     UnsplashService* unsplash() const;
@@ -58,6 +60,7 @@ private:
     void fillMenu();
 
     SetupModelPointer m_model;
+    MakerAccountPointer m_account;
     QPointer<UnsplashService> m_unsplash;
     QVBoxLayout* m_layout;
     SettingsSection* m_section = nullptr;

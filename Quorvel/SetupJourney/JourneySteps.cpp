@@ -13,7 +13,6 @@
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "core/Calendar.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
@@ -115,7 +114,7 @@ using namespace detail_JourneySteps;
 
 // ---- account -------------------------------------------------------------------
 
-JourneyAccountStep::JourneyAccountStep(kelvast::MorvaneAccountModel& account, QString email, QString code,
+JourneyAccountStep::JourneyAccountStep(MakerAccountModel& account, QString email, QString code,
                                        std::function<void(const QString&)> confirm, QWidget* parent)
     : QWidget(parent), m_account(&account), m_email(std::move(email)), m_code(std::move(code)),
       m_confirm(std::move(confirm))
@@ -126,24 +125,24 @@ JourneyAccountStep::JourneyAccountStep(kelvast::MorvaneAccountModel& account, QS
     layout->setSpacing(22);
     m_problem = detail_JourneySteps::problemLabel(this);
     rebuild();
-    connect(&account, &kelvast::MorvaneAccountModel::changed, this, &JourneyAccountStep::follow);
+    account.connectAccountChanges(this, [this] { follow(); });
 }
 
 void JourneyAccountStep::follow()
 {
     if (!m_account)
         return;
-    const Phase now = m_account->email() && m_account->isSignedIn() ? Phase::signedIn
-        : m_account->pendingEmail()                                 ? Phase::codeSent
-                                                                    : Phase::address;
+    const Phase now = m_account->accountReading().signedIn() ? Phase::signedIn
+        : m_account->accountReading().pendingEmail           ? Phase::codeSent
+                                                             : Phase::address;
     if (now != m_phase || !m_content)
         rebuild();
-    const bool busy = m_account->isBusy();
+    const bool busy = m_account->accountReading().busy;
     if (m_boxes)
         m_boxes->setEnabled(!busy);
     if (m_resend)
         m_resend->setEnabled(!busy);
-    showProblem(m_problem, m_account->problem());
+    showProblem(m_problem, m_account->accountReading().problem);
 }
 
 void JourneyAccountStep::rebuild()
@@ -155,14 +154,14 @@ void JourneyAccountStep::rebuild()
     m_resend = nullptr;
     if (!m_account)
         return;
-    const bool busy = m_account->isBusy();
-    if (m_account->email() && m_account->isSignedIn()) {
+    const bool busy = m_account->accountReading().busy;
+    if (m_account->accountReading().signedIn()) {
         m_phase = Phase::signedIn;
-        auto* row = new JourneyRow(*m_account->email(), std::nullopt,
+        auto* row = new JourneyRow(*m_account->accountReading().email, std::nullopt,
                                    new StatusPill(QStringLiteral("Angemeldet"), StatusPill::Style::ok), m_content);
         row->setMaximumWidth(560);
         content->addWidget(row);
-    } else if (const std::optional<QString> pending = m_account->pendingEmail()) {
+    } else if (const std::optional<QString> pending = m_account->accountReading().pendingEmail) {
         m_phase = Phase::codeSent;
         content->addWidget(
             new JourneyLine(QStringLiteral("Der Code ist an ") + *pending + QStringLiteral(" unterwegs."), m_content));
@@ -205,7 +204,7 @@ void JourneyAccountStep::rebuild()
         content->addWidget(m_emailField);
     }
     layout->insertWidget(0, m_content);
-    showProblem(m_problem, m_account->problem());
+    showProblem(m_problem, m_account->accountReading().problem);
     layout->addWidget(m_problem);
 }
 
@@ -220,9 +219,9 @@ void JourneyAccountStep::setCode(const QString& code)
 
 void JourneyAccountStep::resend()
 {
-    if (!m_account || m_account->isBusy())
+    if (!m_account || m_account->accountReading().busy)
         return;
-    const std::optional<QString> pending = m_account->pendingEmail();
+    const std::optional<QString> pending = m_account->accountReading().pendingEmail;
     if (!pending)
         return;
     m_code.clear();

@@ -11,6 +11,7 @@
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/PublishService/BrandSetupModel.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include "Quorvel/WorkbenchBridge/PhonePairingModel.h"
 #include "publish/PublishRecords.h"
 #include "tasks/Brand.h"
@@ -24,10 +25,6 @@
 
 class QLabel;
 class QVBoxLayout;
-
-namespace kelvast {
-class MorvaneAccountModel;
-}
 
 namespace quorvel {
 
@@ -50,7 +47,7 @@ class JourneyAccountStep : public QWidget {
 public:
     enum class Phase { signedIn, codeSent, address };
 
-    JourneyAccountStep(kelvast::MorvaneAccountModel& account, QString email, QString code,
+    JourneyAccountStep(MakerAccountModel& account, QString email, QString code,
                        std::function<void(const QString& code)> confirm, QWidget* parent = nullptr);
 
     Phase phase() const { return m_phase; }
@@ -75,7 +72,7 @@ private:
     void rebuild();
     void follow();
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     QString m_email;
     QString m_code;
     std::function<void(const QString&)> m_confirm;

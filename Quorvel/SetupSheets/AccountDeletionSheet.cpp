@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSheets/AccountDeletionSheet.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Announce.h"
 #include "Quorvel/Design/Buttons.h"
@@ -28,7 +27,6 @@ namespace quorvel {
 
 using kelvast::AccountDeletion;
 using kelvast::AccountDeletionOutcome;
-using kelvast::MorvaneAccountModel;
 using kelvast::StepTrail;
 
 namespace detail_accountdeletionsheet {
@@ -116,7 +114,7 @@ QList<AccountDeletion::Point> AccountDeletionSheet::resultPoints(const QString& 
             {QStringLiteral("photo.on.rectangle"), QStringLiteral("Alles andere"), AccountDeletion::doneDetail()}};
 }
 
-AccountDeletionSheet::AccountDeletionSheet(MorvaneAccountModel* account, AccountDeletion deletion,
+AccountDeletionSheet::AccountDeletionSheet(MakerAccountModel* account, AccountDeletion deletion,
                                            std::function<void()> signIn, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), m_account(account), m_deletion(std::move(deletion)), m_signIn(std::move(signIn)),
       m_dismiss(std::move(dismiss)), m_trail(AccountDeletion::trail())
@@ -139,13 +137,13 @@ AccountDeletionSheet::AccountDeletionSheet(MorvaneAccountModel* account, Account
             m_dismiss();
     });
     if (account)
-        connect(account, &MorvaneAccountModel::isBusyChanged, this, &AccountDeletionSheet::follow);
+        account->connectBusyChanges(this, [this] { follow(); });
     follow();
 }
 
 bool AccountDeletionSheet::isBusy() const
 {
-    return m_account && m_account->isBusy();
+    return m_account && m_account->accountReading().busy;
 }
 
 ChoiceCard* AccountDeletionSheet::confirmCard() const
@@ -302,7 +300,7 @@ void AccountDeletionSheet::finish()
     // Nothing is reset before the request: a failure's message stays until
     // the new outcome replaces it.
     QPointer<AccountDeletionSheet> self(this);
-    kelvast::whenFinished(m_account.data(), m_account->deleteAccount(),
+    kelvast::whenFinished(m_account.object(), m_account->deleteAccount(),
                           [self](const QFuture<AccountDeletionOutcome>& future) {
                               if (self && !future.isCanceled() && future.resultCount() > 0)
                                   self->setOutcome(future.result());
@@ -362,7 +360,7 @@ void AccountDeletionSheet::signInAgain()
         return;
     }
     QPointer<AccountDeletionSheet> self(this);
-    kelvast::whenFinished(m_account.data(), m_account->signOut(), [self](const QFuture<void>&) {
+    kelvast::whenFinished(m_account.object(), m_account->signOut(), [self](const QFuture<void>&) {
         if (self && self->m_signIn)
             self->m_signIn();
     });

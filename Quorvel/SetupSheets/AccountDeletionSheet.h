@@ -9,6 +9,7 @@
 // dismissed.
 
 #include "KelvastCloud/AccountDeletionClient.h"
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include "core/AccountDeletion.h"
 #include "core/Trail.h"
 
@@ -23,10 +24,6 @@
 class QAbstractButton;
 class QLabel;
 class QPropertyAnimation;
-
-namespace kelvast {
-class MorvaneAccountModel;
-}
 
 namespace quorvel {
 
@@ -59,8 +56,8 @@ public:
 
     /// `signIn` replaces this sheet with the sign-in sheet; `account` may
     /// be null (no model yet): the sheet then only shows its pages.
-    AccountDeletionSheet(kelvast::MorvaneAccountModel* account, kelvast::AccountDeletion deletion,
-                         std::function<void()> signIn, std::function<void()> dismiss, QWidget* parent = nullptr);
+    AccountDeletionSheet(MakerAccountModel* account, kelvast::AccountDeletion deletion, std::function<void()> signIn,
+                         std::function<void()> dismiss, QWidget* parent = nullptr);
 
     /// The two points shown once the account is gone.
     static QList<kelvast::AccountDeletion::Point> resultPoints(const QString& email);
@@ -107,7 +104,7 @@ private:
     /// The frame, the card and the dismissal follow the state.
     void follow();
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     kelvast::AccountDeletion m_deletion;
     std::function<void()> m_signIn;
     std::function<void()> m_dismiss;

@@ -1,6 +1,5 @@
 #include "Quorvel/SetupSheets/AccountSettings.h"
 
-#include "KelvastCloud/MorvaneAccountModel.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
@@ -21,7 +20,6 @@
 
 namespace quorvel {
 
-using kelvast::MorvaneAccountModel;
 using kelvast::StepTrail;
 
 namespace detail_accountsettings {
@@ -43,7 +41,7 @@ bool succeeded(const QFuture<bool>& future)
 
 // ---- The address step ----------------------------------------------------------
 
-AccountEmailStep::AccountEmailStep(MorvaneAccountModel* account, const QString& email, bool isPrimary,
+AccountEmailStep::AccountEmailStep(MakerAccountModel* account, const QString& email, bool isPrimary,
                                    std::function<void()> sent, QWidget* parent)
     : QWidget(parent), m_account(account), m_email(email), m_sent(std::move(sent))
 {
@@ -82,7 +80,7 @@ AccountEmailStep::AccountEmailStep(MorvaneAccountModel* account, const QString& 
     connect(m_send, &QAbstractButton::clicked, this, &AccountEmailStep::send);
 
     if (account)
-        connect(account, &MorvaneAccountModel::isBusyChanged, this, &AccountEmailStep::follow);
+        account->connectBusyChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -97,7 +95,7 @@ void AccountEmailStep::setEmail(const QString& email)
 
 void AccountEmailStep::follow()
 {
-    m_send->setEnabled(m_account && !m_email.isEmpty() && !m_account->isBusy());
+    m_send->setEnabled(m_account && !m_email.isEmpty() && !m_account->accountReading().busy);
 }
 
 void AccountEmailStep::send()
@@ -108,7 +106,7 @@ void AccountEmailStep::send()
         return;
     QPointer<AccountEmailStep> self(this);
     // The address as typed: the model trims, lowercases and judges it.
-    kelvast::whenFinished(m_account.data(), m_account->requestCode(m_email), [self](const QFuture<bool>& future) {
+    kelvast::whenFinished(m_account.object(), m_account->requestCode(m_email), [self](const QFuture<bool>& future) {
         if (self && detail_accountsettings::succeeded(future) && self->m_sent)
             self->m_sent();
     });
@@ -122,7 +120,7 @@ QString AccountCodeStep::sentLine(const std::optional<QString>& pendingEmail)
         + QStringLiteral(" geschickt.");
 }
 
-AccountCodeStep::AccountCodeStep(MorvaneAccountModel* account, const QString& code, std::function<void()> signedIn,
+AccountCodeStep::AccountCodeStep(MakerAccountModel* account, const QString& code, std::function<void()> signedIn,
                                  QWidget* parent)
     : QWidget(parent), m_account(account), m_code(code), m_signedIn(std::move(signedIn))
 {
@@ -132,7 +130,7 @@ AccountCodeStep::AccountCodeStep(MorvaneAccountModel* account, const QString& co
     column->setSpacing(0);
     rebuild();
     if (account)
-        connect(account, &MorvaneAccountModel::changed, this, &AccountCodeStep::follow);
+        account->connectAccountChanges(this, [this] { follow(); });
 }
 
 void AccountCodeStep::rebuild()
@@ -153,7 +151,7 @@ void AccountCodeStep::rebuild()
     content->setSpacing(22);
     column->addWidget(m_content);
 
-    const std::optional<QString> email = m_account ? m_account->email() : std::nullopt;
+    const std::optional<QString> email = m_account ? m_account->accountReading().email : std::nullopt;
     m_showsSignedIn = email.has_value();
     if (email) {
         // Signed in meanwhile: nothing is left to type.
@@ -163,8 +161,8 @@ void AccountCodeStep::rebuild()
         // Up to 360 wide, on the leading edge.
         content->addWidget(m_card);
     } else {
-        m_line = makeLabel(sentLine(m_account ? m_account->pendingEmail() : std::nullopt), Font::text(15),
-                           Palette::inkMuted(), m_content);
+        m_line = makeLabel(sentLine(m_account ? m_account->accountReading().pendingEmail : std::nullopt),
+                           Font::text(15), Palette::inkMuted(), m_content);
         m_line->setWordWrap(true);
         m_line->setObjectName(QStringLiteral("sentLine"));
         content->addWidget(m_line);
@@ -189,13 +187,13 @@ void AccountCodeStep::rebuild()
 
 void AccountCodeStep::follow()
 {
-    const std::optional<QString> email = m_account ? m_account->email() : std::nullopt;
+    const std::optional<QString> email = m_account ? m_account->accountReading().email : std::nullopt;
     if (email.has_value() != m_showsSignedIn) {
         rebuild();
         return;
     }
-    const bool busy = !m_account || m_account->isBusy();
-    const std::optional<QString> pending = m_account ? m_account->pendingEmail() : std::nullopt;
+    const bool busy = !m_account || m_account->accountReading().busy;
+    const std::optional<QString> pending = m_account ? m_account->accountReading().pendingEmail : std::nullopt;
     if (m_line)
         m_line->setText(sentLine(pending));
     if (m_boxes)
@@ -220,10 +218,10 @@ void AccountCodeStep::changeCode(const QString& code)
 void AccountCodeStep::confirm(const QString& code)
 {
     detail_accountsettings::onGuiThread();
-    if (!m_account || m_account->isBusy())
+    if (!m_account || m_account->accountReading().busy)
         return;
     QPointer<AccountCodeStep> self(this);
-    kelvast::whenFinished(m_account.data(), m_account->confirm(code), [self](const QFuture<bool>& future) {
+    kelvast::whenFinished(m_account.object(), m_account->confirm(code), [self](const QFuture<bool>& future) {
         if (!self)
             return;
         if (detail_accountsettings::succeeded(future)) {
@@ -241,23 +239,23 @@ void AccountCodeStep::confirm(const QString& code)
 void AccountCodeStep::resend()
 {
     detail_accountsettings::onGuiThread();
-    if (!m_account || m_account->isBusy() || !m_account->pendingEmail())
+    if (!m_account || m_account->accountReading().busy || !m_account->accountReading().pendingEmail)
         return;
     changeCode(QString());
     // A failure is the model's problem line; the step stays where it is.
-    m_account->requestCode(m_account->pendingEmail().value_or(QString()));
+    m_account->requestCode(m_account->accountReading().pendingEmail.value_or(QString()));
 }
 
 // ---- The summary ---------------------------------------------------------------
 
-AccountSummary::AccountSummary(MorvaneAccountModel* account, QWidget* parent) : QWidget(parent), m_account(account)
+AccountSummary::AccountSummary(MakerAccountModel* account, QWidget* parent) : QWidget(parent), m_account(account)
 {
     setObjectName(QStringLiteral("AccountSummary"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     rebuild();
     if (account)
-        connect(account, &MorvaneAccountModel::stateChanged, this, &AccountSummary::rebuild);
+        account->connectSignInChanges(this, [this] { rebuild(); });
 }
 
 QString AccountSummary::title() const
@@ -267,7 +265,8 @@ QString AccountSummary::title() const
 
 void AccountSummary::rebuild()
 {
-    const QString title = (m_account ? m_account->email() : std::nullopt).value_or(QStringLiteral("Quorvel-Konto"));
+    const QString title =
+        (m_account ? m_account->accountReading().email : std::nullopt).value_or(QStringLiteral("Quorvel-Konto"));
     if (m_card && title == m_title)
         return;
     m_title = title;
@@ -285,7 +284,7 @@ void AccountSummary::rebuild()
 
 // ---- The sheet -----------------------------------------------------------------
 
-AccountSetupSheet::AccountSetupSheet(MorvaneAccountModel* account, std::function<void()> dismiss, QWidget* parent)
+AccountSetupSheet::AccountSetupSheet(MakerAccountModel* account, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), m_account(account), m_dismiss(std::move(dismiss)),
       m_trail(kelvast::SetupFlow::account(), QStringLiteral("Fertig"))
 {
@@ -294,7 +293,7 @@ AccountSetupSheet::AccountSetupSheet(MorvaneAccountModel* account, std::function
     setWindowTitle(QStringLiteral("Quorvel-Konto"));
     // Signed in already: both steps count as answered and the sheet opens
     // on the summary.
-    if (account && account->isSignedIn()) {
+    if (account && account->accountReading().signedIn()) {
         m_trail.answer(detail_accountsettings::emailID, true);
         m_trail.answer(detail_accountsettings::codeID, true);
         m_trail.go(m_trail.steps.size());
@@ -314,7 +313,7 @@ AccountSetupSheet::AccountSetupSheet(MorvaneAccountModel* account, std::function
     connect(m_stepper, &StepperSheet::finishRequested, this, &AccountSetupSheet::finish);
     connect(m_stepper, &StepperSheet::cancelRequested, this, &AccountSetupSheet::cancel);
     if (account)
-        connect(account, &MorvaneAccountModel::changed, this, &AccountSetupSheet::follow);
+        account->connectAccountChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -358,7 +357,7 @@ void AccountSetupSheet::moved(const StepTrail& trail)
     m_trail = trail;
     // Back at the address while signed out: the code that was sent no
     // longer counts.
-    if (toAddress && !(m_account && m_account->isSignedIn())) {
+    if (toAddress && !(m_account && m_account->accountReading().signedIn())) {
         if (m_account)
             m_account->startOver();
         m_code.clear();
@@ -390,10 +389,10 @@ void AccountSetupSheet::follow()
 {
     if (!m_stepper)
         return;
-    const bool busy = m_account && m_account->isBusy();
+    const bool busy = m_account && m_account->accountReading().busy;
     m_stepper->setBusy(busy);
-    m_stepper->setProblem(m_account ? m_account->problem() : std::nullopt);
-    m_stepper->setDone(m_account && m_account->isSignedIn() && m_trail.isSummary());
+    m_stepper->setProblem(m_account ? m_account->accountReading().problem : std::nullopt);
+    m_stepper->setDone(m_account && m_account->accountReading().signedIn() && m_trail.isSummary());
 }
 
 void AccountSetupSheet::finish()

@@ -7,6 +7,7 @@
 // it and moves the trail. The typed address and code live only as long as
 // the sheet.
 
+#include "Quorvel/PublishService/MakerAccountModel.h"
 #include "core/Trail.h"
 
 #include <QPointer>
@@ -18,10 +19,6 @@
 
 class QAbstractButton;
 class QLabel;
-
-namespace kelvast {
-class MorvaneAccountModel;
-}
 
 namespace quorvel {
 
@@ -36,8 +33,8 @@ class SummaryCard;
 class AccountEmailStep : public QWidget {
     Q_OBJECT
 public:
-    AccountEmailStep(kelvast::MorvaneAccountModel* account, const QString& email, bool isPrimary,
-                     std::function<void()> sent, QWidget* parent = nullptr);
+    AccountEmailStep(MakerAccountModel* account, const QString& email, bool isPrimary, std::function<void()> sent,
+                     QWidget* parent = nullptr);
 
     const QString& email() const { return m_email; }
     void setEmail(const QString& email);
@@ -53,7 +50,7 @@ signals:
 private:
     void follow();
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     QString m_email;
     std::function<void()> m_sent;
     BigTextField* m_field = nullptr;
@@ -66,7 +63,7 @@ private:
 class AccountCodeStep : public QWidget {
     Q_OBJECT
 public:
-    AccountCodeStep(kelvast::MorvaneAccountModel* account, const QString& code, std::function<void()> signedIn,
+    AccountCodeStep(MakerAccountModel* account, const QString& code, std::function<void()> signedIn,
                     QWidget* parent = nullptr);
 
     /// "Wir haben ihn an <Adresse> geschickt."
@@ -94,7 +91,7 @@ private:
     void follow();
     void changeCode(const QString& code);
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     QString m_code;
     std::function<void()> m_signedIn;
     bool m_showsSignedIn = false;
@@ -109,7 +106,7 @@ private:
 class AccountSummary : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountSummary(kelvast::MorvaneAccountModel* account, QWidget* parent = nullptr);
+    explicit AccountSummary(MakerAccountModel* account, QWidget* parent = nullptr);
     SummaryCard* card() const { return m_card; }
     /// The card's title.
     QString title() const;
@@ -117,7 +114,7 @@ public:
 private:
     void rebuild();
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     SummaryCard* m_card = nullptr;
     QString m_title;
 };
@@ -129,7 +126,7 @@ public:
     static constexpr double sheetHeight = 560;
 
     /// `account` may be null (no model yet): the sheet then only closes.
-    AccountSetupSheet(kelvast::MorvaneAccountModel* account, std::function<void()> dismiss, QWidget* parent = nullptr);
+    AccountSetupSheet(MakerAccountModel* account, std::function<void()> dismiss, QWidget* parent = nullptr);
 
     StepperSheet* stepper() const { return m_stepper; }
     const kelvast::StepTrail& trail() const { return m_trail; }
@@ -156,7 +153,7 @@ private:
     void follow();
     void leave() const;
 
-    QPointer<kelvast::MorvaneAccountModel> m_account;
+    MakerAccountPointer m_account;
     std::function<void()> m_dismiss;
     kelvast::StepTrail m_trail;
     QString m_email;

@@ -59,14 +59,14 @@ QWidget* SetupSheetView::build()
     case Case::edits:
         return new EditsConnectSheet(m_model ? &m_model->editsBridge() : nullptr, dismiss, this);
     case Case::account:
-        return new AccountSetupSheet(m_model ? &m_model->account() : nullptr, dismiss, this);
+        return new AccountSetupSheet(m_model.account(), dismiss, this);
     case Case::deleteAccount: {
         // What goes and what stays, for the account signed in now; signing
         // in again swaps to the sign-in sheet in the same presentation.
-        const QString email = m_model ? m_model->account().email().value_or(QString()) : QString();
+        MakerAccountModel* account = m_model.account();
+        const QString email = account ? account->accountReading().email.value_or(QString()) : QString();
         return new AccountDeletionSheet(
-            m_model ? &m_model->account() : nullptr, kelvast::AccountDeletion(email),
-            [this] { open(SetupSheet::account()); }, dismiss, this);
+            account, kelvast::AccountDeletion(email), [this] { open(SetupSheet::account()); }, dismiss, this);
     }
     case Case::workTarget:
         return new WorkTargetSheet(m_model.faces(), dismiss, this);

@@ -96,7 +96,7 @@ protected:
     {
         AdvancedSettings::Environment environment;
         environment.oldData = [oldData] { return oldData; };
-        auto made = std::make_unique<AdvancedSettings>(model.get(), nullptr, environment);
+        auto made = std::make_unique<AdvancedSettings>(model->setupFaces(), nullptr, environment);
         made->resize(640, 600);
         made->show();
         QCoreApplication::processEvents();

@@ -808,7 +808,7 @@ TEST_F(SetupJourneyTest, TheAccountStepAsksForTheAddressOrShowsTheSignedInAccoun
 {
     ASSERT_NO_FATAL_FAILURE(start());
     QStringList confirmed;
-    JourneyAccountStep entry(model->account(), QStringLiteral("ana@"), QString(),
+    JourneyAccountStep entry(*model->setupFaces().account, QStringLiteral("ana@"), QString(),
                              [&confirmed](const QString& code) { confirmed << code; });
     EXPECT_EQ(entry.phase(), JourneyAccountStep::Phase::address);
     ASSERT_TRUE(entry.emailField());
@@ -827,7 +827,7 @@ TEST_F(SetupJourneyTest, TheAccountStepAsksForTheAddressOrShowsTheSignedInAccoun
     saveGrab(&entry, QStringLiteral("JourneyAccountStep-address"));
 
     ASSERT_NO_FATAL_FAILURE(start(true));
-    JourneyAccountStep signedIn(model->account(), QString(), QString(), {});
+    JourneyAccountStep signedIn(*model->setupFaces().account, QString(), QString(), {});
     EXPECT_EQ(signedIn.phase(), JourneyAccountStep::Phase::signedIn);
     EXPECT_FALSE(signedIn.emailField());
     EXPECT_FALSE(signedIn.codeBoxes());
@@ -885,7 +885,7 @@ TEST_F(SetupJourneyTest, TheAccountStepTakesTheCodeOnceAndSendsANewOne)
     ASSERT_NO_FATAL_FAILURE(start(false, http));
     kelvast::MorvaneAccountModel& account = model->account();
     QStringList confirmed;
-    JourneyAccountStep step(account, QStringLiteral("ana@example.de"), QString(),
+    JourneyAccountStep step(*model->setupFaces().account, QStringLiteral("ana@example.de"), QString(),
                             [&confirmed](const QString& code) { confirmed << code; });
     ASSERT_EQ(step.phase(), JourneyAccountStep::Phase::address);
 

@@ -11,6 +11,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
+#include "Quorvel/PublishService/MakerAccountConnection.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
 #include "Quorvel/tests/AccountTestSupport.h"
@@ -51,10 +52,19 @@ protected:
         account = makeFakeAccount(service, freshAccountSession(email));
         ASSERT_TRUE(restoreSignedIn(*account));
     }
+    /// The sheets' surface over the account made last.
+    MakerAccountModel* surface()
+    {
+        if (!connection || connectedTo != account.get()) {
+            connection = std::make_unique<MakerAccountConnection>(*account);
+            connectedTo = account.get();
+        }
+        return connection.get();
+    }
     std::unique_ptr<AccountDeletionSheet> open(const QString& email = QStringLiteral("ana@example.de"))
     {
         auto sheet = std::make_unique<AccountDeletionSheet>(
-            account.get(), AccountDeletion(email), [this] { ++signIns; }, [this] { ++dismissed; });
+            surface(), AccountDeletion(email), [this] { ++signIns; }, [this] { ++dismissed; });
         sheet->show();
         QCoreApplication::processEvents();
         return sheet;
@@ -79,6 +89,8 @@ protected:
 
     std::shared_ptr<FakeAccountService> service = std::make_shared<FakeAccountService>();
     std::unique_ptr<kelvast::MorvaneAccountModel> account;
+    std::unique_ptr<MakerAccountConnection> connection;
+    const kelvast::MorvaneAccountModel* connectedTo = nullptr;
     int signIns = 0;
     int dismissed = 0;
 };

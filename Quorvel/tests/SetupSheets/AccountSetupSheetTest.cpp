@@ -8,6 +8,7 @@
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Motion.h"
 #include "Quorvel/Design/Symbols.h"
+#include "Quorvel/PublishService/MakerAccountConnection.h"
 #include "Quorvel/SetupSheets/AccountSettings.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
 #include "Quorvel/StepperSheet/RangeInputs.h"
@@ -38,9 +39,18 @@ public:
         account = makeFakeAccount(service, freshAccountSession(email));
         ASSERT_TRUE(restoreSignedIn(*account));
     }
+    /// The sheets' surface over the account made last.
+    MakerAccountModel* surface()
+    {
+        if (!connection || connectedTo != account.get()) {
+            connection = std::make_unique<MakerAccountConnection>(*account);
+            connectedTo = account.get();
+        }
+        return connection.get();
+    }
     std::unique_ptr<AccountSetupSheet> open()
     {
-        auto sheet = std::make_unique<AccountSetupSheet>(account.get(), [this] { ++dismissed; });
+        auto sheet = std::make_unique<AccountSetupSheet>(surface(), [this] { ++dismissed; });
         sheet->show();
         QCoreApplication::processEvents();
         return sheet;
@@ -60,6 +70,8 @@ public:
 
     std::shared_ptr<FakeAccountService> service = std::make_shared<FakeAccountService>();
     std::unique_ptr<kelvast::MorvaneAccountModel> account;
+    std::unique_ptr<MakerAccountConnection> connection;
+    const kelvast::MorvaneAccountModel* connectedTo = nullptr;
     int dismissed = 0;
 };
 
@@ -243,7 +255,7 @@ TEST_F(AccountSetupSheetTest, TheCodeStepShowsWhatTheModelKnows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(c.arrange(*this));
-        AccountCodeStep step(account.get(), QString(), {});
+        AccountCodeStep step(surface(), QString(), {});
         if (c.signedInCard) {
             ASSERT_TRUE(step.signedInCard());
             EXPECT_EQ(step.signedInCard()->titleLabel()->text(), QStringLiteral("Angemeldet"));
@@ -339,6 +351,40 @@ TEST_F(AccountSetupSheetTest, GoingBackAndCancellingLeaveNothingPending)
     EXPECT_TRUE(again->emailStep()->field()->text().isEmpty());
     EXPECT_TRUE(again->code().isEmpty());
     EXPECT_FALSE(again->emailStep()->sendButton()->isEnabled());
+}
+
+TEST_F(AccountSetupSheetTest, TheSurfaceReadsTheAccountAndTellsItsSignInsApart)
+{
+    signedIn(QStringLiteral("ana@example.de"));
+    MakerAccountModel* face = surface();
+    EXPECT_EQ(face->accountReading().email, QStringLiteral("ana@example.de"));
+    EXPECT_TRUE(face->accountReading().signedIn());
+    EXPECT_FALSE(face->accountReading().busy);
+
+    QObject context;
+    int signIns = 0;
+    int changes = 0;
+    face->connectSignInChanges(&context, [&signIns] { ++signIns; });
+    face->connectAccountChanges(&context, [&changes] { ++changes; });
+    face->signOut();
+    // Signed out at once, told as a sign-in change and as a change.
+    EXPECT_FALSE(face->accountReading().signedIn());
+    EXPECT_EQ(signIns, 1);
+    EXPECT_GE(changes, 1);
+
+    // A code on its way changes the reading but not the sign-in.
+    ASSERT_TRUE(waitFor([&] { return !face->accountReading().busy; }));
+    const int before = changes;
+    ASSERT_TRUE(resultOf(face->requestCode(QStringLiteral("Ana@Example.de"))));
+    EXPECT_EQ(face->accountReading().pendingEmail, QStringLiteral("ana@example.de"));
+    EXPECT_GT(changes, before);
+    EXPECT_EQ(signIns, 1);
+
+    // Held weakly, the surface reads null once its object is gone.
+    MakerAccountPointer held(face);
+    ASSERT_NE(held.data(), nullptr);
+    connection.reset();
+    EXPECT_EQ(held.data(), nullptr);
 }
 
 } // namespace quorvel::testing

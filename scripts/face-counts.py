@@ -33,7 +33,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
-                "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel"]
+                "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
+                "LibraryWindowModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -866,6 +866,7 @@ public:
 
     // LibraryPagesModel: the services and calls of the same names above, and these.
     QObject* libraryPagesObject() override { return this; }
+    LibraryWindowModel& libraryWindow() override { return *m_windowState; }
     void connectWorkspaceChanges(QObject* context, std::function<void()> changed) override;
     void connectLibraryUpdates(QObject* context, std::function<void()> changed) override;
 

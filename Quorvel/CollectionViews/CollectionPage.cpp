@@ -12,7 +12,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/MediaGrid.h"
 #include "Quorvel/MediaGrid/MediaGridActions.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/Json.h"
 #include "core/RunDetached.h"
@@ -197,7 +197,7 @@ QStringList CollectionPage::noteTexts() const
 void CollectionPage::editRules()
 {
     if (m_model)
-        m_model->windowState().setCollectionSheet(CollectionSheet::edit(m_collection.id));
+        m_model->libraryWindow().setCollectionSheet(CollectionSheet::edit(m_collection.id));
 }
 
 CollectionPage::~CollectionPage()

@@ -12,7 +12,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "Quorvel/Thumbnails/ThumbnailCache.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/MediaKind.h"
 
@@ -198,7 +198,7 @@ void MediaTile::open(LibraryPagesModel& model, const kelvast::Trip& trip) const
                                     [this](const MediaItem& item) { return item.id() == path.string(); });
     if (found == items.cend())
         return;
-    model.windowState().setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
+    model.libraryWindow().setViewer(ViewerState{items, qsizetype(found - items.cbegin())});
 }
 
 } // namespace editedview

@@ -19,7 +19,7 @@
 #include "Quorvel/MediaGrid/MediaGridActions.h"
 #include "Quorvel/MediaGrid/MediaPageHeader.h"
 #include "Quorvel/Protection/Protection.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/LibraryReach.h"
 #include "core/RunDetached.h"
@@ -380,7 +380,7 @@ void FolderPage::fillEditMenu()
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)
-            model->windowState().setFolderPrompt(FolderPrompt::renaming(id));
+            model->libraryWindow().setFolderPrompt(FolderPrompt::renaming(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
     const ManualCollectionsPointer collections = m_collections;

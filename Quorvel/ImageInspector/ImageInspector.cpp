@@ -17,7 +17,7 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "platform/FileReveal.h"
@@ -465,7 +465,7 @@ ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ra
     scroll->setWidget(page);
     outer->addWidget(scroll);
     if (model)
-        connect(&model->windowState(), &WindowState::inspectedItemsChanged, this, &ImageInspector::follow);
+        model->libraryWindow().connectInspectedItemsChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -478,7 +478,7 @@ QSize ImageInspector::sizeHint() const
 
 void ImageInspector::follow()
 {
-    const QList<MediaItem> items = m_model ? m_model->windowState().inspectedItems() : QList<MediaItem>();
+    const QList<MediaItem> items = m_model ? m_model->libraryWindow().inspectedItems() : QList<MediaItem>();
     const QStringList ids = detail_imageinspector::idsOf(items);
     // One recording keeps its view (and its read capture rows) while its id
     // stays; a summary is made again for any change of its items.

@@ -6,7 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -360,7 +360,7 @@ void RatingControl::adjustAccessibleValue(int step)
 void RatingControl::rate(std::optional<qint64> rating)
 {
     if (m_model)
-        m_model->rate(m_model->windowState().inspectedItems(), rating);
+        m_model->rate(m_model->libraryWindow().inspectedItems(), rating);
     follow();
 }
 

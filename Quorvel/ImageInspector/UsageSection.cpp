@@ -6,7 +6,7 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,8 +154,8 @@ void UsageSection::open(LibraryPagesModel* model, const SidebarSelection& target
     // Closing the viewer may replace the inspector's content (and this
     // section with it); the model is held apart from the section.
     LibraryPagesPointer held(model);
-    if (held->windowState().viewer())
-        held->windowState().setViewer(std::nullopt);
+    if (held->libraryWindow().viewer())
+        held->libraryWindow().setViewer(std::nullopt);
     if (held)
         held->setRequestedSelection(target);
 }

@@ -31,9 +31,9 @@ namespace quorvel {
 
 class GrantRequests;
 class LibraryStore;
+class LibraryWindowModel;
 class MediaItem;
 class PostPrepService;
-class WindowState;
 struct MountedVolume;
 struct SidebarSelection;
 
@@ -46,9 +46,9 @@ public:
     virtual PostPrepService& postPrep() = 0;
     /// The requests for folder and card grants, with their prompts.
     virtual GrantRequests& grantRequests() = 0;
-    /// The window-wide state that is not stored (sheets, prompts, the viewer,
-    /// the selections).
-    virtual WindowState& windowState() = 0;
+    /// The window's unstored state these pages read and change (the viewer,
+    /// the collection sheet, the folder prompt, the inspected items).
+    virtual LibraryWindowModel& libraryWindow() = 0;
 
     /// The stored realm; `connectRealmChanges` tells its changes.
     virtual kelvast::Realm realm() const = 0;

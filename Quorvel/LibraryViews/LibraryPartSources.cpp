@@ -6,7 +6,7 @@
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/OrganizeStores/ManualCollectionsModel.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 
 namespace quorvel {
 
@@ -80,7 +80,7 @@ AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model)
     };
     collections.create = [pages](const QStringList& paths) {
         if (pages)
-            pages->windowState().setCollectionSheet(
+            pages->libraryWindow().setCollectionSheet(
                 CollectionSheet{CollectionSheet::Case::newManual, QString(), paths});
     };
     return collections;
@@ -92,24 +92,24 @@ FolderPromptModifier::Source folderPromptSource(LibraryPagesModel* model, Manual
     const ManualCollectionsPointer manual(collections);
     FolderPromptModifier::Source source;
     source.promptedName = [pages, manual] {
-        if (pages && manual && pages->windowState().folderPrompt())
-            if (const std::optional<QUuid> id = pages->windowState().folderPrompt()->folder())
+        if (pages && manual && pages->libraryWindow().folderPrompt())
+            if (const std::optional<QUuid> id = pages->libraryWindow().folderPrompt()->folder())
                 if (const kelvast::LogicalFolder* folder = manual->list().folder(*id))
                     return folder->name;
         return QString();
     };
     source.rename = [pages, manual](const QString& name) {
-        if (pages && manual && pages->windowState().folderPrompt())
-            if (const std::optional<QUuid> id = pages->windowState().folderPrompt()->folder())
+        if (pages && manual && pages->libraryWindow().folderPrompt())
+            if (const std::optional<QUuid> id = pages->libraryWindow().folderPrompt()->folder())
                 manual->rename(*id, name);
     };
     source.close = [pages] {
         if (pages)
-            pages->windowState().setFolderPrompt(std::nullopt);
+            pages->libraryWindow().setFolderPrompt(std::nullopt);
     };
     source.connectChanges = [pages](QObject* context, std::function<void()> changed) {
         if (pages)
-            QObject::connect(&pages->windowState(), &WindowState::folderPromptChanged, context, std::move(changed));
+            pages->libraryWindow().connectFolderPromptChanges(context, std::move(changed));
     };
     return source;
 }

@@ -18,8 +18,8 @@
 #include "Quorvel/ViewerBars/VersionsBar.h"
 #include "Quorvel/ViewerBars/ViewerFooter.h"
 #include "Quorvel/ViewerBars/ViewerHeader.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "Quorvel/WindowState/ViewChoices.h"
-#include "Quorvel/WindowState/WindowState.h"
 #include "files/VideoFrameSampler.h"
 
 #include <QApplication>
@@ -651,7 +651,7 @@ void MediaViewer::close()
     if (m_quickLook)
         setQuickLook(std::nullopt);
     if (m_model)
-        m_model->windowState().setViewer(std::nullopt);
+        m_model->libraryWindow().setViewer(std::nullopt);
 }
 
 void MediaViewer::seek(qint64 ms)

@@ -6,10 +6,12 @@
 // nobody. The central model owns the one instance and hands it to the views,
 // which read and write it without the rest of the model; the media grid and
 // its selection bar see only their part of it (`GridWindowModel`), the
-// sidebar asks it through `SidebarPrompts`, the today page opens its sheets
-// through `TodayWindowModel`.
+// library's pages theirs (`LibraryWindowModel`), the sidebar asks it through
+// `SidebarPrompts`, the today page opens its sheets through
+// `TodayWindowModel`.
 
 #include "Quorvel/WindowState/GridWindowModel.h"
+#include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
@@ -27,7 +29,11 @@
 
 namespace quorvel {
 
-class WindowState : public QObject, public GridWindowModel, public SidebarPrompts, public TodayWindowModel {
+class WindowState : public QObject,
+                    public GridWindowModel,
+                    public LibraryWindowModel,
+                    public SidebarPrompts,
+                    public TodayWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -52,12 +58,17 @@ public:
     {
         assign(m_setupSheet, sheet, &WindowState::setupSheetChanged);
     }
-    const std::optional<FolderPrompt>& folderPrompt() const { return m_folderPrompt; }
+    const std::optional<FolderPrompt>& folderPrompt() const override { return m_folderPrompt; }
     void setFolderPrompt(const std::optional<FolderPrompt>& prompt) override
     {
         assign(m_folderPrompt, prompt, &WindowState::folderPromptChanged);
     }
+    void connectFolderPromptChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &WindowState::folderPromptChanged, context, std::move(changed));
+    }
     QObject* gridWindowObject() override { return this; }
+    QObject* libraryWindowObject() override { return this; }
     QObject* todayWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
@@ -84,7 +95,11 @@ public:
     /// The recordings the inspector shows: the viewer's current item while
     /// the viewer is open (none when its index lies outside its items), else
     /// the grid's selected items, else none. Follows `inspectedItemsChanged`.
-    QList<MediaItem> inspectedItems() const;
+    QList<MediaItem> inspectedItems() const override;
+    void connectInspectedItemsChanges(QObject* context, std::function<void()> changed) override
+    {
+        connect(this, &WindowState::inspectedItemsChanged, context, std::move(changed));
+    }
     qint64 zoomableGrids() const override { return m_zoomableGrids; }
     void setZoomableGrids(qint64 count) override { assign(m_zoomableGrids, count, &WindowState::zoomableGridsChanged); }
     void setSelectionActions(CoverAction setCover, RemoveAction removeFromFolder) override

@@ -2123,6 +2123,7 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     LibraryPagesModel& pages = built;
     EXPECT_EQ(pages.libraryPagesObject(), &built);
     EXPECT_EQ(&pages.manualCollectionList(), &built.folders().list());
+    EXPECT_EQ(&pages.libraryWindow(), static_cast<LibraryWindowModel*>(&built.windowState()));
     built.setRealm(kelvast::Realm::personal);
     built.setWorkspace(kelvast::Workspace::secure);
     int realmsTold = 0;

@@ -193,6 +193,50 @@ TEST_F(WindowStateTest, EveryPropertySignalsOncePerRealChangeAndOnlyItsOwn)
     expectOneSignalPerRealChange(model.pairing(), pairingRows(), {});
 }
 
+TEST_F(WindowStateTest, TheLibraryPagesPartTellsPromptAndInspectedChangesOnlyWhileTheListenerLives)
+{
+    WindowState state;
+    LibraryWindowModel& window = state;
+    EXPECT_EQ(window.libraryWindowObject(), &state);
+    int promptsTold = 0;
+    int inspectedTold = 0;
+    auto context = std::make_unique<QObject>();
+    window.connectFolderPromptChanges(context.get(), [&promptsTold] { ++promptsTold; });
+    window.connectInspectedItemsChanges(context.get(), [&inspectedTold] { ++inspectedTold; });
+
+    const QUuid folder = QUuid::createUuid();
+    window.setFolderPrompt(FolderPrompt::renaming(folder));
+    EXPECT_EQ(promptsTold, 1);
+    ASSERT_TRUE(window.folderPrompt());
+    EXPECT_EQ(window.folderPrompt()->folder(), folder);
+    // The same prompt again tells nobody.
+    window.setFolderPrompt(FolderPrompt::renaming(folder));
+    EXPECT_EQ(promptsTold, 1);
+
+    const QList<MediaItem> three{item("a"), item("b"), item("c")};
+    window.setViewer(ViewerState{three, 2});
+    EXPECT_EQ(inspectedTold, 1);
+    EXPECT_EQ(window.inspectedItems(), QList<MediaItem>{three.at(2)});
+    // A viewer without a current item is refused and tells nobody.
+    window.setViewer(ViewerState{three, 3});
+    EXPECT_EQ(inspectedTold, 1);
+    EXPECT_EQ(window.viewer(), (ViewerState{three, 2}));
+    window.setViewer(std::nullopt);
+    EXPECT_EQ(inspectedTold, 2);
+    EXPECT_TRUE(window.inspectedItems().isEmpty());
+
+    window.setCollectionSheet(CollectionSheet{CollectionSheet::Case::newManual, QString(), {QStringLiteral("a")}});
+    EXPECT_TRUE(state.collectionSheet());
+
+    context.reset();
+    window.setFolderPrompt(std::nullopt);
+    window.setViewer(ViewerState{three, 0});
+    EXPECT_EQ(promptsTold, 1);
+    EXPECT_EQ(inspectedTold, 2);
+    EXPECT_FALSE(window.folderPrompt());
+    EXPECT_EQ(window.inspectedItems(), QList<MediaItem>{three.at(0)});
+}
+
 class ViewRefreshTest : public AppCoreTest {
 protected:
     using Monitor = SetVolumesMonitor;

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         auto holder = std::make_unique<QWidget>();
         holder->resize(1280, 900);
         auto* navigator = new quorvel::PostWeekNavigator(brand, 0, clock, holder.get());
-        auto* week = new quorvel::PostWeekView(&model, brand, 0, source, clock, holder.get());
+        auto* week = new quorvel::PostWeekView(&model, &model.brands(), brand, 0, source, clock, holder.get());
         navigator->move(0, 0);
         week->setGeometry(0, 40, 1280, 860);
         holder->show();

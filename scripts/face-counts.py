@@ -33,7 +33,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
-                "NoticeAnswerModel", "OneDriveModel"]
+                "NoticeAnswerModel", "OneDriveModel", "PostPrepModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -41,8 +41,9 @@ constexpr int acceptedPadding = 6;
 
 } // namespace detail_assignmentdetailpage
 
-AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent)
-    : QWidget(parent), m_model(model), m_brands(brands), m_id(id)
+AssignmentDetailPage::AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, PostPrepModel* prep, QUuid id,
+                                           QWidget* parent)
+    : QWidget(parent), m_model(model), m_brands(brands), m_prep(prep), m_id(id)
 {
     setObjectName(QStringLiteral("AssignmentDetailPage"));
     Palette::fillWithPaper(this);
@@ -75,6 +76,13 @@ void AssignmentDetailPage::refresh()
     if (!m_frame)
         buildFrame(*entry);
     refreshFrame(*entry);
+}
+
+void AssignmentDetailPage::setLibraryAccess(LibraryAccessButton::Source source)
+{
+    m_libraryAccess = std::move(source);
+    if (m_header)
+        m_header->setLibraryAccess(m_libraryAccess);
 }
 
 void AssignmentDetailPage::showMissing()
@@ -146,6 +154,8 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
                 self->openMaterialPicker();
         },
         m_frame);
+    if (m_libraryAccess.request)
+        m_header->setLibraryAccess(m_libraryAccess);
     stack->addWidget(m_header);
     m_arrangement = new QBoxLayout(QBoxLayout::LeftToRight);
     m_arrangement->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +205,7 @@ void AssignmentDetailPage::buildFrame(const AssignmentEntry& entry)
         },
         m_main);
     m_mainColumn->addWidget(m_material);
-    m_coverAndCrop = new CoverAndCropFields(m_model, entry, m_main);
+    m_coverAndCrop = new CoverAndCropFields(m_model, m_prep.data(), entry, m_main);
     m_mainColumn->addWidget(m_coverAndCrop);
     m_handoff = new HandoffSection(m_model, entry, m_main);
     m_mainColumn->addWidget(m_handoff);

@@ -14,7 +14,9 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/BrandService/BrandsModel.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -59,8 +61,12 @@ public:
     static constexpr int propertySpacing = 8;
     static constexpr int propertyTopPadding = 4;
 
-    AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, QUuid id, QWidget* parent = nullptr);
+    AssignmentDetailPage(ContentPlanModel* model, BrandsModel* brands, PostPrepModel* prep, QUuid id,
+                         QWidget* parent = nullptr);
     const QUuid& id() const { return m_id; }
+    /// Where the header's access button asks for the library folder's
+    /// grant; the shell hands it in after building the page.
+    void setLibraryAccess(LibraryAccessButton::Source source);
 
     /// The missing state: no scope knows the id.
     bool isMissing() const { return m_frame == nullptr; }
@@ -136,6 +142,8 @@ private:
 
     ContentPlanPointer m_model;
     BrandsPointer m_brands;
+    PostPrepPointer m_prep;
+    LibraryAccessButton::Source m_libraryAccess;
     QUuid m_id;
     QVBoxLayout* m_outer;
     std::optional<kelvast::tasks::PageKind> m_requestedPage;

@@ -6,7 +6,6 @@
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/PostPrep/PostPrepService.h"
 #include "core/MediaKind.h"
 
 #include <QEvent>
@@ -57,8 +56,9 @@ private:
 
 // ---- the cover field -------------------------------------------------------------------
 
-CoverField::CoverField(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : DetailGroup(QStringLiteral("Cover"), nullptr, nullptr, parent), m_model(model), m_entry(std::move(entry))
+CoverField::CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent)
+    : DetailGroup(QStringLiteral("Cover"), nullptr, nullptr, parent), m_model(model), m_prep(prep),
+      m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverField"));
     m_body = new QWidget(this);
@@ -90,8 +90,9 @@ CoverField::CoverField(ContentPlanModel* model, AssignmentEntry entry, QWidget* 
     column->addWidget(line);
     layout()->addWidget(m_body);
 
+    if (prep)
+        prep->connectCoverChanges(this, [this] { refresh(); });
     if (model) {
-        connect(&model->postPrep(), &PostPrepService::coversChanged, this, &CoverField::refresh);
         connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
             m_requested.reset();
             refresh();
@@ -121,7 +122,8 @@ std::optional<kelvast::RelativePath> CoverField::candidate(const QList<kelvast::
 std::optional<kelvast::tasks::BriefingCover> CoverField::proposal(const kelvast::RelativePath& path) const
 {
     if (detail_coverandcropfields::coverIsVideo(path) && m_model) {
-        const std::optional<kelvast::CoverSuggestion> suggestion = m_model->postPrep().coverSuggestion(path.string());
+        const std::optional<kelvast::CoverSuggestion> suggestion =
+            m_prep ? m_prep->coverSuggestion(path.string()) : std::nullopt;
         if (suggestion)
             if (std::optional<kelvast::tasks::BriefingCover> cover =
                     kelvast::tasks::BriefingCover::fromSuggestion(*suggestion))
@@ -180,7 +182,8 @@ void CoverField::requestSuggestion()
     m_requested = key;
     for (const MediaItem& item : m_model->materialItems(m_entry))
         if (item.id() == *key) {
-            m_model->postPrep().suggestCover(item, *folder);
+            if (m_prep)
+                m_prep->suggestCover(item, *folder);
             return;
         }
 }
@@ -218,14 +221,15 @@ void CoverField::removeCover()
 
 // ---- both fields -----------------------------------------------------------------------
 
-CoverAndCropFields::CoverAndCropFields(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry))
+CoverAndCropFields::CoverAndCropFields(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry,
+                                       QWidget* parent)
+    : QWidget(parent), m_model(model), m_prep(prep), m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("coverAndCropFields"));
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(spacing);
-    m_cover = new CoverField(model, m_entry, this);
+    m_cover = new CoverField(model, prep, m_entry, this);
     m_row->addWidget(m_cover, 1, Qt::AlignTop);
     refresh();
 }
@@ -257,7 +261,7 @@ void CoverAndCropFields::refresh()
     m_cover->setEntry(m_entry);
     const std::optional<QString> aspect = cropAspect();
     if (aspect && !m_crop) {
-        m_crop = new CropField(m_model, m_entry, *aspect, this);
+        m_crop = new CropField(m_model, m_prep.data(), m_entry, *aspect, this);
         m_row->addWidget(m_crop, 1, Qt::AlignTop);
     } else if (!aspect && m_crop) {
         delete m_crop;

@@ -13,6 +13,7 @@
 #include "Quorvel/AssignmentViews/Detail/DetailGroup.h"
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 
 #include <QPointer>
 #include <QString>
@@ -34,7 +35,7 @@ class StatusPill;
 class CoverField : public DetailGroup {
     Q_OBJECT
 public:
-    CoverField(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -68,6 +69,7 @@ private:
     void requestSuggestion();
 
     ContentPlanPointer m_model;
+    PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     std::optional<QString> m_requested;
     QWidget* m_body = nullptr;
@@ -85,7 +87,7 @@ class CoverAndCropFields : public QWidget {
 public:
     static constexpr int spacing = 16;
 
-    CoverAndCropFields(ContentPlanModel* model, AssignmentEntry entry, QWidget* parent = nullptr);
+    CoverAndCropFields(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     const AssignmentEntry& entry() const { return m_entry; }
@@ -103,6 +105,7 @@ private:
     void refresh();
 
     ContentPlanPointer m_model;
+    PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     QHBoxLayout* m_row = nullptr;
     CoverField* m_cover = nullptr;

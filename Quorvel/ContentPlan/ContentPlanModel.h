@@ -40,8 +40,6 @@
 
 namespace quorvel {
 
-class GrantRequests;
-
 class ContentPlanModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
@@ -73,8 +71,6 @@ public:
     virtual const kelvast::EditedVersionIndex& editedIndex() const = 0;
     /// Calls `changed` on each change of the edited versions while `context` lives.
     virtual void connectEditedChanges(QObject* context, std::function<void()> changed) = 0;
-    /// The crops and post preparation of the material.
-    virtual PostPrepService& postPrep() = 0;
     /// The one client of the Edits automation.
     virtual EditsBridge& editsBridge() = 0;
     /// The window-wide state that is not stored (sheets, prompts, selections).
@@ -88,8 +84,6 @@ public:
     /// Asks for the stored library folder's permission; the refusal
     /// sentence, or nothing.
     virtual std::optional<QString> grantMissingAccess() = 0;
-    /// The requests for folder and card grants, with their prompts.
-    virtual GrantRequests& grantRequests() = 0;
     /// The files the hand-off of the assignment gives to an editor, as
     /// absolute paths (its exports, else its material); none without a library.
     virtual QStringList handoffFiles(const AssignmentEntry& entry) = 0;

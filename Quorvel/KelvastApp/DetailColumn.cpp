@@ -441,8 +441,12 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
     case Kind::assignments:
         return new AssignmentsPage(model, model ? &model->brands() : nullptr, model ? &model->brands() : nullptr,
                                    std::nullopt);
-    case Kind::assignmentDetail:
-        return new AssignmentDetailPage(model, model ? &model->brands() : nullptr, page.id.value_or(QUuid()));
+    case Kind::assignmentDetail: {
+        auto* detail = new AssignmentDetailPage(model, model ? &model->brands() : nullptr,
+                                                model ? &model->postPrep() : nullptr, page.id.value_or(QUuid()));
+        detail->setLibraryAccess(libraryAccessSource(model ? &model->grantRequests() : nullptr));
+        return detail;
+    }
     case Kind::postPlan:
         return new PostPlanPage(model, model ? &model->brands() : nullptr, model ? &model->postPublishing() : nullptr,
                                 model ? &model->postPublishing() : nullptr, model ? &model->postExports() : nullptr,

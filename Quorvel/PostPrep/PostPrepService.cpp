@@ -547,4 +547,19 @@ void PostPrepService::resetCrop(const QString& format, const MediaItem& item, co
         emit proposalsChanged();
 }
 
+void PostPrepService::connectProposalChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &PostPrepService::proposalsChanged, context, std::move(changed));
+}
+
+void PostPrepService::connectSearchChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &PostPrepService::workingChanged, context, std::move(changed));
+}
+
+void PostPrepService::connectCoverChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &PostPrepService::coversChanged, context, std::move(changed));
+}
+
 } // namespace quorvel

@@ -13,6 +13,7 @@
 // cover search runs under the path, a crop search under "crop:" + path.
 
 #include "Quorvel/LibraryStore/MediaItem.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "core/LibraryFile.h"
 #include "core/UnitRect.h"
 #include "files/VideoFrameSampler.h"
@@ -36,7 +37,7 @@
 
 namespace quorvel {
 
-class PostPrepService : public QObject {
+class PostPrepService : public QObject, public PostPrepModel {
     Q_OBJECT
 public:
     /// Hand-set crops of one file, by format id ("9:16").
@@ -96,16 +97,16 @@ public:
     /// The keys of the searches in progress.
     virtual QSet<QString> working() const { return m_working; }
     /// The cover suggestion of the video at the path, when shown or found.
-    virtual std::optional<kelvast::CoverSuggestion> coverSuggestion(const QString& key) const;
+    std::optional<kelvast::CoverSuggestion> coverSuggestion(const QString& key) const override;
     /// The crop proposal with the hand-set crops laid over it; none without
     /// a proposal, even when hand-set crops exist.
-    virtual std::optional<kelvast::CropProposal> cropProposal(const QString& key) const;
+    std::optional<kelvast::CropProposal> cropProposal(const QString& key) const override;
     bool hasChosenCrop(const QString& key, const QString& format) const;
 
     /// Fills the crop proposal of the item from the store or by a search.
-    virtual void proposeCrops(const MediaItem& item, const QString& folder) { requestCrops(item, folder); }
+    void proposeCrops(const MediaItem& item, const QString& folder) override { requestCrops(item, folder); }
     /// Fills the cover suggestion of a video from the store or by a search.
-    virtual void suggestCover(const MediaItem& item, const QString& folder) { requestCover(item, folder); }
+    void suggestCover(const MediaItem& item, const QString& folder) override { requestCover(item, folder); }
     /// The same, finished when the value is known or the search has ended;
     /// every caller of one running search gets the same future.
     QFuture<void> requestCover(const MediaItem& item, const QString& root);
@@ -129,6 +130,12 @@ public:
     static std::optional<kelvast::FileStamp> fileStamp(const QString& path);
     /// The search key of a crop search.
     static QString cropKey(const QString& path) { return QStringLiteral("crop:") + path; }
+
+    QObject* postPrepObject() override { return this; }
+    bool searchesCrops(const QString& path) const override { return working().contains(cropKey(path)); }
+    void connectProposalChanges(QObject* context, std::function<void()> changed) override;
+    void connectSearchChanges(QObject* context, std::function<void()> changed) override;
+    void connectCoverChanges(QObject* context, std::function<void()> changed) override;
 
 signals:
     /// A crop proposal or a hand-set crop was added, changed or removed.

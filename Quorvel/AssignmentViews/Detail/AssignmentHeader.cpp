@@ -8,7 +8,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
-#include "Quorvel/LibraryViews/LibraryPartSources.h"
 #include "Quorvel/ProjectStore/ProjectStore.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "tasks/AssignmentFormat.h"
@@ -230,6 +229,17 @@ void AssignmentHeader::setNote(const std::optional<QString>& note)
     refreshNote();
 }
 
+void AssignmentHeader::setLibraryAccess(LibraryAccessButton::Source source)
+{
+    m_libraryAccess = std::move(source);
+    // A button shown already asks the new source from now on.
+    if (m_access) {
+        m_access->deleteLater();
+        m_access = nullptr;
+    }
+    refreshNote();
+}
+
 void AssignmentHeader::refreshNote()
 {
     const bool shown = m_note && !m_note->isEmpty();
@@ -238,7 +248,7 @@ void AssignmentHeader::refreshNote()
     if (needsAccess && !m_access) {
         QPointer<AssignmentHeader> self(this);
         m_access = new LibraryAccessButton(
-            libraryAccessSource(&m_model->grantRequests()), true,
+            m_libraryAccess, true,
             [self] {
                 if (self)
                     self->setNote(std::nullopt);

@@ -7,6 +7,7 @@
 // the library folder needs a grant.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/Components/LibraryAccessButton.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 
 #include <QPlainTextEdit>
@@ -22,7 +23,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Breadcrumb;
-class LibraryAccessButton;
 class NextStepButton;
 
 /// The title field: grows downwards with its text, and Return commits
@@ -81,6 +81,8 @@ public:
     QLabel* noteLabel() const { return m_noteLabel; }
     /// Only while a note is shown and the library needs a grant.
     LibraryAccessButton* accessButton() const { return m_access; }
+    /// Where the access button asks for the library folder's grant.
+    void setLibraryAccess(LibraryAccessButton::Source source);
 
 private:
     void refreshCrumbs();
@@ -98,6 +100,7 @@ private:
     QWidget* m_noteRow;
     QLabel* m_noteLabel;
     LibraryAccessButton* m_access = nullptr;
+    LibraryAccessButton::Source m_libraryAccess;
     std::optional<QString> m_note;
 };
 

@@ -103,18 +103,20 @@ struct CropField::Entry : public QWidget {
     QAbstractButton* remove;
 };
 
-CropField::CropField(ContentPlanModel* model, AssignmentEntry entry, QString aspect, QWidget* parent)
-    : QWidget(parent), m_model(model), m_entry(std::move(entry)), m_aspect(std::move(aspect))
+CropField::CropField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
+                     QWidget* parent)
+    : QWidget(parent), m_model(model), m_prep(prep), m_entry(std::move(entry)), m_aspect(std::move(aspect))
 {
     setObjectName(QStringLiteral("CropField"));
     build();
-    if (model) {
-        PostPrepService* service = &model->postPrep();
-        connect(service, &PostPrepService::proposalsChanged, this, [this] {
+    if (prep) {
+        prep->connectProposalChanges(this, [this] {
             refresh();
             resolveChoice(false);
         });
-        connect(service, &PostPrepService::workingChanged, this, [this] { resolveChoice(true); });
+        prep->connectSearchChanges(this, [this] { resolveChoice(true); });
+    }
+    if (model) {
         connect(&model->library(), &LibraryStore::folderChanged, this, [this] {
             refresh();
             prepare();
@@ -216,15 +218,14 @@ void CropField::chooseNow(const QString& path)
 
 void CropField::resolveChoice(bool searchEnded)
 {
-    if (!m_pendingChoice || !m_model)
+    if (!m_pendingChoice || !m_model || !m_prep)
         return;
     const RelativePath photo = *m_pendingChoice;
-    PostPrepService& service = m_model->postPrep();
-    const std::optional<kelvast::CropProposal> proposal = service.cropProposal(photo.string());
+    const std::optional<kelvast::CropProposal> proposal = m_prep->cropProposal(photo.string());
     if (!proposal) {
         // Still searching: wait for its result. A search that ended without
         // one leaves everything as it is.
-        if (searchEnded && !service.working().contains(PostPrepService::cropKey(photo.string())))
+        if (searchEnded && !m_prep->searchesCrops(photo.string()))
             m_pendingChoice.reset();
         return;
     }
@@ -243,7 +244,9 @@ bool CropField::requestProposal(const RelativePath& photo)
                                    [&photo](const MediaItem& candidate) { return candidate.id() == photo.string(); });
     if (item == items.cend())
         return false;
-    m_model->postPrep().proposeCrops(*item, *folder);
+    if (!m_prep)
+        return false;
+    m_prep->proposeCrops(*item, *folder);
     return true;
 }
 
@@ -412,9 +415,8 @@ void CropField::refresh()
     } else if (photos.isEmpty()) {
         m_shown = Shown::noPhoto;
     } else {
-        if (m_model)
-            m_suggestion =
-                suggestionFor(m_model->postPrep().cropProposal(photos.first().string()), photos.first(), m_aspect);
+        if (m_prep)
+            m_suggestion = suggestionFor(m_prep->cropProposal(photos.first().string()), photos.first(), m_aspect);
         m_shown = m_suggestion ? Shown::suggestion : Shown::waiting;
     }
 

@@ -16,6 +16,7 @@
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
+#include "Quorvel/PostPrep/PostPrepModel.h"
 #include "core/RelativePath.h"
 #include "tasks/Assignment.h"
 #include "tasks/Briefing.h"
@@ -55,7 +56,8 @@ public:
     static constexpr double noPhotoSize = 13;
 
     /// `aspect` is the result's aspect ratio as text, such as "4:5".
-    CropField(ContentPlanModel* model, AssignmentEntry entry, QString aspect, QWidget* parent = nullptr);
+    CropField(ContentPlanModel* model, PostPrepModel* prep, AssignmentEntry entry, QString aspect,
+              QWidget* parent = nullptr);
 
     void setEntry(const AssignmentEntry& entry);
     void setAspect(const QString& aspect);
@@ -122,6 +124,7 @@ private:
     void chooseNow(const QString& path);
 
     ContentPlanPointer m_model;
+    PostPrepPointer m_prep;
     AssignmentEntry m_entry;
     QString m_aspect;
     Shown m_shown = Shown::noPhoto;

@@ -525,7 +525,8 @@ TEST_F(AssignmentBriefingSectionsTest, TheFieldsFollowTheFormatAndTheMaterial)
                           Case{AssignmentFormat::photo, one, true, QStringLiteral("4:5")}}) {
         const Assignment a = make(QStringLiteral("Feld"), c.format, c.material);
         QWidget host;
-        auto* made = new CoverAndCropFields(model.get(), AssignmentEntry{AssignmentScope::solo(), a}, &host);
+        auto* made =
+            new CoverAndCropFields(model.get(), &model->postPrep(), AssignmentEntry{AssignmentScope::solo(), a}, &host);
         CoverAndCropFields& fields = *made;
         host.show();
         EXPECT_EQ(fields.isVisibleTo(&host), c.shown) << kelvast::tasks::toString(c.format).toStdString();
@@ -554,7 +555,7 @@ TEST_F(AssignmentBriefingSectionsTest, PhotosOnlyAdoptTheFirstPhotoAndRemovingIs
     ASSERT_TRUE(writePhoto(QStringLiteral("2026/Alpen/B.jpg"), QColor(200, 180, 20)));
     const QUuid id = storeSolo(make(QStringLiteral("Fotos"), AssignmentFormat::photo,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.jpg")}));
-    CoverAndCropFields fields(model.get(), entryOf(id));
+    CoverAndCropFields fields(model.get(), &model->postPrep(), entryOf(id));
     QObject::connect(&service(), &AssignmentService::entriesChanged, &fields, [&] { fields.setEntry(entryOf(id)); });
     fields.resize(720, 200);
     fields.show();
@@ -605,7 +606,7 @@ TEST_F(AssignmentBriefingSectionsTest, AVideosSuggestionArrivingLaterChangesTheP
     model->postPrep().setReaders(readers.readers());
     const QUuid id = storeSolo(make(QStringLiteral("Reel"), AssignmentFormat::reel,
                                     {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/clip.mp4")}));
-    CoverAndCropFields fields(model.get(), entryOf(id));
+    CoverAndCropFields fields(model.get(), &model->postPrep(), entryOf(id));
     fields.coverField()->preview()->setCache(cache.get());
     fields.resize(720, 200);
     fields.show();
@@ -704,7 +705,7 @@ TEST_F(AssignmentBriefingSectionsTest, ThePagePlacesTheSectionsInOrderAndFollows
                         {QStringLiteral("2026/Alpen/A.jpg"), QStringLiteral("2026/Alpen/B.mp4")});
     a.adventureID = QStringLiteral("2026/Alpen");
     const QUuid id = holdTeam(a);
-    AssignmentDetailPage page(model.get(), &model->brands(), id);
+    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
     page.resize(1200, 1400);
     page.show();
     ASSERT_TRUE(page.materialSection() && page.coverAndCrop() && page.shotGroup());

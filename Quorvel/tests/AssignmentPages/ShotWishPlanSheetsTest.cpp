@@ -855,7 +855,7 @@ TEST_F(ShotWishPlanSheetsTest, TheAssignmentPageOpensBothSheets)
 {
     const AssignmentEntry entry = stored(QStringLiteral("Gipfel"), {QStringLiteral("2026/Alpen/A1.jpg")});
     QWidget window;
-    auto* page = new AssignmentDetailPage(model.get(), &model->brands(), entry.id(), &window);
+    auto* page = new AssignmentDetailPage(model.get(), &model->brands(), &model->postPrep(), entry.id(), &window);
     window.show();
     QCoreApplication::processEvents();
     // Shot wishes belong to teams: a solo assignment has no such section.

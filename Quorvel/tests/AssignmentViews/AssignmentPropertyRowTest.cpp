@@ -1102,7 +1102,7 @@ TEST_F(AssignmentPropertyRowStoreTest, TheAssignmentPageShowsTheRowUnderItsTitle
     Assignment made(QUuid::createUuid(), QStringLiteral("Reel Alpen"), AssignmentFormat::reel,
                     QDateTime::currentDateTimeUtc());
     ASSERT_EQ(futureError(service().create(made, AssignmentScope::solo())), std::nullopt);
-    AssignmentDetailPage page(model.get(), &model->brands(), made.id);
+    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), made.id);
     // Before it is measured the page is wide: the pills in one column beside the sections.
     ASSERT_NE(page.properties(), nullptr);
     EXPECT_EQ(page.properties()->columns(), 1);

@@ -181,7 +181,7 @@ protected:
     CropField* place(QWidget& window, const AssignmentEntry& entry, const QString& aspect)
     {
         auto* column = new QVBoxLayout(&window);
-        auto* field = new CropField(model.get(), entry, aspect, &window);
+        auto* field = new CropField(model.get(), &model->postPrep(), entry, aspect, &window);
         column->addWidget(field);
         const QUuid id = entry.id();
         QObject::connect(&model->assignments(), &AssignmentService::entriesChanged, field, [this, field, id] {

@@ -349,7 +349,7 @@ TEST_F(MaterialPickerTest, TheMaterialShowsDimmedAndOtherAdventuresLeaveTheAssig
 TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
 {
     const QUuid id = add(QStringLiteral("Karussell"), QStringLiteral("2026/Alpen"));
-    AssignmentDetailPage page(model.get(), &model->brands(), id);
+    AssignmentDetailPage page(model.get(), &model->brands(), &model->postPrep(), id);
     page.resize(900, 700);
     page.show();
     QCoreApplication::processEvents();
@@ -369,7 +369,7 @@ TEST_F(MaterialPickerTest, ThePlaceholderPageOpensThePickerForItsAssignment)
     QCoreApplication::processEvents();
 
     // An assignment that is gone offers nothing.
-    AssignmentDetailPage unknown(model.get(), &model->brands(), QUuid::createUuid());
+    AssignmentDetailPage unknown(model.get(), &model->brands(), &model->postPrep(), QUuid::createUuid());
     EXPECT_EQ(unknown.materialButton(), nullptr);
     EXPECT_EQ(unknown.openMaterialPicker(), nullptr);
 }

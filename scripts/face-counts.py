@@ -33,7 +33,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "UnsplashStudioModel", "HandoffModel", "AutomationModel", "AutomationLibraryModel",
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
-                "NoticeAnswerModel", "OneDriveModel", "PostPrepModel"]
+                "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "AssignmentReadingsModel"]
 
 
 def strip_comments(text: str) -> str:

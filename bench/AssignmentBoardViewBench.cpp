@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     service.setEntries(entries);
     QCoreApplication::processEvents();
 
-    AssignmentBoardView view(&model, service.board(), kelvast::tasks::AssignmentGrouping::none);
+    AssignmentBoardView view(&model, &service, service.board(), kelvast::tasks::AssignmentGrouping::none);
     view.resize(1400, 900);
     view.show();
     QCoreApplication::processEvents();

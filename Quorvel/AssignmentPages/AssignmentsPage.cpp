@@ -472,7 +472,7 @@ void AssignmentsPage::rebuildModeView(bool animated)
     m_modeView = nullptr;
     switch (m_mode) {
     case AssignmentViewMode::board: {
-        auto* view = new AssignmentBoardView(m_model, m_shown, m_grouping, this);
+        auto* view = new AssignmentBoardView(m_model, &m_model->assignments(), m_shown, m_grouping, this);
         // Column words, covers and people's names are read anew.
         m_model->connectUsageModeChanges(view, [view] { view->refresh(); });
         connect(&m_model->library(), &LibraryStore::folderChanged, view, &AssignmentBoardView::refresh);

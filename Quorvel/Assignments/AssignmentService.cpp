@@ -481,6 +481,19 @@ QList<AssignmentStatus> AssignmentService::availableStatuses(const QUuid& id) co
     return kelvast::tasks::availableStatuses(known && known->scope.isTeam());
 }
 
+kelvast::tasks::AssignmentBoard::DropCheck AssignmentService::moveCheck(const QUuid& id, AssignmentStatus to) const
+{
+    const std::optional<AssignmentEntry> known = entry(id);
+    if (!known)
+        return kelvast::tasks::AssignmentBoard::DropCheck::refused(QStringLiteral("Den Auftrag gibt es nicht mehr"));
+    return board(known->scope).dropCheck(id, to);
+}
+
+void AssignmentService::connectEntryChanges(QObject* context, std::function<void()> changed)
+{
+    connect(this, &AssignmentService::entriesChanged, context, [changed = std::move(changed)] { changed(); });
+}
+
 QList<AssignmentSummary> AssignmentService::summaries() const
 {
     QList<AssignmentSummary> all;

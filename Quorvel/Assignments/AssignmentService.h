@@ -12,6 +12,7 @@
 // them across a wait.
 
 #include "Quorvel/Assignments/AssignmentEntry.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 
 #include "tasks/AssignmentBoard.h"
 #include "tasks/AssignmentRepository.h"
@@ -54,7 +55,7 @@ class TeamService;
 
 class AppModel;
 
-class AssignmentService : public QObject {
+class AssignmentService : public QObject, public AssignmentReadingsModel {
     Q_OBJECT
 public:
     /// "vorlagen.json" in the "auftraege" folder of the support folder.
@@ -160,10 +161,12 @@ public:
     /// The entries of the adventure's assignments in the board's order,
     /// archived ones left out.
     QList<AssignmentEntry> entries(const QString& adventureID) const;
-    std::optional<AssignmentEntry> entry(const QUuid& id) const;
+    std::optional<AssignmentEntry> entry(const QUuid& id) const override;
     /// "Nur ich", a team project's name, or "Projekt" when it is gone.
-    QString title(const AssignmentScope& scope) const;
-    QList<AssignmentStatus> availableStatuses(const QUuid& id) const;
+    QString title(const AssignmentScope& scope) const override;
+    QList<AssignmentStatus> availableStatuses(const QUuid& id) const override;
+    /// The drag check of the board of the scope holding the assignment.
+    kelvast::tasks::AssignmentBoard::DropCheck moveCheck(const QUuid& id, AssignmentStatus to) const override;
     /// What the window and the today page count: every entry.
     QList<AssignmentSummary> summaries() const;
     /// Those of the team scopes (`team`) or of the personal one; all while
@@ -263,8 +266,12 @@ public:
     /// scope, else `personName`, which a case leaves as it is.
     QString personObject(const std::optional<QString>& address, const AssignmentScope& scope) const;
     std::optional<kelvast::team::TeamMember> member(const std::optional<QString>& address,
-                                                    const AssignmentScope& scope) const;
-    std::optional<QString> assigneeLabel(const std::optional<QString>& assignee, const AssignmentScope& scope) const;
+                                                    const AssignmentScope& scope) const override;
+    std::optional<QString> assigneeLabel(const std::optional<QString>& assignee,
+                                         const AssignmentScope& scope) const override;
+
+    QObject* assignmentsObject() override { return this; }
+    void connectEntryChanges(QObject* context, std::function<void()> changed) override;
 
     // --- Creating --------------------------------------------------------------
 

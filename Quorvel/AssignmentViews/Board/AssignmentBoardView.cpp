@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/LocalKeyMonitor.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Motion.h"
@@ -66,9 +66,9 @@ QRect boardBetween(const QRect& from, const QRect& to, double t)
 
 using namespace detail_boardview;
 
-AssignmentBoardView::AssignmentBoardView(ContentPlanModel* model, AssignmentBoard board, AssignmentGrouping grouping,
-                                         QWidget* parent)
-    : QWidget(parent), m_model(model), m_board(std::move(board)), m_grouping(grouping)
+AssignmentBoardView::AssignmentBoardView(ContentPlanModel* model, AssignmentReadingsModel* readings,
+                                         AssignmentBoard board, AssignmentGrouping grouping, QWidget* parent)
+    : QWidget(parent), m_model(model), m_readings(readings), m_board(std::move(board)), m_grouping(grouping)
 {
     setObjectName(QStringLiteral("assignmentBoard"));
     setFocusPolicy(Qt::StrongFocus);
@@ -198,7 +198,7 @@ void AssignmentBoardView::syncColumns()
         gone->deleteLater();
     }
     while (m_columns.size() < m_columnData.size()) {
-        auto* column = new AssignmentColumn(m_model, this, this);
+        auto* column = new AssignmentColumn(m_model, m_readings, this, this);
         column->installEventFilter(this);
         column->lower();
         column->show();
@@ -223,11 +223,11 @@ void AssignmentBoardView::syncCards()
                     card->setAssignment(assignment);
                 continue;
             }
-            std::optional<AssignmentEntry> entry = m_model ? m_model->assignments().entry(assignment.id) : std::nullopt;
+            std::optional<AssignmentEntry> entry = m_readings ? m_readings->entry(assignment.id) : std::nullopt;
             if (!entry)
                 entry = AssignmentEntry{AssignmentScope::solo(), assignment};
             entry->assignment = assignment;
-            auto* card = new AssignmentCard(m_model, *entry, false, this);
+            auto* card = new AssignmentCard(m_model, m_readings, *entry, false, this);
             ++m_cardsMade;
             card->installEventFilter(this);
             m_cards.insert(assignment.id, card);
@@ -414,9 +414,10 @@ QString AssignmentBoardView::dragText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-QPixmap AssignmentBoardView::dragPixmap(ContentPlanModel* model, const AssignmentEntry& entry, double devicePixelRatio)
+QPixmap AssignmentBoardView::dragPixmap(ContentPlanModel* model, AssignmentReadingsModel* readings,
+                                        const AssignmentEntry& entry, double devicePixelRatio)
 {
-    AssignmentCard card(model, entry, false);
+    AssignmentCard card(model, readings, entry, false);
     card.setAttribute(Qt::WA_DontShowOnScreen);
     const int reach = AssignmentCard::shadowReach;
     const int cardWidth = dragCardWidth + 2 * reach;
@@ -678,7 +679,7 @@ void AssignmentBoardView::startDrag(const QUuid& id)
     AssignmentCard* card = m_cards.value(id);
     if (!card)
         return;
-    std::optional<AssignmentEntry> entry = m_model ? m_model->assignments().entry(id) : std::nullopt;
+    std::optional<AssignmentEntry> entry = m_readings ? m_readings->entry(id) : std::nullopt;
     if (!entry)
         entry = AssignmentEntry{AssignmentScope::solo(), card->assignment()};
     setDragging(id);
@@ -687,7 +688,7 @@ void AssignmentBoardView::startDrag(const QUuid& id)
     const QPointer<AssignmentBoardView> self(this);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const QPixmap picture = dragPixmap(m_model, *entry, devicePixelRatioF());
+    const QPixmap picture = dragPixmap(m_model, m_readings, *entry, devicePixelRatioF());
     drag->setPixmap(picture);
     const QPoint grabbed = m_pressPosition - card->geometry().topLeft();
     drag->setHotSpot(QPoint(std::clamp(grabbed.x(), 0, dragCardWidth), std::max(0, grabbed.y())) + QPoint(10, 10));

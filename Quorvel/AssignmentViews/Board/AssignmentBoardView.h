@@ -33,6 +33,7 @@
 namespace quorvel {
 
 class ContentPlanModel;
+class AssignmentReadingsModel;
 class AssignmentBoardView;
 
 /// The direction of an arrow key (up, down, left, right); none for any
@@ -124,7 +125,8 @@ public:
     static constexpr int minimumHeight = 160;
     static constexpr double cornerRadius = 12;
 
-    AssignmentColumn(ContentPlanModel* model, AssignmentBoardView* board, QWidget* parent = nullptr);
+    AssignmentColumn(ContentPlanModel* model, AssignmentReadingsModel* readings, AssignmentBoardView* board,
+                     QWidget* parent = nullptr);
 
     /// Takes the column's status, how many cards it holds, its label and its
     /// groups of cards.
@@ -198,6 +200,7 @@ private:
     QRectF headerRect() const;
 
     ContentPlanModel* m_model;
+    AssignmentReadingsModel* m_readings;
     AssignmentBoardView* m_board;
     kelvast::tasks::AssignmentStatus m_status = kelvast::tasks::AssignmentStatus::idea;
     qsizetype m_cardCount = 0;
@@ -245,11 +248,15 @@ public:
     static Derived derive(const kelvast::tasks::AssignmentBoard& board, kelvast::tasks::AssignmentGrouping grouping,
                           const ContentPlanModel* model);
 
-    AssignmentBoardView(ContentPlanModel* model, kelvast::tasks::AssignmentBoard board,
-                        kelvast::tasks::AssignmentGrouping grouping, QWidget* parent = nullptr);
+    /// `readings` answers what the cards and columns read of the
+    /// assignments; `model` takes the changes.
+    AssignmentBoardView(ContentPlanModel* model, AssignmentReadingsModel* readings,
+                        kelvast::tasks::AssignmentBoard board, kelvast::tasks::AssignmentGrouping grouping,
+                        QWidget* parent = nullptr);
     ~AssignmentBoardView() override;
 
     ContentPlanModel* model() const { return m_model; }
+    AssignmentReadingsModel* readings() const { return m_readings; }
     const kelvast::tasks::AssignmentBoard& board() const { return m_board; }
     /// Shows another board; cards, focus and drag record stay.
     void setBoard(const kelvast::tasks::AssignmentBoard& board);
@@ -290,7 +297,8 @@ public:
 
     /// The picture of a dragged card: the card without focus, 220 wide, over
     /// its shadow, at the device pixel ratio.
-    static QPixmap dragPixmap(ContentPlanModel* model, const AssignmentEntry& entry, double devicePixelRatio);
+    static QPixmap dragPixmap(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
+                              double devicePixelRatio);
     /// The text a dragged card travels as: its id, upper case, 36 characters.
     static QString dragText(const QUuid& id);
 
@@ -352,6 +360,7 @@ private:
     void leaveTarget();
 
     ContentPlanModel* m_model;
+    AssignmentReadingsModel* m_readings;
     kelvast::tasks::AssignmentBoard m_board;
     kelvast::tasks::AssignmentGrouping m_grouping;
     Derived m_derived;

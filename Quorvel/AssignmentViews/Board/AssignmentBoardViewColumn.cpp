@@ -3,7 +3,7 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentBoardView.h"
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Motion.h"
@@ -164,8 +164,9 @@ void DropRefusalLabel::setReason(const QString& reason)
 // ---------------------------------------------------------------------------
 // AssignmentColumn
 
-AssignmentColumn::AssignmentColumn(ContentPlanModel* model, AssignmentBoardView* board, QWidget* parent)
-    : QWidget(parent), m_model(model), m_board(board), m_count(new NumberRoll(this)),
+AssignmentColumn::AssignmentColumn(ContentPlanModel* model, AssignmentReadingsModel* readings,
+                                   AssignmentBoardView* board, QWidget* parent)
+    : QWidget(parent), m_model(model), m_readings(readings), m_board(board), m_count(new NumberRoll(this)),
       m_targetLabel(new DropTargetLabel(QString(), this)), m_refusalLabel(new DropRefusalLabel(QString(), this))
 {
     installPaintedAccessibility();
@@ -267,14 +268,8 @@ AssignmentColumn::DropCheck AssignmentColumn::currentCheck() const
     if (m_check)
         return *m_check;
     DropCheck check = DropCheck::allowed();
-    if (m_board && m_board->dragging() && m_model) {
-        const QUuid id = *m_board->dragging();
-        const std::optional<AssignmentEntry> entry = m_model->assignments().entry(id);
-        if (!entry)
-            check = DropCheck::refused(QStringLiteral("Den Auftrag gibt es nicht mehr"));
-        else
-            check = m_model->assignments().board(entry->scope).dropCheck(id, m_status);
-    }
+    if (m_board && m_board->dragging() && m_model && m_readings)
+        check = m_readings->moveCheck(*m_board->dragging(), m_status);
     m_check = check;
     return check;
 }
@@ -330,19 +325,14 @@ void columnMoveInTurn(ContentPlanPointer model, QList<QUuid> ids, AssignmentStat
 bool AssignmentColumn::drop(const QString& text)
 {
     setTargeted(false);
-    if (!m_model)
+    if (!m_model || !m_readings)
         return false;
     const QList<QUuid> ids = droppedIds(text);
     if (ids.isEmpty())
         return false;
-    AssignmentService& service = m_model->assignments();
-    for (const QUuid& id : ids) {
-        const std::optional<AssignmentEntry> entry = service.entry(id);
-        if (!entry)
+    for (const QUuid& id : ids)
+        if (m_readings->moveCheck(id, m_status).kind != DropCheck::Kind::allowed)
             return false;
-        if (service.board(entry->scope).dropCheck(id, m_status).kind != DropCheck::Kind::allowed)
-            return false;
-    }
     columnMoveInTurn(ContentPlanPointer(m_model), ids, m_status);
     return true;
 }

@@ -1,7 +1,7 @@
 #include "Quorvel/AssignmentViews/Board/AssignmentCard.h"
 
 #include "Quorvel/AssignmentViews/PlatformMark.h"
-#include "Quorvel/Assignments/AssignmentService.h"
+#include "Quorvel/Assignments/AssignmentReadingsModel.h"
 #include "Quorvel/Components/GermanDate.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
@@ -187,10 +187,11 @@ StatusPill* makeProgressPill(const Assignment& assignment, QWidget* parent)
 // ---------------------------------------------------------------------------
 // Status rows and changer
 
-void StatusRows::fill(QMenu& menu, ContentPlanModel& model, const Assignment& assignment)
+void StatusRows::fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+                      const Assignment& assignment)
 {
     const QUuid id = assignment.id;
-    for (const AssignmentStatus status : model.assignments().availableStatuses(id)) {
+    for (const AssignmentStatus status : readings.availableStatuses(id)) {
         QAction* row = menu.addAction(statusTitle(model, status, assignment));
         if (status == assignment.status) {
             row->setCheckable(true);
@@ -205,8 +206,9 @@ void StatusRows::fill(QMenu& menu, ContentPlanModel& model, const Assignment& as
     }
 }
 
-StatusChanger::StatusChanger(ContentPlanModel* model, const Assignment& assignment, QWidget* parent)
-    : QToolButton(parent), m_model(model), m_assignment(assignment)
+StatusChanger::StatusChanger(ContentPlanModel* model, AssignmentReadingsModel* readings, const Assignment& assignment,
+                             QWidget* parent)
+    : QToolButton(parent), m_model(model), m_readings(readings), m_assignment(assignment)
 {
     setObjectName(QStringLiteral("statusChanger"));
     setPopupMode(QToolButton::InstantPopup);
@@ -220,8 +222,8 @@ StatusChanger::StatusChanger(ContentPlanModel* model, const Assignment& assignme
     // is then.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        if (m_model)
-            StatusRows::fill(*menu, *m_model, m_assignment);
+        if (m_model && m_readings)
+            StatusRows::fill(*menu, *m_model, *m_readings, m_assignment);
     });
     setMenu(menu);
 }
@@ -247,7 +249,8 @@ void StatusChanger::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------
 // Context menu
 
-void BoardCardMenu::fill(QMenu& menu, ContentPlanModel& model, const Assignment& assignment)
+void BoardCardMenu::fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+                         const Assignment& assignment)
 {
     // Every entry works with the model alone, so it may outlive the card.
     const QUuid id = assignment.id;
@@ -256,7 +259,7 @@ void BoardCardMenu::fill(QMenu& menu, ContentPlanModel& model, const Assignment&
     QObject::connect(open, &QAction::triggered, on->contentPlanObject(),
                      [on, id] { on->setRequestedSelection(SidebarSelection::assignment(id)); });
     QMenu* statuses = menu.addMenu(QStringLiteral("Stand"));
-    StatusRows::fill(*statuses, model, assignment);
+    StatusRows::fill(*statuses, model, readings, assignment);
     menu.addSeparator();
     QAction* archive = menu.addAction(QStringLiteral("Archivieren"));
     QObject::connect(archive, &QAction::triggered, on->contentPlanObject(), [on, id] { on->archive(id); });
@@ -310,9 +313,9 @@ protected:
 // ---------------------------------------------------------------------------
 // AssignmentCard
 
-AssignmentCard::AssignmentCard(ContentPlanModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
-                               QWidget* parent)
-    : QWidget(parent), m_model(model), m_assignment(entry.assignment), m_focused(isFocused),
+AssignmentCard::AssignmentCard(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
+                               std::optional<bool> isFocused, QWidget* parent)
+    : QWidget(parent), m_model(model), m_readings(readings), m_assignment(entry.assignment), m_focused(isFocused),
       m_focusAmount(isFocused.value_or(false) ? 1 : 0)
 {
     installCardAccessible<AssignmentCard, AssignmentCardAccessible>();
@@ -328,9 +331,9 @@ AssignmentCard::AssignmentCard(ContentPlanModel* model, const AssignmentEntry& e
 
 AssignmentScope AssignmentCard::scope() const
 {
-    if (!m_model)
+    if (!m_readings)
         return AssignmentScope::solo();
-    const std::optional<AssignmentEntry> held = m_model->assignments().entry(m_assignment.id);
+    const std::optional<AssignmentEntry> held = m_readings->entry(m_assignment.id);
     return held ? held->scope : AssignmentScope::solo();
 }
 
@@ -355,8 +358,8 @@ void AssignmentCard::build()
         formatRow->addWidget(m_mark, 0, Qt::AlignVCenter);
     }
     QString formatText = m_assignment.formatSummary();
-    if (where.isTeam() && m_model)
-        formatText += QStringLiteral(" · ") + m_model->assignments().title(where);
+    if (where.isTeam() && m_readings)
+        formatText += QStringLiteral(" · ") + m_readings->title(where);
     m_format = new ClampedText(formatText, Font::text(12), Palette::inkMuted(), 1, this);
     formatRow->addWidget(m_format, 1, Qt::AlignVCenter);
     column->addLayout(formatRow);
@@ -370,7 +373,7 @@ void AssignmentCard::build()
     m_due = new DueLabel(m_assignment, QDateTime::currentDateTimeUtc(), this);
     bottom->addWidget(m_due, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
-    m_changer = new StatusChanger(m_model, m_assignment, this);
+    m_changer = new StatusChanger(m_model, m_readings, m_assignment, this);
     hideFromAccessibility(m_changer);
     bottom->addWidget(m_changer, 0, Qt::AlignVCenter);
     if (m_model)
@@ -378,8 +381,8 @@ void AssignmentCard::build()
             m_cover = new CardCover(*cover, this);
             bottom->addWidget(m_cover, 0, Qt::AlignVCenter);
         }
-    if (where.isTeam() && m_model) {
-        m_avatar = new MemberAvatar(m_model->assignments().member(m_assignment.assignee, where), 18, this);
+    if (where.isTeam() && m_readings) {
+        m_avatar = new MemberAvatar(m_readings->member(m_assignment.assignee, where), 18, this);
         hideFromAccessibility(m_avatar);
         bottom->addWidget(m_avatar, 0, Qt::AlignVCenter);
     }
@@ -414,8 +417,8 @@ void AssignmentCard::setAssignment(const Assignment& assignment)
 
 void AssignmentCard::refresh()
 {
-    if (m_model)
-        if (const std::optional<AssignmentEntry> held = m_model->assignments().entry(m_assignment.id))
+    if (m_readings)
+        if (const std::optional<AssignmentEntry> held = m_readings->entry(m_assignment.id))
             m_assignment = held->assignment;
     setAssignment(m_assignment);
 }
@@ -443,9 +446,9 @@ void AssignmentCard::open()
 QStringList AssignmentCard::statusActionNames() const
 {
     QStringList names;
-    if (!m_model)
+    if (!m_model || !m_readings)
         return names;
-    for (const AssignmentStatus status : m_model->assignments().availableStatuses(m_assignment.id))
+    for (const AssignmentStatus status : m_readings->availableStatuses(m_assignment.id))
         if (status != m_assignment.status)
             names.append(QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment));
     return names;
@@ -453,9 +456,9 @@ QStringList AssignmentCard::statusActionNames() const
 
 bool AssignmentCard::performStatusAction(const QString& name)
 {
-    if (!m_model)
+    if (!m_model || !m_readings)
         return false;
-    for (const AssignmentStatus status : m_model->assignments().availableStatuses(m_assignment.id))
+    for (const AssignmentStatus status : m_readings->availableStatuses(m_assignment.id))
         if (status != m_assignment.status
             && name == QStringLiteral("Stand: ") + statusTitle(*m_model, status, m_assignment)) {
             m_model->setStatus(status, m_assignment.id);
@@ -474,8 +477,8 @@ QString AssignmentCard::accessibleSummary(const QDateTime& now) const
     if (m_assignment.isOverdue(now))
         parts.append(QStringLiteral("überfällig"));
     const AssignmentScope where = scope();
-    if (where.isTeam() && m_model)
-        if (const std::optional<QString> assignee = m_model->assignments().assigneeLabel(m_assignment.assignee, where))
+    if (where.isTeam() && m_readings)
+        if (const std::optional<QString> assignee = m_readings->assigneeLabel(m_assignment.assignee, where))
             parts.append(*assignee);
     const qsizetype files = m_assignment.material.size();
     if (files == 1)
@@ -590,13 +593,13 @@ void AssignmentCard::mouseDoubleClickEvent(QMouseEvent* event)
 
 void AssignmentCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_model)
+    if (!m_model || !m_readings)
         return;
     // Without a parent and without waiting: the entries may change while the
     // menu is open, and the card with them.
     auto* menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    BoardCardMenu::fill(*menu, *m_model, m_assignment);
+    BoardCardMenu::fill(*menu, *m_model, *m_readings, m_assignment);
     menu->popup(event->globalPos());
 }
 

@@ -30,6 +30,7 @@ class QMenu;
 namespace quorvel {
 
 class ContentPlanModel;
+class AssignmentReadingsModel;
 class ClampedText;
 class MemberAvatar;
 class StatusPill;
@@ -95,7 +96,8 @@ StatusPill* makeProgressPill(const kelvast::tasks::Assignment& assignment, QWidg
 /// current one checked and disabled. Choosing a row starts the model's
 /// status action and returns at once.
 namespace StatusRows {
-void fill(QMenu& menu, ContentPlanModel& model, const kelvast::tasks::Assignment& assignment);
+void fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+          const kelvast::tasks::Assignment& assignment);
 }
 
 /// The small status menu of a card: the status rows behind an arrow symbol.
@@ -103,7 +105,8 @@ void fill(QMenu& menu, ContentPlanModel& model, const kelvast::tasks::Assignment
 class StatusChanger : public QToolButton {
     Q_OBJECT
 public:
-    StatusChanger(ContentPlanModel* model, const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
+    StatusChanger(ContentPlanModel* model, AssignmentReadingsModel* readings,
+                  const kelvast::tasks::Assignment& assignment, QWidget* parent = nullptr);
     double shownOpacity() const { return m_opacity; }
     void setShownOpacity(double opacity);
     QSize sizeHint() const override { return {16, 16}; }
@@ -113,6 +116,7 @@ protected:
 
 private:
     ContentPlanModel* m_model;
+    AssignmentReadingsModel* m_readings;
     kelvast::tasks::Assignment m_assignment;
     double m_opacity = 0;
 };
@@ -120,7 +124,8 @@ private:
 /// The card's context menu: "Öffnen", the "Stand" submenu, "Archivieren"
 /// and "Löschen" (no confirmation; the action can be undone).
 namespace BoardCardMenu {
-void fill(QMenu& menu, ContentPlanModel& model, const kelvast::tasks::Assignment& assignment);
+void fill(QMenu& menu, ContentPlanModel& model, AssignmentReadingsModel& readings,
+          const kelvast::tasks::Assignment& assignment);
 }
 
 class AssignmentCard : public QWidget {
@@ -134,8 +139,10 @@ public:
 
     /// `isFocused` absent: used without the board's keyboard focus; true or
     /// false: on a board, holding its focus or not.
-    AssignmentCard(ContentPlanModel* model, const AssignmentEntry& entry, std::optional<bool> isFocused,
-                   QWidget* parent = nullptr);
+    /// `readings` answers what the card reads of the assignments; `model`
+    /// the rest and the changes.
+    AssignmentCard(ContentPlanModel* model, AssignmentReadingsModel* readings, const AssignmentEntry& entry,
+                   std::optional<bool> isFocused, QWidget* parent = nullptr);
 
     const kelvast::tasks::Assignment& assignment() const { return m_assignment; }
     std::optional<bool> isFocused() const { return m_focused; }
@@ -192,6 +199,7 @@ private:
     void followChangerOpacity();
 
     ContentPlanModel* m_model;
+    AssignmentReadingsModel* m_readings;
     kelvast::tasks::Assignment m_assignment;
     std::optional<bool> m_focused;
     bool m_hovering = false;

@@ -49,7 +49,7 @@ StatusPropertyPill::StatusPropertyPill(ContentPlanModel& model, AssignmentEntry 
     // The card's status rows: the model's status action, never waited for.
     setMenuContent([this](QMenu& menu) {
         if (this->model())
-            StatusRows::fill(menu, *this->model(), this->entry().assignment);
+            StatusRows::fill(menu, *this->model(), this->model()->assignments(), this->entry().assignment);
     });
     refresh();
 }

@@ -180,7 +180,7 @@ AssignmentStatusMenu::AssignmentStatusMenu(ContentPlanModel* model, const Assign
     connect(menu, &QMenu::aboutToShow, this, [model, assignment, menu] {
         menu->clear();
         if (model)
-            StatusRows::fill(*menu, *model, assignment);
+            StatusRows::fill(*menu, *model, model->assignments(), assignment);
     });
     setMenu(menu);
 }

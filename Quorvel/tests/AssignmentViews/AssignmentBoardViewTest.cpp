@@ -195,7 +195,8 @@ protected:
         QList<Assignment> list;
         for (const AssignmentEntry& entry : entries)
             list.append(entry.assignment);
-        auto board = std::make_unique<AssignmentBoardView>(model.get(), AssignmentBoard(list, {}, teamFlag), grouping);
+        auto board = std::make_unique<AssignmentBoardView>(model.get(), &service(), AssignmentBoard(list, {}, teamFlag),
+                                                           grouping);
         board->resize(1200, 600);
         // A hidden board never takes the keyboard focus.
         if (focused) {
@@ -424,7 +425,7 @@ TEST_F(AssignmentBoardViewTest, TheFocusMarkHidesWithoutKeyboardFocusAndTheRepai
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     auto* other = new QLineEdit(&window);
-    auto* board = new AssignmentBoardView(model.get(), AssignmentBoard({a1, a2, b1}, {}, false),
+    auto* board = new AssignmentBoardView(model.get(), &service(), AssignmentBoard({a1, a2, b1}, {}, false),
                                           AssignmentGrouping::none, &window);
     row->addWidget(other);
     row->addWidget(board, 1);
@@ -672,7 +673,7 @@ TEST_F(AssignmentBoardViewTest, TheDraggedCardIsItsIdInUpperCaseOverAPictureAtTh
     EXPECT_EQ(AssignmentColumn::droppedIds(dragged.toLower() + QStringLiteral("\r\n{x}\n")), QList<QUuid>{a.id});
     for (const double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
-        const QPixmap picture = AssignmentBoardView::dragPixmap(model.get(), solo(a), ratio);
+        const QPixmap picture = AssignmentBoardView::dragPixmap(model.get(), &service(), solo(a), ratio);
         EXPECT_EQ(picture.devicePixelRatio(), ratio);
         const QSizeF logical = picture.deviceIndependentSize();
         EXPECT_GE(logical.width(), AssignmentBoardView::dragCardWidth);

@@ -154,6 +154,45 @@ TEST_F(AssignmentLookupsTest, TheBoardSplitsByScopeOnlyWhileTeamsAreActive)
     EXPECT_EQ(service.shot(QUuid::createUuid()), std::nullopt);
 }
 
+TEST_F(AssignmentLookupsTest, AMoveIsCheckedOnTheBoardOfTheAssignmentsScope)
+{
+    const AssignmentEntry own = soloEntry(QStringLiteral("Eigener"));
+    const AssignmentEntry shared = teamEntry(QStringLiteral("Geteilter"));
+    service.setEntries({own, shared});
+    AssignmentReadingsModel& readings = service;
+    using Kind = kelvast::tasks::AssignmentBoard::DropCheck::Kind;
+
+    EXPECT_EQ(readings.moveCheck(own.assignment.id, own.assignment.status).kind, Kind::same);
+    EXPECT_EQ(readings.moveCheck(own.assignment.id, AssignmentStatus::planned).kind, Kind::allowed);
+    const auto personalReview = readings.moveCheck(own.assignment.id, AssignmentStatus::review);
+    EXPECT_EQ(personalReview.kind, Kind::refused);
+    EXPECT_EQ(personalReview.reason, QStringLiteral("Abnahme gibt es nur im Team"));
+    // The same move in a team is refused for another reason, if at all.
+    EXPECT_NE(readings.moveCheck(shared.assignment.id, AssignmentStatus::review).reason,
+              QStringLiteral("Abnahme gibt es nur im Team"));
+
+    const auto gone = readings.moveCheck(QUuid::createUuid(), AssignmentStatus::planned);
+    EXPECT_EQ(gone.kind, Kind::refused);
+    EXPECT_EQ(gone.reason, QStringLiteral("Den Auftrag gibt es nicht mehr"));
+}
+
+TEST_F(AssignmentLookupsTest, EntryChangesReachTheirListenerWhileItsContextLives)
+{
+    AssignmentReadingsModel& readings = service;
+    int told = 0;
+    auto context = std::make_unique<QObject>();
+    readings.connectEntryChanges(context.get(), [&told] { ++told; });
+
+    service.setEntries({soloEntry(QStringLiteral("Erster"))});
+    EXPECT_EQ(told, 1);
+    service.setEntries({soloEntry(QStringLiteral("Zweiter"))});
+    EXPECT_EQ(told, 2);
+
+    context.reset();
+    service.setEntries({});
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(AssignmentLookupsTest, AReferenceNamesAnIdFirstThenAnOpenTitle)
 {
     AssignmentEntry first = soloEntry(QStringLiteral("Sommer in den Alpen"));

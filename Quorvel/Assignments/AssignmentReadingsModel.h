@@ -1,0 +1,55 @@
+#pragma once
+
+// What the assignment board and its cards read of the assignments: an
+// entry by id, the statuses it may take and whether a drag may move it
+// there, the scope's title, the assignee as a member and as a label, and
+// the changes of the entries. `AssignmentService` implements it; the views
+// that show the board take the service as this surface.
+
+#include "Quorvel/Assignments/AssignmentEntry.h"
+#include "core/ModelPointer.h"
+#include "tasks/AssignmentBoard.h"
+#include "team/TeamProject.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class AssignmentReadingsModel {
+public:
+    /// The object behind the surface, held weakly by the views.
+    virtual QObject* assignmentsObject() = 0;
+    /// The entry of the assignment, archived ones included; none once it is gone.
+    virtual std::optional<AssignmentEntry> entry(const QUuid& id) const = 0;
+    /// The statuses the assignment may take, its own included.
+    virtual QList<AssignmentStatus> availableStatuses(const QUuid& id) const = 0;
+    /// Whether the assignment may move to the status on its scope's board,
+    /// with the reason if not; refused once the assignment is gone.
+    virtual kelvast::tasks::AssignmentBoard::DropCheck moveCheck(const QUuid& id, AssignmentStatus to) const = 0;
+    /// "Nur ich", a team project's name, or "Projekt" when it is gone.
+    virtual QString title(const AssignmentScope& scope) const = 0;
+    /// The person of the address as a member of the scope: the user ("Du")
+    /// for no address in the personal scope; none for no address in a team.
+    virtual std::optional<kelvast::team::TeamMember> member(const std::optional<QString>& address,
+                                                            const AssignmentScope& scope) const = 0;
+    /// "für …" or "noch für niemanden" in a team scope; none in the personal one.
+    virtual std::optional<QString> assigneeLabel(const std::optional<QString>& assignee,
+                                                 const AssignmentScope& scope) const = 0;
+    /// Calls `changed` on each change of the entries while `context` lives.
+    virtual void connectEntryChanges(QObject* context, std::function<void()> changed) = 0;
+
+protected:
+    ~AssignmentReadingsModel() = default;
+};
+
+/// A pointer to the assignments' surface that reads null once they are gone.
+using AssignmentReadingsPointer =
+    kelvast::ModelPointer<AssignmentReadingsModel, &AssignmentReadingsModel::assignmentsObject>;
+
+} // namespace quorvel

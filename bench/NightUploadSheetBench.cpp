@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     NightUploadService& night = *services.night;
-    NightUploadSheet sheet(&model);
+    NightUploadSheet sheet(model.todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     NightPreflight* face = sheet.preflight();

@@ -160,7 +160,7 @@ int main(int argc, char** argv)
 
     services.protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"),
                                   ProtectionPhaseCounts{0, kTicks, 0, qint64(kTicks) * 1'000'000});
-    TodayView view(&model, &AppNotices::shared());
+    TodayView view(model.todayFaces(), &AppNotices::shared());
     view.resize(1000, 900);
     view.show();
     QCoreApplication::processEvents();

@@ -163,7 +163,7 @@ public:
     // Services, built in this order (see the constructor).
     VolumeMonitor& monitor() { return *m_monitor; }
     LibraryStore& library() override { return *m_library; }
-    kelvast::OneDriveService& oneDrive() override { return *m_oneDrive; }
+    kelvast::OneDriveService& oneDrive() { return *m_oneDrive; }
     Ratings& ratings() override { return *m_ratings; }
     PostPrepService& postPrep() override { return *m_posting; }
     /// The reject suggestions of the library.
@@ -851,6 +851,8 @@ public:
     QObject* statusModelObject() override { return this; }
     QObject* todayModelObject() override { return this; }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
+    /// The surfaces of the today page and its sheets.
+    TodayFaces todayFaces() { return {this, m_oneDriveConnection.get()}; }
     CardRoadModel& todayCardRoad() override { return *m_cardRoad; }
     SetupModel& todaySetup() override { return *this; }
 

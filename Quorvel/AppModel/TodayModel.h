@@ -4,9 +4,10 @@
 // status line, the problem lines and next steps, the night run and its
 // pre-flight, the recently visited adventures and where their recordings
 // lie. The central model implements it; the today page's views reach the
-// model only through this surface, the card lines through the card road's,
-// the setup reminder through the setup's and the sheets they open through
-// the window's, all handed out here.
+// model only through this surface and the ones handed to them beside it
+// (`TodayFaces`); the card lines through the card road's, the setup reminder
+// through the setup's and the sheets they open through the window's, handed
+// out here.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -32,15 +33,12 @@
 #include <functional>
 #include <optional>
 
-namespace kelvast {
-class OneDriveService;
-}
-
 namespace quorvel {
 
 class CardRoadModel;
 class LibraryStore;
 class NightRunModel;
+class OneDriveModel;
 class OrganizeCloudModel;
 class SetupModel;
 class TodayWindowModel;
@@ -65,7 +63,6 @@ public:
     virtual LibraryStore& library() = 0;
     /// The night run's values and commands: its own surface.
     virtual NightRunModel& nightRun() = 0;
-    virtual kelvast::OneDriveService& oneDrive() = 0;
     virtual OrganizeCloudModel& organizeCloud() = 0;
     /// The sheets the page opens: the window state's surface.
     virtual TodayWindowModel& todayWindow() = 0;
@@ -121,5 +118,35 @@ protected:
 /// The today surface held so that it reads null once the model object is
 /// gone.
 using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelObject>;
+
+/// The surfaces the today page and its sheets are handed: the model's own
+/// today surface and the personal OneDrive's.
+struct TodayFaces {
+    TodayModel* today = nullptr;
+    OneDriveModel* oneDrive = nullptr;
+};
+
+/// The today surfaces held so that they read null once the model object is
+/// gone: `->` and the conversion reach the model's own surface, the others
+/// are reached only while it is there.
+class TodayFacesPointer {
+public:
+    TodayFacesPointer() = default;
+    TodayFacesPointer(const TodayFaces& faces) : m_today(faces.today), m_faces(faces) {}
+
+    TodayModel* operator->() const { return m_today.data(); }
+    TodayModel& operator*() const { return *m_today.data(); }
+    operator TodayModel*() const { return m_today.data(); }
+    TodayModel* data() const { return m_today.data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_today.object(); }
+    OneDriveModel* oneDrive() const { return m_today ? m_faces.oneDrive : nullptr; }
+    /// The faces while the model object lives, otherwise none.
+    TodayFaces faces() const { return m_today ? m_faces : TodayFaces{}; }
+
+private:
+    TodayPointer m_today;
+    TodayFaces m_faces;
+};
 
 } // namespace quorvel

@@ -1,6 +1,5 @@
 #include "Quorvel/CloudTargetViews/DepartureCheckViews.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/SyncDetails.h"
 #include "Quorvel/Components/SymbolGlyph.h"
 #include "Quorvel/Design/Buttons.h"
@@ -13,6 +12,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
 
 #include <QCalendarWidget>
@@ -372,10 +372,11 @@ QString DepartureCheckPanel::verdictText(bool fits)
                                  "Bearbeitetes, dann die besten Sterne.");
 }
 
-DepartureCheckPanel::DepartureCheckPanel(TodayModel* model, bool compact, std::optional<DepartureCheck> preview,
+DepartureCheckPanel::DepartureCheckPanel(const TodayFaces& faces, bool compact, std::optional<DepartureCheck> preview,
                                          QWidget* parent)
-    : QWidget(parent), m_model(model), m_compact(compact), m_preview(std::move(preview))
+    : QWidget(parent), m_model(faces), m_compact(compact), m_preview(std::move(preview))
 {
+    TodayModel* model = faces.today;
     setObjectName(QStringLiteral("DepartureCheckPanel"));
     const double main = compact ? 15 : 19;
     const double small = compact ? 12 : 13;
@@ -436,17 +437,18 @@ DepartureCheckPanel::DepartureCheckPanel(TodayModel* model, bool compact, std::o
         connect(compare, &QAbstractButton::clicked, context, [model] { model->protection().startCompare(); });
         connect(upload, &QAbstractButton::clicked, context,
                 [model] { model->protection().startSecuring(std::nullopt, std::nullopt); });
-        connect(test, &QAbstractButton::clicked, context, [model] { model->oneDrive().testUploadSpeed(); });
+        connect(test, &QAbstractButton::clicked, context, [this] {
+            if (OneDriveModel* oneDrive = m_model.oneDrive())
+                oneDrive->testUploadSpeed();
+        });
         Protection& protection = model->protection();
         for (auto changed : {&Protection::phaseChanged, &Protection::departureChanged, &Protection::copiesChanged,
                              &Protection::inventoryChanged, &Protection::backupChanged, &Protection::planChanged,
                              &Protection::cloudPlanChanged, &Protection::speedChanged, &Protection::backupScopeChanged,
                              &Protection::cloudScopeChanged})
             connect(&protection, changed, this, &DepartureCheckPanel::refresh);
-        kelvast::OneDriveService& oneDrive = model->oneDrive();
-        for (auto changed : {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::uploadSpeedChanged,
-                             &kelvast::OneDriveService::isTestingSpeedChanged})
-            connect(&oneDrive, changed, this, &DepartureCheckPanel::refresh);
+        if (faces.oneDrive)
+            faces.oneDrive->connectTransferChanges(this, [this] { refresh(); });
         connect(&model->library(), &LibraryStore::folderChanged, this, &DepartureCheckPanel::refresh);
     }
     // A departure picked elsewhere shows here too.
@@ -548,17 +550,17 @@ void DepartureCheckPanel::refresh()
         return;
     Protection& protection = m_model->protection();
     m_upload->setEnabled(idle && protection.pendingCount().files > 0);
-    kelvast::OneDriveService& oneDrive = m_model->oneDrive();
+    const OneDriveReading oneDrive = m_model.oneDrive() ? m_model.oneDrive()->oneDriveReading() : OneDriveReading{};
     // Once a speed is measured the detail line says so; no test is offered.
-    m_test->setVisible(oneDrive.isConnected() && !oneDrive.uploadSpeed());
-    m_test->setText(oneDrive.isTestingSpeed() ? QStringLiteral("Teste WLAN …") : QStringLiteral("WLAN testen"));
+    m_test->setVisible(oneDrive.connected && !oneDrive.uploadSpeed);
+    m_test->setText(oneDrive.testingSpeed ? QStringLiteral("Teste WLAN …") : QStringLiteral("WLAN testen"));
     m_test->updateGeometry();
-    m_test->setEnabled(!oneDrive.isTestingSpeed());
+    m_test->setEnabled(!oneDrive.testingSpeed);
 }
 
 // ---- DepartureCheckSheet ------------------------------------------------------------
 
-DepartureCheckSheet::DepartureCheckSheet(TodayModel* model, QWidget* parent) : QDialog(parent)
+DepartureCheckSheet::DepartureCheckSheet(const TodayFaces& faces, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("DepartureCheckSheet"));
     setWindowTitle(QStringLiteral("Abreise"));
@@ -568,7 +570,7 @@ DepartureCheckSheet::DepartureCheckSheet(TodayModel* model, QWidget* parent) : Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_panel = new DepartureCheckPanel(model, false, std::nullopt, this);
+    m_panel = new DepartureCheckPanel(faces, false, std::nullopt, this);
     column->addWidget(m_panel, 0, Qt::AlignLeft);
     auto* done = new LinkButton(QStringLiteral("Fertig"), false, this);
     done->setObjectName(QStringLiteral("done"));

@@ -134,8 +134,8 @@ class DepartureCheckPanel : public QWidget {
 public:
     static constexpr int fullWidth = 380;
 
-    DepartureCheckPanel(TodayModel* model, bool compact, std::optional<kelvast::DepartureCheck> preview = std::nullopt,
-                        QWidget* parent = nullptr);
+    DepartureCheckPanel(const TodayFaces& faces, bool compact,
+                        std::optional<kelvast::DepartureCheck> preview = std::nullopt, QWidget* parent = nullptr);
 
     /// "departureAt".
     static QString defaultsKey();
@@ -183,7 +183,7 @@ private:
     QDateTime now() const;
     QString libraryLabel() const;
 
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     bool m_compact;
     std::optional<kelvast::DepartureCheck> m_preview;
     std::function<QDateTime()> m_now;
@@ -208,7 +208,7 @@ class DepartureCheckSheet : public QDialog {
 public:
     static constexpr int sheetWidth = 420;
 
-    explicit DepartureCheckSheet(TodayModel* model, QWidget* parent = nullptr);
+    explicit DepartureCheckSheet(const TodayFaces& faces, QWidget* parent = nullptr);
     DepartureCheckPanel* panel() const { return m_panel; }
     QAbstractButton* doneButton() const { return m_done; }
 

@@ -461,7 +461,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
 
 QWidget* DetailColumn::makeToday(AppModel* model)
 {
-    auto* today = new TodayView(model, &AppNotices::shared());
+    auto* today = new TodayView(model ? model->todayFaces() : TodayFaces{}, &AppNotices::shared());
     today->setAccessRequests(new AccessRequests(model));
     return today;
 }

@@ -46,7 +46,7 @@ MainWindow::MainWindow(AppModel* model, QWidget* parent) : QMainWindow(parent), 
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
         layout->setContentsMargins(28, 24, 28, 24);
-        layout->addWidget(new TodayView(nullptr, &AppNotices::shared(), central));
+        layout->addWidget(new TodayView(TodayFaces{}, &AppNotices::shared(), central));
         setCentralWidget(central);
     }
 

@@ -490,10 +490,14 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* { return new SyncDetailsSheet(model, window); },
          clearFlag(&WindowState::setShowsSyncDetails)},
         {QStringLiteral("DepartureCheckSheet"), flag(&WindowState::showsDepartureCheck), none,
-         [model](QWidget* window) -> QDialog* { return new DepartureCheckSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new DepartureCheckSheet(model ? model->todayFaces() : TodayFaces{}, window);
+         },
          clearFlag(&WindowState::setShowsDepartureCheck)},
         {QStringLiteral("NightUploadSheet"), flag(&WindowState::showsNightUpload), none,
-         [model](QWidget* window) -> QDialog* { return new NightUploadSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new NightUploadSheet(model ? model->todayFaces() : TodayFaces{}, window);
+         },
          clearFlag(&WindowState::setShowsNightUpload)},
         {QStringLiteral("SecureRequestAlert"),
          [model] { return model && model->automation().secureRequest().has_value(); },

@@ -1,6 +1,5 @@
 #include "Quorvel/Today/NightUploadSheet.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Design/Buttons.h"
@@ -15,6 +14,7 @@
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "core/RunDetached.h"
@@ -492,8 +492,9 @@ NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function
 
 // ---- NightUploadSheet ------------------------------------------------------------------
 
-NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog(parent), m_model(model)
+NightUploadSheet::NightUploadSheet(const TodayFaces& faces, QWidget* parent) : QDialog(parent), m_model(faces)
 {
+    TodayModel* model = faces.today;
     setWindowTitle(QStringLiteral("Über Nacht hochladen"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
@@ -507,10 +508,8 @@ NightUploadSheet::NightUploadSheet(TodayModel* model, QWidget* parent) : QDialog
         // Everything the faces read: the run, the protection, the library,
         // the cards, OneDrive, the network and the OneDrive order check.
         m_watch = model->watchToday(this);
-        kelvast::OneDriveService* oneDrive = &model->oneDrive();
-        for (auto signal : {&kelvast::OneDriveService::stateChanged, &kelvast::OneDriveService::quotaChanged,
-                            &kelvast::OneDriveService::uploadSpeedChanged})
-            m_watch->follow(oneDrive, signal);
+        if (faces.oneDrive)
+            faces.oneDrive->connectTransferChanges(m_watch, [watch = m_watch] { watch->request(); });
         m_watch->follow(&model->protection().network(), &NetworkMonitor::changed);
         m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::summaryChanged);
         m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::isCheckingChanged);

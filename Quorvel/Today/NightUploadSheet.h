@@ -164,7 +164,7 @@ public:
     static constexpr int sheetWidth = 560;
     enum class Face { preflight, running, report };
 
-    explicit NightUploadSheet(TodayModel* model, QWidget* parent = nullptr);
+    explicit NightUploadSheet(const TodayFaces& faces, QWidget* parent = nullptr);
 
     /// Reads the log again: the pill, and the face in place (a new face when
     /// the log calls for another one or the pause state turned).
@@ -188,7 +188,7 @@ protected:
 
 private:
     void showFace(QWidget* face);
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     TodayWatch* m_watch = nullptr;
     NightSheetHeader* m_header;
     QVBoxLayout* m_column;

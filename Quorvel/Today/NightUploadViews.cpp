@@ -1,6 +1,5 @@
 #include "Quorvel/Today/NightUploadViews.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/Design/Buttons.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
@@ -11,6 +10,7 @@
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/Today/TodayView.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
 #include "core/PlatformWords.h"
 #include "sync/NightCheck.h"
@@ -155,9 +155,9 @@ std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log
                       QStringLiteral("Über Nacht hochladen, mit Wächter"), QStringLiteral("Über Nacht …")};
 }
 
-std::optional<RowContent> rowContent(NightRunModel& night, const kelvast::OneDriveService& oneDrive)
+std::optional<RowContent> rowContent(NightRunModel& night, OneDriveModel* oneDrive)
 {
-    const bool connected = oneDrive.state() == kelvast::OneDriveService::State::connected;
+    const bool connected = oneDrive && oneDrive->oneDriveReading().connected;
     const std::optional<kelvast::NightLog> log = night.nightRunReadings().log;
     // The open uploads are summed only when the offer could show.
     const qint64 open = !log && connected ? night.openUploadBytes() : 0;
@@ -448,14 +448,13 @@ void NightStatusCard::refresh()
 
 // ---- NightUploadRow --------------------------------------------------------------------
 
-NightUploadRow::NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, TodayWindowModel* window,
-                               QWidget* parent)
+NightUploadRow::NightUploadRow(NightRunModel* night, OneDriveModel* oneDrive, TodayWindowModel* window, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NightUploadRow"));
     setMaximumWidth(maxWidth);
     if (night && oneDrive)
-        m_content = NightViews::rowContent(*night, *oneDrive);
+        m_content = NightViews::rowContent(*night, oneDrive);
     if (!m_content) {
         hide();
         setFixedHeight(0);

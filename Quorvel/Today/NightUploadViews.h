@@ -25,13 +25,10 @@ class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
-namespace kelvast {
-class OneDriveService;
-}
-
 namespace quorvel {
 
 class NightRunModel;
+class OneDriveModel;
 class PanelCard;
 class ProgressTrack;
 class TodayWindowModel;
@@ -84,7 +81,7 @@ constexpr qint64 offerFromBytes = 2000000000;
 std::optional<RowContent> rowContent(const std::optional<kelvast::NightLog>& log, qint64 openUploadBytes,
                                      bool oneDriveConnected, const QDateTime& now);
 /// The same from the night run and OneDrive now.
-std::optional<RowContent> rowContent(NightRunModel& night, const kelvast::OneDriveService& oneDrive);
+std::optional<RowContent> rowContent(NightRunModel& night, OneDriveModel* oneDrive);
 
 } // namespace NightViews
 
@@ -201,8 +198,7 @@ class NightUploadRow : public QWidget {
 public:
     static constexpr int maxWidth = 960;
     /// Reads the night run and OneDrive; the button opens the night sheet in `window`.
-    NightUploadRow(NightRunModel* night, kelvast::OneDriveService* oneDrive, TodayWindowModel* window,
-                   QWidget* parent = nullptr);
+    NightUploadRow(NightRunModel* night, OneDriveModel* oneDrive, TodayWindowModel* window, QWidget* parent = nullptr);
     const std::optional<NightViews::RowContent>& content() const { return m_content; }
     QAbstractButton* button() const { return m_button; }
 

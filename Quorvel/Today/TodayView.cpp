@@ -1,6 +1,5 @@
 #include "Quorvel/Today/TodayView.h"
 
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/AppModel/TodayModel.h"
 #include "Quorvel/Components/Headers.h"
 #include "Quorvel/Components/PageBarEnvironment.h"
@@ -22,6 +21,7 @@
 #include "Quorvel/Today/NightUploadViews.h"
 #include "Quorvel/Today/StatusLineMark.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
 
 #include <QFontMetrics>
@@ -319,9 +319,10 @@ void TodayStatus::updateProgress()
 
 // ---- TodayView -------------------------------------------------------------------
 
-TodayView::TodayView(TodayModel* model, AppNotices* notices, QWidget* parent)
-    : QWidget(parent), m_model(model), m_notices(notices)
+TodayView::TodayView(const TodayFaces& faces, AppNotices* notices, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_notices(notices)
 {
+    TodayModel* model = faces.today;
     setObjectName(QStringLiteral("TodayView"));
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -481,7 +482,7 @@ TodayView::Plan TodayView::plan() const
         plan.details.append(model->stepDetail(step));
     }
     if (!plan.nightRunning)
-        plan.nightRow = NightViews::rowContent(model->nightRun(), model->oneDrive());
+        plan.nightRow = NightViews::rowContent(model->nightRun(), m_model.oneDrive());
     if (plan.ready)
         plan.recent = RecentAdventures::shown(*model);
     return plan;
@@ -755,7 +756,7 @@ void TodayView::replacePart(Part part, const Plan& planned)
         m_nightRow = nullptr;
         if (model && planned.nightRow)
             made = m_nightRow =
-                new NightUploadRow(&model->nightRun(), &model->oneDrive(), &model->todayWindow(), m_content);
+                new NightUploadRow(&model->nightRun(), m_model.oneDrive(), &model->todayWindow(), m_content);
         break;
     case Part::setup:
         // The setup reminder; it shows itself only while it has something to say.

@@ -226,7 +226,7 @@ public:
     /// `notices`: the application's notices the page lists, each with its
     /// "Ausblenden"; with a model their changes come through the model's
     /// watch, without one from the notices themselves.
-    TodayView(TodayModel* model, AppNotices* notices, QWidget* parent = nullptr);
+    TodayView(const TodayFaces& faces, AppNotices* notices, QWidget* parent = nullptr);
     /// Builds the page again from the model now.
     void refresh();
     /// Reads the model again after a change: builds anew only the parts
@@ -306,7 +306,7 @@ private:
     std::optional<RecentAdventures::Shown> m_heldRecent;
     QTimer* m_heldTimer = nullptr;
     std::optional<Layout> m_built;
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     QPointer<AppNotices> m_notices;
     QPointer<QWidget> m_access;
     TodayWatch* m_watch = nullptr;

@@ -21,6 +21,8 @@ OneDriveReading OneDriveConnection::oneDriveReading() const
     reading.defaultFolder = m_oneDrive.defaultFolder();
     reading.chosenFolder = m_oneDrive.chosenFolder();
     reading.rootFolders = m_oneDrive.rootFolders();
+    reading.uploadSpeed = m_oneDrive.uploadSpeed();
+    reading.testingSpeed = m_oneDrive.isTestingSpeed();
     return reading;
 }
 
@@ -38,6 +40,13 @@ void OneDriveConnection::connectConnectionChanges(QObject* context, std::functio
     QObject::connect(&m_oneDrive, &OneDriveService::stateChanged, context, std::move(changed));
 }
 
+void OneDriveConnection::connectTransferChanges(QObject* context, std::function<void()> changed)
+{
+    for (auto signal : {&OneDriveService::stateChanged, &OneDriveService::quotaChanged,
+                        &OneDriveService::uploadSpeedChanged, &OneDriveService::isTestingSpeedChanged})
+        QObject::connect(&m_oneDrive, signal, context, changed);
+}
+
 void OneDriveConnection::signIn()
 {
     m_oneDrive.signIn();
@@ -51,6 +60,11 @@ void OneDriveConnection::signOut()
 void OneDriveConnection::chooseFolder(const QString& folder)
 {
     m_oneDrive.chooseFolder(folder);
+}
+
+void OneDriveConnection::testUploadSpeed()
+{
+    m_oneDrive.testUploadSpeed();
 }
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #pragma once
 
-// The OneDrive surface of the setup and the settings over the OneDrive
-// service. Built by the central model over the service, which outlives it;
+// The OneDrive surface of the setup, the settings and the today page over
+// the OneDrive service. Built by the central model over the service, which outlives it;
 // bound to the GUI thread.
 
 #include "Quorvel/WorkCloud/OneDriveModel.h"
@@ -23,9 +23,11 @@ public:
     OneDriveReading oneDriveReading() const override;
     void connectOneDriveChanges(QObject* context, std::function<void()> changed) override;
     void connectConnectionChanges(QObject* context, std::function<void()> changed) override;
+    void connectTransferChanges(QObject* context, std::function<void()> changed) override;
     void signIn() override;
     void signOut() override;
     void chooseFolder(const QString& folder) override;
+    void testUploadSpeed() override;
 
 private:
     kelvast::OneDriveService& m_oneDrive;

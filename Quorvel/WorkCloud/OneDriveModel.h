@@ -1,10 +1,11 @@
 #pragma once
 
-// What the setup steps, the OneDrive sheet, the settings' OneDrive row and
-// the cloud sheets read and change of the personal OneDrive: its connection,
-// account, last error and folders as one reading, the sign-in, the sign-out
-// and the choice of the folder. `OneDriveConnection` implements it over the
-// OneDrive service; the views reach it only through this surface.
+// What the setup steps, the OneDrive sheet, the settings' OneDrive row, the
+// cloud sheets, the night row and sheet and the departure check read and
+// change of the personal OneDrive: its connection, account, last error,
+// folders and upload speed as one reading, the sign-in, the sign-out, the
+// choice of the folder and the speed test. `OneDriveConnection` implements it
+// over the OneDrive service; the views reach it only through this surface.
 
 #include "core/ModelPointer.h"
 
@@ -32,6 +33,10 @@ struct OneDriveReading {
     std::optional<QString> chosenFolder;
     /// The folders in the drive's root, as last listed.
     QStringList rootFolders;
+    /// The upload speed in bytes per second, once measured.
+    std::optional<double> uploadSpeed;
+    /// A speed test runs.
+    bool testingSpeed = false;
     /// The folder in use: the chosen one, else the default.
     QString folder() const { return chosenFolder.value_or(defaultFolder); }
     bool operator==(const OneDriveReading&) const = default;
@@ -49,11 +54,17 @@ public:
     /// Calls `changed` on each change of the connection's state only while
     /// `context` lives.
     virtual void connectConnectionChanges(QObject* context, std::function<void()> changed) = 0;
+    /// Calls `changed` on each change of what an upload reckons with while
+    /// `context` lives: the connection's state, the quota, the upload speed
+    /// and whether a speed test runs.
+    virtual void connectTransferChanges(QObject* context, std::function<void()> changed) = 0;
     /// Starts the sign-in in the browser.
     virtual void signIn() = 0;
     virtual void signOut() = 0;
     /// Makes `folder` (in the drive's root) the folder in use.
     virtual void chooseFolder(const QString& folder) = 0;
+    /// Measures the upload speed with a short test upload.
+    virtual void testUploadSpeed() = 0;
 
 protected:
     ~OneDriveModel() = default;

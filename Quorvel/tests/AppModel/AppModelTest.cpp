@@ -2015,6 +2015,9 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(status.statusModelObject(), &built);
     EXPECT_EQ(&today.todayCardRoad(), static_cast<CardRoadModel*>(&built.cardRoad()));
     EXPECT_EQ(&today.todaySetup(), static_cast<SetupModel*>(&built));
+    const TodayFaces faces = built.todayFaces();
+    EXPECT_EQ(faces.today, &today);
+    EXPECT_EQ(faces.oneDrive, static_cast<OneDriveModel*>(&built.oneDriveConnection()));
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();

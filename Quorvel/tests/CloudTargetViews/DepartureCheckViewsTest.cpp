@@ -197,7 +197,7 @@ protected:
     /// A panel on the clock at `now` in Berlin.
     std::unique_ptr<DepartureCheckPanel> panel(bool compact, std::optional<DepartureCheck> preview, QDateTime now)
     {
-        auto made = std::make_unique<DepartureCheckPanel>(model.get(), compact, preview);
+        auto made = std::make_unique<DepartureCheckPanel>(model->todayFaces(), compact, preview);
         made->setClock([now] { return now; }, berlin());
         return made;
     }

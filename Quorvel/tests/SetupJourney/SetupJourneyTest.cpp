@@ -588,7 +588,7 @@ TEST_F(SetupJourneyTest, AHiddenRowStaysHiddenAfterARestart)
 TEST_F(SetupJourneyTest, TheTodayPagePlacesTheRowOnlyWhileTheLibraryIsReady)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    TodayView page(model.get(), &AppNotices::shared());
+    TodayView page(model->todayFaces(), &AppNotices::shared());
     page.resize(1000, 800);
     page.show();
     QCoreApplication::processEvents();

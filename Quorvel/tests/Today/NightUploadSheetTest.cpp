@@ -291,7 +291,7 @@ TEST_F(NightUploadSheetTest, RowReportsTheLastNightOrOffersOne)
 
 TEST_F(NightUploadSheetTest, PreflightWithoutComparisonOffersTheComparison)
 {
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet.width(), NightUploadSheet::sheetWidth);
@@ -324,7 +324,7 @@ TEST_F(NightUploadSheetTest, PreflightWithoutComparisonOffersTheComparison)
 
 TEST_F(NightUploadSheetTest, PreflightChecklistAndStartButton)
 {
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     NightPreflight* face = sheet.preflight();
@@ -424,7 +424,7 @@ TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
 
     // The running face of the sheet with its longest figures.
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     night().estimate = QStringLiteral("fertig etwa Fr., 14:05");
     night().setRunState(nightSheetLog(987654321000), 123456789000, QStringLiteral("Lädt nach OneDrive …"));
@@ -441,7 +441,7 @@ TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
 TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)
 {
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     QSignalSpy closed(&sheet, &QDialog::finished);
@@ -468,7 +468,7 @@ TEST_F(NightUploadSheetTest, OpenOrganizeSelectsThePageAndClosesTheSheet)
 
 TEST_F(NightUploadSheetTest, OrderCheckIsRenewedOnShowAndAfterEachComparison)
 {
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     NightPreflight* face = sheet.preflight();
@@ -487,7 +487,7 @@ TEST_F(NightUploadSheetTest, RunningFaceFiguresPauseMenuAndStop)
     night().estimate = QStringLiteral("fertig gegen 05:30");
     night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     QCoreApplication::processEvents();
     NightRunning* face = sheet.running();
@@ -559,7 +559,7 @@ TEST_F(NightUploadSheetTest, TheRunningFiguresStayOnScreenAndTheSidebarShowsTheR
 {
     night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     NightRunning* face = sheet.running();
     ASSERT_TRUE(face);
@@ -615,7 +615,7 @@ TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKe
     night().estimate = QStringLiteral("fertig gegen 05:30");
     night().setRunState(nightSheetLog(1000), 500, QStringLiteral("Lädt nach OneDrive …"));
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     NightRunning* face = sheet.running();
     ASSERT_TRUE(face);
@@ -673,7 +673,7 @@ TEST_F(NightUploadSheetTest, TheRunningSheetShowsItsFiguresTheMomentItOpensAndKe
 TEST_F(NightUploadSheetTest, TheSidebarAndTheSheetShowTheSamePercentageWhateverThePassCopies)
 {
     model->windowState().setShowsNightUpload(true);
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     sheet.show();
     SidebarModel rows(model->sidebarFaces());
     const auto sidebar = [&rows] {
@@ -705,7 +705,7 @@ TEST_F(NightUploadSheetTest, TheSidebarAndTheSheetShowTheSamePercentageWhateverT
 TEST_F(NightUploadSheetTest, ClosingTheRunningSheetLeavesTheRunGoing)
 {
     night().setRunState(nightSheetLog(1000), 100, {});
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     QSignalSpy closed(&sheet, &QDialog::finished);
     sheet.show();
     QCoreApplication::processEvents();
@@ -724,7 +724,7 @@ TEST_F(NightUploadSheetTest, ReportListsFailedNamesEventsAndGelesenTurnsToPrefli
             list.append(QStringLiteral("IMG_%1.CR3").arg(i));
         return list;
     };
-    NightUploadSheet sheet(model.get());
+    NightUploadSheet sheet(model->todayFaces());
     QSignalSpy closed(&sheet, &QDialog::finished);
     sheet.show();
 
@@ -812,7 +812,7 @@ TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSenten
     const QString sentence = QStringLiteral("Melde dich wieder bei OneDrive an, dann geht es weiter.");
     ASSERT_FALSE(model->oneDrive().isConnected());
     night().setRunState(nightSheetLog(1000), 250, QStringLiteral("Lädt nach OneDrive …"));
-    TodayView page(model.get(), &AppNotices::shared());
+    TodayView page(model->todayFaces(), &AppNotices::shared());
     page.resize(900, 700);
     page.show();
     KELVAST_WAIT_TRUE(page.nightCard() && page.nightCard()->activity()->isVisible());
@@ -849,7 +849,7 @@ TEST_F(NightUploadSheetTest, SignedOutTheTodayCardOffersTheSignInBesideItsSenten
 
 TEST_F(NightUploadSheetTest, TodayPageShowsTheCardWhileRunningAndTheRowAfterwards)
 {
-    TodayView page(model.get(), &AppNotices::shared());
+    TodayView page(model->todayFaces(), &AppNotices::shared());
     page.resize(900, 700);
     page.show();
     QCoreApplication::processEvents();

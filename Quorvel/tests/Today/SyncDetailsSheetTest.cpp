@@ -434,7 +434,8 @@ TEST_F(NightFollowTest, ViewsFollowTheNightRunOnlyWhileTheyLive)
     } views[]{
         {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model.get())); }},
         {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(model.get())); }},
-        {"today page", [&] { return std::unique_ptr<QWidget>(new TodayView(model.get(), &AppNotices::shared())); }},
+        {"today page",
+         [&] { return std::unique_ptr<QWidget>(new TodayView(model->todayFaces(), &AppNotices::shared())); }},
     };
     int round = 0;
     for (const auto& view : views) {

@@ -338,7 +338,7 @@ TEST_F(TodayViewTest, BackupCandidatesComeFromTheMountedVolumes)
 
     // The status block offers the first candidate for "set up backup".
     readyLibrary(0);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(900, 700);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.status());
@@ -368,7 +368,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
 {
     // 1. No library: "Bibliothek wählen …" opens the library setup sheet.
     {
-        TodayView view(model.get(), &AppNotices::shared());
+        TodayView view(model->todayFaces(), &AppNotices::shared());
         saveGrab(&view, QStringLiteral("today-no-library"), QSize(900, 600));
         ASSERT_TRUE(view.status());
         EXPECT_EQ(view.status()->hero()->titleLabel()->text(), QStringLiteral("Wo liegen deine Fotos?"));
@@ -385,7 +385,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
     // block's button and the first three adventures are listed.
     readyLibrary(10);
     {
-        TodayView view(model.get(), &AppNotices::shared());
+        TodayView view(model->todayFaces(), &AppNotices::shared());
         saveGrab(&view, QStringLiteral("today-no-backup"), QSize(900, 700));
         ASSERT_TRUE(view.status()->button());
         EXPECT_EQ(view.status()->button()->text(), kelvast::TodayAgenda::Step::setUpBackup().action());
@@ -411,7 +411,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
     services->protection->setPhase(Protection::Phase::copying, QStringLiteral("OneDrive"),
                                    ProtectionPhaseCounts{1, 1234, 250, 1000});
     {
-        TodayView view(model.get(), &AppNotices::shared());
+        TodayView view(model->todayFaces(), &AppNotices::shared());
         saveGrab(&view, QStringLiteral("today-copying"), QSize(900, 700));
         EXPECT_EQ(view.status()->hero()->titleLabel()->text(),
                   QStringLiteral("Sichere 1 von 1.234 Dateien · OneDrive"));
@@ -429,7 +429,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
     services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 4'000'000'000), 1'000'000'000,
                                  QStringLiteral("Lädt Reise 0"));
     {
-        TodayView view(model.get(), &AppNotices::shared());
+        TodayView view(model->todayFaces(), &AppNotices::shared());
         saveGrab(&view, QStringLiteral("today-night"), QSize(900, 700));
         EXPECT_FALSE(view.status());
         ASSERT_TRUE(view.nightCard());
@@ -446,7 +446,7 @@ TEST_F(TodayViewTest, PageInFiveStates)
     services->library->setState(LibraryStore::State::offline);
     AppNotices::shared().addMessage(QStringLiteral("Eine Karte konnte nicht gelesen werden."));
     {
-        TodayView view(model.get(), &AppNotices::shared());
+        TodayView view(model->todayFaces(), &AppNotices::shared());
         saveGrab(&view, QStringLiteral("today-offline"), QSize(760, 600));
         EXPECT_TRUE(view.status()->hero()->titleLabel()->text().endsWith(QStringLiteral(" ist nicht angesteckt.")));
         EXPECT_FALSE(view.recent());
@@ -471,7 +471,7 @@ TEST_F(TodayViewTest, ABackupThatIsNoSecondPlaceOffersAnotherBackup)
     const QString inside =
         QStringLiteral("Der Ordner liegt in der Bibliothek. Wähl einen Ordner auf einer anderen Platte.");
     ASSERT_EQ(services->protection->backupNotSecondPlace(), inside);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     saveGrab(&view, QStringLiteral("today-backup-inside"), QSize(900, 600));
     ASSERT_TRUE(view.status());
     EXPECT_EQ(view.status()->hero()->titleLabel()->text(),
@@ -486,7 +486,7 @@ TEST_F(TodayViewTest, ABackupThatIsNoSecondPlaceOffersAnotherBackup)
 TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)
 {
     readyLibrary(2);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     QCoreApplication::processEvents();
     const int before = view.rebuilds();
     // Several store changes in one turn: one rebuild.
@@ -508,7 +508,7 @@ TEST_F(TodayViewTest, ChangesRebuildOncePerTurnAndTicksOnlyMoveProgress)
 TEST_F(TodayViewTest, ProgressReportsMoveThePageInPlaceAndARebuildShowsAtOnce)
 {
     readyLibrary(3);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(900, 700);
     view.show();
     QCoreApplication::processEvents();
@@ -564,9 +564,9 @@ TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
     readyLibrary(2);
     // The model's own parts (the widget snapshot among them) follow it too.
     const int ownFollowers = services->night->followers();
-    TodayView kept(model.get(), &AppNotices::shared());
+    TodayView kept(model->todayFaces(), &AppNotices::shared());
     for (int i = 0; i < 3; ++i)
-        TodayView(model.get(), &AppNotices::shared()); // each made and gone again
+        TodayView(model->todayFaces(), &AppNotices::shared()); // each made and gone again
     QCoreApplication::processEvents();
     const int before = kept.rebuilds();
     services->night->setRunState(kelvast::NightLog(QDateTime::currentDateTimeUtc(), 10, 1000), 250, {});
@@ -579,7 +579,7 @@ TEST_F(TodayViewTest, TheNightRunIsFollowedByEveryLiveViewAndByNoneThatIsGone)
 TEST_F(TodayViewTest, ARebuildWhileAnAdventuresMenuIsOpenTakesTheMenuAlong)
 {
     readyLibrary(3);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(900, 700);
     view.show();
     QCoreApplication::processEvents();
@@ -648,7 +648,7 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
     services->library->setState(LibraryStore::State::ready);
     QCoreApplication::processEvents();
 
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(520, 700);
     view.show();
     ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 2; }));
@@ -680,7 +680,7 @@ TEST_F(TodayViewTest, ALongPeriodOfARecentAdventureEndsInAnEllipsis)
 TEST_F(TodayViewTest, ARequestedCheckBuildsOnceWithTheLastStateAndOnlyWhenTheListChanged)
 {
     readyLibrary(3);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(900, 700);
     view.show();
     ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 3; }));
@@ -728,7 +728,7 @@ TEST_F(TodayViewTest, ARequestedCheckBuildsOnceWithTheLastStateAndOnlyWhenTheLis
 TEST_F(TodayViewTest, AChangeBuildsOnlyItsPartsAndTheAdventuresFollowOnATurnOfTheirOwn)
 {
     readyLibrary(3);
-    TodayView view(model.get(), &AppNotices::shared());
+    TodayView view(model->todayFaces(), &AppNotices::shared());
     view.resize(900, 700);
     view.show();
     ASSERT_TRUE(waitFor([&] { return view.recent() && view.recent()->rows().size() == 3; }));

@@ -234,7 +234,6 @@ public:
     OrganizeFollowUp& followUp() { return *m_followUp; }
     Protection& protection() override { return *m_protection; }
     NightUploadService& nightUpload() { return *m_nightUpload; }
-    NightRunModel& nightRun() override { return *m_nightUpload; }
     /// The card road: card sessions, announcements, the card sheet, releases.
     CardRoad& cardRoad() { return *m_cardRoad; }
     const CardRoad& cardRoad() const { return *m_cardRoad; }
@@ -297,7 +296,6 @@ public:
     /// The window-wide interface state that is not stored (sheets, prompts,
     /// the viewer, the selections, the toast); views read and write it there.
     WindowState& windowState() override { return *m_windowState; }
-    TodayWindowModel& todayWindow() override { return *m_windowState; }
     const WindowState& windowState() const { return *m_windowState; }
     /// The automation's navigation request, written to the window state.
     void setRequestedSelection(const std::optional<SidebarSelection>& selection) override
@@ -852,9 +850,10 @@ public:
     QObject* todayModelObject() override { return this; }
     TodayWatch* watchToday(QObject* parent) override { return new TodayWatch(this, parent); }
     /// The surfaces of the today page and its sheets.
-    TodayFaces todayFaces() { return {this, m_oneDriveConnection.get()}; }
-    CardRoadModel& todayCardRoad() override { return *m_cardRoad; }
-    SetupModel& todaySetup() override { return *this; }
+    TodayFaces todayFaces()
+    {
+        return {this, m_oneDriveConnection.get(), m_nightUpload.get(), m_windowState.get(), m_cardRoad.get(), this};
+    }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
     void connectRealmChanges(QObject* context, std::function<void()> changed) override

@@ -1,13 +1,13 @@
 #pragma once
 
 // What the today page and its sheets read and call of the central model: the
-// status line, the problem lines and next steps, the night run and its
-// pre-flight, the recently visited adventures and where their recordings
-// lie. The central model implements it; the today page's views reach the
-// model only through this surface and the ones handed to them beside it
-// (`TodayFaces`); the card lines through the card road's, the setup reminder
-// through the setup's and the sheets they open through the window's, handed
-// out here.
+// status line, the problem lines and next steps, the night run's pre-flight,
+// the recently visited adventures and where their recordings lie. The central
+// model implements it; the today page's views reach the model only through
+// this surface and the ones handed to them beside it (`TodayFaces`): the
+// night run's, the personal OneDrive's, the window's for the sheets they
+// open, the card road's for the card lines and the setup's for the setup
+// reminder.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -61,15 +61,7 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* todayModelObject() = 0;
     virtual LibraryStore& library() = 0;
-    /// The night run's values and commands: its own surface.
-    virtual NightRunModel& nightRun() = 0;
     virtual OrganizeCloudModel& organizeCloud() = 0;
-    /// The sheets the page opens: the window state's surface.
-    virtual TodayWindowModel& todayWindow() = 0;
-    /// The card table's lines and commands: the card road's surface.
-    virtual CardRoadModel& todayCardRoad() = 0;
-    /// What the setup reminder is given of the setup.
-    virtual SetupModel& todaySetup() = 0;
 
     // The status block, the problem lines and the next steps.
     virtual TodayStatusLine todayStatusLine() = 0;
@@ -119,11 +111,18 @@ protected:
 /// gone.
 using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelObject>;
 
-/// The surfaces the today page and its sheets are handed: the model's own
-/// today surface and the personal OneDrive's.
+/// The surfaces the today page and its sheets are handed, all of them or
+/// none: the model's own today surface, the personal OneDrive's, the night
+/// run's values and commands, the window state's for the sheets the page
+/// opens, the card road's for the card table and what the setup reminder is
+/// given of the setup.
 struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
+    NightRunModel* night = nullptr;
+    TodayWindowModel* window = nullptr;
+    CardRoadModel* cards = nullptr;
+    SetupModel* setup = nullptr;
 };
 
 /// The today surfaces held so that they read null once the model object is
@@ -141,6 +140,10 @@ public:
     /// The model object while it lives, otherwise null.
     QObject* object() const { return m_today.object(); }
     OneDriveModel* oneDrive() const { return m_today ? m_faces.oneDrive : nullptr; }
+    NightRunModel* night() const { return m_today ? m_faces.night : nullptr; }
+    TodayWindowModel* window() const { return m_today ? m_faces.window : nullptr; }
+    CardRoadModel* cards() const { return m_today ? m_faces.cards : nullptr; }
+    SetupModel* setup() const { return m_today ? m_faces.setup : nullptr; }
     /// The faces while the model object lives, otherwise none.
     TodayFaces faces() const { return m_today ? m_faces : TodayFaces{}; }
 

@@ -77,9 +77,10 @@ using namespace detail_nightuploadsheet;
 
 // ---- NightPreflight ------------------------------------------------------------------
 
-NightPreflight::NightPreflight(TodayModel* model, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), m_model(model), m_closeSheet(std::move(close))
+NightPreflight::NightPreflight(const TodayFaces& faces, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_closeSheet(std::move(close))
 {
+    TodayModel* model = faces.today;
     setObjectName(QStringLiteral("NightPreflight"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +127,7 @@ void NightPreflight::rebuild()
     m_libraryName = location ? location->driveName : QStringLiteral("Die SSD");
     const bool reachable = folder && FolderAccess::canRead(*folder);
     // Mains power is read here, by the check, each time the face is built.
-    present(model ? model->nightRun().preflight(m_libraryName, reachable, location && location->onThisComputer)
+    present(model ? m_model.night()->preflight(m_libraryName, reachable, location && location->onThisComputer)
                   : std::nullopt,
             model && protectionIdle(*model));
 }
@@ -139,7 +140,6 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
     m_close = nullptr;
     m_action = nullptr;
     m_check = shownCheck;
-    TodayModel* model = m_model;
     QVBoxLayout* content = m_body->content();
     QWidget* owner = m_body;
 
@@ -162,7 +162,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
             content->addWidget(sheetTitle(QStringLiteral("Alles ist schon in OneDrive."), owner));
         }
         const QList<kelvast::NightCheck::Item> items = check.items;
-        TodayPointer guarded(model);
+        const TodayFacesPointer guarded = m_model;
         const std::function<void()> closeSheet = m_closeSheet;
         auto* list = new NightRows(
             int(items.size()),
@@ -194,7 +194,7 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
                     QObject::connect(open, &QAbstractButton::clicked, line, [guarded, closeSheet] {
                         if (guarded) {
                             guarded->setRequestedSelection(SidebarSelection::organize());
-                            guarded->todayWindow().setShowsNightUpload(false);
+                            guarded.window()->setShowsNightUpload(false);
                         }
                         if (closeSheet)
                             closeSheet();
@@ -237,14 +237,14 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
         m_action = new PrimaryButton(QStringLiteral("Jetzt starten"));
         m_action->setEnabled(m_check->canStart() && idle);
         const kelvast::NightCheck shown = *m_check;
-        TodayPointer guarded(model);
+        const TodayFacesPointer guarded = m_model;
         connect(m_action, &QAbstractButton::clicked, this, [guarded, shown] {
             if (guarded)
-                guarded->nightRun().start(shown);
+                guarded.night()->start(shown);
         });
     } else if (!m_check && idle) {
         m_action = new PrimaryButton(QStringLiteral("Jetzt vergleichen"));
-        TodayPointer guarded(model);
+        const TodayFacesPointer guarded = m_model;
         connect(m_action, &QAbstractButton::clicked, this, [guarded] {
             if (guarded)
                 guarded->protection().startCompare();
@@ -262,11 +262,11 @@ void NightPreflight::present(const std::optional<kelvast::NightCheck>& shownChec
 
 // ---- NightRunning ----------------------------------------------------------------------
 
-NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
-    : QWidget(parent), m_model(model), m_log(std::move(log))
+NightRunning::NightRunning(const TodayFaces& faces, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), m_model(faces), m_log(std::move(log))
 {
     setObjectName(QStringLiteral("NightRunning"));
-    m_paused = model && model->nightRun().nightRunReadings().pausedUntil.has_value();
+    m_paused = faces.night && faces.night->nightRunReadings().pausedUntil.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* body = new NightSheetBody(this);
@@ -299,8 +299,8 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setVisible(false);
     connect(m_signIn, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->nightRun().signIn();
+        if (NightRunModel* night = m_model.night())
+            night->signIn();
     });
     activityRow->addWidget(m_signIn, 0, Qt::AlignVCenter);
     progress->addLayout(activityRow);
@@ -316,7 +316,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     m_hint->setObjectName(QStringLiteral("hint"));
     content->addWidget(m_hint);
 
-    TodayPointer guarded(model);
+    const TodayFacesPointer guarded = m_model;
     if (!m_paused) {
         m_pauseMenu = new QToolButton;
         m_pauseMenu->setObjectName(QStringLiteral("pauseMenu"));
@@ -330,7 +330,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
             QAction* entry = m_menu->addAction(QString::asprintf("%02d:00", hour));
             connect(entry, &QAction::triggered, this, [guarded, hour] {
                 if (guarded)
-                    guarded->nightRun().pause(
+                    guarded.night()->pause(
                         kelvast::NightCheck::next(hour, NightViewClock::now(), NightViewClock::zone()));
             });
         }
@@ -342,7 +342,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
     m_stop->setToolTip(QStringLiteral("Den Lauf beenden. Der Rest kommt beim nächsten Sichern."));
     connect(m_stop, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->nightRun().stop();
+            guarded.night()->stop();
     });
     body->addLeading(m_stop);
     if (!m_paused) {
@@ -353,7 +353,7 @@ NightRunning::NightRunning(TodayModel* model, kelvast::NightLog log, std::functi
         m_resume->setObjectName(QStringLiteral("resume"));
         connect(m_resume, &QAbstractButton::clicked, this, [guarded] {
             if (guarded)
-                guarded->nightRun().resumeNow();
+                guarded.night()->resumeNow();
         });
     }
     m_close->setObjectName(QStringLiteral("close"));
@@ -391,7 +391,7 @@ void NightRunning::updateFigures()
 {
     if (!m_model)
         return;
-    const NightRunReadings night = m_model->nightRun().nightRunReadings();
+    const NightRunReadings night = m_model.night()->nightRunReadings();
     const qint64 uploaded = night.uploadedBytes;
     const qint64 planned = night.log ? night.log->plannedBytes : m_log.plannedBytes;
     QList<KPI> figures{{QStringLiteral("In OneDrive"), kelvast::GermanFormat::bytes(uploaded), KPI::Tone::plain},
@@ -422,7 +422,7 @@ void NightRunning::hideEvent(QHideEvent* event)
 
 // ---- NightReport ---------------------------------------------------------------------
 
-NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
+NightReport::NightReport(const TodayFaces& faces, kelvast::NightLog log, std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_log(std::move(log))
 {
     setObjectName(QStringLiteral("NightReport"));
@@ -482,10 +482,10 @@ NightReport::NightReport(TodayModel* model, kelvast::NightLog log, std::function
     body->addLeading(m_close);
     m_read = new PrimaryButton(QStringLiteral("Gelesen"));
     m_read->setObjectName(QStringLiteral("read"));
-    TodayPointer guarded(model);
+    const TodayFacesPointer guarded(faces);
     connect(m_read, &QAbstractButton::clicked, this, [guarded] {
         if (guarded)
-            guarded->nightRun().clearLog();
+            guarded.night()->clearLog();
     });
     body->addTrailing(m_read);
 }
@@ -569,7 +569,7 @@ void NightUploadSheet::refresh()
 {
     if (!m_model)
         return;
-    const NightRunReadings night = m_model->nightRun().nightRunReadings();
+    const NightRunReadings night = m_model.night()->nightRunReadings();
     const std::optional<kelvast::NightLog>& log = night.log;
     const Face face = !log ? Face::preflight : !log->outcome ? Face::running : Face::report;
     m_header->setPill(
@@ -585,17 +585,17 @@ void NightUploadSheet::refresh()
         if (sameFace)
             preflight()->rebuild();
         else
-            showFace(new NightPreflight(m_model, close, this));
+            showFace(new NightPreflight(m_model.faces(), close, this));
         break;
     case Face::running:
         if (sameFace && running()->isPaused() == night.pausedUntil.has_value())
             running()->setLog(*log);
         else
-            showFace(new NightRunning(m_model, *log, close, this));
+            showFace(new NightRunning(m_model.faces(), *log, close, this));
         break;
     case Face::report:
         if (!sameFace || report()->log() != *log)
-            showFace(new NightReport(m_model, *log, close, this));
+            showFace(new NightReport(m_model.faces(), *log, close, this));
         break;
     }
 }

@@ -36,7 +36,7 @@ class TodayWatch;
 class NightPreflight : public QWidget {
     Q_OBJECT
 public:
-    NightPreflight(TodayModel* model, std::function<void()> close, QWidget* parent = nullptr);
+    NightPreflight(const TodayFaces& faces, std::function<void()> close, QWidget* parent = nullptr);
     ~NightPreflight() override;
     /// Computes the check anew and builds the content from it.
     void rebuild();
@@ -58,7 +58,7 @@ public:
 
 private:
     void startRefresh();
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     std::function<void()> m_closeSheet;
     QVBoxLayout* m_column;
     NightSheetBody* m_body = nullptr;
@@ -76,7 +76,8 @@ private:
 class NightRunning : public QWidget {
     Q_OBJECT
 public:
-    NightRunning(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
+    NightRunning(const TodayFaces& faces, kelvast::NightLog log, std::function<void()> close,
+                 QWidget* parent = nullptr);
     /// Moves the figures, the track and the activity line.
     void updateFigures();
     /// Follows the run log in place: a new event renews the event list,
@@ -112,7 +113,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    TodayPointer m_model;
+    TodayFacesPointer m_model;
     kelvast::NightLog m_log;
     bool m_paused = false;
     KPIStrip* m_figures = nullptr;
@@ -138,7 +139,7 @@ class NightReport : public QWidget {
 public:
     /// Failed names listed before the rest row.
     static constexpr qsizetype shownNames = 8;
-    NightReport(TodayModel* model, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
+    NightReport(const TodayFaces& faces, kelvast::NightLog log, std::function<void()> close, QWidget* parent = nullptr);
     const kelvast::NightLog& log() const { return m_log; }
     QLabel* headline() const { return m_headline; }
     QLabel* detail() const { return m_detail; }

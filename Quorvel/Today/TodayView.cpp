@@ -240,10 +240,12 @@ StepRow::StepRow(kelvast::TodayAgenda::Step step, std::optional<QString> detail,
 
 // ---- TodayStatus -----------------------------------------------------------------
 
-TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+TodayStatus::TodayStatus(const TodayFaces& faces, std::optional<kelvast::TodayAgenda::Step> step,
                          std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : QWidget(parent), m_model(faces.today)
 {
+    TodayModel* model = faces.today;
+    TodayWindowModel* window = faces.window;
     setObjectName(QStringLiteral("TodayStatus"));
     QObject* context = model->todayModelObject();
     const TodayStatusLine line = model->todayStatusLine();
@@ -251,11 +253,11 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
     if (line.needsLibrary) {
         m_button = new PrimaryButton(QStringLiteral("Bibliothek wählen …"));
         connect(m_button, &QAbstractButton::clicked, context,
-                [model] { model->todayWindow().setSetupSheet(SetupSheet::library()); });
+                [window] { window->setSetupSheet(SetupSheet::library()); });
     } else if (line.needsBackup) {
         m_button = new PrimaryButton(QStringLiteral("Anderes Backup wählen …"));
         connect(m_button, &QAbstractButton::clicked, context,
-                [model] { model->todayWindow().setSetupSheet(SetupSheet::backup()); });
+                [window] { window->setSetupSheet(SetupSheet::backup()); });
     } else if (line.quietAction) {
         m_button = new LinkButton(line.quietAction->title);
         const TodayStatusLine::QuietKind kind = line.quietAction->kind;
@@ -270,7 +272,7 @@ TodayStatus::TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::
                                          + QStringLiteral("“ als Backup verwenden"));
             const QString path = candidates.first().path;
             connect(m_button, &QAbstractButton::clicked, context,
-                    [model, path] { model->todayWindow().setSetupSheet(SetupSheet::useAsBackup(path)); });
+                    [window, path] { window->setSetupSheet(SetupSheet::useAsBackup(path)); });
         } else if (const std::optional<QString> title = step->action()) {
             m_button = new PrimaryButton(*title);
             const kelvast::TodayAgenda::Step chosen = *step;
@@ -354,9 +356,9 @@ TodayView::TodayView(const TodayFaces& faces, AppNotices* notices, QWidget* pare
                                                PageBarKey::Item{QStringLiteral("details"), m_details}}});
     if (model) {
         QObject* context = model->todayModelObject();
-        connect(m_protocol, &QToolButton::clicked, context,
-                [model] { model->todayWindow().setShowsNightUpload(true); });
-        connect(m_details, &QToolButton::clicked, context, [model] { model->todayWindow().setShowsSyncDetails(true); });
+        TodayWindowModel* window = faces.window;
+        connect(m_protocol, &QToolButton::clicked, context, [window] { window->setShowsNightUpload(true); });
+        connect(m_details, &QToolButton::clicked, context, [window] { window->setShowsSyncDetails(true); });
         detail_todayview::prepareRowFormats();
         m_watch = model->watchToday(this);
         connect(m_watch, &TodayWatch::changed, this, &TodayView::modelChanged);
@@ -454,9 +456,9 @@ TodayView::Plan TodayView::plan() const
         return plan;
     plan.hasModel = true;
     plan.ready = model->library().state() == LibraryStore::State::ready;
-    plan.nightRunning = model->nightRun().nightRunReadings().running;
+    plan.nightRunning = m_model.night()->nightRunReadings().running;
     plan.showsDetails = plan.ready && model->protection().hasSecondPlace();
-    plan.cards = model->todayCardRoad().todayCards();
+    plan.cards = m_model.cards()->todayCards();
     plan.steps = model->todaySteps();
     plan.primary = TodayReadings::primaryStep(plan.steps, !plan.cards.isEmpty());
     plan.offered = plan.primary;
@@ -473,8 +475,8 @@ TodayView::Plan TodayView::plan() const
     if (model->protection().phase() == Protection::Phase::idle)
         plan.problems = model->problemLines();
     for (CardSession* session : std::as_const(plan.cards))
-        plan.cardLines.append(model->todayCardRoad().todayCardLine(session));
-    plan.secondName = CardSheetWords::secondName(model->todayCardRoad().cardSecondPlace());
+        plan.cardLines.append(m_model.cards()->todayCardLine(session));
+    plan.secondName = CardSheetWords::secondName(m_model.cards()->cardSecondPlace());
     for (const kelvast::TodayAgenda::Step& step : std::as_const(plan.steps)) {
         if (plan.primary && step == *plan.primary)
             continue;
@@ -482,7 +484,7 @@ TodayView::Plan TodayView::plan() const
         plan.details.append(model->stepDetail(step));
     }
     if (!plan.nightRunning)
-        plan.nightRow = NightViews::rowContent(model->nightRun(), m_model.oneDrive());
+        plan.nightRow = NightViews::rowContent(*m_model.night(), m_model.oneDrive());
     if (plan.ready)
         plan.recent = RecentAdventures::shown(*model);
     return plan;
@@ -686,11 +688,12 @@ void TodayView::replacePart(Part part, const Plan& planned)
         statusColumn->setSpacing(14);
         if (model && planned.nightRunning) {
             // A night run under way stands in place of the status block.
-            m_night = new NightStatusCard(&model->nightRun(), status);
+            m_night = new NightStatusCard(m_model.night(), status);
             statusColumn->addWidget(m_night);
         } else if (model) {
             m_status = new TodayStatus(
-                model, planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); }, status);
+                m_model.faces(), planned.offered, [this](const kelvast::TodayAgenda::Step& step) { perform(step); },
+                status);
             statusColumn->addWidget(m_status);
         }
         if (m_access) {
@@ -749,20 +752,19 @@ void TodayView::replacePart(Part part, const Plan& planned)
         // The camera cards.
         m_cards = nullptr;
         if (model && !planned.cards.isEmpty())
-            made = m_cards = new TodayCards(&model->todayCardRoad(), planned.cards, m_content);
+            made = m_cards = new TodayCards(m_model.cards(), planned.cards, m_content);
         break;
     case Part::night:
         // The night row: the last night's report or the offer.
         m_nightRow = nullptr;
         if (model && planned.nightRow)
-            made = m_nightRow =
-                new NightUploadRow(&model->nightRun(), m_model.oneDrive(), &model->todayWindow(), m_content);
+            made = m_nightRow = new NightUploadRow(m_model.night(), m_model.oneDrive(), m_model.window(), m_content);
         break;
     case Part::setup:
         // The setup reminder; it shows itself only while it has something to say.
         m_setupRow = nullptr;
         if (model && planned.ready)
-            made = m_setupRow = new SetupJourneyRow(&model->todaySetup(), m_content);
+            made = m_setupRow = new SetupJourneyRow(m_model.setup(), m_content);
         break;
     case Part::steps: {
         // The next steps: all but the primary one.

@@ -89,7 +89,7 @@ private:
 class TodayStatus : public QWidget {
     Q_OBJECT
 public:
-    TodayStatus(TodayModel* model, std::optional<kelvast::TodayAgenda::Step> step,
+    TodayStatus(const TodayFaces& faces, std::optional<kelvast::TodayAgenda::Step> step,
                 std::function<void(const kelvast::TodayAgenda::Step&)> perform, QWidget* parent = nullptr);
     StatusHero* hero() const { return m_hero; }
     /// The one button of the block; none when the line offers nothing.

@@ -2013,11 +2013,13 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     StatusModel& status = built;
     EXPECT_EQ(today.todayModelObject(), &built);
     EXPECT_EQ(status.statusModelObject(), &built);
-    EXPECT_EQ(&today.todayCardRoad(), static_cast<CardRoadModel*>(&built.cardRoad()));
-    EXPECT_EQ(&today.todaySetup(), static_cast<SetupModel*>(&built));
     const TodayFaces faces = built.todayFaces();
     EXPECT_EQ(faces.today, &today);
     EXPECT_EQ(faces.oneDrive, static_cast<OneDriveModel*>(&built.oneDriveConnection()));
+    EXPECT_EQ(faces.night, static_cast<NightRunModel*>(&built.nightUpload()));
+    EXPECT_EQ(faces.window, static_cast<TodayWindowModel*>(&built.windowState()));
+    EXPECT_EQ(faces.cards, static_cast<CardRoadModel*>(&built.cardRoad()));
+    EXPECT_EQ(faces.setup, static_cast<SetupModel*>(&built));
 
     for (const bool throughStatus : {false, true}) {
         auto parent = std::make_unique<QObject>();

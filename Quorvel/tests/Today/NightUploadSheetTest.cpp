@@ -392,7 +392,7 @@ TEST_F(NightUploadSheetTest, LongFiguresOfTheChecklistAndTheRunAreReadInFull)
     frame.setFixedWidth(NightUploadSheet::sheetWidth);
     auto* column = new QVBoxLayout(&frame);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* face = new NightPreflight(nullptr, {}, &frame);
+    auto* face = new NightPreflight(TodayFaces{}, {}, &frame);
     column->addWidget(face);
     frame.show();
     // Long nights: 17 hours, finished today; and over a day, finished tomorrow.

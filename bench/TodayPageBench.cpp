@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         std::unique_ptr<SyncDetailsSheet> sheet;
         sheetPaint.push_back(timeMs([&] {
-            sheet = std::make_unique<SyncDetailsSheet>(&model);
+            sheet = std::make_unique<SyncDetailsSheet>(model.todayFaces());
             sheet->show();
             sheet->repaint();
         }));

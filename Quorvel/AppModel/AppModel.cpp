@@ -310,6 +310,7 @@ void AppModel::makeBackupSide(AppServices* services)
     m_postPublishing = std::make_unique<PostPublishing>(*m_publish);
     m_brandSetup = std::make_unique<BrandSetup>(*m_brands, *m_postPublishing);
     m_oneDriveConnection = std::make_unique<OneDriveConnection>(*m_oneDrive);
+    m_cloudOrder = std::make_unique<CloudOrderCheck>(*m_organizeCloud);
     m_accountConnection = std::make_unique<MakerAccountConnection>(*m_account);
     m_postExports = std::make_unique<PostExports>(*m_exportWatch);
     m_sidebarLists = std::make_unique<SidebarLists>(SidebarLists::Sources{

@@ -53,6 +53,7 @@
 #include "Quorvel/NightUpload/SidebarRows.h"
 #include "Quorvel/Notifier/Notifier.h"
 #include "Quorvel/Notifier/NotifierAnswers.h"
+#include "Quorvel/OrganizeRun/CloudOrderCheck.h"
 #include "Quorvel/OrganizeRun/OrganizeRoad.h"
 #include "Quorvel/OrganizeRun/OrganizeWatcher.h"
 #include "Quorvel/OrganizeStores/AdventurePlans.h"
@@ -225,7 +226,7 @@ public:
     /// the library inventory and the library folder.
     void checkCloudTargets() override;
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
-    OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
+    OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
     OrganizeHistoryStore& organizeHistory() { return *m_organizeHistory; }
     /// The cleanup protocols and the undo of the last cleanup.
@@ -852,7 +853,13 @@ public:
     /// The surfaces of the today page and its sheets.
     TodayFaces todayFaces()
     {
-        return {this, m_oneDriveConnection.get(), m_nightUpload.get(), m_windowState.get(), m_cardRoad.get(), this};
+        return {this,
+                m_oneDriveConnection.get(),
+                m_nightUpload.get(),
+                m_cloudOrder.get(),
+                m_windowState.get(),
+                m_cardRoad.get(),
+                this};
     }
 
     // ContentPlanModel: the services and calls of the same names above, and these.
@@ -993,6 +1000,7 @@ private:
     std::unique_ptr<PostPublishing> m_postPublishing;
     std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<OneDriveConnection> m_oneDriveConnection;
+    std::unique_ptr<CloudOrderCheck> m_cloudOrder;
     std::unique_ptr<MakerAccountConnection> m_accountConnection;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;

@@ -117,7 +117,7 @@ std::pair<kelvast::SyncScope, kelvast::SyncScope> fetchScopes(const QString& pat
 
 } // namespace SyncDetails
 
-SyncDetailsRefresh::SyncDetailsRefresh(OrganizeCloudModel* cloud, QObject* parent) : QObject(parent), m_cloud(cloud)
+SyncDetailsRefresh::SyncDetailsRefresh(CloudOrderModel* cloud, QObject* parent) : QObject(parent), m_cloud(cloud)
 {}
 
 void SyncDetailsRefresh::start()
@@ -137,7 +137,7 @@ void SyncDetailsRefresh::follow()
 {
     if (!m_active || !m_cloud)
         return;
-    if (m_cloud->key() != m_key)
+    if (m_cloud->cloudOrderKey() != m_key)
         run();
 }
 
@@ -147,12 +147,12 @@ void SyncDetailsRefresh::run()
         return;
     // A new start replaces the running one: its answer is dropped.
     const int generation = ++m_generation;
-    m_key = m_cloud->key();
+    m_key = m_cloud->cloudOrderKey();
     m_running = true;
     ++m_starts;
     QPointer<SyncDetailsRefresh> self(this);
     // The answer arrives with the order check as its context: the sheet may close first.
-    kelvast::whenFinished(m_cloud.data(), m_cloud->refresh(),
+    kelvast::whenFinished(m_cloud.object(), m_cloud->refreshCloudOrder(),
                           [self, generation](const QFuture<std::optional<OrganizeCloudSummary>>&) {
                               if (!self || self->m_generation != generation)
                                   return;

@@ -7,7 +7,7 @@
 // applies them (AppModelStatus.cpp) and `SyncDetailsRefresh` keeps the
 // OneDrive order check current while the sheet is open.
 
-#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeRun/CloudOrderModel.h"
 #include "Quorvel/Protection/Protection.h"
 #include "library/TripCatalog.h"
 #include "sync/CopyStatus.h"
@@ -115,7 +115,7 @@ std::pair<kelvast::SyncScope, kelvast::SyncScope> fetchScopes(const QString& pat
 class SyncDetailsRefresh : public QObject {
     Q_OBJECT
 public:
-    explicit SyncDetailsRefresh(OrganizeCloudModel* cloud, QObject* parent = nullptr);
+    explicit SyncDetailsRefresh(CloudOrderModel* cloud, QObject* parent = nullptr);
 
     void start();
     void stop();
@@ -131,10 +131,10 @@ signals:
 
 private:
     void run();
-    QPointer<OrganizeCloudModel> m_cloud;
+    CloudOrderPointer m_cloud;
     bool m_running = false;
     bool m_active = false;
-    std::optional<OrganizeCloudModel::Key> m_key;
+    std::optional<CloudOrderModel::Key> m_key;
     int m_generation = 0;
     int m_starts = 0;
 };

@@ -5,9 +5,9 @@
 // the recently visited adventures and where their recordings lie. The central
 // model implements it; the today page's views reach the model only through
 // this surface and the ones handed to them beside it (`TodayFaces`): the
-// night run's, the personal OneDrive's, the window's for the sheets they
-// open, the card road's for the card lines and the setup's for the setup
-// reminder.
+// night run's, the personal OneDrive's, the OneDrive order check's, the
+// window's for the sheets they open, the card road's for the card lines and
+// the setup's for the setup reminder.
 
 #include "Quorvel/AppModel/StatusModel.h"
 #include "Quorvel/AppModel/SyncDetails.h"
@@ -38,8 +38,8 @@ namespace quorvel {
 class CardRoadModel;
 class LibraryStore;
 class NightRunModel;
+class CloudOrderModel;
 class OneDriveModel;
-class OrganizeCloudModel;
 class SetupModel;
 class TodayWindowModel;
 
@@ -61,7 +61,6 @@ public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* todayModelObject() = 0;
     virtual LibraryStore& library() = 0;
-    virtual OrganizeCloudModel& organizeCloud() = 0;
 
     // The status block, the problem lines and the next steps.
     virtual TodayStatusLine todayStatusLine() = 0;
@@ -113,13 +112,15 @@ using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelOb
 
 /// The surfaces the today page and its sheets are handed, all of them or
 /// none: the model's own today surface, the personal OneDrive's, the night
-/// run's values and commands, the window state's for the sheets the page
-/// opens, the card road's for the card table and what the setup reminder is
-/// given of the setup.
+/// run's values and commands, the OneDrive order check's renewal and changes
+/// for the night sheet and the sheet of where the recordings lie, the window
+/// state's for the sheets the page opens, the card road's for the card table
+/// and what the setup reminder is given of the setup.
 struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
     NightRunModel* night = nullptr;
+    CloudOrderModel* cloudOrder = nullptr;
     TodayWindowModel* window = nullptr;
     CardRoadModel* cards = nullptr;
     SetupModel* setup = nullptr;
@@ -141,6 +142,7 @@ public:
     QObject* object() const { return m_today.object(); }
     OneDriveModel* oneDrive() const { return m_today ? m_faces.oneDrive : nullptr; }
     NightRunModel* night() const { return m_today ? m_faces.night : nullptr; }
+    CloudOrderModel* cloudOrder() const { return m_today ? m_faces.cloudOrder : nullptr; }
     TodayWindowModel* window() const { return m_today ? m_faces.window : nullptr; }
     CardRoadModel* cards() const { return m_today ? m_faces.cards : nullptr; }
     SetupModel* setup() const { return m_today ? m_faces.setup : nullptr; }

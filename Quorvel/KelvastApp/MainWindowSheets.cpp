@@ -487,7 +487,9 @@ void MainWindowSheets::makeTriggers()
                  model->cardRoad().setCardSheet(nullptr);
          }},
         {QStringLiteral("SyncDetailsSheet"), flag(&WindowState::showsSyncDetails), none,
-         [model](QWidget* window) -> QDialog* { return new SyncDetailsSheet(model, window); },
+         [model](QWidget* window) -> QDialog* {
+             return new SyncDetailsSheet(model ? model->todayFaces() : TodayFaces{}, window);
+         },
          clearFlag(&WindowState::setShowsSyncDetails)},
         {QStringLiteral("DepartureCheckSheet"), flag(&WindowState::showsDepartureCheck), none,
          [model](QWidget* window) -> QDialog* {

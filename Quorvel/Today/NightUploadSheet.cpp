@@ -12,7 +12,7 @@
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
-#include "Quorvel/OrganizeStores/OrganizeCloudModel.h"
+#include "Quorvel/OrganizeRun/CloudOrderModel.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
 #include "core/GermanFormat.h"
@@ -109,7 +109,7 @@ void NightPreflight::startRefresh()
     ++m_refreshes;
     m_refreshing = true;
     QPointer<NightPreflight> self(this);
-    kelvast::whenFinished(this, m_model->organizeCloud().refresh(),
+    kelvast::whenFinished(this, m_model.cloudOrder()->refreshCloudOrder(),
                           [self, generation](const QFuture<std::optional<OrganizeCloudSummary>>&) {
                               if (!self || self->m_refreshGeneration != generation)
                                   return;
@@ -511,8 +511,8 @@ NightUploadSheet::NightUploadSheet(const TodayFaces& faces, QWidget* parent) : Q
         if (faces.oneDrive)
             faces.oneDrive->connectTransferChanges(m_watch, [watch = m_watch] { watch->request(); });
         m_watch->follow(&model->protection().network(), &NetworkMonitor::changed);
-        m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::summaryChanged);
-        m_watch->follow(&model->organizeCloud(), &OrganizeCloudModel::isCheckingChanged);
+        if (faces.cloudOrder)
+            faces.cloudOrder->connectCloudOrderChanges(m_watch, [watch = m_watch] { watch->request(); });
         m_watch->follow(&model->protection(), &Protection::phaseChanged);
         // The organize line changes with the organize stage, not with every
         // file count of its survey.

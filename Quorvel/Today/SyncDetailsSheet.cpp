@@ -600,10 +600,10 @@ QString CloudOnlyRowView::amount() const
 
 // ---- SyncDetailsSheet --------------------------------------------------------------
 
-SyncDetailsSheet::SyncDetailsSheet(TodayModel* model, QWidget* parent)
-    : QDialog(parent), m_model(model),
-      m_refresh(new SyncDetailsRefresh(model ? &model->organizeCloud() : nullptr, this))
+SyncDetailsSheet::SyncDetailsSheet(const TodayFaces& faces, QWidget* parent)
+    : QDialog(parent), m_model(faces.today), m_refresh(new SyncDetailsRefresh(faces.cloudOrder, this))
 {
+    TodayModel* model = faces.today;
     setWindowTitle(QStringLiteral("Wo deine Aufnahmen liegen"));
     setFixedSize(sheetWidth, sheetHeight);
     auto* column = new QVBoxLayout(this);

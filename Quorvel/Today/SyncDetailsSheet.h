@@ -172,7 +172,7 @@ public:
     static constexpr int sheetWidth = 820;
     static constexpr int sheetHeight = 640;
 
-    explicit SyncDetailsSheet(TodayModel* model, QWidget* parent = nullptr);
+    explicit SyncDetailsSheet(const TodayFaces& faces, QWidget* parent = nullptr);
 
     /// Builds the content again from the model.
     void rebuild();

@@ -2017,6 +2017,8 @@ TEST_F(AppModelTest, TheTodaySurfaceHandsOutAWatchThatFollowsThePageUntilItsPare
     EXPECT_EQ(faces.today, &today);
     EXPECT_EQ(faces.oneDrive, static_cast<OneDriveModel*>(&built.oneDriveConnection()));
     EXPECT_EQ(faces.night, static_cast<NightRunModel*>(&built.nightUpload()));
+    ASSERT_NE(faces.cloudOrder, nullptr);
+    EXPECT_EQ(faces.cloudOrder->cloudOrderKey(), built.organizeCloud().key());
     EXPECT_EQ(faces.window, static_cast<TodayWindowModel*>(&built.windowState()));
     EXPECT_EQ(faces.cards, static_cast<CardRoadModel*>(&built.cardRoad()));
     EXPECT_EQ(faces.setup, static_cast<SetupModel*>(&built));

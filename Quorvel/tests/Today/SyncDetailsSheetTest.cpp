@@ -179,7 +179,7 @@ TEST_F(SyncDetailsSheetTest, TheTableTicksAdventuresInAndOutOfBothScopes)
     withTrips();
     Protection& protection = model->protection();
     protection.setBackupScope(Scope(Direction::both, QSet<QString>{QStringLiteral("2024/Island")}));
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     EXPECT_EQ(sheet.size(), QSize(SyncDetailsSheet::sheetWidth, SyncDetailsSheet::sheetHeight));
     TripPlacesList* list = sheet.adventures();
     TripPlacesModel* rows = list->tripModel();
@@ -257,7 +257,7 @@ TEST_F(SyncDetailsSheetTest, RowsAreWorkedOutOnlyAsTheyArePaintedAndAgainAfterAC
         trips.append(sheetTrip(QStringLiteral("2024/Reise %1").arg(i, 3, 10, QLatin1Char('0')),
                                QStringLiteral("Reise %1").arg(i), 2));
     services->library->setTrips(trips);
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     TripPlacesList* list = sheet.adventures();
     TripPlacesModel* rows = list->tripModel();
     ASSERT_EQ(rows->rowCount(), 400);
@@ -298,7 +298,7 @@ TEST_F(SyncDetailsSheetTest, CloudOnlyFoldersAreFetchedOnlyWhileIdle)
     protection.setCloudPlan(kelvast::ListingPlan::of(
         kelvast::SyncPlan{{sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/a.jpg"), 1000),
                            sheetTransfer(kelvast::Side::remote, QStringLiteral("2023/Lissabon/b.jpg"), 500)}}));
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     QList<CloudOnlyRowView*> rows = sheet.cloudOnlyRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->amount(), QStringLiteral("2 Dateien · 2 kB"));
@@ -329,7 +329,7 @@ TEST_F(SyncDetailsSheetTest, CloudOnlyFoldersAreFetchedOnlyWhileIdle)
 TEST_F(SyncDetailsSheetTest, AnEmptyLibraryShowsNoTableAndReturnCloses)
 {
     readyLibrary();
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     EXPECT_EQ(sheet.adventures()->tripModel()->rowCount(), 0);
     EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("adventures"))->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.findChild<QWidget*>(QStringLiteral("nextUploads")), nullptr);
@@ -346,7 +346,7 @@ TEST_F(SyncDetailsSheetTest, TheNextUploadsAreListedWhileOneDriveIsConnected)
     services->oneDrive->setState(kelvast::OneDriveService::State::connected);
     services->protection->setCloudPlan(kelvast::ListingPlan::of(
         kelvast::SyncPlan{{sheetTransfer(kelvast::Side::local, QStringLiteral("2024/Island/p0.jpg"), 1'500'000)}}));
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     ASSERT_NE(sheet.nextUploads(), nullptr);
     EXPECT_EQ(sheet.nextUploads()->lines(), QStringList{QStringLiteral("Rest · eine Datei · 1,5 MB")});
     EXPECT_EQ(sheet.nextUploads()->rowCount(), 1);
@@ -380,7 +380,7 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
     services->protection->setLibraryInventory(kelvast::Listing{});
     services->protection->setDrive(kelvast::RemoteInventory{});
     services->protection->setLastChecked(QDateTime(QDate(2026, 3, 14), QTime(20, 15), QTimeZone::utc()));
-    SyncDetailsSheet sheet(model.get());
+    SyncDetailsSheet sheet(model->todayFaces());
     EXPECT_EQ(sheet.refreshJob()->starts(), 0);
     sheet.show();
     EXPECT_EQ(sheet.refreshJob()->starts(), 1);
@@ -408,6 +408,44 @@ TEST_F(SyncDetailsSheetTest, TheOrderCheckRefreshesWhileShownAndOnlyForANewKey)
     EXPECT_EQ(checks, 2);
 }
 
+TEST_F(SyncDetailsSheetTest, TheOrderChecksSurfaceTellsItsChangesWhileTheirContextLives)
+{
+    withTrips();
+    std::atomic<int> checks = 0;
+    model->organizeCloud().check = [&checks](const OrganizeCloudModel::CheckInputs&) {
+        ++checks;
+        return OrganizeCloudSummary{};
+    };
+    CloudOrderModel* order = model->todayFaces().cloudOrder;
+    ASSERT_NE(order, nullptr);
+    // Without OneDrive there is nothing to check.
+    EXPECT_FALSE(order->cloudOrderKey());
+    services->oneDrive->setState(kelvast::OneDriveService::State::connected);
+    services->protection->setPlannedLibrary(services->library->folder());
+    services->protection->setLibraryInventory(kelvast::Listing{});
+    services->protection->setDrive(kelvast::RemoteInventory{});
+    services->protection->setLastChecked(QDateTime(QDate(2026, 3, 14), QTime(20, 15), QTimeZone::utc()));
+    ASSERT_TRUE(order->cloudOrderKey());
+    EXPECT_EQ(order->cloudOrderKey(), model->organizeCloud().key());
+
+    auto context = std::make_unique<QObject>();
+    int told = 0;
+    order->connectCloudOrderChanges(context.get(), [&told] { ++told; });
+    QFuture<std::optional<OrganizeCloudSummary>> first = order->refreshCloudOrder();
+    // The check starting, its summary and its end.
+    ASSERT_TRUE(waitFor([&] { return first.isFinished() && !model->organizeCloud().isChecking(); }));
+    ASSERT_TRUE(waitFor([&] { return told >= 2; }));
+    EXPECT_TRUE(model->organizeCloud().summary());
+    EXPECT_EQ(checks, 1);
+
+    const int before = told;
+    context.reset();
+    services->protection->setLastChecked(QDateTime(QDate(2026, 3, 15), QTime(8, 0), QTimeZone::utc()));
+    QFuture<std::optional<OrganizeCloudSummary>> second = order->refreshCloudOrder();
+    ASSERT_TRUE(waitFor([&] { return checks == 2 && second.isFinished() && !model->organizeCloud().isChecking(); }));
+    EXPECT_EQ(told, before) << "nothing is told once the context is gone";
+}
+
 class NightFollowTest : public StatusModelTest {
 protected:
     void SetUp() override
@@ -432,7 +470,7 @@ TEST_F(NightFollowTest, ViewsFollowTheNightRunOnlyWhileTheyLive)
         const char* name;
         std::function<std::unique_ptr<QWidget>()> make;
     } views[]{
-        {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model.get())); }},
+        {"sheet", [&] { return std::unique_ptr<QWidget>(new SyncDetailsSheet(model->todayFaces())); }},
         {"tray panel", [&] { return std::unique_ptr<QWidget>(new MenuBarPanel(model.get())); }},
         {"today page",
          [&] { return std::unique_ptr<QWidget>(new TodayView(model->todayFaces(), &AppNotices::shared())); }},

@@ -10,7 +10,6 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
-#include "Quorvel/OrganizeRun/OrganizeSettings.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SupportFile/AppNotices.h"
 #include "Quorvel/SupportFile/SupportFile.h"
@@ -311,6 +310,8 @@ void AppModel::makeBackupSide(AppServices* services)
     m_brandSetup = std::make_unique<BrandSetup>(*m_brands, *m_postPublishing);
     m_oneDriveConnection = std::make_unique<OneDriveConnection>(*m_oneDrive);
     m_cloudOrder = std::make_unique<CloudOrderCheck>(*m_organizeCloud);
+    m_nightOrganizeCheck =
+        std::make_unique<NightOrganizeCheck>(*m_nightOrganize, *m_nightOrganizeApp, *m_organizeWatcher);
     m_accountConnection = std::make_unique<MakerAccountConnection>(*m_account);
     m_postExports = std::make_unique<PostExports>(*m_exportWatch);
     m_sidebarLists = std::make_unique<SidebarLists>(SidebarLists::Sources{
@@ -443,7 +444,7 @@ void AppModel::wireNightUpload()
     m_nightUpload->organizeState = [weak]() -> std::optional<kelvast::NightCheck::Organize> {
         if (!weak)
             return std::nullopt;
-        return weak->nightOrganizeState();
+        return weak->m_nightOrganizeCheck->nightOrganizeState();
     };
     m_nightUpload->cloudSummary = [weak]() -> std::optional<OrganizeCloudSummary> {
         return weak ? weak->m_organizeCloud->summary() : std::nullopt;
@@ -915,16 +916,6 @@ void AppModel::compareFinished()
     followWorkCloud();
     checkCloudTargets();
     emit comparisonFinished();
-}
-
-std::optional<kelvast::NightCheck::Organize> AppModel::nightOrganizeState() const
-{
-    if (const auto own = m_nightOrganize->nightState())
-        return own;
-    if (OrganizeSettings::setUpRoot().isEmpty())
-        return kelvast::NightCheck::Organize::notSetUp();
-    const int open = m_organizeWatcher->openSteps();
-    return open != 0 ? kelvast::NightCheck::Organize::open(open) : kelvast::NightCheck::Organize::clean();
 }
 
 void AppModel::followWorkCloud()

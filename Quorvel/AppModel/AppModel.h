@@ -49,6 +49,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryStore/MediaGridModel.h"
 #include "Quorvel/NightOrganize/NightOrganize.h"
+#include "Quorvel/NightOrganize/NightOrganizeCheck.h"
 #include "Quorvel/NightUpload/NightUploadService.h"
 #include "Quorvel/NightUpload/SidebarRows.h"
 #include "Quorvel/Notifier/Notifier.h"
@@ -507,15 +508,10 @@ public:
     void volumesChanged();
     /// After a comparison: the cloud checks, then `comparisonFinished`.
     void compareFinished();
-    /// What the night run's organize check says: the night organize's own
-    /// state, else not set up, open steps or clean.
-    std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const override;
     /// The night run's organize stage.
     NightOrganize& nightOrganize() { return *m_nightOrganize; }
     /// This model as the night organize reads and calls it.
     NightOrganize::App& nightOrganizeApp() { return *m_nightOrganizeApp; }
-    void scanNightOrganize() override;
-    void connectNightOrganizeStage(QObject* context, std::function<void()> changed) override;
     /// Lets the work side compare itself with the library inventory, when
     /// there is a work target and an inventory. Returns at once.
     void followWorkCloud();
@@ -856,6 +852,7 @@ public:
         return {this,
                 m_oneDriveConnection.get(),
                 m_nightUpload.get(),
+                m_nightOrganizeCheck.get(),
                 m_cloudOrder.get(),
                 m_windowState.get(),
                 m_cardRoad.get(),
@@ -1001,6 +998,7 @@ private:
     std::unique_ptr<BrandSetup> m_brandSetup;
     std::unique_ptr<OneDriveConnection> m_oneDriveConnection;
     std::unique_ptr<CloudOrderCheck> m_cloudOrder;
+    std::unique_ptr<NightOrganizeCheck> m_nightOrganizeCheck;
     std::unique_ptr<MakerAccountConnection> m_accountConnection;
     std::unique_ptr<PostExports> m_postExports;
     std::unique_ptr<SidebarLists> m_sidebarLists;

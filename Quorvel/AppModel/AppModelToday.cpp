@@ -274,16 +274,6 @@ CardSheetState AppModel::cardSheetState(CardSession* session) const
     return m_cardRoad->cardSheetState(*session);
 }
 
-void AppModel::scanNightOrganize()
-{
-    m_nightOrganize->scan(*m_nightOrganizeApp);
-}
-
-void AppModel::connectNightOrganizeStage(QObject* context, std::function<void()> changed)
-{
-    connect(m_nightOrganize.get(), &NightOrganize::stageChanged, context, std::move(changed));
-}
-
 // ---- TodayWatch -------------------------------------------------------------
 
 TodayWatch::TodayWatch(AppModel* model, QObject* parent) : QObject(parent), m_model(model)

@@ -5,7 +5,8 @@
 // the recently visited adventures and where their recordings lie. The central
 // model implements it; the today page's views reach the model only through
 // this surface and the ones handed to them beside it (`TodayFaces`): the
-// night run's, the personal OneDrive's, the OneDrive order check's, the
+// night run's, the night organize's, the personal OneDrive's, the OneDrive
+// order check's, the
 // window's for the sheets they open, the card road's for the card lines and
 // the setup's for the setup reminder.
 
@@ -39,6 +40,7 @@ class CardRoadModel;
 class LibraryStore;
 class NightRunModel;
 class CloudOrderModel;
+class NightOrganizeModel;
 class OneDriveModel;
 class SetupModel;
 class TodayWindowModel;
@@ -81,14 +83,6 @@ public:
     virtual kelvast::UsageMode usageMode() const = 0;
     virtual void setRequestedSelection(const std::optional<SidebarSelection>& selection) = 0;
 
-    // The night run's pre-flight.
-    /// Lets the night organize look at what tonight would do.
-    virtual void scanNightOrganize() = 0;
-    /// Calls `changed` on each stage change of the night organize while
-    /// `context` lives.
-    virtual void connectNightOrganizeStage(QObject* context, std::function<void()> changed) = 0;
-    virtual std::optional<kelvast::NightCheck::Organize> nightOrganizeState() const = 0;
-
     // Where the recordings lie.
     /// Library, backup, OneDrive, every further destination the adventure is
     /// routed to and the work destination, in that order.
@@ -112,7 +106,8 @@ using TodayPointer = kelvast::ModelPointer<TodayModel, &TodayModel::todayModelOb
 
 /// The surfaces the today page and its sheets are handed, all of them or
 /// none: the model's own today surface, the personal OneDrive's, the night
-/// run's values and commands, the OneDrive order check's renewal and changes
+/// run's values and commands, what the night sheet's check before a run
+/// reads of the night organize, the OneDrive order check's renewal and changes
 /// for the night sheet and the sheet of where the recordings lie, the window
 /// state's for the sheets the page opens, the card road's for the card table
 /// and what the setup reminder is given of the setup.
@@ -120,6 +115,7 @@ struct TodayFaces {
     TodayModel* today = nullptr;
     OneDriveModel* oneDrive = nullptr;
     NightRunModel* night = nullptr;
+    NightOrganizeModel* nightOrganize = nullptr;
     CloudOrderModel* cloudOrder = nullptr;
     TodayWindowModel* window = nullptr;
     CardRoadModel* cards = nullptr;
@@ -142,6 +138,7 @@ public:
     QObject* object() const { return m_today.object(); }
     OneDriveModel* oneDrive() const { return m_today ? m_faces.oneDrive : nullptr; }
     NightRunModel* night() const { return m_today ? m_faces.night : nullptr; }
+    NightOrganizeModel* nightOrganize() const { return m_today ? m_faces.nightOrganize : nullptr; }
     CloudOrderModel* cloudOrder() const { return m_today ? m_faces.cloudOrder : nullptr; }
     TodayWindowModel* window() const { return m_today ? m_faces.window : nullptr; }
     CardRoadModel* cards() const { return m_today ? m_faces.cards : nullptr; }

@@ -11,6 +11,7 @@
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryLocation.h"
 #include "Quorvel/NetworkMonitor/NetworkMonitor.h"
+#include "Quorvel/NightOrganize/NightOrganizeModel.h"
 #include "Quorvel/NightUpload/NightRunModel.h"
 #include "Quorvel/OrganizeRun/CloudOrderModel.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
@@ -87,7 +88,7 @@ NightPreflight::NightPreflight(const TodayFaces& faces, std::function<void()> cl
     m_column->setSpacing(0);
     if (model) {
         // The organize stage looks at what tonight would do.
-        model->scanNightOrganize();
+        faces.nightOrganize->scanNightOrganize();
         // The OneDrive order check is renewed now and after every comparison.
         connect(&model->protection(), &Protection::lastCheckedChanged, this, &NightPreflight::startRefresh);
         startRefresh();
@@ -516,10 +517,11 @@ NightUploadSheet::NightUploadSheet(const TodayFaces& faces, QWidget* parent) : Q
         m_watch->follow(&model->protection(), &Protection::phaseChanged);
         // The organize line changes with the organize stage, not with every
         // file count of its survey.
+        NightOrganizeModel* organize = faces.nightOrganize;
         auto shownOrganize =
-            std::make_shared<std::optional<kelvast::NightCheck::Organize>>(model->nightOrganizeState());
-        model->connectNightOrganizeStage(m_watch, [watch = m_watch, model, shownOrganize] {
-            std::optional<kelvast::NightCheck::Organize> now = model->nightOrganizeState();
+            std::make_shared<std::optional<kelvast::NightCheck::Organize>>(organize->nightOrganizeState());
+        organize->connectNightOrganizeStage(m_watch, [watch = m_watch, organize, shownOrganize] {
+            std::optional<kelvast::NightCheck::Organize> now = organize->nightOrganizeState();
             if (now == *shownOrganize)
                 return;
             *shownOrganize = std::move(now);

@@ -2456,6 +2456,7 @@ TEST_F(AppModelTest, TheNightRunSeesTheCardsAndWhetherOrganizingIsSetUpOpenOrCle
             defaults().remove(QStringLiteral("organizeSetUp"));
         services->organizeWatcher->open = row.open;
         EXPECT_EQ(model->nightUpload().organizeState(), row.state);
+        EXPECT_EQ(model->todayFaces().nightOrganize->nightOrganizeState(), row.state);
     }
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     reportVolumes(*model, {card(QStringLiteral("EOS"), QStringLiteral("/media/u/EOS"))});

@@ -78,12 +78,14 @@
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkCloud/CloudTargetsConnection.h"
 #include "Quorvel/WorkCloud/OneDriveConnection.h"
 #include "Quorvel/WorkCloud/WorkCloudRouting.h"
 #include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
@@ -218,12 +220,12 @@ public:
     void connectSignInChanges(QObject* context, std::function<void()> changed) override;
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
-    WorkCloudService& workCloud() override { return *m_workCloud; }
-    kelvast::CloudTargetsService& cloudTargets() override { return *m_cloudTargets; }
+    WorkCloudService& workCloud() { return *m_workCloud; }
+    kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
-    void checkCloudTargets() override;
+    void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() override { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
@@ -808,8 +810,19 @@ public:
     /// The surfaces of the settings panes and the setup sheets.
     SetupFaces setupFaces()
     {
-        return {this, m_routing.get(), m_brandSetup.get(), m_oneDriveConnection.get(), m_accountConnection.get()};
+        return {this,
+                m_routing.get(),
+                m_brandSetup.get(),
+                m_oneDriveConnection.get(),
+                m_accountConnection.get(),
+                m_teamSettings.get(),
+                m_teamSettings.get(),
+                m_cloudTargetsConnection.get()};
     }
+    /// The team's work account's and projects' surfaces.
+    TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
+    /// The work cloud's targets' surface.
+    CloudTargetsConnection& cloudTargetsConnection() { return *m_cloudTargetsConnection; }
     /// The personal OneDrive's surface.
     OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
@@ -1042,6 +1055,8 @@ private:
     int m_signalsComputations = 0;
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
+    std::unique_ptr<TeamSettingsConnection> m_teamSettings;
+    std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
     std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
     std::unique_ptr<CardNotices> m_cardNotices;
     std::unique_ptr<HandoffLinks> m_handoffLinks;

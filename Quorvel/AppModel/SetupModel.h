@@ -1,11 +1,11 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// library, backup and export folder choices, OneDrive and the work cloud with
-// its routing, the way of working, the changes of the mounted volumes, and the
-// setup journey with its line and the phone's pairing. The model implements
-// it; these views reach the model only through this surface and never include
-// the model's own header.
+// library, backup and export folder choices, the way of working, the changes
+// of the mounted volumes, and the setup journey with its line and the phone's
+// pairing. The model implements it; these views reach the model only through
+// this surface and the module faces beside it (`SetupFaces`) and never
+// include the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -31,7 +31,6 @@
 class QWindow;
 
 namespace kelvast {
-class CloudTargetsService;
 struct PlannedAdventure;
 } // namespace kelvast
 
@@ -39,6 +38,7 @@ namespace quorvel {
 
 class AutomationService;
 class BrandSetupModel;
+class CloudTargetsModel;
 class MakerAccountModel;
 class OneDriveModel;
 class EditsBridge;
@@ -46,10 +46,10 @@ class ExportWatchStore;
 class LibraryStore;
 class Protection;
 class RoutingModel;
-class TeamService;
+class TeamProjectsModel;
 class UnsplashService;
 class WindowState;
-class WorkCloudService;
+class WorkAccountModel;
 class WorkflowStore;
 
 class SetupModel {
@@ -61,10 +61,6 @@ public:
     virtual Protection& protection() = 0;
     /// For the export folder.
     virtual WorkflowStore& workflow() = 0;
-    /// The team's connections and its work account.
-    virtual TeamService& team() = 0;
-    /// The work destination and what goes where.
-    virtual WorkCloudService& workCloud() = 0;
     /// The one client of the Edits automation.
     virtual EditsBridge& editsBridge() = 0;
     /// The planned adventures, in stored order, that the library has no
@@ -126,10 +122,6 @@ public:
     virtual UnsplashService& unsplash() = 0;
     /// For the exports the hand-off settings show.
     virtual ExportWatchStore& exportWatch() = 0;
-    /// The further cloud targets and their sign-in.
-    virtual kelvast::CloudTargetsService& cloudTargets() = 0;
-    /// Lets the further targets compare themselves with the library.
-    virtual void checkCloudTargets() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
     /// The main window, when one exists.
@@ -149,13 +141,17 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// their dispatcher reach: the model's own setup surface, the routing
 /// sheet's ("Was wohin"), which the work side's routing implements, the
 /// brand step's over the brands and the publishing, the personal
-/// OneDrive's and the Quorvel-Konto's.
+/// OneDrive's, the Quorvel-Konto's, the team's work account and projects
+/// and the work cloud's targets.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
     BrandSetupModel* brands = nullptr;
     OneDriveModel* oneDrive = nullptr;
     MakerAccountModel* account = nullptr;
+    WorkAccountModel* workAccount = nullptr;
+    TeamProjectsModel* teamProjects = nullptr;
+    CloudTargetsModel* cloudTargets = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -176,6 +172,9 @@ public:
     BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
     OneDriveModel* oneDrive() const { return m_setup ? m_faces.oneDrive : nullptr; }
     MakerAccountModel* account() const { return m_setup ? m_faces.account : nullptr; }
+    WorkAccountModel* workAccount() const { return m_setup ? m_faces.workAccount : nullptr; }
+    TeamProjectsModel* teamProjects() const { return m_setup ? m_faces.teamProjects : nullptr; }
+    CloudTargetsModel* cloudTargets() const { return m_setup ? m_faces.cloudTargets : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

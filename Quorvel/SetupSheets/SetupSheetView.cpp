@@ -83,7 +83,7 @@ QWidget* SetupSheetView::build()
         sheet->setWindowTitle(QStringLiteral("Team"));
         auto* column = new QVBoxLayout(sheet);
         column->setContentsMargins(0, 0, 0, 16);
-        column->addWidget(new TeamSettings(m_model, sheet), 1);
+        column->addWidget(new TeamSettings(m_model.faces(), sheet), 1);
         auto* done = new PrimaryButton(QStringLiteral("Fertig"), sheet);
         done->setObjectName(QStringLiteral("done"));
         connect(done, &QAbstractButton::clicked, this, dismiss);

@@ -593,6 +593,9 @@ void AppModel::attachServices()
     m_teamSettings = std::make_unique<TeamSettingsConnection>(*m_team);
     m_cloudTargetsConnection =
         std::make_unique<CloudTargetsConnection>(*m_workCloud, *m_cloudTargets, *m_protection, *m_library);
+    m_automationServer = std::make_unique<AutomationServerConnection>(*m_automation);
+    m_editsConnection = std::make_unique<EditsConnection>(*m_editsBridge);
+    m_exportWatchSettings = std::make_unique<ExportWatchSettingsConnection>(*m_exportWatch);
     // The polling pass has the assignments of every team project follow
     // their refreshed folder.
     m_team->reloadTeamAssignments = [weak](const QUuid& connectionID) {

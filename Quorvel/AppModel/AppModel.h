@@ -32,6 +32,7 @@
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationLinks.h"
+#include "Quorvel/AutomationService/AutomationServerConnection.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/CardRoad/CardNotices.h"
@@ -41,6 +42,8 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/EditsConnection.h"
+#include "Quorvel/ExportWatch/ExportWatchSettingsConnection.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
@@ -191,11 +194,11 @@ public:
     SpotlightContext spotlightContext() const;
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
-    ExportWatchStore& exportWatch() override { return *m_exportWatch; }
+    ExportWatchStore& exportWatch() { return *m_exportWatch; }
     /// What the export watch reads and shows, over the model's stores.
     ExportWatchLinks& exportWatchLinks() { return *m_exportWatchLinks; }
     QObject* contentPlanObject() override { return this; }
-    AutomationService& automation() override { return *m_automation; }
+    AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
@@ -817,7 +820,10 @@ public:
                 m_accountConnection.get(),
                 m_teamSettings.get(),
                 m_teamSettings.get(),
-                m_cloudTargetsConnection.get()};
+                m_cloudTargetsConnection.get(),
+                m_automationServer.get(),
+                m_editsConnection.get(),
+                m_exportWatchSettings.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
@@ -1057,6 +1063,9 @@ private:
     std::unique_ptr<WorkCloudRouting> m_routing;
     std::unique_ptr<TeamSettingsConnection> m_teamSettings;
     std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
+    std::unique_ptr<AutomationServerConnection> m_automationServer;
+    std::unique_ptr<EditsConnection> m_editsConnection;
+    std::unique_ptr<ExportWatchSettingsConnection> m_exportWatchSettings;
     std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
     std::unique_ptr<CardNotices> m_cardNotices;
     std::unique_ptr<HandoffLinks> m_handoffLinks;

@@ -36,13 +36,13 @@ struct PlannedAdventure;
 
 namespace quorvel {
 
-class AutomationService;
+class AutomationServerModel;
 class BrandSetupModel;
 class CloudTargetsModel;
 class MakerAccountModel;
 class OneDriveModel;
-class EditsBridge;
-class ExportWatchStore;
+class EditsConnectionModel;
+class ExportWatchSettingsModel;
 class LibraryStore;
 class Protection;
 class RoutingModel;
@@ -61,8 +61,6 @@ public:
     virtual Protection& protection() = 0;
     /// For the export folder.
     virtual WorkflowStore& workflow() = 0;
-    /// The one client of the Edits automation.
-    virtual EditsBridge& editsBridge() = 0;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
@@ -117,11 +115,7 @@ public:
     virtual const std::set<kelvast::SetupJourney::Step>& setupSkipped() const = 0;
     virtual void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) = 0;
     virtual bool hasNoLibraryFolder() const = 0;
-    /// The assistant's server.
-    virtual AutomationService& automation() = 0;
     virtual UnsplashService& unsplash() = 0;
-    /// For the exports the hand-off settings show.
-    virtual ExportWatchStore& exportWatch() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
     /// The main window, when one exists.
@@ -141,8 +135,9 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// their dispatcher reach: the model's own setup surface, the routing
 /// sheet's ("Was wohin"), which the work side's routing implements, the
 /// brand step's over the brands and the publishing, the personal
-/// OneDrive's, the Quorvel-Konto's, the team's work account and projects
-/// and the work cloud's targets.
+/// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
+/// the work cloud's targets, the assistant's server, the connection to
+/// Edits and the export watch.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -152,6 +147,9 @@ struct SetupFaces {
     WorkAccountModel* workAccount = nullptr;
     TeamProjectsModel* teamProjects = nullptr;
     CloudTargetsModel* cloudTargets = nullptr;
+    AutomationServerModel* automationServer = nullptr;
+    EditsConnectionModel* edits = nullptr;
+    ExportWatchSettingsModel* exportWatch = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -175,6 +173,9 @@ public:
     WorkAccountModel* workAccount() const { return m_setup ? m_faces.workAccount : nullptr; }
     TeamProjectsModel* teamProjects() const { return m_setup ? m_faces.teamProjects : nullptr; }
     CloudTargetsModel* cloudTargets() const { return m_setup ? m_faces.cloudTargets : nullptr; }
+    AutomationServerModel* automationServer() const { return m_setup ? m_faces.automationServer : nullptr; }
+    EditsConnectionModel* edits() const { return m_setup ? m_faces.edits : nullptr; }
+    ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

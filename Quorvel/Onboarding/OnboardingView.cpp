@@ -1,7 +1,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
-#include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
@@ -510,7 +510,7 @@ void OnboardingView::showPage(bool animate)
     column->setContentsMargins(pageMargin, 24, pageMargin, 16);
     column->setSpacing(20);
     const kelvast::SetupJourney now = journey();
-    const bool claudeRunning = m_model && m_model->automation().isRunning();
+    const bool claudeRunning = m_model.automationServer() && m_model.automationServer()->automationServer().running;
     m_illustration = nullptr;
     if (const std::optional<Illustration> picture = onboarding::illustration(step, claudeRunning)) {
         m_illustration = new IllustrationView(*picture, 96, content);
@@ -669,7 +669,7 @@ void OnboardingView::refreshFrame()
     if (m_pill)
         m_pill->setVisible(step && *step != Step::welcome && done);
     if (m_illustration) {
-        const bool claudeRunning = m_model && m_model->automation().isRunning();
+        const bool claudeRunning = m_model.automationServer() && m_model.automationServer()->automationServer().running;
         m_illustration->setVisible(onboarding::illustration(step, claudeRunning).has_value());
     }
     if (!step)

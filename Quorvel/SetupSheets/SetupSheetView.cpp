@@ -57,7 +57,7 @@ QWidget* SetupSheetView::build()
     case Case::exportFolder:
         return new ExportFolderSheet(m_model, dismiss, this, m_environment);
     case Case::edits:
-        return new EditsConnectSheet(m_model ? &m_model->editsBridge() : nullptr, dismiss, this);
+        return new EditsConnectSheet(m_model.edits(), dismiss, this);
     case Case::account:
         return new AccountSetupSheet(m_model.account(), dismiss, this);
     case Case::deleteAccount: {

@@ -2104,7 +2104,12 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
     EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
     EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
     EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));
-    EXPECT_EQ(&setup.automation(), &built.automation());
+    EXPECT_NE(faces.automationServer, nullptr);
+    EXPECT_NE(faces.edits, nullptr);
+    EXPECT_NE(faces.exportWatch, nullptr);
+    // The server's surface reads the model's one automation service.
+    EXPECT_EQ(faces.automationServer->automationServer().running, built.automation().isRunning());
+    EXPECT_EQ(faces.automationServer->automationServer().requestedPort, built.automation().requestedPort());
 
     // Before the window side fills it in there is no window to reach.
     EXPECT_EQ(setup.mainWindow(), nullptr);

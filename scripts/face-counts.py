@@ -35,7 +35,8 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
                 "LibraryWindowModel", "AssignmentReadingsModel", "WorkAccountModel", "TeamProjectsModel",
-                "CloudTargetsModel", "AutomationServerModel", "EditsConnectionModel", "ExportWatchSettingsModel"]
+                "CloudTargetsModel", "AutomationServerModel", "EditsConnectionModel", "ExportWatchSettingsModel",
+                "SetupWindowModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -280,6 +280,7 @@ public:
     void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
     bool setupLineHidden() const override { return m_setupLineHidden; }
     void setSetupLineHidden(bool hidden) override;
+    void showSetup() override { m_windowState->setShowsSetup(true); }
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
     /// The pairing with the phone: its code and the phone's last contact.
@@ -823,7 +824,8 @@ public:
                 m_cloudTargetsConnection.get(),
                 m_automationServer.get(),
                 m_editsConnection.get(),
-                m_exportWatchSettings.get()};
+                m_exportWatchSettings.get(),
+                m_windowState.get()};
     }
     /// The team's work account's and projects' surfaces.
     TeamSettingsConnection& teamSettings() { return *m_teamSettings; }

@@ -48,7 +48,7 @@ class Protection;
 class RoutingModel;
 class TeamProjectsModel;
 class UnsplashService;
-class WindowState;
+class SetupWindowModel;
 class WorkAccountModel;
 class WorkflowStore;
 
@@ -96,8 +96,8 @@ public:
     virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
 
     // The setup journey.
-    /// The window-wide state that is not stored (the setup window, its sheets).
-    virtual WindowState& windowState() = 0;
+    /// Opens the setup window (the journey's row on Heute).
+    virtual void showSetup() = 0;
     /// The journey of the usage mode with the facts now and the skipped steps.
     virtual kelvast::SetupJourney setupJourney() const = 0;
     /// Calls `changed` in `context` after every change of what the journey reads.
@@ -137,7 +137,7 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// brand step's over the brands and the publishing, the personal
 /// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
 /// the work cloud's targets, the assistant's server, the connection to
-/// Edits and the export watch.
+/// Edits, the export watch and the window's setup sheets.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
@@ -150,6 +150,7 @@ struct SetupFaces {
     AutomationServerModel* automationServer = nullptr;
     EditsConnectionModel* edits = nullptr;
     ExportWatchSettingsModel* exportWatch = nullptr;
+    SetupWindowModel* window = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -176,6 +177,7 @@ public:
     AutomationServerModel* automationServer() const { return m_setup ? m_faces.automationServer : nullptr; }
     EditsConnectionModel* edits() const { return m_setup ? m_faces.edits : nullptr; }
     ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
+    SetupWindowModel* window() const { return m_setup ? m_faces.window : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

@@ -34,8 +34,9 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
-                "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel",
-                "NightOrganizeModel"]
+                "LibraryWindowModel", "AssignmentReadingsModel", "CloudOrderModel", "NightOrganizeModel",
+                "WorkAccountModel", "TeamProjectsModel", "CloudTargetsModel", "AutomationServerModel",
+                "EditsConnectionModel", "ExportWatchSettingsModel", "SetupWindowModel"]
 
 
 def strip_comments(text: str) -> str:

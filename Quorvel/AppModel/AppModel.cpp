@@ -592,6 +592,12 @@ void AppModel::attachServices()
         connectUsageModeChanges(context, std::move(changed));
     };
     m_routing->registerUndo = [this](const kelvast::CloudRouting& previous) { registerRoutingUndo(previous); };
+    m_teamSettings = std::make_unique<TeamSettingsConnection>(*m_team);
+    m_cloudTargetsConnection =
+        std::make_unique<CloudTargetsConnection>(*m_workCloud, *m_cloudTargets, *m_protection, *m_library);
+    m_automationServer = std::make_unique<AutomationServerConnection>(*m_automation);
+    m_editsConnection = std::make_unique<EditsConnection>(*m_editsBridge);
+    m_exportWatchSettings = std::make_unique<ExportWatchSettingsConnection>(*m_exportWatch);
     // The polling pass has the assignments of every team project follow
     // their refreshed folder.
     m_team->reloadTeamAssignments = [weak](const QUuid& connectionID) {
@@ -929,12 +935,7 @@ void AppModel::followWorkCloud()
 
 void AppModel::checkCloudTargets()
 {
-    const std::optional<kelvast::Listing>& inventory = m_protection->libraryInventory();
-    const std::optional<QString> folder = m_library->folder();
-    if (m_cloudTargets->list().isEmpty() || !inventory || !folder)
-        return;
-    const kelvast::Listing snapshot = *inventory;
-    queued([snapshot, folder](AppModel& model) { model.m_cloudTargets->runCheck(snapshot, *folder, {}); });
+    m_cloudTargetsConnection->checkTargets();
 }
 
 std::optional<qint64> AppModel::singleCopyCount(const kelvast::Trip& trip) const

@@ -32,6 +32,7 @@
 #include "Quorvel/AppModel/TodayReadings.h"
 #include "Quorvel/Assignments/AssignmentService.h"
 #include "Quorvel/AutomationService/AutomationLinks.h"
+#include "Quorvel/AutomationService/AutomationServerConnection.h"
 #include "Quorvel/BrandService/BrandService.h"
 #include "Quorvel/CardRoad/CardFlows.h"
 #include "Quorvel/CardRoad/CardNotices.h"
@@ -41,6 +42,8 @@
 #include "Quorvel/ContentPlan/AdventureModel.h"
 #include "Quorvel/ContentPlan/ContentPlanModel.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/EditsConnection.h"
+#include "Quorvel/ExportWatch/ExportWatchSettingsConnection.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/ExportWatch/PostExports.h"
 #include "Quorvel/FolderAccess/GrantRequests.h"
@@ -80,12 +83,14 @@
 #include "Quorvel/RejectService/RejectService.h"
 #include "Quorvel/RejectService/RejectSuggestions.h"
 #include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/TeamSettingsConnection.h"
 #include "Quorvel/Toast/ToastState.h"
 #include "Quorvel/UnsplashService/UnsplashService.h"
 #include "Quorvel/UnsplashService/UnsplashStudioModel.h"
 #include "Quorvel/VolumeMonitor/VolumeMonitor.h"
 #include "Quorvel/WindowState/WindowSheets.h"
 #include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WorkCloud/CloudTargetsConnection.h"
 #include "Quorvel/WorkCloud/OneDriveConnection.h"
 #include "Quorvel/WorkCloud/WorkCloudRouting.h"
 #include "Quorvel/WorkbenchBridge/WorkbenchPairing.h"
@@ -191,11 +196,11 @@ public:
     SpotlightContext spotlightContext() const;
     /// Keeps the widget snapshot and the phone's workbench current.
     GlanceWriter& glance() { return *m_glance; }
-    ExportWatchStore& exportWatch() override { return *m_exportWatch; }
+    ExportWatchStore& exportWatch() { return *m_exportWatch; }
     /// What the export watch reads and shows, over the model's stores.
     ExportWatchLinks& exportWatchLinks() { return *m_exportWatchLinks; }
     QObject* contentPlanObject() override { return this; }
-    AutomationService& automation() override { return *m_automation; }
+    AutomationService& automation() { return *m_automation; }
     /// The one client of the Edits automation.
     EditsBridge& editsBridge() override { return *m_editsBridge; }
     quorvel::TeamService& team() override { return *m_team; }
@@ -220,12 +225,12 @@ public:
     void connectSignInChanges(QObject* context, std::function<void()> changed) override;
     /// What a run that moves the library's files reads and records.
     LibraryMoveModel& libraryMove();
-    WorkCloudService& workCloud() override { return *m_workCloud; }
-    kelvast::CloudTargetsService& cloudTargets() override { return *m_cloudTargets; }
+    WorkCloudService& workCloud() { return *m_workCloud; }
+    kelvast::CloudTargetsService& cloudTargets() { return *m_cloudTargets; }
     /// Lets the further targets compare themselves with the library (after
     /// each comparison and after a target was added), when there is a target,
     /// the library inventory and the library folder.
-    void checkCloudTargets() override;
+    void checkCloudTargets();
     OrganizeWatcher& organizeWatcher() { return *m_organizeWatcher; }
     OrganizeCloudModel& organizeCloud() { return *m_organizeCloud; }
     /// The organize history of checks and cleanup runs.
@@ -276,6 +281,7 @@ public:
     void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) override;
     bool setupLineHidden() const override { return m_setupLineHidden; }
     void setSetupLineHidden(bool hidden) override;
+    void showSetup() override { m_windowState->setShowsSetup(true); }
     bool workbenchSharesTeam() const { return m_workbenchSharesTeam; }
     void setWorkbenchSharesTeam(bool shares);
     /// The pairing with the phone: its code and the phone's last contact.
@@ -803,8 +809,23 @@ public:
     /// The surfaces of the settings panes and the setup sheets.
     SetupFaces setupFaces()
     {
-        return {this, m_routing.get(), m_brandSetup.get(), m_oneDriveConnection.get(), m_accountConnection.get()};
+        return {this,
+                m_routing.get(),
+                m_brandSetup.get(),
+                m_oneDriveConnection.get(),
+                m_accountConnection.get(),
+                m_teamSettings.get(),
+                m_teamSettings.get(),
+                m_cloudTargetsConnection.get(),
+                m_automationServer.get(),
+                m_editsConnection.get(),
+                m_exportWatchSettings.get(),
+                m_windowState.get()};
     }
+    /// The team's work account's and projects' surfaces.
+    TeamSettingsConnection& teamSettings() { return *m_teamSettings; }
+    /// The work cloud's targets' surface.
+    CloudTargetsConnection& cloudTargetsConnection() { return *m_cloudTargetsConnection; }
     /// The personal OneDrive's surface.
     OneDriveConnection& oneDriveConnection() { return *m_oneDriveConnection; }
     /// The journey's brand step's surface.
@@ -1049,6 +1070,11 @@ private:
     int m_signalsComputations = 0;
     /// Last, so that it goes before the stores and services it reads.
     std::unique_ptr<WorkCloudRouting> m_routing;
+    std::unique_ptr<TeamSettingsConnection> m_teamSettings;
+    std::unique_ptr<CloudTargetsConnection> m_cloudTargetsConnection;
+    std::unique_ptr<AutomationServerConnection> m_automationServer;
+    std::unique_ptr<EditsConnection> m_editsConnection;
+    std::unique_ptr<ExportWatchSettingsConnection> m_exportWatchSettings;
     std::unique_ptr<ExportWatchLinks> m_exportWatchLinks;
     std::unique_ptr<CardNotices> m_cardNotices;
     std::unique_ptr<HandoffLinks> m_handoffLinks;

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the setup steps and sheets read and change of the central model: the
-// library, backup and export folder choices, OneDrive and the work cloud with
-// its routing, the way of working, the changes of the mounted volumes, and the
-// setup journey with its line and the phone's pairing. The model implements
-// it; these views reach the model only through this surface and never include
-// the model's own header.
+// library, backup and export folder choices, the way of working, the changes
+// of the mounted volumes, and the setup journey with its line and the phone's
+// pairing. The model implements it; these views reach the model only through
+// this surface and the module faces beside it (`SetupFaces`) and never
+// include the model's own header.
 
 #include "Quorvel/AppModel/SetupChoices.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
@@ -31,25 +31,25 @@
 class QWindow;
 
 namespace kelvast {
-class CloudTargetsService;
 struct PlannedAdventure;
 } // namespace kelvast
 
 namespace quorvel {
 
-class AutomationService;
+class AutomationServerModel;
 class BrandSetupModel;
+class CloudTargetsModel;
 class MakerAccountModel;
 class OneDriveModel;
-class EditsBridge;
-class ExportWatchStore;
+class EditsConnectionModel;
+class ExportWatchSettingsModel;
 class LibraryStore;
 class Protection;
 class RoutingModel;
-class TeamService;
+class TeamProjectsModel;
 class UnsplashService;
-class WindowState;
-class WorkCloudService;
+class SetupWindowModel;
+class WorkAccountModel;
 class WorkflowStore;
 
 class SetupModel {
@@ -61,12 +61,6 @@ public:
     virtual Protection& protection() = 0;
     /// For the export folder.
     virtual WorkflowStore& workflow() = 0;
-    /// The team's connections and its work account.
-    virtual TeamService& team() = 0;
-    /// The work destination and what goes where.
-    virtual WorkCloudService& workCloud() = 0;
-    /// The one client of the Edits automation.
-    virtual EditsBridge& editsBridge() = 0;
     /// The planned adventures, in stored order, that the library has no
     /// adventure for yet.
     virtual QList<kelvast::PlannedAdventure> plannedAdventuresWithoutContent() const = 0;
@@ -102,8 +96,8 @@ public:
     virtual std::optional<QString> useExportFolder(const QString& folder) = 0;
 
     // The setup journey.
-    /// The window-wide state that is not stored (the setup window, its sheets).
-    virtual WindowState& windowState() = 0;
+    /// Opens the setup window (the journey's row on Heute).
+    virtual void showSetup() = 0;
     /// The journey of the usage mode with the facts now and the skipped steps.
     virtual kelvast::SetupJourney setupJourney() const = 0;
     /// Calls `changed` in `context` after every change of what the journey reads.
@@ -121,15 +115,7 @@ public:
     virtual const std::set<kelvast::SetupJourney::Step>& setupSkipped() const = 0;
     virtual void setSetupSkipped(const std::set<kelvast::SetupJourney::Step>& steps) = 0;
     virtual bool hasNoLibraryFolder() const = 0;
-    /// The assistant's server.
-    virtual AutomationService& automation() = 0;
     virtual UnsplashService& unsplash() = 0;
-    /// For the exports the hand-off settings show.
-    virtual ExportWatchStore& exportWatch() = 0;
-    /// The further cloud targets and their sign-in.
-    virtual kelvast::CloudTargetsService& cloudTargets() = 0;
-    /// Lets the further targets compare themselves with the library.
-    virtual void checkCloudTargets() = 0;
     /// Brings the main window up.
     virtual void activateApplication() = 0;
     /// The main window, when one exists.
@@ -149,13 +135,22 @@ using SetupModelPointer = kelvast::ModelPointer<SetupModel, &SetupModel::setupMo
 /// their dispatcher reach: the model's own setup surface, the routing
 /// sheet's ("Was wohin"), which the work side's routing implements, the
 /// brand step's over the brands and the publishing, the personal
-/// OneDrive's and the Quorvel-Konto's.
+/// OneDrive's, the Quorvel-Konto's, the team's work account and projects,
+/// the work cloud's targets, the assistant's server, the connection to
+/// Edits, the export watch and the window's setup sheets.
 struct SetupFaces {
     SetupModel* setup = nullptr;
     RoutingModel* routing = nullptr;
     BrandSetupModel* brands = nullptr;
     OneDriveModel* oneDrive = nullptr;
     MakerAccountModel* account = nullptr;
+    WorkAccountModel* workAccount = nullptr;
+    TeamProjectsModel* teamProjects = nullptr;
+    CloudTargetsModel* cloudTargets = nullptr;
+    AutomationServerModel* automationServer = nullptr;
+    EditsConnectionModel* edits = nullptr;
+    ExportWatchSettingsModel* exportWatch = nullptr;
+    SetupWindowModel* window = nullptr;
 };
 
 /// The setup surfaces held so that they read null once the model object is
@@ -176,6 +171,13 @@ public:
     BrandSetupModel* brands() const { return m_setup ? m_faces.brands : nullptr; }
     OneDriveModel* oneDrive() const { return m_setup ? m_faces.oneDrive : nullptr; }
     MakerAccountModel* account() const { return m_setup ? m_faces.account : nullptr; }
+    WorkAccountModel* workAccount() const { return m_setup ? m_faces.workAccount : nullptr; }
+    TeamProjectsModel* teamProjects() const { return m_setup ? m_faces.teamProjects : nullptr; }
+    CloudTargetsModel* cloudTargets() const { return m_setup ? m_faces.cloudTargets : nullptr; }
+    AutomationServerModel* automationServer() const { return m_setup ? m_faces.automationServer : nullptr; }
+    EditsConnectionModel* edits() const { return m_setup ? m_faces.edits : nullptr; }
+    ExportWatchSettingsModel* exportWatch() const { return m_setup ? m_faces.exportWatch : nullptr; }
+    SetupWindowModel* window() const { return m_setup ? m_faces.window : nullptr; }
     /// The faces while the model object lives, otherwise none.
     SetupFaces faces() const { return m_setup ? m_faces : SetupFaces{}; }
 

@@ -1,15 +1,11 @@
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 
-#include "KelvastCloud/CloudTargetsService.h"
 #include "Quorvel/AppModel/MakerServices.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
-#include "Quorvel/WorkCloud/OneDriveModel.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 
 #include <QAction>
 #include <QLabel>
@@ -61,20 +57,17 @@ QString removeMessage()
 
 // ---- CloudTargetRows ------------------------------------------------------------
 
-CloudTargetRows::CloudTargetRows(SetupModel* model, SetupBinding setup, bool followsRows, QWidget* parent)
-    : QWidget(parent), m_model(model), m_setup(std::move(setup)), m_followsRows(followsRows)
+CloudTargetRows::CloudTargetRows(CloudTargetsModel* targets, SetupBinding setup, bool followsRows, QWidget* parent)
+    : QWidget(parent), m_model(targets), m_setup(std::move(setup)), m_followsRows(followsRows)
 {
     setObjectName(QStringLiteral("CloudTargetRows"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (model) {
-        kelvast::CloudTargetsService& targets = model->cloudTargets();
-        connect(&targets, &kelvast::CloudTargetsService::listChanged, this, &CloudTargetRows::refresh);
-        connect(&targets, &kelvast::CloudTargetsService::statusesChanged, this, &CloudTargetRows::refresh);
-        // The status lines compare with the library's last inventory.
-        connect(&model->protection(), &Protection::inventoryChanged, this, &CloudTargetRows::refresh);
-    }
+    // The status lines compare with the library's last inventory: its
+    // changes come too.
+    if (targets)
+        targets->connectTargetChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -100,14 +93,14 @@ std::optional<CloudConnection> CloudTargetRows::current(const QString& id) const
 {
     if (!m_model)
         return std::nullopt;
-    return kelvast::CloudConnectionList{m_model->cloudTargets().list()}.connection(id);
+    return kelvast::CloudConnectionList{m_model->furtherTargets()}.connection(id);
 }
 
 void CloudTargetRows::refresh()
 {
     QList<QString> ids;
     if (m_model)
-        for (const CloudConnection& connection : m_model->cloudTargets().list())
+        for (const CloudConnection& connection : m_model->furtherTargets())
             ids << connection.id;
     // The same targets keep their rows (an open menu stays with its button);
     // only their texts follow.
@@ -115,13 +108,11 @@ void CloudTargetRows::refresh()
         rebuild();
         return;
     }
-    const std::optional<kelvast::Listing>& library = m_model->protection().libraryInventory();
-    const QList<CloudConnection>& list = m_model->cloudTargets().list();
+    const QList<CloudConnection> list = m_model->furtherTargets();
     for (qsizetype i = 0; i < list.size() && i < m_rows.size(); ++i) {
         const CloudConnection& connection = list.at(i);
         m_rows.at(i)->setTitle(CloudTargetTexts::rowTitle(connection));
-        m_rows.at(i)->setDetail(connection.detail() + QStringLiteral(" · ")
-                                + m_model->cloudTargets().statusLine(connection, library));
+        m_rows.at(i)->setDetail(connection.detail() + QStringLiteral(" · ") + m_model->statusLine(connection));
         fillChangeMenu(m_changeMenus.at(i), connection.id);
     }
     m_addRow->setDetail(CloudTargetTexts::addDetail(offeredProviders()));
@@ -146,20 +137,14 @@ void CloudTargetRows::rebuild()
     m_changeMenus.clear();
     m_shownIDs.clear();
 
-    QList<CloudConnection> list;
-    std::optional<kelvast::Listing> library;
-    if (m_model) {
-        list = m_model->cloudTargets().list();
-        library = m_model->protection().libraryInventory();
-    }
+    const QList<CloudConnection> list = m_model ? m_model->furtherTargets() : QList<CloudConnection>();
     bool first = !m_followsRows;
     for (const CloudConnection& connection : list) {
         const QString id = connection.id;
         auto* menu = new QMenu(this);
         auto* change = new SettingsMenuButton(QStringLiteral("Ändern …"), menu);
         auto* row = new PlaceRow(CloudTargetTexts::rowTitle(connection),
-                                 connection.detail() + QStringLiteral(" · ")
-                                     + m_model->cloudTargets().statusLine(connection, library),
+                                 connection.detail() + QStringLiteral(" · ") + m_model->statusLine(connection),
                                  std::nullopt, change);
         row->setObjectName(QStringLiteral("target:") + id);
         connect(menu, &QMenu::aboutToShow, this, [this, menu, id] { fillChangeMenu(menu, id); });
@@ -205,7 +190,7 @@ void CloudTargetRows::fillChangeMenu(QMenu* menu, const QString& id)
         if (!self)
             return;
         if (const std::optional<CloudConnection> shown = self->current(id))
-            self->m_model->cloudTargets().open(*shown);
+            self->m_model->openTarget(*shown);
     });
     QMenu* sides = menu->addMenu(QStringLiteral("Seite"));
     for (const Realm realm : kelvast::realm::allCases()) {
@@ -217,7 +202,7 @@ void CloudTargetRows::fillChangeMenu(QMenu* menu, const QString& id)
             if (!moved || moved->realm == realm)
                 return;
             moved->realm = realm;
-            self->m_model->cloudTargets().save(*moved);
+            self->m_model->saveTarget(*moved);
         });
         side->setEnabled(realm != connection->realm);
     }
@@ -266,7 +251,7 @@ void CloudTargetRows::askRemove(const CloudConnection& connection)
         // Dismissed in any way, nothing waits any more.
         const std::optional<CloudConnection> pending = std::exchange(m_removing, std::nullopt);
         if (confirmed && pending && m_model)
-            m_model->cloudTargets().remove(pending->id);
+            m_model->removeTarget(pending->id);
     });
     m_removeDialog = box;
     box->open();
@@ -274,21 +259,20 @@ void CloudTargetRows::askRemove(const CloudConnection& connection)
 
 // ---- RoutingTargetsLine ----------------------------------------------------------
 
-RoutingTargetsLine::RoutingTargetsLine(const SetupFaces& faces, QWidget* parent) : QWidget(parent), m_model(faces)
+RoutingTargetsLine::RoutingTargetsLine(const SetupFaces& faces, QWidget* parent)
+    : QWidget(parent), m_oneDrive(faces.setup ? faces.oneDrive : nullptr),
+      m_targets(faces.setup ? faces.cloudTargets : nullptr)
 {
-    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("RoutingTargetsLine"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_label = makeLabel(QString(), Font::text(13), Palette::inkMuted(), this);
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
-    if (model) {
-        if (faces.oneDrive)
-            faces.oneDrive->connectConnectionChanges(this, [this] { refresh(); });
-        connect(&model->workCloud(), &WorkCloudService::targetChanged, this, &RoutingTargetsLine::refresh);
-        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this, &RoutingTargetsLine::refresh);
-    }
+    if (m_oneDrive)
+        m_oneDrive->connectConnectionChanges(this, [this] { refresh(); });
+    if (m_targets)
+        m_targets->connectTargetChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -319,10 +303,10 @@ QString RoutingTargetsLine::shownText() const
 void RoutingTargetsLine::refresh()
 {
     QString line;
-    if (m_model) {
-        const std::optional<kelvast::CloudTarget>& work = m_model->workCloud().target();
-        line = text(m_model.oneDrive() && m_model.oneDrive()->oneDriveReading().connected,
-                    work ? std::optional<QString>(work->driveName) : std::nullopt, m_model->cloudTargets().list());
+    if (m_targets) {
+        const std::optional<kelvast::CloudTarget> work = m_targets->workTarget();
+        line = text(m_oneDrive && m_oneDrive->oneDriveReading().connected,
+                    work ? std::optional<QString>(work->driveName) : std::nullopt, m_targets->furtherTargets());
     }
     m_label->setText(line);
     m_label->setHidden(line.isEmpty());

@@ -4,7 +4,7 @@
 // row per stored target (its menu opens it, moves it to the other cloud
 // side or removes it after a confirmation), then the row that adds one; and
 // the one line that names, per cloud side, every place its uploads go to.
-// Both only read and edit the list that the cloud targets service keeps:
+// Both only read and edit the list that the targets' surface keeps:
 // removing a target removes its entry, never anything at the provider or
 // in the folder.
 
@@ -12,6 +12,8 @@
 #include "KelvastCloud/CloudProvider.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
+#include "Quorvel/WorkCloud/CloudTargetsModel.h"
+#include "Quorvel/WorkCloud/OneDriveModel.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,7 +55,8 @@ public:
 
     /// `followsRows`: other rows of the section lie above, so the first row
     /// here draws the hairline between.
-    CloudTargetRows(SetupModel* model, SetupBinding setup, bool followsRows = false, QWidget* parent = nullptr);
+    CloudTargetRows(CloudTargetsModel* targets, SetupBinding setup, bool followsRows = false,
+                    QWidget* parent = nullptr);
 
     /// The providers the add row offers; by default those whose sign-in is
     /// set up in this build and the user defaults.
@@ -83,7 +86,7 @@ private:
     void fillAddMenu();
     std::optional<kelvast::CloudConnection> current(const QString& id) const;
 
-    SetupModelPointer m_model;
+    CloudTargetsPointer m_model;
     SetupBinding m_setup;
     bool m_followsRows;
     Offered m_offered;
@@ -112,7 +115,8 @@ public:
     void refresh();
 
 private:
-    SetupPointer m_model;
+    OneDrivePointer m_oneDrive;
+    CloudTargetsPointer m_targets;
     QLabel* m_label;
 };
 

@@ -2,7 +2,6 @@
 
 #include "KelvastCloud/CancelledError.h"
 #include "KelvastCloud/CloudTarget.h"
-#include "KelvastCloud/CloudTargetsService.h"
 #include "KelvastCloud/FolderDestination.h"
 #include "Quorvel/Components/FolderPanel.h"
 #include "Quorvel/Components/SymbolGlyph.h"
@@ -127,7 +126,8 @@ QString NewCloudTargetSheet::folderSummary(const QString& folder)
 
 NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, const SetupFaces& faces, QWidget* parent,
                                          Environment environment)
-    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(faces), m_environment(std::move(environment)),
+    : QWidget(parent), m_provider(provider), m_iCloud(iCloud), m_model(faces),
+      m_targets(faces.setup ? faces.cloudTargets : nullptr), m_environment(std::move(environment)),
       m_trail(detail_newcloudtargetsheet::newTargetTrail())
 {
     setObjectName(QStringLiteral("NewCloudTargetSheet"));
@@ -148,9 +148,8 @@ NewCloudTargetSheet::NewCloudTargetSheet(CloudProvider provider, bool iCloud, co
     connect(m_stepper, &StepperSheet::trailChanged, this, [this](const StepTrail& trail) { m_trail = trail; });
     connect(m_stepper, &StepperSheet::finishRequested, this, &NewCloudTargetSheet::finish);
     connect(m_stepper, &StepperSheet::cancelRequested, this, &NewCloudTargetSheet::dismissRequested);
-    if (SetupModel* model = faces.setup)
-        connect(&model->cloudTargets(), &kelvast::CloudTargetsService::signingInChanged, this,
-                &NewCloudTargetSheet::refresh);
+    if (m_targets)
+        m_targets->connectTargetChanges(this, [this] { refresh(); });
     refresh();
 }
 
@@ -196,8 +195,8 @@ void NewCloudTargetSheet::forgetUnsaved()
         return;
     const QString id = *std::exchange(m_pendingID, std::nullopt);
     m_account.reset();
-    if (m_model)
-        m_model->cloudTargets().forgetPending(id);
+    if (m_targets)
+        m_targets->forgetPending(id);
 }
 
 void NewCloudTargetSheet::answer(const QString& step, bool answered)
@@ -252,51 +251,49 @@ void NewCloudTargetSheet::chooseFolder()
 
 void NewCloudTargetSheet::signIn()
 {
-    if (!m_model || m_model->cloudTargets().signingIn())
+    if (!m_targets || m_targets->signingIn())
         return;
     setProblem(std::nullopt);
     // No target may be saved under credentials that are forgotten now.
     if (m_pendingID) {
-        m_model->cloudTargets().forgetPending(*std::exchange(m_pendingID, std::nullopt));
+        m_targets->forgetPending(*std::exchange(m_pendingID, std::nullopt));
         m_account.reset();
     }
     refresh();
     QPointer<NewCloudTargetSheet> self(this);
-    const SetupModelPointer model(m_model);
+    const CloudTargetsPointer targets(m_targets);
     const CloudProvider provider = m_provider;
-    m_model->cloudTargets().signIn(
-        provider,
-        [self, model, provider](kelvast::CloudTargetsService::Result<kelvast::CloudTargetsService::SignedIn> result) {
-            // A sheet that went away meanwhile saves nothing: the new
-            // credentials would stay behind unused.
-            if (!self || self->m_gone || self->m_saved) {
-                if (result.value && model)
-                    model->cloudTargets().forgetPending(result.value->first);
-                return;
-            }
-            if (result.value) {
-                self->m_pendingID = result.value->first;
-                self->m_account = result.value->second;
-                self->m_placeName = displayName(provider);
-                self->answer(detail_newcloudtargetsheet::ort, true);
-                self->refresh();
-                return;
-            }
-            try {
-                if (result.error)
-                    std::rethrow_exception(result.error);
-            } catch (const kelvast::CancelledError&) {
-                // The user gave up in the browser: nothing to say.
-            } catch (const kelvast::KelvastError& error) {
-                self->setProblem(QStringLiteral("Anmeldung nicht möglich: ") + error.message());
-            } catch (const std::exception& error) {
-                self->setProblem(QStringLiteral("Anmeldung nicht möglich: ") + QString::fromUtf8(error.what()));
-            } catch (...) {
-                self->setProblem(QStringLiteral("Anmeldung nicht möglich: ")
-                                 + QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden."));
-            }
+    m_targets->signIn(provider, [self, targets, provider](CloudTargetsModel::SignInResult result) {
+        // A sheet that went away meanwhile saves nothing: the new
+        // credentials would stay behind unused.
+        if (!self || self->m_gone || self->m_saved) {
+            if (result.value && targets)
+                targets->forgetPending(result.value->first);
+            return;
+        }
+        if (result.value) {
+            self->m_pendingID = result.value->first;
+            self->m_account = result.value->second;
+            self->m_placeName = displayName(provider);
+            self->answer(detail_newcloudtargetsheet::ort, true);
             self->refresh();
-        });
+            return;
+        }
+        try {
+            if (result.error)
+                std::rethrow_exception(result.error);
+        } catch (const kelvast::CancelledError&) {
+            // The user gave up in the browser: nothing to say.
+        } catch (const kelvast::KelvastError& error) {
+            self->setProblem(QStringLiteral("Anmeldung nicht möglich: ") + error.message());
+        } catch (const std::exception& error) {
+            self->setProblem(QStringLiteral("Anmeldung nicht möglich: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            self->setProblem(QStringLiteral("Anmeldung nicht möglich: ")
+                             + QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden."));
+        }
+        self->refresh();
+    });
 }
 
 void NewCloudTargetSheet::setRealm(Realm realm)
@@ -319,7 +316,7 @@ void NewCloudTargetSheet::goToStep(int step)
 
 void NewCloudTargetSheet::finish()
 {
-    if (!m_model)
+    if (!m_targets)
         return;
     kelvast::CloudConnection connection;
     if (!isSignInTarget()) {
@@ -337,8 +334,8 @@ void NewCloudTargetSheet::finish()
                                               displayName(m_provider));
     }
     m_saved = true;
-    m_model->cloudTargets().save(connection);
-    m_model->checkCloudTargets();
+    m_targets->saveTarget(connection);
+    m_targets->checkTargets();
     emit dismissRequested();
 }
 
@@ -409,7 +406,7 @@ QWidget* NewCloudTargetSheet::makeContent(const std::optional<StepTrail::Step>& 
 
 void NewCloudTargetSheet::refresh()
 {
-    const bool signingIn = m_model && m_model->cloudTargets().signingIn().has_value();
+    const bool signingIn = m_targets && m_targets->signingIn().has_value();
     // Also called while the step sheet makes its first body.
     if (m_stepper)
         m_stepper->setBusy(signingIn);

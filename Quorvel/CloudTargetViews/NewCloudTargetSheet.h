@@ -5,7 +5,7 @@
 // in the browser), which cloud side it serves and into which folder
 // ("Seite"), then the summary and "Als Ziel nehmen". The sheet keeps the
 // answers of its own run; the target exists only once it is saved in the
-// cloud targets service. A sign-in that never became a target has its
+// targets' surface. A sign-in that never became a target has its
 // credentials forgotten when the sheet goes away.
 
 #include "KelvastCloud/CloudAccount.h"
@@ -13,6 +13,7 @@
 #include "KelvastCloud/CloudProvider.h"
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
+#include "Quorvel/WorkCloud/CloudTargetsModel.h"
 #include "core/Trail.h"
 
 #include <QPointer>
@@ -130,6 +131,7 @@ private:
     kelvast::CloudProvider m_provider;
     bool m_iCloud;
     SetupPointer m_model;
+    CloudTargetsPointer m_targets;
     Environment m_environment;
     kelvast::StepTrail m_trail;
     std::optional<QString> m_pendingID;

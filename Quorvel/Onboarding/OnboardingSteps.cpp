@@ -1,6 +1,6 @@
 #include "Quorvel/Onboarding/OnboardingSteps.h"
 
-#include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/Onboarding/OnboardingView.h"
 #include "Quorvel/PublishService/BrandSetupModel.h"
@@ -468,13 +468,13 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        AutomationServerModel* server = sheet.automationServer();
+        if (!server)
             return nullptr;
-        auto* view = new JourneyClaudeStep(model->automation(), parent);
+        auto* view = new JourneyClaudeStep(server, parent);
         view->setObjectName(QStringLiteral("stepView"));
         const QPointer<OnboardingView> owner(&sheet);
-        QObject::connect(&model->automation(), &AutomationService::isRunningChanged, view, [owner] {
+        server->connectAutomationServerChanges(view, [owner] {
             if (owner)
                 owner->refresh();
         });
@@ -483,15 +483,14 @@ public:
 
     OnboardingAction primaryAction(OnboardingView& sheet) override
     {
-        SetupModel* model = sheet.model();
-        if (!model || model->automation().isRunning())
+        AutomationServerModel* server = sheet.automationServer();
+        if (!server || server->automationServer().running)
             return plainNext(sheet);
         return {QStringLiteral("Claude verbinden"), true, [owner = QPointer(&sheet)] {
-                    if (!owner || !owner->model())
+                    if (!owner || !owner->automationServer())
                         return;
                     // Stored at once, whether or not the server then starts.
-                    owner->model()->automation().setEnabled(true);
-                    owner->model()->automation().startServer();
+                    owner->automationServer()->switchServer(true);
                 }};
     }
 };
@@ -502,13 +501,13 @@ public:
 
     QWidget* makeBody(OnboardingView& sheet, QWidget* parent) override
     {
-        SetupModel* model = sheet.model();
-        if (!model)
+        AutomationServerModel* server = sheet.automationServer();
+        if (!server)
             return nullptr;
         auto* view = new JourneyPostPlanStep(sheet.journey().facts.claudeOn, parent);
         view->setObjectName(QStringLiteral("stepView"));
         const QPointer<OnboardingView> owner(&sheet);
-        QObject::connect(&model->automation(), &AutomationService::isRunningChanged, view, [view, owner] {
+        server->connectAutomationServerChanges(view, [view, owner] {
             if (owner)
                 view->setClaudeOn(owner->journey().facts.claudeOn);
         });

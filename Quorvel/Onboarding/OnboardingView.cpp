@@ -1,7 +1,7 @@
 #include "Quorvel/Onboarding/OnboardingView.h"
 
 #include "Quorvel/AppModel/OnboardingRecord.h"
-#include "Quorvel/AutomationService/AutomationService.h"
+#include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/Components/Illustration.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Components/TrailView.h"
@@ -19,7 +19,7 @@
 #include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/SetupJourney/JourneyRows.h"
 #include "Quorvel/TeamViews/TeamOnboardingStep.h"
-#include "Quorvel/WindowState/WindowState.h"
+#include "Quorvel/WindowState/SetupWindowModel.h"
 #include "Quorvel/WorkflowStore/WorkflowStore.h"
 #include "core/PlatformWords.h"
 
@@ -428,8 +428,8 @@ void OnboardingView::finish()
     if (m_firstRun || m_position == 0)
         commitSetup();
     OnboardingRecord::setDone();
-    if (m_model)
-        m_model->windowState().setShowsSetup(false);
+    if (SetupWindowModel* window = m_model.window())
+        window->setShowsSetup(false);
     accept();
 }
 
@@ -456,9 +456,9 @@ void OnboardingView::startTeamFollowUp()
     } else if (signedIn) {
         sheet = SetupSheet::newTeam();
     }
-    afterSheetCloses([model = m_model, sheet] {
-        if (model)
-            model->windowState().setSetupSheet(sheet);
+    afterSheetCloses([window = SetupWindowPointer(m_model.window()), sheet] {
+        if (window)
+            window->setSetupSheet(sheet);
     });
 }
 
@@ -510,7 +510,7 @@ void OnboardingView::showPage(bool animate)
     column->setContentsMargins(pageMargin, 24, pageMargin, 16);
     column->setSpacing(20);
     const kelvast::SetupJourney now = journey();
-    const bool claudeRunning = m_model && m_model->automation().isRunning();
+    const bool claudeRunning = m_model.automationServer() && m_model.automationServer()->automationServer().running;
     m_illustration = nullptr;
     if (const std::optional<Illustration> picture = onboarding::illustration(step, claudeRunning)) {
         m_illustration = new IllustrationView(*picture, 96, content);
@@ -669,7 +669,7 @@ void OnboardingView::refreshFrame()
     if (m_pill)
         m_pill->setVisible(step && *step != Step::welcome && done);
     if (m_illustration) {
-        const bool claudeRunning = m_model && m_model->automation().isRunning();
+        const bool claudeRunning = m_model.automationServer() && m_model.automationServer()->automationServer().running;
         m_illustration->setVisible(onboarding::illustration(step, claudeRunning).has_value());
     }
     if (!step)
@@ -712,6 +712,9 @@ void OnboardingView::appear()
     if (!m_model)
         return;
     setFocus(Qt::OtherFocusReason);
+    // The focus is used once, also on a first run, which starts on the welcome page.
+    SetupWindowModel* window = m_model.window();
+    const std::optional<Step> focus = window ? window->takeSetupFocus() : std::nullopt;
     m_setup = m_model->workSetup();
     m_library = proposedLibrary(m_model->library().folder());
     m_exportFolder = m_model->workflow().exportFolder();
@@ -721,15 +724,12 @@ void OnboardingView::appear()
         m_modeConfirmed = true;
         const kelvast::SetupJourney now = journey();
         const QList<Step> list = now.steps();
-        std::optional<Step> target = m_model->windowState().setupFocus();
+        std::optional<Step> target = focus;
         if (!target)
             target = now.next();
         const qsizetype index = target ? list.indexOf(*target) : -1;
         m_position = index >= 0 ? index : list.size();
     }
-    // The focus is used once, also on a first run, which starts on the welcome page.
-    if (m_model->windowState().setupFocus())
-        m_model->windowState().setSetupFocus(std::nullopt);
     showPage(false);
     // The brand page needs the Instagram connections as they are now.
     if (BrandSetupModel* brands = m_model.brands())

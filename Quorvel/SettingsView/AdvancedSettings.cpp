@@ -1,7 +1,6 @@
 #include "Quorvel/SettingsView/AdvancedSettings.h"
 
 #include "Quorvel/AppBoot/AppBoot.h"
-#include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/Design/Font.h"
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
@@ -123,13 +122,14 @@ void showRow(QWidget* row, bool shown)
 using namespace detail_AdvancedSettings;
 
 AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Environment environment)
-    : QWidget(parent), m_model(faces.setup), m_environment(std::move(environment))
+    : QWidget(parent), m_model(faces.setup), m_server(faces.setup ? faces.automationServer : nullptr),
+      m_environment(std::move(environment))
 {
     SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("AdvancedSettings"));
     if (!m_environment.oldData)
         m_environment.oldData = &AppBoot::oldDataState;
-    m_enabled = automation() && automation()->enabled();
+    m_enabled = m_server && m_server->automationServer().enabled;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -228,11 +228,9 @@ AdvancedSettings::AdvancedSettings(const SetupFaces& faces, QWidget* parent, Env
         {QStringLiteral("Daten der bisherigen Fassung"), QStringLiteral("Liegen noch am alten Ort")}, takeOver));
     connect(takeOver, &QAbstractButton::clicked, this, &AdvancedSettings::askAgainAtNextStart);
 
+    if (m_server)
+        m_server->connectAutomationServerChanges(this, [this] { followServer(); });
     if (model) {
-        AutomationService& service = model->automation();
-        for (auto signal : {&AutomationService::isRunningChanged, &AutomationService::portChanged,
-                            &AutomationService::tokenChanged, &AutomationService::problemChanged})
-            connect(&service, signal, this, &AdvancedSettings::followServer);
         connect(&model->library(), &LibraryStore::folderChanged, this, &AdvancedSettings::followPlaces);
         connect(&model->protection(), &Protection::backupChanged, this, &AdvancedSettings::followPlaces);
         connect(&model->workflow(), &WorkflowStore::exportFolderChanged, this, &AdvancedSettings::followPlaces);
@@ -258,11 +256,6 @@ QMessageBox* AdvancedSettings::confirmDialog() const
     return m_confirmDialog;
 }
 
-AutomationService* AdvancedSettings::automation() const
-{
-    return m_model ? &m_model->automation() : nullptr;
-}
-
 bool AdvancedSettings::rowShown(const QWidget* row)
 {
     const QWidget* frame = row->parentWidget();
@@ -274,32 +267,28 @@ bool AdvancedSettings::rowShown(const QWidget* row)
 void AdvancedSettings::setEnabledByUser(bool on)
 {
     m_enabled = on;
-    if (AutomationService* service = automation()) {
-        service->setEnabled(on);
-        if (on)
-            service->startServer();
-        else
-            service->stopServer();
-    }
+    if (m_server)
+        m_server->switchServer(on);
     followServer();
 }
 
 void AdvancedSettings::followServer()
 {
-    const AutomationService* service = automation();
-    const bool running = service && service->isRunning();
+    const std::optional<AutomationServerReading> server =
+        m_server ? std::optional(m_server->automationServer()) : std::nullopt;
+    const bool running = server && server->running;
     showRow(m_claudeRow, running);
     showRow(m_terminalRow, running);
     showRow(m_copiedLabel, running && m_copied.has_value());
     m_copiedLabel->setText(m_copied.value_or(QString()));
-    const std::optional<QString> problem = service ? service->problem() : std::nullopt;
+    const std::optional<QString> problem = server ? server->problem : std::nullopt;
     m_problemLabel->setText(problem.value_or(QString()));
     showRow(m_problemLabel, problem.has_value());
     // The port row belongs to the problem while the server is wanted; it
     // comes up holding the port that was asked for.
     const bool portShown = m_enabled && problem.has_value();
     if (portShown && !m_portShown) {
-        m_portField->setText(QString::number(service->requestedPort()));
+        m_portField->setText(QString::number(server->requestedPort));
         m_portError.reset();
     }
     m_portShown = portShown;
@@ -310,22 +299,17 @@ void AdvancedSettings::followServer()
 
 void AdvancedSettings::choosePort()
 {
-    AutomationService* service = automation();
-    if (!service)
+    if (!m_server)
         return;
     bool number = false;
     const qint64 port = m_portField->text().trimmed().toLongLong(&number);
-    if (!number || port < AutomationService::lowestPort || port > AutomationService::highestPort) {
+    if (!number || port < AutomationServerModel::lowestPort || port > AutomationServerModel::highestPort) {
         m_portError = portRange;
         followServer();
         return;
     }
     m_portError.reset();
-    // As the switch does: the setting first, then the service, which reads
-    // it at its start.
-    service->setRequestedPort(quint16(port));
-    service->stopServer();
-    service->startServer();
+    m_server->useServerPort(quint16(port));
     followServer();
 }
 
@@ -337,12 +321,13 @@ void AdvancedSettings::setCopied(const QString& text)
 
 void AdvancedSettings::copyCommand()
 {
-    const AutomationService* service = automation();
-    if (!service || !service->port() || !service->token())
+    const std::optional<AutomationServerReading> server =
+        m_server ? std::optional(m_server->automationServer()) : std::nullopt;
+    if (!server || !server->port || !server->token)
         return;
     kelvast::MCPConnectionFile connection;
-    connection.port = *service->port();
-    connection.token = *service->token();
+    connection.port = *server->port;
+    connection.token = *server->token;
     // The bearer key stays out of clipboard histories; it stays on the
     // clipboard until something else replaces it.
     kelvast::platform::Clipboard::copyConcealed(connection.claudeCodeCommand(), [](auto, auto) {});
@@ -351,10 +336,9 @@ void AdvancedSettings::copyCommand()
 
 void AdvancedSettings::copyConnection()
 {
-    const AutomationService* service = automation();
-    if (!service)
+    if (!m_server)
         return;
-    const std::optional<QString> line = service->terminalCommand();
+    const std::optional<QString> line = m_server->automationServer().terminalCommand;
     if (!line)
         return;
     kelvast::platform::Clipboard::copyConcealed(*line, [](auto, auto) {});
@@ -384,8 +368,8 @@ void AdvancedSettings::askForNewKey()
         const bool confirmed = box->clickedButton() == renew;
         m_confirmDialog.clear();
         if (confirmed)
-            if (AutomationService* service = automation())
-                service->renewKey();
+            if (m_server)
+                m_server->renewKey();
     });
     m_confirmDialog = box;
     box->open();

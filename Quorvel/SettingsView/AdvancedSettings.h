@@ -7,10 +7,11 @@
 // the next start.
 //
 // The pane holds only view state. The server, its port, key and problem
-// belong to the automation service, the folders to their stores; the pane
+// belong to the server's surface, the folders to their stores; the pane
 // follows every change of them.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "files/FirstStartPlan.h"
 
 #include <QPointer>
@@ -27,7 +28,6 @@ class QTextEdit;
 
 namespace quorvel {
 
-class AutomationService;
 class SettingsLabeledRow;
 class SettingsSection;
 class SettingsSections;
@@ -120,9 +120,8 @@ private:
     void followPlaces();
     void followEarlierData();
     void setCopied(const QString& text);
-    AutomationService* automation() const;
-
     SetupModelPointer m_model;
+    AutomationServerPointer m_server;
     Environment m_environment;
     bool m_enabled = false;
     std::optional<QString> m_copied;

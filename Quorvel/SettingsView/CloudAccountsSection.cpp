@@ -2,13 +2,9 @@
 
 #include "KelvastCloud/CloudAccount.h"
 #include "KelvastCloud/CloudConnection.h"
-#include "KelvastCloud/CloudTargetsService.h"
-#include "KelvastCloud/OneDriveService.h"
 #include "Quorvel/CloudTargetViews/CloudTargetRows.h"
 #include "Quorvel/Design/BrandMenu.h"
 #include "Quorvel/SettingsView/OneDriveSettings.h"
-#include "Quorvel/Team/TeamService.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -40,10 +36,11 @@ QWidget* makeWorkControls()
 
 // ---- the work account row -------------------------------------------------------------
 
-WorkAccountRow::WorkAccountRow(SetupModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent)
+WorkAccountRow::WorkAccountRow(WorkAccountModel* account, CloudTargetsModel* targets,
+                               std::function<void(const SetupSheet&)> open, QWidget* parent)
     : PlaceRow(QStringLiteral("Arbeit"), QString(), std::nullopt, detail_cloudaccountssection::makeWorkControls(),
                parent),
-      m_model(model), m_open(std::move(open))
+      m_account(account), m_targets(targets), m_open(std::move(open))
 {
     setObjectName(QStringLiteral("WorkAccountRow"));
     m_menu = new BrandMenu(this);
@@ -54,43 +51,40 @@ WorkAccountRow::WorkAccountRow(SetupModel* model, std::function<void(const Setup
     connect(m_menu, &QMenu::aboutToShow, this, [this] { fillMenu(m_menu); });
     fillMenu(m_menu);
     connect(m_signIn, &QAbstractButton::clicked, this, [this] {
-        if (m_model)
-            m_model->team().startSignIn(kelvast::CloudAccountKind::work);
+        if (m_account)
+            m_account->signInWork();
     });
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!m_model || !m_model->team().accounts().hasWork())
+        if (!m_account || !m_account->workAccount().account)
             return;
         BrandMenu context;
         fillMenu(&context);
         context.exec(mapToGlobal(at));
     });
 
-    if (m_model) {
-        TeamService* team = &m_model->team();
-        for (auto signal :
-             {&TeamService::accountsChanged, &TeamService::signingInChanged, &TeamService::signInErrorChanged})
-            connect(team, signal, this, &WorkAccountRow::refresh);
-        connect(&m_model->workCloud(), &WorkCloudService::targetChanged, this, &WorkAccountRow::refresh);
-    }
+    if (m_account)
+        m_account->connectWorkAccountChanges(this, [this] { refresh(); });
+    if (m_targets)
+        m_targets->connectTargetChanges(this, [this] { refresh(); });
     refresh();
 }
 
 void WorkAccountRow::refresh()
 {
-    const std::optional<kelvast::CloudAccount> work =
-        m_model ? m_model->team().accounts().work() : std::optional<kelvast::CloudAccount>();
+    const WorkAccountReading reading = m_account ? m_account->workAccount() : WorkAccountReading{};
+    const std::optional<kelvast::CloudAccount>& work = reading.account;
     if (work) {
         const QString account = work->email.isEmpty() ? work->title() : work->email;
-        const std::optional<kelvast::CloudTarget>& target = m_model->workCloud().target();
+        const std::optional<kelvast::CloudTarget> target = m_targets ? m_targets->workTarget() : std::nullopt;
         setDetail(account + QStringLiteral(" · ") + (target ? target->detail() : QStringLiteral("Noch kein Ziel")));
         setStatus(SettingsStatus{QStringLiteral("Verbunden"), StatusPill::Style::ok});
     } else {
-        const std::optional<QString> error = m_model ? m_model->team().signInError() : std::nullopt;
+        const std::optional<QString>& error = reading.signInError;
         setDetail(error && !error->isEmpty() ? *error : QStringLiteral("OneDrive oder SharePoint deines Teams"));
         setStatus(SettingsStatus{QStringLiteral("Nicht angemeldet"), StatusPill::Style::neutral});
-        const bool signingIn = m_model && m_model->team().isSigningIn();
+        const bool signingIn = reading.signingIn;
         m_signIn->setText(signingIn ? QStringLiteral("Anmeldung läuft …") : QStringLiteral("Anmelden …"));
         m_signIn->setEnabled(!signingIn);
         m_signIn->updateGeometry();
@@ -105,7 +99,7 @@ void WorkAccountRow::refresh()
 void WorkAccountRow::fillMenu(QMenu* menu)
 {
     menu->clear();
-    const bool hasTarget = m_model && m_model->workCloud().hasTarget();
+    const bool hasTarget = m_targets && m_targets->workTarget().has_value();
     menu->addAction(hasTarget ? QStringLiteral("Ziel …") : QStringLiteral("Ziel wählen …"), this, [this] {
         if (m_open)
             m_open(SetupSheet::workTarget());
@@ -135,11 +129,10 @@ void WorkAccountRow::askSignOut()
     box->setDefaultButton(cancel);
     connect(box, &QMessageBox::finished, this, [this, box, signOut] {
         m_confirmsSignOut = false;
-        if (box->clickedButton() != signOut || !m_model)
+        if (box->clickedButton() != signOut || !m_account)
             return;
         // The account signed in now: the one the question was about.
-        if (const std::optional<kelvast::CloudAccount> work = m_model->team().accounts().work())
-            m_model->team().signOut(work->id);
+        m_account->signOutWork();
     });
     m_signOutBox = box;
     box->open();
@@ -148,9 +141,9 @@ void WorkAccountRow::askSignOut()
 // ---- the section --------------------------------------------------------------------
 
 CloudAccountsSection::CloudAccountsSection(const SetupFaces& faces, SetupBinding setup, QWidget* parent)
-    : SettingsSection(QStringLiteral("Konten"), std::nullopt, parent), m_model(faces.setup), m_setup(std::move(setup))
+    : SettingsSection(QStringLiteral("Konten"), std::nullopt, parent), m_account(faces.workAccount),
+      m_routingModel(faces.routing), m_targetsModel(faces.cloudTargets), m_setup(std::move(setup))
 {
-    SetupModel* const model = faces.setup;
     setObjectName(QStringLiteral("CloudAccountsSection"));
     const auto open = [this](const SetupSheet& sheet) {
         if (m_setup)
@@ -161,52 +154,55 @@ CloudAccountsSection::CloudAccountsSection(const SetupFaces& faces, SetupBinding
     m_oneDrive = add(new OneDriveSettings(faces.oneDrive, [open] { open(SetupSheet::oneDrive()); }));
 
     // 2. The work account.
-    m_work = add(new WorkAccountRow(model, open));
+    m_work = add(new WorkAccountRow(faces.workAccount, faces.cloudTargets, open));
 
     // 3. What goes to the personal and what to the work side.
     auto* routing = new SettingsButton(QStringLiteral("Ändern …"));
     m_changeRouting = routing;
     m_routing =
-        add(new PlaceRow(QStringLiteral("Was wohin"), model->workCloud().routing().sentence(), std::nullopt, routing));
+        add(new PlaceRow(QStringLiteral("Was wohin"), faces.routing ? faces.routing->routing().sentence() : QString(),
+                         std::nullopt, routing));
     connect(routing, &QAbstractButton::clicked, this, [open] { open(SetupSheet::routing()); });
-    connect(&model->workCloud(), &WorkCloudService::routingChanged, this, &CloudAccountsSection::refreshRouting);
-    connect(&model->cloudTargets(), &kelvast::CloudTargetsService::listChanged, this,
-            &CloudAccountsSection::refreshRouting);
+    if (faces.routing)
+        faces.routing->connectRoutingChanges(this, [this] { refreshRouting(); });
+    if (faces.cloudTargets)
+        faces.cloudTargets->connectTargetChanges(this, [this] { refreshRouting(); });
 
     // 4. The further backup targets below; their add menu opens the new-target sheet.
-    m_targets = new CloudTargetRows(model, open, true);
+    m_targets = new CloudTargetRows(faces.cloudTargets, open, true);
     addBlock(m_targets);
 
-    m_hadWork = model->team().accounts().hasWork();
-    connect(&model->team(), &TeamService::accountsChanged, this, &CloudAccountsSection::accountsChanged);
-    connect(&model->team(), &TeamService::signingInChanged, this, &CloudAccountsSection::openTargetAfterSignIn);
+    m_hadWork = faces.workAccount && faces.workAccount->workAccount().account.has_value();
+    // A change of the accounts or of the running sign-in: the target sheet
+    // may open now.
+    if (faces.workAccount)
+        faces.workAccount->connectWorkAccountChanges(this, [this] { accountsChanged(); });
     refreshRouting();
 }
 
 bool CloudAccountsSection::hasWorkSide() const
 {
-    if (!m_model)
-        return false;
-    if (m_model->team().accounts().hasWork())
+    if (m_account && m_account->workAccount().account)
         return true;
+    if (!m_targetsModel)
+        return false;
     kelvast::CloudConnectionList further;
-    further.connections = m_model->cloudTargets().list();
+    further.connections = m_targetsModel->furtherTargets();
     return further.hasWork();
 }
 
 void CloudAccountsSection::refreshRouting()
 {
-    if (!m_model)
-        return;
-    m_routing->setDetail(m_model->workCloud().routing().sentence());
+    if (m_routingModel)
+        m_routing->setDetail(m_routingModel->routing().sentence());
     m_routing->setVisible(hasWorkSide());
 }
 
 void CloudAccountsSection::accountsChanged()
 {
-    if (!m_model)
+    if (!m_account)
         return;
-    const bool hasWork = m_model->team().accounts().hasWork();
+    const bool hasWork = m_account->workAccount().account.has_value();
     if (hasWork && !m_hadWork)
         m_opensTarget = true;
     if (!hasWork)
@@ -221,11 +217,14 @@ void CloudAccountsSection::openTargetAfterSignIn()
     // A sign-in lists the account before its tokens are stored: the sheet
     // opens once the sign-in has ended, so that its first listing can reach
     // the drive.
-    if (!m_opensTarget || !m_model || m_model->team().isSigningIn())
+    if (!m_opensTarget || !m_account)
+        return;
+    const WorkAccountReading work = m_account->workAccount();
+    if (work.signingIn)
         return;
     m_opensTarget = false;
     // Right after the first work sign-in the target is chosen.
-    if (m_model->team().accounts().hasWork() && !m_model->workCloud().hasTarget() && m_setup)
+    if (work.account && !(m_targetsModel && m_targetsModel->workTarget()) && m_setup)
         m_setup(SetupSheet::workTarget());
 }
 

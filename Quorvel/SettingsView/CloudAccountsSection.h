@@ -5,14 +5,18 @@
 // account ("Arbeit": a team's OneDrive or SharePoint, with its sign-in, its
 // sign-out and where work backs up), what goes to which side ("Was wohin",
 // only while a work side exists) and the further backup targets.
-// The section does no work of its own: its rows call the services and open
-// setup sheets through the pane's binding. Right after the first work
+// The section does no work of its own: its rows call the work account's, the
+// routing's and the targets' surfaces and open setup sheets through the
+// pane's binding. Right after the first work
 // sign-in, while no work target is stored, it opens the work target sheet.
 
 #include "Quorvel/AppModel/SetupModel.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
+#include "Quorvel/Team/WorkAccountModel.h"
 #include "Quorvel/WindowState/WindowSheets.h"
+#include "Quorvel/WorkCloud/CloudTargetsModel.h"
+#include "Quorvel/WorkCloud/RoutingModel.h"
 
 #include <QPointer>
 
@@ -33,7 +37,8 @@ class WorkAccountRow : public PlaceRow {
     Q_OBJECT
 public:
     /// `open` opens a setup sheet over the pane.
-    WorkAccountRow(SetupModel* model, std::function<void(const SetupSheet&)> open, QWidget* parent = nullptr);
+    WorkAccountRow(WorkAccountModel* account, CloudTargetsModel* targets, std::function<void(const SetupSheet&)> open,
+                   QWidget* parent = nullptr);
 
     /// "Ändern …" of the signed-in form; its menu.
     SettingsMenuButton* changeButton() const { return m_change; }
@@ -50,7 +55,8 @@ public:
     void refresh();
 
 private:
-    SetupModelPointer m_model;
+    WorkAccountPointer m_account;
+    CloudTargetsPointer m_targets;
     std::function<void(const SetupSheet&)> m_open;
     SettingsMenuButton* m_change = nullptr;
     QMenu* m_menu = nullptr;
@@ -83,7 +89,9 @@ private:
     /// Opens the target sheet after the first work sign-in once it has ended.
     void openTargetAfterSignIn();
 
-    SetupModelPointer m_model;
+    WorkAccountPointer m_account;
+    RoutingModelPointer m_routingModel;
+    CloudTargetsPointer m_targetsModel;
     SetupBinding m_setup;
     OneDriveSettings* m_oneDrive = nullptr;
     WorkAccountRow* m_work = nullptr;

@@ -1,7 +1,6 @@
 #include "Quorvel/SettingsView/ExportWatchSettings.h"
 
 #include "Quorvel/AppBoot/PlaceLabel.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 
 #include <QFileInfo>
@@ -10,7 +9,7 @@
 
 namespace quorvel {
 
-ExportWatchSection::ExportWatchSection(ExportWatchStore* watch, QWidget* parent)
+ExportWatchSection::ExportWatchSection(ExportWatchSettingsModel* watch, QWidget* parent)
     : SettingsSection(QStringLiteral("Bearbeitetes erkennen"),
                       QStringLiteral("Erkennt Fassungen aus Lightroom, Capture One, DaVinci, Final Cut, Edits und "
                                      "CapCut. Verschoben oder umbenannt wird nie."),
@@ -19,18 +18,18 @@ ExportWatchSection::ExportWatchSection(ExportWatchStore* watch, QWidget* parent)
 {
     setObjectName(QStringLiteral("ExportWatchSection"));
     if (m_watch) {
-        connect(m_watch, &ExportWatchStore::foldersChanged, this, &ExportWatchSection::rebuild);
-        connect(m_watch, &ExportWatchStore::isCheckingChanged, this, &ExportWatchSection::followChecking);
-        connect(m_watch, &ExportWatchStore::lastReportChanged, this, &ExportWatchSection::followReport);
-        connect(m_watch, &ExportWatchStore::copiesIntoLibraryChanged, this, [this] {
+        m_watch->connectFolderChanges(this, [this] { rebuild(); });
+        m_watch->connectWatchChanges(this, [this] {
+            followChecking();
+            followReport();
             if (m_copy && m_watch)
-                m_copy->setOn(m_watch->copiesIntoLibrary());
+                m_copy->setOn(m_watch->exportWatchReading().copiesIntoLibrary);
         });
     }
     rebuild();
 }
 
-ExportWatchStore* ExportWatchSection::watch() const
+ExportWatchSettingsModel* ExportWatchSection::watch() const
 {
     return m_watch;
 }
@@ -71,13 +70,14 @@ void ExportWatchSection::rebuild()
     };
     m_rows = rows;
 
-    const QStringList folders = m_watch ? m_watch->folders() : QStringList();
+    const ExportWatchReading reading = m_watch ? m_watch->exportWatchReading() : ExportWatchReading{};
+    const QStringList& folders = reading.folders;
     if (folders.isEmpty()) {
         auto* choose = new SettingsButton(QStringLiteral("Ordner wählen …"));
         m_chooseButton = choose;
         connect(choose, &QAbstractButton::clicked, this, [this] {
             if (m_watch)
-                m_watch->chooseFolders();
+                m_watch->chooseWatchedFolders();
         });
         m_choose = new PlaceRow(QStringLiteral("Export-Ordner beobachten"),
                                 QStringLiteral("Neue Fassungen werden erkannt und ihrem Original zugeordnet"),
@@ -92,7 +92,7 @@ void ExportWatchSection::rebuild()
         remove->setToolTip(QStringLiteral("Quorvel sieht hier nicht mehr nach. Im Ordner ändert sich nichts."));
         connect(remove, &QAbstractButton::clicked, this, [this, folder] {
             if (m_watch)
-                m_watch->remove(folder);
+                m_watch->removeWatchedFolder(folder);
         });
         auto* row = new PlaceRow(folderName(folder), placeLabel(folder), std::nullopt, remove);
         m_folderRows.append(row);
@@ -103,9 +103,9 @@ void ExportWatchSection::rebuild()
     m_copy = new SettingsToggleRow({QStringLiteral("Neue Fassungen ins Abenteuer kopieren"),
                                     QStringLiteral("Nach „<Abenteuer>/bearbeitet“, geprüft wie jede Kopie. Der "
                                                    "Export bleibt im Export-Ordner.")},
-                                   m_watch->copiesIntoLibrary());
+                                   reading.copiesIntoLibrary);
     connect(m_copy, &SettingsToggleRow::toggled, this, [this](bool on) {
-        if (m_watch && m_watch->copiesIntoLibrary() != on)
+        if (m_watch && m_watch->exportWatchReading().copiesIntoLibrary != on)
             m_watch->setCopiesIntoLibrary(on);
     });
     addRow(m_copy);
@@ -118,15 +118,15 @@ void ExportWatchSection::rebuild()
     m_more = more;
     connect(more, &QAbstractButton::clicked, this, [this] {
         if (m_watch)
-            m_watch->chooseFolders();
+            m_watch->chooseWatchedFolders();
     });
     line->addWidget(more, 0, Qt::AlignVCenter);
     auto* checkNow = new SettingsButton(QStringLiteral("Jetzt nachsehen"), false, buttons);
     m_checkNow = checkNow;
     connect(checkNow, &QAbstractButton::clicked, this, [this] {
-        // The result arrives through the store's observed values.
+        // The result arrives through the watch's observed values.
         if (m_watch)
-            m_watch->check();
+            m_watch->checkExports();
     });
     line->addWidget(checkNow, 0, Qt::AlignVCenter);
     m_check = new SettingsLabeledRow({QStringLiteral("Nachsehen")}, buttons);
@@ -139,14 +139,14 @@ void ExportWatchSection::rebuild()
 void ExportWatchSection::followChecking()
 {
     if (m_checkNow && m_watch)
-        m_checkNow->setEnabled(!m_watch->isChecking());
+        m_checkNow->setEnabled(!m_watch->exportWatchReading().checking);
 }
 
 void ExportWatchSection::followReport()
 {
     if (!m_check || !m_watch)
         return;
-    const std::optional<QString>& report = m_watch->lastReport();
+    const std::optional<QString> report = m_watch->exportWatchReading().lastReport;
     m_check->setDetails(report ? QStringList{*report} : QStringList{});
 }
 

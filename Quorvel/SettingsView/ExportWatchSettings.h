@@ -2,10 +2,11 @@
 
 // The settings section of the export watch: the export folders it looks
 // at, whether new versions are copied into their adventure, a check by
-// hand and the last check's result. It shows what the store holds and
-// calls the store's operations; it keeps nothing of its own and rebuilds
+// hand and the last check's result. It shows what the watch's surface
+// reads and calls its commands; it keeps nothing of its own and rebuilds
 // its rows whenever the watched folders change.
 
+#include "Quorvel/ExportWatch/ExportWatchSettingsModel.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@ class QAbstractButton;
 
 namespace quorvel {
 
-class ExportWatchStore;
 class PlaceRow;
 class SettingsLabeledRow;
 class SettingsToggleRow;
@@ -23,9 +23,9 @@ class SettingsToggleRow;
 class ExportWatchSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit ExportWatchSection(ExportWatchStore* watch, QWidget* parent = nullptr);
+    explicit ExportWatchSection(ExportWatchSettingsModel* watch, QWidget* parent = nullptr);
 
-    ExportWatchStore* watch() const;
+    ExportWatchSettingsModel* watch() const;
 
     /// Without a watched folder: the one row that offers to choose one.
     PlaceRow* chooseRow() const { return m_choose; }
@@ -47,7 +47,7 @@ private:
     void followChecking();
     void followReport();
 
-    QPointer<ExportWatchStore> m_watch;
+    ExportWatchSettingsPointer m_watch;
     QPointer<QWidget> m_rows;
     PlaceRow* m_choose = nullptr;
     QAbstractButton* m_chooseButton = nullptr;

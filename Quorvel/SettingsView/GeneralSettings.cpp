@@ -16,6 +16,7 @@
 #include "Quorvel/SettingsView/UnsplashSection.h"
 #include "Quorvel/SetupSteps/SetupSheetDialog.h"
 #include "Quorvel/SetupSteps/WorkSetupChoice.h"
+#include "Quorvel/WindowState/SetupWindowModel.h"
 #include "core/PlatformWords.h"
 
 #include <QDialog>
@@ -95,16 +96,18 @@ GeneralSettings::GeneralSettings(const SetupFaces& faces, PhonePairingModel* pai
         auto* pair = new SettingsButton(QStringLiteral("Koppeln …"));
         m_pair = pair;
         m_phone = m_road->add(new PlaceRow(QStringLiteral("iPhone"), QString(), std::nullopt, pair));
-        connect(pair, &QAbstractButton::clicked, model->setupModelObject(), [model] {
-            // The sheet opens over the main window, so that comes forward
-            // first, and Quorvel to the front with it.
-            model->activateApplication();
-            if (QWindow* window = model->mainWindow()) {
-                window->raise();
-                window->requestActivate();
-            }
-            model->windowState().setShowsPhonePairing(true);
-        });
+        connect(pair, &QAbstractButton::clicked, model->setupModelObject(),
+                [model, window = SetupWindowPointer(faces.window)] {
+                    // The sheet opens over the main window, so that comes forward
+                    // first, and Quorvel to the front with it.
+                    model->activateApplication();
+                    if (QWindow* window = model->mainWindow()) {
+                        window->raise();
+                        window->requestActivate();
+                    }
+                    if (window)
+                        window->setShowsPhonePairing(true);
+                });
         m_homeTime = m_road->add(new HomeTimeRow);
         m_hotspot =
             m_road->add(new SettingsToggleRow({QStringLiteral("Über Hotspot nur Wichtiges hochladen"),

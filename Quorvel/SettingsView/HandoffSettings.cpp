@@ -6,8 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/EditorApp/EditorApp.h"
-#include "Quorvel/EditsBridge/EditsBridge.h"
-#include "Quorvel/ExportWatch/ExportWatchStore.h"
+#include "Quorvel/EditsBridge/EditsConnectionModel.h"
 #include "Quorvel/ReminderScheduler/ReminderScheduler.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
@@ -75,7 +74,7 @@ HandoffSettings::HandoffSettings(const SetupFaces& faces, QWidget* parent) : QWi
     connect(exportButton, &QAbstractButton::clicked, this, [this] { setSetup(SetupSheet::exportFolder()); });
 
     // What the export watch looks at.
-    m_exportWatch = new ExportWatchSection(m_model ? &m_model->exportWatch() : nullptr);
+    m_exportWatch = new ExportWatchSection(m_model.exportWatch());
     m_sections->addSectionWidget(m_exportWatch);
 
     // Termine.
@@ -90,11 +89,12 @@ HandoffSettings::HandoffSettings(const SetupFaces& faces, QWidget* parent) : QWi
 
     connectPhotoEditorChanges(this, [this] { refreshPhotoEditor(); });
     ReminderScheduler::connectRemindersEnabledChanges(this, [this] { refreshReminders(); });
-    if (m_model) {
-        connect(&m_model->editsBridge(), &EditsBridge::isVerifiedChanged, this, &HandoffSettings::refreshEdits);
-        connect(&m_model->editsBridge(), &EditsBridge::lastCheckChanged, this, &HandoffSettings::refreshEdits);
-        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &HandoffSettings::refreshExportFolder);
+    if (EditsConnectionModel* edits = m_model.edits()) {
+        edits->connectVerifiedChanges(this, [this] { refreshEdits(); });
+        edits->connectCheckChanges(this, [this] { refreshEdits(); });
     }
+    if (m_model)
+        connect(&m_model->workflow(), &WorkflowStore::exportFolderChanged, this, &HandoffSettings::refreshExportFolder);
     refreshPhotoEditor();
     refreshEdits();
     refreshExportFolder();
@@ -136,11 +136,11 @@ void HandoffSettings::refreshPhotoEditor()
 
 void HandoffSettings::refreshEdits()
 {
-    if (!m_model)
+    EditsConnectionModel* edits = m_model.edits();
+    if (!edits)
         return;
-    EditsBridge& edits = m_model->editsBridge();
-    const bool hasToken = edits.hasToken();
-    if (edits.isVerified())
+    const bool hasToken = !edits->editsToken().isEmpty();
+    if (edits->editsConnection().verified)
         m_editsRow->setStatus(SettingsStatus{QStringLiteral("Verbunden"), StatusPill::Style::ok});
     else if (hasToken)
         m_editsRow->setStatus(SettingsStatus{QStringLiteral("Schlüssel eingetragen"), StatusPill::Style::neutral});

@@ -413,7 +413,7 @@ QWidget* SettingsView::paneContent(Pane pane)
     if (pane == Pane::advanced)
         return new AdvancedSettings(m_model.faces());
     if (pane == Pane::team)
-        return new TeamSettings(m_model);
+        return new TeamSettings(m_model.faces());
     return new HandoffSettings(m_model.faces());
 }
 

@@ -1,6 +1,5 @@
 #include "Quorvel/SetupJourney/JourneySteps.h"
 
-#include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
 #include "Quorvel/Components/StatusPill.h"
 #include "Quorvel/Design/Buttons.h"
@@ -542,8 +541,8 @@ std::optional<QString> JourneyClaudeStep::copyText(Entry entry, const std::optio
     return text;
 }
 
-JourneyClaudeStep::JourneyClaudeStep(AutomationService& automation, QWidget* parent)
-    : QWidget(parent), m_automation(&automation), m_entries(new QWidget(this)),
+JourneyClaudeStep::JourneyClaudeStep(AutomationServerModel* server, QWidget* parent)
+    : QWidget(parent), m_automation(server), m_entries(new QWidget(this)),
       m_codeButton(new SecondaryButton(copyLabel(Entry::code))),
       m_desktopButton(new SecondaryButton(copyLabel(Entry::desktop))), m_status(new QWidget(this)),
       m_statusText(makeLabel(QString(), Font::text(13), Palette::inkMuted(), m_status)),
@@ -593,10 +592,8 @@ JourneyClaudeStep::JourneyClaudeStep(AutomationService& automation, QWidget* par
     layout->addWidget(m_offLine);
     layout->addWidget(m_problem);
 
-    for (auto signal :
-         {&AutomationService::isRunningChanged, &AutomationService::portChanged, &AutomationService::tokenChanged,
-          &AutomationService::problemChanged, &AutomationService::lastContactChanged})
-        connect(&automation, signal, this, &JourneyClaudeStep::follow);
+    if (server)
+        server->connectAutomationServerChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -610,7 +607,8 @@ void JourneyClaudeStep::copy(Entry entry)
     if (!m_automation)
         return;
     // Read now: the port is the one the server listens on at this moment.
-    const std::optional<QString> text = copyText(entry, m_automation->port(), m_automation->token());
+    const AutomationServerReading server = m_automation->automationServer();
+    const std::optional<QString> text = copyText(entry, server.port, server.token);
     if (!text)
         return;
     kelvast::platform::Clipboard::setText(*text);
@@ -620,11 +618,13 @@ void JourneyClaudeStep::copy(Entry entry)
 
 void JourneyClaudeStep::updateButtons()
 {
+    const std::optional<AutomationServerReading> server =
+        m_automation ? std::optional(m_automation->automationServer()) : std::nullopt;
     for (const Entry entry : {Entry::code, Entry::desktop}) {
         SecondaryButton* button = copyButton(entry);
         const QString label = copyLabel(entry);
         button->setText(m_copied == label ? QStringLiteral("Kopiert") : label);
-        button->setEnabled(m_automation && copyText(entry, m_automation->port(), m_automation->token()).has_value());
+        button->setEnabled(server && copyText(entry, server->port, server->token).has_value());
         button->updateGeometry();
     }
 }
@@ -633,14 +633,15 @@ void JourneyClaudeStep::follow()
 {
     if (!m_automation)
         return;
-    const bool running = m_automation->isRunning();
+    const AutomationServerReading server = m_automation->automationServer();
+    const bool running = server.running;
     m_entries->setVisible(running);
     m_status->setVisible(running);
     m_offLine->setVisible(!running);
-    showProblem(m_problem, running ? std::nullopt : m_automation->problem());
+    showProblem(m_problem, running ? std::nullopt : server.problem);
     updateButtons();
 
-    const std::optional<QDateTime>& contact = m_automation->lastContact();
+    const std::optional<QDateTime>& contact = server.lastContact;
     const QString pillText = contact ? QStringLiteral("Verbunden") : QStringLiteral("Wartet auf Claude");
     if (!m_pill || m_pill->text() != pillText) {
         delete m_pill;

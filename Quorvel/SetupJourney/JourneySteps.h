@@ -9,6 +9,7 @@
 // left to the host.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/AutomationService/AutomationServerModel.h"
 #include "Quorvel/CardRoad/CardRoadModel.h"
 #include "Quorvel/PublishService/BrandSetupModel.h"
 #include "Quorvel/PublishService/MakerAccountModel.h"
@@ -29,7 +30,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class AutomationService;
 class BigTextField;
 class CardSession;
 class CodeBoxes;
@@ -245,7 +245,7 @@ public:
     static std::optional<QString> copyText(Entry entry, const std::optional<quint16>& port,
                                            const std::optional<QString>& token);
 
-    explicit JourneyClaudeStep(AutomationService& automation, QWidget* parent = nullptr);
+    explicit JourneyClaudeStep(AutomationServerModel* server, QWidget* parent = nullptr);
 
     /// Puts the entry's current text on the clipboard; nothing while it has
     /// none.
@@ -265,7 +265,7 @@ private:
     void follow();
     void updateButtons();
 
-    QPointer<AutomationService> m_automation;
+    AutomationServerPointer m_automation;
     std::optional<QString> m_copied;
     QWidget* m_entries;
     SecondaryButton* m_codeButton;

@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Symbols.h"
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/Design/TextLines.h"
-#include "Quorvel/WindowState/WindowState.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -96,8 +95,7 @@ SetupJourneyRow::SetupJourneyRow(SetupModel* model, QWidget* parent)
     if (model) {
         connect(m_hide, &QAbstractButton::clicked, model->setupModelObject(),
                 [model] { model->setSetupLineHidden(true); });
-        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(),
-                [model] { model->windowState().setShowsSetup(true); });
+        connect(m_continue, &QAbstractButton::clicked, model->setupModelObject(), [model] { model->showSetup(); });
         model->connectJourneyChanges(this, [this] { schedule(); });
     }
     m_content = model ? contentOf(*model) : std::nullopt;

@@ -14,9 +14,9 @@
 #include "Quorvel/StepperSheet/RangeInputs.h"
 #include "Quorvel/StepperSheet/SheetLookUp.h"
 #include "Quorvel/StepperSheet/StepperSheet.h"
-#include "Quorvel/Team/TeamService.h"
+#include "Quorvel/Team/WorkAccountModel.h"
+#include "Quorvel/WorkCloud/CloudTargetsModel.h"
 #include "Quorvel/WorkCloud/OneDriveModel.h"
-#include "Quorvel/WorkCloud/WorkCloudService.h"
 #include "core/ErrorMessage.h"
 #include "core/RunDetached.h"
 
@@ -76,7 +76,9 @@ WorkTargetSheet::WorkTargetSheet(const SetupFaces& faces, std::function<void()> 
 
     // Opening: from the stored target, else the personal default folder.
     if (m_model) {
-        if (const std::optional<kelvast::CloudTarget>& target = m_model->workCloud().target()) {
+        const std::optional<kelvast::CloudTarget> target =
+            m_model.cloudTargets() ? m_model.cloudTargets()->workTarget() : std::nullopt;
+        if (target) {
             m_folder = target->folder;
             if (target->drive.kind() == kelvast::DriveLocation::Kind::drive) {
                 m_place = Place::sharePoint;
@@ -171,15 +173,14 @@ SummaryCard* WorkTargetSheet::summaryCard() const
 
 std::optional<kelvast::CloudAccount> WorkTargetSheet::workAccount() const
 {
-    return m_model ? m_model->team().accounts().work() : std::nullopt;
+    WorkAccountModel* account = m_model.workAccount();
+    return account ? account->workAccount().account : std::nullopt;
 }
 
 std::shared_ptr<const kelvast::OneDriveClient> WorkTargetSheet::client(const kelvast::DriveLocation& drive) const
 {
-    const std::optional<kelvast::CloudAccount> account = workAccount();
-    if (!account)
-        return nullptr;
-    return m_model->team().oneDriveClient(account->id, drive);
+    WorkAccountModel* account = m_model.workAccount();
+    return account ? account->workDriveClient(drive) : nullptr;
 }
 
 std::optional<kelvast::DriveLocation> WorkTargetSheet::drive() const
@@ -338,7 +339,8 @@ void WorkTargetSheet::finish()
     const std::optional<kelvast::DriveLocation> where = drive();
     if (!account || !where)
         return;
-    m_model->workCloud().choose(account->id, *where, m_folder, driveName());
+    if (CloudTargetsModel* targets = m_model.cloudTargets())
+        targets->chooseWorkTarget(account->id, *where, m_folder, driveName());
     if (m_dismiss)
         m_dismiss();
 }

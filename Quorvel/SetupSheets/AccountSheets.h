@@ -5,12 +5,12 @@
 // site. One step ("Ordner"): the place, for SharePoint the site search and
 // the library, then the folder, chosen from the top folders of the drive or
 // typed; then the summary, and "Als Ziel nehmen" hands the choice to the
-// work cloud service, which owns the target from then on. The sheet keeps
+// work cloud's targets, which own the target from then on. The sheet keeps
 // nothing after it closes; each opening starts from the stored target (or
 // the personal OneDrive's default folder).
 //
-// Every Graph request goes through the client the team service builds for
-// the signed-in work account; it runs off the GUI thread with the model as
+// Every Graph request goes through the client the work account's surface
+// builds for the signed-in work account; it runs off the GUI thread with the model as
 // context and reaches the sheet only while it is there. An answer that no
 // longer fits the sheet is dropped: a search answer that is not the newest
 // search's, a library answer for a site that is no longer chosen, a folder

@@ -57,7 +57,7 @@ QWidget* SetupSheetView::build()
     case Case::exportFolder:
         return new ExportFolderSheet(m_model, dismiss, this, m_environment);
     case Case::edits:
-        return new EditsConnectSheet(m_model ? &m_model->editsBridge() : nullptr, dismiss, this);
+        return new EditsConnectSheet(m_model.edits(), dismiss, this);
     case Case::account:
         return new AccountSetupSheet(m_model.account(), dismiss, this);
     case Case::deleteAccount: {
@@ -83,7 +83,7 @@ QWidget* SetupSheetView::build()
         sheet->setWindowTitle(QStringLiteral("Team"));
         auto* column = new QVBoxLayout(sheet);
         column->setContentsMargins(0, 0, 0, 16);
-        column->addWidget(new TeamSettings(m_model, sheet), 1);
+        column->addWidget(new TeamSettings(m_model.faces(), sheet), 1);
         auto* done = new PrimaryButton(QStringLiteral("Fertig"), sheet);
         done->setObjectName(QStringLiteral("done"));
         connect(done, &QAbstractButton::clicked, this, dismiss);

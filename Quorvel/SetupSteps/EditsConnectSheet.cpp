@@ -6,8 +6,7 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/EditsBridge/AutomationSecrets.h"
-#include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/EditsConnection.h"
 #include "Quorvel/Handoff/Handoff.h"
 #include "Quorvel/SetupSteps/StepPanel.h"
 #include "Quorvel/StepperSheet/ChoiceCards.h"
@@ -90,7 +89,7 @@ void EditsKeyField::paintEvent(QPaintEvent*)
 
 // ---- The sheet ----------------------------------------------------------------
 
-EditsConnectSheet::EditsConnectSheet(EditsBridge* edits, std::function<void()> dismiss, QWidget* parent)
+EditsConnectSheet::EditsConnectSheet(EditsConnectionModel* edits, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), m_edits(edits), m_dismiss(std::move(dismiss)), m_trail(detail_editsconnectsheet::freshTrail())
 {
     setObjectName(QStringLiteral("EditsConnectSheet"));
@@ -116,18 +115,27 @@ EditsConnectSheet::EditsConnectSheet(EditsBridge* edits, std::function<void()> d
 
     if (m_edits) {
         // The key step follows the bridge's verdict, the status line its sentence.
-        connect(m_edits, &EditsBridge::isVerifiedChanged, this, [this] {
+        m_edits->connectVerifiedChanges(this, [this] {
             if (m_edits)
-                answer(detail_editsconnectsheet::keyStep, m_edits->isVerified());
+                answer(detail_editsconnectsheet::keyStep, m_edits->editsConnection().verified);
             refreshStatus();
         });
-        connect(m_edits, &EditsBridge::lastCheckChanged, this, &EditsConnectSheet::refreshStatus);
+        m_edits->connectCheckChanges(this, [this] { refreshStatus(); });
     }
+}
+
+EditsConnectSheet::EditsConnectSheet(EditsBridge* bridge, std::function<void()> dismiss, QWidget* parent)
+    // A child of the bridge, so that it goes with it.
+    : EditsConnectSheet(bridge ? new EditsConnection(*bridge, bridge) : nullptr, std::move(dismiss), parent)
+{
+    // Made for this sheet only: it goes with the sheet.
+    if (QObject* own = m_edits.object())
+        connect(this, &QObject::destroyed, own, &QObject::deleteLater);
 }
 
 EditsConnectSheet::~EditsConnectSheet() = default;
 
-EditsBridge* EditsConnectSheet::edits() const
+EditsConnectionModel* EditsConnectSheet::edits() const
 {
     return m_edits;
 }
@@ -253,12 +261,12 @@ void EditsConnectSheet::prefill()
     detail_editsconnectsheet::onGuiThread();
     if (!m_edits)
         return;
-    const QString stored = m_edits->token();
+    const QString stored = m_edits->editsToken();
     if (m_keyField) {
         const QSignalBlocker quiet(m_keyField->field());
         m_keyField->field()->setText(stored);
     }
-    if (m_edits->isVerified()) {
+    if (m_edits->editsConnection().verified) {
         answer(detail_editsconnectsheet::openStep, true);
         answer(detail_editsconnectsheet::keyStep, true);
     }
@@ -283,7 +291,7 @@ void EditsConnectSheet::saveAndCheck()
     m_debounce.stop();
     if (!m_edits || m_token.isEmpty())
         return;
-    if (m_token == m_edits->token() && m_edits->isVerified())
+    if (m_token == m_edits->editsToken() && m_edits->editsConnection().verified)
         return;
     m_debounce.start();
 }
@@ -292,12 +300,10 @@ void EditsConnectSheet::storeAndCheck()
 {
     if (!m_edits || m_token.isEmpty())
         return;
-    AutomationSecrets::write(m_token, AutomationSecrets::editsTokenAccount());
-    m_edits->setCachedToken(m_token);
     const int run = ++m_checkRun;
     setChecking(true);
     // A check still running when the sheet closes ends in the bridge.
-    kelvast::whenFinished(this, m_edits->check(), [this, run](const QFuture<void>&) {
+    kelvast::whenFinished(this, m_edits->useToken(m_token), [this, run](const QFuture<void>&) {
         if (run == m_checkRun)
             setChecking(false);
     });
@@ -324,9 +330,10 @@ EditsConnectSheet::KeyStatus EditsConnectSheet::keyStatus() const
 {
     if (m_checking)
         return KeyStatus::checking;
-    if (m_edits && m_edits->isVerified())
+    const EditsConnectionReading now = m_edits ? m_edits->editsConnection() : EditsConnectionReading{};
+    if (now.verified)
         return KeyStatus::verified;
-    if (m_edits && m_edits->lastCheck() && !m_token.isEmpty())
+    if (now.lastCheck && !m_token.isEmpty())
         return KeyStatus::refused;
     return KeyStatus::none;
 }
@@ -339,7 +346,7 @@ QString EditsConnectSheet::keyStatusText() const
     case KeyStatus::verified:
         return QStringLiteral("Verbunden");
     case KeyStatus::refused:
-        return detail_editsconnectsheet::firstLine(*m_edits->lastCheck());
+        return detail_editsconnectsheet::firstLine(m_edits->editsConnection().lastCheck.value_or(QString()));
     case KeyStatus::none:
         break;
     }

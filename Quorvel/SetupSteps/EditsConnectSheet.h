@@ -13,6 +13,7 @@
 // that shows it); it starts anew every time it is shown. Closing it stops a
 // pending store-and-check, a key already stored stays stored.
 
+#include "Quorvel/EditsBridge/EditsConnectionModel.h"
 #include "core/Trail.h"
 
 #include <QPointer>
@@ -27,9 +28,10 @@ class QLineEdit;
 
 namespace quorvel {
 
+class EditsBridge;
+
 class ActivitySpinner;
 class ChoiceCard;
-class EditsBridge;
 class SecondaryButton;
 class StepperSheet;
 class SymbolGlyph;
@@ -61,10 +63,13 @@ public:
     /// What the status line under the key says.
     enum class KeyStatus { none, checking, verified, refused };
 
-    EditsConnectSheet(EditsBridge* edits, std::function<void()> dismiss, QWidget* parent = nullptr);
+    EditsConnectSheet(EditsConnectionModel* edits, std::function<void()> dismiss, QWidget* parent = nullptr);
+    /// Over the bridge itself (the assignment page's hand-off): the sheet
+    /// makes the bridge's surface for its own run.
+    EditsConnectSheet(EditsBridge* bridge, std::function<void()> dismiss, QWidget* parent = nullptr);
     ~EditsConnectSheet() override;
 
-    EditsBridge* edits() const;
+    EditsConnectionModel* edits() const;
     StepperSheet* stepper() const { return m_stepper; }
     const kelvast::StepTrail& trail() const { return m_trail; }
     /// Whether a check started here is running.
@@ -114,7 +119,7 @@ private:
     void refreshStatus();
     void close();
 
-    QPointer<EditsBridge> m_edits;
+    EditsConnectionPointer m_edits;
     std::function<void()> m_dismiss;
     kelvast::StepTrail m_trail;
     /// The key as typed or pasted; never leaves this sheet but into the

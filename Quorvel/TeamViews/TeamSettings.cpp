@@ -7,7 +7,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
 #include "Quorvel/SettingsChrome/SettingsSections.h"
-#include "Quorvel/Team/TeamService.h"
 #include "Quorvel/TeamViews/TeamViews.h"
 #include "core/PlatformWords.h"
 #include "platform/Clipboard.h"
@@ -89,18 +88,20 @@ bool MemberRow::showsInvited() const
 
 // --- TeamSettings -------------------------------------------------------------
 
-TeamSettings::TeamSettings(SetupModel* model, QWidget* parent) : QWidget(parent), m_model(model)
+TeamSettings::TeamSettings(const SetupFaces& faces, QWidget* parent)
+    : QWidget(parent), m_model(faces.setup), m_team(faces.setup ? faces.teamProjects : nullptr),
+      m_account(faces.setup ? faces.workAccount : nullptr)
 {
     setObjectName(QStringLiteral("TeamSettings"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
-    if (m_model) {
+    if (m_team) {
         // One rebuild per burst of changes.
         auto* pending = new QTimer(this);
         pending->setSingleShot(true);
         pending->setInterval(0);
         connect(pending, &QTimer::timeout, this, &TeamSettings::rebuild);
-        connect(&m_model->team(), &TeamService::changed, pending, qOverload<>(&QTimer::start));
+        m_team->connectTeamChanges(pending, [pending] { pending->start(); });
     }
     rebuild();
 }
@@ -140,18 +141,16 @@ void TeamSettings::open(const TeamConnection& connection)
 
 void TeamSettings::askToDisconnect(const TeamConnection& connection)
 {
-    if (!m_model || !m_confirm(window(), disconnectTitle(connection), disconnectMessage()))
+    if (!m_team || !m_confirm(window(), disconnectTitle(connection), disconnectMessage()))
         return;
-    m_model->team().disconnect(connection.id);
+    m_team->disconnectProject(connection.id);
 }
 
 void TeamSettings::copyInvitation(const TeamConnection& connection)
 {
-    if (!m_model)
+    if (!m_team)
         return;
-    TeamService& team = m_model->team();
-    const std::optional<kelvast::CloudAccount> account = team.accounts().account(connection.accountID);
-    const QString sender = account ? account->title() : QStringLiteral("Jemand");
+    const QString sender = m_team->accountTitle(connection.accountID).value_or(QStringLiteral("Jemand"));
     kelvast::TeamInvitation invitation;
     if (connection.drive.kind() == kelvast::DriveLocation::Kind::drive)
         invitation.driveID = connection.drive.id();
@@ -159,7 +158,7 @@ void TeamSettings::copyInvitation(const TeamConnection& connection)
     invitation.name = connection.projectName;
     kelvast::platform::Clipboard::setText(QString());
     kelvast::platform::Clipboard::setText(invitation.message(sender));
-    team.setMessage(QStringLiteral("Einladung für „") + connection.projectName + QStringLiteral("“ kopiert."));
+    m_team->tellTeam(QStringLiteral("Einladung für „") + connection.projectName + QStringLiteral("“ kopiert."));
 }
 
 void TeamSettings::rebuild()
@@ -172,16 +171,17 @@ void TeamSettings::rebuild()
     }
     m_sections = new SettingsSections(this);
     m_column->addWidget(m_sections);
-    if (!m_model)
+    if (!m_team)
         return;
-    TeamService& team = m_model->team();
+    const QList<TeamProjectReading> connected = m_team->teamProjects();
 
     SettingsSection* projects =
         m_sections->addSection(QStringLiteral("Team"), kelvast::team::setup::visibilitySentence());
-    for (const TeamConnection& connection : team.connections()) {
+    for (const TeamProjectReading& project : connected) {
+        const TeamConnection& connection = project.connection;
         QStringList second{connection.driveName};
-        if (const auto account = team.accounts().account(connection.accountID))
-            second.append(QStringLiteral("Konto ") + account->title());
+        if (project.accountTitle)
+            second.append(QStringLiteral("Konto ") + *project.accountTitle);
         auto* open = new SettingsButton(QStringLiteral("Öffnen"));
         open->setObjectName(QStringLiteral("openProject"));
         auto* disconnect = new SettingsButton(QStringLiteral("Trennen …"));
@@ -196,14 +196,12 @@ void TeamSettings::rebuild()
         head->setObjectName(QStringLiteral("projectRow"));
         projects->addRow(head);
 
-        const auto state = team.state(connection);
-        const std::optional<QString> me = team.myEmail(connection);
-        const bool loaded = state && state->project;
-        if (loaded) {
-            for (const TeamMember& member : state->project->members)
+        const std::optional<QString>& me = project.myEmail;
+        if (project.members) {
+            for (const TeamMember& member : *project.members)
                 projects->addRow(new MemberRow(member, me && *me == member.email));
         }
-        if (team.mayInvite(connection)) {
+        if (project.mayInvite) {
             auto* copy = new SettingsButton(QStringLiteral("Einladungslink kopieren"));
             copy->setObjectName(QStringLiteral("copyInvitation"));
             auto* add = new SettingsButton(QStringLiteral("Hinzufügen …"));
@@ -211,10 +209,10 @@ void TeamSettings::rebuild()
             connect(copy, &QPushButton::clicked, this, [this, connection] { copyInvitation(connection); });
             const QUuid id = connection.id;
             connect(add, &QPushButton::clicked, this, [this, id] {
-                if (m_model)
-                    m_model->team().setAddingMember(id);
+                if (m_team)
+                    m_team->startAddingMember(id);
             });
-            const bool hasMembers = loaded && !state->project->members.isEmpty();
+            const bool hasMembers = project.members && !project.members->isEmpty();
             auto* invite = new SettingsLabeledRow(
                 {hasMembers ? QStringLiteral("Leute einladen") : QStringLiteral("Noch niemand im Team"),
                  QStringLiteral("Ein Link für den ") + kelvast::PlatformWords::word(QStringLiteral("Mac"))
@@ -224,13 +222,12 @@ void TeamSettings::rebuild()
             projects->addRow(invite);
         }
     }
-    auto* connectButton =
-        new SettingsButton(team.connections().isEmpty() ? QStringLiteral("Team verbinden …")
-                                                        : QStringLiteral("Weiteres Projekt verbinden …"));
+    auto* connectButton = new SettingsButton(connected.isEmpty() ? QStringLiteral("Team verbinden …")
+                                                                 : QStringLiteral("Weiteres Projekt verbinden …"));
     connectButton->setObjectName(QStringLiteral("connectProject"));
     connect(connectButton, &QPushButton::clicked, this, [this] {
-        if (m_model)
-            m_model->team().setConnecting(true);
+        if (m_team)
+            m_team->startConnecting();
     });
     auto* connectRow = new QWidget;
     auto* connectLine = new QHBoxLayout(connectRow);
@@ -238,34 +235,35 @@ void TeamSettings::rebuild()
     connectLine->addWidget(connectButton);
     connectLine->addStretch(1);
     projects->addRow(connectRow);
-    if (!team.connections().isEmpty()) {
+    if (!connected.isEmpty()) {
         auto* posting = new SettingsToggleRow(
             {kelvast::PlatformWords::word(QStringLiteral("Dieser Mac")) + QStringLiteral(" postet geplante Posts")},
-            team.publishesHere());
+            m_team->publishesHere());
         posting->setObjectName(QStringLiteral("publishesHere"));
         connect(posting, &SettingsToggleRow::toggled, this, [this](bool on) {
-            if (m_model)
-                m_model->team().setPublishesHere(on);
+            if (m_team)
+                m_team->setPublishesHere(on);
         });
         projects->addRow(posting);
     }
 
-    if (!team.accounts().hasWork()) {
-        SettingsSection* work = m_sections->addSection();
+    const WorkAccountReading work = m_account ? m_account->workAccount() : WorkAccountReading{};
+    if (!work.account) {
+        SettingsSection* section = m_sections->addSection();
         auto* signIn =
-            new SettingsButton(team.isSigningIn() ? QStringLiteral("Anmeldung läuft …") : QStringLiteral("Anmelden …"));
+            new SettingsButton(work.signingIn ? QStringLiteral("Anmeldung läuft …") : QStringLiteral("Anmelden …"));
         signIn->setObjectName(QStringLiteral("signInWork"));
-        signIn->setEnabled(!team.isSigningIn());
+        signIn->setEnabled(!work.signingIn);
         connect(signIn, &QPushButton::clicked, this, [this] {
-            if (m_model)
-                m_model->team().startSignIn(kelvast::CloudAccountKind::work);
+            if (m_account)
+                m_account->signInWork();
         });
         auto* row =
             new PlaceRow(QStringLiteral("Arbeitskonto"),
                          QStringLiteral("Das Konto deines Teams: OneDrive oder SharePoint. Projekte liegen dort."),
                          std::nullopt, signIn);
         row->setObjectName(QStringLiteral("workAccount"));
-        work->addRow(row);
+        section->addRow(row);
     }
 }
 

@@ -4,10 +4,12 @@
 // their members, opening, disconnecting and inviting into a project,
 // connecting a further one, whether this computer posts the team's planned
 // posts, and the sign-in of the team's work account while there is none.
-// Everything it changes goes through the team service; it rebuilds its rows
-// whenever the service signals a change.
+// Everything it changes goes through the team's projects' and work account's
+// surfaces; it rebuilds its rows whenever the team signals a change.
 
 #include "Quorvel/AppModel/SetupModel.h"
+#include "Quorvel/Team/TeamProjectsModel.h"
+#include "Quorvel/Team/WorkAccountModel.h"
 #include "team/TeamConnection.h"
 #include "team/TeamProject.h"
 
@@ -48,7 +50,7 @@ public:
     /// true for "Trennen". The pane's own asks with a window-modal box.
     using Confirm = std::function<bool(QWidget* parent, const QString& title, const QString& message)>;
 
-    explicit TeamSettings(SetupModel* model, QWidget* parent = nullptr);
+    explicit TeamSettings(const SetupFaces& faces, QWidget* parent = nullptr);
 
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
     SettingsSections* sections() const { return m_sections; }
@@ -66,6 +68,8 @@ private:
     void rebuild();
 
     SetupModelPointer m_model;
+    TeamProjectsPointer m_team;
+    WorkAccountPointer m_account;
     QVBoxLayout* m_column = nullptr;
     SettingsSections* m_sections = nullptr;
     Confirm m_confirm = &TeamSettings::askWithBox;

@@ -8,10 +8,12 @@
 // its selection bar see only their part of it (`GridWindowModel`), the
 // library's pages theirs (`LibraryWindowModel`), the sidebar asks it through
 // `SidebarPrompts`, the today page opens its sheets through
-// `TodayWindowModel`.
+// `TodayWindowModel`, the onboarding and the settings panes theirs through
+// `SetupWindowModel`.
 
 #include "Quorvel/WindowState/GridWindowModel.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
+#include "Quorvel/WindowState/SetupWindowModel.h"
 #include "Quorvel/WindowState/SidebarPrompts.h"
 #include "Quorvel/WindowState/SidebarSelection.h"
 #include "Quorvel/WindowState/TodayWindowModel.h"
@@ -33,7 +35,8 @@ class WindowState : public QObject,
                     public GridWindowModel,
                     public LibraryWindowModel,
                     public SidebarPrompts,
-                    public TodayWindowModel {
+                    public TodayWindowModel,
+                    public SetupWindowModel {
     Q_OBJECT
 public:
     explicit WindowState(QObject* parent = nullptr);
@@ -70,6 +73,7 @@ public:
     QObject* gridWindowObject() override { return this; }
     QObject* libraryWindowObject() override { return this; }
     QObject* todayWindowObject() override { return this; }
+    QObject* setupWindowObject() override { return this; }
     const std::optional<ViewerState>& viewer() const override { return m_viewer; }
     /// Refuses a state without a current item (no items, or an index outside them).
     void setViewer(const std::optional<ViewerState>& viewer) override
@@ -146,16 +150,22 @@ public:
         assign(m_workbenchUntrusted, request, &WindowState::workbenchUntrustedChanged);
     }
     bool showsPhonePairing() const { return m_showsPhonePairing; }
-    void setShowsPhonePairing(bool shows)
+    void setShowsPhonePairing(bool shows) override
     {
         assign(m_showsPhonePairing, shows, &WindowState::showsPhonePairingChanged);
     }
     bool showsSetup() const { return m_showsSetup; }
-    void setShowsSetup(bool shows) { assign(m_showsSetup, shows, &WindowState::showsSetupChanged); }
+    void setShowsSetup(bool shows) override { assign(m_showsSetup, shows, &WindowState::showsSetupChanged); }
     const std::optional<kelvast::SetupJourney::Step>& setupFocus() const { return m_setupFocus; }
     void setSetupFocus(const std::optional<kelvast::SetupJourney::Step>& step)
     {
         assign(m_setupFocus, step, &WindowState::setupFocusChanged);
+    }
+    std::optional<kelvast::SetupJourney::Step> takeSetupFocus() override
+    {
+        const std::optional<kelvast::SetupJourney::Step> focus = m_setupFocus;
+        setSetupFocus(std::nullopt);
+        return focus;
     }
     /// What the sidebar shows now. Every write is told to `chosen` after the
     /// change signal, also a write of the same choice again.

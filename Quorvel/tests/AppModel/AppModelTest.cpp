@@ -1620,15 +1620,16 @@ TEST_F(FollowUpTest, CheckingTheCloudTargetsAfterATargetWasAddedNeedsAListAnInve
     build();
     services->library->setReady(QStringLiteral("/home/u/Bibliothek"), 1);
     services->protection->setInventory(inventory());
+    CloudTargetsModel* targets = model->setupFaces().cloudTargets;
     // No target yet: nothing runs.
-    model->checkCloudTargets();
+    targets->checkTargets();
     settle();
     EXPECT_TRUE(cloudRuns().isEmpty());
 
     // The new-target sheet saved one and asks for the check itself.
     services->cloudTargets->setList({kelvast::CloudConnection{
         "c1", kelvast::CloudProvider::folder, kelvast::Realm::personal, {}, {}, "Fotos", QStringLiteral("/mnt/z")}});
-    model->checkCloudTargets();
+    targets->checkTargets();
     EXPECT_TRUE(cloudRuns().isEmpty());
     settle();
     EXPECT_EQ(cloudRuns(), (QStringList{"targets check 4 /home/u/Bibliothek"}));
@@ -2105,8 +2106,17 @@ TEST_F(AppModelTest, TheSetupSurfaceReachesTheMainWindowOnlyThroughTheWindowSide
 {
     AppModel& built = build();
     SetupModel& setup = built;
-    EXPECT_EQ(&setup.cloudTargets(), &built.cloudTargets());
-    EXPECT_EQ(&setup.automation(), &built.automation());
+    const SetupFaces faces = built.setupFaces();
+    EXPECT_EQ(faces.setup, &setup);
+    EXPECT_EQ(faces.cloudTargets, static_cast<CloudTargetsModel*>(&built.cloudTargetsConnection()));
+    EXPECT_EQ(faces.workAccount, static_cast<WorkAccountModel*>(&built.teamSettings()));
+    EXPECT_EQ(faces.teamProjects, static_cast<TeamProjectsModel*>(&built.teamSettings()));
+    EXPECT_NE(faces.automationServer, nullptr);
+    EXPECT_NE(faces.edits, nullptr);
+    EXPECT_NE(faces.exportWatch, nullptr);
+    // The server's surface reads the model's one automation service.
+    EXPECT_EQ(faces.automationServer->automationServer().running, built.automation().isRunning());
+    EXPECT_EQ(faces.automationServer->automationServer().requestedPort, built.automation().requestedPort());
 
     // Before the window side fills it in there is no window to reach.
     EXPECT_EQ(setup.mainWindow(), nullptr);

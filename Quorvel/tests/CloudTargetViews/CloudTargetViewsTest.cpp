@@ -188,7 +188,7 @@ TEST_F(CloudTargetViewsTest, TheAddRowOffersTheConfiguredProvidersThenTheFolders
     };
     for (const auto& c : cases) {
         QList<SetupSheet> opened;
-        CloudTargetRows rows(model.get(), [&opened](const SetupSheet& sheet) { opened << sheet; });
+        CloudTargetRows rows(model->setupFaces().cloudTargets, [&opened](const SetupSheet& sheet) { opened << sheet; });
         const QList<CloudProvider> offered = c.offered;
         rows.setOfferedProviders([offered] { return offered; });
         EXPECT_TRUE(rows.targetRows().isEmpty()) << c.name;
@@ -207,7 +207,7 @@ TEST_F(CloudTargetViewsTest, TheAddRowOffersTheConfiguredProvidersThenTheFolders
         saveGrab(&rows, QStringLiteral("CloudTargetRows-add-") + QString::number(c.offered.size()), QSize(560, 80));
     }
     // Without a setting of their own, this build offers none of them.
-    CloudTargetRows plain(model.get(), {});
+    CloudTargetRows plain(model->setupFaces().cloudTargets, {});
     EXPECT_EQ(plain.offeredProviders(), QList<CloudProvider>{});
 }
 
@@ -216,7 +216,7 @@ TEST_F(CloudTargetViewsTest, EachTargetHasARowWhoseSideMenuKeepsItsIdentity)
     const QString nas = folder(QStringLiteral("nas/Fotos"));
     targets().save(folderTarget(QStringLiteral("cloud-a"), nas));
     targets().save(dropboxTarget(QStringLiteral("cloud-b"), Realm::work));
-    CloudTargetRows rows(model.get(), {});
+    CloudTargetRows rows(model->setupFaces().cloudTargets, {});
     ASSERT_EQ(rows.targetRows().size(), 2);
     EXPECT_EQ(rows.targetRows().at(0)->titleLabel()->text(), QStringLiteral("NAS · Privat"));
     EXPECT_EQ(rows.targetRows().at(0)->detailLines().first()->text(),
@@ -265,7 +265,7 @@ TEST_F(CloudTargetViewsTest, RemovingAsksFirstAndLeavesEverythingAtTheTarget)
     targets().save(folderTarget(QStringLiteral("cloud-a"), nas));
     targets().save(dropboxTarget(QStringLiteral("cloud-b")));
     QWidget window;
-    auto* rows = new CloudTargetRows(model.get(), {}, false, &window);
+    auto* rows = new CloudTargetRows(model->setupFaces().cloudTargets, {}, false, &window);
     window.show();
 
     // Dismissed: nothing waits, nothing is removed.

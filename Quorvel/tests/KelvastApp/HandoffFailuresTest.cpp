@@ -254,7 +254,7 @@ TEST_F(HandoffFailuresTest, EveryOpenerWithoutAProgramForItsAddressSaysSoWithThe
          Missing::webPage, QStringLiteral("https://unsplash.com/@mara")},
         {"Edits from its connect sheet",
          [&] {
-             EditsConnectSheet sheet(nullptr, {});
+             EditsConnectSheet sheet(static_cast<EditsConnectionModel*>(nullptr), {});
              ASSERT_TRUE(sheet.openCard());
              sheet.openCard()->click();
              EXPECT_FALSE(sheet.trail().answered.contains(QStringLiteral("open")));

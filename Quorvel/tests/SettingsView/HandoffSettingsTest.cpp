@@ -15,6 +15,8 @@
 #include "Quorvel/EditorApp/EditorApp.h"
 #include "Quorvel/EditsBridge/AutomationSecrets.h"
 #include "Quorvel/EditsBridge/EditsBridge.h"
+#include "Quorvel/EditsBridge/EditsConnection.h"
+#include "Quorvel/ExportWatch/ExportWatchSettingsConnection.h"
 #include "Quorvel/ExportWatch/ExportWatchStore.h"
 #include "Quorvel/Protection/Protection.h"
 #include "Quorvel/SettingsChrome/SettingsRows.h"
@@ -161,6 +163,7 @@ protected:
             EXPECT_TRUE(waitFor([this] { return !store->isChecking(); }));
         }
         section.reset();
+        watch.reset();
         store.reset();
         AppCoreTest::TearDown();
     }
@@ -188,7 +191,8 @@ protected:
         // Every file is old enough to count as written.
         store =
             std::make_unique<ExportWatchStore>(readers, [] { return QDateTime::currentDateTimeUtc().addSecs(3600); });
-        section = std::make_unique<ExportWatchSection>(store.get());
+        watch = std::make_unique<ExportWatchSettingsConnection>(*store);
+        section = std::make_unique<ExportWatchSection>(watch.get());
         section->resize(640, section->sizeHint().height());
         section->show();
         return *section;
@@ -197,6 +201,7 @@ protected:
     QString exports;
     SectionModel model;
     std::unique_ptr<ExportWatchStore> store;
+    std::unique_ptr<ExportWatchSettingsConnection> watch;
     std::unique_ptr<ExportWatchSection> section;
     QSemaphore gate;
     std::atomic<bool> reading = false;
@@ -462,7 +467,8 @@ TEST_F(HandoffPaneTest, TheExportFolderRowAndTheSheetsItOpens)
     ASSERT_NE(view, nullptr);
     auto* sheet = view->shownAs<EditsConnectSheet>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->edits(), &model->editsBridge());
+    EXPECT_EQ(sheet->edits(), model->setupFaces().edits);
+    EXPECT_NE(sheet->edits(), nullptr);
     EXPECT_TRUE(shown.setupDialog()->isModal() || shown.setupDialog()->windowModality() == Qt::WindowModal);
     sheet->stepper()->leadingButton()->click();
     EXPECT_EQ(shown.setup(), std::nullopt);
@@ -508,7 +514,9 @@ protected:
     EditsConnectSheet& open(EditsBridge& bridge)
     {
         dismissed = 0;
-        sheet = std::make_unique<EditsConnectSheet>(&bridge, [this] { ++dismissed; });
+        // The bridge's surface goes with the bridge.
+        auto* connection = new EditsConnection(bridge, &bridge);
+        sheet = std::make_unique<EditsConnectSheet>(connection, [this] { ++dismissed; });
         sheet->setDebounceInterval(30);
         sheet->resize(780, 560);
         // No events are served here: a wait started on showing stays pending.

@@ -4,6 +4,7 @@
 
 #include "Quorvel/AppModel/AppModel.h"
 #include "Quorvel/AppModel/JourneyFacts.h"
+#include "Quorvel/AutomationService/AutomationServerConnection.h"
 #include "Quorvel/AutomationService/AutomationService.h"
 #include "Quorvel/CardRoad/CardSession.h"
 #include "Quorvel/CodeBoxes/CodeBoxes.h"
@@ -1326,7 +1327,8 @@ TEST_F(JourneyClaudeStepTest, TheStepCopiesTheEntriesOfTheRunningServerAndSeesCl
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     defaults().setInteger(QStringLiteral("automationPort"), taken.serverPort());
     AutomationService& service = make();
-    JourneyClaudeStep step(service);
+    AutomationServerConnection server(service);
+    JourneyClaudeStep step(&server);
     EXPECT_TRUE(step.offLine()->isVisibleTo(&step));
     EXPECT_FALSE(step.entries()->isVisibleTo(&step));
     EXPECT_FALSE(step.statusRow()->isVisibleTo(&step));

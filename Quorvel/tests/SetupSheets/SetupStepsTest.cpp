@@ -753,7 +753,8 @@ TEST_F(SetupStepsTest, EveryCaseShowsItsOwnSheet)
     }
     // The edits sheet gets the one bridge of the model.
     SetupSheetView edits(SetupSheet::edits(), {}, {}, model->setupFaces());
-    EXPECT_EQ(edits.shownAs<EditsConnectSheet>()->edits(), &model->editsBridge());
+    EXPECT_EQ(edits.shownAs<EditsConnectSheet>()->edits(), model->setupFaces().edits);
+    EXPECT_NE(edits.shownAs<EditsConnectSheet>()->edits(), nullptr);
 }
 
 TEST_F(SetupStepsTest, ThePresentationSwapsItsContentInsideTheSameDialog)

@@ -333,7 +333,7 @@ TEST_F(TeamViewsTest, TheSettingsPaneShowsProjectsMembersAndTheWorkAccount)
 {
     team->setConnections({});
     {
-        TeamSettings pane(model.get());
+        TeamSettings pane(model->setupFaces());
         EXPECT_TRUE(pane.findChild<SettingsButton*>(QStringLiteral("connectProject")));
         EXPECT_EQ(pane.findChild<SettingsButton*>(QStringLiteral("connectProject"))->text(), "Team verbinden …");
         EXPECT_FALSE(pane.findChild<SettingsToggleRow*>(QStringLiteral("publishesHere")));
@@ -358,7 +358,7 @@ TEST_F(TeamViewsTest, TheSettingsPaneShowsProjectsMembersAndTheWorkAccount)
     accounts.accounts.append(work);
     team->setAccounts(accounts);
 
-    TeamSettings pane(model.get());
+    TeamSettings pane(model->setupFaces());
     pane.resize(680, 900);
     QStringList members;
     for (MemberRow* row : pane.findChildren<MemberRow*>())
@@ -391,7 +391,7 @@ TEST_F(TeamViewsTest, CopyingInvitingAndDisconnecting)
 {
     const TeamConnection personal = connect("Privat", true);
     const TeamConnection see = connect("See");
-    TeamSettings pane(model.get());
+    TeamSettings pane(model->setupFaces());
 
     pane.copyInvitation(personal);
     kelvast::TeamInvitation invitation{std::nullopt, personal.root, personal.projectName};

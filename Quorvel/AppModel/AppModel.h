@@ -831,9 +831,10 @@ public:
     /// The sidebar's lists and row values.
     SidebarLists& sidebarLists() { return *m_sidebarLists; }
     SidebarRows& sidebarRows() { return *m_sidebarRows; }
-    // MediaGridModel: the services and calls of the same names above (with
-    // libraryPages of the block before), and these.
+    // MediaGridModel: the services and calls of the same names above, and these.
     QObject* mediaGridObject() override { return this; }
+    /// The library pages' surfaces: this model's and the library's readings.
+    LibraryPagesFaces libraryPagesFaces() override { return {this, m_library.get()}; }
     GridWindowModel& gridWindow() override { return *m_windowState; }
     std::optional<kelvast::RatingMerge::Effective> effectiveRating(const QString& key) const override
     {

@@ -15,7 +15,6 @@
 #include "Quorvel/ImageInspector/RatingControl.h"
 #include "Quorvel/ImageInspector/UsageSection.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/LibraryViews/ThumbnailSource.h"
 #include "Quorvel/WindowState/LibraryWindowModel.h"
 #include "core/GermanFormat.h"
@@ -279,10 +278,10 @@ QString ImageInspectorContent::revealTitle()
     return QStringLiteral("Im ") + kelvast::PlatformWords::word(QStringLiteral("Finder")) + QStringLiteral(" zeigen");
 }
 
-ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingReadingsModel* ratings,
+ImageInspectorContent::ImageInspectorContent(const LibraryPagesFaces& model, RatingReadingsModel* ratings,
                                              RecordingUsesModel* uses, RecordingCopiesModel* copies, MediaItem item,
                                              QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_item(std::move(item)),
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_item(std::move(item)),
       m_path(pathOf(m_item))
 {
     namespace detail = detail_imageinspector;
@@ -292,11 +291,11 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
     column->setSpacing(detail::spacing);
     column->addWidget(makeHeader());
 
-    m_copies = new CopiesSection(model, copies, m_item, m_path, this);
+    m_copies = new CopiesSection(m_model, copies, m_item, m_path, this);
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
-        m_rating = new RatingControl(model, m_ratings, {*key});
+        m_rating = new RatingControl(m_model, m_ratings, {*key});
         m_ratingSection = new InspectorSection(QStringLiteral("Bewertung"), m_rating, this);
         m_note = makeLabel({}, Font::text(11), Palette::inkMuted());
         m_note->setWordWrap(true);
@@ -309,8 +308,8 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
 
     m_capture = new InspectorSection(QStringLiteral("Aufnahme"), nullptr, this);
     column->addWidget(m_capture);
-    if (model)
-        connect(&model->library(), &LibraryStore::tripsChanged, this, &ImageInspectorContent::refreshCapture);
+    if (m_model)
+        m_model.library()->connectTripsChanges(this, [this] { refreshCapture(); });
     refreshCapture();
     // The capture rows are read off the GUI thread; the watcher goes with
     // this view, so a read that ends after it is gone changes nothing.
@@ -322,12 +321,11 @@ ImageInspectorContent::ImageInspectorContent(LibraryPagesModel* model, RatingRea
     m_reading->setFuture(CaptureInfo::load(m_item));
 
     if (m_path) {
-        m_usage = new UsageSection(model, uses, *m_path, this);
+        m_usage = new UsageSection(m_model, uses, *m_path, this);
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
-        m_postPrep = new PostPrepSection(model ? &model->postPrep() : nullptr, model ? &model->library() : nullptr,
-                                         m_item, this);
+        m_postPrep = new PostPrepSection(m_model ? &m_model->postPrep() : nullptr, m_model.library(), m_item, this);
         column->addWidget(m_postPrep);
     }
 
@@ -387,7 +385,7 @@ void ImageInspectorContent::refreshCapture()
     m_captureRows.clear();
     QList<QPair<QString, QString>> rows;
     if (m_model && m_path)
-        if (const std::optional<kelvast::MediaFacts> facts = factsFor(m_model->library().trips(), *m_path))
+        if (const std::optional<kelvast::MediaFacts> facts = factsFor(m_model.library()->trips(), *m_path))
             rows = factRows(*facts);
     if (m_captureInfo) {
         // A row the library's facts already give (the camera, as the library
@@ -430,7 +428,7 @@ void ImageInspectorContent::revealInFileManager()
 
 // ---- the column ---------------------------------------------------------------
 
-ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
+ImageInspector::ImageInspector(const LibraryPagesFaces& model, RatingReadingsModel* ratings, RecordingUsesModel* uses,
                                RecordingCopiesModel* copies, QWidget* parent)
     : QWidget(parent), m_model(model), m_ratings(ratings), m_uses(uses), m_copies(copies)
 {
@@ -464,8 +462,8 @@ ImageInspector::ImageInspector(LibraryPagesModel* model, RatingReadingsModel* ra
     m_column->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
-    if (model)
-        model->libraryWindow().connectInspectedItemsChanges(this, [this] { follow(); });
+    if (m_model)
+        m_model->libraryWindow().connectInspectedItemsChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -501,7 +499,7 @@ void ImageInspector::follow()
         m_empty = new InspectorEmptyState(page);
         m_shownBox = m_empty;
     } else if (items.size() == 1) {
-        m_content = new ImageInspectorContent(m_model, m_ratings, m_uses, m_copies, items.first(), page);
+        m_content = new ImageInspectorContent(m_model.faces(), m_ratings, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
         m_summary = new MultiSelectionSummary(m_model, m_ratings, items, page);

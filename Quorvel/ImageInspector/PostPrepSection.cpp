@@ -6,7 +6,6 @@
 #include "Quorvel/Design/Palette.h"
 #include "Quorvel/Design/StatusMark.h"
 #include "Quorvel/Design/Text.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
 #include "Quorvel/PostPrep/PostPrepStart.h"
 
@@ -103,7 +102,8 @@ std::optional<QString> PostPrepSection::minutesSeconds(double seconds)
     return QString::fromLatin1(text);
 }
 
-PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent)
+PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryReadingsModel* library, MediaItem item,
+                                 QWidget* parent)
     : InspectorSection(QStringLiteral("Posten vorbereiten"), nullptr, parent), m_posting(posting), m_library(library),
       m_item(std::move(item))
 {
@@ -137,7 +137,7 @@ PostPrepSection::PostPrepSection(PostPrepService* posting, LibraryStore* library
         else
             connect(&service, &PostPrepService::proposalsChanged, this, &PostPrepSection::refreshSuggestion);
         connect(&service, &PostPrepService::workingChanged, this, &PostPrepSection::refreshAction);
-        connect(library, &LibraryStore::folderChanged, this, &PostPrepSection::refreshAction);
+        library->connectFolderChanges(this, [this] { refreshAction(); });
     }
     refreshSuggestion();
     refreshAction();

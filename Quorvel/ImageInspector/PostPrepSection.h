@@ -7,6 +7,7 @@
 // recording, and follows it as it changes.
 
 #include "Quorvel/Components/InspectorSection.h"
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "Quorvel/LibraryStore/MediaItem.h"
 #include "workflow/CropPlanner.h"
 
@@ -22,7 +23,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class ActivitySpinner;
-class LibraryStore;
+class LibraryReadingsModel;
 class PostPrepService;
 class SecondaryButton;
 
@@ -50,7 +51,7 @@ class PostPrepSection : public InspectorSection {
 public:
     /// The suggestions and searches of `posting`, the folder of `library`;
     /// without them the section shows no suggestion and starts nothing.
-    PostPrepSection(PostPrepService* posting, LibraryStore* library, MediaItem item, QWidget* parent = nullptr);
+    PostPrepSection(PostPrepService* posting, LibraryReadingsModel* library, MediaItem item, QWidget* parent = nullptr);
 
     /// The service's key of the recording: its rating key, or empty.
     static QString key(const MediaItem& item);
@@ -85,7 +86,7 @@ private:
     bool reaches() const;
 
     QPointer<PostPrepService> m_posting;
-    QPointer<LibraryStore> m_library;
+    LibraryReadingsPointer m_library;
     MediaItem m_item;
     QWidget* m_suggestion;
     QVBoxLayout* m_suggestionColumn;

@@ -388,10 +388,11 @@ void MainWindowSheets::makeTriggers()
          [model](QWidget* window) -> QDialog* {
              const std::optional<CollectionSheet> shown = model ? model->windowState().collectionSheet() : std::nullopt;
              if (shown && shown->which == CollectionSheet::Case::create)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model, {}, window);
+                 return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                               model, {}, window);
              if (shown && shown->which == CollectionSheet::Case::newManual)
-                 return new NewCollectionSheet(model, &model->collectionFacts(), &model->folders(), model,
-                                               shown->adding, window);
+                 return new NewCollectionSheet(model->libraryPagesFaces(), &model->collectionFacts(), &model->folders(),
+                                               model, shown->adding, window);
              // A collection whose rules a recipe can express gets the recipe
              // editor, any other the rule editor on a copy of it; an id no
              // stored collection has shows nothing.
@@ -400,8 +401,8 @@ void MainWindowSheets::makeTriggers()
              const auto collection = model->collections().collection(shown->collectionID);
              if (!collection)
                  return nullptr;
-             if (QDialog* editor =
-                     CollectionRecipeEditor::make(model, &model->collectionFacts(), model, *collection, window))
+             if (QDialog* editor = CollectionRecipeEditor::make(model->libraryPagesFaces(), &model->collectionFacts(),
+                                                                model, *collection, window))
                  return editor;
              return new CollectionEditor(model, &model->collectionFacts(), *collection, false, window);
          },

@@ -8,8 +8,11 @@
 // this surface and never include the model's own header. The smart
 // collections and the facts their rules read are the collection facts'
 // (`CollectionFactsModel`), which the collection and folder pages and
-// sheets take beside this one.
+// sheets take beside this one. What they read of the library itself is the
+// store's readings (`LibraryReadingsModel`), handed beside this surface in
+// `LibraryPagesFaces`.
 
+#include "Quorvel/LibraryStore/LibraryReadingsModel.h"
 #include "core/ModelPointer.h"
 #include "core/Realm.h"
 #include "core/UsageMode.h"
@@ -30,7 +33,6 @@
 namespace quorvel {
 
 class GrantRequests;
-class LibraryStore;
 class LibraryWindowModel;
 class MediaItem;
 class PostPrepService;
@@ -41,7 +43,6 @@ class LibraryPagesModel {
 public:
     /// The model object: the context of work a view starts, held weakly.
     virtual QObject* libraryPagesObject() = 0;
-    virtual LibraryStore& library() = 0;
     /// The crops and post preparation of the material.
     virtual PostPrepService& postPrep() = 0;
     /// The requests for folder and card grants, with their prompts.
@@ -105,8 +106,42 @@ protected:
     ~LibraryPagesModel() = default;
 };
 
+/// The surfaces the library's pages and sheets reach: the model's own and
+/// the library's readings.
+struct LibraryPagesFaces {
+    LibraryPagesModel* pages = nullptr;
+    LibraryReadingsModel* library = nullptr;
+};
+
 /// A pointer to the model's surface for the library's pages that reads null
 /// once the model object is gone, the way a guarded pointer to the model would.
 using LibraryPagesPointer = kelvast::ModelPointer<LibraryPagesModel, &LibraryPagesModel::libraryPagesObject>;
+
+/// The library pages' surfaces held so that they read null once the model
+/// object is gone: `->` and the conversion reach the model's own surface, the
+/// others are reached only while it is there. Faces without the library's
+/// readings are held as none, so a page that has the model has them all.
+class LibraryFacesPointer {
+public:
+    LibraryFacesPointer() = default;
+    LibraryFacesPointer(const LibraryPagesFaces& faces)
+        : m_pages(faces.library ? faces.pages : nullptr), m_faces(faces.library ? faces : LibraryPagesFaces{})
+    {}
+
+    LibraryPagesModel* operator->() const { return m_pages.data(); }
+    LibraryPagesModel& operator*() const { return *m_pages.data(); }
+    operator LibraryPagesModel*() const { return m_pages.data(); }
+    LibraryPagesModel* data() const { return m_pages.data(); }
+    /// The model object while it lives, otherwise null.
+    QObject* object() const { return m_pages.object(); }
+    /// The library's readings while the model lives, otherwise null.
+    LibraryReadingsModel* library() const { return m_pages ? m_faces.library : nullptr; }
+    /// The faces while the model object lives, otherwise none.
+    LibraryPagesFaces faces() const { return m_pages ? m_faces : LibraryPagesFaces{}; }
+
+private:
+    LibraryPagesPointer m_pages;
+    LibraryPagesFaces m_faces;
+};
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 // project page reaches the planning surface through it too; the select stage
 // takes the adventure page's beside it.
 
+#include "Quorvel/LibraryStore/LibraryPagesModel.h"
 #include "core/GridZoom.h"
 #include "core/ModelPointer.h"
 #include "core/UsageMode.h"
@@ -26,7 +27,6 @@ namespace quorvel {
 
 class ContentPlanModel;
 class GridWindowModel;
-class LibraryPagesModel;
 class MediaItem;
 class RecordingUsesModel;
 class UnsplashService;
@@ -72,7 +72,7 @@ public:
     /// The model's other surfaces: the library pages' for the collection
     /// menu and the edited pairs, the planning one for the project and
     /// assignment menus.
-    virtual LibraryPagesModel& libraryPages() = 0;
+    virtual LibraryPagesFaces libraryPagesFaces() = 0;
     virtual ContentPlanModel& contentPlan() = 0;
 
 protected:
@@ -87,7 +87,7 @@ using MediaGridPointer = kelvast::ModelPointer<MediaGridModel, &MediaGridModel::
 /// it to; null without a model.
 inline LibraryPagesModel* libraryPagesOf(MediaGridModel* model)
 {
-    return model ? &model->libraryPages() : nullptr;
+    return model ? model->libraryPagesFaces().pages : nullptr;
 }
 
 /// The planning surface of `model`; null without a model.

@@ -52,14 +52,14 @@ WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model)
     return source;
 }
 
-LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model)
+LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model)
 {
-    const LibraryPagesPointer pages(model);
+    const LibraryFacesPointer pages(model);
     LibraryReachLine::Source source;
-    source.needsAccess = [pages] { return pages && pages->library().needsAccess(); };
+    source.needsAccess = [pages] { return pages && pages.library()->needsAccess(); };
     source.connectNeedsAccessChanges = [pages](QObject* context, std::function<void()> changed) {
         if (pages)
-            QObject::connect(&pages->library(), &LibraryStore::needsAccessChanged, context, std::move(changed));
+            pages.library()->connectNeedsAccessChanges(context, std::move(changed));
     };
     source.grantMissingAccess = [pages]() -> std::optional<QString> {
         return pages ? pages->grantMissingAccess() : std::nullopt;

@@ -21,6 +21,7 @@ namespace quorvel {
 
 class GrantRequests;
 class LibraryPagesModel;
+struct LibraryPagesFaces;
 class LibraryStore;
 class ManualCollectionsModel;
 
@@ -31,7 +32,7 @@ RealmSwitch::Source realmSwitchSource(LibraryPagesModel* model);
 WorkspaceSwitch::Source workspaceSwitchSource(LibraryPagesModel* model);
 /// Whether the library folder may not be read, its changes, and the
 /// request for it.
-LibraryReachLine::Source libraryReachSource(LibraryPagesModel* model);
+LibraryReachLine::Source libraryReachSource(const LibraryPagesFaces& model);
 /// The manual collections, adding to one, and the sheet of a new one.
 AddToFolderMenu::Collections manualCollections(LibraryPagesModel* model);
 /// The collection the window state's prompt names, renaming it among the

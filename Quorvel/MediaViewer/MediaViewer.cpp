@@ -11,7 +11,6 @@
 #include "Quorvel/Design/Text.h"
 #include "Quorvel/FolderAccess/FolderAccess.h"
 #include "Quorvel/LibraryStore/LibraryPagesModel.h"
-#include "Quorvel/LibraryStore/LibraryStore.h"
 #include "Quorvel/MediaGrid/QuickLookPanel.h"
 #include "Quorvel/MediaViewer/PlayerView.h"
 #include "Quorvel/PostPrep/PostPrepService.h"
@@ -390,10 +389,10 @@ void MediaViewer::setAccessButtonMaker(AccessButtonMaker maker)
 
 // ---- construction ----------------------------------------------------------------------
 
-MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+MediaViewer::MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
                          EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_state(std::move(state)),
-      m_parts(Parts::system()), m_prep(PostPrep::of(model))
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_state(std::move(state)),
+      m_parts(Parts::system()), m_prep(PostPrep::of(m_model))
 {
     setObjectName(QStringLiteral("MediaViewer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -407,8 +406,8 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The header takes the grid's surface, the format bar and the cover panel the planning one.
-    MediaGridModel* shared = model ? grid : nullptr;
-    ContentPlanModel* plan = model ? contentPlanOf(grid) : nullptr;
+    MediaGridModel* shared = m_model ? grid : nullptr;
+    ContentPlanModel* plan = m_model ? contentPlanOf(grid) : nullptr;
     m_header = new ViewerHeader(shared, uses,
                                 ViewerFlag{[this] { return m_showFormats; }, [this](bool on) { setShowFormats(on); }},
                                 ViewerFlag{[this] { return m_showVersions; },
@@ -440,7 +439,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
     m_versionsArea = new QWidget(this);
     auto* versions = new QVBoxLayout(m_versionsArea);
     versions->setContentsMargins(24, 0, 24, 10);
-    m_versions = new VersionsBar(model ? edited : nullptr, m_versionsArea);
+    m_versions = new VersionsBar(m_model ? edited : nullptr, m_versionsArea);
     m_versions->open = [this](const MediaItem& member) { openVersion(member); };
     versions->addWidget(m_versions);
     m_versionsArea->hide();
@@ -473,7 +472,7 @@ MediaViewer::MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingR
         }
         if (edited)
             edited->connectIndexChanges(this, [this] { refresh(); });
-        connect(&m_model->library(), &LibraryStore::tripsChanged, this, &MediaViewer::refresh);
+        m_model.library()->connectTripsChanges(this, [this] { refresh(); });
         // Proposals, covers and searches arrive later than the viewer opens.
         PostPrepService* posting = &m_model->postPrep();
         for (auto signal :
@@ -900,7 +899,7 @@ void MediaViewer::resetCrop()
 
 std::optional<QString> MediaViewer::libraryFolder() const
 {
-    return m_model ? m_model->library().folder() : std::nullopt;
+    return m_model ? m_model.library()->folder() : std::nullopt;
 }
 
 // ---- loading ---------------------------------------------------------------------------

@@ -99,7 +99,7 @@ public:
     /// The header takes `grid` and counts and lists the recording's uses
     /// through `uses`; the footer's rating and the hint read `ratings`, the
     /// versions strip `edited`.
-    MediaViewer(LibraryPagesModel* model, MediaGridModel* grid, RatingReadingsModel* ratings,
+    MediaViewer(const LibraryPagesFaces& model, MediaGridModel* grid, RatingReadingsModel* ratings,
                 EditedVersionsModel* edited, RecordingUsesModel* uses, ViewerState state, QWidget* parent = nullptr);
     ~MediaViewer() override;
 
@@ -205,7 +205,7 @@ private:
     std::function<void()> keyAction(QKeyEvent* event, QWidget* receiver);
     bool frameActive() const;
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     ViewerState m_state;
     Parts m_parts;

@@ -427,7 +427,7 @@ protected:
 
 TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 {
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Die Verweise bleiben, bis du sie selbst entfernst."));
     line.show();
     EXPECT_TRUE(line.button()->isHidden());
@@ -456,7 +456,7 @@ TEST_F(LibraryReachLineTest, TheButtonShowsWhileTheLibraryMayNotBeRead)
 TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 {
     lockedLibrary();
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     line.show();
     auto* problem = line.findChild<QLabel*>(QStringLiteral("reachProblem"));
@@ -483,7 +483,7 @@ TEST_F(LibraryReachLineTest, ARefusalShowsInRedAndACancelClearsIt)
 TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 {
     const QString library = lockedLibrary();
-    LibraryReachLine line(libraryReachSource(m_model.get()),
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()),
                           QStringLiteral("Quorvel darf die Bibliothek noch nicht lesen."));
     m_panel.answers = {folder(QStringLiteral("Anderes")), library};
     line.button()->click();
@@ -506,7 +506,7 @@ TEST_F(LibraryReachLineTest, AGrantLooksAgainInOrderThroughTheModel)
 TEST_F(LibraryReachLineTest, WithoutAStoredLibraryNothingIsAsked)
 {
     EXPECT_EQ(m_model->grantMissingAccess(), std::nullopt);
-    LibraryReachLine line(libraryReachSource(m_model.get()), QStringLiteral("…"));
+    LibraryReachLine line(libraryReachSource(m_model->libraryPagesFaces()), QStringLiteral("…"));
     line.request();
     EXPECT_TRUE(m_panel.asked.isEmpty());
     EXPECT_TRUE(followUps().isEmpty());

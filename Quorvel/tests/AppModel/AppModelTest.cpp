@@ -2156,8 +2156,16 @@ TEST_F(AppModelTest, TheLibraryPagesSurfaceTellsItsChangesOnlyWhileTheListenerLi
     const LibraryPagesPointer held(&built);
     EXPECT_EQ(held.data(), &pages);
     EXPECT_EQ(held.object(), &built);
+    const LibraryFacesPointer faces(built.libraryPagesFaces());
+    EXPECT_EQ(faces.data(), &pages);
+    EXPECT_EQ(faces.library(), static_cast<LibraryReadingsModel*>(&built.library()));
+    EXPECT_EQ(LibraryFacesPointer(LibraryPagesFaces{&pages, nullptr}).data(), nullptr)
+        << "the pages' surface is held only with the library's readings";
     model.reset();
     EXPECT_EQ(held.data(), nullptr);
+    EXPECT_EQ(faces.data(), nullptr);
+    EXPECT_EQ(faces.library(), nullptr) << "no readings once the model is gone";
+    EXPECT_EQ(faces.faces().library, nullptr);
     EXPECT_EQ(held.object(), nullptr);
 }
 
@@ -2274,7 +2282,8 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     AppModel& built = build();
     MediaGridModel& grid = built;
     EXPECT_EQ(grid.mediaGridObject(), &built);
-    EXPECT_EQ(&grid.libraryPages(), static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(grid.libraryPagesFaces().pages, static_cast<LibraryPagesModel*>(&built));
+    EXPECT_EQ(grid.libraryPagesFaces().library, static_cast<LibraryReadingsModel*>(&built.library()));
     EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));

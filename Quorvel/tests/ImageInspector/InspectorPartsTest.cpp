@@ -373,7 +373,8 @@ TEST_F(InspectorPartsTest, TheInspectorColumnShowsRatingAndCaptureRows)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(file, "JPEG"));
-    ImageInspector inspector(model.get(), &model->ratings(), &model->recordingUses(), &model->recordingCopies());
+    ImageInspector inspector(model->libraryPagesFaces(), &model->ratings(), &model->recordingUses(),
+                             &model->recordingCopies());
     ASSERT_NE(inspector.emptyState(), nullptr);
     ASSERT_NE(inspector.emptyBreathing(), nullptr);
     EXPECT_EQ(inspector.ratingControl(), nullptr);

@@ -196,7 +196,7 @@ QStringList CollectionPage::noteTexts() const
 void CollectionPage::editRules()
 {
     if (m_model)
-        m_model->libraryWindow().setCollectionSheet(CollectionSheet::edit(m_collection.id));
+        m_model.window()->setCollectionSheet(CollectionSheet::edit(m_collection.id));
 }
 
 CollectionPage::~CollectionPage()

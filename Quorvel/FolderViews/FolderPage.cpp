@@ -377,11 +377,11 @@ void FolderPage::showReach()
 void FolderPage::fillEditMenu()
 {
     m_editMenu->clear();
-    const LibraryPagesPointer model = m_model.data();
+    const LibraryFacesPointer model = m_model;
     const QUuid id = m_folder.id;
     m_editMenu->addAction(QStringLiteral("Umbenennen …"), this, [model, id] {
         if (model)
-            model->libraryWindow().setFolderPrompt(FolderPrompt::renaming(id));
+            model.window()->setFolderPrompt(FolderPrompt::renaming(id));
     });
     QMenu* adventures = m_editMenu->addMenu(QStringLiteral("Abenteuer"));
     const ManualCollectionsPointer collections = m_collections;

@@ -143,9 +143,9 @@ QString MultiSelectionSummary::singleText(const Counts& counts)
     return counts.single == 0 ? QStringLiteral("keins") : QString::number(counts.single);
 }
 
-MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings,
+MultiSelectionSummary::MultiSelectionSummary(const LibraryPagesFaces& model, RatingReadingsModel* ratings,
                                              QList<MediaItem> items, QWidget* parent)
-    : QWidget(parent), m_model(model), m_ratings(model ? ratings : nullptr), m_items(std::move(items))
+    : QWidget(parent), m_model(model), m_ratings(m_model ? ratings : nullptr), m_items(std::move(items))
 {
     setObjectName(QStringLiteral("MultiSelectionSummary"));
     auto* column = new QVBoxLayout(this);
@@ -160,7 +160,7 @@ MultiSelectionSummary::MultiSelectionSummary(LibraryPagesModel* model, RatingRea
     rows->setSpacing(8);
     m_selection = new InspectorSection(QStringLiteral("Auswahl"), m_rows, this);
     column->addWidget(m_selection);
-    m_rating = new RatingControl(model, m_ratings, keys(m_items), this);
+    m_rating = new RatingControl(m_model.faces(), m_ratings, keys(m_items), this);
     column->addWidget(m_rating, 0, Qt::AlignLeft);
     detail_imageinspector::connectRatings(m_ratings, this, [this] { refresh(); });
     refresh();
@@ -295,7 +295,7 @@ ImageInspectorContent::ImageInspectorContent(const LibraryPagesFaces& model, Rat
     column->addWidget(m_copies);
 
     if (const std::optional<QString> key = m_item.ratingKey()) {
-        m_rating = new RatingControl(m_model, m_ratings, {*key});
+        m_rating = new RatingControl(m_model.faces(), m_ratings, {*key});
         m_ratingSection = new InspectorSection(QStringLiteral("Bewertung"), m_rating, this);
         m_note = makeLabel({}, Font::text(11), Palette::inkMuted());
         m_note->setWordWrap(true);
@@ -321,11 +321,11 @@ ImageInspectorContent::ImageInspectorContent(const LibraryPagesFaces& model, Rat
     m_reading->setFuture(CaptureInfo::load(m_item));
 
     if (m_path) {
-        m_usage = new UsageSection(m_model, uses, *m_path, this);
+        m_usage = new UsageSection(m_model.faces(), uses, *m_path, this);
         column->addWidget(m_usage);
     }
     if (m_item.ratingKey()) {
-        m_postPrep = new PostPrepSection(m_model ? &m_model->postPrep() : nullptr, m_model.library(), m_item, this);
+        m_postPrep = new PostPrepSection(m_model.postPrep(), m_model.library(), m_item, this);
         column->addWidget(m_postPrep);
     }
 
@@ -348,7 +348,7 @@ QWidget* ImageInspectorContent::makeHeader()
     auto* preview = new detail::PreviewArea(header);
     m_thumbnail = new Thumbnail(m_item.url(), detail::thumbnailSide, thumbnailLoader(), preview);
     if (m_path)
-        m_frames = new CropFrames(m_model ? &m_model->postPrep() : nullptr, m_path->string(), preview);
+        m_frames = new CropFrames(m_model.postPrep(), m_path->string(), preview);
     column->addWidget(preview);
 
     auto* texts = new QVBoxLayout;
@@ -463,7 +463,7 @@ ImageInspector::ImageInspector(const LibraryPagesFaces& model, RatingReadingsMod
     scroll->setWidget(page);
     outer->addWidget(scroll);
     if (m_model)
-        m_model->libraryWindow().connectInspectedItemsChanges(this, [this] { follow(); });
+        m_model.window()->connectInspectedItemsChanges(this, [this] { follow(); });
     follow();
 }
 
@@ -476,7 +476,7 @@ QSize ImageInspector::sizeHint() const
 
 void ImageInspector::follow()
 {
-    const QList<MediaItem> items = m_model ? m_model->libraryWindow().inspectedItems() : QList<MediaItem>();
+    const QList<MediaItem> items = m_model ? m_model.window()->inspectedItems() : QList<MediaItem>();
     const QStringList ids = detail_imageinspector::idsOf(items);
     // One recording keeps its view (and its read capture rows) while its id
     // stays; a summary is made again for any change of its items.
@@ -502,7 +502,7 @@ void ImageInspector::follow()
         m_content = new ImageInspectorContent(m_model.faces(), m_ratings, m_uses, m_copies, items.first(), page);
         m_shownBox = m_content;
     } else {
-        m_summary = new MultiSelectionSummary(m_model, m_ratings, items, page);
+        m_summary = new MultiSelectionSummary(m_model.faces(), m_ratings, items, page);
         m_shownBox = m_summary;
     }
     m_column->insertWidget(0, m_shownBox);

@@ -65,7 +65,7 @@ private:
 class MultiSelectionSummary : public QWidget {
     Q_OBJECT
 public:
-    MultiSelectionSummary(LibraryPagesModel* model, RatingReadingsModel* ratings, QList<MediaItem> items,
+    MultiSelectionSummary(const LibraryPagesFaces& model, RatingReadingsModel* ratings, QList<MediaItem> items,
                           QWidget* parent = nullptr);
 
     struct Counts {
@@ -96,7 +96,7 @@ public:
 private:
     void refresh();
 
-    LibraryPagesPointer m_model;
+    LibraryFacesPointer m_model;
     RatingReadingsPointer m_ratings;
     QList<MediaItem> m_items;
     QLabel* m_title;

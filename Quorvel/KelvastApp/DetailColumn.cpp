@@ -464,7 +464,7 @@ QWidget* DetailColumn::makeContent(const DetailPage& page)
 QWidget* DetailColumn::makeToday(AppModel* model)
 {
     auto* today = new TodayView(model, &AppNotices::shared());
-    today->setAccessRequests(new AccessRequests(model));
+    today->setAccessRequests(new AccessRequests(model ? model->libraryPagesFaces() : LibraryPagesFaces{}));
     return today;
 }
 

@@ -76,7 +76,8 @@ MainWindowSheets::MainWindowSheets(QWidget* window, AppModel* model) : QObject(w
         // Before the sheets follow the prompt, so a rename prompt's name is
         // there when its alert is built.
         m_projectPrompt = new ProjectPromptModifier(model, this);
-        m_folderPrompt = new FolderPromptModifier(folderPromptSource(model, &model->folders()), this);
+        m_folderPrompt =
+            new FolderPromptModifier(folderPromptSource(model->libraryPagesFaces(), &model->folders()), this);
         connect(&model->windowState(), &WindowState::showsSetupChanged, this, &MainWindowSheets::update);
         connect(&model->windowState(), &WindowState::helpSheetChanged, this, &MainWindowSheets::update);
         for (auto changed : {&WindowState::showsNewAdventureChanged, &WindowState::mergeSourceChanged,

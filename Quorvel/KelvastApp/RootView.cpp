@@ -288,9 +288,8 @@ RootView::RootView(AppModel* model, QUndoStack* undoStack, QWidget* parent)
     setObjectName(QStringLiteral("RootView"));
     // The viewer's access button and Quick Look's player come from their page areas.
     MediaViewer::setAccessButtonMaker(
-        [](LibraryPagesModel* m, bool quiet, std::function<void()> granted, QWidget* parent) {
-            return new LibraryAccessButton(libraryAccessSource(m ? &m->grantRequests() : nullptr), quiet,
-                                           std::move(granted), parent);
+        [](const LibraryPagesFaces& m, bool quiet, std::function<void()> granted, QWidget* parent) {
+            return new LibraryAccessButton(libraryAccessSource(m.access), quiet, std::move(granted), parent);
         });
     QuickLookPanel::setVideoView([](const QString& path, QWidget* parent) -> QWidget* {
         std::unique_ptr<VideoPlayer> player = makeMediaPlayer(path);

@@ -83,11 +83,11 @@ protected:
 /// the model object is gone, the way a guarded pointer to the model would.
 using MediaGridPointer = kelvast::ModelPointer<MediaGridModel, &MediaGridModel::mediaGridObject>;
 
-/// The library pages' surface of `model` for the menus a grid's views hand
-/// it to; null without a model.
-inline LibraryPagesModel* libraryPagesOf(MediaGridModel* model)
+/// The library pages' surfaces of `model` for the menus a grid's views hand
+/// them to; none without a model.
+inline LibraryPagesFaces libraryPagesOf(MediaGridModel* model)
 {
-    return model ? model->libraryPagesFaces().pages : nullptr;
+    return model ? model->libraryPagesFaces() : LibraryPagesFaces{};
 }
 
 /// The planning surface of `model`; null without a model.

@@ -260,15 +260,18 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
     EXPECT_EQ(AddToFolderMenu::title(12), QStringLiteral("12 zu Sammlung hinzufügen"));
 
     QMenu host;
-    EXPECT_FALSE(AddToFolderMenu::add(host, manualCollections(model.get()), {}, std::nullopt)->isEnabled());
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {photoA}, std::nullopt)),
-              QStringList{QStringLiteral("Neue Sammlung …")})
+    EXPECT_FALSE(
+        AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {}, std::nullopt)->isEnabled());
+    EXPECT_EQ(
+        menuLines(AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {photoA}, std::nullopt)),
+        QStringList{QStringLiteral("Neue Sammlung …")})
         << "no divider without a collection";
 
     const kelvast::LogicalFolder voll = collection(QStringLiteral("Voll"), {photoA, photoB});
     collection(QStringLiteral("Leer"));
     const kelvast::LogicalFolder halb = collection(QStringLiteral("Halb"), {photoA});
-    QMenu* menu = AddToFolderMenu::add(host, manualCollections(model.get()), {photoA, photoB}, std::nullopt);
+    QMenu* menu =
+        AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {photoA, photoB}, std::nullopt);
     EXPECT_TRUE(menu->isEnabled());
     EXPECT_EQ(menu->title(), QStringLiteral("2 zu Sammlung hinzufügen"));
     EXPECT_EQ(menuLines(menu),
@@ -276,7 +279,8 @@ TEST_F(ManualCollectionsTest, TheAddMenuIsTitledByCountChecksFullCollectionsAndL
                            QStringLiteral("—"), QStringLiteral("Neue Sammlung …")}));
     EXPECT_FALSE(collectionAction(menu, QStringLiteral("Voll"))->isEnabled());
     // No paths never checks, not even an empty collection.
-    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model.get()), {}, QStringLiteral("Sammeln"))),
+    EXPECT_EQ(menuLines(AddToFolderMenu::add(host, manualCollections(model->libraryPagesFaces()), {},
+                                             QStringLiteral("Sammeln"))),
               (QStringList{QStringLiteral("Voll"), QStringLiteral("Leer"), QStringLiteral("Halb"), QStringLiteral("—"),
                            QStringLiteral("Neue Sammlung …")}));
 
@@ -395,7 +399,7 @@ TEST_F(ManualCollectionsTest, ADropOnARowAddsEachLibraryPathOnceAndIsUndone)
 
 TEST_F(ManualCollectionsTest, TheRenamePromptFollowsTheRequestAndTheStoreTrims)
 {
-    FolderPromptModifier prompt(folderPromptSource(model.get(), &model->folders()));
+    FolderPromptModifier prompt(folderPromptSource(model->libraryPagesFaces(), &model->folders()));
     const kelvast::LogicalFolder gipfel = collection(QStringLiteral("Gipfel"));
     const kelvast::LogicalFolder wald = collection(QStringLiteral("Wald"));
 

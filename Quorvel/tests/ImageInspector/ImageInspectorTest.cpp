@@ -263,7 +263,7 @@ TEST_F(ImageInspectorTest, SummaryCountsRatedRejectedAndSingleCopies)
     for (int i = 0; i < 1234; ++i)
         many.append(MediaItem(QStringLiteral("lose-%1").arg(i), {}));
     {
-        MultiSelectionSummary summary(model.get(), &model->ratings(), many);
+        MultiSelectionSummary summary(model->libraryPagesFaces(), &model->ratings(), many);
         EXPECT_EQ(summary.titleLabel()->text(), QStringLiteral("1.234 ausgewählt"));
         EXPECT_EQ(summary.rowTexts(),
                   (QStringList{QStringLiteral("Bewertet | 0 von 0"), QStringLiteral("Ausschuss | 0"),
@@ -551,7 +551,7 @@ TEST_F(ImageInspectorTest, UsageListsAssignmentsThenCollectionsAndRoutes)
     model->folders().add({a}, best.id);
 
     {
-        UsageSection unused(model.get(), &model->recordingUses(), inspectorPath(c));
+        UsageSection unused(model->libraryPagesFaces(), &model->recordingUses(), inspectorPath(c));
         EXPECT_TRUE(unused.rows().isEmpty());
         ASSERT_NE(unused.hint(), nullptr);
         EXPECT_EQ(unused.hint()->text(), QStringLiteral("Noch in keiner Sammlung und keinem Auftrag."));

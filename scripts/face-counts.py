@@ -34,7 +34,7 @@ MODULE_FACES = ["CardRoadModel", "CardSessionModel", "NightCardRoad", "OrganizeP
                 "AutomationHandoffModel", "ManualCollectionsModel", "RatingReadingsModel",
                 "EditedVersionsModel", "BrandDraftsModel", "BrandSetupModel", "NoticeModel",
                 "NoticeAnswerModel", "OneDriveModel", "PostPrepModel", "TodayWindowModel", "MakerAccountModel",
-                "LibraryWindowModel", "AssignmentReadingsModel", "LibraryReadingsModel"]
+                "LibraryWindowModel", "AssignmentReadingsModel", "LibraryReadingsModel", "UnsplashMarksModel"]
 
 
 def strip_comments(text: str) -> str:

@@ -181,6 +181,7 @@ public:
     ProjectStore& projects() override { return *m_projects; }
     BrandService& brands() override { return *m_brands; }
     UnsplashService& unsplash() override { return *m_unsplash; }
+    UnsplashMarksModel& unsplashMarks() override { return *m_unsplash; }
     PublishService& publish() { return *m_publish; }
     SpotlightIndexer& spotlight() { return *m_spotlight; }
     /// The launcher icon's badge and progress.

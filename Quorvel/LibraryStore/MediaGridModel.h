@@ -29,7 +29,7 @@ class ContentPlanModel;
 class GridWindowModel;
 class MediaItem;
 class RecordingUsesModel;
-class UnsplashService;
+class UnsplashMarksModel;
 struct SidebarSelection;
 
 class MediaGridModel {
@@ -41,7 +41,8 @@ public:
     virtual GridWindowModel& gridWindow() = 0;
     /// Where a recording is used, for the grid's menu.
     virtual RecordingUsesModel& recordingUses() = 0;
-    virtual UnsplashService& unsplash() = 0;
+    /// What the Unsplash lines and menu entries read and do of Unsplash.
+    virtual UnsplashMarksModel& unsplashMarks() = 0;
     /// The kinds of work the user does (stock photography offers Unsplash).
     virtual kelvast::WorkSetup workSetup() const = 0;
 

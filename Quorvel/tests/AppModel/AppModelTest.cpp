@@ -2042,7 +2042,7 @@ TEST_F(AppModelTest, TheAdventureSurfaceHandsOutTheModelsOwnStoresAndLetsGoWithT
 {
     AppModel& built = build();
     AdventureModel& adventure = built;
-    EXPECT_EQ(&adventure.unsplash(), &built.unsplash());
+    EXPECT_EQ(&adventure.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
     EXPECT_EQ(&adventure.contentPlan(), static_cast<ContentPlanModel*>(&built));
 
     const AdventurePointer held(&built);
@@ -2304,6 +2304,7 @@ TEST_F(AppModelTest, TheMediaGridSurfaceTellsZoomChangesOnlyWhileTheListenerLive
     EXPECT_EQ(&grid.contentPlan(), static_cast<ContentPlanModel*>(&built));
     EXPECT_EQ(&grid.gridWindow(), static_cast<GridWindowModel*>(&built.windowState()));
     EXPECT_EQ(&grid.recordingUses(), static_cast<RecordingUsesModel*>(&built.recordingUses()));
+    EXPECT_EQ(&grid.unsplashMarks(), static_cast<UnsplashMarksModel*>(&built.unsplash()));
 
     int told = 0;
     auto context = std::make_unique<QObject>();
